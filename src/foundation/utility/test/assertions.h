@@ -1,0 +1,281 @@
+#pragma once
+
+#include "foundation/math/scalar.h"
+#include "foundation/utility/test/exceptionassertionfailure.h"
+#include "foundation/utility/tostring.h"
+
+#include <cstddef>
+#include <string>
+
+namespace foundation { class ITestListener; }
+namespace foundation { class TestSuite; }
+
+//
+// Assertions of the built-in test cases. Each counts one executed assertion;
+// a failed one counts a failure and reports through the case's listener. The
+// EXPECT_ forms let the case go on, the ASSERT_ forms then end it.
+//
+// Comparisons take the expected value first: EXPECT_EQ(expected, received).
+//
+
+namespace foundation {
+namespace test_impl {
+
+// "expected: <operand> <op> <expected>\nreceived: <operand> == <received>".
+void report_value_failure(
+    ITestListener&      listener,
+    const TestSuite&    test_suite,
+    const char*         test_case_name,
+    const char*         file,
+    const std::size_t   line,
+    const char*         operand,
+    const char*         op,
+    const std::string&  expected,
+    const std::string&  received);
+
+// "expected: <operand> == <expected>\nreceived: <operand> == <received>".
+void report_sequence_failure(
+    ITestListener&      listener,
+    const TestSuite&    test_suite,
+    const char*         test_case_name,
+    const char*         file,
+    const std::size_t   line,
+    const char*         operand,
+    const std::string&  expected,
+    const std::string&  received);
+
+// "expected: <code> throws exception <type>\nreceived: no exception".
+void report_exception_failure(
+    ITestListener&      listener,
+    const TestSuite&    test_suite,
+    const char*         test_case_name,
+    const char*         file,
+    const std::size_t   line,
+    const char*         code,
+    const char*         exception_type);
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+
+template <typename E, typename R>
+bool is_equal(const E& expected, const R& received)
+{
+    return expected == received;
+}
+
+template <typename E, typename R>
+bool is_less(const E& expected, const R& received)
+{
+    return received < expected;
+}
+
+template <typename E, typename R>
+bool is_greater(const E& expected, const R& received)
+{
+    return received > expected;
+}
+
+#pragma GCC diagnostic pop
+
+template <typename E, typename R>
+bool is_feq(const E& expected, const R& received)
+{
+    return feq(received, static_cast<R>(expected));
+}
+
+template <typename E, typename R, typename Eps>
+bool is_feq(const E& expected, const R& received, const Eps eps)
+{
+    return feq(received, static_cast<R>(expected), eps);
+}
+
+template <typename E, typename R>
+bool is_sequence_equal(const std::size_t count, const E& expected, const R& received)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (!is_equal(expected[i], received[i]))
+            return false;
+    }
+
+    return true;
+}
+
+template <typename E, typename R>
+bool is_sequence_feq(const std::size_t count, const E& expected, const R& received)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (!is_feq(expected[i], received[i]))
+            return false;
+    }
+
+    return true;
+}
+
+template <typename E, typename R, typename Eps>
+bool is_sequence_feq(const std::size_t count, const E& expected, const R& received, const Eps eps)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (!is_feq(expected[i], received[i], eps))
+            return false;
+    }
+
+    return true;
+}
+
+template <typename T, std::size_t N>
+constexpr std::size_t array_size(const T (&)[N])
+{
+    return N;
+}
+
+}   // namespace test_impl
+}   // namespace foundation
+
+#define FOUNDATION_CHECK__(condition, report, fatal)                                    \
+    do                                                                                  \
+    {                                                                                   \
+        case_result__.signal_assertion_execution();                                     \
+        if (!(condition))                                                               \
+        {                                                                               \
+            case_result__.signal_assertion_failure();                                   \
+            report;                                                                     \
+            if (fatal)                                                                  \
+                throw foundation::ExceptionAssertionFailure();                          \
+        }                                                                               \
+    } while (false)
+
+#define FOUNDATION_REPORT_VALUE__(operand, op, expected_text, received_text)            \
+    foundation::test_impl::report_value_failure(                                        \
+        listener__, current_test_suite__(), get_name(), __FILE__, __LINE__,             \
+        operand, op, expected_text, received_text)
+
+#define FOUNDATION_REPORT_SEQUENCE__(operand, expected_text, received_text)             \
+    foundation::test_impl::report_sequence_failure(                                     \
+        listener__, current_test_suite__(), get_name(), __FILE__, __LINE__,             \
+        operand, expected_text, received_text)
+
+#define FOUNDATION_CHECK_TRUTH__(expr, expected, fatal)                                 \
+    FOUNDATION_CHECK__(                                                                 \
+        static_cast<bool>(expr) == expected,                                            \
+        FOUNDATION_REPORT_VALUE__(#expr, "==", #expected,                               \
+            foundation::to_string(static_cast<bool>(expr))),                            \
+        fatal)
+
+#define FOUNDATION_CHECK_VALUE__(condition, op, expected, received, fatal)              \
+    FOUNDATION_CHECK__(                                                                 \
+        condition,                                                                      \
+        FOUNDATION_REPORT_VALUE__(#received, op,                                        \
+            foundation::to_string(expected), foundation::to_string(received)),          \
+        fatal)
+
+#define FOUNDATION_CHECK_SEQUENCE__(condition, count, expected, received)               \
+    FOUNDATION_CHECK__(                                                                 \
+        condition,                                                                      \
+        FOUNDATION_REPORT_SEQUENCE__(#received,                                         \
+            foundation::to_string(&(expected)[0], count),                               \
+            foundation::to_string(&(received)[0], count)),                              \
+        false)
+
+#define FOUNDATION_CHECK_EXCEPTION__(ExceptionType, fatal, ...)                         \
+    do                                                                                  \
+    {                                                                                   \
+        case_result__.signal_assertion_execution();                                     \
+        bool caught__ = false;                                                          \
+        try                                                                             \
+        {                                                                               \
+            __VA_ARGS__;                                                                \
+        }                                                                               \
+        catch (const ExceptionType&)                                                    \
+        {                                                                               \
+            caught__ = true;                                                            \
+        }                                                                               \
+        if (!caught__)                                                                  \
+        {                                                                               \
+            case_result__.signal_assertion_failure();                                   \
+            foundation::test_impl::report_exception_failure(                            \
+                listener__, current_test_suite__(), get_name(), __FILE__, __LINE__,     \
+                #__VA_ARGS__, #ExceptionType);                                          \
+            if (fatal)                                                                  \
+                throw foundation::ExceptionAssertionFailure();                          \
+        }                                                                               \
+    } while (false)
+
+#define EXPECT_TRUE(expr)   FOUNDATION_CHECK_TRUTH__(expr, true, false)
+#define EXPECT_FALSE(expr)  FOUNDATION_CHECK_TRUTH__(expr, false, false)
+#define ASSERT_TRUE(expr)   FOUNDATION_CHECK_TRUTH__(expr, true, true)
+#define ASSERT_FALSE(expr)  FOUNDATION_CHECK_TRUTH__(expr, false, true)
+
+#define EXPECT_EQ(expected, received)                                                   \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected, received),       \
+        "==", expected, received, false)
+#define EXPECT_NEQ(expected, received)                                                  \
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected, received),      \
+        "!=", expected, received, false)
+#define ASSERT_EQ(expected, received)                                                   \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected, received),       \
+        "==", expected, received, true)
+#define ASSERT_NEQ(expected, received)                                                  \
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected, received),      \
+        "!=", expected, received, true)
+
+// Holds when received < expected (EXPECT_LT) or received > expected (EXPECT_GT).
+#define EXPECT_LT(expected, received)                                                   \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_less(expected, received),        \
+        "<", expected, received, false)
+#define EXPECT_GT(expected, received)                                                   \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_greater(expected, received),     \
+        ">", expected, received, false)
+
+#define EXPECT_FEQ(expected, received)                                                  \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_feq(expected, received),         \
+        "==", expected, received, false)
+#define EXPECT_FEQ_EPS(expected, received, eps)                                         \
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_feq(expected, received, eps),    \
+        "==", expected, received, false)
+#define EXPECT_FNEQ(expected, received)                                                 \
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_feq(expected, received),        \
+        "!=", expected, received, false)
+#define EXPECT_FNEQ_EPS(expected, received, eps)                                        \
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_feq(expected, received, eps),   \
+        "!=", expected, received, false)
+
+// The expected operand is a C array whose size fixes the comparison length.
+#define EXPECT_ARRAY_EQ(expected, received)                                             \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_equal(                                       \
+            foundation::test_impl::array_size(expected), expected, received),           \
+        foundation::test_impl::array_size(expected), expected, received)
+#define EXPECT_ARRAY_FEQ(expected, received)                                            \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_feq(                                         \
+            foundation::test_impl::array_size(expected), expected, received),           \
+        foundation::test_impl::array_size(expected), expected, received)
+#define EXPECT_ARRAY_FEQ_EPS(expected, received, eps)                                   \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_feq(                                         \
+            foundation::test_impl::array_size(expected), expected, received, eps),      \
+        foundation::test_impl::array_size(expected), expected, received)
+
+// Compare the first count elements of two indexable sequences.
+#define EXPECT_SEQUENCE_EQ(count, expected, received)                                   \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_equal(count, expected, received),            \
+        count, expected, received)
+#define EXPECT_SEQUENCE_FEQ(count, expected, received)                                  \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_feq(count, expected, received),              \
+        count, expected, received)
+#define EXPECT_SEQUENCE_FEQ_EPS(count, expected, received, eps)                         \
+    FOUNDATION_CHECK_SEQUENCE__(                                                        \
+        foundation::test_impl::is_sequence_feq(count, expected, received, eps),         \
+        count, expected, received)
+
+// Holds when the code throws ExceptionType or a type derived from it; any other
+// exception leaves the case.
+#define EXPECT_EXCEPTION(ExceptionType, ...)                                            \
+    FOUNDATION_CHECK_EXCEPTION__(ExceptionType, false, __VA_ARGS__)
+#define ASSERT_EXCEPTION(ExceptionType, ...)                                            \
+    FOUNDATION_CHECK_EXCEPTION__(ExceptionType, true, __VA_ARGS__)
