@@ -30,6 +30,16 @@ TEST_SUITE(Foundation_Utility_StringConversion)
         EXPECT_EQ("x", to_string('x'));
     }
 
+    TEST_CASE(ToString_GivenCharacterArrays_ReturnsTheirText)
+    {
+        char buffer[16] = "frame";
+        const char constant[] = "tile";
+
+        EXPECT_EQ("frame", to_string(buffer));
+        EXPECT_EQ("tile", to_string(constant));
+        EXPECT_EQ(buffer, std::string("frame"));
+    }
+
     TEST_CASE(ToString_GivenVolatileUInt32_ReturnsDecimal)
     {
         volatile std::uint32_t value = 1234;
