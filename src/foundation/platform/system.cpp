@@ -1,5 +1,9 @@
 #include "foundation/platform/system.h"
 
+#include "foundation/platform/timers.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
+
 #include <boost/thread/thread.hpp>
 
 #include <cpuid.h>
@@ -239,6 +243,41 @@ void System::detect_x86_cpu_features(X86CPUFeatures& features)
             features.m_os_avx512 = features.m_os_avx && (xcr0 & 0xE6) == 0xE6;
         }
     }
+}
+
+void System::print_information(Logger& logger)
+{
+    X86CPUFeatures features;
+    detect_x86_cpu_features(features);
+
+    LOG_INFO(
+        logger,
+        "system information:\n"
+        "  architecture                  %s\n"
+        "  vendor                        %s\n"
+        "  logical cores                 %s\n"
+        "  L1 data cache                 size %s, line size %s\n"
+        "  L2 cache                      size %s, line size %s\n"
+        "  L3 cache                      size %s, line size %s\n"
+        "  instruction sets              %s\n"
+        "  physical memory               size %s\n"
+        "  virtual memory                size %s\n"
+        "  default wallclock timer       %s Hz\n"
+        "  default processor timer       %s Hz",
+        get_cpu_architecture(),
+        get_vendor_name(features.m_vendor),
+        pretty_uint(get_logical_cpu_core_count()).c_str(),
+        pretty_size(get_l1_data_cache_size()).c_str(),
+        pretty_size(get_l1_data_cache_line_size()).c_str(),
+        pretty_size(get_l2_cache_size()).c_str(),
+        pretty_size(get_l2_cache_line_size()).c_str(),
+        pretty_size(get_l3_cache_size()).c_str(),
+        pretty_size(get_l3_cache_line_size()).c_str(),
+        get_instruction_sets_string(features).c_str(),
+        pretty_size(get_total_physical_memory_size()).c_str(),
+        pretty_size(get_total_virtual_memory_size()).c_str(),
+        pretty_uint(DefaultWallclockTimer().frequency()).c_str(),
+        pretty_uint(DefaultProcessorTimer().frequency()).c_str());
 }
 
 const char* System::get_vendor_name(const X86CPUVendor vendor)

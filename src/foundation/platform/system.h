@@ -92,6 +92,9 @@ class System
 
     static void detect_x86_cpu_features(X86CPUFeatures& features);
 
+    // Logs the system information message at the info level.
+    static void print_information(Logger& logger);
+
     // "Intel", "AMD" or "unknown".
     static const char* get_vendor_name(const X86CPUVendor vendor);
 

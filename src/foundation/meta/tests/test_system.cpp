@@ -1,7 +1,9 @@
 #include "foundation/platform/system.h"
+#include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
 
 #include <cstring>
+#include <string>
 
 using namespace foundation;
 
@@ -74,5 +76,21 @@ TEST_SUITE(Foundation_Platform_System)
     TEST_CASE(GetPeakProcessVirtualMemorySize_ReturnsZero)
     {
         EXPECT_EQ(0, System::get_peak_process_virtual_memory_size());
+    }
+
+    TEST_CASE(PrintInformation_LogsOneInfoMessage)
+    {
+        StringLogTarget* target = create_string_log_target();
+
+        Logger logger;
+        logger.set_all_formats("{category}: {message}");
+        logger.add_target(target);
+        System::print_information(logger);
+
+        const std::string text = target->get_string();
+        target->release();
+
+        EXPECT_EQ("info: system information:\ninfo:   architecture                  x86 64-bit\n", text.substr(0, 75));
+        EXPECT_TRUE(text.find("info:   default processor timer       1,000,000 Hz\n") != std::string::npos);
     }
 }

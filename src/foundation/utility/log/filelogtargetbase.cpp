@@ -1,6 +1,9 @@
 #include "foundation/utility/log/filelogtargetbase.h"
 
-#include <cstring>
+#include "foundation/utility/string.h"
+
+#include <string>
+#include <vector>
 
 namespace foundation
 {
@@ -12,22 +15,11 @@ void FileLogTargetBase::write_message(
     const char*                 message) const
 {
     // Empty lines are kept: each carries the header alone.
-    const char* line = message;
+    std::vector<std::string> lines;
+    split(message, "\n", lines);
 
-    while (true)
-    {
-        const char* end = std::strchr(line, '\n');
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
-
-        std::fputs(header, file);
-        std::fwrite(line, 1, length, file);
-        std::fputc('\n', file);
-
-        if (end == nullptr)
-            break;
-
-        line = end + 1;
-    }
+    for (const std::string& line : lines)
+        std::fprintf(file, "%s%s\n", header, line.c_str());
 }
 
 }   // namespace foundation

@@ -3,6 +3,7 @@
 #include "foundation/platform/snprintf.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/ilogtarget.h"
+#include "foundation/utility/string.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/locks.hpp>
@@ -53,18 +54,6 @@ namespace
             }
         }
     };
-
-    // Replaces every occurrence of a token, resuming after each inserted value.
-    void replace_token(std::string& text, const char* token, const std::string& value)
-    {
-        const std::size_t token_length = std::char_traits<char>::length(token);
-
-        for (std::size_t p = text.find(token); p != std::string::npos; p = text.find(token, p))
-        {
-            text.replace(p, token_length, value);
-            p += value.size();
-        }
-    }
 
     std::string escape_newlines(const char* text)
     {
@@ -270,14 +259,15 @@ void Logger::write(
             std::string header = info.m_header;
             std::string message = info.m_message;
 
+            // The message text goes in last, so that braces in it are never taken for tokens.
             for (std::string* text : { &header, &message })
             {
-                replace_token(*text, "{category}", LogMessage::get_category_name(category));
-                replace_token(*text, "{padded-category}", LogMessage::get_padded_category_name(category));
-                replace_token(*text, "{datetime-utc}", datetime);
-                replace_token(*text, "{thread}", thread);
-                replace_token(*text, "{process-size}", process_size);
-                replace_token(*text, "{message}", impl->m_message_buffer.data());
+                *text = replace(*text, "{category}", LogMessage::get_category_name(category));
+                *text = replace(*text, "{padded-category}", LogMessage::get_padded_category_name(category));
+                *text = replace(*text, "{datetime-utc}", datetime);
+                *text = replace(*text, "{thread}", thread);
+                *text = replace(*text, "{process-size}", process_size);
+                *text = replace(*text, "{message}", impl->m_message_buffer.data());
             }
 
             const std::size_t end = message.find_last_not_of('\n');

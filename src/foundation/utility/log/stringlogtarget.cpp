@@ -1,7 +1,9 @@
 #include "foundation/utility/log/stringlogtarget.h"
 
-#include <cstring>
+#include "foundation/utility/string.h"
+
 #include <string>
+#include <vector>
 
 namespace foundation
 {
@@ -30,22 +32,14 @@ void StringLogTarget::write(
     const char*                 header,
     const char*                 message)
 {
-    const char* begin = message;
+    std::vector<std::string> lines;
+    split(message, "\n", lines);
 
-    while (true)
+    for (const std::string& line : lines)
     {
-        const char* end = std::strchr(begin, '\n');
-
         impl->m_str += header;
-        if (end != nullptr)
-            impl->m_str.append(begin, end);
-        else impl->m_str += begin;
+        impl->m_str += line;
         impl->m_str += '\n';
-
-        if (end == nullptr)
-            break;
-
-        begin = end + 1;
     }
 }
 
