@@ -254,6 +254,29 @@ TEST_SUITE(Foundation_Utility_Job_JobQueue)
         job_queue.retire_running_job(info2);
     }
 
+    TEST_CASE(RetireRunningJobAndAcquireNext_RetiresAndAcquiresInOneStep)
+    {
+        std::atomic<std::uint32_t> destruction_count(0);
+        EmptyJob job2;
+
+        JobQueue job_queue;
+        job_queue.schedule(new JobNotifyingAboutDestruction(destruction_count), true);
+        job_queue.schedule(&job2, false);
+
+        const JobQueue::RunningJobInfo info1 = job_queue.acquire_scheduled_job();
+        const JobQueue::RunningJobInfo info2 = job_queue.retire_running_job_and_acquire_next(info1);
+
+        EXPECT_EQ(1u, destruction_count.load());
+        EXPECT_EQ(&job2, info2.first.m_job);
+        EXPECT_EQ(0, job_queue.get_scheduled_job_count());
+        EXPECT_EQ(1, job_queue.get_running_job_count());
+
+        const JobQueue::RunningJobInfo info3 = job_queue.retire_running_job_and_acquire_next(info2);
+
+        EXPECT_TRUE(info3.first.m_job == nullptr);
+        EXPECT_FALSE(job_queue.has_scheduled_or_running_jobs());
+    }
+
     TEST_CASE(WaitUntilCompletion_GivenEmptyQueue_ReturnsTrueAtOnce)
     {
         JobQueue job_queue;
@@ -345,6 +368,30 @@ TEST_SUITE(Foundation_Utility_Job_JobManager)
         job_queue.wait_until_completion();
 
         EXPECT_EQ(1u, execution_count.load());
+    }
+
+    TEST_CASE(JobManagerWithTwoThreads_ExecutesEveryJobOnce)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+        job_manager.start();
+
+        for (int round = 0; round < 10; ++round)
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                if (i % 2 == 0)
+                    job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+                else job_queue.schedule(new JobCreatingAnotherJob(job_queue, execution_count), true);
+            }
+
+            EXPECT_TRUE(job_queue.wait_until_completion());
+        }
+
+        EXPECT_EQ(5000u, execution_count.load());
     }
 
     // Records the name of the thread that runs it.

@@ -71,6 +71,10 @@ class JobQueue
     // Removes the job from the running list and destroys it when the queue owns it.
     void retire_running_job(const RunningJobInfo& running_job_info);
 
+    // Retires the job as above and acquires the next scheduled job in the same step,
+    // without waiting; the job is null when none is scheduled.
+    RunningJobInfo retire_running_job_and_acquire_next(const RunningJobInfo& running_job_info);
+
     // Wakes all waiters without changing anything.
     void signal_event();
 

@@ -81,26 +81,41 @@ struct WorkerThread::Impl
                     m_pause_event.wait(lock);
             }
 
-            const JobQueue::RunningJobInfo running_job_info =
-                m_job_queue.wait_for_scheduled_job(m_abort_switch);
+            JobQueue::RunningJobInfo running_job_info = m_job_queue.wait_for_scheduled_job(m_abort_switch);
 
-            if (running_job_info.first.m_job != nullptr)
+            if (running_job_info.first.m_job == nullptr)
+            {
+                if ((m_flags & JobManager::KeepWaitingOnEmptyQueue) == 0)
+                    return;
+                continue;
+            }
+
+            // Jobs run back to back, each retired in the same step as the next one is
+            // acquired, until the queue is empty or the worker is asked to stop or pause.
+            while (true)
             {
                 const bool succeeded = execute_job(*running_job_info.first.m_job);
 
-                // Jobs behind a failed one are cleared before it is retired, so that
-                // no waiter sees the queue drained in between.
-                const bool keep_running = (m_flags & JobManager::KeepRunningOnJobFailure) != 0;
-                if (!succeeded && !keep_running)
+                if (!succeeded && (m_flags & JobManager::KeepRunningOnJobFailure) == 0)
+                {
+                    // The jobs behind the failed one are cleared before it is retired,
+                    // so that no waiter sees the queue drained in between.
                     m_job_queue.clear_scheduled_jobs();
-
-                m_job_queue.retire_running_job(running_job_info);
-
-                if (!succeeded && !keep_running)
+                    m_job_queue.retire_running_job(running_job_info);
                     return;
+                }
+
+                if (m_abort_switch.is_aborted() || m_pause_flag.load() != 0)
+                {
+                    m_job_queue.retire_running_job(running_job_info);
+                    break;
+                }
+
+                running_job_info = m_job_queue.retire_running_job_and_acquire_next(running_job_info);
+
+                if (running_job_info.first.m_job == nullptr)
+                    break;
             }
-            else if ((m_flags & JobManager::KeepWaitingOnEmptyQueue) == 0)
-                return;
         } while (!m_abort_switch.is_aborted());
     }
 
