@@ -6,6 +6,7 @@
 #include <minizip/zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -32,20 +33,53 @@ namespace
 
     using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-    // Closes an archive being read when it goes out of scope.
+    // True for an archive without entries: a lone end-of-central-directory record
+    // (with its comment). minizip cannot open those, as the record sits at offset 0.
+    bool is_empty_zip_archive(const char* zip_filename)
+    {
+        FilePtr file(std::fopen(zip_filename, "rb"));
+        if (!file)
+            return false;
+
+        unsigned char record[22];
+        if (std::fread(record, 1, sizeof(record), file.get()) != sizeof(record))
+            return false;
+
+        const unsigned char Signature[4] = { 0x50, 0x4B, 0x05, 0x06 };
+        if (std::memcmp(record, Signature, 4) != 0)
+            return false;
+
+        // Disk numbers, entry counts, central directory size and offset are all 0.
+        for (std::size_t i = 4; i < 20; ++i)
+        {
+            if (record[i] != 0)
+                return false;
+        }
+
+        const long comment_size = record[20] | (record[21] << 8);
+
+        if (std::fseek(file.get(), 0, SEEK_END) != 0)
+            return false;
+
+        return std::ftell(file.get()) == static_cast<long>(sizeof(record)) + comment_size;
+    }
+
+    // Closes an archive being read when it goes out of scope. An empty archive
+    // has no handle and no entries.
     class UnzipHandle
     {
       public:
         explicit UnzipHandle(const std::string& zip_filename)
           : m_file(unzOpen(zip_filename.c_str()))
         {
-            if (m_file == nullptr)
+            if (m_file == nullptr && !is_empty_zip_archive(zip_filename.c_str()))
                 throw ZipException(("can't open file " + zip_filename).c_str());
         }
 
         ~UnzipHandle()
         {
-            unzClose(m_file);
+            if (m_file != nullptr)
+                unzClose(m_file);
         }
 
         UnzipHandle(const UnzipHandle&) = delete;
@@ -61,6 +95,9 @@ namespace
     template <typename Visitor>
     void visit_entries(const UnzipHandle& archive, Visitor&& visitor)
     {
+        if (archive.get() == nullptr)
+            return;
+
         int result = unzGoToFirstFile(archive.get());
 
         while (result == UNZ_OK)
@@ -346,7 +383,7 @@ bool is_zip_file(const char* filename)
 {
     unzFile archive = unzOpen(filename);
     if (archive == nullptr)
-        return false;
+        return is_empty_zip_archive(filename);
 
     unzClose(archive);
     return true;

@@ -110,8 +110,8 @@ TEST_SUITE(Foundation_Utility_Zip)
     }
 }
 
-// Failures: what is refused, and what is (and is not) cleaned up.
-TEST_SUITE(Foundation_Utility_Zip_Failures)
+// Edge cases: what is refused, what is (and is not) cleaned up, what round-trips.
+TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 {
     std::string read_file(const bf::path& path)
     {
@@ -142,18 +142,18 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
     TEST_CASE(Unzip_GivenUnopenableArchive_LeavesNoTargetDirectory)
     {
-        const std::string Target = "unit tests/outputs/test_zip_failures_missing/nested";
-        bf::remove_all("unit tests/outputs/test_zip_failures_missing");
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_missing/nested";
+        bf::remove_all("unit tests/outputs/test_zip_edgecases_missing");
 
         const std::string message = exception_message("unit tests/inputs/no such archive.zip", Target);
 
         EXPECT_EQ("can't open file unit tests/inputs/no such archive.zip", message);
-        EXPECT_FALSE(bf::exists("unit tests/outputs/test_zip_failures_missing"));
+        EXPECT_FALSE(bf::exists("unit tests/outputs/test_zip_edgecases_missing"));
     }
 
     TEST_CASE(Unzip_GivenEntryWithParentComponents_RefusesEntryAndRemovesWhatItCreated)
     {
-        const std::string Target = "unit tests/outputs/test_zip_failures_parent";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_parent";
         bf::remove_all(Target);
         bf::remove("unit tests/outputs/escaped.txt");
 
@@ -166,7 +166,7 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
     TEST_CASE(Unzip_GivenAbsoluteEntry_RefusesEntry)
     {
-        const std::string Target = "unit tests/outputs/test_zip_failures_absolute";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_absolute";
         bf::remove_all(Target);
         bf::remove("/tmp/lanterrow_absolute_entry.txt");
 
@@ -179,7 +179,7 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
     TEST_CASE(Unzip_IntoExistingDirectory_OnFailureKeepsDirectoryAndItsFiles)
     {
-        const bf::path Target = "unit tests/outputs/test_zip_failures_existing";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_existing";
         bf::remove_all(Target);
         bf::create_directories(Target / "kept");
         std::FILE* f = std::fopen((Target / "kept" / "mine.txt").string().c_str(), "wb");
@@ -198,7 +198,7 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
     TEST_CASE(Zip_GivenMissingDirectory_ThrowsAndLeavesNoArchive)
     {
-        const std::string Archive = "unit tests/outputs/test_zip_failures_missing.zip";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_missing.zip";
         bf::remove(Archive);
 
         bool thrown = false;
@@ -217,8 +217,8 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
     TEST_CASE(ZipUnzip_PreservesFileContents)
     {
-        const std::string Archive = "unit tests/outputs/test_zip_failures_contents.zip";
-        const bf::path Target = "unit tests/outputs/test_zip_failures_contents";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_contents.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_contents";
         bf::remove(Archive);
         bf::remove_all(Target);
 
@@ -230,6 +230,29 @@ TEST_SUITE(Foundation_Utility_Zip_Failures)
 
         bf::remove(Archive);
         bf::remove_all(Target);
+    }
+
+    TEST_CASE(ZipUnzip_GivenEmptyDirectory_MakesArchiveWithoutEntries)
+    {
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_empty";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_empty.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_empty_unpacked";
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::create_directories(Source);
+
+        zip(Archive, Source.string());
+
+        EXPECT_TRUE(is_zip_file(Archive.c_str()));
+        EXPECT_TRUE(get_filenames_with_extension_from_zip(Archive, "").empty());
+
+        unzip(Archive, Target.string());
+        EXPECT_TRUE(bf::is_directory(Target));
+        EXPECT_TRUE(bf::is_empty(Target));
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::remove(Archive);
     }
 
     TEST_CASE(GetFilenamesWithExtensionFromZip_GivenInvalidArchive_ThrowsZipException)
