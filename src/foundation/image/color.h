@@ -186,12 +186,12 @@ inline bool operator!=(const Color<T, N>& lhs, const Color<T, N>& rhs)
 }
 
 // Scalar feq on every component, in index order.
-template <typename T, std::size_t N>
-inline bool feq(const Color<T, N>& lhs, const Color<T, N>& rhs, const T eps)
+template <typename T, std::size_t N, typename Eps>
+inline bool feq(const Color<T, N>& lhs, const Color<T, N>& rhs, const Eps eps)
 {
     for (std::size_t i = 0; i < N; ++i)
     {
-        if (!feq(lhs[i], rhs[i], eps))
+        if (!feq(lhs[i], rhs[i], static_cast<T>(eps)))
             return false;
     }
     return true;
