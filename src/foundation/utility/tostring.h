@@ -94,6 +94,11 @@ inline std::string to_string(const char* value)
     return impl::ToString<const char*>::to_string(value);
 }
 
+inline std::string to_string(std::nullptr_t)
+{
+    return "<null>";
+}
+
 // The texts of count values joined by the separator.
 template <typename T>
 std::string to_string(const T values[], const std::size_t count, const std::string& separator = " ")
