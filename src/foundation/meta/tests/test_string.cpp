@@ -1,8 +1,14 @@
+#include "foundation/math/scalar.h"
+#include "foundation/utility/makevector.h"
 #include "foundation/utility/string.h"
+#include "foundation/utility/tostringvector.h"
 #include "foundation/utility/test.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace std;
@@ -259,6 +265,156 @@ TEST_SUITE(Foundation_Utility_String)
     }
 
     //
+    // Comparison, trimming, prefixes and suffixes.
+    //
+
+    TEST_CASE(StrcmpNocase)
+    {
+        EXPECT_EQ(0, strcmp_nocase("seal", "SEAL"));
+        EXPECT_EQ(0, strcmp_nocase("HeLLo", "hEllO"));
+        EXPECT_EQ(0, strcmp_nocase("", ""));
+        EXPECT_EQ(-1, strcmp_nocase("a", "b"));
+        EXPECT_EQ(-1, strcmp_nocase("A", "b"));
+        EXPECT_EQ(-1, strcmp_nocase("a", "B"));
+        EXPECT_EQ(-1, strcmp_nocase("A", "B"));
+        EXPECT_EQ(-1, strcmp_nocase("an", "another"));
+        EXPECT_EQ(-1, strcmp_nocase("", "hello"));
+        EXPECT_EQ(1, strcmp_nocase("b", "a"));
+        EXPECT_EQ(1, strcmp_nocase("B", "a"));
+        EXPECT_EQ(1, strcmp_nocase("b", "A"));
+        EXPECT_EQ(1, strcmp_nocase("B", "A"));
+        EXPECT_EQ(1, strcmp_nocase("another", "an"));
+        EXPECT_EQ(1, strcmp_nocase("hello", ""));
+    }
+
+    TEST_CASE(TrimLeftHandlesEmptyString)
+    {
+        EXPECT_EQ("", trim_left(string("")));
+    }
+
+    TEST_CASE(TrimLeftHandlesBlankStrings)
+    {
+        EXPECT_EQ("", trim_left(string(" ")));
+        EXPECT_EQ("", trim_left(string(" \t\n\v\f\r ")));
+    }
+
+    TEST_CASE(TrimLeftHandlesRealStrings)
+    {
+        EXPECT_EQ("hello   ", trim_left(string("hello   ")));
+        EXPECT_EQ("hello", trim_left(string(" \t\n\v\f\r hello")));
+        EXPECT_EQ("hello   ", trim_left(string(" \t\n\v\f\r hello   ")));
+    }
+
+    TEST_CASE(TrimRightHandlesEmptyString)
+    {
+        EXPECT_EQ("", trim_right(string("")));
+    }
+
+    TEST_CASE(TrimRightHandlesBlankStrings)
+    {
+        EXPECT_EQ("", trim_right(string(" ")));
+        EXPECT_EQ("", trim_right(string(" \t\n\v\f\r ")));
+    }
+
+    TEST_CASE(TrimRightHandlesRealStrings)
+    {
+        EXPECT_EQ("   hello", trim_right(string("   hello")));
+        EXPECT_EQ("hello", trim_right(string("hello \t\n\v\f\r ")));
+        EXPECT_EQ("   hello", trim_right(string("   hello \t\n\v\f\r ")));
+    }
+
+    TEST_CASE(TrimBothHandlesEmptyString)
+    {
+        EXPECT_EQ("", trim_both(string("")));
+    }
+
+    TEST_CASE(TrimBothHandlesBlankStrings)
+    {
+        EXPECT_EQ("", trim_both(string(" ")));
+        EXPECT_EQ("", trim_both(string(" \t\n\v\f\r ")));
+    }
+
+    TEST_CASE(TrimBothHandlesRealStrings)
+    {
+        EXPECT_EQ("hello", trim_both(string("hello \t\n\v\f\r ")));
+        EXPECT_EQ("hello", trim_both(string(" \t\n\v\f\r hello")));
+        EXPECT_EQ("hello", trim_both(string(" \t\n\v\f\r hello \t\n\v\f\r ")));
+    }
+
+    TEST_CASE(StartsWith)
+    {
+        // A prefix longer than the string.
+        EXPECT_FALSE(starts_with(string("he"), string("hello")));
+        EXPECT_FALSE(starts_with(string("world"), string("he")));
+        EXPECT_FALSE(starts_with(string("world hello"), string("he")));
+        EXPECT_TRUE(starts_with(string("hello"), string("he")));
+        EXPECT_TRUE(starts_with(string("hello"), string("hello")));
+    }
+
+    TEST_CASE(EndsWith)
+    {
+        // A suffix longer than the string.
+        EXPECT_FALSE(ends_with(string("ld"), string("world")));
+        EXPECT_FALSE(ends_with(string("hello"), string("ld")));
+        EXPECT_FALSE(ends_with(string("world hello"), string("ld")));
+        EXPECT_TRUE(ends_with(string("world"), string("ld")));
+        EXPECT_TRUE(ends_with(string("world"), string("world")));
+    }
+
+    //
+    // Tokenizing and splitting.
+    //
+
+    vector<string> tokenize_wrapper(const string& text, const string& delimiters)
+    {
+        vector<string> tokens;
+        tokenize(text, delimiters, tokens);
+        return tokens;
+    }
+
+    vector<string> split_wrapper(const string& text, const string& delimiters)
+    {
+        vector<string> fields;
+        split(text, delimiters, fields);
+        return fields;
+    }
+
+    TEST_CASE(TestTokenize)
+    {
+        EXPECT_EQ(vector<string>(), tokenize_wrapper("", "\n"));
+        EXPECT_EQ(vector<string>(), tokenize_wrapper("\n", "\n"));
+        EXPECT_EQ(vector<string>(), tokenize_wrapper("\n\n", "\n"));
+        EXPECT_EQ(vector<string>(), tokenize_wrapper("\n\n\n", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("hello", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("hello\n", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("hello\n\n", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("\nhello", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("\n\nhello", "\n"));
+        EXPECT_EQ(make_vector("hello"), tokenize_wrapper("\n\nhello\n\n", "\n"));
+        EXPECT_EQ(make_vector("hello", "world"), tokenize_wrapper("hello\nworld", "\n"));
+        EXPECT_EQ(make_vector("hello", "world"), tokenize_wrapper("hello\n\nworld", "\n"));
+        EXPECT_EQ(make_vector("hello", "world", "bunny"), tokenize_wrapper("helloXworld\nbunny", "X\n"));
+        EXPECT_EQ(make_vector("1", "2", "3"), tokenize_wrapper("  [1, 2 ,3 ] ", ",[] "));
+    }
+
+    TEST_CASE(TestSplit)
+    {
+        EXPECT_EQ(make_vector(""), split_wrapper("", "\n"));
+        EXPECT_EQ(make_vector("", ""), split_wrapper("\n", "\n"));
+        EXPECT_EQ(make_vector("", "", ""), split_wrapper("\n\n", "\n"));
+        EXPECT_EQ(make_vector("", "", "", ""), split_wrapper("\n\n\n", "\n"));
+        EXPECT_EQ(make_vector("hello"), split_wrapper("hello", "\n"));
+        EXPECT_EQ(make_vector("hello", ""), split_wrapper("hello\n", "\n"));
+        EXPECT_EQ(make_vector("hello", "", ""), split_wrapper("hello\n\n", "\n"));
+        EXPECT_EQ(make_vector("", "hello"), split_wrapper("\nhello", "\n"));
+        EXPECT_EQ(make_vector("", "hello", ""), split_wrapper("\nhello\n", "\n"));
+        EXPECT_EQ(make_vector("", "hello", "", ""), split_wrapper("\nhello\n\n", "\n"));
+        EXPECT_EQ(make_vector("", "", "hello"), split_wrapper("\n\nhello", "\n"));
+        EXPECT_EQ(make_vector("", "", "hello", ""), split_wrapper("\n\nhello\n", "\n"));
+        EXPECT_EQ(make_vector("", "", "hello", "", ""), split_wrapper("\n\nhello\n\n", "\n"));
+    }
+
+    //
     // Replacing and formatting.
     //
 
@@ -326,5 +482,266 @@ TEST_SUITE(Foundation_Utility_String)
     {
         const string result = format("{3} {2} {1} {0} {1} {2} {3}", "a", "b", "c", "d");
         EXPECT_EQ("d c b a b c d", result);
+    }
+
+    //
+    // Numbered strings and XML characters.
+    //
+
+    TEST_CASE(GetNumberedStringMaxValue_GivenEmptyPattern_ReturnsZero)
+    {
+        const size_t max_value = get_numbered_string_max_value("");
+        EXPECT_EQ(0, max_value);
+    }
+
+    TEST_CASE(GetNumberedStringMaxValue_GivenPatternWithoutHashes_ReturnsZero)
+    {
+        const size_t max_value = get_numbered_string_max_value("hello");
+        EXPECT_EQ(0, max_value);
+    }
+
+    TEST_CASE(GetNumberedStringMaxValue_GivenPatternWithThreeHashesAtTheBeginning_Returns999)
+    {
+        const size_t max_value = get_numbered_string_max_value("###hello");
+        EXPECT_EQ(999, max_value);
+    }
+
+    TEST_CASE(GetNumberedStringMaxValue_GivenPatternWithThreeHashesInTheMiddle_Returns999)
+    {
+        const size_t max_value = get_numbered_string_max_value("he###llo");
+        EXPECT_EQ(999, max_value);
+    }
+
+    TEST_CASE(GetNumberedStringMaxValue_GivenPatternWithThreeHashesAtTheEnd_Returns999)
+    {
+        const size_t max_value = get_numbered_string_max_value("hello###");
+        EXPECT_EQ(999, max_value);
+    }
+
+    TEST_CASE(GetNumberedString_GivenEmptyPattern_ReturnsEmptyString)
+    {
+        const string result = get_numbered_string("", 12);
+        EXPECT_EQ("", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithoutHashes_ReturnsPatternUnmodified)
+    {
+        const string result = get_numbered_string("hello", 12);
+        EXPECT_EQ("hello", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithSingleHashAtTheBeginning_GivenSingleDigitValue_ReplacesHashByValue)
+    {
+        const string result = get_numbered_string("#hello", 5);
+        EXPECT_EQ("5hello", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithSingleHashInTheMiddle_GivenSingleDigitValue_ReplacesHashByValue)
+    {
+        const string result = get_numbered_string("he#llo", 5);
+        EXPECT_EQ("he5llo", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithSingleHashAtTheEnd_GivenSingleDigitValue_ReplacesHashByValue)
+    {
+        const string result = get_numbered_string("hello#", 5);
+        EXPECT_EQ("hello5", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithThreeHashes_GivenSingleDigitValue_ReplacesHashesByValue)
+    {
+        const string result = get_numbered_string("hel###lo", 5);
+        EXPECT_EQ("hel005lo", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithThreeHashes_GivenTwoDigitsValue_ReplacesHashesByValue)
+    {
+        const string result = get_numbered_string("hello###", 12);
+        EXPECT_EQ("hello012", result);
+    }
+
+    TEST_CASE(GetNumberedString_GivenPatternWithThreeHashes_GivenFourDigitsValue_ReplacesHashesByValue)
+    {
+        const string result = get_numbered_string("hello###", 1234);
+        EXPECT_EQ("hello1234", result);
+    }
+
+    TEST_CASE(ReplaceSpecialXMLCharacters_GivenEmptyString_ReturnsEmptyString)
+    {
+        const string result = replace_special_xml_characters("");
+        EXPECT_EQ("", result);
+    }
+
+    TEST_CASE(ReplaceSpecialXMLCharacters_GivenStringWithAmpersand_ReplacesAmpersandByEntity)
+    {
+        const string result = replace_special_xml_characters("aa&bb");
+        EXPECT_EQ("aa&amp;bb", result);
+    }
+
+    TEST_CASE(ReplaceSpecialXMLCharacters_GivenStringWithQuoteThenAmpersand_ReplacesQuoteAndAmpersandByEntities)
+    {
+        const string result = replace_special_xml_characters("aa\"&bb");
+        EXPECT_EQ("aa&quot;&amp;bb", result);
+    }
+
+    TEST_CASE(ReplaceSpecialXMLCharacters_GivenStringWithXMLEntity_ReplacesAmpersandByEntity)
+    {
+        const string result = replace_special_xml_characters("aa&amp;bb");
+        EXPECT_EQ("aa&amp;amp;bb", result);
+    }
+
+    //
+    // Fast number parsing.
+    //
+
+    bool fast_strtod_ok(const char* s)
+    {
+        const double reference = strtod(s, nullptr);
+        const double candidate = fast_strtod(s, nullptr);
+        return feq(reference, candidate, 1.0e-14);
+    }
+
+    TEST_CASE(FastStrtod)
+    {
+        EXPECT_TRUE(fast_strtod_ok("1"));
+        EXPECT_TRUE(fast_strtod_ok("+1"));
+        EXPECT_TRUE(fast_strtod_ok("-1"));
+        EXPECT_TRUE(fast_strtod_ok("1."));
+        EXPECT_TRUE(fast_strtod_ok("+1."));
+        EXPECT_TRUE(fast_strtod_ok("-1."));
+        EXPECT_TRUE(fast_strtod_ok(".1"));
+        EXPECT_TRUE(fast_strtod_ok("+.1"));
+        EXPECT_TRUE(fast_strtod_ok("-.1"));
+        EXPECT_TRUE(fast_strtod_ok("1.0"));
+        EXPECT_TRUE(fast_strtod_ok("+1.0"));
+        EXPECT_TRUE(fast_strtod_ok("-1.0"));
+
+        EXPECT_TRUE(fast_strtod_ok("1e8"));
+        EXPECT_TRUE(fast_strtod_ok("1e-8"));
+        EXPECT_TRUE(fast_strtod_ok("1e+8"));
+        EXPECT_TRUE(fast_strtod_ok("1E8"));
+        EXPECT_TRUE(fast_strtod_ok("1E-8"));
+        EXPECT_TRUE(fast_strtod_ok("1E+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1e8"));
+        EXPECT_TRUE(fast_strtod_ok("+1e-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1e+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1E8"));
+        EXPECT_TRUE(fast_strtod_ok("+1E-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1E+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1e8"));
+        EXPECT_TRUE(fast_strtod_ok("-1e-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1e+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1E8"));
+        EXPECT_TRUE(fast_strtod_ok("-1E-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1E+8"));
+
+        EXPECT_TRUE(fast_strtod_ok("1.e8"));
+        EXPECT_TRUE(fast_strtod_ok("1.e-8"));
+        EXPECT_TRUE(fast_strtod_ok("1.e+8"));
+        EXPECT_TRUE(fast_strtod_ok("1.E8"));
+        EXPECT_TRUE(fast_strtod_ok("1.E-8"));
+        EXPECT_TRUE(fast_strtod_ok("1.E+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.e8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.e-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.e+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.E8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.E-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.E+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.e8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.e-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.e+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.E8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.E-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.E+8"));
+
+        EXPECT_TRUE(fast_strtod_ok(".1e8"));
+        EXPECT_TRUE(fast_strtod_ok(".1e-8"));
+        EXPECT_TRUE(fast_strtod_ok(".1e+8"));
+        EXPECT_TRUE(fast_strtod_ok(".1E8"));
+        EXPECT_TRUE(fast_strtod_ok(".1E-8"));
+        EXPECT_TRUE(fast_strtod_ok(".1E+8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1e8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1e-8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1e+8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1E8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1E-8"));
+        EXPECT_TRUE(fast_strtod_ok("+.1E+8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1e8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1e-8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1e+8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1E8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1E-8"));
+        EXPECT_TRUE(fast_strtod_ok("-.1E+8"));
+
+        EXPECT_TRUE(fast_strtod_ok("1.2e8"));
+        EXPECT_TRUE(fast_strtod_ok("1.2e-8"));
+        EXPECT_TRUE(fast_strtod_ok("1.2e+8"));
+        EXPECT_TRUE(fast_strtod_ok("1.2E8"));
+        EXPECT_TRUE(fast_strtod_ok("1.2E-8"));
+        EXPECT_TRUE(fast_strtod_ok("1.2E+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2e8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2e-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2e+8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2E8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2E-8"));
+        EXPECT_TRUE(fast_strtod_ok("+1.2E+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2e8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2e-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2e+8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2E8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2E-8"));
+        EXPECT_TRUE(fast_strtod_ok("-1.2E+8"));
+    }
+
+    //
+    // Safe file names and capitalisation.
+    //
+
+    TEST_CASE(MakeSafeFilename_GivenSafeFilename_ReturnsFilenameUnchanged)
+    {
+        const string result = make_safe_filename("hello-world_42.txt");
+        EXPECT_EQ("hello-world_42.txt", result);
+    }
+
+    TEST_CASE(MakeSafeFilename_GivenUnsafeFilename_ReturnsSafeFilename)
+    {
+        const string result = make_safe_filename("hello/world !.txt");
+        EXPECT_EQ("hello_world__.txt", result);
+    }
+
+    TEST_CASE(Capitalize_GivenEmptyString_ReturnsEmptyString)
+    {
+        const string result = capitalize("");
+        EXPECT_EQ("", result);
+    }
+
+    TEST_CASE(Capitalize_GivenBlankString_ReturnsInputString)
+    {
+        const string result = capitalize(" ");
+        EXPECT_EQ(" ", result);
+    }
+
+    TEST_CASE(Capitalize_GivenSingleWord_ReturnsCapitalizedWord)
+    {
+        const string result = capitalize("aB");
+        EXPECT_EQ("Ab", result);
+    }
+
+    TEST_CASE(Capitalize_GivenTwoWords_ReturnsCapitalizedWords)
+    {
+        const string result = capitalize("aB c");
+        EXPECT_EQ("Ab C", result);
+    }
+
+    TEST_CASE(Capitalize_GivenSingleWordSurroundedByBlanks_ReturnsInputStringWithCapitalizedWord)
+    {
+        const string result = capitalize(" heLLo ");
+        EXPECT_EQ(" Hello ", result);
+    }
+
+    TEST_CASE(Capitalize_GivenTwoWordsSurroundedByBlanks_ReturnsInputStringWithCapitalizedWords)
+    {
+        const string result = capitalize(" hello CUTE carrot ");
+        EXPECT_EQ(" Hello Cute Carrot ", result);
     }
 }
