@@ -56,6 +56,7 @@ class Tile
     std::size_t get_height() const { return m_height; }
     std::size_t get_channel_count() const { return m_channel_count; }
     std::size_t get_pixel_count() const { return m_pixel_count; }
+    std::size_t get_pixel_size() const { return m_pixel_size; }
     std::size_t get_size() const { return m_array_size; }
     std::uint8_t* get_storage() const { return m_pixel_array; }
 
