@@ -109,7 +109,7 @@ struct GenericImageFileWriter::Impl
         spec.full_width = spec.width;
         spec.full_height = spec.height;
 
-        if (m_writer->supports("tiles"))
+        if (can_write_tiles(props))
         {
             spec.tile_width = static_cast<int>(props.m_tile_width);
             spec.tile_height = static_cast<int>(props.m_tile_height);
@@ -127,6 +127,19 @@ struct GenericImageFileWriter::Impl
         }
 
         spec.set_format(to_type_desc(props.m_pixel_format));
+    }
+
+    // TIFF tiles must be multiples of 16 pixels; other tile sizes go out as scanlines.
+    bool can_write_tiles(const CanvasProperties& props) const
+    {
+        if (!m_writer->supports("tiles"))
+            return false;
+
+        const std::string ext = lower_extension(m_filename);
+        if (ext == ".tif" || ext == ".tiff")
+            return props.m_tile_width % 16 == 0 && props.m_tile_height % 16 == 0;
+
+        return true;
     }
 
     void set_image_channels(const std::size_t channel_count, const char** channel_names)
@@ -247,7 +260,7 @@ struct GenericImageFileWriter::Impl
 
     void write_image(const std::size_t index)
     {
-        if (m_writer->supports("tiles"))
+        if (m_specs[index].tile_width > 0)
             write_tiles(index);
         else write_scanlines(index);
     }
