@@ -71,6 +71,9 @@ struct GenericProgressiveImageFileReader::Impl
 
     void read_spec(const OIIO::ImageSpec& spec)
     {
+        if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0)
+            throw ExceptionIOError(error_text("invalid image dimensions", m_filename).c_str());
+
         const bool is_tiled = spec.tile_width >= 1 && spec.tile_height >= 1 && spec.tile_depth >= 1;
         const PixelFormat pixel_format = to_pixel_format(spec.format);
 

@@ -31,11 +31,19 @@ Image::Image(const Image& source)
 {
     allocate_tile_table();
 
-    const ICanvas& src = source;
-    for (std::size_t ty = 0; ty < m_props.m_tile_count_y; ++ty)
+    try
     {
-        for (std::size_t tx = 0; tx < m_props.m_tile_count_x; ++tx)
-            m_tiles[ty * m_props.m_tile_count_x + tx] = new Tile(src.tile(tx, ty));
+        const ICanvas& src = source;
+        for (std::size_t ty = 0; ty < m_props.m_tile_count_y; ++ty)
+        {
+            for (std::size_t tx = 0; tx < m_props.m_tile_count_x; ++tx)
+                m_tiles[ty * m_props.m_tile_count_x + tx] = new Tile(src.tile(tx, ty));
+        }
+    }
+    catch (...)
+    {
+        destroy_tiles();
+        throw;
     }
 }
 
@@ -54,6 +62,20 @@ Image::Image(
 {
     allocate_tile_table();
 
+    try
+    {
+        fill_converted(source);
+    }
+    catch (...)
+    {
+        destroy_tiles();
+        throw;
+    }
+}
+
+void Image::fill_converted(const Image& source)
+{
+    const PixelFormat pixel_format = m_props.m_pixel_format;
     const ICanvas& src = source;
     const CanvasProperties& src_props = source.m_props;
 
@@ -103,23 +125,37 @@ Image::Image(
 {
     allocate_tile_table();
 
-    const ICanvas& src = source;
-    for (std::size_t ty = 0; ty < m_props.m_tile_count_y; ++ty)
+    try
     {
-        for (std::size_t tx = 0; tx < m_props.m_tile_count_x; ++tx)
+        const ICanvas& src = source;
+        for (std::size_t ty = 0; ty < m_props.m_tile_count_y; ++ty)
         {
-            m_tiles[ty * m_props.m_tile_count_x + tx] =
-                new Tile(src.tile(tx, ty), pixel_format, shuffle_table);
+            for (std::size_t tx = 0; tx < m_props.m_tile_count_x; ++tx)
+            {
+                m_tiles[ty * m_props.m_tile_count_x + tx] =
+                    new Tile(src.tile(tx, ty), pixel_format, shuffle_table);
+            }
         }
+    }
+    catch (...)
+    {
+        destroy_tiles();
+        throw;
     }
 }
 
 Image::~Image()
 {
+    destroy_tiles();
+}
+
+void Image::destroy_tiles()
+{
     for (std::size_t i = 0; i < m_props.m_tile_count; ++i)
         delete m_tiles[i];
 
     delete[] m_tiles;
+    m_tiles = nullptr;
 }
 
 void Image::release()

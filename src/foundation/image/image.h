@@ -72,6 +72,8 @@ class Image
 
   private:
     void allocate_tile_table();
+    void destroy_tiles();
+    void fill_converted(const Image& source);
     Tile* create_tile(const std::size_t tile_x, const std::size_t tile_y, const PixelFormat format) const;
 };
 

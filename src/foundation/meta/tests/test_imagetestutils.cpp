@@ -1,8 +1,14 @@
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
+#include "foundation/image/genericimagefilereader.h"
 #include "foundation/image/pixel.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
+
+#include <memory>
+#include <vector>
 
 using namespace foundation;
 
@@ -55,5 +61,35 @@ TEST_SUITE(Foundation_Utility_TestUtils_Images)
         image2.tile(1, 1).set_pixel(0, 0, Color3f(0.5f, 0.5f, 0.6f));
 
         EXPECT_FALSE(are_images_feq(image1, image2, 0.001f));
+    }
+
+    TEST_CASE(FitPointCloudToImage_CentersPointsInUnitSquare)
+    {
+        std::vector<Vector2d> points;
+        points.push_back(Vector2d(0.0, 0.0));
+        points.push_back(Vector2d(2.0, 1.0));
+
+        fit_point_cloud_to_image(points);
+
+        EXPECT_FEQ(Vector2d(0.1, 0.3), points[0]);
+        EXPECT_FEQ(Vector2d(0.9, 0.7), points[1]);
+    }
+
+    TEST_CASE(WritePointCloudImage_DrawsWhiteDotsOnBlack)
+    {
+        std::vector<Vector2d> points;
+        points.push_back(Vector2d(0.5, 0.25));
+
+        write_point_cloud_image("unit tests/outputs/test_imagetestutils_pointcloud.png", 64, 32, points);
+
+        GenericImageFileReader reader;
+        std::unique_ptr<Image> image(reader.read("unit tests/outputs/test_imagetestutils_pointcloud.png"));
+
+        Color4f center, corner;
+        image->get_pixel(32, 8, center);
+        image->get_pixel(0, 0, corner);
+
+        EXPECT_EQ(Color4f(1.0f), center);
+        EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), corner);
     }
 }
