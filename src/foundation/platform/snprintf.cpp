@@ -97,10 +97,22 @@ namespace
             m_length += count;
         }
 
-        void pad(const char c, int count)
+        void pad(const char c, const int count)
         {
-            while (count-- > 0)
-                put(c);
+            if (count <= 0)
+                return;
+
+            // Only what fits is written; the rest is only counted.
+            std::size_t stored = 0;
+            if (m_length + 1 < m_size)
+            {
+                const std::size_t room = m_size - 1 - m_length;
+                stored = static_cast<std::size_t>(count) < room ? static_cast<std::size_t>(count) : room;
+                for (std::size_t i = 0; i < stored; ++i)
+                    m_buffer[m_length + i] = c;
+            }
+
+            m_length += static_cast<std::size_t>(count);
         }
 
         void terminate()

@@ -81,6 +81,13 @@ struct ToString<const char*, true>
     static std::string to_string(const char* value) { return value != nullptr ? value : "<null>"; }
 };
 
+// Character arrays print as their text.
+template <std::size_t N>
+struct ToString<char[N], false>
+{
+    static std::string to_string(const char* value) { return ToString<const char*>::to_string(value); }
+};
+
 }   // namespace impl
 
 template <typename T>

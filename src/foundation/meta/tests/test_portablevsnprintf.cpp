@@ -25,6 +25,15 @@ TEST_SUITE(Foundation_Platform_PortableVsnprintf)
         return length < 0 ? std::string("<error>") : std::string(buffer);
     }
 
+    int fmt_into(char* buffer, const std::size_t size, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        const int length = portable_vsnprintf(buffer, size, format, args);
+        va_end(args);
+        return length;
+    }
+
     int fmt_length(const char* format, ...)
     {
         va_list args;
@@ -188,6 +197,22 @@ TEST_SUITE(Foundation_Platform_PortableVsnprintf)
         errno = 0;
         EXPECT_EQ(-1, fmt_length("%99999999999d", 1));
         EXPECT_EQ(EOVERFLOW, errno);
+    }
+
+    TEST_CASE(OutputLongerThanIntRange_FailsWithRangeError)
+    {
+        char buffer[8];
+        errno = 0;
+        const int result = fmt_into(buffer, sizeof(buffer), "ab%2147483646d", 1);
+
+        EXPECT_EQ(-1, result);
+        EXPECT_EQ(ERANGE, errno);
+        EXPECT_EQ(std::string("ab     "), std::string(buffer));
+    }
+
+    TEST_CASE(LongestOutput_ReturnsItsLength)
+    {
+        EXPECT_EQ(2147483646, fmt_length("%2147483646d", 1));
     }
 
     TEST_CASE(PortableVasprintf_AllocatesFormattedText)

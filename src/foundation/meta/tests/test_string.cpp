@@ -1,10 +1,13 @@
+#include "foundation/math/rng/simdmersennetwister.h"
 #include "foundation/math/scalar.h"
 #include "foundation/utility/makevector.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/tostringvector.h"
 #include "foundation/utility/test.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -691,6 +694,28 @@ TEST_SUITE(Foundation_Utility_String)
         EXPECT_TRUE(fast_strtod_ok("-1.2E8"));
         EXPECT_TRUE(fast_strtod_ok("-1.2E-8"));
         EXPECT_TRUE(fast_strtod_ok("-1.2E+8"));
+    }
+
+    TEST_CASE(TestFastStrtodPrecision)
+    {
+        SimdMersenneTwister rng(5489);
+
+        char str[1000];
+
+        for (size_t i = 0; i < 1000; ++i)
+        {
+            const double a = rng.rand_uint32() * 2.3283064370807974e-10;
+            const double mantissa = -1.0 * (1.0 - a) + 1.0 * a;
+
+            const double b = rng.rand_uint32() * 2.3283064365386963e-10;
+            const int exponent = static_cast<int>(301.0 * b + (-300.0) * (1.0 - b));
+
+            const double value = ldexp(mantissa, exponent);
+
+            sprintf(str, "%.16e", value);
+
+            EXPECT_TRUE(fast_strtod_ok(str));
+        }
     }
 
     //

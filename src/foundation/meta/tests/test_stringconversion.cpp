@@ -1,5 +1,11 @@
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringdatetime.h"
+#include "foundation/utility/tostringpath.h"
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include <cstdint>
 #include <limits>
@@ -24,6 +30,16 @@ TEST_SUITE(Foundation_Utility_StringConversion)
         EXPECT_EQ("x", to_string('x'));
     }
 
+    TEST_CASE(ToString_GivenCharacterArrays_ReturnsTheirText)
+    {
+        char buffer[16] = "frame";
+        const char constant[] = "tile";
+
+        EXPECT_EQ("frame", to_string(buffer));
+        EXPECT_EQ("tile", to_string(constant));
+        EXPECT_EQ(buffer, std::string("frame"));
+    }
+
     TEST_CASE(ToString_GivenVolatileUInt32_ReturnsDecimal)
     {
         volatile std::uint32_t value = 1234;
@@ -34,6 +50,18 @@ TEST_SUITE(Foundation_Utility_StringConversion)
     {
         const void* ptr = reinterpret_cast<const void*>(std::uintptr_t(0xAB));
         EXPECT_EQ("0x00000000000000AB", to_string(ptr));
+    }
+
+    TEST_CASE(ToString_GivenPaths_QuotesThemAsBoostFilesystemDoes)
+    {
+        EXPECT_EQ("\"/tmp/a b.txt\"", to_string(boost::filesystem::path("/tmp/a b.txt")));
+        EXPECT_EQ("\"say &\"hi&\" &&\"", to_string(boost::filesystem::path("say \"hi\" &")));
+    }
+
+    TEST_CASE(ToString_GivenDatesAndDurations_UsesBoostDefaultOutput)
+    {
+        EXPECT_EQ("2010-Jun-22", to_string(boost::gregorian::date(2010, 6, 22)));
+        EXPECT_EQ("17:45:31", to_string(boost::posix_time::time_duration(17, 45, 31)));
     }
 
     TEST_CASE(FromString_GivenBooleanWords_AcceptsThemInAnyCase)

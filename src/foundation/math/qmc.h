@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace foundation
+{
+
+//
+// Radical inverses: an index written in a base, its digits mirrored about the
+// radix point. Successive bases give the coordinates of Halton points.
+//
+// radical_inverse_base2 reverses the 64 bits of the index and scales them by a
+// factor two units in the last place below 2^-64, so that it never returns 1.
+//
+// fast_radical_inverse and fast_permuted_radical_inverse take a base index
+// (0 for base 2, 1 for base 3, ... 999 for base 7919, see Primes) and have one
+// branch per base with the base as a constant; a base index above 999 gives 0.
+// Their results follow a fixed order of rounded operations, bit for bit.
+//
+
+// Radical inverse in base 2.
+template <typename T>
+T radical_inverse_base2(const std::size_t value);
+
+// Radical inverse in any base >= 2, digit by digit.
+template <typename T>
+T radical_inverse(const std::size_t base, std::size_t value);
+
+// Radical inverse with every digit d replaced by perm[d]; the endless run of zero
+// digits above the index adds perm[0] / (base - 1) scaled by the last weight.
+template <typename T>
+T permuted_radical_inverse(const std::size_t base, const std::size_t perm[], std::size_t value);
+
+// Radical inverse in the prime base of a base index.
+template <typename T>
+T fast_radical_inverse(const std::size_t base_index, const std::size_t value);
+
+// Permuted radical inverse in the prime base of a base index. In base 2 only
+// perm[0] is read: 1 complements all 64 bits of the value.
+template <typename T>
+T fast_permuted_radical_inverse(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+
+template <> float fast_radical_inverse<float>(const std::size_t base_index, const std::size_t value);
+template <> double fast_radical_inverse<double>(const std::size_t base_index, const std::size_t value);
+template <> float fast_permuted_radical_inverse<float>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+template <> double fast_permuted_radical_inverse<double>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+
+// Entry i holds the radical inverses of i in bases 2, 3, 5 and 7, each the nearest double.
+const std::size_t PrecomputedHaltonSequenceSize = 256;
+extern const double PrecomputedHaltonSequence[PrecomputedHaltonSequenceSize * 4];
+
+
+//
+// Implementation.
+//
+
+namespace qmc_impl
+{
+
+inline std::uint64_t reverse_bits(std::uint64_t x)
+{
+    x = __builtin_bswap64(x);
+    x = ((x & 0x0f0f0f0f0f0f0f0fULL) << 4) | ((x >> 4) & 0x0f0f0f0f0f0f0f0fULL);
+    x = ((x & 0x3333333333333333ULL) << 2) | ((x >> 2) & 0x3333333333333333ULL);
+    x = ((x & 0x5555555555555555ULL) << 1) | ((x >> 1) & 0x5555555555555555ULL);
+    return x;
+}
+
+// 2^-64 x (1 - 2^-23) and 2^-64 x (1 - 2^-52): the largest reversal, 2^64 once
+// converted, maps to the largest value below 1.
+template <typename T> T base2_scale();
+template <> inline float base2_scale<float>() { return 0x1.fffffcp-65f; }
+template <> inline double base2_scale<double>() { return 0x1.ffffffffffffep-65; }
+
+}   // namespace qmc_impl
+
+template <typename T>
+inline T radical_inverse_base2(const std::size_t value)
+{
+    // The conversion of an unsigned 64-bit integer rounds to nearest, ties to even.
+    return static_cast<T>(qmc_impl::reverse_bits(value)) * qmc_impl::base2_scale<T>();
+}
+
+template <typename T>
+inline T radical_inverse(const std::size_t base, std::size_t value)
+{
+    const T rcp_base = T(1.0) / static_cast<T>(base);
+    T weight = rcp_base;
+    T result = T(0.0);
+
+    while (value > 0)
+    {
+        result += static_cast<T>(value % base) * weight;
+        weight *= rcp_base;
+        value /= base;
+    }
+
+    return result;
+}
+
+template <typename T>
+inline T permuted_radical_inverse(const std::size_t base, const std::size_t perm[], std::size_t value)
+{
+    const T rcp_base = T(1.0) / static_cast<T>(base);
+    T weight = rcp_base;
+    T result = T(0.0);
+
+    while (value > 0)
+    {
+        result += static_cast<T>(perm[value % base]) * weight;
+        weight *= rcp_base;
+        value /= base;
+    }
+
+    if (perm[0] != 0)
+        result += weight * static_cast<T>(perm[0]) * static_cast<T>(base) / static_cast<T>(base - 1);
+
+    return result;
+}
+
+}   // namespace foundation
