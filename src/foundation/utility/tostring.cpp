@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <locale>
 #include <sstream>
 
 namespace foundation {
@@ -13,6 +14,7 @@ namespace
     std::string stream_to_string(const T value)
     {
         std::ostringstream stream;
+        stream.imbue(std::locale::classic());
         stream << value;
         return stream.str();
     }

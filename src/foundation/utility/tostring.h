@@ -81,6 +81,13 @@ struct ToString<const char*, true>
     static std::string to_string(const char* value) { return value != nullptr ? value : "<null>"; }
 };
 
+// Character arrays print as their text.
+template <std::size_t N>
+struct ToString<char[N], false>
+{
+    static std::string to_string(const char* value) { return ToString<const char*>::to_string(value); }
+};
+
 }   // namespace impl
 
 template <typename T>
@@ -92,6 +99,11 @@ std::string to_string(const T& value)
 inline std::string to_string(const char* value)
 {
     return impl::ToString<const char*>::to_string(value);
+}
+
+inline std::string to_string(std::nullptr_t)
+{
+    return "<null>";
 }
 
 // The texts of count values joined by the separator.

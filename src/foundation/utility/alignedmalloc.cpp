@@ -1,0 +1,48 @@
+#include "foundation/utility/alignedmalloc.h"
+
+#include "foundation/utility/memorytracking.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace foundation
+{
+
+void* aligned_malloc(const std::size_t size, std::size_t alignment)
+{
+    if (alignment == 0)
+        alignment = 16;
+
+    // Room for the alignment and for the address of the block in front of the result;
+    // a size so large that the total would wrap around fails like an exhausted heap.
+    const std::size_t total = size + alignment + 7;
+    void* block = total > size ? std::malloc(total) : nullptr;
+
+    if (block == nullptr)
+    {
+        log_allocation_failure(total);
+        return nullptr;
+    }
+
+    const std::uintptr_t address =
+        (reinterpret_cast<std::uintptr_t>(block) + alignment + 7) & ~static_cast<std::uintptr_t>(alignment - 1);
+    void* result = reinterpret_cast<void*>(address);
+
+    reinterpret_cast<void**>(result)[-1] = block;
+
+    log_allocation(result, total);
+
+    return result;
+}
+
+void aligned_free(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+
+    std::free(reinterpret_cast<void**>(ptr)[-1]);
+
+    log_deallocation(ptr);
+}
+
+}   // namespace foundation
