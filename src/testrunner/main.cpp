@@ -1,12 +1,15 @@
-// Runs the built-in test suites of liblanterrow.
+// Runs the built-in test suites of liblanterrow, or its benchmark suites.
 //
 //   lanterrow.tests [--verbose] [filter]
+//   lanterrow.tests --benchmark [filter]
 //
 // The filter is a regular expression matched against suite and case names.
 // Suites run with the tests root of the build tree as working directory.
 
+#include "foundation/utility/benchmark.h"
 #include "foundation/utility/filter/passthroughfilter.h"
 #include "foundation/utility/filter/regexfilter.h"
+#include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem.hpp>
@@ -104,7 +107,34 @@ void enter_tests_root(const char* argv0)
 
     const bf::path tests_root = exe.parent_path().parent_path() / "tests";
     bf::create_directories(tests_root / "unit tests" / "outputs");
+    bf::create_directories(tests_root / "unit benchmarks" / "plots");
     bf::current_path(tests_root);
+}
+
+// Prints every case's timing and ends with "N passed, N failed".
+int run_benchmarks(const IFilter& filter)
+{
+    Logger logger;
+    logger.set_all_formats("{message}");
+
+    ILogTarget* log_target = create_open_file_log_target(stdout);
+    logger.add_target(log_target);
+
+    IBenchmarkListener* listener = create_logger_benchmark_listener(logger);
+    BenchmarkResult result;
+    result.add_listener(listener);
+    BenchmarkSuiteRepository::instance().run(filter, result);
+    listener->release();
+
+    logger.remove_target(log_target);
+    log_target->release();
+
+    const std::size_t executed = result.get_case_execution_count();
+    const std::size_t failed = result.get_case_failure_count();
+
+    std::printf("%zu passed, %zu failed\n", executed - failed, failed);
+
+    return failed > 0 ? 1 : 0;
 }
 
 }   // namespace
@@ -112,15 +142,19 @@ void enter_tests_root(const char* argv0)
 int main(int argc, char* argv[])
 {
     bool verbose = false;
+    bool benchmark = false;
     const char* pattern = nullptr;
 
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--verbose") == 0 || std::strcmp(argv[i], "-v") == 0)
             verbose = true;
+        else if (std::strcmp(argv[i], "--benchmark") == 0 || std::strcmp(argv[i], "-b") == 0)
+            benchmark = true;
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
         {
             std::printf("usage: %s [--verbose] [filter]\n", argv[0]);
+            std::printf("       %s --benchmark [filter]\n", argv[0]);
             return 0;
         }
         else pattern = argv[i];
@@ -143,6 +177,9 @@ int main(int argc, char* argv[])
         filter = std::move(regex_filter);
     }
     else filter.reset(new PassThroughFilter());
+
+    if (benchmark)
+        return run_benchmarks(*filter);
 
     ConsoleTestListener* listener = new ConsoleTestListener(verbose);
     TestResult result;

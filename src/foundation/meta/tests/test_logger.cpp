@@ -1,0 +1,336 @@
+#include "foundation/utility/log.h"
+#include "foundation/utility/test.h"
+
+#include <boost/thread/thread.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Utility_Log_Logger)
+{
+    // Records every call it receives.
+    struct RecordingLogTarget
+      : public ILogTarget
+    {
+        struct Entry
+        {
+            LogMessage::Category    m_category;
+            std::string             m_header;
+            std::string             m_message;
+        };
+
+        std::vector<Entry> m_entries;
+
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            m_entries.push_back(Entry{ category, header, message });
+        }
+    };
+
+    struct Fixture
+    {
+        Logger              m_logger;
+        RecordingLogTarget  m_target;
+
+        Fixture()
+        {
+            m_logger.add_target(&m_target);
+        }
+    };
+
+    TEST_CASE_F(Write_GivenDefaultFormat_WritesHeaderWithExactLayout, Fixture)
+    {
+        LOG_WARNING(m_logger, "hello");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+
+        // Date and time to the microsecond (Boost drops an all-zero fraction), thread
+        // number, process size padded to 8 characters, padded category.
+        const std::regex header_layout(
+            "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{6})?Z <001> [ 0-9]{4}[0-9] MB warning \\| ");
+
+        EXPECT_TRUE(std::regex_match(m_target.m_entries[0].m_header, header_layout));
+        EXPECT_EQ("hello", m_target.m_entries[0].m_message);
+        EXPECT_EQ(LogMessage::Warning, m_target.m_entries[0].m_category);
+    }
+
+    TEST_CASE_F(Write_GivenDefaultFormat_PadsCategoryNameToSevenCharacters, Fixture)
+    {
+        LOG_INFO(m_logger, "hello");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+
+        const std::string& header = m_target.m_entries[0].m_header;
+        EXPECT_EQ(" MB info    | ", header.substr(header.size() - 14));
+    }
+
+    TEST_CASE_F(Write_GivenNewLogger_DropsDebugAndWritesInfo, Fixture)
+    {
+        LOG_DEBUG(m_logger, "debug");
+        LOG_INFO(m_logger, "info");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("info", m_target.m_entries[0].m_message);
+    }
+
+    TEST_CASE_F(Write_GivenVerbosityLevelWarning_DropsInfo, Fixture)
+    {
+        m_logger.set_verbosity_level(LogMessage::Warning);
+        LOG_INFO(m_logger, "info");
+        LOG_ERROR(m_logger, "error");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("error", m_target.m_entries[0].m_message);
+        EXPECT_EQ(LogMessage::Warning, m_logger.get_verbosity_level());
+    }
+
+    TEST_CASE_F(Write_GivenMultiLineMessage_RemovesTrailingNewlines, Fixture)
+    {
+        LOG_INFO(m_logger, "a\nb\n");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("a\nb", m_target.m_entries[0].m_message);
+    }
+
+    TEST_CASE_F(Write_GivenEmptyOrNewlineOnlyMessage_WritesNothing, Fixture)
+    {
+        LOG_INFO(m_logger, "%s", "");
+        LOG_INFO(m_logger, "\n\n");
+
+        EXPECT_TRUE(m_target.m_entries.empty());
+    }
+
+    TEST_CASE_F(Write_GivenCustomFormat_EvaluatesHeaderAndMessageParts, Fixture)
+    {
+        m_logger.set_format(LogMessage::Info, "{category}: {message} [{thread}]");
+        LOG_INFO(m_logger, "text");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("info: ", m_target.m_entries[0].m_header);
+        EXPECT_EQ("text [001]", m_target.m_entries[0].m_message);
+        EXPECT_EQ("{category}: {message} [{thread}]", std::string(m_logger.get_format(LogMessage::Info)));
+    }
+
+    TEST_CASE_F(Write_GivenMessageFormatOnly_WritesBareText, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+        LOG_ERROR(m_logger, "text");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("text", m_target.m_entries[0].m_message);
+    }
+
+    TEST_CASE_F(Write_GivenBracesInMessage_DoesNotTakeThemForTokens, Fixture)
+    {
+        m_logger.set_all_formats("[{category}] {message}");
+        LOG_INFO(m_logger, "{category} {thread}");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("{category} {thread}", m_target.m_entries[0].m_message);
+    }
+
+    TEST_CASE_F(Write_GivenFormatWithoutMessageToken_WritesNothing, Fixture)
+    {
+        m_logger.set_format(LogMessage::Info, "{category}");
+        LOG_INFO(m_logger, "text");
+
+        EXPECT_TRUE(m_target.m_entries.empty());
+    }
+
+    TEST_CASE_F(ResetFormat_RestoresDefaultFormat, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+        m_logger.reset_format(LogMessage::Info);
+
+        EXPECT_EQ(
+            "{datetime-utc} <{thread}> {process-size} {padded-category} | {message}",
+            std::string(m_logger.get_format(LogMessage::Info)));
+        EXPECT_EQ("{message}", std::string(m_logger.get_format(LogMessage::Error)));
+    }
+
+    TEST_CASE_F(Write_GivenLongMessage_WritesItWhole, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+        const std::string text(2000, 'x');
+        LOG_INFO(m_logger, "%s", text.c_str());
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ(text, m_target.m_entries[0].m_message);
+        EXPECT_EQ(LogMessage::Info, m_target.m_entries[0].m_category);
+    }
+
+    TEST_CASE_F(Write_GivenMessageBeyondOneMebibyte_CutsItAndWritesError, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+        const std::string text(2 * 1024 * 1024, 'x');
+        LOG_INFO(m_logger, "%s", text.c_str());
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ(1024 * 1024 - 1, m_target.m_entries[0].m_message.size());
+        EXPECT_EQ(LogMessage::Error, m_target.m_entries[0].m_category);
+    }
+
+    TEST_CASE_F(Write_GivenFormatThatCannotBeApplied_WritesFailureAsError, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+
+        // A field width beyond the range of int cannot be formatted.
+        const std::string format = "%" + std::string(11, '9') + "d\n";
+        m_logger.write(LogMessage::Fatal, __FILE__, __LINE__, format.c_str(), 1);
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ(
+            "(failed to format message, format string is \"%99999999999d\\n\".)",
+            m_target.m_entries[0].m_message);
+        EXPECT_EQ(LogMessage::Error, m_target.m_entries[0].m_category);
+    }
+
+    TEST_CASE_F(Write_FromTwoThreads_NumbersThreadsInOrderOfFirstMessage, Fixture)
+    {
+        m_logger.set_all_formats("{thread} {message}");
+        LOG_INFO(m_logger, "a");
+
+        boost::thread thread([this]() { LOG_INFO(m_logger, "b"); });
+        thread.join();
+
+        LOG_INFO(m_logger, "c");
+
+        ASSERT_EQ(3, m_target.m_entries.size());
+        EXPECT_EQ("001 a", m_target.m_entries[0].m_header + m_target.m_entries[0].m_message);
+        EXPECT_EQ("002 b", m_target.m_entries[1].m_header + m_target.m_entries[1].m_message);
+        EXPECT_EQ("001 c", m_target.m_entries[2].m_header + m_target.m_entries[2].m_message);
+    }
+
+    TEST_CASE_F(AddTarget_GivenSameTargetTwice_DeliversMessageTwice, Fixture)
+    {
+        m_logger.add_target(&m_target);
+        LOG_INFO(m_logger, "text");
+
+        EXPECT_EQ(2, m_target.m_entries.size());
+    }
+
+    TEST_CASE_F(RemoveTarget_GivenTargetAddedTwice_RemovesBoth, Fixture)
+    {
+        m_logger.add_target(&m_target);
+        m_logger.remove_target(&m_target);
+        LOG_INFO(m_logger, "text");
+
+        EXPECT_TRUE(m_target.m_entries.empty());
+    }
+
+    TEST_CASE_F(Write_GivenDisabledLogger_WritesNothing, Fixture)
+    {
+        m_logger.set_enabled(false);
+        LOG_ERROR(m_logger, "text");
+
+        EXPECT_TRUE(m_target.m_entries.empty());
+    }
+
+    // The child process logs a fatal message; an exit handler logs again through
+    // the same logger, which would deadlock if the lock were still held.
+    Logger* g_exit_logger = nullptr;
+    RecordingLogTarget* g_exit_target = nullptr;
+
+    void log_at_exit()
+    {
+        LOG_INFO(*g_exit_logger, "at exit");
+        _exit(g_exit_target->m_entries.size() == 2 ? 1 : 3);
+    }
+
+    int exit_status_of_fatal_message(const bool enabled)
+    {
+        // The child's exit would write out the parent's pending output a second time.
+        std::fflush(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            Logger logger;
+            RecordingLogTarget target;
+            logger.add_target(&target);
+            logger.set_enabled(enabled);
+
+            g_exit_logger = &logger;
+            g_exit_target = &target;
+            if (enabled)
+                std::atexit(log_at_exit);
+
+            LOG_FATAL(logger, "fatal");
+            _exit(2);
+        }
+
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TEST_CASE(Write_GivenFatalMessage_WritesItAndExitsWithStatusOne)
+    {
+        EXPECT_EQ(1, exit_status_of_fatal_message(true));
+    }
+
+    TEST_CASE(Write_GivenFatalMessageAndDisabledLogger_ExitsWithStatusOne)
+    {
+        EXPECT_EQ(1, exit_status_of_fatal_message(false));
+    }
+
+    TEST_CASE_F(InitializeFrom_CopiesConfiguration, Fixture)
+    {
+        m_logger.set_verbosity_level(LogMessage::Debug);
+        m_logger.set_format(LogMessage::Debug, "[{category}] {message}");
+
+        Logger copy;
+        copy.initialize_from(m_logger);
+        LOG_DEBUG(copy, "text");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ("[debug] ", m_target.m_entries[0].m_header);
+    }
+
+    TEST_CASE_F(SaveLogFormatterConfig_RestoresConfigurationAtEndOfScope, Fixture)
+    {
+        {
+            SaveLogFormatterConfig save(m_logger);
+            m_logger.set_all_formats("{message}");
+            m_logger.set_verbosity_level(LogMessage::Error);
+            m_logger.remove_target(&m_target);
+        }
+
+        LOG_INFO(m_logger, "text");
+
+        ASSERT_EQ(1, m_target.m_entries.size());
+        EXPECT_EQ(LogMessage::Info, m_logger.get_verbosity_level());
+        EXPECT_NEQ("", m_target.m_entries[0].m_header);
+    }
+
+    TEST_CASE(GetCategoryValue_GivenNames_ReturnsCategories)
+    {
+        EXPECT_EQ(LogMessage::Debug, LogMessage::get_category_value("debug"));
+        EXPECT_EQ(LogMessage::Fatal, LogMessage::get_category_value("fatal"));
+        EXPECT_EQ(5, LogMessage::get_category_value("Info"));
+    }
+
+    TEST_CASE(GetPaddedCategoryName_ReturnsSevenCharacters)
+    {
+        EXPECT_EQ("error  ", std::string(LogMessage::get_padded_category_name(LogMessage::Error)));
+        EXPECT_EQ("warning", std::string(LogMessage::get_padded_category_name(LogMessage::Warning)));
+    }
+}

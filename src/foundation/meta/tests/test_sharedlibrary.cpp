@@ -1,0 +1,60 @@
+#include "foundation/platform/sharedlibrary.h"
+#include "foundation/utility/test.h"
+
+#include <cstring>
+#include <string>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Platform_SharedLibrary)
+{
+    const char* TestLibraryName = "libc.so.6";
+    const char* TestSymbolName = "printf";
+
+    TEST_CASE(LoadSystemLibAndGetSymbol)
+    {
+        SharedLibrary library(TestLibraryName);
+        void* symbol = library.get_symbol(TestSymbolName, false);
+
+        EXPECT_TRUE(symbol != nullptr);
+    }
+
+    TEST_CASE(CannotLoadSharedLibrary)
+    {
+        EXPECT_EXCEPTION(ExceptionCannotLoadSharedLib,
+        {
+            SharedLibrary library("LibraryDoesNotExist");
+        });
+    }
+
+    TEST_CASE(CannotGetSymbol_ThrowExceptionIsTrue)
+    {
+        SharedLibrary library(TestLibraryName);
+
+        EXPECT_EXCEPTION(ExceptionSharedLibCannotGetSymbol,
+        {
+            library.get_symbol("SymbolDoesNotExist", false);
+        });
+    }
+
+    TEST_CASE(CannotGetSymbol_ThrowExceptionIsFalse)
+    {
+        SharedLibrary library(TestLibraryName);
+        void* symbol = library.get_symbol("SymbolDoesNotExist", true);
+
+        EXPECT_TRUE(symbol == nullptr);
+    }
+
+    TEST_CASE(CannotLoadSharedLibrary_MessageNamesPath)
+    {
+        try
+        {
+            SharedLibrary library("LibraryDoesNotExist");
+        }
+        catch (const ExceptionCannotLoadSharedLib& e)
+        {
+            const std::string prefix = "Cannot load shared library LibraryDoesNotExist: ";
+            EXPECT_EQ(prefix, std::string(e.what()).substr(0, prefix.size()));
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "foundation/platform/system.h"
+#include "foundation/utility/log.h"
+#include "foundation/utility/test.h"
+
+#include <cstring>
+#include <string>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Platform_System)
+{
+    System::X86CPUFeatures no_features()
+    {
+        System::X86CPUFeatures features;
+        std::memset(&features, 0, sizeof(features));
+        return features;
+    }
+
+    TEST_CASE(GetInstructionSetsString_GivenNoExtension_ReturnsBaseInstructionSet)
+    {
+        EXPECT_EQ("base instruction set", System::get_instruction_sets_string(no_features()));
+    }
+
+    TEST_CASE(GetInstructionSetsString_GivenSSEAndSSE2_ReturnsThemWithoutTrailingBlank)
+    {
+        System::X86CPUFeatures features = no_features();
+        features.m_hw_sse = true;
+        features.m_hw_sse2 = true;
+
+        EXPECT_EQ("SSE SSE2", System::get_instruction_sets_string(features));
+    }
+
+    TEST_CASE(GetVendorName_GivenUnknownVendor_ReturnsUnknown)
+    {
+        EXPECT_EQ("unknown", std::string(System::get_vendor_name(System::X86CPUVendor::Unknown)));
+    }
+
+    // The build requires SSE4.2, so the machine running the tests has it.
+    TEST_CASE(DetectX86CPUFeatures_DetectsSSE42)
+    {
+        System::X86CPUFeatures features;
+        System::detect_x86_cpu_features(features);
+
+        EXPECT_TRUE(features.m_hw_sse);
+        EXPECT_TRUE(features.m_hw_sse2);
+        EXPECT_TRUE(features.m_hw_sse42);
+        EXPECT_TRUE(features.m_hw_x64);
+    }
+
+    TEST_CASE(GetLogicalCPUCoreCount_IsNeverZero)
+    {
+        EXPECT_TRUE(System::get_logical_cpu_core_count() >= 1);
+    }
+
+    TEST_CASE(GetProcessVirtualMemorySize_IsNotZero)
+    {
+        EXPECT_TRUE(System::get_process_virtual_memory_size() > 0);
+    }
+
+    // Virtual memory includes physical memory.
+    TEST_CASE(GetTotalVirtualMemorySize_IsAtLeastPhysicalMemorySize)
+    {
+        const std::uint64_t physical = System::get_total_physical_memory_size();
+
+        EXPECT_TRUE(physical > 0);
+        EXPECT_TRUE(System::get_total_virtual_memory_size() >= physical);
+    }
+
+    TEST_CASE(GetL1DataCacheLineSize_IsZeroOrPowerOfTwo)
+    {
+        const std::uint64_t size = System::get_l1_data_cache_line_size();
+
+        EXPECT_EQ(0, size & (size - 1));
+    }
+
+    TEST_CASE(GetPeakProcessVirtualMemorySize_ReturnsZero)
+    {
+        EXPECT_EQ(0, System::get_peak_process_virtual_memory_size());
+    }
+
+    TEST_CASE(PrintInformation_LogsOneInfoMessage)
+    {
+        StringLogTarget* target = create_string_log_target();
+
+        Logger logger;
+        logger.set_all_formats("{category}: {message}");
+        logger.add_target(target);
+        System::print_information(logger);
+
+        const std::string text = target->get_string();
+        target->release();
+
+        EXPECT_EQ("info: system information:\ninfo:   architecture                  x86 64-bit\n", text.substr(0, 75));
+        EXPECT_TRUE(text.find("info:   default processor timer       1,000,000 Hz\n") != std::string::npos);
+    }
+}

@@ -1,0 +1,62 @@
+#include "foundation/platform/sharedlibrary.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+namespace foundation
+{
+
+namespace
+{
+    const char* loader_error()
+    {
+        const char* error = dlerror();
+        return error != nullptr ? error : "";
+    }
+}
+
+ExceptionCannotLoadSharedLib::ExceptionCannotLoadSharedLib(const char* path, const char* error_text)
+{
+    set_message((std::string("Cannot load shared library ") + path + ": " + error_text).c_str());
+}
+
+ExceptionSharedLibCannotGetSymbol::ExceptionSharedLibCannotGetSymbol(const char* symbol_name, const char* error_text)
+{
+    set_message((std::string("Cannot get symbol ") + symbol_name + ": " + error_text).c_str());
+}
+
+ExceptionSharedLibNotFound::ExceptionSharedLibNotFound(const char* error_text)
+{
+    set_message((std::string("Cannot find shared library . Error = ") + error_text).c_str());
+}
+
+SharedLibrary::SharedLibrary(const char* path)
+{
+    m_handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    if (m_handle == nullptr)
+        throw ExceptionCannotLoadSharedLib(path, loader_error());
+}
+
+SharedLibrary::~SharedLibrary()
+{
+    dlclose(m_handle);
+}
+
+void* SharedLibrary::get_symbol(const char* name, const bool no_throw) const
+{
+    dlerror();
+    void* symbol = dlsym(m_handle, name);
+
+    if (symbol == nullptr && !no_throw)
+        throw ExceptionSharedLibCannotGetSymbol(name, loader_error());
+
+    return symbol;
+}
+
+const char* SharedLibrary::get_default_file_extension()
+{
+    return ".so";
+}
+
+}   // namespace foundation

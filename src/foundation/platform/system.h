@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace foundation { class Logger; }
+
+namespace foundation
+{
+
+//
+// Information about the machine. Every query returns 0 when the platform cannot answer.
+//
+
+class System
+{
+  public:
+    enum class X86CPUVendor : std::uint32_t
+    {
+        Unknown = 0,
+        Intel   = 1,
+        AMD     = 2
+    };
+
+    // Every field is false unless the processor reports the feature.
+    struct X86CPUFeatures
+    {
+        X86CPUVendor    m_vendor;
+
+        bool            m_hw_mmx;
+        bool            m_hw_x64;
+        bool            m_hw_abm;
+        bool            m_hw_rdrand;
+        bool            m_hw_bmi1;
+        bool            m_hw_bmi2;
+        bool            m_hw_adx;
+        bool            m_hw_prefetchwt1;
+        bool            m_hw_mpx;
+
+        bool            m_hw_sse;
+        bool            m_hw_sse2;
+        bool            m_hw_sse3;
+        bool            m_hw_ssse3;
+        bool            m_hw_sse41;
+        bool            m_hw_sse42;
+        bool            m_hw_sse4a;
+        bool            m_hw_aes;
+        bool            m_hw_sha;
+
+        bool            m_hw_f16c;
+        bool            m_hw_avx;
+        bool            m_hw_xop;
+        bool            m_hw_fma3;
+        bool            m_hw_fma4;
+        bool            m_hw_avx2;
+
+        bool            m_hw_avx512f;
+        bool            m_hw_avx512pf;
+        bool            m_hw_avx512er;
+        bool            m_hw_avx512cd;
+        bool            m_hw_avx512vl;
+        bool            m_hw_avx512bw;
+        bool            m_hw_avx512dq;
+        bool            m_hw_avx512ifma;
+        bool            m_hw_avx512vbmi;
+
+        // Whether the operating system saves the AVX and AVX-512 registers.
+        bool            m_os_avx;
+        bool            m_os_avx512;
+    };
+
+    // Sizes in bytes.
+    static std::uint64_t get_l1_data_cache_size();
+    static std::uint64_t get_l1_data_cache_line_size();
+    static std::uint64_t get_l2_cache_size();
+    static std::uint64_t get_l2_cache_line_size();
+    static std::uint64_t get_l3_cache_size();
+    static std::uint64_t get_l3_cache_line_size();
+
+    static std::uint64_t get_total_physical_memory_size();
+
+    // Physical memory plus swap space.
+    static std::uint64_t get_total_virtual_memory_size();
+
+    static std::uint64_t get_process_virtual_memory_size();
+    static std::uint64_t get_peak_process_virtual_memory_size();
+
+    static const char* get_cpu_architecture();
+
+    // At least 1.
+    static std::uint64_t get_logical_cpu_core_count();
+
+    static void detect_x86_cpu_features(X86CPUFeatures& features);
+
+    // Logs the system information message at the info level.
+    static void print_information(Logger& logger);
+
+    // "Intel", "AMD" or "unknown".
+    static const char* get_vendor_name(const X86CPUVendor vendor);
+
+    // The detected extensions among SSE to F16C, separated by blanks,
+    // or "base instruction set" when there is none.
+    static std::string get_instruction_sets_string(const X86CPUFeatures& features);
+};
+
+}   // namespace foundation
