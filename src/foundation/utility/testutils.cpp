@@ -1,5 +1,16 @@
 #include "foundation/utility/testutils.h"
 
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/color.h"
+#include "foundation/image/drawing.h"
+#include "foundation/image/genericimagefilewriter.h"
+#include "foundation/image/image.h"
+#include "foundation/image/pixel.h"
+#include "foundation/math/scalar.h"
+
+#include <algorithm>
+#include <limits>
+
 #include <fstream>
 #include <iterator>
 
@@ -28,6 +39,92 @@ bool compare_text_files(const std::string& filename1, const std::string& filenam
         return false;
 
     return contents1 == contents2;
+}
+
+bool are_images_feq(const Image& image1, const Image& image2, const float eps)
+{
+    const CanvasProperties& props1 = image1.properties();
+    const CanvasProperties& props2 = image2.properties();
+
+    if (props1.m_canvas_width != props2.m_canvas_width ||
+        props1.m_canvas_height != props2.m_canvas_height ||
+        props1.m_channel_count != props2.m_channel_count)
+        return false;
+
+    const std::size_t channel_count = props1.m_channel_count;
+
+    for (std::size_t y = 0; y < props1.m_canvas_height; ++y)
+    {
+        for (std::size_t x = 0; x < props1.m_canvas_width; ++x)
+        {
+            float a[4], b[4];
+            image1.get_pixel(x, y, a, channel_count);
+            image2.get_pixel(x, y, b, channel_count);
+
+            for (std::size_t c = 0; c < channel_count; ++c)
+            {
+                if (!feq(a[c], b[c], eps))
+                    return false;
+            }
+        }
+    }
+
+    return true;
+}
+
+void fit_point_cloud_to_image(std::vector<Vector2d>& points)
+{
+    if (points.empty())
+        return;
+
+    Vector2d min_corner(std::numeric_limits<double>::max());
+    Vector2d max_corner(-std::numeric_limits<double>::max());
+
+    for (const Vector2d& p : points)
+    {
+        for (std::size_t d = 0; d < 2; ++d)
+        {
+            min_corner[d] = std::min(min_corner[d], p[d]);
+            max_corner[d] = std::max(max_corner[d], p[d]);
+        }
+    }
+
+    const Vector2d extent = max_corner - min_corner;
+    const double scale = 0.8 / std::max(extent[0], extent[1]);
+
+    Vector2d offset;
+    for (std::size_t d = 0; d < 2; ++d)
+        offset[d] = (1.0 - extent[d] * scale) * 0.5;
+
+    for (Vector2d& p : points)
+    {
+        for (std::size_t d = 0; d < 2; ++d)
+            p[d] = (p[d] - min_corner[d]) * scale + offset[d];
+    }
+}
+
+void write_point_cloud_image(
+    const std::string&              filename,
+    const std::size_t               width,
+    const std::size_t               height,
+    const std::vector<Vector2d>&    points)
+{
+    Image image(width, height, 32, 32, 4, PixelFormatFloat);
+    image.clear(Color4f(0.0f, 0.0f, 0.0f, 1.0f));
+
+    for (const Vector2d& p : points)
+        Drawing::draw_dot(image, p, Color4f(1.0f));
+
+    GenericImageFileWriter writer(filename.c_str());
+    writer.append_image(&image);
+    writer.write();
+}
+
+void write_point_cloud_image(
+    const std::string&              filename,
+    const std::vector<Vector2d>&    points)
+{
+    write_point_cloud_image(filename, 512, 512, points);
 }
 
 }   // namespace foundation

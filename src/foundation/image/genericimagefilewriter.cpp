@@ -1,0 +1,416 @@
+#include "foundation/image/genericimagefilewriter.h"
+
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/icanvas.h"
+#include "foundation/image/imageattributes.h"
+#include "foundation/image/tile.h"
+#include "foundation/utility/string.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bf = boost::filesystem;
+
+namespace foundation
+{
+
+namespace
+{
+    OIIO::TypeDesc to_type_desc(const PixelFormat format)
+    {
+        switch (format)
+        {
+          case PixelFormatUInt8: return OIIO::TypeDesc::UINT8;
+          case PixelFormatUInt16: return OIIO::TypeDesc::UINT16;
+          case PixelFormatUInt32: return OIIO::TypeDesc::UINT32;
+          case PixelFormatHalf: return OIIO::TypeDesc::HALF;
+          case PixelFormatFloat: return OIIO::TypeDesc::FLOAT;
+          case PixelFormatDouble: return OIIO::TypeDesc::DOUBLE;
+          default: return OIIO::TypeDesc::UNKNOWN;
+        }
+    }
+
+    // OpenImageIO's error text, naming the file when the text does not already.
+    std::string error_text(std::string text, const std::string& filename)
+    {
+        if (text.empty())
+            text = "failed to write image file";
+        if (text.find(filename) == std::string::npos)
+            text += " (file \"" + filename + "\")";
+        return text;
+    }
+
+    std::string lower_extension(const std::string& filename)
+    {
+        std::string ext = bf::path(filename).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return ext;
+    }
+
+    // Two floats separated by white space.
+    void parse_xy(const std::string& text, float& x, float& y)
+    {
+        std::istringstream stream(text);
+        std::string sx, sy, rest;
+        stream >> sx >> sy;
+        if (sx.empty() || sy.empty() || (stream >> rest))
+            throw ExceptionStringConversionError();
+        x = from_string<float>(sx);
+        y = from_string<float>(sy);
+    }
+}
+
+struct GenericImageFileWriter::Impl
+{
+    std::string                         m_filename;
+    std::unique_ptr<OIIO::ImageOutput>  m_writer;
+    std::vector<const ICanvas*>         m_canvases;
+    std::vector<OIIO::ImageSpec>        m_specs;
+
+    // The file is written under a temporary name beside the final one, and renamed
+    // only once complete, so that a failed write never leaves a file looking whole.
+    std::string                         m_partial_filename;
+
+    [[noreturn]] void throw_error(const std::string& text) const
+    {
+        const std::string message =
+            m_partial_filename.empty() ? text : replace(text, m_partial_filename, m_filename);
+        throw ExceptionIOError(error_text(message, m_filename).c_str());
+    }
+
+    [[noreturn]] void throw_writer_error() const
+    {
+        throw_error(m_writer->geterror());
+    }
+
+    void set_image_spec()
+    {
+        const CanvasProperties& props = m_canvases.back()->properties();
+        OIIO::ImageSpec& spec = m_specs.back();
+
+        spec.x = 0;
+        spec.y = 0;
+        spec.width = static_cast<int>(props.m_canvas_width);
+        spec.height = static_cast<int>(props.m_canvas_height);
+        spec.full_x = 0;
+        spec.full_y = 0;
+        spec.full_width = spec.width;
+        spec.full_height = spec.height;
+
+        if (can_write_tiles(props))
+        {
+            spec.tile_width = static_cast<int>(props.m_tile_width);
+            spec.tile_height = static_cast<int>(props.m_tile_height);
+        }
+        else
+        {
+            spec.tile_width = 0;
+            spec.tile_height = 0;
+        }
+
+        if (props.m_channel_count <= 4)
+        {
+            static const char* ChannelNames[] = { "R", "G", "B", "A" };
+            set_image_channels(props.m_channel_count, ChannelNames);
+        }
+
+        spec.set_format(to_type_desc(props.m_pixel_format));
+    }
+
+    // TIFF tiles must be multiples of 16 pixels; other tile sizes go out as scanlines.
+    bool can_write_tiles(const CanvasProperties& props) const
+    {
+        if (!m_writer->supports("tiles"))
+            return false;
+
+        const std::string ext = lower_extension(m_filename);
+        if (ext == ".tif" || ext == ".tiff")
+            return props.m_tile_width % 16 == 0 && props.m_tile_height % 16 == 0;
+
+        return true;
+    }
+
+    void set_image_channels(const std::size_t channel_count, const char** channel_names)
+    {
+        OIIO::ImageSpec& spec = m_specs.back();
+
+        spec.nchannels = static_cast<int>(channel_count);
+        spec.channelnames.clear();
+
+        for (std::size_t i = 0; i < channel_count; ++i)
+        {
+            spec.channelnames.push_back(channel_names[i]);
+            if (std::strcmp(channel_names[i], "A") == 0)
+                spec.alpha_channel = static_cast<int>(i);
+        }
+    }
+
+    void set_generic_image_attributes(const ImageAttributes& attributes)
+    {
+        OIIO::ImageSpec& spec = m_specs.back();
+
+        for (StringDictionary::const_iterator i = attributes.begin(); i != attributes.end(); ++i)
+        {
+            const std::string key = i.key();
+            const std::string value = i.value();
+
+            if (key == "author")
+                spec.attribute("Artist", value);
+            else if (key == "copyright")
+                spec.attribute("Copyright", value);
+            else if (key == "title")
+                spec.attribute("DocumentName", value);
+            else if (key == "description")
+                spec.attribute("ImageDescription", value);
+            else if (key == "date")
+                spec.attribute("DateTime", value);
+            else if (key == "software")
+                spec.attribute("Software", value);
+            else if (key == "computer")
+                spec.attribute("HostComputer", value);
+            else if (key == "image_name")
+                spec.attribute("oiio:subimagename", value);
+            else if (key == "color_space")
+                spec.attribute("oiio:ColorSpace", value == "linear" ? std::string("Linear") : value);
+            else if (key == "compression")
+                spec.attribute("compression", value);
+            else if (key == "compression_quality")
+                spec.attribute("CompressionQuality", from_string<int>(value));
+            else if (key == "dpi")
+            {
+                // Written as dots per centimeter.
+                const float dpcm = static_cast<float>(from_string<std::size_t>(value) / 2.54);
+                spec.attribute("XResolution", dpcm);
+                spec.attribute("YResolution", dpcm);
+                spec.attribute("ResolutionUnit", "cm");
+            }
+            else if (key == "dither")
+                spec.attribute("oiio:dither", from_string<int>(value));
+            else spec.attribute(key, value);
+        }
+    }
+
+    void set_exr_image_attributes(const ImageAttributes& attributes)
+    {
+        if (lower_extension(m_filename) != ".exr")
+            return;
+
+        OIIO::ImageSpec& spec = m_specs.back();
+
+        if (attributes.exist("dwa_compression_lvl"))
+            spec.attribute("openexr:dwaCompressionLevel", from_string<float>(attributes.get("dwa_compression_lvl")));
+
+        static const char* ChromaticityKeys[] =
+        {
+            "red_xy_chromaticity", "green_xy_chromaticity", "blue_xy_chromaticity", "white_xy_chromaticity"
+        };
+
+        for (const char* key : ChromaticityKeys)
+        {
+            if (!attributes.exist(key))
+                return;
+        }
+
+        float chromaticities[8];
+        for (std::size_t i = 0; i < 4; ++i)
+            parse_xy(attributes.get(ChromaticityKeys[i]), chromaticities[i * 2 + 0], chromaticities[i * 2 + 1]);
+
+        spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), chromaticities);
+    }
+
+    void write_single_image()
+    {
+        if (!m_writer->open(m_partial_filename, m_specs[0], OIIO::ImageOutput::Create))
+            throw_writer_error();
+
+        write_image(0);
+        close_file();
+    }
+
+    void write_multiple_images()
+    {
+        if (!m_writer->supports("multiimage"))
+            throw ExceptionIOError("file format is unable to write multiple images");
+
+        if (!m_writer->open(m_partial_filename, static_cast<int>(m_specs.size()), m_specs.data()))
+            throw_writer_error();
+
+        for (std::size_t i = 0; i < m_specs.size(); ++i)
+        {
+            if (i > 0 && !m_writer->open(m_partial_filename, m_specs[i], OIIO::ImageOutput::AppendSubimage))
+                close_and_throw();
+
+            write_image(i);
+        }
+
+        close_file();
+    }
+
+    void write_image(const std::size_t index)
+    {
+        if (m_specs[index].tile_width > 0)
+            write_tiles(index);
+        else write_scanlines(index);
+    }
+
+    void write_tiles(const std::size_t index)
+    {
+        const ICanvas& canvas = *m_canvases[index];
+        const CanvasProperties& props = canvas.properties();
+        const OIIO::ImageSpec& spec = m_specs[index];
+        const OIIO::TypeDesc format = to_type_desc(props.m_pixel_format);
+
+        for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+        {
+            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+            {
+                const Tile& tile = canvas.tile(tx, ty);
+                const int x = static_cast<int>(tx * props.m_tile_width);
+                const int y = static_cast<int>(ty * props.m_tile_height);
+                const OIIO::stride_t pixel_size = static_cast<OIIO::stride_t>(tile.get_pixel_size());
+                const OIIO::stride_t row_stride =
+                    pixel_size * std::min(spec.tile_width, spec.width + spec.x - x);
+
+                if (!m_writer->write_tile(x, y, 0, format, tile.get_storage(), pixel_size, row_stride))
+                    close_and_throw();
+            }
+        }
+    }
+
+    void write_scanlines(const std::size_t index)
+    {
+        const ICanvas& canvas = *m_canvases[index];
+        const CanvasProperties& props = canvas.properties();
+        const OIIO::TypeDesc format = to_type_desc(props.m_pixel_format);
+        const std::size_t row_size = props.m_canvas_width * props.m_pixel_size;
+
+        std::vector<std::uint8_t> buffer(props.m_tile_height * row_size);
+
+        for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+        {
+            std::size_t rows = 0;
+
+            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+            {
+                const Tile& tile = canvas.tile(tx, ty);
+                const std::size_t tile_row_size = tile.get_width() * props.m_pixel_size;
+
+                for (std::size_t y = 0; y < tile.get_height(); ++y)
+                {
+                    std::memcpy(
+                        &buffer[y * row_size + tx * props.m_tile_width * props.m_pixel_size],
+                        tile.pixel(0, y),
+                        tile_row_size);
+                }
+
+                rows = tile.get_height();
+            }
+
+            const int y = static_cast<int>(ty * props.m_tile_height);
+            if (!m_writer->write_scanlines(y, y + static_cast<int>(rows), 0, format, buffer.data()))
+                close_and_throw();
+        }
+    }
+
+    void close_file()
+    {
+        if (!m_writer->close())
+            throw_writer_error();
+    }
+
+    [[noreturn]] void close_and_throw()
+    {
+        const std::string text = m_writer->geterror();
+        close_file();
+        throw_error(text);
+    }
+
+    void remove_partial_file() const
+    {
+        boost::system::error_code ec;
+        bf::remove(m_partial_filename, ec);
+    }
+};
+
+GenericImageFileWriter::GenericImageFileWriter(const char* filename)
+  : impl(new Impl())
+{
+    impl->m_filename = filename;
+    impl->m_writer = OIIO::ImageOutput::create(impl->m_filename);
+
+    if (!impl->m_writer)
+        impl->throw_error(OIIO::geterror());
+}
+
+GenericImageFileWriter::~GenericImageFileWriter() = default;
+
+std::size_t GenericImageFileWriter::get_image_count() const
+{
+    return impl->m_canvases.size();
+}
+
+void GenericImageFileWriter::append_image(const ICanvas* image)
+{
+    impl->m_canvases.push_back(image);
+    impl->m_specs.push_back(OIIO::ImageSpec(OIIO::TypeDesc::UNKNOWN));
+    impl->set_image_spec();
+}
+
+void GenericImageFileWriter::set_image_output_format(const PixelFormat output_pixel_format)
+{
+    impl->m_specs.back().set_format(to_type_desc(output_pixel_format));
+}
+
+void GenericImageFileWriter::set_image_channels(const std::size_t channel_count, const char** channel_names)
+{
+    impl->set_image_channels(channel_count, channel_names);
+}
+
+void GenericImageFileWriter::set_image_attributes(const ImageAttributes& image_attributes)
+{
+    impl->set_generic_image_attributes(image_attributes);
+    impl->set_exr_image_attributes(image_attributes);
+}
+
+void GenericImageFileWriter::write()
+{
+    if (impl->m_canvases.empty())
+        return;
+
+    const bf::path path(impl->m_filename);
+    const bf::path partial =
+        path.parent_path() /
+        bf::unique_path(path.stem().string() + ".%%%%%%%%.partial" + path.extension().string());
+    impl->m_partial_filename = partial.string();
+
+    try
+    {
+        if (impl->m_canvases.size() == 1)
+            impl->write_single_image();
+        else impl->write_multiple_images();
+
+        boost::system::error_code ec;
+        bf::rename(partial, path, ec);
+        if (ec)
+            impl->throw_error("failed to move " + partial.string() + " into place: " + ec.message());
+    }
+    catch (...)
+    {
+        impl->remove_partial_file();
+        throw;
+    }
+}
+
+}   // namespace foundation

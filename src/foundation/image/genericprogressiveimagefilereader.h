@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/image/iprogressiveimagefilereader.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace foundation { class Logger; }
+
+namespace foundation
+{
+
+//
+// Reads image files through OpenImageIO one tile at a time, keeping the file's own
+// tiling, or the whole image as one tile when the file has none. Pixels come in the
+// file's own type. Open failures and read failures throw ExceptionIOError, pixel
+// types without a pixel format ExceptionUnsupportedImageFormat.
+//
+
+class GenericProgressiveImageFileReader
+  : public IProgressiveImageFileReader
+{
+  public:
+    explicit GenericProgressiveImageFileReader(Logger* logger = nullptr);
+
+    ~GenericProgressiveImageFileReader() override;
+
+    void open(const char* filename) override;
+    void close() override;
+    bool is_open() const override;
+
+    void read_canvas_properties(CanvasProperties& props) override;
+    void read_image_attributes(ImageAttributes& attrs) override;
+
+    Tile* read_tile(const std::size_t tile_x, const std::size_t tile_y) override;
+
+    // The tile must have the size of that tile, the channel count and the pixel format.
+    void read_tile(const std::size_t tile_x, const std::size_t tile_y, Tile* output_tile);
+
+    // Moves to a subimage at mip level 0; false (properties unchanged) when impossible.
+    bool choose_subimage(const std::size_t subimage);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}   // namespace foundation

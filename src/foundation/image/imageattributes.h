@@ -1,0 +1,20 @@
+#pragma once
+
+#include "foundation/utility/dictionary.h"
+
+namespace foundation
+{
+
+//
+// Metadata of image files, as string keys and values. Keys the image file writer
+// recognizes: "author", "copyright", "title", "description", "date", "software",
+// "computer", "image_name", "color_space", "compression", "compression_quality",
+// "dpi", "dither", "dwa_compression_lvl" and the "*_xy_chromaticity" keys.
+//
+
+class ImageAttributes
+  : public StringDictionary
+{
+};
+
+}   // namespace foundation
