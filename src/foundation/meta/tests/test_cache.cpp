@@ -67,54 +67,6 @@ TEST_SUITE(Foundation_Utility_Cache_SACache)
 
         EXPECT_EQ(0, swapper.m_unload_count);
     }
-
-    // Records the keys it loads and unloads.
-    struct RecordingSwapper
-    {
-        std::vector<std::uint64_t> m_loads;
-        std::vector<std::uint64_t> m_unloads;
-
-        void load(const std::uint64_t key, std::uint64_t& element) { m_loads.push_back(key); element = 10 * key; }
-        void unload(const std::uint64_t key, std::uint64_t& element) { m_unloads.push_back(key); }
-    };
-
-    // All keys share line 0 of a one-line cache.
-    TEST_CASE(Get_GivenFourWays_ReplacesLeastRecentlyUsedWay)
-    {
-        KeyHasher key_hasher;
-        RecordingSwapper swapper;
-        SACache<std::uint64_t, KeyHasher, std::uint64_t, RecordingSwapper, 1, 4> cache(
-            key_hasher, swapper, InvalidKey);
-
-        cache.get(1);
-        cache.get(2);
-        cache.get(3);
-        cache.get(4);
-        cache.get(1);
-        EXPECT_TRUE(swapper.m_unloads.empty());
-
-        EXPECT_EQ(50, cache.get(5));
-        ASSERT_EQ(1, swapper.m_unloads.size());
-        EXPECT_EQ(2, swapper.m_unloads[0]);
-        EXPECT_EQ(1, cache.get_hit_count());
-        EXPECT_EQ(5, cache.get_miss_count());
-    }
-
-    TEST_CASE(Get_GivenTwoWays_ReplacesWayNotUsedByPreviousAccess)
-    {
-        KeyHasher key_hasher;
-        RecordingSwapper swapper;
-        SACache<std::uint64_t, KeyHasher, std::uint64_t, RecordingSwapper, 1, 2> cache(
-            key_hasher, swapper, InvalidKey);
-
-        cache.get(1);
-        cache.get(2);
-        cache.get(1);
-        cache.get(3);
-
-        ASSERT_EQ(1, swapper.m_unloads.size());
-        EXPECT_EQ(2, swapper.m_unloads[0]);
-    }
 }
 
 TEST_SUITE(Foundation_Utility_Cache_LRUCache)
@@ -156,45 +108,6 @@ TEST_SUITE(Foundation_Utility_Cache_LRUCache)
         cache.get(5); ASSERT_EQ(5000, swapper.m_memory_size);
         cache.get(6); ASSERT_EQ(6000, swapper.m_memory_size);
         cache.get(9); ASSERT_EQ(9000, swapper.m_memory_size);
-    }
-
-    struct ElementSwapperFullAtFive
-    {
-        std::vector<std::uint64_t> m_unloads;
-
-        void load(const std::uint64_t key, std::uint64_t& element) { element = key; }
-        void unload(const std::uint64_t key, std::uint64_t& element) { m_unloads.push_back(key); }
-        bool is_full(const std::uint64_t element_count) const { return element_count == 5; }
-    };
-
-    TEST_CASE(Get_GivenHit_MovesLineToFront)
-    {
-        KeyHasher key_hasher;
-        ElementSwapperFullAtFive swapper;
-
-        {
-            LRUCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapperFullAtFive, PoolAllocator<void, 256>> cache(
-                key_hasher, swapper);
-
-            for (std::uint64_t key = 1; key <= 5; ++key)
-                cache.get(key);
-
-            ASSERT_EQ(1, swapper.m_unloads.size());
-            EXPECT_EQ(1, swapper.m_unloads[0]);
-
-            EXPECT_EQ(2, cache.get(2));
-            EXPECT_EQ(1, cache.get_hit_count());
-
-            cache.get(6);
-            ASSERT_EQ(2, swapper.m_unloads.size());
-            EXPECT_EQ(3, swapper.m_unloads[1]);
-            EXPECT_EQ(6, cache.get_miss_count());
-        }
-
-        // The destructor unloads the rest, most recent first.
-        const std::uint64_t expected[] = { 1, 3, 6, 2, 5, 4 };
-        ASSERT_EQ(6, swapper.m_unloads.size());
-        EXPECT_ARRAY_EQ(expected, swapper.m_unloads);
     }
 }
 
@@ -256,59 +169,6 @@ TEST_SUITE(Foundation_Utility_Cache_DualStageCache)
             EXPECT_EQ(10 * key, element);
             cache.check_integrity(checker);
         }
-    }
-
-    TEST_CASE(DrawKey_GivesPublishedFirstKeys)
-    {
-        LCG rng;
-        const std::uint64_t expected[] = { 167, 164, 834, 877, 657 };
-        std::uint64_t received[5];
-        for (std::uint64_t& key : received)
-            key = draw_key(rng);
-
-        EXPECT_ARRAY_EQ(expected, received);
-    }
-
-    // A stage-1 eviction also empties stage 0, so the key is loaded again.
-    TEST_CASE(Get_AfterStageOneEviction_LoadsKeyAgain)
-    {
-        ElementSwapper swapper(3);
-        KeyHasher key_hasher;
-        DualStageCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapper, 128, 2> cache(
-            key_hasher, swapper, InvalidKey);
-
-        cache.get(1);
-        cache.get(2);
-        cache.get(3);                   // stage 1 evicts 1
-        EXPECT_EQ(10, cache.get(1));    // and now 2
-
-        EXPECT_EQ(0, cache.get_stage0_hit_count());
-        EXPECT_EQ(4, cache.get_stage0_miss_count());
-        EXPECT_EQ(4, cache.get_stage1_miss_count());
-
-        EXPECT_EQ(20, cache.get(2));    // evicts 3
-        EXPECT_EQ(5, cache.get_stage1_miss_count());
-
-        EXPECT_EQ(10, cache.get(1));
-        EXPECT_EQ(1, cache.get_stage0_hit_count());
-    }
-
-    TEST_CASE(CheckIntegrity_GivenCheckerReturningFalse_Throws)
-    {
-        ElementSwapper swapper(4);
-        KeyHasher key_hasher;
-        DualStageCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapper, 128, 1> cache(
-            key_hasher, swapper, InvalidKey);
-        cache.get(1);
-
-        struct RejectingChecker
-        {
-            bool operator()(const std::uint64_t key, const std::uint64_t element) const { return false; }
-        };
-
-        RejectingChecker checker;
-
-        EXPECT_EXCEPTION(Exception, { cache.check_integrity(checker); });
     }
 }
 
@@ -398,5 +258,158 @@ TEST_SUITE(Foundation_Utility_Cache_AccessCacheMap)
         }
 
         EXPECT_EQ(1, creation_count);
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Cache_SACacheReplacement)
+{
+    // Records the keys it loads and unloads.
+    struct RecordingSwapper
+    {
+        std::vector<std::uint64_t> m_loads;
+        std::vector<std::uint64_t> m_unloads;
+
+        void load(const std::uint64_t key, std::uint64_t& element) { m_loads.push_back(key); element = 10 * key; }
+        void unload(const std::uint64_t key, std::uint64_t& element) { m_unloads.push_back(key); }
+    };
+
+    // All keys share line 0 of a one-line cache.
+    TEST_CASE(Get_GivenFourWays_ReplacesLeastRecentlyUsedWay)
+    {
+        KeyHasher key_hasher;
+        RecordingSwapper swapper;
+        SACache<std::uint64_t, KeyHasher, std::uint64_t, RecordingSwapper, 1, 4> cache(
+            key_hasher, swapper, InvalidKey);
+
+        cache.get(1);
+        cache.get(2);
+        cache.get(3);
+        cache.get(4);
+        cache.get(1);
+        EXPECT_TRUE(swapper.m_unloads.empty());
+
+        EXPECT_EQ(50, cache.get(5));
+        ASSERT_EQ(1, swapper.m_unloads.size());
+        EXPECT_EQ(2, swapper.m_unloads[0]);
+        EXPECT_EQ(1, cache.get_hit_count());
+        EXPECT_EQ(5, cache.get_miss_count());
+    }
+
+    TEST_CASE(Get_GivenTwoWays_ReplacesWayNotUsedByPreviousAccess)
+    {
+        KeyHasher key_hasher;
+        RecordingSwapper swapper;
+        SACache<std::uint64_t, KeyHasher, std::uint64_t, RecordingSwapper, 1, 2> cache(
+            key_hasher, swapper, InvalidKey);
+
+        cache.get(1);
+        cache.get(2);
+        cache.get(1);
+        cache.get(3);
+
+        ASSERT_EQ(1, swapper.m_unloads.size());
+        EXPECT_EQ(2, swapper.m_unloads[0]);
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Cache_LRUCacheRecency)
+{
+    struct ElementSwapperFullAtFive
+    {
+        std::vector<std::uint64_t> m_unloads;
+
+        void load(const std::uint64_t key, std::uint64_t& element) { element = key; }
+        void unload(const std::uint64_t key, std::uint64_t& element) { m_unloads.push_back(key); }
+        bool is_full(const std::uint64_t element_count) const { return element_count == 5; }
+    };
+
+    TEST_CASE(Get_GivenHit_MovesLineToFront)
+    {
+        KeyHasher key_hasher;
+        ElementSwapperFullAtFive swapper;
+
+        {
+            LRUCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapperFullAtFive, PoolAllocator<void, 256>> cache(
+                key_hasher, swapper);
+
+            for (std::uint64_t key = 1; key <= 5; ++key)
+                cache.get(key);
+
+            ASSERT_EQ(1, swapper.m_unloads.size());
+            EXPECT_EQ(1, swapper.m_unloads[0]);
+
+            EXPECT_EQ(2, cache.get(2));
+            EXPECT_EQ(1, cache.get_hit_count());
+
+            cache.get(6);
+            ASSERT_EQ(2, swapper.m_unloads.size());
+            EXPECT_EQ(3, swapper.m_unloads[1]);
+            EXPECT_EQ(6, cache.get_miss_count());
+        }
+
+        // The destructor unloads the rest, most recent first.
+        const std::uint64_t expected[] = { 1, 3, 6, 2, 5, 4 };
+        ASSERT_EQ(6, swapper.m_unloads.size());
+        EXPECT_ARRAY_EQ(expected, swapper.m_unloads);
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Cache_DualStageCacheEviction)
+{
+    using TestSuiteFoundation_Utility_Cache_DualStageCache::ElementSwapper;
+    using TestSuiteFoundation_Utility_Cache_DualStageCache::LCG;
+    using TestSuiteFoundation_Utility_Cache_DualStageCache::draw_key;
+
+    TEST_CASE(DrawKey_GivesPublishedFirstKeys)
+    {
+        LCG rng;
+        const std::uint64_t expected[] = { 167, 164, 834, 877, 657 };
+        std::uint64_t received[5];
+        for (std::uint64_t& key : received)
+            key = draw_key(rng);
+
+        EXPECT_ARRAY_EQ(expected, received);
+    }
+
+    // A stage-1 eviction also empties stage 0, so the key is loaded again.
+    TEST_CASE(Get_AfterStageOneEviction_LoadsKeyAgain)
+    {
+        ElementSwapper swapper(3);
+        KeyHasher key_hasher;
+        DualStageCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapper, 128, 2> cache(
+            key_hasher, swapper, InvalidKey);
+
+        cache.get(1);
+        cache.get(2);
+        cache.get(3);                   // stage 1 evicts 1
+        EXPECT_EQ(10, cache.get(1));    // and now 2
+
+        EXPECT_EQ(0, cache.get_stage0_hit_count());
+        EXPECT_EQ(4, cache.get_stage0_miss_count());
+        EXPECT_EQ(4, cache.get_stage1_miss_count());
+
+        EXPECT_EQ(20, cache.get(2));    // evicts 3
+        EXPECT_EQ(5, cache.get_stage1_miss_count());
+
+        EXPECT_EQ(10, cache.get(1));
+        EXPECT_EQ(1, cache.get_stage0_hit_count());
+    }
+
+    TEST_CASE(CheckIntegrity_GivenCheckerReturningFalse_Throws)
+    {
+        ElementSwapper swapper(4);
+        KeyHasher key_hasher;
+        DualStageCache<std::uint64_t, KeyHasher, std::uint64_t, ElementSwapper, 128, 1> cache(
+            key_hasher, swapper, InvalidKey);
+        cache.get(1);
+
+        struct RejectingChecker
+        {
+            bool operator()(const std::uint64_t key, const std::uint64_t element) const { return false; }
+        };
+
+        RejectingChecker checker;
+
+        EXPECT_EXCEPTION(Exception, { cache.check_integrity(checker); });
     }
 }

@@ -71,7 +71,10 @@ TEST_SUITE(Foundation_Utility_Lazy_Access)
 
         EXPECT_EQ(static_cast<Object*>(nullptr), access.get());
     }
+}
 
+TEST_SUITE(Foundation_Utility_Lazy_Sharing)
+{
     struct CountingFactory
       : public ILazyFactory<Object>
     {
