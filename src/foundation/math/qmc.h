@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/math/vector.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +47,19 @@ template <> float fast_radical_inverse<float>(const std::size_t base_index, cons
 template <> double fast_radical_inverse<double>(const std::size_t base_index, const std::size_t value);
 template <> float fast_permuted_radical_inverse<float>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
 template <> double fast_permuted_radical_inverse<double>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+
+// Point index of the Halton sequence in the given bases; base 2 is computed by
+// radical_inverse_base2. The second form permutes the digits of each dimension
+// with its own permutation, those of the dimensions one after the other in perms.
+template <typename T, std::size_t N>
+Vector<T, N> halton_sequence(const std::size_t bases[], const std::size_t index);
+template <typename T, std::size_t N>
+Vector<T, N> halton_sequence(const std::size_t bases[], const std::size_t perms[], const std::size_t index);
+
+// Point index of a Hammersley set of count points: (index / count, then the
+// radical inverses of index in the N - 1 given bases).
+template <typename T, std::size_t N>
+Vector<T, N> hammersley_sequence(const std::size_t bases[], const std::size_t count, const std::size_t index);
 
 // Entry i holds the radical inverses of i in bases 2, 3, 5 and 7, each the nearest double.
 const std::size_t PrecomputedHaltonSequenceSize = 256;
@@ -115,6 +130,55 @@ inline T permuted_radical_inverse(const std::size_t base, const std::size_t perm
 
     if (perm[0] != 0)
         result += weight * static_cast<T>(perm[0]) * static_cast<T>(base) / static_cast<T>(base - 1);
+
+    return result;
+}
+
+template <typename T, std::size_t N>
+inline Vector<T, N> halton_sequence(const std::size_t bases[], const std::size_t index)
+{
+    Vector<T, N> result;
+
+    for (std::size_t d = 0; d < N; ++d)
+    {
+        result[d] = bases[d] == 2
+            ? radical_inverse_base2<T>(index)
+            : radical_inverse<T>(bases[d], index);
+    }
+
+    return result;
+}
+
+template <typename T, std::size_t N>
+inline Vector<T, N> halton_sequence(const std::size_t bases[], const std::size_t perms[], const std::size_t index)
+{
+    Vector<T, N> result;
+
+    for (std::size_t d = 0; d < N; ++d)
+    {
+        result[d] = bases[d] == 2
+            ? radical_inverse_base2<T>(index)
+            : permuted_radical_inverse<T>(bases[d], perms, index);
+
+        perms += bases[d];
+    }
+
+    return result;
+}
+
+template <typename T, std::size_t N>
+inline Vector<T, N> hammersley_sequence(const std::size_t bases[], const std::size_t count, const std::size_t index)
+{
+    Vector<T, N> result;
+
+    result[0] = static_cast<T>(index) / static_cast<T>(count);
+
+    for (std::size_t d = 1; d < N; ++d)
+    {
+        result[d] = bases[d - 1] == 2
+            ? radical_inverse_base2<T>(index)
+            : radical_inverse<T>(bases[d - 1], index);
+    }
 
     return result;
 }

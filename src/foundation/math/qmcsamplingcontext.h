@@ -1,0 +1,267 @@
+#pragma once
+
+#include "foundation/math/permutation.h"
+#include "foundation/math/qmc.h"
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/vector.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <type_traits>
+
+namespace foundation
+{
+
+//
+// The source of the sample values of one path, a few dimensions at a time.
+//
+// In quasi-Monte Carlo mode the values of the current dimensions are Halton
+// points (bases 2, 3, 5, 7) of the current instance, each dimension shifted by its
+// own Cranley-Patterson offset and wrapped back into [0, 1). Splitting moves on to
+// the next dimensions: their offsets are Faure-permuted radical inverses of the
+// base instance below dimension 100, random numbers beyond. In random mode the
+// values come from the generator alone.
+//
+// A copy refers to the same generator; assignment copies the sampling state and
+// keeps the context's own generator.
+//
+
+template <typename RNG>
+class QMCSamplingContext
+{
+  public:
+    typedef RNG RNGType;
+
+    enum Mode
+    {
+        QMCMode = 0,
+        RNGMode = 1
+    };
+
+    static const std::size_t MaxDimension = 4;
+
+    RNG&            m_rng;
+    Mode            m_mode;
+    std::size_t     m_base_dimension;
+    std::size_t     m_base_instance;
+    std::size_t     m_dimension;
+    std::size_t     m_sample_count;
+    std::size_t     m_instance;
+    Vector4d        m_offset;
+
+    // A context at base dimension 0 and base instance 0, with zero offsets.
+    QMCSamplingContext(
+        RNG&                rng,
+        const Mode          mode,
+        const std::size_t   dimension,
+        const std::size_t   sample_count,
+        const std::size_t   instance = 0);
+
+    // A context at a given base dimension and base instance, with the offsets of its dimensions.
+    QMCSamplingContext(
+        RNG&                rng,
+        const Mode          mode,
+        const std::size_t   base_dimension,
+        const std::size_t   base_instance,
+        const std::size_t   dimension,
+        const std::size_t   sample_count,
+        const std::size_t   instance = 0);
+
+    QMCSamplingContext(const QMCSamplingContext& rhs) = default;
+
+    QMCSamplingContext& operator=(const QMCSamplingContext& rhs);
+
+    // A context for the next dimension dimensions, from the current instance.
+    QMCSamplingContext split(const std::size_t dimension, const std::size_t sample_count) const;
+
+    // The same, in place.
+    void split_in_place(const std::size_t dimension, const std::size_t sample_count);
+
+    void set_instance(const std::size_t instance);
+
+    // The next sample: a float or a double (one dimension) or a Vector of up to
+    // four floats or doubles; each component in [0, 1). Advances the instance.
+    template <typename T>
+    T next2();
+
+  private:
+    void compute_offsets();
+
+    template <typename T>
+    T next_component(const std::size_t d);
+};
+
+
+//
+// Implementation.
+//
+
+namespace qmc_impl
+{
+    // A random number in [0, 1) in a given precision.
+    template <typename T> struct RandomUnit;
+
+    template <>
+    struct RandomUnit<float>
+    {
+        template <typename RNG>
+        static float draw(RNG& rng) { return rand_float2(rng); }
+    };
+
+    template <>
+    struct RandomUnit<double>
+    {
+        template <typename RNG>
+        static double draw(RNG& rng) { return rand_double2(rng); }
+    };
+
+    // A float sum can round up to 1 (an offset that rounds to 1, or a radical
+    // inverse of a huge index at 1); doubles stay below 1 for offsets in [0, 1).
+    inline float below_one(const float x) { return std::min(x, 0x1.fffffep-1f); }
+    inline double below_one(const double x) { return x; }
+}
+
+template <typename RNG>
+inline QMCSamplingContext<RNG>::QMCSamplingContext(
+    RNG&                rng,
+    const Mode          mode,
+    const std::size_t   dimension,
+    const std::size_t   sample_count,
+    const std::size_t   instance)
+  : m_rng(rng)
+  , m_mode(mode)
+  , m_base_dimension(0)
+  , m_base_instance(0)
+  , m_dimension(dimension)
+  , m_sample_count(sample_count)
+  , m_instance(instance)
+  , m_offset(0.0)
+{
+    assert(dimension <= MaxDimension);
+}
+
+template <typename RNG>
+inline QMCSamplingContext<RNG>::QMCSamplingContext(
+    RNG&                rng,
+    const Mode          mode,
+    const std::size_t   base_dimension,
+    const std::size_t   base_instance,
+    const std::size_t   dimension,
+    const std::size_t   sample_count,
+    const std::size_t   instance)
+  : m_rng(rng)
+  , m_mode(mode)
+  , m_base_dimension(base_dimension)
+  , m_base_instance(base_instance)
+  , m_dimension(dimension)
+  , m_sample_count(sample_count)
+  , m_instance(instance)
+  , m_offset(0.0)
+{
+    assert(dimension <= MaxDimension);
+    compute_offsets();
+}
+
+template <typename RNG>
+inline QMCSamplingContext<RNG>& QMCSamplingContext<RNG>::operator=(const QMCSamplingContext& rhs)
+{
+    m_mode = rhs.m_mode;
+    m_base_dimension = rhs.m_base_dimension;
+    m_base_instance = rhs.m_base_instance;
+    m_dimension = rhs.m_dimension;
+    m_sample_count = rhs.m_sample_count;
+    m_instance = rhs.m_instance;
+    m_offset = rhs.m_offset;
+    return *this;
+}
+
+template <typename RNG>
+inline QMCSamplingContext<RNG> QMCSamplingContext<RNG>::split(const std::size_t dimension, const std::size_t sample_count) const
+{
+    return QMCSamplingContext(
+        m_rng,
+        m_mode,
+        m_base_dimension + m_dimension,
+        m_base_instance + m_instance,
+        dimension,
+        sample_count);
+}
+
+template <typename RNG>
+inline void QMCSamplingContext<RNG>::split_in_place(const std::size_t dimension, const std::size_t sample_count)
+{
+    assert(dimension <= MaxDimension);
+
+    m_base_dimension += m_dimension;
+    m_base_instance += m_instance;
+    m_dimension = dimension;
+    m_sample_count = sample_count;
+    m_instance = 0;
+
+    compute_offsets();
+}
+
+template <typename RNG>
+inline void QMCSamplingContext<RNG>::set_instance(const std::size_t instance)
+{
+    m_instance = instance;
+}
+
+template <typename RNG>
+template <typename T>
+inline T QMCSamplingContext<RNG>::next2()
+{
+    T result;
+
+    if constexpr (std::is_floating_point<T>::value)
+        result = next_component<T>(0);
+    else
+    {
+        static_assert(T::Dimension <= MaxDimension, "too many dimensions");
+
+        for (std::size_t d = 0; d < T::Dimension; ++d)
+            result[d] = next_component<typename T::ValueType>(d);
+    }
+
+    ++m_instance;
+    return result;
+}
+
+template <typename RNG>
+inline void QMCSamplingContext<RNG>::compute_offsets()
+{
+    if (m_mode != QMCMode)
+        return;
+
+    for (std::size_t i = 0; i < m_dimension; ++i)
+    {
+        const std::size_t d = m_base_dimension + i;
+
+        m_offset[i] = d < FaurePermutationCount
+            ? fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance)
+            : rand_double2(m_rng);
+    }
+}
+
+template <typename RNG>
+template <typename T>
+inline T QMCSamplingContext<RNG>::next_component(const std::size_t d)
+{
+    if (m_mode != QMCMode)
+        return qmc_impl::RandomUnit<T>::draw(m_rng);
+
+    const T halton =
+        m_instance < PrecomputedHaltonSequenceSize ? static_cast<T>(PrecomputedHaltonSequence[m_instance * 4 + d]) :
+        d == 0 ? radical_inverse_base2<T>(m_instance) :
+        fast_radical_inverse<T>(d, m_instance);
+
+    T value = static_cast<T>(m_offset[d]) + halton;
+
+    if (value >= T(1.0))
+        value -= T(1.0);
+
+    return qmc_impl::below_one(value);
+}
+
+}   // namespace foundation
