@@ -2,9 +2,11 @@
 
 #include "foundation/image/color.h"
 #include "foundation/image/regularspectrum.h"
+#include "foundation/math/spline.h"
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 namespace foundation
 {
@@ -311,6 +313,51 @@ template <typename T>
 inline Color<T, 3> srgb_to_linear_rgb(const Color<T, 3>& c)
 {
     return Color<T, 3>(srgb_to_linear_rgb(c.r), srgb_to_linear_rgb(c.g), srgb_to_linear_rgb(c.b));
+}
+
+
+//
+// Resampling of a spectrum tabulated at ascending wavelengths onto other wavelengths,
+// by cubic Hermite interpolation with the mean of the neighbouring slopes as tangents
+// (one-sided slopes at the ends). Outside the input range the end values hold.
+// working_storage, when given, holds at least input_count values.
+//
+
+template <typename T>
+void spectrum_to_spectrum(
+    const std::size_t   input_count,
+    const T             input_wavelength[],
+    const T             input_spectrum[],
+    const std::size_t   output_count,
+    const T             output_wavelength[],
+    T                   output_spectrum[],
+    T*                  working_storage = nullptr)
+{
+    std::unique_ptr<T[]> own_storage;
+    T* tangents = working_storage;
+    if (tangents == nullptr)
+    {
+        own_storage.reset(new T[input_count]);
+        tangents = own_storage.get();
+    }
+
+    const std::size_t n = input_count;
+    const T* w = input_wavelength;
+    const T* v = input_spectrum;
+
+    if (n < 2)
+        tangents[0] = T(0.0);
+    else
+    {
+        tangents[0] = (v[1] - v[0]) / (w[1] - w[0]);
+
+        for (std::size_t i = 1; i < n - 1; ++i)
+            tangents[i] = ((v[i + 1] - v[i]) / (w[i + 1] - w[i]) + (v[i] - v[i - 1]) / (w[i] - w[i - 1])) * T(0.5);
+
+        tangents[n - 1] = (v[n - 1] - v[n - 2]) / (w[n - 1] - w[n - 2]);
+    }
+
+    cubic_hermite_spline(n, w, v, tangents, output_count, output_wavelength, output_spectrum);
 }
 
 }   // namespace foundation

@@ -1,6 +1,7 @@
 #include "foundation/math/rng/simdmersennetwister.h"
 #include "foundation/math/scalar.h"
 #include "foundation/utility/makevector.h"
+#include "foundation/utility/prettytime.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/tostringvector.h"
 #include "foundation/utility/test.h"
@@ -768,5 +769,114 @@ TEST_SUITE(Foundation_Utility_String)
     {
         const string result = capitalize(" hello CUTE carrot ");
         EXPECT_EQ(" Hello Cute Carrot ", result);
+    }
+
+    TEST_CASE(TestPrettyUInt)
+    {
+        EXPECT_EQ("0", pretty_uint(0));
+        EXPECT_EQ("1", pretty_uint(1));
+        EXPECT_EQ("10", pretty_uint(10));
+        EXPECT_EQ("100", pretty_uint(100));
+        EXPECT_EQ("1,000", pretty_uint(1000));
+        EXPECT_EQ("10,000", pretty_uint(10000));
+        EXPECT_EQ("100,000", pretty_uint(100000));
+        EXPECT_EQ("1,000,000", pretty_uint(1000000));
+    }
+
+    TEST_CASE(PrettyIntHandlesPositiveValues)
+    {
+        EXPECT_EQ("0", pretty_int(0));
+        EXPECT_EQ("1", pretty_int(1));
+        EXPECT_EQ("10", pretty_int(10));
+        EXPECT_EQ("100", pretty_int(100));
+        EXPECT_EQ("1,000", pretty_int(1000));
+        EXPECT_EQ("10,000", pretty_int(10000));
+        EXPECT_EQ("100,000", pretty_int(100000));
+        EXPECT_EQ("1,000,000", pretty_int(1000000));
+    }
+
+    TEST_CASE(PrettyIntHandlesNegativeValues)
+    {
+        EXPECT_EQ("0", pretty_int(-0));
+        EXPECT_EQ("-1", pretty_int(-1));
+        EXPECT_EQ("-10", pretty_int(-10));
+        EXPECT_EQ("-100", pretty_int(-100));
+        EXPECT_EQ("-1,000", pretty_int(-1000));
+        EXPECT_EQ("-10,000", pretty_int(-10000));
+        EXPECT_EQ("-100,000", pretty_int(-100000));
+        EXPECT_EQ("-1,000,000", pretty_int(-1000000));
+    }
+
+    TEST_CASE(PrettyScalarHandlesPositiveValues)
+    {
+        EXPECT_EQ("0.0", pretty_scalar(0));
+        EXPECT_EQ("1.0", pretty_scalar(1.0));
+        EXPECT_EQ("3.1", pretty_scalar(3.1));
+        EXPECT_EQ("3.1", pretty_scalar(3.14));
+        EXPECT_EQ("3.14", pretty_scalar(3.14, 2));
+        EXPECT_EQ("3.142", pretty_scalar(3.1415, 3));
+    }
+
+    TEST_CASE(PrettyScalarHandlesNegativeValues)
+    {
+        EXPECT_EQ("0.0", pretty_scalar(-0));
+        EXPECT_EQ("-1.0", pretty_scalar(-1.0));
+        EXPECT_EQ("-3.1", pretty_scalar(-3.1));
+        EXPECT_EQ("-3.1", pretty_scalar(-3.14));
+        EXPECT_EQ("-3.14", pretty_scalar(-3.14, 2));
+        EXPECT_EQ("-3.142", pretty_scalar(-3.1415, 3));
+    }
+
+    TEST_CASE(TestPrettyTime)
+    {
+        const double S = 1.0;
+        const double M = 60.0 * S;
+        const double H = 60.0 * M;
+        const double D = 24.0 * H;
+        const double W = 7.0 * D;
+
+        EXPECT_EQ("0 ms", pretty_time(0.0));
+        EXPECT_EQ("1 ms", pretty_time(0.001));
+        EXPECT_EQ("500 ms", pretty_time(0.5));
+        EXPECT_EQ("999 ms", pretty_time(0.999));
+        EXPECT_EQ("1.0 second", pretty_time(1 * S));
+        EXPECT_EQ("1.5 second", pretty_time(1 * S + 0.500));
+        EXPECT_EQ("1.001 second", pretty_time(1 * S + 0.001, 3));
+        EXPECT_EQ("1 minute 0.0 second", pretty_time(1 * M));
+        EXPECT_EQ("2 minutes 0.0 second", pretty_time(2 * M));
+        EXPECT_EQ("2 minutes 30.0 seconds", pretty_time(2 * M + 30 * S));
+        EXPECT_EQ("2 minutes 30.001 seconds", pretty_time(2 * M + 30 * S + 0.001, 3));
+        EXPECT_EQ("1 hour 0 minute 0.0 second", pretty_time(1 * H));
+        EXPECT_EQ("2 hours 0 minute 0.0 second", pretty_time(2 * H));
+        EXPECT_EQ("2 hours 30 minutes 0.0 second", pretty_time(2 * H + 30 * M));
+        EXPECT_EQ("2 hours 30 minutes 15.0 seconds", pretty_time(2 * H + 30 * M + 15 * S));
+        EXPECT_EQ("2 hours 30 minutes 15.001 seconds", pretty_time(2 * H + 30 * M + 15 * S + 0.001, 3));
+        EXPECT_EQ("1 day 0 hour 0 minute 0.0 second", pretty_time(1 * D));
+        EXPECT_EQ("2 days 0 hour 0 minute 0.0 second", pretty_time(2 * D));
+        EXPECT_EQ("2 days 12 hours 0 minute 0.0 second", pretty_time(2 * D + 12 * H));
+        EXPECT_EQ("2 days 12 hours 30 minutes 0.0 second", pretty_time(2 * D + 12 * H + 30 * M));
+        EXPECT_EQ("2 days 12 hours 30 minutes 15.0 seconds", pretty_time(2 * D + 12 * H + 30 * M + 15 * S));
+        EXPECT_EQ("2 days 12 hours 30 minutes 15.001 seconds", pretty_time(2 * D + 12 * H + 30 * M + 15 * S + 0.001, 3));
+        EXPECT_EQ("1 week 0 day 0 hour 0 minute 0.0 second", pretty_time(1 * W));
+        EXPECT_EQ("2 weeks 0 day 0 hour 0 minute 0.0 second", pretty_time(2 * W));
+        EXPECT_EQ("2 weeks 3 days 0 hour 0 minute 0.0 second", pretty_time(2 * W + 3 * D));
+        EXPECT_EQ("2 weeks 3 days 12 hours 0 minute 0.0 second", pretty_time(2 * W + 3 * D + 12 * H));
+        EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 0.0 second", pretty_time(2 * W + 3 * D + 12 * H + 30 * M));
+        EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 15.0 seconds", pretty_time(2 * W + 3 * D + 12 * H + 30 * M + 15 * S));
+        EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 15.001 seconds", pretty_time(2 * W + 3 * D + 12 * H + 30 * M + 15 * S + 0.001, 3));
+    }
+
+    TEST_CASE(TestPrettyTimeWithPrecisionSetToZero)
+    {
+        EXPECT_EQ("1 second", pretty_time(1.001, 0));
+        EXPECT_EQ("2 seconds", pretty_time(1.999, 0));
+        EXPECT_EQ("2 minutes 0 second", pretty_time(119.9, 0));
+    }
+
+    TEST_CASE(TestPrettyTimeWithTimeValueSmallerThanOneSecond)
+    {
+        EXPECT_EQ("10 ms", pretty_time(0.01, 0));
+        EXPECT_EQ("10 ms", pretty_time(0.01, 3));
+        EXPECT_EQ("10.0 ms", pretty_time(0.01, 4));
     }
 }

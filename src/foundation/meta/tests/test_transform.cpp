@@ -5,6 +5,7 @@
 #include "foundation/math/transforminterpolator.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/vpythonfile.h"
 
 using namespace foundation;
 
@@ -256,5 +257,40 @@ TEST_SUITE(Foundation_Math_TransformInterpolator)
         interpolator.evaluate(1.0 - 0.97568, result);
 
         EXPECT_FEQ_EPS(Matrix4d::m_identity, result.get_local_to_parent() * result.get_parent_to_local(), 1.0e-9);
+    }
+
+    TEST_CASE(VisualizeTransform)
+    {
+        // The rotation by pi about x followed by the translation (1, 0, 0).
+        static const double EndValues[] =
+        {
+            1.0, 0.0, 0.0, 1.0,
+            0.0, -1.0, -1.2246467991473532e-16, 0.0,
+            0.0, 1.2246467991473532e-16, -1.0, 0.0,
+            0.0, 0.0, 0.0, 1.0
+        };
+
+        const Transformd start = Transformd::m_identity;
+        const Transformd end(Matrix4d::from_array(EndValues));
+
+        TransformInterpolatord interpolator;
+        interpolator.set_transforms(start, end);
+
+        VPythonFile file("unit tests/outputs/test_transform_transforminterpolator.py");
+
+        const std::size_t FrameCount = 20;
+
+        for (std::size_t i = 0; i < FrameCount; ++i)
+        {
+            const double t = static_cast<double>(i) / (FrameCount - 1);
+
+            Transformd transform;
+            interpolator.evaluate(t, transform);
+
+            const Vector3d origin = transform.point_to_parent(Vector3d(0.0));
+            const Vector3d tip = origin + transform.vector_to_parent(Vector3d(0.0, 1.0, 0.0));
+
+            file.draw_arrow(origin, tip, "color.white", 0.001);
+        }
     }
 }

@@ -7,8 +7,11 @@
 #include "foundation/utility/benchmark/ibenchmarkcasefactory.h"
 #include "foundation/utility/benchmark/timingresult.h"
 #include "foundation/utility/filter/ifilter.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/filter/passthroughfilter.h"
+#include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +109,24 @@ namespace
         timing_result.m_ticks = remove_overhead(min_ticks, overhead);
 
         result.write(benchmark_suite, benchmark_case, __FILE__, TimingResultLine, timing_result);
+
+        // 100 samples, each the fastest of an equal share of the measurements.
+        const std::uint64_t sample_measurement_count = std::max<std::uint64_t>(measurement_count / 100, 1);
+        std::vector<Vector2d> points;
+        points.reserve(100);
+
+        for (std::size_t i = 0; i < 100; ++i)
+        {
+            const double ticks = measure_min_ticks(benchmark_case, stopwatch, sample_measurement_count);
+            points.emplace_back(static_cast<double>(i), remove_overhead(ticks, overhead));
+        }
+
+        // A plot that cannot be written is skipped.
+        GnuplotFile plotfile;
+        plotfile.new_plot().set_points(points);
+        plotfile.write(
+            format("unit benchmarks/plots/{0}_{1}.gnuplot",
+                benchmark_suite.get_name(), benchmark_case.get_name()));
     }
 }
 
