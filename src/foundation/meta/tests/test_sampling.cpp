@@ -9,6 +9,7 @@
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
+#include "foundation/utility/vpythonfile.h"
 
 #include <cmath>
 #include <cstddef>
@@ -294,6 +295,20 @@ TEST_SUITE(Foundation_Math_Sampling_Mappings)
         write_point_cloud_image(filename, 512, 512, points);
     }
 
+    template <typename Function>
+    void visualize_3d_function_as_vpython_program(const std::string& filename, const Function& function, const std::size_t sample_count)
+    {
+        static const std::size_t Bases[] = { 2 };
+
+        std::vector<Vector3d> points(sample_count);
+
+        for (std::size_t i = 0; i < sample_count; ++i)
+            points[i] = function(hammersley_sequence<double, 2>(Bases, sample_count, i));
+
+        VPythonFile file(filename);
+        file.draw_points(sample_count, &points[0], "color.white", 5);
+    }
+
     // Monte Carlo estimate of the integral of func over the upper hemisphere.
     template <typename Mapping, typename Density>
     double integrate(const Mapping& mapping, const Density& density)
@@ -350,6 +365,34 @@ TEST_SUITE(Foundation_Math_Sampling_Mappings)
         EXPECT_GT(0.0, v.y);
     }
 
+    TEST_CASE(SampleSphereUniform_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_sphere_uniform.py",
+            sample_sphere_uniform<double>, 1024);
+    }
+
+    TEST_CASE(SampleHemisphereUniform_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_hemisphere_uniform.py",
+            sample_hemisphere_uniform<double>, 512);
+    }
+
+    TEST_CASE(SampleHemisphereCosinePower1_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_hemisphere_cosine.py",
+            sample_hemisphere_cosine<double>, 512);
+    }
+
+    TEST_CASE(SampleHemisphereCosinePowerN_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_hemisphere_cosine_power_10.py",
+            sample_hemisphere_cosine_power_10, 512);
+    }
+
     TEST_CASE(SampleDiskUniformRegular_GenerateImage)
     {
         visualize_2d_function_as_image_regular(
@@ -390,6 +433,20 @@ TEST_SUITE(Foundation_Math_Sampling_Mappings)
         visualize_2d_function_as_image_halton(
             "unit tests/outputs/test_sampling_sample_disk_uniform_alt_halton.png",
             sample_disk_uniform_alt<double>, 768);
+    }
+
+    TEST_CASE(SampleConeUniform_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_cone_uniform_30deg.py",
+            sample_cone_uniform_30deg, 256);
+    }
+
+    TEST_CASE(SampleTriangleUniform_GenerateVPythonProgram)
+    {
+        visualize_3d_function_as_vpython_program(
+            "unit tests/outputs/test_sampling_sample_triangle_uniform.py",
+            sample_triangle_uniform<double>, 256);
     }
 
     TEST_CASE(SampleTriangleUniformRegular_GenerateImage)
