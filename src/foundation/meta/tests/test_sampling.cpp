@@ -542,3 +542,201 @@ TEST_SUITE(Foundation_Math_Sampling_Mappings)
         EXPECT_FEQ_EPS(ExpectedIntegralValue, value, 1.0e-2);
     }
 }
+
+TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
+{
+    typedef QMCSamplingContext<SimdMersenneTwister> QMCSamplingContextType;
+
+    TEST_CASE(Next2_InQMCModeWithZeroOffsets_ReturnsHaltonPoints)
+    {
+        SimdMersenneTwister rng(5489);
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 4);
+
+        EXPECT_EQ(Vector2d(0.0, 0.0), context.next2<Vector2d>());
+        EXPECT_EQ(Vector2d(0.5, 1.0 / 3.0), context.next2<Vector2d>());
+        EXPECT_EQ(Vector2d(0.25, 2.0 / 3.0), context.next2<Vector2d>());
+        EXPECT_EQ(Vector2d(0.75, 1.0 / 9.0), context.next2<Vector2d>());
+        EXPECT_EQ(4, context.m_instance);
+    }
+
+    TEST_CASE(Next2_InQMCModeFromInstance256_ComputesRadicalInverses)
+    {
+        SimdMersenneTwister rng(5489);
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 1, 256);
+
+        const Vector2d s = context.next2<Vector2d>();
+
+        EXPECT_EQ(0x1p-9 * (1.0 - 0x1p-52), s.x);
+        EXPECT_EQ(fast_radical_inverse<double>(1, 256), s.y);
+    }
+
+    TEST_CASE(Next2_InQMCMode_WrapsOffsetPointsIntoUnitSquare)
+    {
+        SimdMersenneTwister rng(5489);
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 1, 1);
+        context.m_offset = Vector4d(0.75, 0.75, 0.0, 0.0);
+
+        const Vector2d s = context.next2<Vector2d>();
+
+        EXPECT_EQ(0.25, s.x);
+        EXPECT_EQ(1.0 / 3.0 + 0.75 - 1.0, s.y);
+    }
+
+    TEST_CASE(Next2_InRNGMode_ConsumesTwoGeneratorOutputsPerPoint)
+    {
+        SimdMersenneTwister rng(5489);
+        SimdMersenneTwister reference(5489);
+
+        // Stop one word before the end of the block: the point straddles a refill.
+        for (std::size_t i = 0; i < 623; ++i)
+        {
+            rng.rand_uint32();
+            reference.rand_uint32();
+        }
+
+        QMCSamplingContextType context(rng, QMCSamplingContextType::RNGMode, 2, 2);
+
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const double x = reference.rand_uint32() * 0x1p-32;
+            const double y = reference.rand_uint32() * 0x1p-32;
+            EXPECT_EQ(Vector2d(x, y), context.next2<Vector2d>());
+        }
+
+        EXPECT_EQ(2, context.m_instance);
+    }
+
+    TEST_CASE(Split_InQMCMode_SetsFaurePermutedOffsetsThenRandomOnesFromDimension100)
+    {
+        SimdMersenneTwister rng(5489);
+        SimdMersenneTwister reference(5489);
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 64, 7);
+
+        const QMCSamplingContextType child = context.split(3, 16);
+        EXPECT_EQ(fast_permuted_radical_inverse<double>(2, FaurePermutations[2], 7), child.m_offset[0]);
+        EXPECT_EQ(fast_permuted_radical_inverse<double>(4, FaurePermutations[4], 7), child.m_offset[2]);
+
+        const QMCSamplingContextType far_child(rng, QMCSamplingContextType::QMCMode, 99, 5, 2, 1);
+        EXPECT_EQ(fast_permuted_radical_inverse<double>(99, FaurePermutations[99], 5), far_child.m_offset[0]);
+        EXPECT_EQ(reference.rand_uint32() * 0x1p-32, far_child.m_offset[1]);
+    }
+
+    TEST_CASE(SplitInPlace_AdvancesBaseDimensionAndBaseInstance)
+    {
+        SimdMersenneTwister rng(5489);
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 64, 7);
+
+        context.split_in_place(3, 1);
+        context.next2<Vector3f>();
+        context.split_in_place(1, 1);
+
+        EXPECT_EQ(5, context.m_base_dimension);
+        EXPECT_EQ(8, context.m_base_instance);
+        EXPECT_EQ(1, context.m_dimension);
+        EXPECT_EQ(0, context.m_instance);
+    }
+
+    // Radical inverses of huge indices reach 1 in single precision, and offsets
+    // just below 1 round to 1 as floats.
+    TEST_CASE(Next2_InSinglePrecision_StaysBelowOne)
+    {
+        const std::size_t p3_13 = 1594323;
+        const std::size_t Instances[] = { 0, 1, 255, 256, 2 * p3_13 - 1, 3 * p3_13 - 1, 1234567, 0x123456789abULL };
+        const double Offsets[] = { 0.0, 0.5, 0.9999999999 };
+
+        SimdMersenneTwister rng(5489);
+        bool below_one = true;
+
+        for (const std::size_t instance : Instances)
+        {
+            for (const double offset : Offsets)
+            {
+                QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 3, 1, instance);
+                context.m_offset = Vector4d(offset);
+
+                const Vector3f s = context.next2<Vector3f>();
+                for (std::size_t d = 0; d < 3; ++d)
+                    below_one = below_one && s[d] >= 0.0f && s[d] < 1.0f;
+            }
+        }
+
+        EXPECT_TRUE(below_one);
+    }
+
+    TEST_CASE(Next2_InRNGModeInSinglePrecision_StaysBelowOne)
+    {
+        // The high 32 bits of the first output are all ones.
+        struct AllOnesRNG
+        {
+            std::uint32_t rand_uint32() { return 0xFFFFFFFFU; }
+        };
+
+        AllOnesRNG rng;
+        QMCSamplingContext<AllOnesRNG> context(rng, QMCSamplingContext<AllOnesRNG>::RNGMode, 1, 1);
+
+        EXPECT_LT(1.0f, context.next2<float>());
+    }
+}
+
+TEST_SUITE(Foundation_Math_Sampling_Mappings_Values)
+{
+    const std::size_t Bases[] = { 2, 3 };
+
+    TEST_CASE(SampleDiskUniform_MapsCentreToOriginAndStaysInDisk)
+    {
+        EXPECT_EQ(Vector2d(0.0, 0.0), sample_disk_uniform(Vector2d(0.5, 0.5)));
+
+        bool inside = true;
+        for (std::size_t i = 0; i < 1024; ++i)
+        {
+            const Vector2d s = halton_sequence<double, 2>(Bases, i);
+            inside = inside && square_norm(sample_disk_uniform(s)) <= 1.0 + 1.0e-12;
+            inside = inside && square_norm(sample_disk_uniform_alt(s)) <= 1.0 + 1.0e-12;
+        }
+
+        EXPECT_TRUE(inside);
+    }
+
+    TEST_CASE(SampleTriangleUniform_ReturnsBarycentricCoordinates)
+    {
+        bool valid = true;
+        for (std::size_t i = 0; i < 1024; ++i)
+        {
+            const Vector2d s = halton_sequence<double, 2>(Bases, i);
+
+            for (const Vector3d& b : { sample_triangle_uniform(s), sample_triangle_uniform_heitz(s) })
+            {
+                valid = valid && b.x >= 0.0 && b.y >= 0.0 && b.z >= -1.0e-15;
+                valid = valid && feq(b.x + b.y + b.z, 1.0, 1.0e-12);
+            }
+        }
+
+        EXPECT_TRUE(valid);
+    }
+
+    TEST_CASE(SampleSphereAndHemispheres_ReturnUnitVectorsOnTheirDomains)
+    {
+        bool valid = true;
+        for (std::size_t i = 0; i < 1024; ++i)
+        {
+            const Vector2d s = halton_sequence<double, 2>(Bases, i);
+
+            valid = valid && feq(norm(sample_sphere_uniform(s)), 1.0, 1.0e-12);
+
+            const Vector3d h[] =
+            {
+                sample_hemisphere_uniform(s),
+                sample_hemisphere_cosine(s),
+                sample_hemisphere_cosine_power(s, 10.0)
+            };
+
+            for (const Vector3d& v : h)
+                valid = valid && feq(norm(v), 1.0, 1.0e-12) && v.y >= 0.0;
+
+            const Vector3d c = sample_cone_uniform(s, 0.5);
+            valid = valid && feq(norm(c), 1.0, 1.0e-12) && c.y >= 0.5 - 1.0e-12;
+        }
+
+        EXPECT_TRUE(valid);
+    }
+}
