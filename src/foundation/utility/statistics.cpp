@@ -1,5 +1,6 @@
 #include "foundation/utility/statistics.h"
 
+#include "foundation/utility/prettytime.h"
 #include "foundation/utility/string.h"
 
 #include <algorithm>
@@ -234,6 +235,12 @@ void Statistics::clear()
 {
     m_index.clear();
     m_entries.clear();
+}
+
+void Statistics::insert_time(const std::string& name, const double seconds, const std::int64_t precision)
+{
+    insert_entry(std::unique_ptr<Entry>(
+        new StringEntry(name, std::string(), pretty_time(seconds, static_cast<long>(precision)))));
 }
 
 void Statistics::insert_size(const std::string& name, const std::uint64_t bytes, const std::int64_t precision)

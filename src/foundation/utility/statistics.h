@@ -183,6 +183,9 @@ class Statistics
     template <typename T>
     void insert_percent(const std::string& name, const T value, const T total, const std::int64_t precision = 1);
 
+    // Stored as the text of pretty_time().
+    void insert_time(const std::string& name, const double seconds, const std::int64_t precision = 1);
+
     // Stored as the text of pretty_size().
     void insert_size(const std::string& name, const std::uint64_t bytes, const std::int64_t precision = 1);
 

@@ -103,7 +103,10 @@ TEST_SUITE(Foundation_Utility_CopyOnWrite)
         EXPECT_EQ(11, a.read());
         EXPECT_EQ(7, b.read());
     }
+}
 
+TEST_SUITE(Foundation_Utility_CopyOnWrite_Sharing)
+{
     TEST_CASE(Write_GivenUniqueObject_ChangesValueInPlace)
     {
         CopyOnWrite<int> a(7);

@@ -12,7 +12,6 @@ TEST_SUITE(Foundation_Utility_CountOf)
         // countof() is a constant expression.
         const char same_size[countof(array)] = {};
 
-        EXPECT_EQ(4, countof(array));
-        EXPECT_EQ(countof(array), sizeof(same_size));
+        EXPECT_EQ(4, sizeof(same_size));
     }
 }

@@ -5,7 +5,7 @@
 
 using namespace foundation;
 
-TEST_SUITE(Foundation_Utility_Containers_HashTable)
+namespace
 {
     struct KeyHasher
     {
@@ -23,7 +23,10 @@ TEST_SUITE(Foundation_Utility_Containers_HashTable)
     };
 
     typedef HashTable<std::uint64_t, KeyHasher, float> HashTableType;
+}
 
+TEST_SUITE(Foundation_Utility_Containers_HashTable)
+{
     TEST_CASE(Get_TableIsEmpty_ReturnsNullptr)
     {
         HashTableType table;
@@ -46,7 +49,10 @@ TEST_SUITE(Foundation_Utility_Containers_HashTable)
             EXPECT_EQ(static_cast<float>(2 * i), *val_ptr);
         }
     }
+}
 
+TEST_SUITE(Foundation_Utility_Containers_HashTable_Buckets)
+{
     // Every key shares the single bucket of a one-bucket table.
     TEST_CASE(Get_GivenKeysSharingBucket_FindsEachValue)
     {

@@ -235,71 +235,6 @@ TEST_SUITE(Foundation_Utility_Job_JobQueue)
     }
 
 #undef EXPECT_QUEUE_STATE
-
-    TEST_CASE(AcquireScheduledJob_TakesJobsInSchedulingOrder)
-    {
-        EmptyJob job1, job2;
-
-        JobQueue job_queue;
-        job_queue.schedule(&job1, false);
-        job_queue.schedule(&job2, false);
-
-        const JobQueue::RunningJobInfo info1 = job_queue.acquire_scheduled_job();
-        const JobQueue::RunningJobInfo info2 = job_queue.acquire_scheduled_job();
-
-        EXPECT_EQ(&job1, info1.first.m_job);
-        EXPECT_EQ(&job2, info2.first.m_job);
-
-        job_queue.retire_running_job(info1);
-        job_queue.retire_running_job(info2);
-    }
-
-    TEST_CASE(RetireRunningJobAndAcquireNext_RetiresAndAcquiresInOneStep)
-    {
-        std::atomic<std::uint32_t> destruction_count(0);
-        EmptyJob job2;
-
-        JobQueue job_queue;
-        job_queue.schedule(new JobNotifyingAboutDestruction(destruction_count), true);
-        job_queue.schedule(&job2, false);
-
-        const JobQueue::RunningJobInfo info1 = job_queue.acquire_scheduled_job();
-        const JobQueue::RunningJobInfo info2 = job_queue.retire_running_job_and_acquire_next(info1);
-
-        EXPECT_EQ(1u, destruction_count.load());
-        EXPECT_EQ(&job2, info2.first.m_job);
-        EXPECT_EQ(0, job_queue.get_scheduled_job_count());
-        EXPECT_EQ(1, job_queue.get_running_job_count());
-
-        const JobQueue::RunningJobInfo info3 = job_queue.retire_running_job_and_acquire_next(info2);
-
-        EXPECT_TRUE(info3.first.m_job == nullptr);
-        EXPECT_FALSE(job_queue.has_scheduled_or_running_jobs());
-    }
-
-    TEST_CASE(WaitUntilCompletion_GivenEmptyQueue_ReturnsTrueAtOnce)
-    {
-        JobQueue job_queue;
-
-        EXPECT_TRUE(job_queue.wait_until_completion());
-    }
-
-    TEST_CASE(SignalJobFailure_IsReportedUntilFailuresAreCleared)
-    {
-        JobQueue job_queue;
-        job_queue.signal_job_failure(std::make_exception_ptr(std::runtime_error("boom")));
-        job_queue.signal_job_failure(std::make_exception_ptr(std::runtime_error("second")));
-
-        EXPECT_FALSE(job_queue.wait_until_completion());
-        EXPECT_EQ(2, job_queue.get_failed_job_count());
-        EXPECT_EXCEPTION(std::runtime_error, { job_queue.rethrow_first_failure(); });
-
-        job_queue.clear_failures();
-
-        EXPECT_TRUE(job_queue.wait_until_completion());
-        EXPECT_EQ(0, job_queue.get_failed_job_count());
-        job_queue.rethrow_first_failure();
-    }
 }
 
 TEST_SUITE(Foundation_Utility_Job_JobManager)
@@ -368,187 +303,6 @@ TEST_SUITE(Foundation_Utility_Job_JobManager)
         job_queue.wait_until_completion();
 
         EXPECT_EQ(1u, execution_count.load());
-    }
-
-    TEST_CASE(JobManagerWithTwoThreads_ExecutesEveryJobOnce)
-    {
-        std::atomic<std::uint32_t> execution_count(0);
-
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
-        job_manager.start();
-
-        for (int round = 0; round < 10; ++round)
-        {
-            for (int i = 0; i < 500; ++i)
-            {
-                if (i % 2 == 0)
-                    job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-                else job_queue.schedule(new JobCreatingAnotherJob(job_queue, execution_count), true);
-            }
-
-            EXPECT_TRUE(job_queue.wait_until_completion());
-        }
-
-        EXPECT_EQ(5000u, execution_count.load());
-    }
-
-    // Records the name of the thread that runs it.
-    struct JobRecordingThreadName
-      : public IJob
-    {
-        boost::mutex&           m_mutex;
-        std::set<std::string>&  m_names;
-
-        JobRecordingThreadName(boost::mutex& mutex, std::set<std::string>& names)
-          : m_mutex(mutex)
-          , m_names(names)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            char name[64] = {};
-            pthread_getname_np(pthread_self(), name, sizeof(name));
-
-            boost::mutex::scoped_lock lock(m_mutex);
-            m_names.insert(name);
-        }
-    };
-
-    TEST_CASE(Start_NamesWorkerThreadsAfterTheirIndex)
-    {
-        boost::mutex mutex;
-        std::set<std::string> names;
-
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
-
-        for (int i = 0; i < 100; ++i)
-            job_queue.schedule(new JobRecordingThreadName(mutex, names), true);
-
-        job_manager.start();
-        job_queue.wait_until_completion();
-
-        // Both workers may have run jobs; no other name may appear.
-        names.erase("worker_000");
-        names.erase("worker_001");
-        EXPECT_TRUE(names.empty());
-    }
-
-    struct JobCheckingDenormalModes
-      : public IJob
-    {
-        std::atomic<std::uint32_t>& m_count;
-
-        explicit JobCheckingDenormalModes(std::atomic<std::uint32_t>& count)
-          : m_count(count)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            if ((_mm_getcsr() & 0x8040) == 0x8040)
-                ++m_count;
-        }
-    };
-
-    TEST_CASE_F(Start_WorkersFlushDenormalsToZero, FixtureJobManager)
-    {
-        std::atomic<std::uint32_t> count(0);
-
-        job_queue.schedule(new JobCheckingDenormalModes(count), true);
-        job_manager.start();
-        job_queue.wait_until_completion();
-
-        EXPECT_EQ(1u, count.load());
-    }
-
-    TEST_CASE_F(Stop_GivenManagerNeverStarted_DoesNothing, FixtureJobManager)
-    {
-        job_manager.stop();
-
-        EXPECT_EQ(1, job_manager.get_thread_count());
-    }
-
-    TEST_CASE(Start_AfterStop_CreatesFreshWorkers)
-    {
-        std::atomic<std::uint32_t> execution_count(0);
-
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 1, JobManager::KeepWaitingOnEmptyQueue);
-
-        job_manager.start();
-        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-        job_queue.wait_until_completion();
-        job_manager.stop();
-
-        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-        job_manager.start();
-        job_queue.wait_until_completion();
-
-        EXPECT_EQ(2u, execution_count.load());
-    }
-
-    TEST_CASE(Stop_GivenPausedManager_WakesAndJoinsWorkers)
-    {
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
-
-        job_manager.start();
-        job_manager.pause();
-        job_manager.stop();
-    }
-
-    TEST_CASE(Resume_GivenPausedManager_RunsQueuedJobs)
-    {
-        std::atomic<std::uint32_t> execution_count(0);
-
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
-
-        job_manager.start();
-        job_manager.pause();
-
-        for (int i = 0; i < 10; ++i)
-            job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-
-        job_manager.resume();
-        job_queue.wait_until_completion();
-
-        EXPECT_EQ(10u, execution_count.load());
-    }
-
-    struct JobThrowing
-      : public IJob
-    {
-        void execute(const std::size_t thread_index) override
-        {
-            throw std::runtime_error("boom");
-        }
-    };
-
-    // A failed job is visible to whoever waits on the queue, not only in the log.
-    TEST_CASE(WaitUntilCompletion_GivenFailedJob_ReportsFailure)
-    {
-        std::atomic<std::uint32_t> execution_count(0);
-
-        Logger logger;
-        JobQueue job_queue;
-        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
-
-        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-        job_queue.schedule(new JobThrowing(), true);
-        job_manager.start();
-
-        EXPECT_FALSE(job_queue.wait_until_completion());
-        EXPECT_EQ(1, job_queue.get_failed_job_count());
-        EXPECT_EXCEPTION(std::runtime_error, { job_queue.rethrow_first_failure(); });
     }
 }
 
@@ -622,7 +376,267 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThread)
 
         EXPECT_EQ(1u, execution_count.load());
     }
+}
 
+TEST_SUITE(Foundation_Utility_Job_JobQueueCompletion)
+{
+    using TestSuiteFoundation_Utility_Job_JobQueue::JobNotifyingAboutDestruction;
+
+    TEST_CASE(AcquireScheduledJob_TakesJobsInSchedulingOrder)
+    {
+        EmptyJob job1, job2;
+
+        JobQueue job_queue;
+        job_queue.schedule(&job1, false);
+        job_queue.schedule(&job2, false);
+
+        const JobQueue::RunningJobInfo info1 = job_queue.acquire_scheduled_job();
+        const JobQueue::RunningJobInfo info2 = job_queue.acquire_scheduled_job();
+
+        EXPECT_EQ(&job1, info1.first.m_job);
+        EXPECT_EQ(&job2, info2.first.m_job);
+
+        job_queue.retire_running_job(info1);
+        job_queue.retire_running_job(info2);
+    }
+
+    TEST_CASE(RetireRunningJobAndAcquireNext_RetiresAndAcquiresInOneStep)
+    {
+        std::atomic<std::uint32_t> destruction_count(0);
+        EmptyJob job2;
+
+        JobQueue job_queue;
+        job_queue.schedule(new JobNotifyingAboutDestruction(destruction_count), true);
+        job_queue.schedule(&job2, false);
+
+        const JobQueue::RunningJobInfo info1 = job_queue.acquire_scheduled_job();
+        const JobQueue::RunningJobInfo info2 = job_queue.retire_running_job_and_acquire_next(info1);
+
+        EXPECT_EQ(1u, destruction_count.load());
+        EXPECT_EQ(&job2, info2.first.m_job);
+        EXPECT_EQ(0, job_queue.get_scheduled_job_count());
+        EXPECT_EQ(1, job_queue.get_running_job_count());
+
+        const JobQueue::RunningJobInfo info3 = job_queue.retire_running_job_and_acquire_next(info2);
+
+        EXPECT_TRUE(info3.first.m_job == nullptr);
+        EXPECT_FALSE(job_queue.has_scheduled_or_running_jobs());
+    }
+
+    TEST_CASE(WaitUntilCompletion_GivenEmptyQueue_ReturnsTrueAtOnce)
+    {
+        JobQueue job_queue;
+
+        EXPECT_TRUE(job_queue.wait_until_completion());
+    }
+
+    TEST_CASE(SignalJobFailure_IsReportedUntilFailuresAreCleared)
+    {
+        JobQueue job_queue;
+        job_queue.signal_job_failure(std::make_exception_ptr(std::runtime_error("boom")));
+        job_queue.signal_job_failure(std::make_exception_ptr(std::runtime_error("second")));
+
+        EXPECT_FALSE(job_queue.wait_until_completion());
+        EXPECT_EQ(2, job_queue.get_failed_job_count());
+        EXPECT_EXCEPTION(std::runtime_error, { job_queue.rethrow_first_failure(); });
+
+        job_queue.clear_failures();
+
+        EXPECT_TRUE(job_queue.wait_until_completion());
+        EXPECT_EQ(0, job_queue.get_failed_job_count());
+        job_queue.rethrow_first_failure();
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
+{
+    using TestSuiteFoundation_Utility_Job_JobManager::FixtureJobManager;
+    using TestSuiteFoundation_Utility_Job_JobManager::JobCreatingAnotherJob;
+
+    // Records the name of the thread that runs it.
+    struct JobRecordingThreadName
+      : public IJob
+    {
+        boost::mutex&           m_mutex;
+        std::set<std::string>&  m_names;
+
+        JobRecordingThreadName(boost::mutex& mutex, std::set<std::string>& names)
+          : m_mutex(mutex)
+          , m_names(names)
+        {
+        }
+
+        void execute(const std::size_t thread_index) override
+        {
+            char name[64] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+
+            boost::mutex::scoped_lock lock(m_mutex);
+            m_names.insert(name);
+        }
+    };
+
+    struct JobCheckingDenormalModes
+      : public IJob
+    {
+        std::atomic<std::uint32_t>& m_count;
+
+        explicit JobCheckingDenormalModes(std::atomic<std::uint32_t>& count)
+          : m_count(count)
+        {
+        }
+
+        void execute(const std::size_t thread_index) override
+        {
+            if ((_mm_getcsr() & 0x8040) == 0x8040)
+                ++m_count;
+        }
+    };
+
+    struct JobThrowing
+      : public IJob
+    {
+        void execute(const std::size_t thread_index) override
+        {
+            throw std::runtime_error("boom");
+        }
+    };
+
+    TEST_CASE(JobManagerWithTwoThreads_ExecutesEveryJobOnce)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+        job_manager.start();
+
+        for (int round = 0; round < 10; ++round)
+        {
+            for (int i = 0; i < 500; ++i)
+            {
+                if (i % 2 == 0)
+                    job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+                else job_queue.schedule(new JobCreatingAnotherJob(job_queue, execution_count), true);
+            }
+
+            EXPECT_TRUE(job_queue.wait_until_completion());
+        }
+
+        EXPECT_EQ(5000u, execution_count.load());
+    }
+
+    TEST_CASE(Start_NamesWorkerThreadsAfterTheirIndex)
+    {
+        boost::mutex mutex;
+        std::set<std::string> names;
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        for (int i = 0; i < 100; ++i)
+            job_queue.schedule(new JobRecordingThreadName(mutex, names), true);
+
+        job_manager.start();
+        job_queue.wait_until_completion();
+
+        // Both workers may have run jobs; no other name may appear.
+        names.erase("worker_000");
+        names.erase("worker_001");
+        EXPECT_TRUE(names.empty());
+    }
+
+    TEST_CASE_F(Start_WorkersFlushDenormalsToZero, FixtureJobManager)
+    {
+        std::atomic<std::uint32_t> count(0);
+
+        job_queue.schedule(new JobCheckingDenormalModes(count), true);
+        job_manager.start();
+        job_queue.wait_until_completion();
+
+        EXPECT_EQ(1u, count.load());
+    }
+
+    TEST_CASE_F(Stop_GivenManagerNeverStarted_DoesNothing, FixtureJobManager)
+    {
+        job_manager.stop();
+
+        EXPECT_EQ(1, job_manager.get_thread_count());
+    }
+
+    TEST_CASE(Start_AfterStop_CreatesFreshWorkers)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 1, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_manager.start();
+        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+        job_queue.wait_until_completion();
+        job_manager.stop();
+
+        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+        job_manager.start();
+        job_queue.wait_until_completion();
+
+        EXPECT_EQ(2u, execution_count.load());
+    }
+
+    TEST_CASE(Stop_GivenPausedManager_WakesAndJoinsWorkers)
+    {
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_manager.start();
+        job_manager.pause();
+        job_manager.stop();
+    }
+
+    TEST_CASE(Resume_GivenPausedManager_RunsQueuedJobs)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_manager.start();
+        job_manager.pause();
+
+        for (int i = 0; i < 10; ++i)
+            job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+
+        job_manager.resume();
+        job_queue.wait_until_completion();
+
+        EXPECT_EQ(10u, execution_count.load());
+    }
+
+    // A failed job is visible to whoever waits on the queue, not only in the log.
+    TEST_CASE(WaitUntilCompletion_GivenFailedJob_ReportsFailure)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+        job_queue.schedule(new JobThrowing(), true);
+        job_manager.start();
+
+        EXPECT_FALSE(job_queue.wait_until_completion());
+        EXPECT_EQ(1, job_queue.get_failed_job_count());
+        EXPECT_EXCEPTION(std::runtime_error, { job_queue.rethrow_first_failure(); });
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
+{
     struct JobThrowingException
       : public IJob
     {
@@ -672,14 +686,6 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThread)
         return target->get_string();
     }
 
-    TEST_CASE(Run_JobThrowing_LogsWhatTerminatedIt)
-    {
-        EXPECT_EQ("worker thread 3: job was terminated (ran out of memory).\n", failure_message(3, 0));
-        EXPECT_EQ("worker thread 0: job was terminated (boom).\n", failure_message(0, 1));
-        EXPECT_EQ("worker thread 0: job was terminated (no details available).\n", failure_message(0, 2));
-        EXPECT_EQ("worker thread 0: job was terminated (unknown exception).\n", failure_message(0, 3));
-    }
-
     struct JobRecordingThreadName
       : public IJob
     {
@@ -711,6 +717,14 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThread)
         job_queue.wait_until_completion();
 
         return name;
+    }
+
+    TEST_CASE(Run_JobThrowing_LogsWhatTerminatedIt)
+    {
+        EXPECT_EQ("worker thread 3: job was terminated (ran out of memory).\n", failure_message(3, 0));
+        EXPECT_EQ("worker thread 0: job was terminated (boom).\n", failure_message(0, 1));
+        EXPECT_EQ("worker thread 0: job was terminated (no details available).\n", failure_message(0, 2));
+        EXPECT_EQ("worker thread 0: job was terminated (unknown exception).\n", failure_message(0, 3));
     }
 
     TEST_CASE(Start_NamesThreadAfterIndex)

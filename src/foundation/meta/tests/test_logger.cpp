@@ -244,15 +244,22 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_TRUE(m_target.m_entries.empty());
     }
 
-    // The child process logs a fatal message; an exit handler logs again through
-    // the same logger, which would deadlock if the lock were still held.
+    // The child process logs a fatal message. Its exit handler reports whether the
+    // message was written and logs again through the same logger, which would deadlock
+    // if the logger still held its lock; it ends the child before the exit handlers of
+    // other libraries, which do not survive a fork.
     Logger* g_exit_logger = nullptr;
     RecordingLogTarget* g_exit_target = nullptr;
+    bool g_expect_message = false;
 
-    void log_at_exit()
+    void report_at_exit()
     {
+        const std::size_t expected_count = g_expect_message ? 1 : 0;
+        const bool written = g_exit_target->m_entries.size() == expected_count;
+
         LOG_INFO(*g_exit_logger, "at exit");
-        _exit(g_exit_target->m_entries.size() == 2 ? 1 : 3);
+
+        _exit(written ? 1 : 3);
     }
 
     int exit_status_of_fatal_message(const bool enabled)
@@ -270,8 +277,8 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
 
             g_exit_logger = &logger;
             g_exit_target = &target;
-            if (enabled)
-                std::atexit(log_at_exit);
+            g_expect_message = enabled;
+            std::atexit(report_at_exit);
 
             LOG_FATAL(logger, "fatal");
             _exit(2);

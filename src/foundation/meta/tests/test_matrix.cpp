@@ -7,6 +7,8 @@
 
 #include <Imath/ImathMatrix.h>
 
+#include <string>
+
 using namespace foundation;
 
 TEST_SUITE(Foundation_Math_MatrixMN)
@@ -678,6 +680,11 @@ TEST_SUITE(Foundation_Math_Matrix_Inverse)
         Matrix4d md = Matrix4d::m_identity;
         md(0, 0) = md(1, 1) = md(2, 2) = md(3, 3) = 1.0e-14;
         EXPECT_FEQ(1.0e14, inverse(md)(3, 3));
+    }
+
+    TEST_CASE(ExceptionSingularMatrix_HasTheDefaultMessage)
+    {
+        EXPECT_EQ(std::string("foundation::Exception"), std::string(ExceptionSingularMatrix().what()));
     }
 
     TEST_CASE(Product_GivenFloatMatrices_MatchesTheGenericSum)

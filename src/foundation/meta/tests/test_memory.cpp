@@ -1,7 +1,10 @@
+#include "foundation/math/rng/simdmersennetwister.h"
+#include "foundation/utility/alignedallocator.h"
 #include "foundation/utility/memory.h"
 #include "foundation/utility/test.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace foundation;
@@ -124,6 +127,28 @@ TEST_SUITE(Foundation_Utility_Memory)
         EXPECT_FALSE(is_aligned(buffer.at(4), 8));
     }
 
+    TEST_CASE(Malloc_AlwaysReturns16ByteAlignedPointer)
+    {
+        SimdMersenneTwister rng(5489);
+
+        void* blocks[100];
+        bool all_aligned = true;
+
+        for (void*& block : blocks)
+        {
+            const double x = rng.rand_uint32() * (1.0 / 4294967296.0);
+            const std::size_t size = static_cast<std::size_t>((1.0 - x) * 1 + x * 1025);
+
+            block = std::malloc(size);
+            all_aligned = all_aligned && is_aligned(block, 16);
+        }
+
+        for (void* block : blocks)
+            std::free(block);
+
+        EXPECT_TRUE(all_aligned);
+    }
+
     TEST_CASE(EnsureMinimumSize_GivenEmptyVector_ResizesVectorByInsertingDefaultValue)
     {
         std::vector<int> v;
@@ -169,6 +194,20 @@ TEST_SUITE(Foundation_Utility_Memory)
         EXPECT_EQ(default_capacity, v.capacity());
     }
 
+    TEST_CASE(ClearReleaseMemory_GivenVectorWithThousandElements_UsingAlignedAllocator_ResetsVectorCapacityToDefaultValue)
+    {
+        typedef std::vector<int, AlignedAllocator<int>> VectorType;
+
+        const std::size_t default_capacity = VectorType(AlignedAllocator<int>(32)).capacity();
+
+        VectorType v(AlignedAllocator<int>(32));
+        v.resize(1000);
+
+        clear_release_memory(v);
+
+        EXPECT_EQ(default_capacity, v.capacity());
+    }
+
     TEST_CASE(ClearKeepMemory_GivenVectorWithThousandElements_ClearsVector)
     {
         std::vector<int> v(1000);
@@ -184,5 +223,16 @@ TEST_SUITE(Foundation_Utility_Memory)
         clear_keep_memory(v);
 
         EXPECT_EQ(capacity, v.capacity());
+    }
+}
+
+TEST_SUITE(Foundation_Utility_AlignedAllocator)
+{
+    TEST_CASE(Allocate_ReturnsStorageWithAllocatorsAlignment)
+    {
+        std::vector<int, AlignedAllocator<int>> v(AlignedAllocator<int>(64));
+        v.resize(1000);
+
+        EXPECT_TRUE(is_aligned(v.data(), 64));
     }
 }

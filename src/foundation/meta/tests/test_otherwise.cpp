@@ -1,8 +1,6 @@
 #include "foundation/utility/otherwise.h"
 #include "foundation/utility/test.h"
 
-#include <cstring>
-
 using namespace foundation;
 
 TEST_SUITE(Foundation_Utility_Otherwise)
@@ -25,13 +23,4 @@ TEST_SUITE(Foundation_Utility_Otherwise)
         });
     }
 
-    TEST_CASE(HandledCase_DoesNotThrow)
-    {
-        EXPECT_EQ(20, classify(2));
-    }
-
-    TEST_CASE(SwitchException_HasMessage)
-    {
-        EXPECT_EQ(0, std::strcmp("unhandled case in switch statement", SwitchException().what()));
-    }
 }

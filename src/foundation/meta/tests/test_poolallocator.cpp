@@ -87,7 +87,10 @@ TEST_SUITE(Foundation_Utility_PoolAllocator)
 
         allocator.deallocate(p, 1);
     }
+}
 
+TEST_SUITE(Foundation_Utility_PoolAllocator_Slots)
+{
     TEST_CASE(Allocate_AfterDeallocate_ReusesSlot)
     {
         PoolAllocator<std::uint64_t, 16> allocator;

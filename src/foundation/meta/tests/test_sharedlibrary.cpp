@@ -44,7 +44,10 @@ TEST_SUITE(Foundation_Platform_SharedLibrary)
 
         EXPECT_TRUE(symbol == nullptr);
     }
+}
 
+TEST_SUITE(Foundation_Platform_SharedLibrary_Messages)
+{
     TEST_CASE(CannotLoadSharedLibrary_MessageNamesPath)
     {
         try

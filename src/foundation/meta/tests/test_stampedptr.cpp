@@ -36,7 +36,10 @@ TEST_SUITE(Foundation_Utility_StampedPtr)
         EXPECT_EQ(0, x.get_stamp());
         EXPECT_TRUE(x.get_ptr() == nullptr);
     }
+}
 
+TEST_SUITE(Foundation_Utility_StampedPtr_Stamp)
+{
     TEST_CASE(Stamp_DoesNotChangePointer)
     {
         int value = 7;

@@ -177,6 +177,34 @@ TEST_SUITE(Foundation_Utility_Statistics)
 
         EXPECT_EQ("  existing value                19.6%", stats.to_string());
     }
+}
+
+TEST_SUITE(Foundation_Utility_StatisticsVector)
+{
+    TEST_CASE(ToString_GivenTwoitems)
+    {
+        Statistics stats1;
+        stats1.insert<std::uint64_t>("counter 1", 17);
+
+        Statistics stats2;
+        stats2.insert<std::uint64_t>("counter 2", 42);
+
+        StatisticsVector vec;
+        vec.insert("stats 1", stats1);
+        vec.insert("stats 2", stats2);
+
+        EXPECT_EQ(
+            "stats 1:\n"
+            "  counter 1                     17\n"
+            "stats 2:\n"
+            "  counter 2                     42",
+            vec.to_string());
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Statistics_Entries)
+{
+    using TestSuiteFoundation_Utility_Statistics::make_population;
 
     TEST_CASE(PercentEntry_GivenZeroTotal_PrintsNotApplicableOrInfinite)
     {
@@ -230,18 +258,21 @@ TEST_SUITE(Foundation_Utility_Statistics)
     TEST_CASE(Merge_GivenStringEntries_KeepsFirstText)
     {
         Statistics stats;
-        stats.insert("time", std::string("1 second"));
+        stats.insert_time("time", 0.5, 1);
         stats.insert_size("size", 1536);
+        stats.insert("text", std::string("bunny"));
 
         Statistics other_stats;
-        other_stats.insert("time", std::string("2 seconds"));
+        other_stats.insert_time("time", 2.0, 1);
         other_stats.insert_size("size", 2048);
+        other_stats.insert("text", std::string("other"));
 
         stats.merge(other_stats);
 
         EXPECT_EQ(
-            "  time                          1 second\n"
-            "  size                          1.5 KB",
+            "  time                          500 ms\n"
+            "  size                          1.5 KB\n"
+            "  text                          bunny",
             stats.to_string());
     }
 
@@ -271,28 +302,8 @@ TEST_SUITE(Foundation_Utility_Statistics)
     }
 }
 
-TEST_SUITE(Foundation_Utility_StatisticsVector)
+TEST_SUITE(Foundation_Utility_StatisticsVector_Merge)
 {
-    TEST_CASE(ToString_GivenTwoitems)
-    {
-        Statistics stats1;
-        stats1.insert<std::uint64_t>("counter 1", 17);
-
-        Statistics stats2;
-        stats2.insert<std::uint64_t>("counter 2", 42);
-
-        StatisticsVector vec;
-        vec.insert("stats 1", stats1);
-        vec.insert("stats 2", stats2);
-
-        EXPECT_EQ(
-            "stats 1:\n"
-            "  counter 1                     17\n"
-            "stats 2:\n"
-            "  counter 2                     42",
-            vec.to_string());
-    }
-
     TEST_CASE(Merge_GivenSetOfExistingName_MergesIntoIt)
     {
         Statistics stats;

@@ -5,7 +5,7 @@
 
 using namespace foundation;
 
-TEST_SUITE(Foundation_Utility_Stopwatch)
+namespace
 {
     // A timer that only the cases move; reading it costs nothing.
     struct FakeTimer
@@ -17,7 +17,10 @@ TEST_SUITE(Foundation_Utility_Stopwatch)
     };
 
     typedef Stopwatch<FakeTimer> FakeStopwatch;
+}
 
+TEST_SUITE(Foundation_Utility_Stopwatch)
+{
     TEST_CASE(TestUnstartedStopwatch)
     {
         FakeStopwatch sw;
@@ -182,6 +185,19 @@ TEST_SUITE(Foundation_Utility_Stopwatch)
         sw.measure();
         EXPECT_EQ(150, sw.get_ticks());
     }
+}
+
+TEST_SUITE(Foundation_Utility_Stopwatch_Overhead)
+{
+    // A timer whose every reading advances by 5 ticks: a start followed at once
+    // by a measure costs 5 ticks, which the calibrated overhead removes.
+    struct SteppingTimer
+    {
+        mutable std::uint64_t m_value = 0;
+
+        std::uint64_t frequency() const { return 1; }
+        std::uint64_t read() const { return m_value += 5; }
+    };
 
     TEST_CASE(Measure_GivenReadingEarlierThanStart_ReturnsZero)
     {
@@ -193,16 +209,6 @@ TEST_SUITE(Foundation_Utility_Stopwatch)
 
         EXPECT_EQ(0, sw.get_ticks());
     }
-
-    // A timer whose every reading advances by 5 ticks: a start followed at once
-    // by a measure costs 5 ticks, which the calibrated overhead removes.
-    struct SteppingTimer
-    {
-        mutable std::uint64_t m_value = 0;
-
-        std::uint64_t frequency() const { return 1; }
-        std::uint64_t read() const { return m_value += 5; }
-    };
 
     TEST_CASE(GetTicks_SubtractsCalibratedOverhead)
     {

@@ -22,7 +22,10 @@ TEST_SUITE(Foundation_Platform_Thread)
 
         foundation::sleep(3600000, abort_switch);
     }
+}
 
+TEST_SUITE(Foundation_Platform_Thread_Sleep)
+{
     TEST_CASE(InterruptibleSleep_GivenZeroDuration_ReturnsAtOnce)
     {
         AbortSwitch abort_switch;
@@ -59,7 +62,10 @@ TEST_SUITE(Foundation_Platform_Thread)
 
         EXPECT_TRUE(abort_switch.is_aborted());
     }
+}
 
+TEST_SUITE(Foundation_Platform_Thread_Name)
+{
     std::string current_thread_name()
     {
         char name[64] = {};

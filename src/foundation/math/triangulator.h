@@ -1,0 +1,284 @@
+#pragma once
+
+#include "foundation/math/basis.h"
+#include "foundation/math/vector.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace foundation
+{
+
+//
+// Splits a polygon, given as its ordered 3D vertices, into triangles by ear clipping in
+// the polygon's own plane. Triangles come out as triples of indices into the vertex
+// list, each running counter-clockwise in the projected plane, that is clockwise about
+// the polygon's normal. The scratch arrays are kept from call to call, so that the many
+// faces of a mesh allocate only when a larger polygon than before arrives.
+//
+
+template <typename T>
+class Triangulator
+{
+  public:
+    enum Options
+    {
+        KeepDegenerateTriangles = 1 << 0     // zero-area ears are output too
+    };
+
+    enum Orientation
+    {
+        Degenerate = 0,
+        CCW = 1,
+        CW = 2
+    };
+
+    using Vector2Type = Vector<T, 2>;
+    using Vector3Type = Vector<T, 3>;
+    using Polygon2 = std::vector<Vector2Type>;
+    using Polygon3 = std::vector<Vector3Type>;
+    using IndexArray = std::vector<std::size_t>;
+
+    struct Link
+    {
+        std::size_t prev;
+        std::size_t next;
+    };
+
+    explicit Triangulator(const std::uint32_t options = 0)
+      : m_options(options)
+    {
+    }
+
+    // Appends the triangles' indices; false for a polygon whose normal has no direction,
+    // whose projection is degenerate, or in which a full round of the ring finds no ear
+    // (self-crossing or far from planar). Triangles cut before a failure stay appended.
+    bool triangulate(const Polygon3& polygon, IndexArray& triangles);
+
+    // Twice the vector area, by Newell's method; not normalized.
+    static Vector3Type compute_polygon_normal(const Polygon3& polygon);
+
+    // Appends the coordinates of every vertex in the tangent plane of the normal;
+    // false, appending nothing, when the normal has no direction.
+    static bool project_polygon(const Polygon3& polygon, Polygon2& polygon2d);
+
+    static Orientation compute_polygon_orientation(const Polygon2& polygon);
+
+  private:
+    std::uint32_t       m_options;
+    std::vector<Link>   m_links;
+    Polygon2            m_polygon2d;
+
+    static T cross(const Vector2Type& a, const Vector2Type& b)
+    {
+        return a.x * b.y - a.y * b.x;
+    }
+
+    // cross(b - a, c - a).
+    static T cross(const Vector2Type& a, const Vector2Type& b, const Vector2Type& c)
+    {
+        return cross(b - a, c - a);
+    }
+};
+
+template <typename T>
+typename Triangulator<T>::Vector3Type Triangulator<T>::compute_polygon_normal(const Polygon3& polygon)
+{
+    const std::size_t n = polygon.size();
+
+    Vector3Type normal(T(0.0));
+
+    if (n < 2)
+        return normal;
+
+    const auto add_term = [&](const std::size_t i, const std::size_t prev, const std::size_t next)
+    {
+        const Vector3Type& p = polygon[i];
+        normal.x += p.y * (polygon[next].z - polygon[prev].z);
+        normal.y += p.z * (polygon[next].x - polygon[prev].x);
+        normal.z += p.x * (polygon[next].y - polygon[prev].y);
+    };
+
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        add_term(i, i - 1, i + 1);
+
+    add_term(n - 1, n - 2, 0);
+    add_term(0, n - 1, 1);
+
+    return normal;
+}
+
+template <typename T>
+bool Triangulator<T>::project_polygon(const Polygon3& polygon, Polygon2& polygon2d)
+{
+    const Vector3Type normal = compute_polygon_normal(polygon);
+    const T length = norm(normal);
+
+    if (!(length > T(0.0)))
+        return false;
+
+    const Basis3<T> basis(normal * (T(1.0) / length));
+    const Vector3Type& u = basis.get_tangent_u();
+    const Vector3Type& v = basis.get_tangent_v();
+
+    polygon2d.reserve(polygon2d.size() + polygon.size());
+
+    for (const Vector3Type& p : polygon)
+        polygon2d.emplace_back(dot(p, u), dot(p, v));
+
+    return true;
+}
+
+template <typename T>
+typename Triangulator<T>::Orientation Triangulator<T>::compute_polygon_orientation(const Polygon2& polygon)
+{
+    const std::size_t n = polygon.size();
+
+    if (n == 0)
+        return Degenerate;
+
+    // Lowest, then leftmost, then earliest vertex.
+    std::size_t i = 0;
+    for (std::size_t j = 1; j < n; ++j)
+    {
+        if (polygon[j].y < polygon[i].y || (polygon[j].y == polygon[i].y && polygon[j].x < polygon[i].x))
+            i = j;
+    }
+
+    // Walk forward past corners of zero area.
+    for (std::size_t step = 0; step < n; ++step)
+    {
+        const std::size_t prev = i > 0 ? i - 1 : n - 1;
+        const std::size_t next = i + 1 < n ? i + 1 : 0;
+        const T k = cross(polygon[prev], polygon[i], polygon[next]);
+
+        if (k != T(0.0))
+            return k > T(0.0) ? CCW : CW;
+
+        i = next;
+    }
+
+    return Degenerate;
+}
+
+template <typename T>
+bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles)
+{
+    m_polygon2d.clear();
+
+    if (!project_polygon(polygon, m_polygon2d))
+        return false;
+
+    const std::size_t n = m_polygon2d.size();
+
+    if (m_links.size() < n)
+        m_links.resize(n);
+
+    const Orientation orientation = compute_polygon_orientation(m_polygon2d);
+
+    if (orientation == Degenerate)
+        return false;
+
+    // Walking along next always runs counter-clockwise in the projected plane.
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::size_t before = i > 0 ? i - 1 : n - 1;
+        const std::size_t after = i + 1 < n ? i + 1 : 0;
+
+        if (orientation == CCW)
+        {
+            m_links[i].prev = before;
+            m_links[i].next = after;
+        }
+        else
+        {
+            m_links[i].prev = after;
+            m_links[i].next = before;
+        }
+    }
+
+    if (n >= 2)
+        triangles.reserve(triangles.size() + 3 * (n - 2));
+
+    if (n < 3)
+        return true;
+
+    const Polygon2& P = m_polygon2d;
+    const bool keep_degenerate = (m_options & KeepDegenerateTriangles) != 0;
+
+    std::size_t current = 0;
+    std::size_t remaining = n;
+    std::size_t failures = 0;
+
+    while (true)
+    {
+        const std::size_t p = m_links[current].prev;
+        const std::size_t q = m_links[current].next;
+        const T k = cross(P[p], P[current], P[q]);
+
+        bool cut = false;
+
+        if (k == T(0.0))
+        {
+            // A degenerate ear; no containment test.
+            if (keep_degenerate)
+            {
+                triangles.push_back(p);
+                triangles.push_back(current);
+                triangles.push_back(q);
+            }
+            cut = true;
+        }
+        else if (k > T(0.0))
+        {
+            // A convex corner is an ear unless some other vertex lies inside the
+            // triangle, on its boundary or on one of its corners.
+            bool blocked = false;
+
+            for (std::size_t r = m_links[q].next; r != p; r = m_links[r].next)
+            {
+                const bool outside =
+                    cross(P[p], P[r], P[current]) > T(0.0) ||
+                    cross(P[current], P[r], P[q]) > T(0.0) ||
+                    cross(P[q], P[r], P[p]) > T(0.0);
+
+                if (!outside)
+                {
+                    blocked = true;
+                    break;
+                }
+            }
+
+            if (!blocked)
+            {
+                triangles.push_back(p);
+                triangles.push_back(current);
+                triangles.push_back(q);
+                cut = true;
+            }
+        }
+
+        if (cut)
+        {
+            m_links[p].next = q;
+            m_links[q].prev = p;
+            failures = 0;
+            current = m_links[q].next;
+
+            if (--remaining <= 2)
+                return true;
+        }
+        else
+        {
+            // A reflex, NaN or blocked corner.
+            if (++failures >= remaining)
+                return false;
+
+            current = q;
+        }
+    }
+}
+
+}   // namespace foundation

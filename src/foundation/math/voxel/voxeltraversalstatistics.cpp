@@ -1,0 +1,33 @@
+#include "foundation/math/voxel/voxeltraversalstatistics.h"
+
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
+
+namespace foundation {
+namespace voxel {
+
+TraversalStatistics::TraversalStatistics()
+  : m_traversal_count(0)
+{
+}
+
+void TraversalStatistics::print(Logger& logger)
+{
+    LOG_DEBUG(
+        logger,
+        "  traversals       %s\n"
+        "  visited interior avg %.1f  min %s  max %s  dev %.1f\n"
+        "  visited leaves   avg %.1f  min %s  max %s  dev %.1f",
+        pretty_uint(m_traversal_count).c_str(),
+        m_visited_interior.get_mean(),
+        pretty_uint(m_visited_interior.get_min()).c_str(),
+        pretty_uint(m_visited_interior.get_max()).c_str(),
+        m_visited_interior.get_dev(),
+        m_visited_leaves.get_mean(),
+        pretty_uint(m_visited_leaves.get_min()).c_str(),
+        pretty_uint(m_visited_leaves.get_max()).c_str(),
+        m_visited_leaves.get_dev());
+}
+
+}   // namespace voxel
+}   // namespace foundation
