@@ -42,7 +42,14 @@ namespace
         T read()
         {
             T value;
-            read_bytes(&value, sizeof(T));
+
+            if (m_end - m_index >= sizeof(T))
+            {
+                std::memcpy(&value, m_buffer + m_index, sizeof(T));
+                m_index += sizeof(T);
+            }
+            else read_slow(&value, sizeof(T));
+
             return value;
         }
 
