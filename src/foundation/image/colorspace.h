@@ -2,7 +2,10 @@
 
 #include "foundation/image/color.h"
 #include "foundation/image/regularspectrum.h"
+#include "foundation/math/fastmath.h"
 #include "foundation/math/spline.h"
+
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -315,6 +318,40 @@ inline Color<T, 3> srgb_to_linear_rgb(const Color<T, 3>& c)
     return Color<T, 3>(srgb_to_linear_rgb(c.r), srgb_to_linear_rgb(c.g), srgb_to_linear_rgb(c.b));
 }
 
+
+//
+// Fast sRGB transfer functions, through the fast power function; within about 2.3e-4
+// (decoding) and 8e-5 (encoding) of the exact ones over [0, 1].
+//
+
+inline Color3f fast_srgb_to_linear_rgb(const Color3f& c)
+{
+    Color3f result;
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const float v = c[i];
+        result[i] = v <= 0.04045f
+            ? v * 0.07739938f
+            : fast_pow((v + 0.055f) * 0.94786733f, 2.4f);
+    }
+    return result;
+}
+
+// The three components go through one four-wide power.
+inline Color3f fast_linear_rgb_to_srgb(const Color3f& c)
+{
+    const __m128 v = _mm_set_ps(1.0f, c.b, c.g, c.r);
+    const __m128 p = fast_pow(v, _mm_set1_ps(0.41666666f));
+    const __m128 encoded = _mm_sub_ps(_mm_mul_ps(p, _mm_set1_ps(1.055f)), _mm_set1_ps(0.055f));
+
+    float e[4];
+    _mm_storeu_ps(e, encoded);
+
+    Color3f result;
+    for (std::size_t i = 0; i < 3; ++i)
+        result[i] = c[i] <= 0.0031308f ? c[i] * 12.92f : e[i];
+    return result;
+}
 
 //
 // Resampling of a spectrum tabulated at ascending wavelengths onto other wavelengths,

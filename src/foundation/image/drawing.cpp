@@ -30,7 +30,7 @@ namespace
     // Straight alpha blend of a colour over the pixel.
     void blend_pixel(Image& image, const std::size_t x, const std::size_t y, const Color4f& color, const float alpha)
     {
-        Color4f background;
+        Color4f background(0.0f);
         image.get_pixel(x, y, background);
 
         write_pixel(
@@ -119,11 +119,11 @@ void Drawing::blit_bitmap(
                 continue;
 
             const std::uint8_t* src = pixels + (y * width + x) * pixel_size;
-            Color4f s;
+            Color4f s(0.0f);
             Pixel::convert_from_format(format, src, src + pixel_size, 1, &s[0], 1);
             s *= tint;
 
-            Color4f background;
+            Color4f background(0.0f);
             image.get_pixel(tx, ty, background);
 
             write_pixel(image, tx, ty, s + (1.0f - s.a) * background);

@@ -15,6 +15,9 @@ namespace foundation
 class ImageAttributes
   : public StringDictionary
 {
+  public:
+    // "software": the library's synthetic version string, and "dpi": "72".
+    static ImageAttributes create_default_attributes();
 };
 
 }   // namespace foundation

@@ -187,7 +187,7 @@ inline void Tile::set_component(const std::size_t x, const std::size_t y, const 
 template <typename T>
 inline T Tile::get_component(const std::size_t i, const std::size_t c) const
 {
-    T value;
+    T value = T();
     const std::uint8_t* src = component(i, c);
     Pixel::convert_from_format(m_pixel_format, src, src + m_channel_size, 1, &value, 1);
     return value;

@@ -9,6 +9,7 @@
 #include "foundation/utility/tostring.h"
 
 #include <cstddef>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -66,6 +67,18 @@ template <typename T, std::size_t N>
 std::ostream& operator<<(std::ostream& s, const AABBBase<T, N>& box)
 {
     return s << box.min << ' ' << box.max;
+}
+
+// Reads the min corner, then the max corner, with the stream's own extraction and no
+// check of the box: the stream's state tells whether every number was read.
+template <typename T, std::size_t N>
+std::istream& operator>>(std::istream& s, AABBBase<T, N>& box)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        s >> box.min[i];
+    for (std::size_t i = 0; i < N; ++i)
+        s >> box.max[i];
+    return s;
 }
 
 // All elements row by row.

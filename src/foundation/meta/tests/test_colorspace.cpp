@@ -377,6 +377,20 @@ TEST_SUITE(Foundation_Image_ColorSpace)
         EXPECT_FEQ_EPS(Color3d(0.5, 0.7, 0.2), linear_rgb, 1.0e-6);
     }
 
+    TEST_CASE(TestFastLinearRGBTosRGBConversion)
+    {
+        const Color3f srgb = fast_linear_rgb_to_srgb(Color3f(0.5f, 0.7f, 0.2f));
+
+        EXPECT_FEQ_EPS(Color3f(0.735361f, 0.854277f, 0.484509f), srgb, 1.0e-5f);
+    }
+
+    TEST_CASE(TestFastsRGBToLinearRGBConversion)
+    {
+        const Color3f linear_rgb = fast_srgb_to_linear_rgb(Color3f(0.735357f, 0.854306f, 0.484529f));
+
+        EXPECT_FEQ_EPS(Color3f(0.499996f, 0.69986f, 0.199976f), linear_rgb, 1.0e-5f);
+    }
+
     TEST_CASE(TestSpectrumToCIEXYZConversion)
     {
         const LightingConditions lighting_conditions(IlluminantCIED65, XYZCMFCIE19312Deg);

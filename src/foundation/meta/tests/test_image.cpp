@@ -5,6 +5,7 @@
 #include "foundation/utility/test.h"
 
 #include <cstddef>
+#include <cstdint>
 
 using namespace foundation;
 
@@ -161,5 +162,34 @@ TEST_SUITE(Foundation_Image_Image_Geometry)
         image.get_pixel(1, 1, &value, 1);
 
         EXPECT_EQ(7.0f, value);
+    }
+
+    TEST_CASE(Clear_GivenEightBitColor_ConvertsItToEveryPixelFormat)
+    {
+        Image float_image(2, 2, 2, 2, 4, PixelFormatFloat);
+        float_image.clear(Color4b(255, 0, 128, 255));
+        Color4f f;
+        float_image.get_pixel(1, 1, f);
+        EXPECT_EQ(Color4f(1.0f, 0.0f, 0.5019608f, 1.0f), f);
+
+        Image uint16_image(3, 3, 2, 2, 4, PixelFormatUInt16);
+        uint16_image.clear(Color4b(255, 255, 255, 255));
+        std::uint16_t c16[4];
+        uint16_image.get_pixel(2, 2, c16, 4);
+        const std::uint16_t expected16[4] = { 65535, 65535, 65535, 65535 };
+        EXPECT_ARRAY_EQ(expected16, c16);
+
+        Image uint32_image(3, 3, 2, 2, 4, PixelFormatUInt32);
+        uint32_image.clear(Color4b(255, 255, 255, 255));
+        std::uint32_t c32[4];
+        uint32_image.get_pixel(2, 1, c32, 4);
+        const std::uint32_t expected32[4] = { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
+        EXPECT_ARRAY_EQ(expected32, c32);
+
+        Image half_image(1, 1, 1, 1, 4, PixelFormatHalf);
+        half_image.clear(Color4b(0, 255, 0, 255));
+        Color4f h;
+        half_image.get_pixel(0, 0, h);
+        EXPECT_EQ(Color4f(0.0f, 1.0f, 0.0f, 1.0f), h);
     }
 }

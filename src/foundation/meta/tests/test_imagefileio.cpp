@@ -1,4 +1,5 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/core/lanterrow.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/color.h"
@@ -282,6 +283,15 @@ TEST_SUITE(Foundation_Image_ImageFileIO)
         EXPECT_FEQ_EPS(28.346457f, tiff_spec.get_float_attribute("XResolution"), 1.0e-5f);
         EXPECT_FEQ_EPS(28.346457f, tiff_spec.get_float_attribute("YResolution"), 1.0e-5f);
         EXPECT_EQ(string("cm"), string(tiff_spec.get_string_attribute("ResolutionUnit")));
+    }
+
+    TEST_CASE(CreateDefaultAttributes_GivesSoftwareAndDPI)
+    {
+        const ImageAttributes attributes = ImageAttributes::create_default_attributes();
+
+        EXPECT_EQ(2, attributes.size());
+        EXPECT_EQ(string("72"), string(attributes.get("dpi")));
+        EXPECT_EQ(string(Lanterrow::get_synthetic_version_string()), string(attributes.get("software")));
     }
 
     TEST_CASE(SetImageAttributes_GivenInvalidDPI_ThrowsStringConversionError)

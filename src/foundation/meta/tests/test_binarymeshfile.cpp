@@ -1,0 +1,403 @@
+#include "foundation/core/exceptions/exceptioneof.h"
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/meta/tests/meshtestutils.h"
+#include "foundation/mesh/binarymeshfilereader.h"
+#include "foundation/mesh/binarymeshfilewriter.h"
+#include "foundation/utility/bufferedfile.h"
+#include "foundation/utility/streamadapters.h"
+#include "foundation/utility/test.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+using namespace foundation::mesh_test;
+
+TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
+{
+    const char* Filename = "unit tests/outputs/test_binarymeshfile.binarymesh";
+
+    std::vector<std::uint8_t> load_file()
+    {
+        std::vector<std::uint8_t> contents;
+        if (std::FILE* f = std::fopen(Filename, "rb"))
+        {
+            std::uint8_t buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+                contents.insert(contents.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return contents;
+    }
+
+    void save_file(const std::vector<std::uint8_t>& contents)
+    {
+        std::FILE* f = std::fopen(Filename, "wb");
+        std::fwrite(contents.data(), 1, contents.size(), f);
+        std::fclose(f);
+    }
+
+    MemoryMesh make_triangle(const std::string& name)
+    {
+        MemoryMesh mesh;
+        mesh.m_name = name;
+        mesh.m_vertices = { Vector3d(0.0, 0.0, 0.0), Vector3d(1.0, 0.0, 0.0), Vector3d(1.0, 1.0, 0.0) };
+        mesh.m_faces.resize(1);
+        mesh.m_faces[0].m_vertices = { 0, 1, 2 };
+        mesh.m_faces[0].m_normals = { 0, 0, 0 };
+        mesh.m_faces[0].m_tex_coords = { 0, 0, 0 };
+        mesh.m_faces[0].m_material = 0;
+        return mesh;
+    }
+
+    // A quad and a triangle with normals, texture coordinates and two materials.
+    MemoryMesh make_rich_mesh()
+    {
+        MemoryMesh mesh;
+        mesh.m_name = "rich";
+        mesh.m_vertices = { Vector3d(0.5, -0.25, 2.0), Vector3d(1.0, 0.0, 0.0), Vector3d(1.0, 1.0, 0.0), Vector3d(0.0, 1.0, 0.0) };
+        mesh.m_normals = { Vector3d(0.0, 0.0, 1.0), Vector3d(0.0, 1.0, 0.0) };
+        mesh.m_tex_coords = { Vector2d(0.0, 0.0), Vector2d(1.0, 0.0), Vector2d(1.0, 1.0), Vector2d(0.0, 1.0) };
+        mesh.m_material_slots = { "red", "green" };
+        mesh.m_faces.resize(2);
+        mesh.m_faces[0].m_vertices = { 0, 1, 2, 3 };
+        mesh.m_faces[0].m_normals = { 0, 0, 0, 0 };
+        mesh.m_faces[0].m_tex_coords = { 0, 1, 2, 3 };
+        mesh.m_faces[0].m_material = 1;
+        mesh.m_faces[1].m_vertices = { 2, 1, 0 };
+        mesh.m_faces[1].m_normals = { 1, 1, 0 };
+        mesh.m_faces[1].m_tex_coords = { 2, 1, 0 };
+        mesh.m_faces[1].m_material = 0;
+        return mesh;
+    }
+
+    void write_meshes(const std::vector<MemoryMesh>& meshes)
+    {
+        BinaryMeshFileWriter writer(Filename);
+        for (const MemoryMesh& mesh : meshes)
+            writer.write(MemoryMeshWalker(mesh));
+        writer.close();
+    }
+
+    std::string read_calls()
+    {
+        RecordingMeshBuilder builder;
+        BinaryMeshFileReader reader(Filename);
+        reader.read(builder);
+        return builder.calls();
+    }
+
+    // Reads the file, expecting a failure of the given type with the given message;
+    // returns what the builder received.
+    template <typename ExceptionType>
+    std::string read_failing(const char* expected_message, bool& thrown)
+    {
+        RecordingMeshBuilder builder;
+        BinaryMeshFileReader reader(Filename);
+        thrown = false;
+
+        try
+        {
+            reader.read(builder);
+        }
+        catch (const ExceptionType& e)
+        {
+            thrown = expected_message == nullptr || std::strcmp(expected_message, e.what()) == 0;
+        }
+
+        return builder.calls();
+    }
+
+    bool sequences_equal(const std::vector<std::size_t>& lhs, const std::vector<std::size_t>& rhs)
+    {
+        return lhs == rhs;
+    }
+
+    // Writes a file of the given version with a body in doubles, plain or compressed.
+    void write_double_file(const std::uint16_t version, const MemoryMesh& mesh)
+    {
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+        file.write("BINARYMESH", 10);
+        file.write(version);
+
+        std::vector<std::uint8_t> body;
+        auto put = [&body](const void* data, const std::size_t size)
+        {
+            const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
+            body.insert(body.end(), bytes, bytes + size);
+        };
+        auto put16 = [&put](const std::size_t v) { const std::uint16_t x = static_cast<std::uint16_t>(v); put(&x, 2); };
+        auto put32 = [&put](const std::size_t v) { const std::uint32_t x = static_cast<std::uint32_t>(v); put(&x, 4); };
+        auto put_string = [&](const std::string& s) { put16(s.size()); put(s.data(), s.size()); };
+
+        put_string(mesh.m_name);
+        put32(mesh.m_vertices.size());
+        for (const Vector3d& v : mesh.m_vertices) { put(&v[0], 8); put(&v[1], 8); put(&v[2], 8); }
+        put32(mesh.m_normals.size());
+        for (const Vector3d& n : mesh.m_normals) { put(&n[0], 8); put(&n[1], 8); put(&n[2], 8); }
+        put32(mesh.m_tex_coords.size());
+        for (const Vector2d& t : mesh.m_tex_coords) { put(&t[0], 8); put(&t[1], 8); }
+        put16(mesh.m_material_slots.size());
+        for (const std::string& s : mesh.m_material_slots) put_string(s);
+        put32(mesh.m_faces.size());
+        for (const MemoryMesh::Face& face : mesh.m_faces)
+        {
+            put16(face.m_vertices.size());
+            for (std::size_t i = 0; i < face.m_vertices.size(); ++i)
+            {
+                put32(face.m_vertices[i]);
+                put32(face.m_normals[i]);
+                put32(face.m_tex_coords[i]);
+            }
+            put16(face.m_material);
+        }
+
+        if (version == 1)
+            file.write(body.data(), body.size());
+        else
+        {
+            LZ4CompressedWriterAdapter writer(file);
+            writer.write(body.data(), body.size());
+        }
+    }
+
+    TEST_CASE(Write_GivenOneTriangle_WritesHeaderAndOneBlockOf97Bytes)
+    {
+        write_meshes({ make_triangle("m") });
+
+        const std::vector<std::uint8_t> contents = load_file();
+        ASSERT_TRUE(contents.size() > 28);
+
+        EXPECT_EQ(0, std::memcmp("BINARYMESH", contents.data(), 10));
+        EXPECT_EQ(4, contents[10] | (contents[11] << 8));
+
+        std::uint64_t raw_size, packed_size;
+        std::memcpy(&raw_size, &contents[12], 8);
+        std::memcpy(&packed_size, &contents[20], 8);
+        EXPECT_EQ(97, raw_size);
+        EXPECT_EQ(contents.size(), 28 + packed_size);
+    }
+
+    TEST_CASE(Read_GivenHeaderOnly_CallsNothing)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            file.write("BINARYMESH", 10);
+            file.write(std::uint16_t(4));
+        }
+
+        EXPECT_EQ("", read_calls());
+    }
+
+    TEST_CASE(RoundTrip_GivenTwoMeshes_PreservesEveryValueInOrder)
+    {
+        const MemoryMesh first = make_rich_mesh();
+        const MemoryMesh second = make_triangle("");
+        write_meshes({ first, second });
+
+        MemoryMeshBuilder builder;
+        BinaryMeshFileReader reader(Filename);
+        reader.read(builder);
+
+        ASSERT_EQ(2, builder.m_meshes.size());
+
+        for (std::size_t m = 0; m < 2; ++m)
+        {
+            const MemoryMesh& expected = m == 0 ? first : second;
+            const MemoryMesh& received = builder.m_meshes[m];
+
+            EXPECT_EQ(expected.m_name, received.m_name);
+            ASSERT_EQ(expected.m_vertices.size(), received.m_vertices.size());
+            for (std::size_t i = 0; i < expected.m_vertices.size(); ++i)
+                EXPECT_TRUE(expected.m_vertices[i] == received.m_vertices[i]);
+            ASSERT_EQ(expected.m_normals.size(), received.m_normals.size());
+            for (std::size_t i = 0; i < expected.m_normals.size(); ++i)
+                EXPECT_TRUE(expected.m_normals[i] == received.m_normals[i]);
+            ASSERT_EQ(expected.m_tex_coords.size(), received.m_tex_coords.size());
+            for (std::size_t i = 0; i < expected.m_tex_coords.size(); ++i)
+                EXPECT_TRUE(expected.m_tex_coords[i] == received.m_tex_coords[i]);
+            EXPECT_TRUE(expected.m_material_slots == received.m_material_slots);
+            ASSERT_EQ(expected.m_faces.size(), received.m_faces.size());
+            for (std::size_t i = 0; i < expected.m_faces.size(); ++i)
+            {
+                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_vertices, received.m_faces[i].m_vertices));
+                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_normals, received.m_faces[i].m_normals));
+                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_tex_coords, received.m_faces[i].m_tex_coords));
+                EXPECT_EQ(expected.m_faces[i].m_material, received.m_faces[i].m_material);
+            }
+        }
+    }
+
+    TEST_CASE(RoundTrip_GivenDoubleCoordinate_ReturnsNearestFloat)
+    {
+        MemoryMesh mesh = make_triangle("m");
+        mesh.m_vertices[0] = Vector3d(0.1, 0.0, 0.0);
+        write_meshes({ mesh });
+
+        MemoryMeshBuilder builder;
+        BinaryMeshFileReader reader(Filename);
+        reader.read(builder);
+
+        ASSERT_EQ(1, builder.m_meshes.size());
+        EXPECT_EQ(0.100000001490116119384765625, builder.m_meshes[0].m_vertices[0][0]);
+    }
+
+    TEST_CASE(Read_GivenVersions1And3_ReadsDoublesWithoutLoss)
+    {
+        MemoryMesh mesh = make_rich_mesh();
+        mesh.m_vertices[0] = Vector3d(0.1, 1.0 / 3.0, -1e-300);
+
+        for (const std::uint16_t version : { std::uint16_t(1), std::uint16_t(3) })
+        {
+            write_double_file(version, mesh);
+
+            MemoryMeshBuilder builder;
+            BinaryMeshFileReader reader(Filename);
+            reader.read(builder);
+
+            ASSERT_EQ(1, builder.m_meshes.size());
+            EXPECT_TRUE(mesh.m_vertices[0] == builder.m_meshes[0].m_vertices[0]);
+            EXPECT_EQ(2, builder.m_meshes[0].m_faces.size());
+            EXPECT_TRUE(mesh.m_material_slots == builder.m_meshes[0].m_material_slots);
+        }
+    }
+
+    TEST_CASE(Read_GivenUnsupportedVersions_ThrowsWithMessage)
+    {
+        struct { std::uint16_t m_version; const char* m_message; } Cases[] =
+        {
+            { 0, "unknown binarymesh format version" },
+            { 2, "binarymesh format version 2 is no longer supported; please use the geomrecast tool "
+                 "that ships with lanterrow 1.1.0 alpha-21 or earlier" },
+            { 5, "unknown binarymesh format version" }
+        };
+
+        for (const auto& c : Cases)
+        {
+            {
+                BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+                file.write("BINARYMESH", 10);
+                file.write(c.m_version);
+            }
+
+            bool thrown;
+            read_failing<ExceptionIOError>(c.m_message, thrown);
+            EXPECT_TRUE(thrown);
+        }
+    }
+
+    TEST_CASE(Read_GivenWrongSignature_ThrowsWithMessage)
+    {
+        save_file({ 'B', 'I', 'N', 'A', 'R', 'Y', 'M', 'E', 'S', 'X', 4, 0 });
+
+        bool thrown;
+        read_failing<ExceptionIOError>("invalid binarymesh format signature", thrown);
+        EXPECT_TRUE(thrown);
+    }
+
+    TEST_CASE(Read_GivenEmptyOrShortFile_ThrowsEOFOrIOError)
+    {
+        bool thrown;
+
+        save_file({});
+        read_failing<ExceptionEOF>(nullptr, thrown);
+        EXPECT_TRUE(thrown);
+
+        save_file({ 'B', 'I', 'N', 'A', 'R' });
+        read_failing<ExceptionIOError>("i/o error", thrown);
+        EXPECT_TRUE(thrown);
+    }
+
+    TEST_CASE(Read_GivenMissingFile_ThrowsIOError)
+    {
+        RecordingMeshBuilder builder;
+        BinaryMeshFileReader reader("unit tests/outputs/no such file.binarymesh");
+
+        EXPECT_EXCEPTION(ExceptionIOError, { reader.read(builder); });
+    }
+
+    TEST_CASE(Read_GivenBodyCutInsideSecondMesh_ThrowsAndDeliversNothing)
+    {
+        MemoryMesh mesh = make_rich_mesh();
+        write_double_file(1, mesh);
+        std::vector<std::uint8_t> contents = load_file();
+        const std::vector<std::uint8_t> body(contents.begin() + 12, contents.end());
+
+        // Two copies of the mesh, the second cut in the middle of its face list.
+        contents.insert(contents.end(), body.begin(), body.end() - 20);
+        save_file(contents);
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
+    TEST_CASE(Read_GivenCorruptedBlock_ThrowsAndDeliversNothing)
+    {
+        write_meshes({ make_rich_mesh() });
+        std::vector<std::uint8_t> contents = load_file();
+        for (std::size_t i = 28; i < contents.size(); ++i)
+            contents[i] ^= 0x5A;
+        save_file(contents);
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
+    TEST_CASE(Read_GivenVertexIndexOutOfRange_ThrowsAndDeliversNothing)
+    {
+        MemoryMesh mesh = make_triangle("m");
+        mesh.m_faces[0].m_vertices[2] = 3;
+        write_meshes({ mesh });
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
+    TEST_CASE(Read_GivenVertexCountBeyondFile_ThrowsAndDeliversNothing)
+    {
+        MemoryMesh mesh = make_triangle("m");
+        write_double_file(1, mesh);
+        std::vector<std::uint8_t> contents = load_file();
+
+        // The vertex count follows the signature, version, name length and the 1-byte name.
+        const std::uint32_t huge = 0xFFFFFFFF;
+        std::memcpy(&contents[12 + 2 + 1], &huge, 4);
+        save_file(contents);
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
+    TEST_CASE(Close_GivenUnwritableDirectory_ThrowsFromWrite)
+    {
+        BinaryMeshFileWriter writer("unit tests/outputs/no such directory/mesh.binarymesh");
+
+        EXPECT_EXCEPTION(ExceptionIOError, { writer.write(MemoryMeshWalker(make_triangle("m"))); });
+    }
+
+    TEST_CASE(Writer_GivenNoWrite_CreatesNoFile)
+    {
+        std::remove(Filename);
+
+        {
+            BinaryMeshFileWriter writer(Filename);
+        }
+
+        std::FILE* f = std::fopen(Filename, "rb");
+        EXPECT_TRUE(f == nullptr);
+        if (f)
+            std::fclose(f);
+    }
+}

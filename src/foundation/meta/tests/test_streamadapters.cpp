@@ -1,0 +1,234 @@
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/utility/bufferedfile.h"
+#include "foundation/utility/streamadapters.h"
+#include "foundation/utility/test.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
+{
+    const char* Filename = "unit tests/outputs/test_streamadapters.tmp";
+
+    std::vector<std::uint8_t> make_data(const std::size_t size, const std::uint32_t seed)
+    {
+        // Compressible but not constant.
+        std::vector<std::uint8_t> data(size);
+        std::uint32_t x = seed;
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            data[i] = static_cast<std::uint8_t>((x >> 28) + 'a');
+        }
+        return data;
+    }
+
+    std::vector<std::uint8_t> load_file()
+    {
+        std::vector<std::uint8_t> contents;
+        if (std::FILE* f = std::fopen(Filename, "rb"))
+        {
+            std::uint8_t buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+                contents.insert(contents.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return contents;
+    }
+
+    void save_file(const std::vector<std::uint8_t>& contents)
+    {
+        std::FILE* f = std::fopen(Filename, "wb");
+        std::fwrite(contents.data(), 1, contents.size(), f);
+        std::fclose(f);
+    }
+
+    std::uint64_t load_u64(const std::vector<std::uint8_t>& bytes, const std::size_t offset)
+    {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | bytes[offset + i];
+        return value;
+    }
+
+    void store_u64(std::vector<std::uint8_t>& bytes, const std::size_t offset, const std::uint64_t value)
+    {
+        for (int i = 0; i < 8; ++i)
+            bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+
+    // Two blocks: 100000 bytes then 10 bytes.
+    struct TwoBlockFixture
+    {
+        const std::vector<std::uint8_t> m_first = make_data(100000, 1);
+        const std::vector<std::uint8_t> m_second = make_data(10, 2);
+
+        TwoBlockFixture()
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            LZ4CompressedWriterAdapter writer(file, 65536);
+            writer.write(m_first.data(), m_first.size());
+            writer.write(m_second.data(), m_second.size());
+        }
+
+        // Reads the whole stream; throws what the reader throws.
+        std::vector<std::uint8_t> read_all() const
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+            LZ4CompressedReaderAdapter reader(file);
+
+            std::vector<std::uint8_t> contents;
+            std::uint8_t buffer[1000];
+            std::size_t n;
+            while ((n = reader.read(buffer, sizeof(buffer))) > 0)
+                contents.insert(contents.end(), buffer, buffer + n);
+            return contents;
+        }
+    };
+
+    TEST_CASE_F(Write_GivenOneLargeWriteAndOneSmall_WritesTwoBlocks, TwoBlockFixture)
+    {
+        const std::vector<std::uint8_t> contents = load_file();
+        ASSERT_TRUE(contents.size() > 16);
+
+        EXPECT_EQ(100000, load_u64(contents, 0));
+
+        const std::uint64_t packed = load_u64(contents, 8);
+        ASSERT_TRUE(contents.size() > 16 + packed + 16);
+
+        EXPECT_EQ(10, load_u64(contents, 16 + packed));
+        EXPECT_EQ(contents.size(), 16 + packed + 16 + load_u64(contents, 16 + packed + 8));
+    }
+
+    TEST_CASE_F(Read_WithSizesOfWrites_ReturnsDataThenEnd, TwoBlockFixture)
+    {
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+        LZ4CompressedReaderAdapter reader(file);
+
+        std::vector<std::uint8_t> first(100000);
+        std::vector<std::uint8_t> second(10);
+        std::uint8_t third;
+
+        EXPECT_EQ(100000, reader.read(first.data(), first.size()));
+        EXPECT_EQ(10, reader.read(second.data(), second.size()));
+        EXPECT_EQ(0, reader.read(&third, 1));
+        EXPECT_TRUE(first == m_first);
+        EXPECT_TRUE(second == m_second);
+    }
+
+    TEST_CASE_F(Read_MoreThanBlockHolds_ContinuesIntoNextBlock, TwoBlockFixture)
+    {
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+        LZ4CompressedReaderAdapter reader(file);
+
+        std::vector<std::uint8_t> head(99995);
+        std::vector<std::uint8_t> straddling(10);
+
+        reader.read(head.data(), head.size());
+        EXPECT_EQ(10, reader.read(straddling.data(), straddling.size()));
+
+        std::vector<std::uint8_t> expected(m_first.end() - 5, m_first.end());
+        expected.insert(expected.end(), m_second.begin(), m_second.begin() + 5);
+        EXPECT_TRUE(straddling == expected);
+    }
+
+    TEST_CASE_F(Read_GivenCorruptedCompressedBytes_ThrowsIOError, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        for (std::size_t i = 16; i < 48; ++i)
+            contents[i] = 0xFF;
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE_F(Read_GivenFileCutInsideBlock_ThrowsIOError, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        contents.resize(contents.size() - 3);
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE_F(Read_GivenFileCutInsideBlockHeader_ThrowsIOError, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        const std::uint64_t packed = load_u64(contents, 8);
+        contents.resize(16 + packed + 5);
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE_F(Read_GivenHugeRawSize_ThrowsIOErrorBeforeAllocating, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        store_u64(contents, 0, std::uint64_t(1) << 60);
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE_F(Read_GivenPackedSizeBeyondFile_ThrowsIOError, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        store_u64(contents, 8, load_u64(contents, 8) + 100000);
+        store_u64(contents, 0, 200000);
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE_F(Read_GivenRawSizeOtherThanDecompressedSize_ThrowsIOError, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> contents = load_file();
+        store_u64(contents, 0, 99999);
+        save_file(contents);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+    }
+
+    TEST_CASE(Destructor_GivenNothingWritten_WritesNothing)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            LZ4CompressedWriterAdapter writer(file);
+        }
+
+        EXPECT_EQ(0, load_file().size());
+    }
+
+    TEST_CASE(Read_GivenEmptyStream_ReturnsZero)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+        }
+
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+        LZ4CompressedReaderAdapter reader(file);
+        std::uint8_t byte;
+
+        EXPECT_EQ(0, reader.read(&byte, 1));
+    }
+
+    TEST_CASE(Passthrough_ReadsFileBytes)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            file.write(std::string("plain body"));
+        }
+
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+        PassthroughReaderAdapter reader(file);
+        char buffer[16];
+
+        EXPECT_EQ(10, reader.read(buffer, sizeof(buffer)));
+        EXPECT_EQ("plain body", std::string(buffer, 10));
+    }
+}

@@ -1,0 +1,272 @@
+#include "foundation/utility/test.h"
+#include "foundation/utility/zip.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+namespace bf = boost::filesystem;
+
+TEST_SUITE(Foundation_Utility_Zip)
+{
+    const char* ValidZipFile = "unit tests/inputs/test_zip_validzipfile.zip";
+    const char* InvalidZipFile = "unit tests/inputs/test_zip_invalidzipfile.zip";
+
+    const std::vector<std::string> ExpectedFiles =
+    {
+        "subfolder/a.txt",
+        "subfolder/b.txt",
+        "c.txt",
+        "d.png"
+    };
+
+    TEST_CASE(Unzip)
+    {
+        const std::string TargetDirectory = "unit tests/outputs/test_zip/";
+
+        try
+        {
+            ASSERT_FALSE(bf::exists(TargetDirectory));
+
+            unzip(ValidZipFile, TargetDirectory);
+
+            EXPECT_TRUE(bf::exists(TargetDirectory));
+            EXPECT_FALSE(bf::is_empty(TargetDirectory));
+
+            const std::set<std::string> actual_files = recursive_ls(TargetDirectory);
+
+            for (const std::string& file : ExpectedFiles)
+                EXPECT_EQ(1, actual_files.count(file));
+
+            bf::remove_all(TargetDirectory);
+        }
+        catch (const std::exception&)
+        {
+            bf::remove_all(TargetDirectory);
+            throw std::exception();
+        }
+    }
+
+    TEST_CASE(ZipUnzipRoundtrip)
+    {
+        const std::string InitialDirectory = "unit tests/inputs/test_zip";
+        const std::string TargetZip = "unit tests/outputs/test_zip.zip";
+        const std::string TargetDirectory = "unit tests/outputs/test_zip";
+
+        try
+        {
+            ASSERT_TRUE(bf::exists(InitialDirectory));
+            ASSERT_FALSE(bf::exists(TargetZip));
+            ASSERT_FALSE(bf::exists(TargetDirectory));
+
+            zip(TargetZip, InitialDirectory);
+            unzip(TargetZip, TargetDirectory);
+
+            const std::set<std::string> expected_files = recursive_ls(InitialDirectory);
+            const std::set<std::string> actual_files = recursive_ls(TargetDirectory);
+
+            ASSERT_EQ(expected_files.size(), actual_files.size());
+
+            for (const std::string& file : actual_files)
+                EXPECT_EQ(1, expected_files.count(file));
+
+            bf::remove(TargetZip);
+            bf::remove_all(TargetDirectory);
+        }
+        catch (const std::exception&)
+        {
+            bf::remove(TargetZip);
+            bf::remove_all(TargetDirectory);
+            throw std::exception();
+        }
+    }
+
+    TEST_CASE(IsZipFile_GivenValidZipFile_ReturnsTrue)
+    {
+        EXPECT_TRUE(is_zip_file(ValidZipFile));
+    }
+
+    TEST_CASE(IsZipFile_GivenInvalidZipFile_ReturnsFalse)
+    {
+        EXPECT_FALSE(is_zip_file(InvalidZipFile));
+    }
+
+    TEST_CASE(GetFilenamesWithExtensionFromZip)
+    {
+        const std::vector<std::string> files =
+            get_filenames_with_extension_from_zip(ValidZipFile, ".txt");
+
+        ASSERT_EQ(3, files.size());
+
+        EXPECT_TRUE(std::find(files.begin(), files.end(), "subfolder/a.txt") != files.end());
+        EXPECT_TRUE(std::find(files.begin(), files.end(), "subfolder/b.txt") != files.end());
+        EXPECT_TRUE(std::find(files.begin(), files.end(), "c.txt") != files.end());
+    }
+}
+
+// Edge cases: what is refused, what is (and is not) cleaned up, what round-trips.
+TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
+{
+    std::string read_file(const bf::path& path)
+    {
+        std::string contents;
+        if (std::FILE* f = std::fopen(path.string().c_str(), "rb"))
+        {
+            char buffer[256];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+                contents.append(buffer, n);
+            std::fclose(f);
+        }
+        return contents;
+    }
+
+    std::string exception_message(const char* archive, const std::string& target)
+    {
+        try
+        {
+            unzip(archive, target);
+        }
+        catch (const ZipException& e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+
+    TEST_CASE(Unzip_GivenUnopenableArchive_LeavesNoTargetDirectory)
+    {
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_missing/nested";
+        bf::remove_all("unit tests/outputs/test_zip_edgecases_missing");
+
+        const std::string message = exception_message("unit tests/inputs/no such archive.zip", Target);
+
+        EXPECT_EQ("can't open file unit tests/inputs/no such archive.zip", message);
+        EXPECT_FALSE(bf::exists("unit tests/outputs/test_zip_edgecases_missing"));
+    }
+
+    TEST_CASE(Unzip_GivenEntryWithParentComponents_RefusesEntryAndRemovesWhatItCreated)
+    {
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_parent";
+        bf::remove_all(Target);
+        bf::remove("unit tests/outputs/escaped.txt");
+
+        const std::string message = exception_message("unit tests/inputs/test_zip_parententry.zip", Target);
+
+        EXPECT_TRUE(message.find("sub/../../escaped.txt") != std::string::npos);
+        EXPECT_FALSE(bf::exists(Target));
+        EXPECT_FALSE(bf::exists("unit tests/outputs/escaped.txt"));
+    }
+
+    TEST_CASE(Unzip_GivenAbsoluteEntry_RefusesEntry)
+    {
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_absolute";
+        bf::remove_all(Target);
+        bf::remove("/tmp/lanterrow_absolute_entry.txt");
+
+        const std::string message = exception_message("unit tests/inputs/test_zip_absoluteentry.zip", Target);
+
+        EXPECT_TRUE(message.find("/tmp/lanterrow_absolute_entry.txt") != std::string::npos);
+        EXPECT_FALSE(bf::exists(Target));
+        EXPECT_FALSE(bf::exists("/tmp/lanterrow_absolute_entry.txt"));
+    }
+
+    TEST_CASE(Unzip_IntoExistingDirectory_OnFailureKeepsDirectoryAndItsFiles)
+    {
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_existing";
+        bf::remove_all(Target);
+        bf::create_directories(Target / "kept");
+        std::FILE* f = std::fopen((Target / "kept" / "mine.txt").string().c_str(), "wb");
+        ASSERT_TRUE(f != nullptr);
+        std::fputs("mine", f);
+        std::fclose(f);
+
+        exception_message("unit tests/inputs/test_zip_parententry.zip", Target.string());
+
+        EXPECT_TRUE(bf::exists(Target));
+        EXPECT_EQ("mine", read_file(Target / "kept" / "mine.txt"));
+        EXPECT_FALSE(bf::exists(Target / "ok.txt"));
+
+        bf::remove_all(Target);
+    }
+
+    TEST_CASE(Zip_GivenMissingDirectory_ThrowsAndLeavesNoArchive)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_missing.zip";
+        bf::remove(Archive);
+
+        bool thrown = false;
+        try
+        {
+            zip(Archive, "unit tests/inputs/no such directory");
+        }
+        catch (const std::exception&)
+        {
+            thrown = true;
+        }
+
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(bf::exists(Archive));
+    }
+
+    TEST_CASE(ZipUnzip_PreservesFileContents)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_contents.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_contents";
+        bf::remove(Archive);
+        bf::remove_all(Target);
+
+        zip(Archive, "unit tests/inputs/test_zip");
+        unzip(Archive, Target.string());
+
+        for (const std::string& name : recursive_ls("unit tests/inputs/test_zip"))
+            EXPECT_EQ(read_file(bf::path("unit tests/inputs/test_zip") / name), read_file(Target / name));
+
+        bf::remove(Archive);
+        bf::remove_all(Target);
+    }
+
+    TEST_CASE(ZipUnzip_GivenEmptyDirectory_MakesArchiveWithoutEntries)
+    {
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_empty";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_empty.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_empty_unpacked";
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::create_directories(Source);
+
+        zip(Archive, Source.string());
+
+        EXPECT_TRUE(is_zip_file(Archive.c_str()));
+        EXPECT_TRUE(get_filenames_with_extension_from_zip(Archive, "").empty());
+
+        unzip(Archive, Target.string());
+        EXPECT_TRUE(bf::is_directory(Target));
+        EXPECT_TRUE(bf::is_empty(Target));
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::remove(Archive);
+    }
+
+    TEST_CASE(GetFilenamesWithExtensionFromZip_GivenInvalidArchive_ThrowsZipException)
+    {
+        EXPECT_EXCEPTION(ZipException,
+        {
+            get_filenames_with_extension_from_zip("unit tests/inputs/test_zip_invalidzipfile.zip", ".txt");
+        });
+    }
+
+    TEST_CASE(ZipException_GivenErrorCode_AppendsCode)
+    {
+        const ZipException e("error while writing to zip", -3);
+
+        EXPECT_EQ(std::string("error while writing to zip (error code: -3)"), std::string(e.what()));
+    }
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Settings files.
+#include "foundation/utility/settings/settingsfilereader.h"
+#include "foundation/utility/settings/settingsfilewriter.h"

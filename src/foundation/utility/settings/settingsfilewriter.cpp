@@ -1,0 +1,65 @@
+#include "foundation/utility/settings/settingsfilewriter.h"
+
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/indenter.h"
+#include "foundation/utility/string.h"
+#include "foundation/utility/xmlelement.h"
+
+#include <cstring>
+
+namespace foundation
+{
+
+void write_dictionary(const Dictionary& dictionary, std::FILE* file, Indenter& indenter)
+{
+    for (const auto& entry : dictionary.strings())
+    {
+        const char* value = entry.value();
+
+        XMLElement element("parameter", file, indenter);
+        element.add_attribute("name", entry.key());
+
+        // A value with line feeds is written as text, which keeps them.
+        if (std::strchr(value, '\n') != nullptr)
+        {
+            element.write(XMLElement::TextContent);
+            std::fputs(replace_special_xml_characters(value).c_str(), file);
+        }
+        else
+        {
+            element.add_attribute("value", value);
+            element.write(XMLElement::NoContent);
+        }
+    }
+
+    for (const auto& entry : dictionary.dictionaries())
+    {
+        XMLElement element("parameters", file, indenter);
+        element.add_attribute("name", entry.key());
+        element.write(XMLElement::ElementContent);
+        write_dictionary(entry.value(), file, indenter);
+    }
+}
+
+bool SettingsFileWriter::write(const char* filename, const Dictionary& dictionary)
+{
+    std::FILE* file = std::fopen(filename, "wt");
+    if (file == nullptr)
+        return false;
+
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", file);
+
+    {
+        Indenter indenter(4);
+        XMLElement element("settings", file, indenter);
+        element.write(XMLElement::ElementContent);
+        write_dictionary(dictionary, file, indenter);
+    }
+
+    const bool write_failed = std::ferror(file) != 0;
+    const bool close_failed = std::fclose(file) != 0;
+
+    return !write_failed && !close_failed;
+}
+
+}   // namespace foundation

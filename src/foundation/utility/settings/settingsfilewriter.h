@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+
+namespace foundation { class Dictionary; }
+namespace foundation { class Indenter; }
+
+namespace foundation
+{
+
+//
+// Settings files hold a Dictionary as XML:
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <settings>
+//       <parameter name="x" value="42" />
+//       <parameter name="text">a value with
+//   line feeds</parameter>
+//       <parameters name="sub">
+//           <parameter name="a" value="aa" />
+//       </parameters>
+//   </settings>
+//
+// Values come first, then sub-dictionaries, each in ascending key order;
+// indentation is four spaces per level.
+//
+
+class SettingsFileWriter
+{
+  public:
+    // False when the file cannot be created or written.
+    bool write(const char* filename, const Dictionary& dictionary);
+};
+
+// Writes the entries of one dictionary level as parameter and parameters
+// elements, at the indenter's level.
+void write_dictionary(const Dictionary& dictionary, std::FILE* file, Indenter& indenter);
+
+}   // namespace foundation

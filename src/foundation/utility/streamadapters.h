@@ -1,0 +1,138 @@
+#pragma once
+
+#include "foundation/core/concepts/noncopyable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace foundation { class BufferedFile; }
+
+namespace foundation
+{
+
+//
+// Byte streams over a BufferedFile through which the file formats move their
+// payload, so one reader or writer serves a plain and a compressed body alike.
+//
+// The compressed adapters cut the stream into blocks; one write is never split
+// across blocks, so a reader reading with the sizes used for writing never sees
+// a value straddle two blocks. The LZ4 block stream is a sequence of blocks:
+//
+//   raw size       8 bytes, little-endian, uncompressed bytes of the block (never 0)
+//   packed size    8 bytes, little-endian, compressed bytes that follow
+//   packed bytes   LZ4 block format, no frame header
+//
+
+class ReaderAdapter
+  : public NonCopyable
+{
+  public:
+    virtual ~ReaderAdapter() = default;
+
+    // Bytes read; fewer than asked only at the end of the data.
+    virtual std::size_t read(void* outbuf, const std::size_t size) = 0;
+};
+
+class WriterAdapter
+  : public NonCopyable
+{
+  public:
+    virtual ~WriterAdapter() = default;
+
+    // Bytes accepted.
+    virtual std::size_t write(const void* inbuf, const std::size_t size) = 0;
+};
+
+class PassthroughReaderAdapter
+  : public ReaderAdapter
+{
+  public:
+    explicit PassthroughReaderAdapter(BufferedFile& file);
+
+    std::size_t read(void* outbuf, const std::size_t size) override;
+
+  private:
+    BufferedFile& m_file;
+};
+
+class CompressedReaderAdapter
+  : public ReaderAdapter
+{
+  public:
+    explicit CompressedReaderAdapter(BufferedFile& file);
+
+    std::size_t read(void* outbuf, const std::size_t size) override;
+
+  protected:
+    BufferedFile&               m_file;
+
+    // Reads the header of the next block; false at the end of the stream.
+    virtual bool read_block_header(std::size_t& raw_size) = 0;
+
+    // Decompresses the block whose header was read last into raw_size bytes.
+    virtual void decompress_block(std::uint8_t* destination) = 0;
+
+  private:
+    std::size_t                 m_buffer_index;
+    std::size_t                 m_buffer_end;
+    std::vector<std::uint8_t>   m_buffer;
+};
+
+class CompressedWriterAdapter
+  : public WriterAdapter
+{
+  public:
+    CompressedWriterAdapter(BufferedFile& file, const std::size_t block_size);
+
+    std::size_t write(const void* inbuf, const std::size_t size) override;
+
+    // Writes the pending bytes as one block. Throws ExceptionIOError when they
+    // could not be written.
+    virtual void flush_buffer() = 0;
+
+  protected:
+    BufferedFile&               m_file;
+    const std::size_t           m_block_size;
+    std::size_t                 m_buffer_index;
+    std::vector<std::uint8_t>   m_buffer;
+};
+
+// A corrupted, truncated or implausible block throws ExceptionIOError: no
+// block is ever served that did not decompress to exactly its raw size.
+class LZ4CompressedReaderAdapter
+  : public CompressedReaderAdapter
+{
+  public:
+    explicit LZ4CompressedReaderAdapter(BufferedFile& file);
+
+  private:
+    std::uint64_t               m_raw_size;
+    std::uint64_t               m_packed_size;
+    std::vector<std::uint8_t>   m_compressed_buffer;
+
+    bool read_block_header(std::size_t& raw_size) override;
+    void decompress_block(std::uint8_t* destination) override;
+};
+
+// The last, partial block is written by flush_buffer() or, failures then
+// ignored, at destruction; destroy (or flush) the adapter before closing its file.
+class LZ4CompressedWriterAdapter
+  : public CompressedWriterAdapter
+{
+  public:
+    static constexpr std::size_t DefaultBlockSize = 65536;
+
+    explicit LZ4CompressedWriterAdapter(
+        BufferedFile&       file,
+        const std::size_t   block_size = DefaultBlockSize);
+
+    ~LZ4CompressedWriterAdapter() override;
+
+    void flush_buffer() override;
+
+  private:
+    std::vector<std::uint8_t>   m_compressed_buffer;
+};
+
+}   // namespace foundation

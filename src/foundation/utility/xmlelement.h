@@ -1,0 +1,59 @@
+#pragma once
+
+#include "foundation/core/concepts/noncopyable.h"
+#include "foundation/utility/tostring.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace foundation { class Indenter; }
+
+namespace foundation
+{
+
+//
+// One XML element being written, at the indentation of an indenter shared by
+// all elements of the document. Attribute values are escaped; names are not.
+//
+
+class XMLElement
+  : public NonCopyable
+{
+  public:
+    enum ContentType
+    {
+        NoContent       = 0,    // self-closing element
+        ElementContent  = 1,    // child elements follow on their own lines
+        TextContent     = 2     // text follows right after the opening tag
+    };
+
+    XMLElement(const std::string& name, std::FILE* file, Indenter& indenter);
+
+    // Closes the element.
+    ~XMLElement();
+
+    // Attributes are written in the order added.
+    template <typename T>
+    void add_attribute(const std::string& name, const T& value)
+    {
+        m_attributes.emplace_back(name, to_string(value));
+    }
+
+    // Writes the opening tag; ElementContent indents what follows one level deeper.
+    void write(const ContentType content_type);
+
+    // Writes the closing tag of an element opened with content; does nothing otherwise.
+    void close();
+
+  private:
+    const std::string                                   m_name;
+    std::FILE*                                          m_file;
+    Indenter&                                           m_indenter;
+    std::vector<std::pair<std::string, std::string>>    m_attributes;
+    bool                                                m_opened;
+    ContentType                                         m_content_type;
+};
+
+}   // namespace foundation

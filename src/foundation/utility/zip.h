@@ -1,0 +1,46 @@
+#pragma once
+
+#include "foundation/core/exceptions/exception.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace foundation
+{
+
+// Error of the zip archive operations. With an error code, the message ends
+// with " (error code: N)".
+class ZipException
+  : public Exception
+{
+  public:
+    explicit ZipException(const char* message);
+    ZipException(const char* message, const int error_code);
+};
+
+// Packs every file under a directory into a new archive (created or truncated).
+// Entries are named by their relative paths; empty directories are not stored.
+// On failure the partial archive is deleted and a ZipException is thrown.
+void zip(const std::string& zip_filename, const std::string& directory);
+
+// Unpacks every file entry of an archive under a target directory, created with
+// its missing parents. Entries with an absolute name or a ".." component are
+// refused. On failure everything this call created is removed (and nothing it
+// did not create) and a ZipException is thrown.
+void unzip(const std::string& zip_filename, const std::string& target_directory);
+
+// Relative names ("a/b.txt") of every file under a directory, links followed.
+std::set<std::string> recursive_ls(const boost::filesystem::path& directory);
+
+// True when the file opens as a zip archive. Never throws.
+bool is_zip_file(const char* filename);
+
+// Names of the entries whose names end with the extension (".txt"), in archive order.
+std::vector<std::string> get_filenames_with_extension_from_zip(
+    const std::string&  zip_filename,
+    const std::string&  extension);
+
+}   // namespace foundation
