@@ -54,6 +54,17 @@ void* SharedLibrary::get_symbol(const char* name, const bool no_throw) const
     return symbol;
 }
 
+APIString SharedLibrary::get_filename_from_symbol(const void* address)
+{
+    dlerror();
+
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        throw ExceptionSharedLibNotFound(loader_error());
+
+    return APIString(info.dli_fname);
+}
+
 const char* SharedLibrary::get_default_file_extension()
 {
     return ".so";

@@ -2,6 +2,7 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/utility/api/apistring.h"
 
 namespace foundation
 {
@@ -37,6 +38,9 @@ class SharedLibrary
 
     // Null for a missing symbol when no_throw is set; otherwise a missing symbol throws.
     void* get_symbol(const char* name, const bool no_throw = false) const;
+
+    // The path of the loaded image that contains the address.
+    static APIString get_filename_from_symbol(const void* address);
 
     static const char* get_default_file_extension();
 

@@ -1,6 +1,7 @@
 #include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/test.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -46,8 +47,25 @@ TEST_SUITE(Foundation_Platform_SharedLibrary)
     }
 }
 
-TEST_SUITE(Foundation_Platform_SharedLibrary_Messages)
+TEST_SUITE(Foundation_Platform_SharedLibrary_Images)
 {
+    TEST_CASE(GetFilenameFromSymbol_GivenFunctionOfThisLibrary_ReturnsLibraryPath)
+    {
+        const APIString filename =
+            SharedLibrary::get_filename_from_symbol(reinterpret_cast<const void*>(&SharedLibrary::get_default_file_extension));
+
+        const std::string path = filename.c_str();
+        EXPECT_EQ("liblanterrow.so", path.substr(path.find_last_of('/') + 1));
+    }
+
+    TEST_CASE(GetFilenameFromSymbol_GivenAddressOutsideAnyImage_Throws)
+    {
+        EXPECT_EXCEPTION(ExceptionSharedLibNotFound,
+        {
+            SharedLibrary::get_filename_from_symbol(reinterpret_cast<const void*>(std::uintptr_t(16)));
+        });
+    }
+
     TEST_CASE(CannotLoadSharedLibrary_MessageNamesPath)
     {
         try

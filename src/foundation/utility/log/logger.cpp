@@ -151,6 +151,9 @@ Logger::~Logger() = default;
 
 void Logger::initialize_from(const Logger& source)
 {
+    if (&source == this)
+        return;
+
     boost::mutex::scoped_lock source_lock(source.impl->m_mutex);
     boost::mutex::scoped_lock lock(impl->m_mutex);
 

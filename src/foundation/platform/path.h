@@ -1,0 +1,31 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+namespace foundation
+{
+
+// The full path of the running executable; computed once.
+const char* get_executable_path();
+
+// The executable's path without its file name; computed once.
+const char* get_executable_directory();
+
+// No home directory is reported on this platform: null.
+const char* get_home_directory();
+
+// True when the path has an extension other than a lone ".".
+inline bool has_extension(const boost::filesystem::path& p)
+{
+    const boost::filesystem::path extension = p.extension();
+    return !extension.empty() && extension != ".";
+}
+
+// A path that does not exist yet: the first run of "#" in the pattern is replaced by
+// the smallest number from 1 up, zero-padded to the run's length, whose file does not
+// exist; numbers that outgrow the run take more digits. A pattern without "#" is
+// returned as it is when its file does not exist, and numbered after its stem
+// ("name_1.ext", "name_2.ext"...) otherwise.
+boost::filesystem::path find_next_available_path(const boost::filesystem::path& pattern);
+
+}   // namespace foundation
