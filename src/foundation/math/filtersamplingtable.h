@@ -3,8 +3,10 @@
 #include "foundation/math/cdf.h"
 #include "foundation/math/filter.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace foundation
 {
@@ -74,18 +76,25 @@ FilterSamplingTable::FilterSamplingTable(const Filter& filter)
 
 inline float FilterSamplingTable::sample(const float s) const
 {
-    const bool lower_half = s < 0.5f;
-    const float d = lower_half ? s : s - 0.5f;
-    const float t = (d + d) * static_cast<float>(Size - 1);
+    // Branch-free: the half that s falls in is as unpredictable as s itself.
+    const std::uint32_t lower_half = s < 0.5f ? 1 : 0;
+    const float d = s - 0.5f * static_cast<float>(1 - lower_half);
+    const float t = std::max((d + d) * static_cast<float>(Size - 1), 0.0f);
 
     // A draw of 1 interpolates up to the radius instead of reading past the table.
-    const float floor_t = std::floor(t);
-    const std::size_t i = floor_t < static_cast<float>(Size - 2) ? static_cast<std::size_t>(floor_t) : Size - 2;
+    const std::size_t i = std::min(static_cast<std::size_t>(t), Size - 2);
     const float f = t - static_cast<float>(i);
 
     const float v = f * m_table[i + 1] + (1.0f - f) * m_table[i];
 
-    return lower_half ? -v : v;
+    // Negate for the lower half.
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof(float));
+    bits ^= lower_half << 31;
+
+    float result;
+    std::memcpy(&result, &bits, sizeof(float));
+    return result;
 }
 
 }   // namespace foundation

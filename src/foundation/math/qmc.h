@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace foundation
 {
@@ -73,7 +74,7 @@ extern const double PrecomputedHaltonSequence[PrecomputedHaltonSequenceSize * 4]
 namespace qmc_impl
 {
 
-inline std::uint64_t reverse_bits(std::uint64_t x)
+__attribute__((always_inline)) inline std::uint64_t reverse_bits(std::uint64_t x)
 {
     x = __builtin_bswap64(x);
     x = ((x & 0x0f0f0f0f0f0f0f0fULL) << 4) | ((x >> 4) & 0x0f0f0f0f0f0f0f0fULL);
@@ -88,13 +89,39 @@ template <typename T> T base2_scale();
 template <> inline float base2_scale<float>() { return 0x1.fffffcp-65f; }
 template <> inline double base2_scale<double>() { return 0x1.ffffffffffffep-65; }
 
+template <typename T> struct FloatBits;
+template <> struct FloatBits<float> { typedef std::uint32_t Type; };
+template <> struct FloatBits<double> { typedef std::uint64_t Type; };
+
+// Unsigned 64-bit integer to float or double, rounded to nearest with ties to even,
+// without a branch on the top bit (which a reversal makes unpredictable): from 2^63
+// on, the value is halved with its lowest bit kept as a sticky bit, then doubled.
+template <typename T>
+__attribute__((always_inline)) inline T unsigned_to_float(const std::uint64_t x)
+{
+    typedef typename FloatBits<T>::Type Bits;
+
+    const T low = static_cast<T>(static_cast<std::int64_t>(x));
+    const T high = static_cast<T>(static_cast<std::int64_t>((x >> 1) | (x & 1))) * T(2.0);
+
+    Bits low_bits, high_bits;
+    std::memcpy(&low_bits, &low, sizeof(T));
+    std::memcpy(&high_bits, &high, sizeof(T));
+
+    const Bits mask = Bits(0) - static_cast<Bits>(x >> 63);
+    const Bits bits = (low_bits & ~mask) | (high_bits & mask);
+
+    T result;
+    std::memcpy(&result, &bits, sizeof(T));
+    return result;
+}
+
 }   // namespace qmc_impl
 
 template <typename T>
-inline T radical_inverse_base2(const std::size_t value)
+__attribute__((always_inline)) inline T radical_inverse_base2(const std::size_t value)
 {
-    // The conversion of an unsigned 64-bit integer rounds to nearest, ties to even.
-    return static_cast<T>(qmc_impl::reverse_bits(value)) * qmc_impl::base2_scale<T>();
+    return qmc_impl::unsigned_to_float<T>(qmc_impl::reverse_bits(value)) * qmc_impl::base2_scale<T>();
 }
 
 template <typename T>
