@@ -1,0 +1,198 @@
+#include "foundation/math/vector.h"
+#include "foundation/mesh/binarymeshfilereader.h"
+#include "foundation/mesh/binarymeshfilewriter.h"
+#include "foundation/mesh/imeshbuilder.h"
+#include "foundation/mesh/imeshwalker.h"
+#include "foundation/mesh/objmeshfilereader.h"
+#include "foundation/mesh/objmeshfilewriter.h"
+#include "foundation/utility/benchmark.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+namespace bf = boost::filesystem;
+
+// Reading a grid of 250,000 triangles with a normal and texture coordinates per
+// vertex; triangles per second are 250,000 divided by the time of one call.
+BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
+{
+    const std::size_t GridSize = 354;   // 2 x 354 x 354 = 250,632 triangles
+
+    class GridWalker
+      : public IMeshWalker
+    {
+      public:
+        const char* get_name() const override { return "grid"; }
+
+        std::size_t get_vertex_count() const override { return Side * Side; }
+
+        Vector3d get_vertex(const std::size_t i) const override
+        {
+            const double u = static_cast<double>(i % Side) / GridSize;
+            const double v = static_cast<double>(i / Side) / GridSize;
+            return Vector3d(u * 10.0 - 5.0, 0.25 * u * v, v * 10.0 - 5.0);
+        }
+
+        std::size_t get_vertex_normal_count() const override { return Side * Side; }
+        Vector3d get_vertex_normal(const std::size_t i) const override { return Vector3d(0.0, 1.0, 0.0); }
+
+        std::size_t get_tex_coords_count() const override { return Side * Side; }
+
+        Vector2d get_tex_coords(const std::size_t i) const override
+        {
+            return Vector2d(static_cast<double>(i % Side) / GridSize, static_cast<double>(i / Side) / GridSize);
+        }
+
+        std::size_t get_material_slot_count() const override { return 0; }
+        const char* get_material_slot(const std::size_t i) const override { return nullptr; }
+
+        std::size_t get_face_count() const override { return 2 * GridSize * GridSize; }
+        std::size_t get_face_vertex_count(const std::size_t face) const override { return 3; }
+
+        std::size_t get_face_vertex(const std::size_t face, const std::size_t corner) const override
+        {
+            const std::size_t quad = face / 2;
+            const std::size_t base = (quad / GridSize) * Side + quad % GridSize;
+            const std::size_t Corners[2][3] = { { 0, 1, Side + 1 }, { 0, Side + 1, Side } };
+            return base + Corners[face % 2][corner];
+        }
+
+        std::size_t get_face_vertex_normal(const std::size_t face, const std::size_t corner) const override
+        {
+            return get_face_vertex(face, corner);
+        }
+
+        std::size_t get_face_tex_coords(const std::size_t face, const std::size_t corner) const override
+        {
+            return get_face_vertex(face, corner);
+        }
+
+        std::size_t get_face_material(const std::size_t face) const override { return 0; }
+
+      private:
+        static constexpr std::size_t Side = GridSize + 1;
+    };
+
+    // The grid written once per process in both formats, removed at exit.
+    struct GridFiles
+    {
+        bf::path m_directory;
+        std::string m_obj;
+        std::string m_binarymesh;
+
+        GridFiles()
+          : m_directory(bf::temp_directory_path() / bf::unique_path("lanterrow-meshbench-%%%%%%%%"))
+        {
+            bf::create_directories(m_directory);
+            m_obj = (m_directory / "grid.obj").string();
+            m_binarymesh = (m_directory / "grid.binarymesh").string();
+
+            const GridWalker walker;
+
+            OBJMeshFileWriter obj_writer(m_obj);
+            obj_writer.write(walker);
+            obj_writer.close();
+
+            BinaryMeshFileWriter binarymesh_writer(m_binarymesh);
+            binarymesh_writer.write(walker);
+            binarymesh_writer.close();
+        }
+
+        ~GridFiles()
+        {
+            boost::system::error_code ec;
+            bf::remove_all(m_directory, ec);
+        }
+
+        static const GridFiles& instance()
+        {
+            static const GridFiles files;
+            return files;
+        }
+    };
+
+    // Keeps what a mesh object keeps: positions, normals, coordinates and triangle indices.
+    class StoringBuilder
+      : public IMeshBuilder
+    {
+      public:
+        void begin_mesh(const char* name) override
+        {
+            m_vertices.clear();
+            m_normals.clear();
+            m_tex_coords.clear();
+            m_indices.clear();
+        }
+
+        std::size_t push_vertex(const Vector3d& v) override
+        {
+            m_vertices.push_back(v);
+            return m_vertices.size() - 1;
+        }
+
+        std::size_t push_vertex_normal(const Vector3d& n) override
+        {
+            m_normals.push_back(n);
+            return m_normals.size() - 1;
+        }
+
+        std::size_t push_tex_coords(const Vector2d& uv) override
+        {
+            m_tex_coords.push_back(uv);
+            return m_tex_coords.size() - 1;
+        }
+
+        std::size_t push_material_slot(const char* name) override { return 0; }
+
+        void begin_face(const std::size_t vertex_count) override
+        {
+            m_face_vertex_count = vertex_count;
+        }
+
+        void set_face_vertices(const std::size_t vertices[]) override
+        {
+            m_indices.insert(m_indices.end(), vertices, vertices + m_face_vertex_count);
+        }
+
+        void set_face_vertex_normals(const std::size_t vertex_normals[]) override {}
+        void set_face_vertex_tex_coords(const std::size_t tex_coords[]) override {}
+        void set_face_material(const std::size_t material) override {}
+        void end_face() override {}
+        void end_mesh() override {}
+
+      private:
+        std::vector<Vector3d>       m_vertices;
+        std::vector<Vector3d>       m_normals;
+        std::vector<Vector2d>       m_tex_coords;
+        std::vector<std::size_t>    m_indices;
+        std::size_t                 m_face_vertex_count = 0;
+    };
+
+    struct Fixture
+    {
+        const GridFiles&    m_files = GridFiles::instance();
+        StoringBuilder      m_builder;
+    };
+
+    BENCHMARK_CASE_F(ReadOBJFile_PreciseNumberParsing, Fixture)
+    {
+        OBJMeshFileReader reader(m_files.m_obj, OBJMeshFileReader::Defaults);
+        reader.read(m_builder);
+    }
+
+    BENCHMARK_CASE_F(ReadOBJFile_FastNumberParsing, Fixture)
+    {
+        OBJMeshFileReader reader(m_files.m_obj, OBJMeshFileReader::FastNumberParsing);
+        reader.read(m_builder);
+    }
+
+    BENCHMARK_CASE_F(ReadBinaryMeshFile, Fixture)
+    {
+        BinaryMeshFileReader reader(m_files.m_binarymesh);
+        reader.read(m_builder);
+    }
+}
