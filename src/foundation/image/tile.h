@@ -126,7 +126,9 @@ class Tile
 template <typename T>
 inline void Tile::set_pixel(const std::size_t i, const T components[], const std::size_t count)
 {
-    Pixel::convert_to_format(components, components + count, 1, m_pixel_format, pixel(i), 1);
+    // Components beyond the tile's channels are dropped, never written into the next pixel.
+    const std::size_t n = count < m_channel_count ? count : m_channel_count;
+    Pixel::convert_to_format(components, components + n, 1, m_pixel_format, pixel(i), 1);
 }
 
 template <typename T>
@@ -150,8 +152,10 @@ inline void Tile::set_pixel(const std::size_t x, const std::size_t y, const Colo
 template <typename T>
 inline void Tile::get_pixel(const std::size_t i, T components[], const std::size_t count) const
 {
+    // Components beyond the tile's channels are left unchanged.
+    const std::size_t n = count < m_channel_count ? count : m_channel_count;
     const std::uint8_t* src = pixel(i);
-    Pixel::convert_from_format(m_pixel_format, src, src + count * m_channel_size, 1, components, 1);
+    Pixel::convert_from_format(m_pixel_format, src, src + n * m_channel_size, 1, components, 1);
 }
 
 template <typename T>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/math/fastmath.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -60,6 +62,20 @@ class GaussianFilter2 : public Filter2<T>
 {
   public:
     GaussianFilter2(const T xradius, const T yradius, const T alpha);
+
+    T evaluate(const T x, const T y) const override;
+
+  private:
+    const T m_alpha;
+    const T m_shift;
+};
+
+// The Gaussian filter with fast_exp() in place of the exponential.
+template <typename T>
+class FastGaussianFilter2 : public Filter2<T>
+{
+  public:
+    FastGaussianFilter2(const T xradius, const T yradius, const T alpha);
 
     T evaluate(const T x, const T y) const override;
 
@@ -197,6 +213,13 @@ namespace filter_impl
         return static_cast<T>(std::exp(-static_cast<float>((alpha * u) * u))) - shift;
     }
 
+    // The same with fast_exp().
+    template <typename T>
+    inline T fast_gaussian(const T u, const T alpha, const T shift)
+    {
+        return static_cast<T>(fast_exp(-static_cast<float>((alpha * u) * u))) - shift;
+    }
+
     template <typename T> struct BlackmanHarrisConstants;
 
     template <>
@@ -303,6 +326,22 @@ inline T GaussianFilter2<T>::evaluate(const T x, const T y) const
     const T u = x * this->m_rcp_xradius;
     const T v = y * this->m_rcp_yradius;
     return filter_impl::gaussian(u, m_alpha, m_shift) * filter_impl::gaussian(v, m_alpha, m_shift);
+}
+
+template <typename T>
+inline FastGaussianFilter2<T>::FastGaussianFilter2(const T xradius, const T yradius, const T alpha)
+  : Filter2<T>(xradius, yradius)
+  , m_alpha(alpha)
+  , m_shift(static_cast<T>(fast_exp(-static_cast<float>(alpha))))
+{
+}
+
+template <typename T>
+inline T FastGaussianFilter2<T>::evaluate(const T x, const T y) const
+{
+    const T u = x * this->m_rcp_xradius;
+    const T v = y * this->m_rcp_yradius;
+    return filter_impl::fast_gaussian(u, m_alpha, m_shift) * filter_impl::fast_gaussian(v, m_alpha, m_shift);
 }
 
 template <typename T>

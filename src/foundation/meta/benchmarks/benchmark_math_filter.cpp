@@ -51,6 +51,7 @@ FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_GaussianFilter1, GaussianFilt
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_BlackmanHarrisFilter1, BlackmanHarrisFilter1<float>, evaluate_1d, 2.0f)
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_BoxFilter2, BoxFilter2<float>, evaluate_2d, 2.0f, 2.0f)
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_GaussianFilter2, GaussianFilter2<float>, evaluate_2d, 2.0f, 2.0f, 8.0f)
+FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_FastGaussianFilter2, FastGaussianFilter2<float>, evaluate_2d, 2.0f, 2.0f, 8.0f)
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_MitchellFilter2, MitchellFilter2<float>, evaluate_2d, 2.0f, 2.0f, 1.0f / 3.0f, 1.0f / 3.0f)
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_BlackmanHarrisFilter2, BlackmanHarrisFilter2<float>, evaluate_2d, 2.0f, 2.0f)
 FOUNDATION_FILTER_BENCHMARK(Foundation_Math_Filter_FastBlackmanHarrisFilter2, FastBlackmanHarrisFilter2<float>, evaluate_2d, 2.0f, 2.0f)

@@ -1,3 +1,11 @@
+#include "foundation/image/color.h"
+#include "foundation/image/colormap.h"
+#include "foundation/image/colormapdata.h"
+#include "foundation/image/conversion.h"
+#include "foundation/image/genericimagefilewriter.h"
+#include "foundation/image/image.h"
+#include "foundation/image/pixel.h"
+#include "foundation/image/tile.h"
 #include "foundation/math/hash.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
@@ -141,6 +149,230 @@ TEST_SUITE(Foundation_Math_Hash)
         }
 
         plot_histogram("test_hash_07_mixuint32_histogram.gnuplot", "foundation::mix_uint32()");
+    }
+
+    struct AvalancheFixture
+    {
+        // Counts, over random inputs, how often flipping each input bit flips each output
+        // bit, and writes the counts as a false-color image: input bits from left to
+        // right, output bits from top to bottom.
+        template <typename T, typename Function>
+        void plot_avalanche(const char* filename, const std::size_t trial_count, Function function) const
+        {
+            const std::size_t Bits = sizeof(T) * 8;
+
+            std::vector<std::uint64_t> counts(Bits * Bits, 0);
+
+            Xoroshiro128plus rng;
+
+            for (std::size_t trial = 0; trial < trial_count; ++trial)
+            {
+                const T x = rand<T>(rng);
+                const T h = static_cast<T>(function(x));
+
+                for (std::size_t i = 0; i < Bits; ++i)
+                {
+                    const T d = static_cast<T>(function(static_cast<T>(x ^ (T(1) << i)))) ^ h;
+
+                    for (std::size_t j = 0; j < Bits; ++j)
+                        counts[i * Bits + j] += (d >> j) & 1;
+                }
+            }
+
+            const std::size_t ImageSize = 512;
+            const std::size_t CellSize = ImageSize / Bits;
+
+            Image image(ImageSize, ImageSize, ImageSize, ImageSize, 3, PixelFormatFloat);
+            Tile& tile = image.tile(0, 0);
+
+            for (std::size_t y = 0; y < ImageSize; ++y)
+            {
+                for (std::size_t x = 0; x < ImageSize; ++x)
+                {
+                    const float v = static_cast<float>(counts[(x / CellSize) * Bits + y / CellSize]);
+                    tile.set_pixel(x, y, Color3f(v));
+                }
+            }
+
+            ColorMap color_map;
+            color_map.set_palette_from_array(InfernoColorMapLinearRGB, 256);
+
+            float min_value, max_value;
+            ColorMap::find_min_max_red_channel(image, min_value, max_value);
+            color_map.remap_red_channel(image, 0.0f, max_value);
+
+            convert_linear_rgb_to_srgb(image);
+
+            GenericImageFileWriter writer(format("unit tests/outputs/{0}", filename).c_str());
+            writer.append_image(&image);
+            writer.write();
+        }
+    };
+
+    const std::size_t AvalancheTrialCount = 100000;
+
+    const std::uint32_t FixedOperand32 = 0xdeadbeefu;
+    const std::uint64_t FixedOperand64 = 0xdeadbeefcafebabeull;
+
+    TEST_CASE_F(Identity_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_08_identity_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return x; });
+    }
+
+    TEST_CASE_F(Addition_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_09_addition_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return x + FixedOperand32; });
+    }
+
+    TEST_CASE_F(PrimeMultiplication_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_10_primemultiplication_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return x * 1536399377u; });
+    }
+
+    TEST_CASE_F(HashUInt32_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_11_hashuint32_avalanche.png",
+            AvalancheTrialCount,
+            static_cast<std::uint32_t (*)(std::uint32_t)>(hash_uint32));
+    }
+
+    TEST_CASE_F(HashUInt32Wang_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_12_hashuint32wang_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return hash_uint32_wang(x); });
+    }
+
+    TEST_CASE_F(BobJenkinsHalf_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_13_bobjenkinshalf_avalanche.png",
+            AvalancheTrialCount,
+            [](std::uint32_t a)
+            {
+                a = (a + 0x479ab41du) + (a << 8);
+                a = (a ^ 0xe4aa10ceu) ^ (a >> 5);
+                a = (a + 0x9942f0a6u) - (a << 14);
+                a = (a ^ 0x5aedd67du) ^ (a >> 3);
+                a = (a + 0x17bea992u) + (a << 7);
+                return a;
+            });
+    }
+
+    TEST_CASE_F(BobJenkinsFull_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_14_bobjenkinsfull_avalanche.png",
+            AvalancheTrialCount,
+            [](std::uint32_t a)
+            {
+                a = (a + 0x7ed55d16u) + (a << 12);
+                a = (a ^ 0xc761c23cu) ^ (a >> 19);
+                a = (a + 0x165667b1u) + (a << 5);
+                a = (a + 0xd3a2646cu) ^ (a << 9);
+                a = (a + 0xfd7046c5u) + (a << 3);
+                a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+                return a;
+            });
+    }
+
+    TEST_CASE_F(BobJenkinsFullNoBigConstants_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_15_bobjenkinsfullnobigconstants_avalanche.png",
+            AvalancheTrialCount,
+            [](std::uint32_t a)
+            {
+                a -= a << 6;
+                a ^= a >> 17;
+                a -= a << 9;
+                a ^= a << 4;
+                a -= a << 3;
+                a ^= a << 10;
+                a ^= a >> 15;
+                return a;
+            });
+    }
+
+    TEST_CASE_F(HashUInt64ToUInt32_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_16_hashuint64touint32_avalanche.png",
+            AvalancheTrialCount,
+            static_cast<std::uint32_t (*)(std::uint64_t)>(hash_uint64_to_uint32));
+    }
+
+    TEST_CASE_F(MixUInt32_Avalanche, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_17_mixuint32_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return mix_uint32(x, FixedOperand32); });
+    }
+
+    // One step of Boost's hash_combine.
+    std::uint32_t boost_hash_combine(const std::uint32_t seed, const std::uint32_t value)
+    {
+        return seed ^ (value + 0x9e3779b9u + (seed << 6) + (seed >> 2));
+    }
+
+    TEST_CASE_F(BoostHashCombine_Avalanche_FirstValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_18_boosthashcombine_firstvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return boost_hash_combine(hash_uint32(x), FixedOperand32); });
+    }
+
+    TEST_CASE_F(BoostHashCombine_Avalanche_SecondValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_19_boosthashcombine_secondvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return boost_hash_combine(FixedOperand32, hash_uint32(x)); });
+    }
+
+    TEST_CASE_F(CombineHashes_32_Avalanche_FirstValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_20_combinehashes_32_firstvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return combine_hashes(hash_uint32(x), FixedOperand32); });
+    }
+
+    TEST_CASE_F(CombineHashes_32_Avalanche_SecondValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint32_t>(
+            "test_hash_21_combinehashes_32_secondvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint32_t x) { return combine_hashes(FixedOperand32, hash_uint32(x)); });
+    }
+
+    TEST_CASE_F(CombineHashes_64_Avalanche_FirstValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint64_t>(
+            "test_hash_22_combinehashes_64_firstvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint64_t x) { return combine_hashes(hash_uint64(x), FixedOperand64); });
+    }
+
+    TEST_CASE_F(CombineHashes_64_Avalanche_SecondValue, AvalancheFixture)
+    {
+        plot_avalanche<std::uint64_t>(
+            "test_hash_23_combinehashes_64_secondvalue_avalanche.png",
+            AvalancheTrialCount,
+            [](const std::uint64_t x) { return combine_hashes(FixedOperand64, hash_uint64(x)); });
     }
 }
 

@@ -194,6 +194,20 @@ TEST_SUITE(Foundation_Math_Filter_GaussianFilter2)
 
         EXPECT_TRUE(is_zero_on_domain_border(filter));
     }
+
+    TEST_CASE(Plot)
+    {
+        const GaussianFilter2<double> filter(2.0, 3.0, 4.0);
+        const FastGaussianFilter2<double> fast_filter(2.0, 3.0, 4.0);
+
+        GnuplotFile plotfile;
+        plotfile.set_title(
+            "Gaussian Reconstruction Filter, alpha=" + pretty_scalar(4.0, 1) +
+            ", radius=" + pretty_scalar(filter.get_xradius(), 1));
+        plotfile.new_plot().set_points(profile<GaussianFilter2<double>, double>(filter)).set_title("Accurate Variant");
+        plotfile.new_plot().set_points(profile<FastGaussianFilter2<double>, double>(fast_filter)).set_title("Fast Variant");
+        plotfile.write("unit tests/outputs/test_math_filter_gaussianfilter2.gnuplot");
+    }
 }
 
 TEST_SUITE(Foundation_Math_Filter_MitchellFilter2)
@@ -274,6 +288,18 @@ TEST_SUITE(Foundation_Math_Filter_Values)
         const float a0 = 0.88888896f;
         EXPECT_FEQ(a0 * a0, MitchellFilter2<float>(2.0f, 2.0f, 1.0f / 3.0f, 1.0f / 3.0f).evaluate(0.0f, 0.0f));
         EXPECT_FEQ_EPS(1.00006 * 1.00006, BlackmanHarrisFilter2<double>(2.0, 3.0).evaluate(0.0, 0.0), 1.0e-9);
+    }
+
+    TEST_CASE(Constructor_GivenFastGaussian_ComputesShiftWithFastExp)
+    {
+        // The shift is fast_exp(-alpha) in single precision, widened.
+        const FastGaussianFilter2<double> filter(2.0, 3.0, 4.0);
+        const double one_minus_shift_double = 1.0 - 0.018314838409423828;
+        EXPECT_EQ(one_minus_shift_double * one_minus_shift_double, filter.evaluate(0.0, 0.0));
+        EXPECT_FEQ_EPS(0.0, filter.evaluate(2.0, 0.0), 1.0e-6);
+
+        const float one_minus_shift = 1.0f - 0.00033546425f;
+        EXPECT_EQ(one_minus_shift * one_minus_shift, FastGaussianFilter2<float>(2.0f, 2.0f, 8.0f).evaluate(0.0f, 0.0f));
     }
 
     TEST_CASE(Evaluate_GivenGaussianAtRadius_ReturnsExactlyZero)

@@ -184,4 +184,22 @@ TEST_SUITE(Foundation_Image_Tile_Conversions)
         EXPECT_EQ(Color3f(0.3f, 0.2f, 0.1f), c0);
         EXPECT_EQ(Color3f(0.7f, 0.6f, 0.5f), c1);
     }
+
+    TEST_CASE(SetPixel_GivenColorWiderThanTile_LeavesNextPixelUntouched)
+    {
+        Tile tile(2, 1, 3, PixelFormatFloat);
+        tile.clear(Color3f(0.0f));
+        tile.set_pixel(0, Color4f(0.1f, 0.2f, 0.3f, 0.4f));
+
+        Color3f c0, c1;
+        tile.get_pixel(0, c0);
+        tile.get_pixel(1, c1);
+
+        EXPECT_EQ(Color3f(0.1f, 0.2f, 0.3f), c0);
+        EXPECT_EQ(Color3f(0.0f), c1);
+
+        Color4f wide(9.0f);
+        tile.get_pixel(1, wide);
+        EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 9.0f), wide);
+    }
 }
