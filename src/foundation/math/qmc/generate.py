@@ -13,9 +13,12 @@
 #
 #   python3 src/foundation/math/qmc/generate.py
 #
+# With --check it writes nothing and fails, naming the files, when a committed
+# output differs from what it would write; the build runs it that way.
+#
 
 import os
-import struct
+import sys
 from fractions import Fraction
 
 PRIME_COUNT = 1000
@@ -57,23 +60,17 @@ def radical_inverse(base, index):
     return result
 
 
-def hex_literal(value, single):
-    if single:
-        rounded = struct.unpack("<f", struct.pack("<f", value))[0]
-        text = rounded.hex()
-        suffix = "f"
-    else:
-        text = value.hex()
-        suffix = ""
-    mantissa, exponent = text.split("p")
-    if "." in mantissa:
-        mantissa = mantissa.rstrip("0").rstrip(".")
-    return mantissa + "p" + exponent + suffix
-
-
 def write(path, text):
     with open(path, "w", newline="\n") as f:
         f.write(text)
+
+
+def differs(path, text):
+    try:
+        with open(path, "r", newline="") as f:
+            return f.read() != text
+    except OSError:
+        return True
 
 
 def generate_primes(primes):
@@ -124,7 +121,6 @@ def generate_halton():
 
 
 def generate_fast_radical_inverse(primes, type_name):
-    single = type_name == "float"
     lines = [HEADER]
     lines.append("// One branch per base index: the prime and its reciprocal are constants of the\n")
     lines.append("// branch, so every division by the base is a multiplication by a constant.\n\n")
@@ -133,20 +129,14 @@ def generate_fast_radical_inverse(primes, type_name):
     lines.append("namespace foundation\n{\n\n")
 
     def branches(call):
-        out = []
-        for i, p in enumerate(primes):
-            if i == 0:
-                continue
-            rcp = hex_literal(1.0 / p, single)
-            out.append("      case %d: return %s;\n" % (i, call(p, rcp)))
-        return out
+        return ["      case %d: return %s;\n" % (i, call(p)) for i, p in enumerate(primes) if i > 0]
 
     lines.append("template <>\n%s fast_radical_inverse<%s>(\n" % (type_name, type_name))
     lines.append("    const std::size_t  base_index,\n")
     lines.append("    const std::size_t  value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<%s>(value);\n" % type_name)
-    lines.extend(branches(lambda p, rcp: "qmc_impl::radical_inverse_branch<%s, %d>(value, %s)" % (type_name, p, rcp)))
+    lines.extend(branches(lambda p: "qmc_impl::radical_inverse_branch<%s, %d>(value)" % (type_name, p)))
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
@@ -156,7 +146,7 @@ def generate_fast_radical_inverse(primes, type_name):
     lines.append("    const std::size_t  value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<%s>(value ^ (std::size_t(0) - perm[0]));\n" % type_name)
-    lines.extend(branches(lambda p, rcp: "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value, %s)" % (type_name, p, rcp)))
+    lines.extend(branches(lambda p: "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value)" % (type_name, p)))
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
@@ -165,16 +155,31 @@ def generate_fast_radical_inverse(primes, type_name):
 
 
 def main():
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] and not check:
+        sys.exit("usage: generate.py [--check]")
+
     here = os.path.dirname(os.path.abspath(__file__))
     primes = first_primes(PRIME_COUNT)
     assert primes[-1] == 7919
 
-    write(os.path.join(here, "primes.cpp"), generate_primes(primes))
-    write(os.path.join(here, "faurepermutations.cpp"), generate_faure(primes))
-    write(os.path.join(here, "precomputedhaltonsequence.cpp"), generate_halton())
+    outputs = {
+        "primes.cpp": generate_primes(primes),
+        "faurepermutations.cpp": generate_faure(primes),
+        "precomputedhaltonsequence.cpp": generate_halton(),
+    }
     for type_name in ("float", "double"):
-        write(os.path.join(here, "fastradicalinverse_%s.cpp" % type_name),
-              generate_fast_radical_inverse(primes, type_name))
+        outputs["fastradicalinverse_%s.cpp" % type_name] = generate_fast_radical_inverse(primes, type_name)
+
+    if check:
+        stale = [name for name, text in outputs.items() if differs(os.path.join(here, name), text)]
+        if stale:
+            sys.exit("%s: differs from what %s writes; run it again and commit the result" %
+                     (", ".join(os.path.join(here, name) for name in stale), os.path.abspath(__file__)))
+        return
+
+    for name, text in outputs.items():
+        write(os.path.join(here, name), text)
 
 
 if __name__ == "__main__":

@@ -3,9 +3,14 @@
 #include <cstddef>
 
 //
-// The body of one base's branch of the fast radical inverses. Base is a
-// constant, so the quotient and the remainder by it need no divide instruction.
-// Only the generated per-base dispatch includes this header.
+// The body of one base's branch of the fast radical inverses. Base and its
+// reciprocal (the nearest float or double to 1 / Base) are compile-time
+// constants, so the quotient and the remainder by Base need no divide
+// instruction. Only the generated per-base dispatch includes this header.
+//
+// Each branch is a function of its own that the dispatch jumps to: inlining
+// 1,000 digit loops into one switch doubles the compile time of the dispatch
+// and makes it no faster.
 //
 
 namespace foundation {
@@ -39,14 +44,16 @@ struct LeadingZeroTerm<double>
 // The digits are gathered in mirrored order into an integer and scaled once by
 // the running product of the reciprocal; the value 0 gives +0 as one zero digit.
 template <typename T, std::size_t Base>
-__attribute__((always_inline)) inline T radical_inverse_branch(std::size_t value, const T rcp_base)
+__attribute__((noinline)) T radical_inverse_branch(std::size_t value)
 {
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+
     T weight = T(1.0);
     std::size_t reversed = 0;
 
     while (true)
     {
-        weight *= rcp_base;
+        weight *= RcpBase;
         const std::size_t quotient = value / Base;
         const std::size_t digit = value - quotient * Base;
         reversed = reversed * Base + digit;
@@ -59,11 +66,10 @@ __attribute__((always_inline)) inline T radical_inverse_branch(std::size_t value
 }
 
 template <typename T, std::size_t Base>
-__attribute__((always_inline)) inline T permuted_radical_inverse_branch(
-    const std::size_t   perm[],
-    std::size_t         value,
-    const T             rcp_base)
+__attribute__((noinline)) T permuted_radical_inverse_branch(const std::size_t perm[], std::size_t value)
 {
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+
     T weight = T(1.0);
     std::size_t reversed = 0;
 
@@ -73,7 +79,7 @@ __attribute__((always_inline)) inline T permuted_radical_inverse_branch(
         {
             const std::size_t quotient = value / Base;
             const std::size_t digit = value - quotient * Base;
-            weight *= rcp_base;
+            weight *= RcpBase;
             reversed = reversed * Base + perm[digit];
             if (quotient == 0)
                 break;
@@ -87,7 +93,7 @@ __attribute__((always_inline)) inline T permuted_radical_inverse_branch(
     if (perm0 == 0)
         return partial;
 
-    return partial + LeadingZeroTerm<T>::compute(perm0, weight, rcp_base, Base);
+    return partial + LeadingZeroTerm<T>::compute(perm0, weight, RcpBase, Base);
 }
 
 }   // namespace qmc_impl

@@ -187,6 +187,22 @@ TEST_SUITE(Foundation_Math_QMC_FastRadicalInverse)
         EXPECT_TRUE(exact);
     }
 
+    // The branch reciprocal is the float nearest to 1 / p: the single-precision
+    // quotient, and the double quotient rounded to single precision.
+    TEST_CASE(FastRadicalInverse_SinglePrecision_GivenValue1_ReturnsNearestFloatToReciprocalInEveryBase)
+    {
+        bool nearest = true;
+
+        for (std::size_t i = 1; i < PrimeCount; ++i)
+        {
+            const float received = fast_radical_inverse<float>(i, 1);
+            nearest = nearest && received == 1.0f / static_cast<float>(Primes[i]);
+            nearest = nearest && received == static_cast<float>(1.0 / static_cast<double>(Primes[i]));
+        }
+
+        EXPECT_TRUE(nearest);
+    }
+
     TEST_CASE(FastPermutedRadicalInverse_GivenIdentityPermutation_MatchesFastRadicalInverse)
     {
         std::vector<std::size_t> identity(Primes[PrimeCount - 1]);
