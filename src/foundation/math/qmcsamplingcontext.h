@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <type_traits>
 
 namespace foundation
 {
@@ -80,10 +79,10 @@ class QMCSamplingContext
 
     void set_instance(const std::size_t instance);
 
-    // The next sample: a float or a double (one dimension) or a Vector of up to
-    // four floats or doubles; each component in [0, 1). Advances the instance.
-    template <typename T>
-    T next2();
+    // The next sample of the first N dimensions (N up to 4) in float or double,
+    // each component in [0, 1). Advances the instance.
+    template <typename T, std::size_t N>
+    Vector<T, N> next2();
 
   private:
     void compute_offsets();
@@ -209,20 +208,15 @@ inline void QMCSamplingContext<RNG>::set_instance(const std::size_t instance)
 }
 
 template <typename RNG>
-template <typename T>
-inline T QMCSamplingContext<RNG>::next2()
+template <typename T, std::size_t N>
+inline Vector<T, N> QMCSamplingContext<RNG>::next2()
 {
-    T result;
+    static_assert(N <= MaxDimension, "too many dimensions");
 
-    if constexpr (std::is_floating_point<T>::value)
-        result = next_component<T>(0);
-    else
-    {
-        static_assert(T::Dimension <= MaxDimension, "too many dimensions");
+    Vector<T, N> result;
 
-        for (std::size_t d = 0; d < T::Dimension; ++d)
-            result[d] = next_component<typename T::ValueType>(d);
-    }
+    for (std::size_t d = 0; d < N; ++d)
+        result[d] = next_component<T>(d);
 
     ++m_instance;
     return result;

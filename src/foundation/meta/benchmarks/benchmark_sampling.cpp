@@ -32,7 +32,7 @@ BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext)
             for (std::size_t i = 0; i < 32; ++i)
             {
                 context.split_in_place(2, 1);
-                m_sum += context.next2<Vector2d>();
+                m_sum += context.next2<double, 2>();
             }
         }
     };
@@ -72,7 +72,7 @@ BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Next2)
         QMCSamplingContextType context(m_rng, QMCSamplingContextType::QMCMode, 2, 1, 2, 64, 100000);
 
         for (std::size_t i = 0; i < 64; ++i)
-            m_sum_float += context.next2<Vector2f>();
+            m_sum_float += context.next2<float, 2>();
     }
 
     BENCHMARK_CASE_F(Next2_DoublePrecision_ComputedInstances, Fixture)
@@ -80,7 +80,7 @@ BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Next2)
         QMCSamplingContextType context(m_rng, QMCSamplingContextType::QMCMode, 2, 1, 2, 64, 100000);
 
         for (std::size_t i = 0; i < 64; ++i)
-            m_sum_double += context.next2<Vector2d>();
+            m_sum_double += context.next2<double, 2>();
     }
 
     BENCHMARK_CASE_F(Next2_SinglePrecision_PrecomputedInstances, Fixture)
@@ -88,7 +88,7 @@ BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Next2)
         QMCSamplingContextType context(m_rng, QMCSamplingContextType::QMCMode, 2, 1, 2, 64, 0);
 
         for (std::size_t i = 0; i < 64; ++i)
-            m_sum_float += context.next2<Vector2f>();
+            m_sum_float += context.next2<float, 2>();
     }
 
     BENCHMARK_CASE_F(Next2_SinglePrecision_RNGMode, Fixture)
@@ -96,7 +96,7 @@ BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Next2)
         QMCSamplingContextType context(m_rng, QMCSamplingContextType::RNGMode, 2, 64, 0);
 
         for (std::size_t i = 0; i < 64; ++i)
-            m_sum_float += context.next2<Vector2f>();
+            m_sum_float += context.next2<float, 2>();
     }
 }
 

@@ -110,7 +110,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_DirectIlluminationSimulat
         QMCSamplingContextType child_context = context.split(2, light_sample_count);
 
         for (std::size_t i = 0; i < light_sample_count; ++i)
-            light_samples.push_back(child_context.next2<Vector2d>());
+            light_samples.push_back(child_context.next2<double, 2>());
     }
 
     void render(const std::size_t pixel_sample_count, const std::size_t light_sample_count)
@@ -123,7 +123,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_DirectIlluminationSimulat
 
         for (std::size_t i = 0; i < pixel_sample_count; ++i)
         {
-            pixel_samples.push_back(context.next2<Vector2d>());
+            pixel_samples.push_back(context.next2<double, 2>());
             shade(context, light_sample_count, light_samples);
         }
 
@@ -552,10 +552,10 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         SimdMersenneTwister rng(5489);
         QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 4);
 
-        EXPECT_EQ(Vector2d(0.0, 0.0), context.next2<Vector2d>());
-        EXPECT_EQ(Vector2d(0.5, 1.0 / 3.0), context.next2<Vector2d>());
-        EXPECT_EQ(Vector2d(0.25, 2.0 / 3.0), context.next2<Vector2d>());
-        EXPECT_EQ(Vector2d(0.75, 1.0 / 9.0), context.next2<Vector2d>());
+        EXPECT_EQ(Vector2d(0.0, 0.0), (context.next2<double, 2>()));
+        EXPECT_EQ(Vector2d(0.5, 1.0 / 3.0), (context.next2<double, 2>()));
+        EXPECT_EQ(Vector2d(0.25, 2.0 / 3.0), (context.next2<double, 2>()));
+        EXPECT_EQ(Vector2d(0.75, 1.0 / 9.0), (context.next2<double, 2>()));
         EXPECT_EQ(4, context.m_instance);
     }
 
@@ -564,7 +564,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         SimdMersenneTwister rng(5489);
         QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 1, 256);
 
-        const Vector2d s = context.next2<Vector2d>();
+        const Vector2d s = context.next2<double, 2>();
 
         EXPECT_EQ(0x1p-9 * (1.0 - 0x1p-52), s.x);
         EXPECT_EQ(fast_radical_inverse<double>(1, 256), s.y);
@@ -576,7 +576,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 1, 1);
         context.m_offset = Vector4d(0.75, 0.75, 0.0, 0.0);
 
-        const Vector2d s = context.next2<Vector2d>();
+        const Vector2d s = context.next2<double, 2>();
 
         EXPECT_EQ(0.25, s.x);
         EXPECT_EQ(1.0 / 3.0 + 0.75 - 1.0, s.y);
@@ -600,7 +600,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         {
             const double x = reference.rand_uint32() * 0x1p-32;
             const double y = reference.rand_uint32() * 0x1p-32;
-            EXPECT_EQ(Vector2d(x, y), context.next2<Vector2d>());
+            EXPECT_EQ(Vector2d(x, y), (context.next2<double, 2>()));
         }
 
         EXPECT_EQ(2, context.m_instance);
@@ -627,7 +627,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 2, 64, 7);
 
         context.split_in_place(3, 1);
-        context.next2<Vector3f>();
+        context.next2<float, 3>();
         context.split_in_place(1, 1);
 
         EXPECT_EQ(5, context.m_base_dimension);
@@ -654,7 +654,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
                 QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 3, 1, instance);
                 context.m_offset = Vector4d(offset);
 
-                const Vector3f s = context.next2<Vector3f>();
+                const Vector3f s = context.next2<float, 3>();
                 for (std::size_t d = 0; d < 3; ++d)
                     below_one = below_one && s[d] >= 0.0f && s[d] < 1.0f;
             }
@@ -674,7 +674,7 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         AllOnesRNG rng;
         QMCSamplingContext<AllOnesRNG> context(rng, QMCSamplingContext<AllOnesRNG>::RNGMode, 1, 1);
 
-        EXPECT_LT(1.0f, context.next2<float>());
+        EXPECT_LT(1.0f, (context.next2<float, 1>()[0]));
     }
 }
 
