@@ -7,20 +7,21 @@ using namespace foundation;
 
 TEST_SUITE(Foundation_Math_CDF)
 {
+    // A failed check ends its case.
     typedef CDF<int, double> CDFType;
 
     TEST_CASE(Empty_GivenCDFInInitialState_ReturnsTrue)
     {
         CDFType cdf;
 
-        EXPECT_TRUE(cdf.empty());
+        ASSERT_TRUE(cdf.empty());
     }
 
     TEST_CASE(Valid_GivenCDFInInitialState_ReturnsFalse)
     {
         CDFType cdf;
 
-        EXPECT_FALSE(cdf.valid());
+        ASSERT_FALSE(cdf.valid());
     }
 
     TEST_CASE(Empty_GivenCDFWithOneItem_ReturnsFalse)
@@ -28,7 +29,7 @@ TEST_SUITE(Foundation_Math_CDF)
         CDFType cdf;
         cdf.insert(1, 0.5);
 
-        EXPECT_FALSE(cdf.empty());
+        ASSERT_FALSE(cdf.empty());
     }
 
     TEST_CASE(Valid_GivenCDFWithOneItemWithPositiveWeight_ReturnsTrue)
@@ -36,7 +37,7 @@ TEST_SUITE(Foundation_Math_CDF)
         CDFType cdf;
         cdf.insert(1, 0.5);
 
-        EXPECT_TRUE(cdf.valid());
+        ASSERT_TRUE(cdf.valid());
     }
 
     TEST_CASE(Valid_GivenCDFWithOneItemWithZeroWeight_ReturnsFalse)
@@ -44,7 +45,7 @@ TEST_SUITE(Foundation_Math_CDF)
         CDFType cdf;
         cdf.insert(1, 0.0);
 
-        EXPECT_FALSE(cdf.valid());
+        ASSERT_FALSE(cdf.valid());
     }
 
     TEST_CASE(Clear_GivenCDFWithOneItem_RemovesItem)
@@ -53,7 +54,7 @@ TEST_SUITE(Foundation_Math_CDF)
         cdf.insert(1, 0.5);
         cdf.clear();
 
-        EXPECT_TRUE(cdf.empty());
+        ASSERT_TRUE(cdf.empty());
     }
 
     TEST_CASE(Clear_GivenCDFWithOneItem_MakesCDFInvalid)
@@ -62,7 +63,7 @@ TEST_SUITE(Foundation_Math_CDF)
         cdf.insert(1, 0.5);
         cdf.clear();
 
-        EXPECT_FALSE(cdf.valid());
+        ASSERT_FALSE(cdf.valid());
     }
 
     TEST_CASE(Sample_GivenCDFWithOneItemWithPositiveWeight_ReturnsItem)
@@ -73,7 +74,7 @@ TEST_SUITE(Foundation_Math_CDF)
 
         const CDFType::ItemWeightPair result = cdf.sample(0.5);
 
-        EXPECT_EQ(1, result.first);
+        ASSERT_EQ(1, result.first);
         EXPECT_FEQ(1.0, result.second);
     }
 
@@ -93,7 +94,7 @@ TEST_SUITE(Foundation_Math_CDF)
     {
         const CDFType::ItemWeightPair result = m_cdf.sample(0.0);
 
-        EXPECT_EQ(1, result.first);
+        ASSERT_EQ(1, result.first);
         EXPECT_FEQ(0.2, result.second);
     }
 
@@ -101,7 +102,7 @@ TEST_SUITE(Foundation_Math_CDF)
     {
         const CDFType::ItemWeightPair result = m_cdf.sample(0.2);
 
-        EXPECT_EQ(2, result.first);
+        ASSERT_EQ(2, result.first);
         EXPECT_FEQ(0.8, result.second);
     }
 
@@ -109,7 +110,7 @@ TEST_SUITE(Foundation_Math_CDF)
     {
         const CDFType::ItemWeightPair result = m_cdf.sample(0.99);
 
-        EXPECT_EQ(2, result.first);
+        ASSERT_EQ(2, result.first);
         EXPECT_FEQ(0.8, result.second);
     }
 
@@ -117,7 +118,7 @@ TEST_SUITE(Foundation_Math_CDF)
     {
         const CDFType::ItemWeightPair result = m_cdf.sample(0.9999999999999999);
 
-        EXPECT_EQ(2, result.first);
+        ASSERT_EQ(2, result.first);
         EXPECT_FEQ(0.8, result.second);
     }
 
@@ -144,7 +145,7 @@ TEST_SUITE(Foundation_Math_CDF)
         const int value = y.first;
         const double prob = x.second * y.second;
 
-        EXPECT_EQ(2, value);
+        ASSERT_EQ(2, value);
         EXPECT_FEQ(0.4666666666666666, prob);
     }
 
@@ -158,13 +159,13 @@ TEST_SUITE(Foundation_Math_CDF)
         const double* end = Cdf + 11;
 
         for (std::size_t i = 0; i < 7; ++i)
-            EXPECT_EQ(Result[i], sample_cdf(begin, end, Weights[i]));
+            ASSERT_EQ(Result[i], sample_cdf(begin, end, Weights[i]));
     }
 
     TEST_CASE(SampleCDFLinearSearch)
     {
         for (std::size_t i = 0; i < 7; ++i)
-            EXPECT_EQ(Result[i], sample_cdf_linear_search(Cdf, Weights[i]));
+            ASSERT_EQ(Result[i], sample_cdf_linear_search(Cdf, Weights[i]));
     }
 }
 
