@@ -3,6 +3,7 @@
 #include "foundation/math/qmc.h"
 #include "foundation/math/sampling/mappings.h"
 #include "foundation/math/scalar.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 
@@ -334,4 +335,158 @@ TEST_SUITE(Foundation_Math_Microfacet)
     }
 
 #undef EXPECT_WEAK_WHITE_FURNACE
+}
+
+TEST_SUITE(Foundation_Math_Microfacet_Sampling)
+{
+    // A distribution with its parameters, the density of its sample() and the
+    // region of normals that sample() can return.
+    template <typename MDF>
+    struct Sampled
+    {
+        float m_alpha_x;
+        float m_alpha_y;
+
+        Vector3f sample(const Vector3f& v, const Vector2f& s) const { return MDF::sample(v, s, m_alpha_x, m_alpha_y); }
+        float density(const Vector3f& v, const Vector3f& m) const { return MDF::pdf(v, m, m_alpha_x, m_alpha_y); }
+        static bool in_support(const Vector3f& v, const Vector3f& m) { return true; }
+    };
+
+    // The visible normals: pdf() has the density's form, and only normals facing v are drawn.
+    template <typename MDF>
+    struct SampledVisible : Sampled<MDF>
+    {
+        static bool in_support(const Vector3f& v, const Vector3f& m) { return dot(v, m) > 0.0f; }
+    };
+
+    // pdf() is not the density of sample(), which draws D(m) cos(theta).
+    struct SampledBlinn : Sampled<BlinnMDF>
+    {
+        float density(const Vector3f& v, const Vector3f& m) const { return BlinnMDF::D(m, m_alpha_x, m_alpha_y) * m.y; }
+    };
+
+    struct SampledStd
+    {
+        float m_alpha_x;
+        float m_alpha_y;
+        float m_gamma;
+
+        Vector3f sample(const Vector3f& v, const Vector2f& s) const { return StdMDF::sample(v, s, m_alpha_x, m_alpha_y, m_gamma); }
+        float density(const Vector3f& v, const Vector3f& m) const { return StdMDF::pdf(v, m, m_alpha_x, m_alpha_y, m_gamma); }
+        static bool in_support(const Vector3f& v, const Vector3f& m) { return true; }
+    };
+
+    // The mean of (m.x, m.y, m.z, m.x^2) over the normals drawn for v, and the
+    // same moments of the density by a midpoint rule over the hemisphere, with
+    // the density's integral in the last component.
+    struct Moments
+    {
+        Vector4d    m_drawn;
+        Vector4d    m_expected;
+        double      m_integral;
+        bool        m_unit_upper;
+    };
+
+    template <typename Distribution>
+    Moments compute_moments(const Distribution& distribution, const Vector3f& v)
+    {
+        const std::size_t SampleCount = 16384;
+        const std::size_t ThetaCount = 512;
+        const std::size_t PhiCount = 1024;
+        static const std::size_t Bases[] = { 2, 3 };
+
+        Moments moments;
+        moments.m_drawn = Vector4d(0.0);
+        moments.m_expected = Vector4d(0.0);
+        moments.m_integral = 0.0;
+        moments.m_unit_upper = true;
+
+        for (std::size_t i = 0; i < SampleCount; ++i)
+        {
+            const Vector3f m = distribution.sample(v, halton_sequence<float, 2>(Bases, i));
+            moments.m_unit_upper = moments.m_unit_upper && m.y >= 0.0f && std::abs(norm(m) - 1.0f) < 1.0e-5f;
+            moments.m_drawn += Vector4d(m.x, m.y, m.z, m.x * m.x);
+        }
+
+        moments.m_drawn /= static_cast<double>(SampleCount);
+
+        const double d_theta = HalfPi<double>() / ThetaCount;
+        const double d_phi = TwoPi<double>() / PhiCount;
+
+        for (std::size_t i = 0; i < ThetaCount; ++i)
+        {
+            const double theta = (static_cast<double>(i) + 0.5) * d_theta;
+
+            for (std::size_t j = 0; j < PhiCount; ++j)
+            {
+                const double phi = (static_cast<double>(j) + 0.5) * d_phi;
+                const Vector3f m(
+                    static_cast<float>(std::cos(phi) * std::sin(theta)),
+                    static_cast<float>(std::cos(theta)),
+                    static_cast<float>(std::sin(phi) * std::sin(theta)));
+
+                if (!distribution.in_support(v, m))
+                    continue;
+
+                const double weight = distribution.density(v, m) * std::sin(theta) * d_theta * d_phi;
+                moments.m_expected += weight * Vector4d(m.x, m.y, m.z, m.x * m.x);
+                moments.m_integral += weight;
+            }
+        }
+
+        return moments;
+    }
+
+    double max_abs_difference(const Vector4d& lhs, const Vector4d& rhs)
+    {
+        double result = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+            result = std::max(result, std::abs(lhs[i] - rhs[i]));
+        return result;
+    }
+
+    const Vector3f V = normalize(Vector3f(0.4f, 0.8f, -0.3f));
+
+#define EXPECT_SAMPLES_FOLLOW_DENSITY(distribution, v)                          \
+    {                                                                           \
+        const Moments moments = compute_moments(distribution, v);               \
+        EXPECT_TRUE(moments.m_unit_upper);                                      \
+        EXPECT_FEQ_EPS(1.0, moments.m_integral, 1.0e-2);                        \
+        EXPECT_LT(2.0e-3, max_abs_difference(moments.m_expected, moments.m_drawn)); \
+    }
+
+    TEST_CASE(BlinnMDF_Sample_FollowsProjectedDistribution)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledBlinn{ 20.0f, 20.0f }), V);
+    }
+
+    TEST_CASE(BeckmannMDF_Sample_FollowsPdf)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledVisible<BeckmannMDF>{ 0.5f, 0.5f }), V);
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledVisible<BeckmannMDF>{ 0.25f, 0.6f }), V);
+    }
+
+    TEST_CASE(GGXMDF_Sample_FollowsPdf)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledVisible<GGXMDF>{ 0.5f, 0.5f }), V);
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledVisible<GGXMDF>{ 0.25f, 0.6f }), V);
+    }
+
+    TEST_CASE(WardMDF_Sample_FollowsPdf)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((Sampled<WardMDF>{ 0.3f, 0.3f }), V);
+    }
+
+    TEST_CASE(GTR1MDF_Sample_FollowsPdf)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((Sampled<GTR1MDF>{ 0.4f, 0.4f }), V);
+    }
+
+    TEST_CASE(StdMDF_Sample_FollowsPdf)
+    {
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledStd{ 0.5f, 0.5f, 3.0f }), V);
+        EXPECT_SAMPLES_FOLLOW_DENSITY((SampledStd{ 0.3f, 0.6f, 2.5f }), V);
+    }
+
+#undef EXPECT_SAMPLES_FOLLOW_DENSITY
 }
