@@ -1,3 +1,4 @@
+#include "foundation/platform/thread.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/job.h"
 #include "foundation/utility/log.h"
@@ -609,6 +610,33 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
 
         for (int i = 0; i < 10; ++i)
             job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+
+        job_manager.resume();
+        job_queue.wait_until_completion();
+
+        EXPECT_EQ(10u, execution_count.load());
+    }
+
+    // A worker already waiting for a job runs the next one before it notices the
+    // pause, then stops between jobs; only a lower bound on time is relied upon.
+    TEST_CASE(Pause_GivenQueuedJobs_RunsAtMostOneJobPerWorker)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_manager.start();
+        job_manager.pause();
+
+        for (int i = 0; i < 10; ++i)
+            job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+
+        foundation::sleep(100);
+
+        EXPECT_TRUE(execution_count.load() <= 2);
+        EXPECT_TRUE(job_queue.get_scheduled_job_count() >= 8);
 
         job_manager.resume();
         job_queue.wait_until_completion();
