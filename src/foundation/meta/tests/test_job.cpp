@@ -494,12 +494,32 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         }
     };
 
-    struct JobThrowing
+    // Throws, by kind: out of memory, a standard exception with a message, one
+    // without a message, something else.
+    struct JobThrowingException
       : public IJob
     {
+        const int m_kind;
+
+        explicit JobThrowingException(const int kind)
+          : m_kind(kind)
+        {
+        }
+
         void execute(const std::size_t thread_index) override
         {
-            throw std::runtime_error("boom");
+            struct EmptyException : public std::exception
+            {
+                const char* what() const noexcept override { return ""; }
+            };
+
+            switch (m_kind)
+            {
+              case 0: throw std::bad_alloc();
+              case 1: throw std::runtime_error("boom");
+              case 2: throw EmptyException();
+              default: throw 42;
+            }
         }
     };
 
@@ -654,7 +674,7 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
 
         job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-        job_queue.schedule(new JobThrowing(), true);
+        job_queue.schedule(new JobThrowingException(1), true);
         job_manager.start();
 
         EXPECT_FALSE(job_queue.wait_until_completion());
@@ -665,32 +685,8 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
 
 TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
 {
-    struct JobThrowingException
-      : public IJob
-    {
-        const int m_kind;
-
-        explicit JobThrowingException(const int kind)
-          : m_kind(kind)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            struct EmptyException : public std::exception
-            {
-                const char* what() const noexcept override { return ""; }
-            };
-
-            switch (m_kind)
-            {
-              case 0: throw std::bad_alloc();
-              case 1: throw std::runtime_error("boom");
-              case 2: throw EmptyException();
-              default: throw 42;
-            }
-        }
-    };
+    using TestSuiteFoundation_Utility_Job_JobManagerLifecycle::JobRecordingThreadName;
+    using TestSuiteFoundation_Utility_Job_JobManagerLifecycle::JobThrowingException;
 
     // The message a worker logs for a job that throws.
     std::string failure_message(const std::size_t index, const int kind)
@@ -714,37 +710,20 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
         return target->get_string();
     }
 
-    struct JobRecordingThreadName
-      : public IJob
-    {
-        std::string& m_name;
-
-        explicit JobRecordingThreadName(std::string& name)
-          : m_name(name)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            char name[64] = {};
-            pthread_getname_np(pthread_self(), name, sizeof(name));
-            m_name = name;
-        }
-    };
-
     std::string worker_name(const std::size_t index)
     {
-        std::string name;
+        boost::mutex mutex;
+        std::set<std::string> names;
 
         Logger logger;
         JobQueue job_queue;
-        job_queue.schedule(new JobRecordingThreadName(name), true);
+        job_queue.schedule(new JobRecordingThreadName(mutex, names), true);
 
         WorkerThread worker(index, logger, job_queue, 0);
         worker.start();
         job_queue.wait_until_completion();
 
-        return name;
+        return names.size() == 1 ? *names.begin() : std::string();
     }
 
     TEST_CASE(Run_JobThrowing_LogsWhatTerminatedIt)
