@@ -234,6 +234,31 @@ TEST_SUITE(Foundation_Utility_Test_Reports)
         EXPECT_TRUE(m_listener.m_messages.empty());
     }
 
+    FAKE_CASE(PassingCharacterStringChecks)
+    {
+        char buffer[] = "tile";
+        const char* const text = buffer;
+        const char* const null = nullptr;
+        const char* const names[] = { "a", "b" };
+        const char* const copies[] = { buffer + 4, "b" };
+
+        EXPECT_EQ("tile", buffer);
+        EXPECT_EQ("tile", text);
+        EXPECT_NEQ("frame", text);
+        EXPECT_NEQ(null, text);
+        EXPECT_EQ(null, static_cast<const char*>(nullptr));
+        EXPECT_NEQ(names[0], copies[0]);
+        EXPECT_SEQUENCE_EQ(1, &names[1], &copies[1]);
+    }
+
+    TEST_CASE_F(EqualityChecks_CompareCharacterStringsByTheirText, Fixture)
+    {
+        run_case<PassingCharacterStringChecks>();
+
+        EXPECT_EQ(7, m_result.get_assertion_execution_count());
+        EXPECT_EQ(0, m_result.get_assertion_failure_count());
+    }
+
     FAKE_CASE(FatalCheckThenPlainCheck)
     {
         ASSERT_TRUE(false);
