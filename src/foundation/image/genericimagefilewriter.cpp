@@ -209,6 +209,16 @@ struct GenericImageFileWriter::Impl
 
         OIIO::ImageSpec& spec = m_specs.back();
 
+        // OpenEXR keeps pixels per inch, and OpenImageIO divides a resolution given in
+        // centimetres by 2.54 where it should multiply: EXR files get it in inches.
+        if (attributes.exist("dpi"))
+        {
+            const float dpi = static_cast<float>(from_string<std::size_t>(attributes.get("dpi")));
+            spec.attribute("XResolution", dpi);
+            spec.attribute("YResolution", dpi);
+            spec.attribute("ResolutionUnit", "in");
+        }
+
         if (attributes.exist("dwa_compression_lvl"))
             spec.attribute("openexr:dwaCompressionLevel", from_string<float>(attributes.get("dwa_compression_lvl")));
 
