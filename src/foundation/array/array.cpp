@@ -71,87 +71,88 @@ namespace
     {
         return std::memcmp(&lhs, &rhs, sizeof(CompressedUnitVector)) == 0;
     }
+}
 
-    template <int Type>
-    class Model
-      : public Array::Concept
+template <typename T>
+class Array::Model
+  : public Array::Concept
+{
+  public:
+    explicit Model(const std::size_t size)
     {
-      public:
-        using T = typename ArrayElement<Type>::Type;
+        resize(size);
+    }
 
-        explicit Model(const std::size_t size)
+    Concept* copy() const override
+    {
+        return new Model(*this);
+    }
+
+    ArrayType type() const override { return ArrayElementType<T>::Value; }
+    std::size_t item_size() const override { return sizeof(T); }
+
+    bool empty() const override { return m_items.empty(); }
+    std::size_t size() const override { return m_items.size(); }
+    std::size_t capacity() const override { return m_items.capacity(); }
+
+    void clear() override { m_items.clear(); }
+    void reserve(const std::size_t count) override { m_items.reserve(count); }
+
+    void resize(const std::size_t count) override
+    {
+        // Zero bytes are zero values of every element type.
+        const std::size_t old_size = m_items.size();
+        m_items.resize(count);
+        if (count > old_size)
+            std::memset(static_cast<void*>(m_items.data() + old_size), 0, (count - old_size) * sizeof(T));
+    }
+
+    void shrink_to_fit() override { m_items.shrink_to_fit(); }
+
+    void push_back(const void* element) override
+    {
+        m_items.push_back(*static_cast<const T*>(element));
+    }
+
+    std::uint8_t* begin() override { return reinterpret_cast<std::uint8_t*>(m_items.data()); }
+    std::uint8_t* end() override { return reinterpret_cast<std::uint8_t*>(m_items.data() + m_items.size()); }
+    const std::uint8_t* begin() const override { return reinterpret_cast<const std::uint8_t*>(m_items.data()); }
+    const std::uint8_t* end() const override { return reinterpret_cast<const std::uint8_t*>(m_items.data() + m_items.size()); }
+
+    bool equals(const Concept& other) const override
+    {
+        const Model& rhs = static_cast<const Model&>(other);
+
+        if (m_items.size() != rhs.m_items.size())
+            return false;
+
+        for (std::size_t i = 0; i < m_items.size(); ++i)
         {
-            resize(size);
-        }
-
-        Concept* copy() const override
-        {
-            return new Model(*this);
-        }
-
-        ArrayType type() const override { return static_cast<ArrayType>(Type); }
-        std::size_t item_size() const override { return sizeof(T); }
-
-        bool empty() const override { return m_items.empty(); }
-        std::size_t size() const override { return m_items.size(); }
-        std::size_t capacity() const override { return m_items.capacity(); }
-
-        void clear() override { m_items.clear(); }
-        void reserve(const std::size_t count) override { m_items.reserve(count); }
-
-        void resize(const std::size_t count) override
-        {
-            // Zero bytes are zero values of every element type.
-            const std::size_t old_size = m_items.size();
-            m_items.resize(count);
-            if (count > old_size)
-                std::memset(static_cast<void*>(m_items.data() + old_size), 0, (count - old_size) * sizeof(T));
-        }
-
-        void shrink_to_fit() override { m_items.shrink_to_fit(); }
-
-        void push_back(const void* element) override
-        {
-            m_items.push_back(*static_cast<const T*>(element));
-        }
-
-        std::uint8_t* begin() override { return reinterpret_cast<std::uint8_t*>(m_items.data()); }
-        std::uint8_t* end() override { return reinterpret_cast<std::uint8_t*>(m_items.data() + m_items.size()); }
-        const std::uint8_t* begin() const override { return reinterpret_cast<const std::uint8_t*>(m_items.data()); }
-        const std::uint8_t* end() const override { return reinterpret_cast<const std::uint8_t*>(m_items.data() + m_items.size()); }
-
-        bool equals(const Concept& other) const override
-        {
-            const Model& rhs = static_cast<const Model&>(other);
-
-            if (m_items.size() != rhs.m_items.size())
+            if (!elements_equal(m_items[i], rhs.m_items[i]))
                 return false;
-
-            for (std::size_t i = 0; i < m_items.size(); ++i)
-            {
-                if (!elements_equal(m_items[i], rhs.m_items[i]))
-                    return false;
-            }
-
-            return true;
         }
 
-      private:
-        std::vector<T, ArrayAllocator<T>> m_items;
-    };
+        return true;
+    }
 
+  private:
+    std::vector<T, ArrayAllocator<T>> m_items;
+};
+
+namespace
+{
     Array::Concept* create_model(const ArrayType type, const std::size_t size)
     {
         switch (type)
         {
-          case UInt8Type:                   return new Model<UInt8Type>(size);
-          case UInt16Type:                  return new Model<UInt16Type>(size);
-          case UInt32Type:                  return new Model<UInt32Type>(size);
-          case FloatType:                   return new Model<FloatType>(size);
-          case Vector2fType:                return new Model<Vector2fType>(size);
-          case Vector3fType:                return new Model<Vector3fType>(size);
-          case CompressedUnitVectorType:    return new Model<CompressedUnitVectorType>(size);
-          case Color3fType:                 return new Model<Color3fType>(size);
+          case UInt8Type:                   return new Array::Model<ArrayElement<UInt8Type>::Type>(size);
+          case UInt16Type:                  return new Array::Model<ArrayElement<UInt16Type>::Type>(size);
+          case UInt32Type:                  return new Array::Model<ArrayElement<UInt32Type>::Type>(size);
+          case FloatType:                   return new Array::Model<ArrayElement<FloatType>::Type>(size);
+          case Vector2fType:                return new Array::Model<ArrayElement<Vector2fType>::Type>(size);
+          case Vector3fType:                return new Array::Model<ArrayElement<Vector3fType>::Type>(size);
+          case CompressedUnitVectorType:    return new Array::Model<ArrayElement<CompressedUnitVectorType>::Type>(size);
+          case Color3fType:                 return new Array::Model<ArrayElement<Color3fType>::Type>(size);
           default: throw SwitchException();
         }
     }

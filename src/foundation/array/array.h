@@ -17,8 +17,11 @@ namespace foundation
 class Array
 {
   public:
-    // The storage, implemented once per element type.
+    // The storage, implemented once per element type by Model.
     class Concept;
+
+    template <typename T>
+    class Model;
 
     Array();
 

@@ -40,7 +40,10 @@ Color3f ColorMap::evaluate_palette(const float x) const
     if (n < 2)
         return n == 0 ? Color3f(0.0f) : m_palette[0];
 
-    const float t = x * static_cast<float>(n - 1);
+    // Outside [0, 1] the nearest end holds; a NaN reads as 0.
+    const float v = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+
+    const float t = v * static_cast<float>(n - 1);
     const std::size_t ti = static_cast<std::size_t>(t);
     const std::size_t i = ti < n - 2 ? ti : n - 2;
     const float f = t - static_cast<float>(i);

@@ -27,6 +27,7 @@ class ColorMap
     // The first row of the image, first three channels (decode sRGB palettes first).
     void set_palette_from_image_file(const Image& image);
 
+    // Values outside [0, 1] give the colour of the nearest end, a NaN the first colour.
     Color3f evaluate_palette(const float x) const;
 
     static AABB2u get_full_crop_window(const Image& image);

@@ -23,7 +23,9 @@ namespace
 
 // Reference spectra at 400, 410, ..., 700 nm, typed in from the published tables:
 // CIE 15 (daylight components, illuminants D65 and A, the 1931 2-degree and 1964
-// 10-degree observers) and Smits' RGB-to-spectrum basis resampled to 31 bands.
+// 10-degree observers), the 1931 observer with the Judd-Vos (1978) correction as
+// tabulated by the Colour & Vision Research Laboratory, and Smits' RGB-to-spectrum
+// basis resampled to 31 bands.
 
 constexpr float DaylightS0Amplitudes[31] =
 {
@@ -87,6 +89,30 @@ constexpr float XYZCMFCIE19312DegTabZ[31] =
     0.812950f, 0.465180f, 0.272000f, 0.158200f, 0.078250f, 0.042160f, 0.020300f, 0.008750f,
     0.003900f, 0.002100f, 0.001650f, 0.001100f, 0.000800f, 0.000340f, 0.000190f, 0.000050f,
     0.000020f, 0.000000f, 0.000000f, 0.000000f, 0.000000f, 0.000000f, 0.000000f
+};
+
+constexpr float XYZCMFCIE1931JuddVos2DegTabX[31] =
+{
+    0.037981f, 0.099941f, 0.22948f, 0.31095f, 0.33336f, 0.28882f, 0.23276f, 0.17476f,
+    0.091944f, 0.031731f, 0.0048491f, 0.0092899f, 0.063791f, 0.16692f, 0.29269f, 0.43635f,
+    0.59748f, 0.76425f, 0.91635f, 1.0230f, 1.0550f, 0.99239f, 0.84346f, 0.63289f,
+    0.44062f, 0.27862f, 0.16161f, 0.085753f, 0.045834f, 0.022187f, 0.011098f
+};
+
+constexpr float XYZCMFCIE1931JuddVos2DegTabY[31] =
+{
+    0.0028000f, 0.0074000f, 0.017500f, 0.027300f, 0.037900f, 0.046800f, 0.060000f, 0.090980f,
+    0.13902f, 0.20802f, 0.32300f, 0.50300f, 0.71000f, 0.86200f, 0.95400f, 0.99495f,
+    0.99500f, 0.95200f, 0.87000f, 0.75700f, 0.63100f, 0.50300f, 0.38100f, 0.26500f,
+    0.17500f, 0.10700f, 0.061000f, 0.032000f, 0.017000f, 0.0082100f, 0.0041020f
+};
+
+constexpr float XYZCMFCIE1931JuddVos2DegTabZ[31] =
+{
+    0.17409f, 0.46053f, 1.0658f, 1.4672f, 1.6166f, 1.4717f, 1.2917f, 1.1138f,
+    0.75596f, 0.44669f, 0.26437f, 0.15445f, 0.076585f, 0.041366f, 0.020042f, 0.0087823f,
+    0.0040493f, 0.0022771f, 0.0018066f, 0.0012348f, 0.00090564f, 0.00042885f, 0.00025598f, 9.7694e-05f,
+    5.1165e-05f, 2.4238e-05f, 1.1906e-05f, 5.6006e-06f, 2.7912e-06f, 1.3135e-06f, 6.4767e-07f
 };
 
 constexpr float XYZCMFCIE196410DegTabX[31] =
@@ -238,6 +264,13 @@ const RegularSpectrum31f XYZCMFCIE19312Deg[3] =
     RegularSpectrum31f(XYZCMFCIE19312DegTabX),
     RegularSpectrum31f(XYZCMFCIE19312DegTabY),
     RegularSpectrum31f(XYZCMFCIE19312DegTabZ)
+};
+
+const RegularSpectrum31f XYZCMFCIE1931JuddVos2Deg[3] =
+{
+    RegularSpectrum31f(XYZCMFCIE1931JuddVos2DegTabX),
+    RegularSpectrum31f(XYZCMFCIE1931JuddVos2DegTabY),
+    RegularSpectrum31f(XYZCMFCIE1931JuddVos2DegTabZ)
 };
 
 const RegularSpectrum31f XYZCMFCIE196410Deg[3] =

@@ -45,6 +45,7 @@ extern const RegularSpectrum31f DaylightS2;
 extern const RegularSpectrum31f IlluminantCIED65;
 extern const RegularSpectrum31f IlluminantCIEA;
 extern const RegularSpectrum31f XYZCMFCIE19312Deg[3];
+extern const RegularSpectrum31f XYZCMFCIE1931JuddVos2Deg[3];
 extern const RegularSpectrum31f XYZCMFCIE196410Deg[3];
 
 extern const float RGBToSpectrumWhiteReflectanceTab[31];

@@ -5,11 +5,8 @@
 #include "foundation/image/colorspace.h"
 #include "foundation/image/image.h"
 #include "foundation/image/tile.h"
+#include "foundation/utility/fileformat.h"
 
-#include <boost/filesystem/path.hpp>
-
-#include <algorithm>
-#include <cctype>
 #include <cstddef>
 
 namespace foundation
@@ -93,9 +90,7 @@ void convert_linear_rgb_to_srgb(Image& image)
 
 bool is_linear_image_file_format(const std::string& path)
 {
-    std::string ext = boost::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
-
+    const std::string ext = get_lowercase_extension(path);
     return ext == ".exr" || ext == ".tiff" || ext == ".tif" || ext == ".hdr";
 }
 

@@ -1,9 +1,10 @@
 //
-// OpenImageIO and the libraries it brings in start idle worker threads when they are
-// loaded. A process forked from this one has none of those threads, so the static
-// destructors of their pools, which wait for the workers to stop, would block its
-// exit() forever. A forked child therefore ends right after the exit handlers that
-// it registered itself, with stdio flushed and its exit status kept.
+// OpenImageIO brings in OpenVDB and with it log4cplus, whose thread pool starts idle
+// workers when the library is loaded. A process forked from this one has none of
+// those threads, so the pool's static destructor, which waits for its workers to
+// stop, would block the child's exit() forever. A forked child therefore ends right
+// after the exit handlers that it registered itself, with stdio flushed and its exit
+// status kept; processes that exec or end with _exit() are not concerned.
 //
 
 #include <cstdio>

@@ -4,8 +4,10 @@
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/icanvas.h"
+#include "foundation/image/imagefileerror.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/tile.h"
+#include "foundation/utility/fileformat.h"
 #include "foundation/utility/string.h"
 
 #include <OpenImageIO/imageio.h>
@@ -14,7 +16,6 @@
 #include <boost/system/error_code.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -40,23 +41,6 @@ namespace
           case PixelFormatDouble: return OIIO::TypeDesc::DOUBLE;
           default: return OIIO::TypeDesc::UNKNOWN;
         }
-    }
-
-    // OpenImageIO's error text, naming the file when the text does not already.
-    std::string error_text(std::string text, const std::string& filename)
-    {
-        if (text.empty())
-            text = "failed to write image file";
-        if (text.find(filename) == std::string::npos)
-            text += " (file \"" + filename + "\")";
-        return text;
-    }
-
-    std::string lower_extension(const std::string& filename)
-    {
-        std::string ext = bf::path(filename).extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return ext;
     }
 
     // Two floats separated by white space.
@@ -87,7 +71,7 @@ struct GenericImageFileWriter::Impl
     {
         const std::string message =
             m_partial_filename.empty() ? text : replace(text, m_partial_filename, m_filename);
-        throw ExceptionIOError(error_text(message, m_filename).c_str());
+        throw ExceptionIOError(image_file_error_text(message, m_filename, "failed to write image file").c_str());
     }
 
     [[noreturn]] void throw_writer_error() const
@@ -135,7 +119,7 @@ struct GenericImageFileWriter::Impl
         if (!m_writer->supports("tiles"))
             return false;
 
-        const std::string ext = lower_extension(m_filename);
+        const std::string ext = get_lowercase_extension(m_filename);
         if (ext == ".tif" || ext == ".tiff")
             return props.m_tile_width % 16 == 0 && props.m_tile_height % 16 == 0;
 
@@ -204,10 +188,20 @@ struct GenericImageFileWriter::Impl
 
     void set_exr_image_attributes(const ImageAttributes& attributes)
     {
-        if (lower_extension(m_filename) != ".exr")
+        if (get_lowercase_extension(m_filename) != ".exr")
             return;
 
         OIIO::ImageSpec& spec = m_specs.back();
+
+        // OpenEXR keeps pixels per inch, and OpenImageIO divides a resolution given in
+        // centimetres by 2.54 where it should multiply: EXR files get it in inches.
+        if (attributes.exist("dpi"))
+        {
+            const float dpi = static_cast<float>(from_string<std::size_t>(attributes.get("dpi")));
+            spec.attribute("XResolution", dpi);
+            spec.attribute("YResolution", dpi);
+            spec.attribute("ResolutionUnit", "in");
+        }
 
         if (attributes.exist("dwa_compression_lvl"))
             spec.attribute("openexr:dwaCompressionLevel", from_string<float>(attributes.get("dwa_compression_lvl")));

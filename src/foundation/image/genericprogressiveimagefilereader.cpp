@@ -3,6 +3,7 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
+#include "foundation/image/imagefileerror.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
@@ -37,14 +38,9 @@ namespace
         }
     }
 
-    // OpenImageIO's error text, naming the file when the text does not already.
-    std::string error_text(std::string text, const std::string& filename)
+    std::string read_error_text(const std::string& text, const std::string& filename)
     {
-        if (text.empty())
-            text = "failed to read image file";
-        if (text.find(filename) == std::string::npos)
-            text += " (file \"" + filename + "\")";
-        return text;
+        return image_file_error_text(text, filename, "failed to read image file");
     }
 }
 
@@ -63,7 +59,7 @@ struct GenericProgressiveImageFileReader::Impl
         m_input = OIIO::ImageInput::open(m_filename);
 
         if (!m_input)
-            throw ExceptionIOError(error_text(OIIO::geterror(), m_filename).c_str());
+            throw ExceptionIOError(read_error_text(OIIO::geterror(), m_filename).c_str());
 
         m_supports_random_access = m_input->supports("random_access") != 0;
         read_spec(m_input->spec());
@@ -72,7 +68,7 @@ struct GenericProgressiveImageFileReader::Impl
     void read_spec(const OIIO::ImageSpec& spec)
     {
         if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0)
-            throw ExceptionIOError(error_text("invalid image dimensions", m_filename).c_str());
+            throw ExceptionIOError(read_error_text("invalid image dimensions", m_filename).c_str());
 
         const bool is_tiled = spec.tile_width >= 1 && spec.tile_height >= 1 && spec.tile_depth >= 1;
         const PixelFormat pixel_format = to_pixel_format(spec.format);
@@ -89,7 +85,7 @@ struct GenericProgressiveImageFileReader::Impl
 
     [[noreturn]] void throw_input_error() const
     {
-        throw ExceptionIOError(error_text(m_input->geterror(), m_filename).c_str());
+        throw ExceptionIOError(read_error_text(m_input->geterror(), m_filename).c_str());
     }
 
     void read_tile(const std::size_t tile_x, const std::size_t tile_y, Tile* output_tile)

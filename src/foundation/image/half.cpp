@@ -88,7 +88,14 @@ std::uint16_t Half::float_to_half_except(const std::uint32_t bits)
     if (e < 255)
         return static_cast<std::uint16_t>(sign | 0x7C00u);
 
-    return static_cast<std::uint16_t>(sign | 0x7C00u | ((bits >> 13) & 0x3FFu));
+    // Infinity stays infinity; a NaN whose upper ten mantissa bits are all zero
+    // keeps a mantissa bit so that it stays a NaN.
+    const std::uint32_t mantissa = bits & 0x7FFFFFu;
+    std::uint32_t half_mantissa = mantissa >> 13;
+    if (mantissa != 0 && half_mantissa == 0)
+        half_mantissa = 1;
+
+    return static_cast<std::uint16_t>(sign | 0x7C00u | half_mantissa);
 }
 
 Half float_to_half_alt(const float f)

@@ -109,9 +109,6 @@ std::size_t Tile::get_memory_size() const
 
 void Tile::replicate_first_pixel()
 {
-    if (m_pixel_count == 0)
-        return;
-
     for (std::size_t x = 1; x < m_width; ++x)
         std::memcpy(m_pixel_array + x * m_pixel_size, m_pixel_array, m_pixel_size);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace foundation
 {
@@ -206,7 +207,15 @@ inline T Tile::get_component(const std::size_t x, const std::size_t y, const std
 template <typename Color>
 inline void Tile::clear(const Color& value)
 {
-    Pixel::convert_to_format(&value[0], &value[0] + m_channel_count, 1, m_pixel_format, m_pixel_array, 1);
+    if (m_pixel_count == 0)
+        return;
+
+    // Channels beyond the value's components become 0; the value is never read past its end.
+    const std::size_t n = Color::Components < m_channel_count ? Color::Components : m_channel_count;
+    if (n < m_channel_count)
+        std::memset(m_pixel_array, 0, m_pixel_size);
+
+    Pixel::convert_to_format(&value[0], &value[0] + n, 1, m_pixel_format, m_pixel_array, 1);
     replicate_first_pixel();
 }
 

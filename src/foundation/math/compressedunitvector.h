@@ -31,4 +31,7 @@ class CompressedUnitVector
     static Vector3f decode(const std::int16_t x, const std::int16_t y);
 };
 
+// Arrays of them are stored and compared as 4-byte elements.
+static_assert(sizeof(CompressedUnitVector) == 4, "a compressed unit vector takes 32 bits");
+
 }   // namespace foundation

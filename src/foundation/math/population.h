@@ -40,9 +40,12 @@ class Population
         m_s += delta * (x - m_mean);
     }
 
-    // The value inserted count times.
+    // The value inserted count times; a count of 0 inserts nothing.
     void insert(const T value, const std::uint64_t count)
     {
+        if (count == 0)
+            return;
+
         Population other;
         other.m_size = count;
         other.m_min = value;

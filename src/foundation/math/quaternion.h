@@ -225,29 +225,15 @@ inline bool is_normalized(const Quaternion<T>& q)
     return is_normalized(q, default_eps<T>());
 }
 
-// Axis and angle (radians) of a unit quaternion. A scalar part outside [-1, 1]
-// gives the x axis and a zero angle; a zero vector part gives the x axis.
+// Axis and angle (radians) of a unit quaternion. A scalar part slightly outside
+// [-1, 1], as rounding leaves it, counts as -1 or 1; a zero vector part gives the x axis.
 template <typename T>
 inline void extract_axis_angle(const Quaternion<T>& q, Vector<T, 3>& axis, T& angle)
 {
-    if (q.s < T(-1.0) || q.s > T(1.0))
-    {
-        axis = Vector<T, 3>(T(1.0), T(0.0), T(0.0));
-        angle = T(0.0);
-        return;
-    }
-
-    angle = T(2.0) * std::acos(q.s);
+    angle = T(2.0) * std::acos(clamp(q.s, T(-1.0), T(1.0)));
 
     const T m = norm(q.v);
-
-    if (m > T(0.0))
-        axis = q.v / m;
-    else
-    {
-        axis = q.v;
-        axis.x = T(1.0);
-    }
+    axis = m > T(0.0) ? q.v / m : Vector<T, 3>(T(1.0), T(0.0), T(0.0));
 }
 
 // Rotation of v by the unit quaternion q.

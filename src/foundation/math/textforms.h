@@ -173,5 +173,12 @@ struct ToString<Transform<T>, false>
     }
 };
 
+// Imath's own stream form: "(x y)".
+template <>
+struct ToString<Imath::Vec2<double>, false>
+{
+    static std::string to_string(const Imath::Vec2<double>& v);
+};
+
 }   // namespace impl
 }   // namespace foundation

@@ -13,18 +13,61 @@ namespace foundation
 {
 
 //
-// N-dimensional vector of T, stored as N contiguous components and nothing else.
-// The 2-, 3- and 4-dimensional vectors name their components x, y, z and w.
+// N-dimensional vector of T, stored as a plain array of N components and nothing else.
+// The 2-, 3- and 4-dimensional vectors also name their components x, y, z and w; the
+// names alias the array, so indexing with a run-time index is a plain load.
 //
 
 namespace vector_impl
 {
     // Keeps a scalar operand out of template argument deduction.
     template <typename T> struct Identity { using Type = T; };
+
+    template <typename T, std::size_t N>
+    struct Storage
+    {
+        T m_comp[N];
+    };
+
+    template <typename T>
+    struct Storage<T, 2>
+    {
+        union
+        {
+            T m_comp[2];
+            struct { T x, y; };
+        };
+    };
+
+    template <typename T>
+    struct Storage<T, 3>
+    {
+        union
+        {
+            T m_comp[3];
+            struct { T x, y, z; };
+        };
+    };
+
+    template <typename T>
+    struct Storage<T, 4>
+    {
+        union
+        {
+            T m_comp[4];
+            struct { T x, y, z, w; };
+        };
+    };
+
+    // Imath's vector of the same dimension, for 2 and 3 dimensions only.
+    template <typename T, std::size_t N> struct ImathVec {};
+    template <typename T> struct ImathVec<T, 2> { using Type = Imath::Vec2<T>; };
+    template <typename T> struct ImathVec<T, 3> { using Type = Imath::Vec3<T>; };
 }
 
 template <typename T, std::size_t N>
 class Vector
+  : public vector_impl::Storage<T, N>
 {
   public:
     using ValueType = T;
@@ -36,7 +79,18 @@ class Vector
     explicit Vector(const T val)
     {
         for (std::size_t i = 0; i < N; ++i)
-            m_comp[i] = val;
+            this->m_comp[i] = val;
+    }
+
+    // From the N components, first to last (vectors of 2 components and more).
+    template <
+        typename... U,
+        typename std::enable_if<
+            (N > 1) && sizeof...(U) == N && std::conjunction<std::is_convertible<U, T>...>::value,
+            int>::type = 0>
+    Vector(const U... values)
+      : vector_impl::Storage<T, N>{ { static_cast<T>(values)... } }
+    {
     }
 
     // From N consecutive values.
@@ -45,7 +99,7 @@ class Vector
     {
         assert(rhs);
         for (std::size_t i = 0; i < N; ++i)
-            m_comp[i] = rhs[i];
+            this->m_comp[i] = rhs[i];
     }
 
     // Each component converted from another component type.
@@ -53,130 +107,36 @@ class Vector
     explicit Vector(const Vector<U, N>& rhs)
     {
         for (std::size_t i = 0; i < N; ++i)
-            m_comp[i] = static_cast<T>(rhs[i]);
+            this->m_comp[i] = static_cast<T>(rhs[i]);
+    }
+
+    // Imath interoperability in 2 and 3 dimensions (needs <Imath/ImathVec.h> where used).
+    template <std::size_t K = N>
+    explicit Vector(const typename vector_impl::ImathVec<T, K>::Type& rhs)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            this->m_comp[i] = rhs[static_cast<int>(i)];
+    }
+
+    template <std::size_t K = N>
+    operator typename vector_impl::ImathVec<T, K>::Type() const
+    {
+        typename vector_impl::ImathVec<T, K>::Type result;
+        for (std::size_t i = 0; i < N; ++i)
+            result[static_cast<int>(i)] = this->m_comp[i];
+        return result;
     }
 
     T& operator[](const std::size_t i)
     {
         assert(i < N);
-        return m_comp[i];
+        return this->m_comp[i];
     }
 
     const T& operator[](const std::size_t i) const
     {
         assert(i < N);
-        return m_comp[i];
-    }
-
-  private:
-    T m_comp[N];
-};
-
-template <typename T>
-class Vector<T, 2>
-{
-  public:
-    using ValueType = T;
-    static constexpr std::size_t Dimension = 2;
-
-    T x, y;
-
-    Vector() = default;
-
-    explicit Vector(const T val) : x(val), y(val) {}
-
-    Vector(const T x_, const T y_) : x(x_), y(y_) {}
-
-    template <typename U, typename std::enable_if<std::is_same<U, T>::value, int>::type = 0>
-    explicit Vector(const U* rhs) : x(rhs[0]), y(rhs[1]) {}
-
-    template <typename U>
-    explicit Vector(const Vector<U, 2>& rhs)
-      : x(static_cast<T>(rhs.x)), y(static_cast<T>(rhs.y)) {}
-
-    // Imath interoperability (needs <Imath/ImathVec.h> where used).
-    explicit Vector(const Imath::Vec2<T>& rhs) : x(rhs.x), y(rhs.y) {}
-    operator Imath::Vec2<T>() const { return Imath::Vec2<T>(x, y); }
-
-    T& operator[](const std::size_t i)              { assert(i < 2); return this->*member(i); }
-    const T& operator[](const std::size_t i) const  { assert(i < 2); return this->*member(i); }
-
-  private:
-    static T Vector::* member(const std::size_t i)
-    {
-        static constexpr T Vector::* const Members[2] = { &Vector::x, &Vector::y };
-        return Members[i];
-    }
-};
-
-template <typename T>
-class Vector<T, 3>
-{
-  public:
-    using ValueType = T;
-    static constexpr std::size_t Dimension = 3;
-
-    T x, y, z;
-
-    Vector() = default;
-
-    explicit Vector(const T val) : x(val), y(val), z(val) {}
-
-    Vector(const T x_, const T y_, const T z_) : x(x_), y(y_), z(z_) {}
-
-    template <typename U, typename std::enable_if<std::is_same<U, T>::value, int>::type = 0>
-    explicit Vector(const U* rhs) : x(rhs[0]), y(rhs[1]), z(rhs[2]) {}
-
-    template <typename U>
-    explicit Vector(const Vector<U, 3>& rhs)
-      : x(static_cast<T>(rhs.x)), y(static_cast<T>(rhs.y)), z(static_cast<T>(rhs.z)) {}
-
-    // Imath interoperability (needs <Imath/ImathVec.h> where used).
-    explicit Vector(const Imath::Vec3<T>& rhs) : x(rhs.x), y(rhs.y), z(rhs.z) {}
-    operator Imath::Vec3<T>() const { return Imath::Vec3<T>(x, y, z); }
-
-    T& operator[](const std::size_t i)              { assert(i < 3); return this->*member(i); }
-    const T& operator[](const std::size_t i) const  { assert(i < 3); return this->*member(i); }
-
-  private:
-    static T Vector::* member(const std::size_t i)
-    {
-        static constexpr T Vector::* const Members[3] = { &Vector::x, &Vector::y, &Vector::z };
-        return Members[i];
-    }
-};
-
-template <typename T>
-class Vector<T, 4>
-{
-  public:
-    using ValueType = T;
-    static constexpr std::size_t Dimension = 4;
-
-    T x, y, z, w;
-
-    Vector() = default;
-
-    explicit Vector(const T val) : x(val), y(val), z(val), w(val) {}
-
-    Vector(const T x_, const T y_, const T z_, const T w_) : x(x_), y(y_), z(z_), w(w_) {}
-
-    template <typename U, typename std::enable_if<std::is_same<U, T>::value, int>::type = 0>
-    explicit Vector(const U* rhs) : x(rhs[0]), y(rhs[1]), z(rhs[2]), w(rhs[3]) {}
-
-    template <typename U>
-    explicit Vector(const Vector<U, 4>& rhs)
-      : x(static_cast<T>(rhs.x)), y(static_cast<T>(rhs.y)),
-        z(static_cast<T>(rhs.z)), w(static_cast<T>(rhs.w)) {}
-
-    T& operator[](const std::size_t i)              { assert(i < 4); return this->*member(i); }
-    const T& operator[](const std::size_t i) const  { assert(i < 4); return this->*member(i); }
-
-  private:
-    static T Vector::* member(const std::size_t i)
-    {
-        static constexpr T Vector::* const Members[4] = { &Vector::x, &Vector::y, &Vector::z, &Vector::w };
-        return Members[i];
+        return this->m_comp[i];
     }
 };
 
@@ -192,6 +152,10 @@ using Vector4f = Vector<float, 4>;
 using Vector2d = Vector<double, 2>;
 using Vector3d = Vector<double, 3>;
 using Vector4d = Vector<double, 4>;
+
+// Vectors are stored in arrays and files as their bare components.
+static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vector is its components alone");
+static_assert(std::is_trivially_copyable<Vector3d>::value, "vectors are copied as plain data");
 
 
 //

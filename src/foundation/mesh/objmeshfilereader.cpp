@@ -434,8 +434,9 @@ namespace
             if (index > 0 && static_cast<std::uint64_t>(index) <= count)
                 return static_cast<std::size_t>(index - 1);
 
-            if (index < 0 && static_cast<std::uint64_t>(-index) <= count)
-                return static_cast<std::size_t>(static_cast<std::int64_t>(count) + index);
+            // Negated as unsigned, which also holds the most negative index.
+            if (index < 0 && 0 - static_cast<std::uint64_t>(index) <= count)
+                return count - static_cast<std::size_t>(0 - static_cast<std::uint64_t>(index));
 
             throw OBJMeshFileReader::ExceptionParseError(m_lexer.get_line_number());
         }

@@ -1,6 +1,5 @@
 #include "foundation/platform/thread.h"
 
-#include "foundation/platform/timers.h"
 #include "foundation/utility/job/iabortswitch.h"
 
 #include <boost/chrono/duration.hpp>
@@ -8,6 +7,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace foundation
@@ -30,14 +30,16 @@ void sleep(const std::uint32_t ms)
 
 void sleep(const std::uint32_t ms, IAbortSwitch& abort_switch)
 {
-    DefaultWallclockTimer timer;
-    const std::uint64_t frequency = timer.frequency();
-    const std::uint64_t start = timer.read();
+    // Elapsed time is read from a monotonic clock, so that setting the system
+    // clock neither cuts the sleep short nor stretches it.
+    typedef std::chrono::steady_clock Clock;
+    const Clock::time_point start = Clock::now();
 
     while (!abort_switch.is_aborted())
     {
-        const std::uint64_t now = timer.read();
-        const std::uint64_t elapsed_ms = now > start ? (now - start) * 1000 / frequency : 0;
+        const std::uint64_t elapsed_ms =
+            static_cast<std::uint64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 
         if (elapsed_ms >= ms)
             break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace foundation
 {
@@ -28,7 +29,8 @@ void* aligned_malloc(const std::size_t size, std::size_t alignment)
         (reinterpret_cast<std::uintptr_t>(block) + alignment + 7) & ~static_cast<std::uintptr_t>(alignment - 1);
     void* result = reinterpret_cast<void*>(address);
 
-    reinterpret_cast<void**>(result)[-1] = block;
+    // Alignments below 8 may leave the slot misaligned for a pointer: copy bytes.
+    std::memcpy(static_cast<char*>(result) - sizeof(void*), &block, sizeof(void*));
 
     log_allocation(result, total);
 
@@ -40,7 +42,9 @@ void aligned_free(void* ptr)
     if (ptr == nullptr)
         return;
 
-    std::free(reinterpret_cast<void**>(ptr)[-1]);
+    void* block;
+    std::memcpy(&block, static_cast<const char*>(ptr) - sizeof(void*), sizeof(void*));
+    std::free(block);
 
     log_deallocation(ptr);
 }

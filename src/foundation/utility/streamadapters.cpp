@@ -43,27 +43,8 @@ std::size_t CompressedReaderAdapter::read(void* outbuf, const std::size_t size)
 
     while (delivered < size)
     {
-        if (m_buffer_index == m_buffer_end)
-        {
-            std::size_t raw_size;
-            if (!read_block_header(raw_size))
-                break;
-
-            // A block that fits what is still wanted goes straight to the caller.
-            if (raw_size <= size - delivered)
-            {
-                decompress_block(out + delivered);
-                delivered += raw_size;
-                continue;
-            }
-
-            if (m_buffer.size() < raw_size)
-                m_buffer.resize(raw_size);
-
-            decompress_block(m_buffer.data());
-            m_buffer_index = 0;
-            m_buffer_end = raw_size;
-        }
+        if (m_buffer_index == m_buffer_end && !fill_buffer())
+            break;
 
         const std::size_t count = std::min(m_buffer_end - m_buffer_index, size - delivered);
         std::memcpy(out + delivered, m_buffer.data() + m_buffer_index, count);
@@ -114,21 +95,21 @@ namespace
 
 LZ4CompressedReaderAdapter::LZ4CompressedReaderAdapter(BufferedFile& file)
   : CompressedReaderAdapter(file)
-  , m_raw_size(0)
-  , m_packed_size(0)
 {
 }
 
-bool LZ4CompressedReaderAdapter::read_block_header(std::size_t& raw_size)
+bool LZ4CompressedReaderAdapter::fill_buffer()
 {
-    const std::size_t header_bytes = m_file.read(&m_raw_size, sizeof(m_raw_size));
+    std::uint64_t raw_size;
+    const std::size_t header_bytes = m_file.read(&raw_size, sizeof(raw_size));
 
     // The stream ends before a block header: the normal end.
     if (header_bytes == 0)
         return false;
 
-    if (header_bytes < sizeof(m_raw_size) ||
-        m_file.read(&m_packed_size, sizeof(m_packed_size)) < sizeof(m_packed_size))
+    std::uint64_t packed_size;
+    if (header_bytes < sizeof(raw_size) ||
+        m_file.read(&packed_size, sizeof(packed_size)) < sizeof(packed_size))
         throw ExceptionIOError("truncated compressed block header");
 
     // Check the sizes against the file and against what LZ4 can produce
@@ -138,37 +119,39 @@ bool LZ4CompressedReaderAdapter::read_block_header(std::size_t& raw_size)
     const std::uint64_t remaining =
         file_size >= position ? static_cast<std::uint64_t>(file_size - position) : 0;
 
-    if (m_raw_size == 0 ||
-        m_raw_size > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE) ||
-        m_packed_size == 0 ||
-        m_packed_size > static_cast<std::uint64_t>(LZ4_compressBound(static_cast<int>(m_raw_size))) ||
-        m_raw_size > m_packed_size * LZ4MaxExpansion + LZ4MaxExpansion)
+    if (raw_size == 0 ||
+        raw_size > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE) ||
+        packed_size == 0 ||
+        packed_size > static_cast<std::uint64_t>(LZ4_compressBound(static_cast<int>(raw_size))) ||
+        raw_size > packed_size * LZ4MaxExpansion + LZ4MaxExpansion)
         throw ExceptionIOError("corrupted compressed block");
 
-    if (m_packed_size > remaining)
+    if (packed_size > remaining)
         throw ExceptionIOError("truncated compressed block");
 
-    raw_size = static_cast<std::size_t>(m_raw_size);
-    return true;
-}
+    if (m_compressed_buffer.size() < packed_size)
+        m_compressed_buffer.resize(static_cast<std::size_t>(packed_size));
 
-void LZ4CompressedReaderAdapter::decompress_block(std::uint8_t* destination)
-{
-    if (m_compressed_buffer.size() < m_packed_size)
-        m_compressed_buffer.resize(static_cast<std::size_t>(m_packed_size));
-
-    if (m_file.read(m_compressed_buffer.data(), static_cast<std::size_t>(m_packed_size)) < m_packed_size)
+    if (m_file.read(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size)) < packed_size)
         throw ExceptionIOError("truncated compressed block");
+
+    if (m_buffer.size() < raw_size)
+        m_buffer.resize(static_cast<std::size_t>(raw_size));
 
     const int decompressed =
         LZ4_decompress_safe(
             reinterpret_cast<const char*>(m_compressed_buffer.data()),
-            reinterpret_cast<char*>(destination),
-            static_cast<int>(m_packed_size),
-            static_cast<int>(m_raw_size));
+            reinterpret_cast<char*>(m_buffer.data()),
+            static_cast<int>(packed_size),
+            static_cast<int>(raw_size));
 
-    if (decompressed < 0 || static_cast<std::uint64_t>(decompressed) != m_raw_size)
+    if (decompressed < 0 || static_cast<std::uint64_t>(decompressed) != raw_size)
         throw ExceptionIOError("corrupted compressed block");
+
+    m_buffer_index = 0;
+    m_buffer_end = static_cast<std::size_t>(raw_size);
+
+    return true;
 }
 
 //

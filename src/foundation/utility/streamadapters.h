@@ -66,17 +66,12 @@ class CompressedReaderAdapter
 
   protected:
     BufferedFile&               m_file;
-
-    // Reads the header of the next block; false at the end of the stream.
-    virtual bool read_block_header(std::size_t& raw_size) = 0;
-
-    // Decompresses the block whose header was read last into raw_size bytes.
-    virtual void decompress_block(std::uint8_t* destination) = 0;
-
-  private:
     std::size_t                 m_buffer_index;
-    std::size_t                 m_buffer_end;
+    std::size_t                 m_buffer_end;   // uncompressed bytes of the current block
     std::vector<std::uint8_t>   m_buffer;
+
+    // Loads the next block into m_buffer and resets the indices; false at the end of the stream.
+    virtual bool fill_buffer() = 0;
 };
 
 class CompressedWriterAdapter
@@ -107,12 +102,9 @@ class LZ4CompressedReaderAdapter
     explicit LZ4CompressedReaderAdapter(BufferedFile& file);
 
   private:
-    std::uint64_t               m_raw_size;
-    std::uint64_t               m_packed_size;
     std::vector<std::uint8_t>   m_compressed_buffer;
 
-    bool read_block_header(std::size_t& raw_size) override;
-    void decompress_block(std::uint8_t* destination) override;
+    bool fill_buffer() override;
 };
 
 // The last, partial block is written by flush_buffer() or, failures then

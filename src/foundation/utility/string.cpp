@@ -16,24 +16,6 @@ namespace foundation
 
 namespace impl
 {
-    namespace
-    {
-        template <typename T>
-        T extract(const std::string& text)
-        {
-            std::istringstream stream(text);
-            stream.imbue(std::locale::classic());
-
-            T value;
-            stream >> value;
-
-            if (stream.rdstate() != std::ios::eofbit)
-                throw ExceptionStringConversionError();
-
-            return value;
-        }
-    }
-
     bool extract_whole(const std::string& text, void (*extractor)(std::istream&, void*), void* value)
     {
         std::istringstream stream(text);

@@ -24,24 +24,28 @@ namespace impl
     // extraction succeeded and consumed the whole text.
     bool extract_whole(const std::string& text, void (*extractor)(std::istream&, void*), void* value);
 
+    // One value of T by stream extraction, or ExceptionStringConversionError.
+    template <typename T>
+    T extract(const std::string& text)
+    {
+        T value;
+
+        const bool succeeded =
+            extract_whole(
+                text,
+                [](std::istream& stream, void* destination) { stream >> *static_cast<T*>(destination); },
+                &value);
+
+        if (!succeeded)
+            throw ExceptionStringConversionError();
+
+        return value;
+    }
+
     template <typename T>
     struct FromString
     {
-        static T from_string(const std::string& text)
-        {
-            T value;
-
-            const bool succeeded =
-                extract_whole(
-                    text,
-                    [](std::istream& stream, void* destination) { stream >> *static_cast<T*>(destination); },
-                    &value);
-
-            if (!succeeded)
-                throw ExceptionStringConversionError();
-
-            return value;
-        }
+        static T from_string(const std::string& text) { return extract<T>(text); }
     };
 
 #define FOUNDATION_DECLARE_FROMSTRING(T)                                \

@@ -9,10 +9,10 @@
 #include "foundation/math/scalar.h"
 
 #include <algorithm>
-#include <limits>
-
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <vector>
 
 namespace foundation
 {
@@ -52,14 +52,14 @@ bool are_images_feq(const Image& image1, const Image& image2, const float eps)
         return false;
 
     const std::size_t channel_count = props1.m_channel_count;
+    std::vector<float> a(channel_count), b(channel_count);
 
     for (std::size_t y = 0; y < props1.m_canvas_height; ++y)
     {
         for (std::size_t x = 0; x < props1.m_canvas_width; ++x)
         {
-            float a[4], b[4];
-            image1.get_pixel(x, y, a, channel_count);
-            image2.get_pixel(x, y, b, channel_count);
+            image1.get_pixel(x, y, a.data(), channel_count);
+            image2.get_pixel(x, y, b.data(), channel_count);
 
             for (std::size_t c = 0; c < channel_count; ++c)
             {

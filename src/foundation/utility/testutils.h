@@ -18,7 +18,7 @@ bool load_text_file(const std::string& filename, std::string& contents);
 bool compare_text_files(const std::string& filename1, const std::string& filename2);
 
 // Same canvas size and channel count, and every channel of every pixel equal within
-// eps relatively (absolutely against zero). Images have at most 4 channels.
+// eps relatively (absolutely against zero).
 bool are_images_feq(const Image& image1, const Image& image2, const float eps);
 
 // Rescales the points into the unit square: 80% of it along their larger extent,

@@ -9,19 +9,15 @@
 #include <xercesc/util/TransService.hpp>
 
 #include <cstring>
-#include <mutex>
 
 namespace foundation
 {
 
-namespace
-{
-    std::mutex g_xercesc_mutex;
-}
+std::mutex XercesCManager::s_mutex;
 
 bool XercesCManager::initialize()
 {
-    std::lock_guard<std::mutex> lock(g_xercesc_mutex);
+    std::lock_guard<std::mutex> lock(s_mutex);
 
     try
     {
@@ -36,7 +32,7 @@ bool XercesCManager::initialize()
 
 bool XercesCManager::initialize(Logger& logger)
 {
-    std::lock_guard<std::mutex> lock(g_xercesc_mutex);
+    std::lock_guard<std::mutex> lock(s_mutex);
 
     try
     {
@@ -52,7 +48,7 @@ bool XercesCManager::initialize(Logger& logger)
 
 void XercesCManager::terminate()
 {
-    std::lock_guard<std::mutex> lock(g_xercesc_mutex);
+    std::lock_guard<std::mutex> lock(s_mutex);
     xercesc::XMLPlatformUtils::Terminate();
 }
 

@@ -6,6 +6,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace foundation { class Logger; }
@@ -28,6 +29,9 @@ class XercesCManager
     static bool initialize(Logger& logger);
 
     static void terminate();
+
+  private:
+    static std::mutex s_mutex;
 };
 
 // Keeps the library initialised for its lifetime.

@@ -28,7 +28,7 @@ void XMLElement::write(const ContentType content_type)
     {
         std::fprintf(m_file, " %s=\"%s\"",
             attribute.first.c_str(),
-            replace_special_xml_characters(attribute.second).c_str());
+            escape_xml_attribute(attribute.second).c_str());
     }
 
     switch (content_type)
@@ -65,6 +65,16 @@ void XMLElement::close()
     else std::fprintf(m_file, "</%s>\n", m_name.c_str());
 
     m_opened = false;
+}
+
+std::string escape_xml_text(const std::string& text)
+{
+    return replace(replace_special_xml_characters(text), "\r", "&#13;");
+}
+
+std::string escape_xml_attribute(const std::string& value)
+{
+    return replace(replace(escape_xml_text(value), "\t", "&#9;"), "\n", "&#10;");
 }
 
 }   // namespace foundation

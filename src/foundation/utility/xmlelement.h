@@ -15,7 +15,8 @@ namespace foundation
 
 //
 // One XML element being written, at the indentation of an indenter shared by
-// all elements of the document. Attribute values are escaped; names are not.
+// all elements of the document. Attribute values are escaped so that they read
+// back as written; names are not.
 //
 
 class XMLElement
@@ -55,5 +56,13 @@ class XMLElement
     bool                                                m_opened;
     ContentType                                         m_content_type;
 };
+
+// Escapes text written as element content: the characters special to XML, and
+// carriage returns, which a parser would turn into line feeds.
+std::string escape_xml_text(const std::string& text);
+
+// Escapes an attribute value the same way, and also its tabs and line feeds,
+// which a parser would turn into blanks.
+std::string escape_xml_attribute(const std::string& value);
 
 }   // namespace foundation

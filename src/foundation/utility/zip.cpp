@@ -164,7 +164,7 @@ namespace
     {
         int result = unzOpenCurrentFile(archive.get());
         if (result != UNZ_OK)
-            throw ZipException(make_message("can't open file inside zip: ", result).c_str());
+            throw ZipException(make_message(("can't open file inside zip: " + name).c_str(), result).c_str());
 
         const bool existed = bf::exists(destination);
         FilePtr output(std::fopen(destination.string().c_str(), "wb"));

@@ -18,8 +18,9 @@ namespace foundation
 
 namespace rayaabb_impl
 {
+    // Entry and exit distances clamped to the ray's interval; true when the ray meets the box.
     template <typename T, std::size_t N>
-    inline void slabs(
+    inline bool slabs(
         const Ray<T, N>&        ray,
         const RayInfo<T, N>&    ray_info,
         const AABB<T, N>&       bbox,
@@ -41,6 +42,8 @@ namespace rayaabb_impl
             if (near_a > tnear) tnear = near_a;
             if (far_a < tfar) tfar = far_a;
         }
+
+        return !(tfar < tnear || tfar < ray.m_tmin || ray.m_tmax <= tnear);
     }
 }
 
@@ -52,9 +55,7 @@ inline bool intersect(
 {
     T near_values[N];
     T tnear, tfar;
-    rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar);
-
-    return !(tfar < tnear || tfar < ray.m_tmin || ray.m_tmax <= tnear);
+    return rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar);
 }
 
 // On a hit, distance receives the entry distance (at least tmin); unchanged on a miss.
@@ -67,9 +68,7 @@ inline bool intersect(
 {
     T near_values[N];
     T tnear, tfar;
-    rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar);
-
-    if (tfar < tnear || tfar < ray.m_tmin || ray.m_tmax <= tnear)
+    if (!rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar))
         return false;
 
     distance = tnear;
@@ -88,9 +87,7 @@ inline bool intersect(
 {
     T near_values[3];
     T tnear, tfar;
-    rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar);
-
-    if (tnear > tfar || tnear >= ray.m_tmax || ray.m_tmin > tfar)
+    if (!rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar))
         return false;
 
     distance = tnear > ray.m_tmin ? tnear : ray.m_tmin;
@@ -116,9 +113,7 @@ inline bool clip(
 {
     T near_values[N];
     T tnear, tfar;
-    rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar);
-
-    if (tfar < tnear || tfar < ray.m_tmin || ray.m_tmax <= tnear)
+    if (!rayaabb_impl::slabs(ray, ray_info, bbox, near_values, tnear, tfar))
         return false;
 
     ray.m_tmin = tnear;

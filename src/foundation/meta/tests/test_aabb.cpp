@@ -8,26 +8,7 @@
 #include <Imath/ImathVec.h>
 
 #include <limits>
-#include <sstream>
 #include <string>
-
-namespace foundation {
-namespace impl {
-
-// Imath's own text form, "(x y)".
-template <>
-struct ToString<Imath::V2d, false>
-{
-    static std::string to_string(const Imath::V2d& v)
-    {
-        std::ostringstream s;
-        s << v;
-        return s.str();
-    }
-};
-
-}   // namespace impl
-}   // namespace foundation
 
 using namespace foundation;
 

@@ -7,11 +7,14 @@
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 using namespace foundation;
+namespace bf = boost::filesystem;
 namespace bg = boost::gregorian;
 namespace bpt = boost::posix_time;
 
@@ -182,6 +185,39 @@ TEST_SUITE(Foundation_Utility_Benchmark_BenchmarkAggregator_Failures)
         const Dictionary& suite = aggregator.get_benchmarks().dictionary("Release").dictionary("Suite");
         EXPECT_EQ(2, suite.strings().size());
         EXPECT_EQ(2, aggregator.get_series(from_string<std::uint64_t>(suite.strings().get("Case1"))).size());
+    }
+
+    TEST_CASE(ScanFile_GivenEmptySuiteAndCaseWithoutResults_ListsThemWithEmptySeries)
+    {
+        const bf::path Directory = "unit tests/outputs/test_benchmarkaggregator";
+        const bf::path Path = Directory / "benchmark.20100622.174531.000.xml";
+        bf::remove_all(Directory);
+        bf::create_directory(Directory);
+
+        std::FILE* f = std::fopen(Path.string().c_str(), "w");
+        ASSERT_TRUE(f != nullptr);
+        std::fputs(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<benchmarkexecution configuration=\"Release\">\n"
+            "    <benchmarksuite name=\"Empty\">\n"
+            "    </benchmarksuite>\n"
+            "    <benchmarksuite name=\"Suite\">\n"
+            "        <benchmarkcase name=\"Case\">\n"
+            "            <message>timing failed</message>\n"
+            "        </benchmarkcase>\n"
+            "    </benchmarksuite>\n"
+            "</benchmarkexecution>\n",
+            f);
+        std::fclose(f);
+
+        BenchmarkAggregator aggregator;
+        EXPECT_TRUE(aggregator.scan_file(Path.string().c_str()));
+
+        const Dictionary& configuration = aggregator.get_benchmarks().dictionary("Release");
+        EXPECT_TRUE(configuration.dictionary("Empty").empty());
+
+        const Dictionary& suite = configuration.dictionary("Suite");
+        EXPECT_TRUE(aggregator.get_series(from_string<std::uint64_t>(suite.strings().get("Case"))).empty());
     }
 
     TEST_CASE(Series_CopiesAndComparesPointByPoint)

@@ -7,6 +7,8 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 
+#include <limits>
+
 using namespace foundation;
 
 TEST_SUITE(Foundation_Image_ColorMap)
@@ -27,6 +29,24 @@ TEST_SUITE(Foundation_Image_ColorMap)
         EXPECT_EQ(Color3f(0.214041f, 0.0f, 0.0f), m_color_map.evaluate_palette(1.0f));
         EXPECT_EQ(Color3f(0.214041f, 1.0f, 0.214041f), m_color_map.evaluate_palette(0.5f));
         EXPECT_FEQ(Color3f(0.0f, 0.0f, 0.607021f), m_color_map.evaluate_palette(0.0625f));
+    }
+
+    TEST_CASE_F(EvaluatePalette_GivenValueOutsideUnitRangeOrNaN_GivesNearestEnd, JetFixture)
+    {
+        EXPECT_EQ(Color3f(0.0f, 0.0f, 0.214041f), m_color_map.evaluate_palette(-0.5f));
+        EXPECT_EQ(Color3f(0.214041f, 0.0f, 0.0f), m_color_map.evaluate_palette(3.0f));
+        EXPECT_EQ(Color3f(0.0f, 0.0f, 0.214041f), m_color_map.evaluate_palette(std::numeric_limits<float>::quiet_NaN()));
+    }
+
+    TEST_CASE(EvaluatePalette_GivenFewerThanTwoEntries_GivesBlackOrTheOnlyColor)
+    {
+        ColorMap color_map;
+        EXPECT_EQ(Color3f(0.0f), color_map.evaluate_palette(0.5f));
+
+        const float single[3] = { 0.25f, 0.5f, 0.75f };
+        color_map.set_palette_from_array(single, 1);
+        EXPECT_EQ(Color3f(0.25f, 0.5f, 0.75f), color_map.evaluate_palette(0.5f));
+        EXPECT_EQ(Color3f(0.25f, 0.5f, 0.75f), color_map.evaluate_palette(1.0f));
     }
 
     TEST_CASE(BuiltInPalettes_StartWithDecodedPublishedValues)

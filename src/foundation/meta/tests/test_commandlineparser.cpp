@@ -4,6 +4,7 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,21 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_ValueOptionHandler)
 
 TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
 {
+    // What the action writes to a logger, one line per message, in the given format.
+    std::string logged(const char* format, const std::function<void(Logger&)>& action)
+    {
+        StringLogTarget* target = create_string_log_target();
+        Logger logger;
+        logger.set_verbosity_level(LogMessage::Debug);
+        logger.set_all_formats(format);
+        logger.add_target(target);
+        action(logger);
+
+        const std::string text = target->get_string();
+        target->release();
+        return text;
+    }
+
     struct Fixture
     {
         CommandLineParser                   m_parser;
@@ -57,16 +73,7 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
         // The messages, one per line, each behind its category.
         std::string messages()
         {
-            StringLogTarget* target = create_string_log_target();
-            Logger logger;
-            logger.set_verbosity_level(LogMessage::Debug);
-            logger.set_all_formats("{category}: {message}");
-            logger.add_target(target);
-            m_results.m_messages.print(logger);
-
-            const std::string text = target->get_string();
-            target->release();
-            return text;
+            return logged("{category}: {message}", [this](Logger& logger) { m_results.m_messages.print(logger); });
         }
     };
 
@@ -163,13 +170,7 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
 
         m_value.set_default_values(make_vector("info"));
 
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target);
-        m_parser.print_usage(logger);
-        const std::string text = target->get_string();
-        target->release();
+        const std::string text = logged("{message}", [this](Logger& logger) { m_parser.print_usage(logger); });
 
         EXPECT_EQ(
             "  --flag, -f  a flag\n"
@@ -182,13 +183,7 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
     {
         parse({});
 
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target);
-        m_parser.print_recognized_options(logger);
-        const std::string text = target->get_string();
-        target->release();
+        const std::string text = logged("{message}", [this](Logger& logger) { m_parser.print_recognized_options(logger); });
 
         EXPECT_EQ("  (none)\n", text);
     }
@@ -197,13 +192,7 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
     {
         parse({ "--value", "x", "-f" });
 
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target);
-        m_parser.print_recognized_options(logger);
-        const std::string text = target->get_string();
-        target->release();
+        const std::string text = logged("{message}", [this](Logger& logger) { m_parser.print_recognized_options(logger); });
 
         EXPECT_EQ("  --flag\n  --value x\n", text);
     }
@@ -214,13 +203,7 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
         const std::string text(5000, 'x');
         messages.add(LogMessage::Info, "%s", text.c_str());
 
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target);
-        messages.print(logger);
-        const std::string printed = target->get_string();
-        target->release();
+        const std::string printed = logged("{message}", [&messages](Logger& logger) { messages.print(logger); });
 
         EXPECT_EQ(std::string(4095, 'x') + "\n", printed);
     }

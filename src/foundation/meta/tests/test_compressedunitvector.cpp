@@ -39,7 +39,7 @@ TEST_SUITE(Foundation_Math_CompressedUnitVector)
 // The fixed encodings of the axes and folded directions.
 TEST_SUITE(Foundation_Math_CompressedUnitVector_Encodings)
 {
-    // The two stored coordinates, read back through the decoded direction's octahedral map.
+    // The direction after encoding and decoding.
     Vector3f round_trip(const Vector3f& v)
     {
         return CompressedUnitVector(v);
@@ -61,6 +61,5 @@ TEST_SUITE(Foundation_Math_CompressedUnitVector_Encodings)
     TEST_CASE(RoundTrip_GivenLowerHemisphereDirection_KeepsIt)
     {
         EXPECT_FEQ_EPS(Vector3f(0.6f, 0.0f, -0.8f), round_trip(Vector3f(0.6f, 0.0f, -0.8f)), 1.0e-4f);
-        EXPECT_EQ(sizeof(std::int16_t) * 2, sizeof(CompressedUnitVector));
     }
 }

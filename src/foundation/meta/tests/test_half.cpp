@@ -120,7 +120,9 @@ TEST_SUITE(Foundation_Math_Half_Conversions)
             { 6.103515625e-5f, 0x0400 },            // smallest normal half
             { float_from_bits(0x7F800000u), 0x7C00 },
             { float_from_bits(0x7FC00000u), 0x7E00 },
-            { float_from_bits(0xFFC00000u), 0xFE00 }
+            { float_from_bits(0xFFC00000u), 0xFE00 },
+            { float_from_bits(0x7F800001u), 0x7C01 },      // a NaN stays a NaN
+            { float_from_bits(0xFF801FFFu), 0xFC01 }
         };
 
         for (const auto& c : cases)

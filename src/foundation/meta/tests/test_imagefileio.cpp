@@ -283,6 +283,11 @@ TEST_SUITE(Foundation_Image_ImageFileIO)
         EXPECT_FEQ_EPS(28.346457f, tiff_spec.get_float_attribute("XResolution"), 1.0e-5f);
         EXPECT_FEQ_EPS(28.346457f, tiff_spec.get_float_attribute("YResolution"), 1.0e-5f);
         EXPECT_EQ(string("cm"), string(tiff_spec.get_string_attribute("ResolutionUnit")));
+
+        // OpenEXR stores pixels per inch.
+        EXPECT_EQ(72.0f, spec4.get_float_attribute("XResolution"));
+        EXPECT_EQ(72.0f, spec4.get_float_attribute("YResolution"));
+        EXPECT_EQ(string("in"), string(spec4.get_string_attribute("ResolutionUnit")));
     }
 
     TEST_CASE(CreateDefaultAttributes_GivesSoftwareAndDPI)

@@ -63,6 +63,20 @@ TEST_SUITE(Foundation_Utility_TestUtils_Images)
         EXPECT_FALSE(are_images_feq(image1, image2, 0.001f));
     }
 
+    TEST_CASE(AreImagesFeq_GivenMoreThanFourChannels_ComparesEveryChannel)
+    {
+        const float values[6] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f };
+        Image image1(2, 1, 2, 1, 6, PixelFormatFloat);
+        image1.tile(0, 0).set_pixel(0, values, 6);
+        image1.tile(0, 0).set_pixel(1, values, 6);
+
+        Image image2(image1);
+        EXPECT_TRUE(are_images_feq(image1, image2, 0.001f));
+
+        image2.tile(0, 0).set_component(1, 5, 0.7f);
+        EXPECT_FALSE(are_images_feq(image1, image2, 0.001f));
+    }
+
     TEST_CASE(FitPointCloudToImage_CentersPointsInUnitSquare)
     {
         std::vector<Vector2d> points;

@@ -1,3 +1,4 @@
+#include "foundation/platform/thread.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/job.h"
 #include "foundation/utility/log.h"
@@ -493,12 +494,32 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         }
     };
 
-    struct JobThrowing
+    // Throws, by kind: out of memory, a standard exception with a message, one
+    // without a message, something else.
+    struct JobThrowingException
       : public IJob
     {
+        const int m_kind;
+
+        explicit JobThrowingException(const int kind)
+          : m_kind(kind)
+        {
+        }
+
         void execute(const std::size_t thread_index) override
         {
-            throw std::runtime_error("boom");
+            struct EmptyException : public std::exception
+            {
+                const char* what() const noexcept override { return ""; }
+            };
+
+            switch (m_kind)
+            {
+              case 0: throw std::bad_alloc();
+              case 1: throw std::runtime_error("boom");
+              case 2: throw EmptyException();
+              default: throw 42;
+            }
         }
     };
 
@@ -616,6 +637,33 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         EXPECT_EQ(10u, execution_count.load());
     }
 
+    // A worker already waiting for a job runs the next one before it notices the
+    // pause, then stops between jobs; only a lower bound on time is relied upon.
+    TEST_CASE(Pause_GivenQueuedJobs_RunsAtMostOneJobPerWorker)
+    {
+        std::atomic<std::uint32_t> execution_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
+
+        job_manager.start();
+        job_manager.pause();
+
+        for (int i = 0; i < 10; ++i)
+            job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
+
+        foundation::sleep(100);
+
+        EXPECT_TRUE(execution_count.load() <= 2);
+        EXPECT_TRUE(job_queue.get_scheduled_job_count() >= 8);
+
+        job_manager.resume();
+        job_queue.wait_until_completion();
+
+        EXPECT_EQ(10u, execution_count.load());
+    }
+
     // A failed job is visible to whoever waits on the queue, not only in the log.
     TEST_CASE(WaitUntilCompletion_GivenFailedJob_ReportsFailure)
     {
@@ -626,7 +674,7 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         JobManager job_manager(logger, job_queue, 2, JobManager::KeepWaitingOnEmptyQueue);
 
         job_queue.schedule(new JobNotifyingAboutExecution(execution_count), true);
-        job_queue.schedule(new JobThrowing(), true);
+        job_queue.schedule(new JobThrowingException(1), true);
         job_manager.start();
 
         EXPECT_FALSE(job_queue.wait_until_completion());
@@ -637,32 +685,8 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
 
 TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
 {
-    struct JobThrowingException
-      : public IJob
-    {
-        const int m_kind;
-
-        explicit JobThrowingException(const int kind)
-          : m_kind(kind)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            struct EmptyException : public std::exception
-            {
-                const char* what() const noexcept override { return ""; }
-            };
-
-            switch (m_kind)
-            {
-              case 0: throw std::bad_alloc();
-              case 1: throw std::runtime_error("boom");
-              case 2: throw EmptyException();
-              default: throw 42;
-            }
-        }
-    };
+    using TestSuiteFoundation_Utility_Job_JobManagerLifecycle::JobRecordingThreadName;
+    using TestSuiteFoundation_Utility_Job_JobManagerLifecycle::JobThrowingException;
 
     // The message a worker logs for a job that throws.
     std::string failure_message(const std::size_t index, const int kind)
@@ -686,37 +710,20 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
         return target->get_string();
     }
 
-    struct JobRecordingThreadName
-      : public IJob
-    {
-        std::string& m_name;
-
-        explicit JobRecordingThreadName(std::string& name)
-          : m_name(name)
-        {
-        }
-
-        void execute(const std::size_t thread_index) override
-        {
-            char name[64] = {};
-            pthread_getname_np(pthread_self(), name, sizeof(name));
-            m_name = name;
-        }
-    };
-
     std::string worker_name(const std::size_t index)
     {
-        std::string name;
+        boost::mutex mutex;
+        std::set<std::string> names;
 
         Logger logger;
         JobQueue job_queue;
-        job_queue.schedule(new JobRecordingThreadName(name), true);
+        job_queue.schedule(new JobRecordingThreadName(mutex, names), true);
 
         WorkerThread worker(index, logger, job_queue, 0);
         worker.start();
         job_queue.wait_until_completion();
 
-        return name;
+        return names.size() == 1 ? *names.begin() : std::string();
     }
 
     TEST_CASE(Run_JobThrowing_LogsWhatTerminatedIt)

@@ -1,6 +1,7 @@
 #include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <sys/wait.h>
@@ -58,18 +59,32 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
 
     TEST_CASE_F(Write_GivenDefaultFormat_WritesHeaderWithExactLayout, Fixture)
     {
+        const boost::posix_time::ptime before = boost::posix_time::microsec_clock::universal_time();
         LOG_WARNING(m_logger, "hello");
+        const boost::posix_time::ptime after = boost::posix_time::microsec_clock::universal_time();
 
         ASSERT_EQ(1, m_target.m_entries.size());
-
-        // Date and time to the microsecond (Boost drops an all-zero fraction), thread
-        // number, process size padded to 8 characters, padded category.
-        const std::regex header_layout(
-            "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{6})?Z <001> [ 0-9]{4}[0-9] MB warning \\| ");
-
-        EXPECT_TRUE(std::regex_match(m_target.m_entries[0].m_header, header_layout));
         EXPECT_EQ("hello", m_target.m_entries[0].m_message);
         EXPECT_EQ(LogMessage::Warning, m_target.m_entries[0].m_category);
+
+        // Date and time to the microsecond (Boost drops an all-zero fraction), thread
+        // number, process size, padded category.
+        const std::string& header = m_target.m_entries[0].m_header;
+        const std::regex layout(
+            "(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{6})?)Z <001> ( *([0-9]+) MB) warning \\| ");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(header, match, layout));
+
+        // The time of the call, in UTC.
+        const boost::posix_time::ptime stamp = boost::posix_time::from_iso_extended_string(match[1].str());
+        EXPECT_TRUE(before <= stamp && stamp <= after);
+
+        // The size in MiB and " MB", padded on the left to 8 characters.
+        std::string size = match[3].str() + " MB";
+        if (size.size() < 8)
+            size.insert(0, 8 - size.size(), ' ');
+        EXPECT_EQ(size, match[2].str());
+        EXPECT_NEQ("0", match[3].str());
     }
 
     TEST_CASE_F(Write_GivenDefaultFormat_PadsCategoryNameToSevenCharacters, Fixture)

@@ -99,7 +99,11 @@ TEST_SUITE(Foundation_Mesh_OBJMeshFileReader)
         MeshBuilder builder;
         reader.read(builder);
 
-        ASSERT_EQ(1, builder.m_meshes.size());
+        EXPECT_EQ(1, builder.m_meshes.size());
+
+        // The checks below read the first mesh.
+        if (builder.m_meshes.empty())
+            return;
 
         const Mesh& mesh = builder.m_meshes[0];
         EXPECT_EQ("", mesh.m_name);
@@ -115,7 +119,11 @@ TEST_SUITE(Foundation_Mesh_OBJMeshFileReader)
         MeshBuilder builder;
         reader.read(builder);
 
-        ASSERT_EQ(1, builder.m_meshes.size());
+        EXPECT_EQ(1, builder.m_meshes.size());
+
+        // The checks below read the first mesh.
+        if (builder.m_meshes.empty())
+            return;
 
         const Mesh& mesh = builder.m_meshes[0];
         EXPECT_EQ("quad", mesh.m_name);

@@ -108,16 +108,13 @@ TEST_SUITE(Foundation_Utility_PoolAllocator_Slots)
     // still take pointer-sized slots.
     TEST_CASE(Allocate_CutsConsecutiveSlotsOfPointerSize)
     {
+        // Only this case uses this pool and it never frees, so each run takes exactly
+        // one page of three slots: the first allocation opens a fresh page.
         impl::Pool<1, 3>& pool = impl::Pool<1, 3>::instance();
 
-        // Start a fresh page whatever was done with this pool before.
         std::uint8_t* p[3];
-        do
-        {
-            p[0] = static_cast<std::uint8_t*>(pool.allocate());
-            p[1] = static_cast<std::uint8_t*>(pool.allocate());
-            p[2] = static_cast<std::uint8_t*>(pool.allocate());
-        } while (p[1] != p[0] + 8 || p[2] != p[1] + 8);
+        for (std::uint8_t*& slot : p)
+            slot = static_cast<std::uint8_t*>(pool.allocate());
 
         EXPECT_EQ(p[0] + 8, p[1]);
         EXPECT_EQ(p[1] + 8, p[2]);

@@ -171,3 +171,19 @@ TEST_SUITE(Foundation_Math_Population)
         EXPECT_FEQ(2.0, pop.get_dev());
     }
 }
+
+TEST_SUITE(Foundation_Math_Population_Counts)
+{
+    TEST_CASE(Insert_GivenZeroCount_LeavesThePopulationUnchanged)
+    {
+        Population<int> pop;
+        pop.insert(5);
+        pop.insert(-100, 0);
+        pop.insert(100, 0);
+
+        EXPECT_EQ(1u, pop.get_size());
+        EXPECT_EQ(5, pop.get_min());
+        EXPECT_EQ(5, pop.get_max());
+        EXPECT_FEQ(5.0, pop.get_mean());
+    }
+}

@@ -69,14 +69,15 @@ TEST_SUITE(Foundation_Math_Quaternion)
 
     TEST_CASE(ExtractAxisAngle_HandlesNotQuiteNormalizedQuaternion)
     {
-        // The identity with a scalar part just above 1, whose arc cosine would be NaN.
-        const Quaterniond q(1.0 + 1.0e-12, Vector3d(0.0));
+        // A tiny rotation about z whose scalar part rounding has pushed just above 1,
+        // where the arc cosine alone would give NaN.
+        const Quaterniond q(1.0 + 1.0e-12, Vector3d(0.0, 0.0, 1.0e-7));
 
         Vector3d axis;
         double angle;
         extract_axis_angle(q, axis, angle);
 
-        EXPECT_FEQ(Vector3d(1.0, 0.0, 0.0), axis);
+        EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), axis);
         EXPECT_FEQ(0.0, angle);
     }
 

@@ -299,6 +299,9 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
         Dictionary sub;
         sub.insert("special", "<a href=\"x\">&amp;'</a>");
         sub.insert("multiline", "first <line>\n  second & \"line\"\n");
+        sub.insert("white space", "\ttab, cr\r, both\r\n");
+        sub.insert("tab", "a\tb");
+        sub.insert("carriage return", "a\rb");
         sub.insert("deeper", deeper);
         sub.insert("empty dictionary", Dictionary());
 

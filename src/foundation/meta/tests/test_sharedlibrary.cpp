@@ -68,14 +68,18 @@ TEST_SUITE(Foundation_Platform_SharedLibrary_Images)
 
     TEST_CASE(CannotLoadSharedLibrary_MessageNamesPath)
     {
+        std::string message;
+
         try
         {
             SharedLibrary library("LibraryDoesNotExist");
         }
         catch (const ExceptionCannotLoadSharedLib& e)
         {
-            const std::string prefix = "Cannot load shared library LibraryDoesNotExist: ";
-            EXPECT_EQ(prefix, std::string(e.what()).substr(0, prefix.size()));
+            message = e.what();
         }
+
+        const std::string prefix = "Cannot load shared library LibraryDoesNotExist: ";
+        EXPECT_EQ(prefix, message.substr(0, prefix.size()));
     }
 }

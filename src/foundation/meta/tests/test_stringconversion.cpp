@@ -1,3 +1,4 @@
+#include "foundation/math/textforms.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringdatetime.h"
@@ -6,6 +7,8 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem/path.hpp>
+
+#include <Imath/ImathVec.h>
 
 #include <cstdint>
 #include <limits>
@@ -56,6 +59,14 @@ TEST_SUITE(Foundation_Utility_StringConversion)
     {
         EXPECT_EQ("\"/tmp/a b.txt\"", to_string(boost::filesystem::path("/tmp/a b.txt")));
         EXPECT_EQ("\"say &\"hi&\" &&\"", to_string(boost::filesystem::path("say \"hi\" &")));
+    }
+
+    TEST_CASE(ToString_GivenVectors_WritesTheirComponents)
+    {
+        EXPECT_EQ("4 5 6", to_string(Vector3d(4.0, 5.0, 6.0)));
+        EXPECT_EQ("0.5 1.25e+06 -1", to_string(Vector3f(0.5f, 1.25e6f, -1.0f)));
+        EXPECT_EQ("3 4", to_string(Vector2d(3.0, 4.0)));
+        EXPECT_EQ("(3 4)", to_string(Imath::V2d(3.0, 4.0)));
     }
 
     TEST_CASE(ToString_GivenDatesAndDurations_UsesBoostDefaultOutput)

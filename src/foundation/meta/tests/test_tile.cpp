@@ -138,6 +138,20 @@ TEST_SUITE(Foundation_Image_Tile_Conversions)
         }
     }
 
+    TEST_CASE(Clear_GivenValueWithFewerComponentsThanChannels_SetsOtherChannelsToZero)
+    {
+        Tile tile(2, 2, 4, PixelFormatFloat);
+        tile.clear(Color4f(9.0f));
+        tile.clear(Color3f(0.25f, 0.5f, 0.75f));
+
+        for (std::size_t i = 0; i < tile.get_pixel_count(); ++i)
+        {
+            Color4f c;
+            tile.get_pixel(i, c);
+            EXPECT_EQ(Color4f(0.25f, 0.5f, 0.75f, 0.0f), c);
+        }
+    }
+
     TEST_CASE(CopyConstructor_GivenTileOnCallerStorage_CopyOwnsSeparateArray)
     {
         float storage[4] = { 1.0f, 2.0f, 3.0f, 4.0f };

@@ -5,6 +5,7 @@
 #include <Imath/ImathVec.h>
 
 #include <cmath>
+#include <cstddef>
 
 using namespace foundation;
 
@@ -495,14 +496,27 @@ TEST_SUITE(Foundation_Math_Vector_Refraction)
         EXPECT_FEQ_EPS(1.0, norm(t), 1.0e-12);
         EXPECT_LT(0.0, dot(t, n));
     }
+}
 
-    TEST_CASE(Subscripts_MatchNamedComponents)
+// The named components and the subscripts reach the same storage.
+TEST_SUITE(Foundation_Math_Vector_Storage)
+{
+    TEST_CASE(Subscripts_GivenRunTimeIndices_AliasNamedComponents)
     {
-        Vector4d v(1.0, 2.0, 3.0, 4.0);
-        v[2] = 30.0;
+        Vector2f v2(0.0f);
+        Vector3d v3(0.0);
+        Vector4d v4(0.0);
 
-        EXPECT_EQ(30.0, v.z);
-        EXPECT_EQ(4.0, v[3]);
-        EXPECT_EQ(&v.x + 1, &v[1]);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (i < 2) v2[i] = static_cast<float>(i + 1);
+            if (i < 3) v3[i] = static_cast<double>(i + 1);
+            v4[i] = static_cast<double>(i + 1);
+        }
+
+        EXPECT_EQ(Vector2f(1.0f, 2.0f), Vector2f(v2.x, v2.y));
+        EXPECT_EQ(Vector3d(1.0, 2.0, 3.0), Vector3d(v3.x, v3.y, v3.z));
+        EXPECT_EQ(Vector4d(1.0, 2.0, 3.0, 4.0), Vector4d(v4.x, v4.y, v4.z, v4.w));
+        EXPECT_EQ(&v4.w, &v4[3]);
     }
 }

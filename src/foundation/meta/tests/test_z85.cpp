@@ -38,7 +38,10 @@ TEST_SUITE(Foundation_Utility_Z85)
         z85_decode(encoded.data(), encoded.size(), decoded.data());
         EXPECT_EQ(0, std::memcmp(Data, decoded.data(), 32));
     }
+}
 
+TEST_SUITE(Foundation_Utility_Z85_Groups)
+{
     TEST_CASE(Decode_GivenHelloWorld_ReturnsReferenceBytes)
     {
         const std::uint8_t Expected[8] = { 0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B };

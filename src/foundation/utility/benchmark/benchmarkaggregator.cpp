@@ -39,11 +39,11 @@ namespace
         void resetErrors() override {}
     };
 
-    // One case of a result file: where it goes, and its ticks when it has some.
-    struct CaseRecord
+    // One suite or case of a result file, and the ticks of a case when it has some.
+    struct Record
     {
-        std::string m_configuration;
         std::string m_suite;
+        bool        m_is_case;
         std::string m_case;
         bool        m_has_ticks;
         double      m_ticks;
@@ -103,21 +103,30 @@ namespace
     }
 
     // False when the document element is not benchmarkexecution.
-    bool read_document(const xercesc::DOMDocument* document, std::vector<CaseRecord>& records)
+    bool read_document(
+        const xercesc::DOMDocument* document,
+        std::string&                configuration,
+        std::vector<Record>&        records)
     {
         const xercesc::DOMElement* execution = first_child_element(document);
         if (execution == nullptr || !is_named(execution, "benchmarkexecution"))
             return false;
 
-        CaseRecord record;
-        record.m_configuration = get_attribute(execution, "configuration");
+        configuration = get_attribute(execution, "configuration");
 
         for (const xercesc::DOMElement* suite = first_child_element(execution); suite; suite = next_sibling_element(suite))
         {
             if (!is_named(suite, "benchmarksuite"))
                 continue;
 
+            // A suite is listed even when it holds no case.
+            Record record;
             record.m_suite = get_attribute(suite, "name");
+            record.m_is_case = false;
+            record.m_has_ticks = false;
+            records.push_back(record);
+
+            record.m_is_case = true;
 
             for (const xercesc::DOMElement* c = first_child_element(suite); c; c = next_sibling_element(c))
             {
@@ -128,14 +137,6 @@ namespace
                 record.m_has_ticks = read_ticks(c, record.m_ticks);
                 records.push_back(record);
             }
-        }
-
-        // The configuration exists even when the file holds no case.
-        if (records.empty())
-        {
-            record.m_suite.clear();
-            record.m_case.clear();
-            records.push_back(record);
         }
 
         return true;
@@ -167,27 +168,30 @@ struct BenchmarkAggregator::Impl
         m_parser.reset();
     }
 
-    void add(const CaseRecord& record, const bpt::ptime& date)
+    void add(const std::string& configuration_name, const std::vector<Record>& records, const bpt::ptime& date)
     {
-        Dictionary& configuration = get_or_create(m_benchmarks, record.m_configuration);
+        Dictionary& configuration = get_or_create(m_benchmarks, configuration_name);
 
-        if (record.m_suite.empty() && record.m_case.empty())
-            return;
-
-        Dictionary& suite = get_or_create(configuration, record.m_suite);
-
-        std::uint64_t id;
-        if (suite.strings().exist(record.m_case))
-            id = suite.strings().get<std::uint64_t>(record.m_case);
-        else
+        for (const Record& record : records)
         {
-            id = new_guid();
-            suite.strings().insert(record.m_case, id);
-        }
+            Dictionary& suite = get_or_create(configuration, record.m_suite);
 
-        BenchmarkSeries& series = m_series[id];
-        if (record.m_has_ticks)
-            series.push_back(BenchmarkDataPoint(date, record.m_ticks));
+            if (!record.m_is_case)
+                continue;
+
+            std::uint64_t id;
+            if (suite.strings().exist(record.m_case))
+                id = suite.strings().get<std::uint64_t>(record.m_case);
+            else
+            {
+                id = new_guid();
+                suite.strings().insert(record.m_case, id);
+            }
+
+            BenchmarkSeries& series = m_series[id];
+            if (record.m_has_ticks)
+                series.push_back(BenchmarkDataPoint(date, record.m_ticks));
+        }
     }
 
     static Dictionary& get_or_create(Dictionary& parent, const std::string& name)
@@ -238,7 +242,8 @@ bool BenchmarkAggregator::scan_file(const char* path)
         return false;
 
     // Everything is read before anything is added, so a bad file adds nothing.
-    std::vector<CaseRecord> records;
+    std::string configuration;
+    std::vector<Record> records;
     bpt::ptime date;
 
     try
@@ -248,7 +253,7 @@ bool BenchmarkAggregator::scan_file(const char* path)
         impl->m_parser->parse(path);
 
         const xercesc::DOMDocument* document = impl->m_parser->getDocument();
-        if (document == nullptr || !read_document(document, records))
+        if (document == nullptr || !read_document(document, configuration, records))
             return false;
     }
     catch (const xercesc::XMLException&)
@@ -269,8 +274,7 @@ bool BenchmarkAggregator::scan_file(const char* path)
         return false;
     }
 
-    for (const CaseRecord& record : records)
-        impl->add(record, date);
+    impl->add(configuration, records, date);
 
     return true;
 }

@@ -4,7 +4,7 @@
 #include "foundation/utility/benchmark/ibenchmarkcase.h"
 #include "foundation/utility/benchmark/timingresult.h"
 #include "foundation/utility/indenter.h"
-#include "foundation/utility/string.h"
+#include "foundation/utility/xmlelement.h"
 #include "foundation/core/lanterrow.h"
 
 #include <cstdio>
@@ -12,14 +12,6 @@
 
 namespace foundation
 {
-
-namespace
-{
-    std::string escape(const char* text)
-    {
-        return replace_special_xml_characters(text);
-    }
-}
 
 struct XMLFileBenchmarkListener::Impl
 {
@@ -83,7 +75,7 @@ void XMLFileBenchmarkListener::write_file_header()
         Lanterrow::get_synthetic_version_string());
 
     std::fprintf(impl->m_file, "%s<benchmarkexecution configuration=\"%s\">\n",
-        impl->m_indenter.c_str(), escape(Lanterrow::get_lib_configuration()).c_str());
+        impl->m_indenter.c_str(), escape_xml_attribute(Lanterrow::get_lib_configuration()).c_str());
 
     ++impl->m_indenter;
 }
@@ -103,7 +95,7 @@ void XMLFileBenchmarkListener::begin_suite(const BenchmarkSuite& benchmark_suite
     }
 
     std::fprintf(impl->m_file, "%s<benchmarksuite name=\"%s\">\n",
-        impl->m_indenter.c_str(), escape(benchmark_suite.get_name()).c_str());
+        impl->m_indenter.c_str(), escape_xml_attribute(benchmark_suite.get_name()).c_str());
 
     ++impl->m_indenter;
 }
@@ -119,7 +111,7 @@ void XMLFileBenchmarkListener::begin_case(
     const IBenchmarkCase&   benchmark_case)
 {
     std::fprintf(impl->m_file, "%s<benchmarkcase name=\"%s\">\n",
-        impl->m_indenter.c_str(), escape(benchmark_case.get_name()).c_str());
+        impl->m_indenter.c_str(), escape_xml_attribute(benchmark_case.get_name()).c_str());
 
     ++impl->m_indenter;
 }
@@ -140,7 +132,7 @@ void XMLFileBenchmarkListener::write(
     const char*             message)
 {
     std::fprintf(impl->m_file, "%s<message>%s</message>\n",
-        impl->m_indenter.c_str(), escape(message).c_str());
+        impl->m_indenter.c_str(), escape_xml_text(message).c_str());
 }
 
 void XMLFileBenchmarkListener::write(

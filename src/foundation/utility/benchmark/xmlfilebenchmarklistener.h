@@ -43,6 +43,12 @@ class XMLFileBenchmarkListener
 
     bool is_open() const;
 
+    // The declaration, the comment and the opening root tag, which indents what follows.
+    void write_file_header();
+
+    // The closing root tag.
+    void write_file_footer();
+
     void begin_suite(const BenchmarkSuite& benchmark_suite) override;
     void end_suite(const BenchmarkSuite& benchmark_suite) override;
 
@@ -76,9 +82,6 @@ class XMLFileBenchmarkListener
 
     XMLFileBenchmarkListener();
     ~XMLFileBenchmarkListener() override;
-
-    void write_file_header();
-    void write_file_footer();
 };
 
 // A new listener with no file open; release() deletes it.

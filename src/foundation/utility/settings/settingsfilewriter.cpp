@@ -2,7 +2,6 @@
 
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/indenter.h"
-#include "foundation/utility/string.h"
 #include "foundation/utility/xmlelement.h"
 
 #include <cstring>
@@ -23,7 +22,7 @@ void write_dictionary(const Dictionary& dictionary, std::FILE* file, Indenter& i
         if (std::strchr(value, '\n') != nullptr)
         {
             element.write(XMLElement::TextContent);
-            std::fputs(replace_special_xml_characters(value).c_str(), file);
+            std::fputs(escape_xml_text(value).c_str(), file);
         }
         else
         {

@@ -2,8 +2,18 @@
 
 #include "foundation/utility/test/testlistenerhelper.h"
 
+#include <cstring>
+
 namespace foundation {
 namespace test_impl {
+
+bool are_c_strings_equal(const char* expected, const char* received)
+{
+    if (expected == nullptr || received == nullptr)
+        return expected == received;
+
+    return std::strcmp(expected, received) == 0;
+}
 
 void report_value_failure(
     ITestListener&      listener,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace foundation { class ITestListener; }
 namespace foundation { class TestSuite; }
@@ -54,13 +55,27 @@ void report_exception_failure(
     const char*         code,
     const char*         exception_type);
 
+// Character strings compare by their text, as they print, not by their address.
+template <typename T>
+struct IsCString
+  : public std::integral_constant<
+        bool,
+        std::is_same<typename std::decay<T>::type, char*>::value ||
+        std::is_same<typename std::decay<T>::type, const char*>::value>
+{
+};
+
+bool are_c_strings_equal(const char* expected, const char* received);
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
 
 template <typename E, typename R>
 bool is_equal(const E& expected, const R& received)
 {
-    return expected == received;
+    if constexpr (IsCString<E>::value && IsCString<R>::value)
+        return are_c_strings_equal(expected, received);
+    else return expected == received;
 }
 
 template <typename E, typename R>

@@ -6,6 +6,8 @@
 #include "foundation/utility/test/testmessage.h"
 #include "foundation/utility/test/testsuite.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,7 +77,7 @@ namespace
             const TestSuite&        test_suite,
             const char*             test_case_name,
             const char*             file,
-            const std::size_t       line,
+            const std::uint64_t     line,
             const TestMessage::Type message_type,
             const char*             message) override
         {
@@ -97,7 +99,7 @@ namespace
             {
                 m_logger.write(
                     LogMessage::Error, __FILE__, AssertionHeaderLine,
-                    "    %s in %s, line %zu:", TestMessage::name(message_type), file, line);
+                    "    %s in %s, line %zu:", TestMessage::name(message_type), file, static_cast<std::size_t>(line));
             }
             else
             {

@@ -1,0 +1,77 @@
+#include "foundation/utility/indenter.h"
+#include "foundation/utility/test.h"
+#include "foundation/utility/testutils.h"
+#include "foundation/utility/xmlelement.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Utility_XMLElement)
+{
+    const char* Filename = "unit tests/outputs/test_xmlelement.xml";
+
+    std::string contents()
+    {
+        std::string text;
+        load_text_file(Filename, text);
+        return text;
+    }
+
+    TEST_CASE(Write_GivenNestedElements_IndentsChildrenAndClosesAtOpeningLevel)
+    {
+        std::FILE* file = std::fopen(Filename, "wt");
+        ASSERT_TRUE(file != nullptr);
+
+        {
+            Indenter indenter(4);
+            XMLElement root("root", file, indenter);
+            root.add_attribute("count", 2);
+            root.write(XMLElement::ElementContent);
+
+            XMLElement text("text", file, indenter);
+            text.write(XMLElement::TextContent);
+            std::fputs("body", file);
+            text.close();
+
+            XMLElement empty("empty", file, indenter);
+            empty.add_attribute("a", "1");
+            empty.add_attribute("b", "2");
+            empty.write(XMLElement::NoContent);
+        }
+
+        std::fclose(file);
+
+        EXPECT_EQ(
+            "<root count=\"2\">\n"
+            "    <text>body</text>\n"
+            "    <empty a=\"1\" b=\"2\" />\n"
+            "</root>\n",
+            contents());
+    }
+
+    TEST_CASE(Close_GivenElementNotOpened_WritesNothing)
+    {
+        std::FILE* file = std::fopen(Filename, "wt");
+        ASSERT_TRUE(file != nullptr);
+
+        {
+            Indenter indenter(4);
+            XMLElement element("element", file, indenter);
+            element.close();
+            element.write(XMLElement::NoContent);
+            element.close();
+        }
+
+        std::fclose(file);
+
+        EXPECT_EQ("<element />\n", contents());
+    }
+
+    TEST_CASE(Escape_GivenWhiteSpaceAParserWouldNormalise_WritesCharacterReferences)
+    {
+        EXPECT_EQ("a&lt;b&amp;c&#13;\n\td", escape_xml_text("a<b&c\r\n\td"));
+        EXPECT_EQ("&quot;a&#9;b&#10;c&#13;d&quot;", escape_xml_attribute("\"a\tb\nc\rd\""));
+    }
+}
