@@ -6,6 +6,49 @@
 namespace foundation
 {
 
+namespace
+{
+    // What the three iterators share: each holds a null Impl or one wrapping a map iterator.
+    template <typename Impl>
+    Impl* clone(const Impl* impl)
+    {
+        return impl != nullptr ? new Impl(*impl) : nullptr;
+    }
+
+    template <typename Impl>
+    void assign(Impl*& impl, const Impl* rhs)
+    {
+        if (impl != rhs)
+        {
+            Impl* copy = clone(rhs);
+            delete impl;
+            impl = copy;
+        }
+    }
+
+    template <typename Impl>
+    bool same_position(const Impl* lhs, const Impl* rhs)
+    {
+        if (lhs == nullptr || rhs == nullptr)
+            return lhs == rhs;
+
+        return lhs->m_it == rhs->m_it;
+    }
+
+    // The entry of a key; a missing key throws ExceptionDictionaryKeyNotFound.
+    template <typename Map>
+    auto find_existing(Map& map, const char* key) -> decltype(map.find(key))
+    {
+        const auto it = map.find(key);
+
+        if (it == map.end())
+            throw ExceptionDictionaryKeyNotFound(key);
+
+        return it;
+    }
+}
+
+
 //
 // StringDictionary class implementation.
 //
@@ -24,7 +67,7 @@ StringDictionary::const_iterator::const_iterator()
 }
 
 StringDictionary::const_iterator::const_iterator(const const_iterator& rhs)
-  : impl(rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr)
+  : impl(clone(rhs.impl))
 {
 }
 
@@ -35,22 +78,13 @@ StringDictionary::const_iterator::~const_iterator()
 
 StringDictionary::const_iterator& StringDictionary::const_iterator::operator=(const const_iterator& rhs)
 {
-    if (this != &rhs)
-    {
-        Impl* copy = rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr;
-        delete impl;
-        impl = copy;
-    }
-
+    assign(impl, rhs.impl);
     return *this;
 }
 
 bool StringDictionary::const_iterator::operator==(const const_iterator& rhs) const
 {
-    if (impl == nullptr || rhs.impl == nullptr)
-        return impl == rhs.impl;
-
-    return impl->m_it == rhs.impl->m_it;
+    return same_position(impl, rhs.impl);
 }
 
 bool StringDictionary::const_iterator::operator!=(const const_iterator& rhs) const
@@ -146,23 +180,14 @@ StringDictionary& StringDictionary::insert(const char* key, const char* value)
 
 StringDictionary& StringDictionary::set(const char* key, const char* value)
 {
-    const auto it = impl->m_map.find(key);
-
-    if (it == impl->m_map.end())
-        throw ExceptionDictionaryKeyNotFound(key);
-
+    const auto it = find_existing(impl->m_map, key);
     it->second = value;
     return *this;
 }
 
 const char* StringDictionary::get(const char* key) const
 {
-    const auto it = impl->m_map.find(key);
-
-    if (it == impl->m_map.end())
-        throw ExceptionDictionaryKeyNotFound(key);
-
-    return it->second.c_str();
+    return find_existing(impl->m_map, key)->second.c_str();
 }
 
 bool StringDictionary::exist(const char* key) const
@@ -213,7 +238,7 @@ DictionaryDictionary::iterator::iterator()
 }
 
 DictionaryDictionary::iterator::iterator(const iterator& rhs)
-  : impl(rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr)
+  : impl(clone(rhs.impl))
 {
 }
 
@@ -224,22 +249,13 @@ DictionaryDictionary::iterator::~iterator()
 
 DictionaryDictionary::iterator& DictionaryDictionary::iterator::operator=(const iterator& rhs)
 {
-    if (this != &rhs)
-    {
-        Impl* copy = rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr;
-        delete impl;
-        impl = copy;
-    }
-
+    assign(impl, rhs.impl);
     return *this;
 }
 
 bool DictionaryDictionary::iterator::operator==(const iterator& rhs) const
 {
-    if (impl == nullptr || rhs.impl == nullptr)
-        return impl == rhs.impl;
-
-    return impl->m_it == rhs.impl->m_it;
+    return same_position(impl, rhs.impl);
 }
 
 bool DictionaryDictionary::iterator::operator!=(const iterator& rhs) const
@@ -280,7 +296,7 @@ DictionaryDictionary::const_iterator::const_iterator()
 }
 
 DictionaryDictionary::const_iterator::const_iterator(const const_iterator& rhs)
-  : impl(rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr)
+  : impl(clone(rhs.impl))
 {
 }
 
@@ -296,22 +312,13 @@ DictionaryDictionary::const_iterator::~const_iterator()
 
 DictionaryDictionary::const_iterator& DictionaryDictionary::const_iterator::operator=(const const_iterator& rhs)
 {
-    if (this != &rhs)
-    {
-        Impl* copy = rhs.impl != nullptr ? new Impl(*rhs.impl) : nullptr;
-        delete impl;
-        impl = copy;
-    }
-
+    assign(impl, rhs.impl);
     return *this;
 }
 
 bool DictionaryDictionary::const_iterator::operator==(const const_iterator& rhs) const
 {
-    if (impl == nullptr || rhs.impl == nullptr)
-        return impl == rhs.impl;
-
-    return impl->m_it == rhs.impl->m_it;
+    return same_position(impl, rhs.impl);
 }
 
 bool DictionaryDictionary::const_iterator::operator!=(const const_iterator& rhs) const
@@ -413,11 +420,7 @@ DictionaryDictionary& DictionaryDictionary::insert(const char* key, const Dictio
 
 DictionaryDictionary& DictionaryDictionary::set(const char* key, const Dictionary& value)
 {
-    const auto it = impl->m_map.find(key);
-
-    if (it == impl->m_map.end())
-        throw ExceptionDictionaryKeyNotFound(key);
-
+    const auto it = find_existing(impl->m_map, key);
     Dictionary copy = value;
     it->second = copy;
     return *this;
@@ -425,22 +428,12 @@ DictionaryDictionary& DictionaryDictionary::set(const char* key, const Dictionar
 
 Dictionary& DictionaryDictionary::get(const char* key)
 {
-    const auto it = impl->m_map.find(key);
-
-    if (it == impl->m_map.end())
-        throw ExceptionDictionaryKeyNotFound(key);
-
-    return it->second;
+    return find_existing(impl->m_map, key)->second;
 }
 
 const Dictionary& DictionaryDictionary::get(const char* key) const
 {
-    const auto it = impl->m_map.find(key);
-
-    if (it == impl->m_map.end())
-        throw ExceptionDictionaryKeyNotFound(key);
-
-    return it->second;
+    return find_existing(impl->m_map, key)->second;
 }
 
 bool DictionaryDictionary::exist(const char* key) const
