@@ -45,22 +45,11 @@ void Pixel::convert(
     void*               dest,
     const std::size_t   dest_stride)
 {
-    switch (src_format)
+    pixel_impl::dispatch(src_format, [&](auto component)
     {
-#define FOUNDATION_CONVERT__(F, T)                                                              \
-      case F:                                                                                   \
-        convert_to_format(static_cast<const T*>(src_begin), static_cast<const T*>(src_end),     \
-                          src_stride, dest_format, dest, dest_stride);                          \
-        break;
-      FOUNDATION_CONVERT__(PixelFormatUInt8, std::uint8_t)
-      FOUNDATION_CONVERT__(PixelFormatUInt16, std::uint16_t)
-      FOUNDATION_CONVERT__(PixelFormatUInt32, std::uint32_t)
-      FOUNDATION_CONVERT__(PixelFormatHalf, Half)
-      FOUNDATION_CONVERT__(PixelFormatFloat, float)
-      FOUNDATION_CONVERT__(PixelFormatDouble, double)
-#undef FOUNDATION_CONVERT__
-      default: break;
-    }
+        using S = typename decltype(component)::Type;
+        convert_to_format(static_cast<const S*>(src_begin), static_cast<const S*>(src_end), src_stride, dest_format, dest, dest_stride);
+    });
 }
 
 void Pixel::convert_and_shuffle(

@@ -173,50 +173,19 @@ namespace pixel_impl
             *dest = Convert<S, D>::run(*src);
     }
 
-    template <typename S>
-    inline void convert_run_to_format(
-        const S*            src_begin,
-        const S*            src_end,
-        const std::size_t   src_stride,
-        const PixelFormat   dest_format,
-        void*               dest,
-        const std::size_t   dest_stride)
+    // Calls f with the Component of the format (its Type is the stored type); nothing
+    // for a value outside the enumeration.
+    template <typename F>
+    inline void dispatch(const PixelFormat format, F&& f)
     {
-        switch (dest_format)
+        switch (format)
         {
-          case PixelFormatUInt8:  convert_run(src_begin, src_end, src_stride, static_cast<std::uint8_t*>(dest), dest_stride); break;
-          case PixelFormatUInt16: convert_run(src_begin, src_end, src_stride, static_cast<std::uint16_t*>(dest), dest_stride); break;
-          case PixelFormatUInt32: convert_run(src_begin, src_end, src_stride, static_cast<std::uint32_t*>(dest), dest_stride); break;
-          case PixelFormatHalf:   convert_run(src_begin, src_end, src_stride, static_cast<Half*>(dest), dest_stride); break;
-          case PixelFormatFloat:  convert_run(src_begin, src_end, src_stride, static_cast<float*>(dest), dest_stride); break;
-          case PixelFormatDouble: convert_run(src_begin, src_end, src_stride, static_cast<double*>(dest), dest_stride); break;
-          default: break;
-        }
-    }
-
-    template <typename D>
-    inline void convert_run_from_format(
-        const PixelFormat   src_format,
-        const void*         src_begin,
-        const void*         src_end,
-        const std::size_t   src_stride,
-        D*                  dest,
-        const std::size_t   dest_stride)
-    {
-        switch (src_format)
-        {
-#define FOUNDATION_CONVERT_FROM__(F, T)                                                         \
-          case F:                                                                               \
-            convert_run(static_cast<const T*>(src_begin), static_cast<const T*>(src_end),       \
-                        src_stride, dest, dest_stride);                                         \
-            break;
-          FOUNDATION_CONVERT_FROM__(PixelFormatUInt8, std::uint8_t)
-          FOUNDATION_CONVERT_FROM__(PixelFormatUInt16, std::uint16_t)
-          FOUNDATION_CONVERT_FROM__(PixelFormatUInt32, std::uint32_t)
-          FOUNDATION_CONVERT_FROM__(PixelFormatHalf, Half)
-          FOUNDATION_CONVERT_FROM__(PixelFormatFloat, float)
-          FOUNDATION_CONVERT_FROM__(PixelFormatDouble, double)
-#undef FOUNDATION_CONVERT_FROM__
+          case PixelFormatUInt8:  f(Component<PixelFormatUInt8>()); break;
+          case PixelFormatUInt16: f(Component<PixelFormatUInt16>()); break;
+          case PixelFormatUInt32: f(Component<PixelFormatUInt32>()); break;
+          case PixelFormatHalf:   f(Component<PixelFormatHalf>()); break;
+          case PixelFormatFloat:  f(Component<PixelFormatFloat>()); break;
+          case PixelFormatDouble: f(Component<PixelFormatDouble>()); break;
           default: break;
         }
     }
@@ -232,7 +201,11 @@ inline void Pixel::convert_to_format(
     void*               dest,
     const std::size_t   dest_stride)
 {
-    pixel_impl::convert_run_to_format(src_begin, src_end, src_stride, dest_format, dest, dest_stride);
+    pixel_impl::dispatch(dest_format, [&](auto component)
+    {
+        using D = typename decltype(component)::Type;
+        pixel_impl::convert_run(src_begin, src_end, src_stride, static_cast<D*>(dest), dest_stride);
+    });
 }
 
 template <typename T>
@@ -244,7 +217,11 @@ inline void Pixel::convert_from_format(
     T*                  dest,
     const std::size_t   dest_stride)
 {
-    pixel_impl::convert_run_from_format(src_format, src_begin, src_end, src_stride, dest, dest_stride);
+    pixel_impl::dispatch(src_format, [&](auto component)
+    {
+        using S = typename decltype(component)::Type;
+        pixel_impl::convert_run(static_cast<const S*>(src_begin), static_cast<const S*>(src_end), src_stride, dest, dest_stride);
+    });
 }
 
 extern template void Pixel::convert_to_format<Half>(const Half*, const Half*, std::size_t, PixelFormat, void*, std::size_t);
