@@ -30,11 +30,8 @@ void NativeDrawing::draw_hline(
     const std::uint8_t*     pixel,
     const std::size_t       pixel_size)
 {
-    const std::ptrdiff_t step = length < 0 ? -static_cast<std::ptrdiff_t>(pixel_size) : static_cast<std::ptrdiff_t>(pixel_size);
-    const std::ptrdiff_t count = length < 0 ? -length : length;
-
-    for (std::ptrdiff_t i = 0; i < count; ++i)
-        std::memcpy(dest + i * step, pixel, pixel_size);
+    // A horizontal line is a vertical one whose rows are one pixel apart.
+    draw_vline(dest, pixel_size, length, pixel, pixel_size);
 }
 
 void NativeDrawing::draw_vline(

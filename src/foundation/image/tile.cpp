@@ -30,19 +30,7 @@ Tile::Tile(
     std::uint8_t*       storage)
   : Tile(tile.m_width, tile.m_height, tile.m_channel_count, pixel_format, storage)
 {
-    if (m_pixel_format == tile.m_pixel_format)
-        std::memcpy(m_pixel_array, tile.m_pixel_array, m_array_size);
-    else
-    {
-        Pixel::convert(
-            tile.m_pixel_format,
-            tile.m_pixel_array,
-            tile.m_pixel_array + tile.m_array_size,
-            1,
-            m_pixel_format,
-            m_pixel_array,
-            1);
-    }
+    copy_from(tile);
 }
 
 Tile::Tile(
