@@ -1,8 +1,9 @@
 #include "foundation/core/exceptions/exceptioneof.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
-#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/mesh/binarymeshfilereader.h"
 #include "foundation/mesh/binarymeshfilewriter.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/streamadapters.h"
 #include "foundation/utility/test.h"
@@ -14,32 +15,12 @@
 #include <vector>
 
 using namespace foundation;
+using namespace foundation::file_test;
 using namespace foundation::mesh_test;
 
 TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
 {
     const char* Filename = "unit tests/outputs/test_binarymeshfile.binarymesh";
-
-    std::vector<std::uint8_t> load_file()
-    {
-        std::vector<std::uint8_t> contents;
-        if (std::FILE* f = std::fopen(Filename, "rb"))
-        {
-            std::uint8_t buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-                contents.insert(contents.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        return contents;
-    }
-
-    void save_file(const std::vector<std::uint8_t>& contents)
-    {
-        std::FILE* f = std::fopen(Filename, "wb");
-        std::fwrite(contents.data(), 1, contents.size(), f);
-        std::fclose(f);
-    }
 
     MemoryMesh make_triangle(const std::string& name)
     {
@@ -169,7 +150,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
     {
         write_meshes({ make_triangle("m") });
 
-        const std::vector<std::uint8_t> contents = load_file();
+        const std::vector<std::uint8_t> contents = read_bytes(Filename);
         ASSERT_TRUE(contents.size() > 28);
 
         EXPECT_EQ(0, std::memcmp("BINARYMESH", contents.data(), 10));
@@ -292,7 +273,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
 
     TEST_CASE(Read_GivenWrongSignature_ThrowsWithMessage)
     {
-        save_file({ 'B', 'I', 'N', 'A', 'R', 'Y', 'M', 'E', 'S', 'X', 4, 0 });
+        write_bytes(Filename, { 'B', 'I', 'N', 'A', 'R', 'Y', 'M', 'E', 'S', 'X', 4, 0 });
 
         bool thrown;
         read_failing<ExceptionIOError>("invalid binarymesh format signature", thrown);
@@ -303,11 +284,11 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
     {
         bool thrown;
 
-        save_file({});
+        write_bytes(Filename, {});
         read_failing<ExceptionEOF>(nullptr, thrown);
         EXPECT_TRUE(thrown);
 
-        save_file({ 'B', 'I', 'N', 'A', 'R' });
+        write_bytes(Filename, { 'B', 'I', 'N', 'A', 'R' });
         read_failing<ExceptionIOError>("i/o error", thrown);
         EXPECT_TRUE(thrown);
     }
@@ -324,12 +305,12 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
     {
         MemoryMesh mesh = make_rich_mesh();
         write_double_file(1, mesh);
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         const std::vector<std::uint8_t> body(contents.begin() + 12, contents.end());
 
         // Two copies of the mesh, the second cut in the middle of its face list.
         contents.insert(contents.end(), body.begin(), body.end() - 20);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         bool thrown;
         const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);
@@ -340,10 +321,10 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
     TEST_CASE(Read_GivenCorruptedBlock_ThrowsAndDeliversNothing)
     {
         write_meshes({ make_rich_mesh() });
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         for (std::size_t i = 28; i < contents.size(); ++i)
             contents[i] ^= 0x5A;
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         bool thrown;
         const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
@@ -367,12 +348,12 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
     {
         MemoryMesh mesh = make_triangle("m");
         write_double_file(1, mesh);
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
 
         // The vertex count follows the signature, version, name length and the 1-byte name.
         const std::uint32_t huge = 0xFFFFFFFF;
         std::memcpy(&contents[12 + 2 + 1], &huge, 4);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         bool thrown;
         const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);

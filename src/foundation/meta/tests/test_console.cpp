@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/platform/console.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
@@ -5,9 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 using namespace foundation;
@@ -31,8 +30,7 @@ namespace
         close(saved);
         std::fclose(file);
 
-        std::ifstream input(path);
-        return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        return file_test::read_file(path);
     }
 }
 

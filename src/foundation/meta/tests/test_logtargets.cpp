@@ -1,22 +1,16 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 using namespace foundation;
+using namespace foundation::file_test;
 
 namespace
 {
-    std::string read_file(const char* path)
-    {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
     struct ReleaseTarget
     {
         void operator()(ILogTarget* target) const { target->release(); }

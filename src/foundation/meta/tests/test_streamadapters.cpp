@@ -1,4 +1,5 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/streamadapters.h"
 #include "foundation/utility/test.h"
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace foundation;
+using namespace foundation::file_test;
 
 TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
 {
@@ -25,27 +27,6 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
             data[i] = static_cast<std::uint8_t>((x >> 28) + 'a');
         }
         return data;
-    }
-
-    std::vector<std::uint8_t> load_file()
-    {
-        std::vector<std::uint8_t> contents;
-        if (std::FILE* f = std::fopen(Filename, "rb"))
-        {
-            std::uint8_t buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-                contents.insert(contents.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        return contents;
-    }
-
-    void save_file(const std::vector<std::uint8_t>& contents)
-    {
-        std::FILE* f = std::fopen(Filename, "wb");
-        std::fwrite(contents.data(), 1, contents.size(), f);
-        std::fclose(f);
     }
 
     std::uint64_t load_u64(const std::vector<std::uint8_t>& bytes, const std::size_t offset)
@@ -93,7 +74,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
 
     TEST_CASE_F(Write_GivenOneLargeWriteAndOneSmall_WritesTwoBlocks, TwoBlockFixture)
     {
-        const std::vector<std::uint8_t> contents = load_file();
+        const std::vector<std::uint8_t> contents = read_bytes(Filename);
         ASSERT_TRUE(contents.size() > 16);
 
         EXPECT_EQ(100000, load_u64(contents, 0));
@@ -139,57 +120,57 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
 
     TEST_CASE_F(Read_GivenCorruptedCompressedBytes_ThrowsIOError, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         for (std::size_t i = 16; i < 48; ++i)
             contents[i] = 0xFF;
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
     TEST_CASE_F(Read_GivenFileCutInsideBlock_ThrowsIOError, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         contents.resize(contents.size() - 3);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
     TEST_CASE_F(Read_GivenFileCutInsideBlockHeader_ThrowsIOError, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         const std::uint64_t packed = load_u64(contents, 8);
         contents.resize(16 + packed + 5);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
     TEST_CASE_F(Read_GivenHugeRawSize_ThrowsIOErrorBeforeAllocating, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         store_u64(contents, 0, std::uint64_t(1) << 60);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
     TEST_CASE_F(Read_GivenPackedSizeBeyondFile_ThrowsIOError, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         store_u64(contents, 8, load_u64(contents, 8) + 100000);
         store_u64(contents, 0, 200000);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
     TEST_CASE_F(Read_GivenRawSizeOtherThanDecompressedSize_ThrowsIOError, TwoBlockFixture)
     {
-        std::vector<std::uint8_t> contents = load_file();
+        std::vector<std::uint8_t> contents = read_bytes(Filename);
         store_u64(contents, 0, 99999);
-        save_file(contents);
+        write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
@@ -201,7 +182,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
             LZ4CompressedWriterAdapter writer(file);
         }
 
-        EXPECT_EQ(0, load_file().size());
+        EXPECT_EQ(0, read_bytes(Filename).size());
     }
 
     TEST_CASE(Read_GivenEmptyStream_ReturnsZero)

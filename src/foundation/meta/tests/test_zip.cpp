@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/zip.h"
 
@@ -113,20 +114,6 @@ TEST_SUITE(Foundation_Utility_Zip)
 // Edge cases: what is refused, what is (and is not) cleaned up, what round-trips.
 TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 {
-    std::string read_file(const bf::path& path)
-    {
-        std::string contents;
-        if (std::FILE* f = std::fopen(path.string().c_str(), "rb"))
-        {
-            char buffer[256];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-                contents.append(buffer, n);
-            std::fclose(f);
-        }
-        return contents;
-    }
-
     std::string exception_message(const char* archive, const std::string& target)
     {
         try
@@ -190,7 +177,7 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         exception_message("unit tests/inputs/test_zip_parententry.zip", Target.string());
 
         EXPECT_TRUE(bf::exists(Target));
-        EXPECT_EQ("mine", read_file(Target / "kept" / "mine.txt"));
+        EXPECT_EQ("mine", file_test::read_file((Target / "kept" / "mine.txt").string()));
         EXPECT_FALSE(bf::exists(Target / "ok.txt"));
 
         bf::remove_all(Target);
@@ -226,7 +213,7 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         unzip(Archive, Target.string());
 
         for (const std::string& name : recursive_ls("unit tests/inputs/test_zip"))
-            EXPECT_EQ(read_file(bf::path("unit tests/inputs/test_zip") / name), read_file(Target / name));
+            EXPECT_EQ(file_test::read_file((bf::path("unit tests/inputs/test_zip") / name).string()), file_test::read_file((Target / name).string()));
 
         bf::remove(Archive);
         bf::remove_all(Target);
