@@ -1,5 +1,6 @@
 #include "foundation/array/array.h"
 #include "foundation/array/arrayview.h"
+#include "foundation/meta/tests/arraytestutils.h"
 #include "foundation/utility/test.h"
 
 #include <cstdint>
@@ -8,18 +9,10 @@
 #include <utility>
 
 using namespace foundation;
+using namespace foundation::array_test;
 
 TEST_SUITE(Foundation_Array_Array)
 {
-    template <typename T>
-    void fill(Array& array, const T* begin, const T* end)
-    {
-        array.clear();
-        array.reserve(end - begin);
-        for (const T* i = begin; i != end; ++i)
-            array.push_back(i);
-    }
-
     TEST_CASE(Construct)
     {
         const Array x(FloatType);

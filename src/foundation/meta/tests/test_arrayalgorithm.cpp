@@ -4,6 +4,7 @@
 #include "foundation/array/exception.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/arraytestutils.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -11,18 +12,10 @@
 #include <limits>
 
 using namespace foundation;
+using namespace foundation::array_test;
 
 TEST_SUITE(Foundation_Array_Algorithm)
 {
-    template <typename T>
-    void fill(Array& array, const T* begin, const T* end)
-    {
-        array.clear();
-        array.reserve(end - begin);
-        for (const T* i = begin; i != end; ++i)
-            array.push_back(i);
-    }
-
     // Equal values position by position.
     template <typename Source, typename Target>
     bool same_values(const Array& src, const Array& dst)
