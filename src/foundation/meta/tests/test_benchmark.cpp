@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/logtestutils.h"
 #include "foundation/platform/thread.h"
 #include "foundation/utility/benchmark.h"
 #include "foundation/utility/filter/rejectallfilter.h"
@@ -181,23 +182,17 @@ TEST_SUITE(Foundation_Utility_Benchmark_LoggerBenchmarkListener)
 
     std::string print(const TimingResult& timing_result)
     {
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target);
+        return log_test::logged("{message}", [&](Logger& logger)
+        {
+            IBenchmarkListener* listener = create_logger_benchmark_listener(logger);
+            const BenchmarkSuite suite("Suite");
+            const Case benchmark_case;
 
-        IBenchmarkListener* listener = create_logger_benchmark_listener(logger);
-        const BenchmarkSuite suite("Suite");
-        const Case benchmark_case;
-
-        listener->begin_suite(suite);
-        listener->write(suite, benchmark_case, "file.cpp", 10, timing_result);
-        listener->write(suite, benchmark_case, "file.cpp", 12, "first\nsecond");
-        listener->release();
-
-        const std::string text = target->get_string();
-        target->release();
-        return text;
+            listener->begin_suite(suite);
+            listener->write(suite, benchmark_case, "file.cpp", 10, timing_result);
+            listener->write(suite, benchmark_case, "file.cpp", 12, "first\nsecond");
+            listener->release();
+        });
     }
 
     std::string second_line(const std::string& text)

@@ -1,14 +1,15 @@
+#include "foundation/meta/tests/logtestutils.h"
 #include "foundation/utility/commandlineparser.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/makevector.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace foundation;
+using namespace foundation::log_test;
 
 TEST_SUITE(Foundation_Utility_CommandLineParser_ValueOptionHandler)
 {
@@ -27,21 +28,6 @@ TEST_SUITE(Foundation_Utility_CommandLineParser_ValueOptionHandler)
 
 TEST_SUITE(Foundation_Utility_CommandLineParser_CommandLineParser)
 {
-    // What the action writes to a logger, one line per message, in the given format.
-    std::string logged(const char* format, const std::function<void(Logger&)>& action)
-    {
-        StringLogTarget* target = create_string_log_target();
-        Logger logger;
-        logger.set_verbosity_level(LogMessage::Debug);
-        logger.set_all_formats(format);
-        logger.add_target(target);
-        action(logger);
-
-        const std::string text = target->get_string();
-        target->release();
-        return text;
-    }
-
     struct Fixture
     {
         CommandLineParser                   m_parser;

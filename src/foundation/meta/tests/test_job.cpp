@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/logtestutils.h"
 #include "foundation/platform/thread.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/job.h"
@@ -691,23 +692,15 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThreadReports)
     // The message a worker logs for a job that throws.
     std::string failure_message(const std::size_t index, const int kind)
     {
-        std::unique_ptr<StringLogTarget, void (*)(StringLogTarget*)> target(
-            create_string_log_target(), [](StringLogTarget* t) { t->release(); });
-
-        Logger logger;
-        logger.set_all_formats("{message}");
-        logger.add_target(target.get());
-
-        JobQueue job_queue;
-        job_queue.schedule(new JobThrowingException(kind), true);
-
+        return log_test::logged("{message}", [&](Logger& logger)
         {
+            JobQueue job_queue;
+            job_queue.schedule(new JobThrowingException(kind), true);
+
             WorkerThread worker(index, logger, job_queue, 0);
             worker.start();
             job_queue.wait_until_completion();
-        }
-
-        return target->get_string();
+        });
     }
 
     std::string worker_name(const std::size_t index)

@@ -1,5 +1,5 @@
+#include "foundation/meta/tests/logtestutils.h"
 #include "foundation/platform/system.h"
-#include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
 
 #include <cstring>
@@ -80,15 +80,7 @@ TEST_SUITE(Foundation_Platform_System)
 
     TEST_CASE(PrintInformation_LogsOneInfoMessage)
     {
-        StringLogTarget* target = create_string_log_target();
-
-        Logger logger;
-        logger.set_all_formats("{category}: {message}");
-        logger.add_target(target);
-        System::print_information(logger);
-
-        const std::string text = target->get_string();
-        target->release();
+        const std::string text = log_test::logged("{category}: {message}", System::print_information);
 
         EXPECT_EQ("info: system information:\ninfo:   architecture                  x86 64-bit\n", text.substr(0, 75));
         EXPECT_TRUE(text.find("info:   default processor timer       1,000,000 Hz\n") != std::string::npos);

@@ -2,8 +2,7 @@
 #include "foundation/math/bvh/bvhtraversalstatistics.h"
 #include "foundation/math/knn/knnquerystatistics.h"
 #include "foundation/math/voxel/voxeltraversalstatistics.h"
-#include "foundation/utility/log/logger.h"
-#include "foundation/utility/log/stringlogtarget.h"
+#include "foundation/meta/tests/logtestutils.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
 
@@ -14,28 +13,9 @@ using namespace std;
 
 TEST_SUITE(Foundation_Math_TraversalStatistics)
 {
-    struct Fixture
-    {
-        Logger          m_logger;
-        StringLogTarget m_target;
-
-        Fixture()
-        {
-            m_logger.add_target(&m_target);
-            m_logger.set_verbosity_level(LogMessage::Debug);
-            m_logger.set_all_formats("{message}");
-        }
-
-        ~Fixture()
-        {
-            m_logger.remove_target(&m_target);
-        }
-    };
-
-    TEST_CASE_F(BSPPrint_GivenFreshRecord_PrintsZeros, Fixture)
+    TEST_CASE(BSPPrint_GivenFreshRecord_PrintsZeros)
     {
         bsp::TraversalStatistics stats;
-        stats.print(m_logger);
 
         EXPECT_EQ(
             string(
@@ -43,24 +23,23 @@ TEST_SUITE(Foundation_Math_TraversalStatistics)
                 "  visited interior avg 0.0  min 0  max 0  dev 0.0\n"
                 "  visited leaves   avg 0.0  min 0  max 0  dev 0.0\n"
                 "  tested items     avg 0.0  min 0  max 0  dev 0.0\n"),
-            string(m_target.get_string()));
+            log_test::logged("{message}", [&](Logger& logger) { stats.print(logger); }));
     }
 
-    TEST_CASE_F(VoxelPrint_GivenSamples_PrintsGroupedCountsAndFigures, Fixture)
+    TEST_CASE(VoxelPrint_GivenSamples_PrintsGroupedCountsAndFigures)
     {
         voxel::TraversalStatistics stats;
         stats.m_traversal_count = 1234567;
         stats.m_visited_interior.insert(1);
         stats.m_visited_interior.insert(3);
         stats.m_visited_leaves.insert(2000);
-        stats.print(m_logger);
 
         EXPECT_EQ(
             string(
                 "  traversals       1,234,567\n"
                 "  visited interior avg 2.0  min 1  max 3  dev 1.0\n"
                 "  visited leaves   avg 2000.0  min 2,000  max 2,000  dev 0.0\n"),
-            string(m_target.get_string()));
+            log_test::logged("{message}", [&](Logger& logger) { stats.print(logger); }));
     }
 
     TEST_CASE(BVHGetStatistics_PrintsTraversalCountGroupedByCommas)
