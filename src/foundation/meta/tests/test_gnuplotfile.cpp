@@ -1,7 +1,7 @@
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/test.h"
-#include "foundation/utility/testutils.h"
 
 #include <string>
 #include <vector>
@@ -14,10 +14,7 @@ TEST_SUITE(Foundation_Utility_GnuplotFile)
 
     std::string write_and_load(const GnuplotFile& file)
     {
-        std::string contents;
-        if (file.write(Filename))
-            load_text_file(Filename, contents);
-        return contents;
+        return file.write(Filename) ? file_test::read_file(Filename) : std::string();
     }
 
     TEST_CASE(Write_GivenNoSettingsAndNoPlots_WritesOnlyTheDefaults)

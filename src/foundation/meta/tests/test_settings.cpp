@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/settings.h"
@@ -328,8 +329,7 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
         SettingsFileWriter writer;
         writer.write(Filename, dictionary);
 
-        std::string contents;
-        load_text_file(Filename, contents);
+        const std::string contents = file_test::read_file(Filename);
 
         EXPECT_EQ(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -1,6 +1,6 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/test.h"
-#include "foundation/utility/testutils.h"
 #include "foundation/utility/xmlelement.h"
 
 #include <cstdio>
@@ -11,13 +11,6 @@ using namespace foundation;
 TEST_SUITE(Foundation_Utility_XMLElement)
 {
     const char* Filename = "unit tests/outputs/test_xmlelement.xml";
-
-    std::string contents()
-    {
-        std::string text;
-        load_text_file(Filename, text);
-        return text;
-    }
 
     TEST_CASE(Write_GivenNestedElements_IndentsChildrenAndClosesAtOpeningLevel)
     {
@@ -48,7 +41,7 @@ TEST_SUITE(Foundation_Utility_XMLElement)
             "    <text>body</text>\n"
             "    <empty a=\"1\" b=\"2\" />\n"
             "</root>\n",
-            contents());
+            file_test::read_file(Filename));
     }
 
     TEST_CASE(Close_GivenElementNotOpened_WritesNothing)
@@ -66,7 +59,7 @@ TEST_SUITE(Foundation_Utility_XMLElement)
 
         std::fclose(file);
 
-        EXPECT_EQ("<element />\n", contents());
+        EXPECT_EQ("<element />\n", file_test::read_file(Filename));
     }
 
     TEST_CASE(Escape_GivenWhiteSpaceAParserWouldNormalise_WritesCharacterReferences)

@@ -1,3 +1,5 @@
+#include "foundation/core/lanterrow.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/benchmark.h"
 #include "foundation/utility/benchmark/benchmarkaggregator.h"
 #include "foundation/utility/benchmark/benchmarkseries.h"
@@ -5,8 +7,6 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
-#include "foundation/utility/testutils.h"
-#include "foundation/core/lanterrow.h"
 
 #include <boost/filesystem.hpp>
 
@@ -58,13 +58,6 @@ TEST_SUITE(Foundation_Utility_Benchmark_XMLFileBenchmarkListener)
         {
             m_listener->release();
         }
-
-        std::string contents() const
-        {
-            std::string text;
-            load_text_file(m_filename, text);
-            return text;
-        }
     };
 
     TEST_CASE_F(Write_GivenTwoSuites_WritesOneHeaderAndBothSuites, Fixture)
@@ -109,7 +102,7 @@ TEST_SUITE(Foundation_Utility_Benchmark_XMLFileBenchmarkListener)
             "        </benchmarkcase>\n"
             "    </benchmarksuite>\n"
             "</benchmarkexecution>\n",
-            contents());
+            file_test::read_file(m_filename));
     }
 
     TEST_CASE_F(Close_GivenNoSuite_LeavesFileEmpty, Fixture)
@@ -117,7 +110,7 @@ TEST_SUITE(Foundation_Utility_Benchmark_XMLFileBenchmarkListener)
         ASSERT_TRUE(m_listener->open(m_filename.c_str()));
         m_listener->close();
 
-        EXPECT_EQ("", contents());
+        EXPECT_EQ("", file_test::read_file(m_filename));
     }
 
     TEST_CASE_F(Write_GivenSpecialCharacters_EscapesThem, Fixture)
@@ -134,7 +127,7 @@ TEST_SUITE(Foundation_Utility_Benchmark_XMLFileBenchmarkListener)
         m_listener->end_suite(suite);
         m_listener->close();
 
-        const std::string text = contents();
+        const std::string text = file_test::read_file(m_filename);
         EXPECT_TRUE(text.find("<benchmarksuite name=\"Suite&lt;&quot;&amp;&quot;&gt;\">") != std::string::npos);
         EXPECT_TRUE(text.find("<message>a &lt; b &amp; c</message>") != std::string::npos);
     }
