@@ -25,12 +25,19 @@ inline std::vector<std::uint8_t> read_bytes(const std::string& filename)
     return std::vector<std::uint8_t>(contents.begin(), contents.end());
 }
 
-// Replaces the file with the bytes.
+// Replaces the file with the text; does nothing when the file cannot be created.
+inline void write_file(const std::string& filename, const std::string& contents)
+{
+    if (std::FILE* f = std::fopen(filename.c_str(), "wb"))
+    {
+        std::fwrite(contents.data(), 1, contents.size(), f);
+        std::fclose(f);
+    }
+}
+
 inline void write_bytes(const std::string& filename, const std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* f = std::fopen(filename.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    write_file(filename, std::string(bytes.begin(), bytes.end()));
 }
 
 }   // namespace file_test

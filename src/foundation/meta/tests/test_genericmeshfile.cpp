@@ -1,9 +1,10 @@
 #include "foundation/core/exceptions/exceptionunsupportedfileformat.h"
 #include "foundation/math/textforms.h"
-#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/mesh/genericmeshfilereader.h"
 #include "foundation/mesh/genericmeshfilewriter.h"
 #include "foundation/mesh/objmeshfilereader.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem.hpp>
@@ -145,9 +146,7 @@ TEST_SUITE(Foundation_Mesh_GenericMeshFile)
     TEST_CASE(ObjOptions_AreKeptAndPassedToObjReader)
     {
         const char* Filename = "unit tests/outputs/test_genericmeshfile_options.obj";
-        std::FILE* f = std::fopen(Filename, "wb");
-        std::fputs("v 0 0 0\nv 1 0 0\nf 1 2\n", f);
-        std::fclose(f);
+        file_test::write_file(Filename, "v 0 0 0\nv 1 0 0\nf 1 2\n");
 
         GenericMeshFileReader reader(Filename);
         EXPECT_EQ(0, reader.get_obj_options());

@@ -1,6 +1,7 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
-#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/mesh/objmeshfilereader.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -16,16 +17,9 @@ TEST_SUITE(Foundation_Mesh_OBJMeshFileReader_Parsing)
 {
     const char* Filename = "unit tests/outputs/test_objmeshfileparsing.obj";
 
-    void write_file(const std::string& contents)
-    {
-        std::FILE* f = std::fopen(Filename, "wb");
-        std::fwrite(contents.data(), 1, contents.size(), f);
-        std::fclose(f);
-    }
-
     std::string read_calls(const std::string& contents, const int options = 0)
     {
-        write_file(contents);
+        file_test::write_file(Filename, contents);
 
         RecordingMeshBuilder builder;
         OBJMeshFileReader reader(Filename, options);

@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
@@ -89,17 +90,10 @@ TEST_SUITE(Foundation_Utility_SearchPaths_Qualify)
             bf::remove_all(m_base);
             bf::create_directories(m_one);
             bf::create_directories(m_two);
-            touch(m_one / "file.txt");
-            touch(m_one / "only_in_one.txt");
-            touch(m_two / "file.txt");
-            touch(m_base / "root_file.txt");
-        }
-
-        static void touch(const bf::path& path)
-        {
-            std::FILE* f = std::fopen(path.string().c_str(), "w");
-            if (f)
-                std::fclose(f);
+            file_test::write_file((m_one / "file.txt").string(), std::string());
+            file_test::write_file((m_one / "only_in_one.txt").string(), std::string());
+            file_test::write_file((m_two / "file.txt").string(), std::string());
+            file_test::write_file((m_base / "root_file.txt").string(), std::string());
         }
 
         static std::string str(const APIString& s)

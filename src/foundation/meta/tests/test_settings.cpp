@@ -172,13 +172,6 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
     const char* SchemaFilename = "../../../schemas/settings.xsd";
     const char* Filename = "unit tests/outputs/test_settings_roundtrip.xml";
 
-    void write_text(const char* filename, const char* contents)
-    {
-        std::FILE* f = std::fopen(filename, "wb");
-        std::fputs(contents, f);
-        std::fclose(f);
-    }
-
     struct Fixture
     {
         Logger              m_logger;
@@ -200,7 +193,7 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
 
         bool read_text(const char* contents, const char* schema = "../../../schemas/settings.xsd")
         {
-            write_text(Filename, contents);
+            file_test::write_file(Filename, contents);
             return m_reader.read(Filename, schema, m_dictionary);
         }
 
