@@ -148,6 +148,9 @@ class Matrix<T, 3, 3>
     static Matrix make_rotation_z(const T angle);
     static Matrix make_rotation(const Vector<T, 3>& axis, const T angle);
 
+    // Rotation about a unit axis by the angle whose cosine and sine are given.
+    static Matrix make_rotation(const Vector<T, 3>& axis, const T cos_angle, const T sin_angle);
+
     // Rotation of a unit quaternion.
     static Matrix make_rotation(const Quaternion<T>& q);
 
@@ -629,8 +632,12 @@ Matrix<T, 3, 3> Matrix<T, 3, 3>::make_rotation_z(const T angle)
 template <typename T>
 Matrix<T, 3, 3> Matrix<T, 3, 3>::make_rotation(const Vector<T, 3>& axis, const T angle)
 {
-    const T c = std::cos(angle);
-    const T s = std::sin(angle);
+    return make_rotation(axis, std::cos(angle), std::sin(angle));
+}
+
+template <typename T>
+Matrix<T, 3, 3> Matrix<T, 3, 3>::make_rotation(const Vector<T, 3>& axis, const T c, const T s)
+{
     const T t = T(1.0) - c;
     const T x = axis.x, y = axis.y, z = axis.z;
     const T values[9] =

@@ -174,6 +174,19 @@ class Transform
 template <typename T>
 const Transform<T> Transform<T>::m_identity = Transform<T>::make_identity();
 
+// Exact equality of the local-to-parent matrices; the parent-to-local matrices are not compared.
+template <typename T>
+inline bool operator==(const Transform<T>& lhs, const Transform<T>& rhs)
+{
+    return lhs.get_local_to_parent() == rhs.get_local_to_parent();
+}
+
+template <typename T>
+inline bool operator!=(const Transform<T>& lhs, const Transform<T>& rhs)
+{
+    return !(lhs == rhs);
+}
+
 using Transformf = Transform<float>;
 using Transformd = Transform<double>;
 

@@ -80,6 +80,12 @@ class TransformInterpolator
         result = TransformType(local_to_parent, parent_to_local);
     }
 
+    // The decomposition made by the last set_transforms(); q1 is on q0's hemisphere.
+    const VectorType& get_s0() const { return m_s0; }
+    const VectorType& get_s1() const { return m_s1; }
+    const QuaternionType& get_q0() const { return m_q0; }
+    const QuaternionType& get_q1() const { return m_q1; }
+
   private:
     VectorType      m_s0, m_s1;
     QuaternionType  m_q0, m_q1;

@@ -99,4 +99,11 @@ bf::path find_next_available_path(const bf::path& pattern)
     }
 }
 
+bf::path safe_canonical(const bf::path& p)
+{
+    boost::system::error_code ec;
+    const bf::path result = bf::canonical(p, ec);
+    return ec ? p : result;
+}
+
 }   // namespace foundation

@@ -28,4 +28,9 @@ inline bool has_extension(const boost::filesystem::path& p)
 // ("name_1.ext", "name_2.ext"...) otherwise.
 boost::filesystem::path find_next_available_path(const boost::filesystem::path& pattern);
 
+// The absolute form of p without "." or ".." and with symbolic links followed, resolved
+// against the current directory; p itself when that fails (for example when p does not
+// exist). Never throws.
+boost::filesystem::path safe_canonical(const boost::filesystem::path& p);
+
 }   // namespace foundation

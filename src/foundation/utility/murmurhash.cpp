@@ -13,6 +13,30 @@ namespace
         return (x << r) | (x >> (64 - r));
     }
 
+    inline std::uint32_t rotl32(const std::uint32_t x, const int r)
+    {
+        return (x << r) | (x >> (32 - r));
+    }
+
+    inline std::uint32_t load32_le(const std::uint8_t* p)
+    {
+        return
+            static_cast<std::uint32_t>(p[0]) |
+            static_cast<std::uint32_t>(p[1]) << 8 |
+            static_cast<std::uint32_t>(p[2]) << 16 |
+            static_cast<std::uint32_t>(p[3]) << 24;
+    }
+
+    inline std::uint32_t fmix32(std::uint32_t h)
+    {
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        h ^= h >> 16;
+        return h;
+    }
+
     inline std::uint64_t load64_le(const std::uint8_t* p)
     {
         std::uint64_t result = 0;
@@ -114,6 +138,43 @@ std::string MurmurHash::to_string() const
 std::ostream& operator<<(std::ostream& s, const MurmurHash& hash)
 {
     return s << hash.to_string();
+}
+
+void MurmurHash3_x86_32(const void* key, const int len, const std::uint32_t seed, void* out)
+{
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(key);
+    const int block_count = len / 4;
+
+    const std::uint32_t c1 = 0xCC9E2D51u;
+    const std::uint32_t c2 = 0x1B873593u;
+
+    std::uint32_t h1 = seed;
+
+    for (int i = 0; i < block_count; ++i)
+    {
+        std::uint32_t k1 = load32_le(bytes + i * 4);
+
+        k1 *= c1; k1 = rotl32(k1, 15); k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl32(h1, 13); h1 = h1 * 5 + 0xE6546B64u;
+    }
+
+    const std::uint8_t* tail = bytes + block_count * 4;
+    std::uint32_t k1 = 0;
+
+    switch (len & 3)
+    {
+      case 3: k1 ^= static_cast<std::uint32_t>(tail[2]) << 16; [[fallthrough]];
+      case 2: k1 ^= static_cast<std::uint32_t>(tail[1]) << 8; [[fallthrough]];
+      case 1: k1 ^= tail[0];
+        k1 *= c1; k1 = rotl32(k1, 15); k1 *= c2;
+        h1 ^= k1;
+    }
+
+    h1 ^= static_cast<std::uint32_t>(len);
+    h1 = fmix32(h1);
+
+    std::memcpy(out, &h1, sizeof(h1));
 }
 
 }   // namespace foundation

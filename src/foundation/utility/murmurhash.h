@@ -69,4 +69,8 @@ class MurmurHash
 
 std::ostream& operator<<(std::ostream& s, const MurmurHash& hash);
 
+// The published MurmurHash3, x86 32-bit variant: the hash of the len bytes at key with
+// the given seed, written to the 4 bytes at out in native byte order.
+void MurmurHash3_x86_32(const void* key, const int len, const std::uint32_t seed, void* out);
+
 }   // namespace foundation

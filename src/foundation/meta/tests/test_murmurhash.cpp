@@ -1,6 +1,8 @@
 #include "foundation/utility/murmurhash.h"
 #include "foundation/utility/test.h"
 
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -80,5 +82,61 @@ TEST_SUITE(Foundation_Utility_MurmurHash_Properties)
         s << hash;
 
         EXPECT_EQ("e28f5add49177087aec4a6584d3f145c", s.str());
+    }
+}
+
+TEST_SUITE(Foundation_Utility_MurmurHash3_x86_32)
+{
+    struct PublishedHash
+    {
+        const char*     key;
+        int             len;
+        std::uint32_t   seed;
+        std::uint32_t   expected;
+    };
+
+    // Published test vectors: every tail length, seeds 0, 1 and all ones, bytes above 0x7F.
+    const PublishedHash PublishedHashes[] =
+    {
+        { "",                   0,  0x00000000u, 0x00000000u },
+        { "",                   0,  0x00000001u, 0x514E28B7u },
+        { "",                   0,  0xFFFFFFFFu, 0x81F16F39u },
+        { "\xFF\xFF\xFF\xFF",   4,  0x00000000u, 0x76293B50u },
+        { "\x21\x43\x65\x87",   4,  0x00000000u, 0xF55B516Bu },
+        { "\x21\x43\x65\x87",   4,  0x5082EDEEu, 0x2362F9DEu },
+        { "\x21\x43\x65",       3,  0x00000000u, 0x7E4A8634u },
+        { "\x21\x43",           2,  0x00000000u, 0xA0F7B07Au },
+        { "\x21",               1,  0x00000000u, 0x72661CF4u },
+        { "\0\0\0\0",           4,  0x00000000u, 0x2362F9DEu },
+        { "\0\0\0",             3,  0x00000000u, 0x85F0B427u },
+        { "\0\0",               2,  0x00000000u, 0x30F4C306u },
+        { "\0",                 1,  0x00000000u, 0x514E28B7u },
+        { "Hello, world!",      13, 0x9747B28Cu, 0x24884CBAu },
+        { "aaaa",               4,  0x9747B28Cu, 0x5A97808Au },
+        { "abc",                3,  0x9747B28Cu, 0xC84A62DDu },
+        { "The quick brown fox jumps over the lazy dog", 43, 0x9747B28Cu, 0x2FA826CDu },
+    };
+
+    TEST_CASE(GivenPublishedTestVectors_ReturnsPublishedHashes)
+    {
+        for (const PublishedHash& h : PublishedHashes)
+        {
+            std::uint32_t hash = 0xDEADBEEFu;
+            MurmurHash3_x86_32(h.key, h.len, h.seed, &hash);
+            EXPECT_EQ(h.expected, hash);
+        }
+    }
+
+    TEST_CASE(WritesExactlyFourBytes)
+    {
+        unsigned char out[8];
+        std::memset(out, 0xAB, sizeof(out));
+
+        MurmurHash3_x86_32("abc", 3, 0, out + 2);
+
+        EXPECT_EQ(0xAB, out[0]);
+        EXPECT_EQ(0xAB, out[1]);
+        EXPECT_EQ(0xAB, out[6]);
+        EXPECT_EQ(0xAB, out[7]);
     }
 }

@@ -126,4 +126,19 @@ TEST_SUITE(Foundation_Platform_Path_NextAvailable)
 
         EXPECT_EQ("render_2.png", result.filename().string());
     }
+
+    TEST_CASE(SafeCanonical_GivenMissingPath_ReturnsItUnchanged)
+    {
+        EXPECT_EQ("no/such/../path", safe_canonical("no/such/../path").string());
+        EXPECT_EQ("/no/such/../path", safe_canonical("/no/such/../path").string());
+    }
+
+    TEST_CASE(SafeCanonical_GivenExistingPathWithDotDot_ReturnsAbsolutePathWithoutDots)
+    {
+        bf::create_directories("unit tests/outputs/test_path/a/b");
+
+        const bf::path result = safe_canonical("unit tests/outputs/test_path/a/./b/..");
+
+        EXPECT_EQ((bf::current_path() / "unit tests/outputs/test_path/a").string(), result.string());
+    }
 }
