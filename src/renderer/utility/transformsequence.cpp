@@ -230,19 +230,54 @@ bool TransformSequence::prepare()
     return success;
 }
 
-const Transformd& TransformSequence::evaluate(const float time, Transformd& scratch) const
+const Transformd* TransformSequence::find_key_transform(const float time) const
 {
     if (m_size == 0)
-        return Transformd::m_identity;
+        return &Transformd::m_identity;
 
     // Written so that a NaN time takes the first key.
     if (m_size == 1 || !(time > m_keys[0].m_time))
-        return m_keys[0].m_transform;
+        return &m_keys[0].m_transform;
 
     if (!(time < m_keys[m_size - 1].m_time))
-        return m_keys[m_size - 1].m_transform;
+        return &m_keys[m_size - 1].m_transform;
 
-    interpolate(time, scratch);
+    return nullptr;
+}
+
+void TransformSequence::interpolate_between_keys(const float time, Transformd& result) const
+{
+    std::size_t lo = 0;
+    std::size_t hi = m_size;
+
+    // Ends with keys lo and hi = lo + 1 enclosing time, lo below m_size - 1 whatever
+    // the key order since time is below the last key's time.
+    while (hi - lo > 1)
+    {
+        const std::size_t mid = (lo + hi) / 2;
+
+        if (time < m_keys[mid].m_time)
+            hi = mid;
+        else lo = mid;
+    }
+
+    // A segment without interpolator holds its first key.
+    if (lo >= m_interpolator_count)
+    {
+        result = m_keys[lo].m_transform;
+        return;
+    }
+
+    const float t = (time - m_keys[lo].m_time) / (m_keys[hi].m_time - m_keys[lo].m_time);
+    m_interpolators[lo].evaluate(t, result);
+}
+
+const Transformd& TransformSequence::evaluate(const float time, Transformd& scratch) const
+{
+    if (const Transformd* key_transform = find_key_transform(time))
+        return *key_transform;
+
+    interpolate_between_keys(time, scratch);
     return scratch;
 }
 
@@ -254,33 +289,9 @@ Transformd TransformSequence::evaluate(const float time) const
 
 void TransformSequence::interpolate(const float time, Transformd& result) const
 {
-    if (m_size == 0)
-    {
-        result = Transformd::m_identity;
-        return;
-    }
-
-    std::size_t lo = 0;
-    std::size_t hi = m_size;
-
-    while (hi - lo > 1)
-    {
-        const std::size_t mid = (lo + hi) / 2;
-
-        if (time < m_keys[mid].m_time)
-            hi = mid;
-        else lo = mid;
-    }
-
-    // At or after the last key, or on a segment without interpolator: hold the key.
-    if (hi == m_size || lo >= m_interpolator_count)
-    {
-        result = m_keys[lo].m_transform;
-        return;
-    }
-
-    const float t = (time - m_keys[lo].m_time) / (m_keys[hi].m_time - m_keys[lo].m_time);
-    m_interpolators[lo].evaluate(t, result);
+    if (const Transformd* key_transform = find_key_transform(time))
+        result = *key_transform;
+    else interpolate_between_keys(time, result);
 }
 
 bool TransformSequence::swaps_handedness(const Transformd& transform) const

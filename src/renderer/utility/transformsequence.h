@@ -75,7 +75,7 @@ class TransformSequence
     foundation::Transformd evaluate(const float time) const;
 
     // Interpolates for a time strictly between the first and the last key's times; any
-    // other time yields the transform of the nearest segment's first or last key.
+    // other time yields what evaluate() gives.
     void interpolate(const float time, foundation::Transformd& result) const;
 
     // Whether some key's transform flips handedness, as of the last prepare().
@@ -117,6 +117,12 @@ class TransformSequence
     bool                                        m_all_swap_handedness;
 
     void release_interpolators();
+
+    // The transform of the key that answers for time (the identity without keys), or
+    // null when time lies strictly between the first and the last key's times.
+    const foundation::Transformd* find_key_transform(const float time) const;
+
+    void interpolate_between_keys(const float time, foundation::Transformd& result) const;
 };
 
 extern template foundation::AABB<float, 3> TransformSequence::to_parent(const foundation::AABB<float, 3>&) const;

@@ -793,11 +793,13 @@ TEST_SUITE(Renderer_Utility_TransformSequence_Robustness)
         EXPECT_EQ(m_first, m_sequence.evaluate(0.0f));
         EXPECT_EQ(m_first, m_sequence.evaluate(std::nanf("")));
 
-        // Called directly, interpolation never reads past the last key either.
+        // Called directly, interpolation neither reads past the keys nor extrapolates.
         m_sequence.interpolate(1.0f, result);
         EXPECT_EQ(m_last, result);
+        m_sequence.interpolate(-1.0f, result);
+        EXPECT_EQ(m_first, result);
         m_sequence.interpolate(std::nanf(""), result);
-        EXPECT_EQ(m_last, result);
+        EXPECT_EQ(m_first, result);
     }
 
     TEST_CASE_F(Evaluate_GivenTimesInsideEachSegment_InterpolatesThatSegment, ThreeKeysFixture)
