@@ -3,7 +3,6 @@
 #include "foundation/platform/snprintf.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/ilogtarget.h"
-#include "foundation/utility/string.h"
 
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
