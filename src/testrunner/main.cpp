@@ -11,10 +11,12 @@
 #include "foundation/utility/filter/regexfilter.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/test/loggertestlistener.h"
 
 #include <boost/filesystem.hpp>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <locale>
@@ -27,77 +29,44 @@ namespace bf = boost::filesystem;
 namespace
 {
 
-class ConsoleTestListener
-  : public TestListenerBase
+// A logger that writes bare messages to standard output, coloured by category on a
+// terminal, for as long as it lives.
+class ConsoleLogger
 {
   public:
-    explicit ConsoleTestListener(const bool verbose)
-      : m_verbose(verbose)
+    ConsoleLogger()
+      : m_target(create_console_log_target(stdout))
     {
+        m_logger.set_all_formats("{message}");
+        m_logger.add_target(m_target);
     }
 
-    void release() override
+    ~ConsoleLogger()
     {
-        delete this;
+        m_logger.remove_target(m_target);
+        m_target->release();
     }
 
-    void begin_suite(const TestSuite& test_suite) override
+    Logger& logger()
     {
-        if (m_verbose)
-            std::printf("%s:\n", test_suite.get_name());
-    }
-
-    void begin_case(const TestSuite& test_suite, const char* test_case_name) override
-    {
-        m_case_reported = false;
-    }
-
-    void end_case(
-        const TestSuite&    test_suite,
-        const char*         test_case_name,
-        const TestResult&   test_suite_result,
-        const TestResult&   test_case_result,
-        const TestResult&   cumulated_result) override
-    {
-        if (m_verbose && test_case_result.get_case_failure_count() == 0)
-            std::printf("  [passed] %s\n", test_case_name);
-    }
-
-    void write(
-        const TestSuite&        test_suite,
-        const char*             test_case_name,
-        const char*             file,
-        const std::uint64_t     line,
-        const TestMessage::Type message_type,
-        const char*             message) override
-    {
-        if (!m_case_reported)
-        {
-            std::printf("[failed] %s / %s\n", test_suite.get_name(), test_case_name);
-            m_case_reported = true;
-        }
-
-        std::printf("    %s in %s, line %llu:\n",
-            TestMessage::name(message_type), file, static_cast<unsigned long long>(line));
-
-        const char* begin = message;
-        while (true)
-        {
-            const char* end = std::strchr(begin, '\n');
-            const int length = static_cast<int>(end ? end - begin : std::strlen(begin));
-            std::printf("      %.*s\n", length, begin);
-            if (end == nullptr)
-                break;
-            begin = end + 1;
-        }
-
-        std::fflush(stdout);
+        return m_logger;
     }
 
   private:
-    const bool  m_verbose;
-    bool        m_case_reported = false;
+    Logger          m_logger;
+    ILogTarget*     m_target;
 };
+
+// Prints "N passed, N failed" and returns the exit status.
+int report_counts(const std::uint64_t executed, const std::uint64_t failed)
+{
+    std::fflush(stdout);
+    std::printf("%llu passed, %llu failed\n",
+        static_cast<unsigned long long>(executed - failed),
+        static_cast<unsigned long long>(failed));
+
+    return failed > 0 ? 1 : 0;
+}
 
 void enter_tests_root(const char* argv0)
 {
@@ -111,30 +80,29 @@ void enter_tests_root(const char* argv0)
     bf::current_path(tests_root);
 }
 
-// Prints every case's timing and ends with "N passed, N failed".
+// Prints every case's timing.
 int run_benchmarks(const IFilter& filter)
 {
-    Logger logger;
-    logger.set_all_formats("{message}");
-
-    ILogTarget* log_target = create_open_file_log_target(stdout);
-    logger.add_target(log_target);
-
-    IBenchmarkListener* listener = create_logger_benchmark_listener(logger);
+    ConsoleLogger console;
+    IBenchmarkListener* listener = create_logger_benchmark_listener(console.logger());
     BenchmarkResult result;
     result.add_listener(listener);
     BenchmarkSuiteRepository::instance().run(filter, result);
     listener->release();
 
-    logger.remove_target(log_target);
-    log_target->release();
+    return report_counts(result.get_case_execution_count(), result.get_case_failure_count());
+}
 
-    const std::size_t executed = result.get_case_execution_count();
-    const std::size_t failed = result.get_case_failure_count();
+// Prints every failure with its file and line, and with --verbose every case that passed.
+int run_tests(const IFilter& filter, const bool verbose)
+{
+    ConsoleLogger console;
+    ITestListener* listener = create_logger_test_listener(console.logger(), verbose);
+    TestResult result;
+    TestSuiteRepository::instance().run(filter, *listener, result);
+    listener->release();
 
-    std::printf("%zu passed, %zu failed\n", executed - failed, failed);
-
-    return failed > 0 ? 1 : 0;
+    return report_counts(result.get_case_execution_count(), result.get_case_failure_count());
 }
 
 }   // namespace
@@ -178,20 +146,5 @@ int main(int argc, char* argv[])
     }
     else filter.reset(new PassThroughFilter());
 
-    if (benchmark)
-        return run_benchmarks(*filter);
-
-    ConsoleTestListener* listener = new ConsoleTestListener(verbose);
-    TestResult result;
-    TestSuiteRepository::instance().run(*filter, *listener, result);
-    listener->release();
-
-    const std::uint64_t executed = result.get_case_execution_count();
-    const std::uint64_t failed = result.get_case_failure_count();
-
-    std::printf("%llu passed, %llu failed\n",
-        static_cast<unsigned long long>(executed - failed),
-        static_cast<unsigned long long>(failed));
-
-    return failed > 0 ? 1 : 0;
+    return benchmark ? run_benchmarks(*filter) : run_tests(*filter, verbose);
 }

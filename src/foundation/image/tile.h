@@ -43,8 +43,10 @@ class Tile
 
     Tile& operator=(const Tile&) = delete;
 
-    ~Tile();
+    // Virtual: derived tiles are released and destroyed through this type.
+    virtual ~Tile();
 
+    // Destroys the tile, whatever its derived type.
     void release();
 
     // Width, height and channel count must match; formats may differ.

@@ -8,8 +8,10 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,40 @@ namespace
         close(fd);
         buffer[size] = '\0';
         return size > 0;
+    }
+
+    // /proc/self/statm stays open, so that a reading costs one call instead of three
+    // (the logger's default format reads it for every message). A forked child
+    // closes the parent's and opens its own.
+    std::atomic<int> g_statm_fd(-1);
+
+    void close_statm_in_child()
+    {
+        const int fd = g_statm_fd.exchange(-1);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    int statm_fd()
+    {
+        const int fd = g_statm_fd.load();
+        if (fd >= 0)
+            return fd;
+
+        static const int registered = pthread_atfork(nullptr, nullptr, close_statm_in_child);
+        static_cast<void>(registered);
+
+        const int opened = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        if (opened < 0)
+            return -1;
+
+        // Another thread may have opened it meanwhile.
+        int current = -1;
+        if (g_statm_fd.compare_exchange_strong(current, opened))
+            return opened;
+
+        close(opened);
+        return current;
     }
 
     // A value of /proc/meminfo (given in kB) in bytes; 0 when missing.
@@ -136,9 +172,15 @@ std::uint64_t System::get_total_virtual_memory_size()
 std::uint64_t System::get_process_virtual_memory_size()
 {
     // The first field of /proc/self/statm is the virtual size in pages.
-    char buffer[256];
-    if (!read_proc_file("/proc/self/statm", buffer, sizeof(buffer)))
+    const int fd = statm_fd();
+    if (fd < 0)
         return 0;
+
+    char buffer[256];
+    const ssize_t size = pread(fd, buffer, sizeof(buffer) - 1, 0);
+    if (size <= 0)
+        return 0;
+    buffer[size] = '\0';
 
     return std::strtoull(buffer, nullptr, 10) * sysconf_value(_SC_PAGESIZE);
 }

@@ -1,38 +1,68 @@
 #include "foundation/utility/dictionary.h"
 
+#include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace foundation
 {
 
 namespace
 {
-    // What the three iterators share: each holds a null Impl or one wrapping a map iterator.
-    template <typename Impl>
-    Impl* clone(const Impl* impl)
+    // An iterator keeps its map iterator in place, as bytes.
+    template <typename MapIterator>
+    MapIterator get_position(const dictionary_impl::Position& position)
     {
-        return impl != nullptr ? new Impl(*impl) : nullptr;
+        static_assert(sizeof(MapIterator) <= sizeof(position.m_bytes), "map iterator too large");
+        static_assert(std::is_trivially_copyable<MapIterator>::value, "map iterator not trivially copyable");
+
+        MapIterator it;
+        std::memcpy(&it, position.m_bytes, sizeof(MapIterator));
+        return it;
+    }
+
+    template <typename MapIterator>
+    void set_position(dictionary_impl::Position& position, const MapIterator it)
+    {
+        std::memcpy(position.m_bytes, &it, sizeof(MapIterator));
+    }
+
+    template <typename MapIterator>
+    void step_position(dictionary_impl::Position& position, const bool forward)
+    {
+        MapIterator it = get_position<MapIterator>(position);
+        set_position(position, forward ? ++it : --it);
+    }
+
+    // A dictionary owns its Impl, or none once moved from.
+    template <typename Impl>
+    Impl& writable_impl(Impl*& impl)
+    {
+        if (impl == nullptr)
+            impl = new Impl();
+        return *impl;
+    }
+
+    template <typename Map, typename Impl>
+    const Map& readable_map(const Impl* impl)
+    {
+        static const Map empty_map;
+        return impl != nullptr ? impl->m_map : empty_map;
     }
 
     template <typename Impl>
-    void assign(Impl*& impl, const Impl* rhs)
+    void move_impl(Impl*& impl, Impl*& rhs)
     {
-        if (impl != rhs)
-        {
-            Impl* copy = clone(rhs);
-            delete impl;
-            impl = copy;
-        }
-    }
+        if (&impl == &rhs)
+            return;
 
-    template <typename Impl>
-    bool same_position(const Impl* lhs, const Impl* rhs)
-    {
-        if (lhs == nullptr || rhs == nullptr)
-            return lhs == rhs;
-
-        return lhs->m_it == rhs->m_it;
+        // Take rhs first: it may live inside the map about to be destroyed.
+        Impl* old = impl;
+        impl = rhs;
+        rhs = nullptr;
+        delete old;
     }
 
     // The entry of a key; a missing key throws ExceptionDictionaryKeyNotFound.
@@ -56,35 +86,14 @@ namespace
 // std::string compares as unsigned bytes, which is the order the dictionaries keep.
 typedef std::map<std::string, std::string> StringMap;
 
-struct StringDictionary::const_iterator::Impl
-{
-    StringMap::const_iterator m_it;
-};
-
 StringDictionary::const_iterator::const_iterator()
-  : impl(nullptr)
 {
-}
-
-StringDictionary::const_iterator::const_iterator(const const_iterator& rhs)
-  : impl(clone(rhs.impl))
-{
-}
-
-StringDictionary::const_iterator::~const_iterator()
-{
-    delete impl;
-}
-
-StringDictionary::const_iterator& StringDictionary::const_iterator::operator=(const const_iterator& rhs)
-{
-    assign(impl, rhs.impl);
-    return *this;
+    set_position(m_position, StringMap::const_iterator());
 }
 
 bool StringDictionary::const_iterator::operator==(const const_iterator& rhs) const
 {
-    return same_position(impl, rhs.impl);
+    return get_position<StringMap::const_iterator>(m_position) == get_position<StringMap::const_iterator>(rhs.m_position);
 }
 
 bool StringDictionary::const_iterator::operator!=(const const_iterator& rhs) const
@@ -94,13 +103,13 @@ bool StringDictionary::const_iterator::operator!=(const const_iterator& rhs) con
 
 StringDictionary::const_iterator& StringDictionary::const_iterator::operator++()
 {
-    ++impl->m_it;
+    step_position<StringMap::const_iterator>(m_position, true);
     return *this;
 }
 
 StringDictionary::const_iterator& StringDictionary::const_iterator::operator--()
 {
-    --impl->m_it;
+    step_position<StringMap::const_iterator>(m_position, false);
     return *this;
 }
 
@@ -111,12 +120,12 @@ const StringDictionary::const_iterator& StringDictionary::const_iterator::operat
 
 const char* StringDictionary::const_iterator::key() const
 {
-    return impl->m_it->first.c_str();
+    return get_position<StringMap::const_iterator>(m_position)->first.c_str();
 }
 
 const char* StringDictionary::const_iterator::value() const
 {
-    return impl->m_it->second.c_str();
+    return get_position<StringMap::const_iterator>(m_position)->second.c_str();
 }
 
 struct StringDictionary::Impl
@@ -130,8 +139,14 @@ StringDictionary::StringDictionary()
 }
 
 StringDictionary::StringDictionary(const StringDictionary& rhs)
-  : impl(new Impl(*rhs.impl))
+  : impl(new Impl{ readable_map<StringMap>(rhs.impl) })
 {
+}
+
+StringDictionary::StringDictionary(StringDictionary&& rhs) noexcept
+  : impl(rhs.impl)
+{
+    rhs.impl = nullptr;
 }
 
 StringDictionary::~StringDictionary()
@@ -142,14 +157,20 @@ StringDictionary::~StringDictionary()
 StringDictionary& StringDictionary::operator=(const StringDictionary& rhs)
 {
     if (this != &rhs)
-        impl->m_map = rhs.impl->m_map;
+        writable_impl(impl).m_map = readable_map<StringMap>(rhs.impl);
 
+    return *this;
+}
+
+StringDictionary& StringDictionary::operator=(StringDictionary&& rhs) noexcept
+{
+    move_impl(impl, rhs.impl);
     return *this;
 }
 
 bool StringDictionary::operator==(const StringDictionary& rhs) const
 {
-    return impl->m_map == rhs.impl->m_map;
+    return readable_map<StringMap>(impl) == readable_map<StringMap>(rhs.impl);
 }
 
 bool StringDictionary::operator!=(const StringDictionary& rhs) const
@@ -159,59 +180,63 @@ bool StringDictionary::operator!=(const StringDictionary& rhs) const
 
 std::size_t StringDictionary::size() const
 {
-    return impl->m_map.size();
+    return readable_map<StringMap>(impl).size();
 }
 
 bool StringDictionary::empty() const
 {
-    return impl->m_map.empty();
+    return readable_map<StringMap>(impl).empty();
 }
 
 void StringDictionary::clear()
 {
-    impl->m_map.clear();
+    if (impl != nullptr)
+        impl->m_map.clear();
 }
 
 StringDictionary& StringDictionary::insert(const char* key, const char* value)
 {
-    impl->m_map[key] = value;
+    writable_impl(impl).m_map[key] = value;
     return *this;
 }
 
 StringDictionary& StringDictionary::set(const char* key, const char* value)
 {
-    const auto it = find_existing(impl->m_map, key);
+    const auto it = find_existing(writable_impl(impl).m_map, key);
     it->second = value;
     return *this;
 }
 
 const char* StringDictionary::get(const char* key) const
 {
-    return find_existing(impl->m_map, key)->second.c_str();
+    return find_existing(readable_map<StringMap>(impl), key)->second.c_str();
 }
 
 bool StringDictionary::exist(const char* key) const
 {
-    return impl->m_map.find(key) != impl->m_map.end();
+    const StringMap& map = readable_map<StringMap>(impl);
+    return map.find(key) != map.end();
 }
 
 StringDictionary& StringDictionary::remove(const char* key)
 {
-    impl->m_map.erase(key);
+    if (impl != nullptr)
+        impl->m_map.erase(key);
+
     return *this;
 }
 
 StringDictionary::const_iterator StringDictionary::begin() const
 {
     const_iterator it;
-    it.impl = new const_iterator::Impl{ impl->m_map.begin() };
+    set_position(it.m_position, readable_map<StringMap>(impl).begin());
     return it;
 }
 
 StringDictionary::const_iterator StringDictionary::end() const
 {
     const_iterator it;
-    it.impl = new const_iterator::Impl{ impl->m_map.end() };
+    set_position(it.m_position, readable_map<StringMap>(impl).end());
     return it;
 }
 
@@ -222,40 +247,14 @@ StringDictionary::const_iterator StringDictionary::end() const
 
 typedef std::map<std::string, Dictionary> DictionaryMap;
 
-struct DictionaryDictionary::iterator::Impl
-{
-    DictionaryMap::iterator m_it;
-};
-
-struct DictionaryDictionary::const_iterator::Impl
-{
-    DictionaryMap::const_iterator m_it;
-};
-
 DictionaryDictionary::iterator::iterator()
-  : impl(nullptr)
 {
-}
-
-DictionaryDictionary::iterator::iterator(const iterator& rhs)
-  : impl(clone(rhs.impl))
-{
-}
-
-DictionaryDictionary::iterator::~iterator()
-{
-    delete impl;
-}
-
-DictionaryDictionary::iterator& DictionaryDictionary::iterator::operator=(const iterator& rhs)
-{
-    assign(impl, rhs.impl);
-    return *this;
+    set_position(m_position, DictionaryMap::iterator());
 }
 
 bool DictionaryDictionary::iterator::operator==(const iterator& rhs) const
 {
-    return same_position(impl, rhs.impl);
+    return get_position<DictionaryMap::iterator>(m_position) == get_position<DictionaryMap::iterator>(rhs.m_position);
 }
 
 bool DictionaryDictionary::iterator::operator!=(const iterator& rhs) const
@@ -265,13 +264,13 @@ bool DictionaryDictionary::iterator::operator!=(const iterator& rhs) const
 
 DictionaryDictionary::iterator& DictionaryDictionary::iterator::operator++()
 {
-    ++impl->m_it;
+    step_position<DictionaryMap::iterator>(m_position, true);
     return *this;
 }
 
 DictionaryDictionary::iterator& DictionaryDictionary::iterator::operator--()
 {
-    --impl->m_it;
+    step_position<DictionaryMap::iterator>(m_position, false);
     return *this;
 }
 
@@ -282,43 +281,27 @@ const DictionaryDictionary::iterator& DictionaryDictionary::iterator::operator*(
 
 const char* DictionaryDictionary::iterator::key() const
 {
-    return impl->m_it->first.c_str();
+    return get_position<DictionaryMap::iterator>(m_position)->first.c_str();
 }
 
 Dictionary& DictionaryDictionary::iterator::value() const
 {
-    return impl->m_it->second;
+    return get_position<DictionaryMap::iterator>(m_position)->second;
 }
 
 DictionaryDictionary::const_iterator::const_iterator()
-  : impl(nullptr)
 {
-}
-
-DictionaryDictionary::const_iterator::const_iterator(const const_iterator& rhs)
-  : impl(clone(rhs.impl))
-{
+    set_position(m_position, DictionaryMap::const_iterator());
 }
 
 DictionaryDictionary::const_iterator::const_iterator(const iterator& rhs)
-  : impl(rhs.impl != nullptr ? new Impl{ rhs.impl->m_it } : nullptr)
 {
-}
-
-DictionaryDictionary::const_iterator::~const_iterator()
-{
-    delete impl;
-}
-
-DictionaryDictionary::const_iterator& DictionaryDictionary::const_iterator::operator=(const const_iterator& rhs)
-{
-    assign(impl, rhs.impl);
-    return *this;
+    set_position(m_position, DictionaryMap::const_iterator(get_position<DictionaryMap::iterator>(rhs.m_position)));
 }
 
 bool DictionaryDictionary::const_iterator::operator==(const const_iterator& rhs) const
 {
-    return same_position(impl, rhs.impl);
+    return get_position<DictionaryMap::const_iterator>(m_position) == get_position<DictionaryMap::const_iterator>(rhs.m_position);
 }
 
 bool DictionaryDictionary::const_iterator::operator!=(const const_iterator& rhs) const
@@ -328,13 +311,13 @@ bool DictionaryDictionary::const_iterator::operator!=(const const_iterator& rhs)
 
 DictionaryDictionary::const_iterator& DictionaryDictionary::const_iterator::operator++()
 {
-    ++impl->m_it;
+    step_position<DictionaryMap::const_iterator>(m_position, true);
     return *this;
 }
 
 DictionaryDictionary::const_iterator& DictionaryDictionary::const_iterator::operator--()
 {
-    --impl->m_it;
+    step_position<DictionaryMap::const_iterator>(m_position, false);
     return *this;
 }
 
@@ -345,12 +328,12 @@ const DictionaryDictionary::const_iterator& DictionaryDictionary::const_iterator
 
 const char* DictionaryDictionary::const_iterator::key() const
 {
-    return impl->m_it->first.c_str();
+    return get_position<DictionaryMap::const_iterator>(m_position)->first.c_str();
 }
 
 const Dictionary& DictionaryDictionary::const_iterator::value() const
 {
-    return impl->m_it->second;
+    return get_position<DictionaryMap::const_iterator>(m_position)->second;
 }
 
 struct DictionaryDictionary::Impl
@@ -364,8 +347,14 @@ DictionaryDictionary::DictionaryDictionary()
 }
 
 DictionaryDictionary::DictionaryDictionary(const DictionaryDictionary& rhs)
-  : impl(new Impl(*rhs.impl))
+  : impl(new Impl{ readable_map<DictionaryMap>(rhs.impl) })
 {
+}
+
+DictionaryDictionary::DictionaryDictionary(DictionaryDictionary&& rhs) noexcept
+  : impl(rhs.impl)
+{
+    rhs.impl = nullptr;
 }
 
 DictionaryDictionary::~DictionaryDictionary()
@@ -378,16 +367,22 @@ DictionaryDictionary& DictionaryDictionary::operator=(const DictionaryDictionary
     if (this != &rhs)
     {
         // Copy first: rhs may be one of our own sub-dictionaries.
-        DictionaryMap copy = rhs.impl->m_map;
-        impl->m_map.swap(copy);
+        DictionaryMap copy = readable_map<DictionaryMap>(rhs.impl);
+        writable_impl(impl).m_map.swap(copy);
     }
 
     return *this;
 }
 
+DictionaryDictionary& DictionaryDictionary::operator=(DictionaryDictionary&& rhs) noexcept
+{
+    move_impl(impl, rhs.impl);
+    return *this;
+}
+
 bool DictionaryDictionary::operator==(const DictionaryDictionary& rhs) const
 {
-    return impl->m_map == rhs.impl->m_map;
+    return readable_map<DictionaryMap>(impl) == readable_map<DictionaryMap>(rhs.impl);
 }
 
 bool DictionaryDictionary::operator!=(const DictionaryDictionary& rhs) const
@@ -397,81 +392,89 @@ bool DictionaryDictionary::operator!=(const DictionaryDictionary& rhs) const
 
 std::size_t DictionaryDictionary::size() const
 {
-    return impl->m_map.size();
+    return readable_map<DictionaryMap>(impl).size();
 }
 
 bool DictionaryDictionary::empty() const
 {
-    return impl->m_map.empty();
+    return readable_map<DictionaryMap>(impl).empty();
 }
 
 void DictionaryDictionary::clear()
 {
-    impl->m_map.clear();
+    if (impl != nullptr)
+        impl->m_map.clear();
 }
 
 DictionaryDictionary& DictionaryDictionary::insert(const char* key, const Dictionary& value)
 {
-    // Copy first: value may live inside this map.
-    Dictionary copy = value;
-    impl->m_map[key] = copy;
+    return insert(key, Dictionary(value));
+}
+
+DictionaryDictionary& DictionaryDictionary::insert(const char* key, Dictionary&& value)
+{
+    // Take the content first: value may live inside this map.
+    Dictionary content = std::move(value);
+    writable_impl(impl).m_map[key] = std::move(content);
     return *this;
 }
 
 DictionaryDictionary& DictionaryDictionary::set(const char* key, const Dictionary& value)
 {
-    const auto it = find_existing(impl->m_map, key);
-    Dictionary copy = value;
-    it->second = copy;
+    const auto it = find_existing(writable_impl(impl).m_map, key);
+    it->second = Dictionary(value);     // copied first: value may live inside the entry
     return *this;
 }
 
 Dictionary& DictionaryDictionary::get(const char* key)
 {
-    return find_existing(impl->m_map, key)->second;
+    return find_existing(writable_impl(impl).m_map, key)->second;
 }
 
 const Dictionary& DictionaryDictionary::get(const char* key) const
 {
-    return find_existing(impl->m_map, key)->second;
+    return find_existing(readable_map<DictionaryMap>(impl), key)->second;
 }
 
 bool DictionaryDictionary::exist(const char* key) const
 {
-    return impl->m_map.find(key) != impl->m_map.end();
+    const DictionaryMap& map = readable_map<DictionaryMap>(impl);
+    return map.find(key) != map.end();
 }
 
 DictionaryDictionary& DictionaryDictionary::remove(const char* key)
 {
-    impl->m_map.erase(key);
+    if (impl != nullptr)
+        impl->m_map.erase(key);
+
     return *this;
 }
 
 DictionaryDictionary::iterator DictionaryDictionary::begin()
 {
     iterator it;
-    it.impl = new iterator::Impl{ impl->m_map.begin() };
+    set_position(it.m_position, writable_impl(impl).m_map.begin());
     return it;
 }
 
 DictionaryDictionary::iterator DictionaryDictionary::end()
 {
     iterator it;
-    it.impl = new iterator::Impl{ impl->m_map.end() };
+    set_position(it.m_position, writable_impl(impl).m_map.end());
     return it;
 }
 
 DictionaryDictionary::const_iterator DictionaryDictionary::begin() const
 {
     const_iterator it;
-    it.impl = new const_iterator::Impl{ impl->m_map.cbegin() };
+    set_position(it.m_position, readable_map<DictionaryMap>(impl).cbegin());
     return it;
 }
 
 DictionaryDictionary::const_iterator DictionaryDictionary::end() const
 {
     const_iterator it;
-    it.impl = new const_iterator::Impl{ impl->m_map.cend() };
+    set_position(it.m_position, readable_map<DictionaryMap>(impl).cend());
     return it;
 }
 

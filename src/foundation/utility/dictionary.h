@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace foundation
 {
@@ -18,10 +19,21 @@ namespace foundation
 //
 // Character pointers returned by get(), key() and value() point into the dictionary
 // and stay valid until their entry is replaced or removed, or the dictionary is
-// cleared or destroyed.
+// cleared or destroyed; moving a dictionary moves its entries, so they stay valid
+// in the destination. A moved-from dictionary is empty. Iterators are plain values:
+// copying or destroying one never allocates or frees.
 //
 
 class Dictionary;
+
+namespace dictionary_impl
+{
+    // The position of an iterator in a dictionary's map, stored in place.
+    struct Position
+    {
+        alignas(void*) unsigned char m_bytes[sizeof(void*)];
+    };
+}
 
 // "dictionary key not found: <key>", with the key as string.
 class ExceptionDictionaryKeyNotFound
@@ -46,9 +58,6 @@ class StringDictionary
     {
       public:
         const_iterator();
-        const_iterator(const const_iterator& rhs);
-        ~const_iterator();
-        const_iterator& operator=(const const_iterator& rhs);
 
         bool operator==(const const_iterator& rhs) const;
         bool operator!=(const const_iterator& rhs) const;
@@ -64,14 +73,15 @@ class StringDictionary
 
       private:
         friend class StringDictionary;
-        struct Impl;
-        Impl* impl;
+        dictionary_impl::Position m_position;
     };
 
     StringDictionary();
     StringDictionary(const StringDictionary& rhs);
+    StringDictionary(StringDictionary&& rhs) noexcept;
     ~StringDictionary();
     StringDictionary& operator=(const StringDictionary& rhs);
+    StringDictionary& operator=(StringDictionary&& rhs) noexcept;
 
     bool operator==(const StringDictionary& rhs) const;
     bool operator!=(const StringDictionary& rhs) const;
@@ -122,7 +132,7 @@ class StringDictionary
 
   private:
     struct Impl;
-    Impl* impl;
+    Impl* impl;     // null once moved from, which reads as empty
 };
 
 
@@ -137,9 +147,6 @@ class DictionaryDictionary
     {
       public:
         iterator();
-        iterator(const iterator& rhs);
-        ~iterator();
-        iterator& operator=(const iterator& rhs);
 
         bool operator==(const iterator& rhs) const;
         bool operator!=(const iterator& rhs) const;
@@ -154,18 +161,14 @@ class DictionaryDictionary
 
       private:
         friend class DictionaryDictionary;
-        struct Impl;
-        Impl* impl;
+        dictionary_impl::Position m_position;
     };
 
     class const_iterator
     {
       public:
         const_iterator();
-        const_iterator(const const_iterator& rhs);
         const_iterator(const iterator& rhs);
-        ~const_iterator();
-        const_iterator& operator=(const const_iterator& rhs);
 
         bool operator==(const const_iterator& rhs) const;
         bool operator!=(const const_iterator& rhs) const;
@@ -180,14 +183,15 @@ class DictionaryDictionary
 
       private:
         friend class DictionaryDictionary;
-        struct Impl;
-        Impl* impl;
+        dictionary_impl::Position m_position;
     };
 
     DictionaryDictionary();
     DictionaryDictionary(const DictionaryDictionary& rhs);
+    DictionaryDictionary(DictionaryDictionary&& rhs) noexcept;
     ~DictionaryDictionary();
     DictionaryDictionary& operator=(const DictionaryDictionary& rhs);
+    DictionaryDictionary& operator=(DictionaryDictionary&& rhs) noexcept;
 
     bool operator==(const DictionaryDictionary& rhs) const;
     bool operator!=(const DictionaryDictionary& rhs) const;
@@ -196,9 +200,12 @@ class DictionaryDictionary
     bool empty() const;
     void clear();
 
-    // Stores a copy, replacing the whole content of an existing entry (no merging).
+    // Stores a copy, or takes the content of a dictionary passed as an rvalue,
+    // replacing the whole content of an existing entry (no merging).
     DictionaryDictionary& insert(const char* key, const Dictionary& value);
+    DictionaryDictionary& insert(const char* key, Dictionary&& value);
     DictionaryDictionary& insert(const std::string& key, const Dictionary& value);
+    DictionaryDictionary& insert(const std::string& key, Dictionary&& value);
 
     // Replaces the content of an existing entry; a missing key throws ExceptionDictionaryKeyNotFound.
     DictionaryDictionary& set(const char* key, const Dictionary& value);
@@ -224,7 +231,7 @@ class DictionaryDictionary
 
   private:
     struct Impl;
-    Impl* impl;
+    Impl* impl;     // null once moved from, which reads as empty
 };
 
 
@@ -235,6 +242,12 @@ class DictionaryDictionary
 class Dictionary
 {
   public:
+    Dictionary() = default;
+    Dictionary(const Dictionary& rhs) = default;
+    Dictionary(Dictionary&& rhs) noexcept = default;
+    Dictionary& operator=(const Dictionary& rhs) = default;
+    Dictionary& operator=(Dictionary&& rhs) noexcept = default;
+
     StringDictionary& strings();
     const StringDictionary& strings() const;
 
@@ -246,9 +259,12 @@ class Dictionary
     bool empty() const;
     void clear();
 
-    // A dictionary goes into dictionaries(); any other value into strings(), as its text.
+    // A dictionary goes into dictionaries() (moved when passed as an rvalue); any
+    // other value into strings(), as its text.
     Dictionary& insert(const char* key, const Dictionary& value);
+    Dictionary& insert(const char* key, Dictionary&& value);
     Dictionary& insert(const std::string& key, const Dictionary& value);
+    Dictionary& insert(const std::string& key, Dictionary&& value);
 
     template <
         typename T,
@@ -351,6 +367,11 @@ inline DictionaryDictionary& DictionaryDictionary::insert(const std::string& key
     return insert(key.c_str(), value);
 }
 
+inline DictionaryDictionary& DictionaryDictionary::insert(const std::string& key, Dictionary&& value)
+{
+    return insert(key.c_str(), std::move(value));
+}
+
 inline DictionaryDictionary& DictionaryDictionary::set(const std::string& key, const Dictionary& value)
 {
     return set(key.c_str(), value);
@@ -423,9 +444,20 @@ inline Dictionary& Dictionary::insert(const char* key, const Dictionary& value)
     return *this;
 }
 
+inline Dictionary& Dictionary::insert(const char* key, Dictionary&& value)
+{
+    m_dictionaries.insert(key, std::move(value));
+    return *this;
+}
+
 inline Dictionary& Dictionary::insert(const std::string& key, const Dictionary& value)
 {
     return insert(key.c_str(), value);
+}
+
+inline Dictionary& Dictionary::insert(const std::string& key, Dictionary&& value)
+{
+    return insert(key.c_str(), std::move(value));
 }
 
 template <typename T, typename>

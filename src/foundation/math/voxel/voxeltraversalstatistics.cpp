@@ -1,7 +1,6 @@
 #include "foundation/math/voxel/voxeltraversalstatistics.h"
 
-#include "foundation/utility/log/logger.h"
-#include "foundation/utility/string.h"
+#include "foundation/math/traversalstatisticsprinter.h"
 
 namespace foundation {
 namespace voxel {
@@ -13,20 +12,13 @@ TraversalStatistics::TraversalStatistics()
 
 void TraversalStatistics::print(Logger& logger)
 {
-    LOG_DEBUG(
+    print_traversal_statistics(
         logger,
-        "  traversals       %s\n"
-        "  visited interior avg %.1f  min %s  max %s  dev %.1f\n"
-        "  visited leaves   avg %.1f  min %s  max %s  dev %.1f",
-        pretty_uint(m_traversal_count).c_str(),
-        m_visited_interior.get_mean(),
-        pretty_uint(m_visited_interior.get_min()).c_str(),
-        pretty_uint(m_visited_interior.get_max()).c_str(),
-        m_visited_interior.get_dev(),
-        m_visited_leaves.get_mean(),
-        pretty_uint(m_visited_leaves.get_min()).c_str(),
-        pretty_uint(m_visited_leaves.get_max()).c_str(),
-        m_visited_leaves.get_dev());
+        m_traversal_count,
+        {
+            { "visited interior", m_visited_interior },
+            { "visited leaves", m_visited_leaves }
+        });
 }
 
 }   // namespace voxel

@@ -1,8 +1,11 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -265,5 +268,97 @@ TEST_SUITE(Foundation_Utility_DictionaryTree)
 
         EXPECT_EQ("value", dic.dictionary("settings").get<std::string>("key"));
         EXPECT_FALSE(dic.strings().exist("settings"));
+    }
+
+    TEST_CASE(StringDictionary_Move_TransfersEntriesAndLeavesAnEmptyUsableSource)
+    {
+        StringDictionary source;
+        source.insert("key", "value");
+        const char* const value = source.get("key");
+
+        StringDictionary constructed(std::move(source));
+        EXPECT_TRUE(constructed.get("key") == value);
+        EXPECT_TRUE(source.empty());
+        EXPECT_TRUE(source.begin() == source.end());
+        EXPECT_FALSE(source.exist("key"));
+
+        StringDictionary assigned;
+        assigned.insert("old", "x");
+        assigned = std::move(constructed);
+        EXPECT_TRUE(assigned.get("key") == value);
+        EXPECT_FALSE(assigned.exist("old"));
+        EXPECT_EQ(0, constructed.size());
+
+        source.insert("again", "1");
+        constructed = source;
+        EXPECT_EQ(std::string("1"), constructed.get("again"));
+        EXPECT_EQ(1, StringDictionary(std::move(source)).size());
+        EXPECT_TRUE(StringDictionary() == source);
+    }
+
+    TEST_CASE(Dictionary_Move_TransfersTheTreeAndLeavesAnEmptyUsableSource)
+    {
+        Dictionary source;
+        source.insert("a", 1).insert("c", Dictionary().insert("b", 2));
+        const Dictionary* const child = &source.dictionary("c");
+        const char* const value = source.strings().get("a");
+
+        Dictionary constructed(std::move(source));
+        EXPECT_TRUE(&constructed.dictionary("c") == child);
+        EXPECT_TRUE(constructed.strings().get("a") == value);
+        EXPECT_TRUE(source.empty());
+        EXPECT_TRUE(source.dictionaries().begin() == source.dictionaries().end());
+
+        Dictionary assigned;
+        assigned.insert("old", Dictionary());
+        assigned = std::move(constructed);
+        EXPECT_TRUE(&assigned.dictionary("c") == child);
+        EXPECT_FALSE(assigned.dictionaries().exist("old"));
+        EXPECT_TRUE(constructed.empty());
+
+        source.insert("d", Dictionary().insert("e", 3));
+        EXPECT_EQ(3, source.dictionary("d").get<int>("e"));
+    }
+
+    TEST_CASE(Dictionary_InsertOfRvalue_TakesTheContentWithoutCopying)
+    {
+        Dictionary child;
+        child.insert("k", "v");
+        const char* const value = child.strings().get("k");
+
+        Dictionary dic;
+        dic.insert("c", std::move(child));
+        EXPECT_TRUE(dic.dictionary("c").strings().get("k") == value);
+        EXPECT_TRUE(child.empty());
+
+        // Moving an entry into a sibling, or a sub-dictionary over its parent.
+        DictionaryDictionary dd;
+        dd.insert("a", dic);
+        dd.insert("b", std::move(dd.get("a")));
+        EXPECT_TRUE(dd.get("a").empty());
+        EXPECT_EQ("v", dd.get("b").dictionary("c").get<std::string>("k"));
+
+        dic = std::move(dic.dictionary("c"));
+        EXPECT_EQ("v", dic.get<std::string>("k"));
+        EXPECT_FALSE(dic.dictionaries().exist("c"));
+    }
+
+    TEST_CASE(Containers_OfDictionaries_MoveThemWhenTheyGrow)
+    {
+        std::vector<Dictionary> dictionaries(1);
+        dictionaries[0].insert("key", "value");
+        const char* const value = dictionaries[0].strings().get("key");
+
+        for (std::size_t i = 0; i < 100; ++i)
+            dictionaries.emplace_back();
+
+        EXPECT_TRUE(dictionaries[0].strings().get("key") == value);
+    }
+
+    TEST_CASE(Iterators_AreCopiedAndDestroyedWithoutAllocation)
+    {
+        EXPECT_TRUE(std::is_trivially_copyable<StringDictionary::const_iterator>::value);
+        EXPECT_TRUE(std::is_trivially_copyable<DictionaryDictionary::iterator>::value);
+        EXPECT_TRUE(std::is_trivially_copyable<DictionaryDictionary::const_iterator>::value);
     }
 }

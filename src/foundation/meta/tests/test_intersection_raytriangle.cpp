@@ -26,106 +26,66 @@ namespace
     };
 }
 
+// The same cases for every triangle type; Fixture is the suite's.
+#define RAY_TRIANGLE_CASES()                                                                                    \
+    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsTrue, Fixture)                              \
+    {                                                                                                           \
+        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);                         \
+        const bool hit = m_triangle.intersect(ray);                                                             \
+                                                                                                                \
+        ASSERT_TRUE(hit);                                                                                       \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsFalse, Fixture)                             \
+    {                                                                                                           \
+        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);                          \
+        const bool hit = m_triangle.intersect(ray);                                                             \
+                                                                                                                \
+        ASSERT_FALSE(hit);                                                                                      \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsHit, Fixture)                               \
+    {                                                                                                           \
+        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);                         \
+        double t, u, v;                                                                                         \
+        const bool hit = m_triangle.intersect(ray, t, u, v);                                                    \
+                                                                                                                \
+        ASSERT_TRUE(hit);                                                                                       \
+        EXPECT_FEQ(1.0, t);                                                                                     \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsNoHit, Fixture)                             \
+    {                                                                                                           \
+        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);                          \
+        double t, u, v;                                                                                         \
+        const bool hit = m_triangle.intersect(ray, t, u, v);                                                    \
+                                                                                                                \
+        ASSERT_FALSE(hit);                                                                                      \
+    }                                                                                                           \
+                                                                                                                \
+    TEST_CASE_F(Intersect_GivenRayHittingDiagonalOfQuad_ReturnsHit, Fixture)                                    \
+    {                                                                                                           \
+        const double tmax = std::numeric_limits<double>::max();                                                 \
+        const Ray3d ray(Vector3d(0.0, 1.0, 0.0), Vector3d(0.0, -1.0, 0.0), 0.0, tmax);                          \
+        double t, u, v;                                                                                         \
+        const bool hit = m_triangle.intersect(ray, t, u, v);                                                    \
+                                                                                                                \
+        ASSERT_TRUE(hit);                                                                                       \
+        EXPECT_FEQ(1.0, t);                                                                                     \
+        EXPECT_FEQ(0.0, u);                                                                                     \
+        EXPECT_FEQ(0.5, v);                                                                                     \
+    }
+
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleMT)
 {
     using Fixture = RayTriangleFixture<TriangleMT<double> >;
-
-    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsTrue, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);
-        const bool hit = m_triangle.intersect(ray);
-
-        ASSERT_TRUE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsFalse, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);
-        const bool hit = m_triangle.intersect(ray);
-
-        ASSERT_FALSE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_TRUE(hit);
-        EXPECT_FEQ(1.0, t);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsNoHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_FALSE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayHittingDiagonalOfQuad_ReturnsHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(0.0, 1.0, 0.0), Vector3d(0.0, -1.0, 0.0), 0.0, std::numeric_limits<double>::max());
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_TRUE(hit);
-        EXPECT_FEQ(1.0, t);
-        EXPECT_FEQ(0.0, u);
-        EXPECT_FEQ(0.5, v);
-    }
+    RAY_TRIANGLE_CASES()
 }
 
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleSSK)
 {
     using Fixture = RayTriangleFixture<TriangleSSK<double> >;
-
-    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsTrue, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);
-        const bool hit = m_triangle.intersect(ray);
-
-        ASSERT_TRUE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsFalse, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);
-        const bool hit = m_triangle.intersect(ray);
-
-        ASSERT_FALSE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 1.0, 10.0);
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_TRUE(hit);
-        EXPECT_FEQ(1.0, t);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayWithTMaxEqualToHitDistance_ReturnsNoHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(-0.2, 1.0, 0.2), Vector3d(0.0, -1.0, 0.0), 0.0, 1.0);
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_FALSE(hit);
-    }
-
-    TEST_CASE_F(Intersect_GivenRayHittingDiagonalOfQuad_ReturnsHit, Fixture)
-    {
-        const Ray3d ray(Vector3d(0.0, 1.0, 0.0), Vector3d(0.0, -1.0, 0.0), 0.0, std::numeric_limits<double>::max());
-        double t, u, v;
-        const bool hit = m_triangle.intersect(ray, t, u, v);
-
-        ASSERT_TRUE(hit);
-        EXPECT_FEQ(1.0, t);
-        EXPECT_FEQ(0.0, u);
-        EXPECT_FEQ(0.5, v);
-    }
+    RAY_TRIANGLE_CASES()
 }
+
+#undef RAY_TRIANGLE_CASES

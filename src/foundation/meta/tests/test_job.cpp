@@ -425,6 +425,86 @@ TEST_SUITE(Foundation_Utility_Job_JobQueueCompletion)
         EXPECT_FALSE(job_queue.has_scheduled_or_running_jobs());
     }
 
+    TEST_CASE(ScheduleBatch_AppendsJobsInArrayOrderWithTheGivenOwnership)
+    {
+        std::atomic<std::uint32_t> destruction_count(0);
+        EmptyJob first;
+        IJob* const batch[] =
+        {
+            new JobNotifyingAboutDestruction(destruction_count),
+            new JobNotifyingAboutDestruction(destruction_count)
+        };
+
+        JobQueue job_queue;
+        job_queue.schedule(&first, false);
+        job_queue.schedule_batch(batch, 2, true);
+        job_queue.schedule_batch(batch, 0, true);
+        EXPECT_EQ(3, job_queue.get_scheduled_job_count());
+
+        const IJob* const expected_order[] = { &first, batch[0], batch[1] };
+        for (const IJob* expected : expected_order)
+        {
+            const JobQueue::RunningJobInfo info = job_queue.acquire_scheduled_job();
+            EXPECT_EQ(expected, info.first.m_job);
+            job_queue.retire_running_job(info);
+        }
+
+        EXPECT_EQ(2u, destruction_count.load());
+    }
+
+    // Each job waits, for a few seconds at most, until all of them run at once.
+    struct JobWaitingForOthers
+      : public IJob
+    {
+        std::atomic<std::uint32_t>&     m_running_count;
+        std::atomic<std::uint32_t>&     m_met_count;
+        const std::uint32_t             m_job_count;
+
+        JobWaitingForOthers(
+            std::atomic<std::uint32_t>& running_count,
+            std::atomic<std::uint32_t>& met_count,
+            const std::uint32_t         job_count)
+          : m_running_count(running_count)
+          , m_met_count(met_count)
+          , m_job_count(job_count)
+        {
+        }
+
+        void execute(const std::size_t thread_index) override
+        {
+            ++m_running_count;
+
+            for (int i = 0; i < 5000 && m_running_count.load() < m_job_count; ++i)
+                foundation::sleep(1);
+
+            if (m_running_count.load() == m_job_count)
+                ++m_met_count;
+        }
+    };
+
+    TEST_CASE(ScheduleBatch_GivenIdleWorkers_WakesOneWorkerPerJob)
+    {
+        std::atomic<std::uint32_t> running_count(0);
+        std::atomic<std::uint32_t> met_count(0);
+
+        Logger logger;
+        JobQueue job_queue;
+        JobManager job_manager(logger, job_queue, 4, JobManager::KeepWaitingOnEmptyQueue);
+        job_manager.start();
+        foundation::sleep(20);
+
+        IJob* const batch[] =
+        {
+            new JobWaitingForOthers(running_count, met_count, 3),
+            new JobWaitingForOthers(running_count, met_count, 3),
+            new JobWaitingForOthers(running_count, met_count, 3)
+        };
+        job_queue.schedule_batch(batch, 3, true);
+
+        EXPECT_TRUE(job_queue.wait_until_completion());
+        EXPECT_EQ(3u, met_count.load());
+    }
+
     TEST_CASE(WaitUntilCompletion_GivenEmptyQueue_ReturnsTrueAtOnce)
     {
         JobQueue job_queue;

@@ -67,11 +67,10 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ("hello", m_target.m_entries[0].m_message);
         EXPECT_EQ(LogMessage::Warning, m_target.m_entries[0].m_category);
 
-        // Date and time to the microsecond (Boost drops an all-zero fraction), thread
-        // number, process size, padded category.
+        // Date and time to the microsecond, thread number, process size, padded category.
         const std::string& header = m_target.m_entries[0].m_header;
         const std::regex layout(
-            "(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{6})?)Z <001> ( *([0-9]+) MB) warning \\| ");
+            "(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{6})Z <001> ( *([0-9]+) MB) warning \\| ");
         std::smatch match;
         ASSERT_TRUE(std::regex_match(header, match, layout));
 
@@ -142,6 +141,67 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ("info: ", m_target.m_entries[0].m_header);
         EXPECT_EQ("text [001]", m_target.m_entries[0].m_message);
         EXPECT_EQ("{category}: {message} [{thread}]", std::string(m_logger.get_format(LogMessage::Info)));
+    }
+
+    TEST_CASE_F(Write_GivenTokensInAnyArrangement_EvaluatesEveryOccurrenceAndNothingElse, Fixture)
+    {
+        struct Row
+        {
+            const char* m_format;
+            const char* m_header;
+            const char* m_message;
+        };
+
+        const Row Rows[] =
+        {
+            { "{category}{category}|{message}{message}", "infoinfo|", "texttext" },
+            { "{{category}} {message}", "{info} ", "text" },
+            { "{unknown} {categ {message", "{unknown} {categ {message", "" },
+            { "{category {message}", "{category ", "text" },
+            { "{message} {padded-category}.", "", "text info   ." },
+            { "[{thread}] {message} <{thread}>", "[001] ", "text <001>" }
+        };
+
+        for (const Row& row : Rows)
+        {
+            m_target.m_entries.clear();
+            m_logger.set_format(LogMessage::Info, row.m_format);
+            LOG_INFO(m_logger, "text");
+
+            if (row.m_message[0] == '\0')
+                EXPECT_TRUE(m_target.m_entries.empty());
+            else
+            {
+                ASSERT_EQ(1, m_target.m_entries.size());
+                EXPECT_EQ(row.m_header, m_target.m_entries[0].m_header);
+                EXPECT_EQ(row.m_message, m_target.m_entries[0].m_message);
+            }
+        }
+    }
+
+    TEST_CASE_F(Write_AfterFormatChanges_EvaluatesTheFieldsOfTheFormatInForce, Fixture)
+    {
+        const std::regex time_and_size("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{6}Z +[0-9]+ MB \\| ");
+
+        // A message whose formatting fails turns into an error, under the error format.
+        m_logger.set_all_formats("{message}");
+        m_logger.set_format(LogMessage::Error, "{datetime-utc} {process-size} | {message}");
+        const std::string format = "%" + std::string(11, '9') + "d";
+        m_logger.write(LogMessage::Info, __FILE__, __LINE__, format.c_str(), 1);
+
+        m_logger.set_all_formats("{message}");
+        LOG_INFO(m_logger, "bare");
+
+        m_logger.reset_all_formats();
+        m_logger.set_format(LogMessage::Info, "{datetime-utc} {process-size} | {message}");
+        LOG_INFO(m_logger, "full");
+
+        ASSERT_EQ(3, m_target.m_entries.size());
+        EXPECT_EQ(LogMessage::Error, m_target.m_entries[0].m_category);
+        EXPECT_TRUE(std::regex_match(m_target.m_entries[0].m_header, time_and_size));
+        EXPECT_EQ("", m_target.m_entries[1].m_header);
+        EXPECT_EQ("bare", m_target.m_entries[1].m_message);
+        EXPECT_TRUE(std::regex_match(m_target.m_entries[2].m_header, time_and_size));
     }
 
     TEST_CASE_F(Write_GivenMessageFormatOnly_WritesBareText, Fixture)

@@ -2,6 +2,12 @@
 #include "foundation/platform/system.h"
 #include "foundation/utility/test.h"
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -55,6 +61,37 @@ TEST_SUITE(Foundation_Platform_System)
     TEST_CASE(GetProcessVirtualMemorySize_IsNotZero)
     {
         EXPECT_TRUE(System::get_process_virtual_memory_size() > 0);
+    }
+
+    // Whether reserving address space in this process grows its reported size.
+    bool reported_size_follows_a_new_mapping()
+    {
+        const std::size_t reserved = std::size_t(1) << 30;
+        const std::uint64_t before = System::get_process_virtual_memory_size();
+
+        void* mapping = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapping == MAP_FAILED)
+            return false;
+
+        const std::uint64_t after = System::get_process_virtual_memory_size();
+        munmap(mapping, reserved);
+
+        return before > 0 && after >= before + reserved;
+    }
+
+    TEST_CASE(GetProcessVirtualMemorySize_FollowsMappingsOfThisProcessAndOfAForkedChild)
+    {
+        EXPECT_TRUE(reported_size_follows_a_new_mapping());
+
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(reported_size_follows_a_new_mapping() ? 0 : 1);
+
+        ASSERT_TRUE(pid > 0);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
     }
 
     // Virtual memory includes physical memory.

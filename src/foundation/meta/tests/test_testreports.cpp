@@ -212,6 +212,67 @@ TEST_SUITE(Foundation_Utility_Test_Reports)
         EXPECT_EQ(4, m_result.get_assertion_failure_count());
     }
 
+    // Each call counts one evaluation and returns the number of evaluations so far.
+    std::size_t& evaluation_count()
+    {
+        static std::size_t count = 0;
+        return count;
+    }
+
+    std::size_t evaluate()
+    {
+        return ++evaluation_count();
+    }
+
+    const std::size_t* evaluate_sequence()
+    {
+        static std::size_t values[2];
+        values[0] = values[1] = evaluate();
+        return values;
+    }
+
+    std::size_t evaluate_length()
+    {
+        evaluate();
+        return 2;
+    }
+
+    FAKE_CASE(FailingChecksOfOperandsWithSideEffects)
+    {
+        const std::size_t zeros[] = { 0, 0 };
+
+        evaluation_count() = 0;
+        EXPECT_TRUE(evaluate() == 0);
+        EXPECT_EQ(evaluate(), 0);
+        EXPECT_EQ(0, evaluate());
+        EXPECT_FEQ(0.5, static_cast<double>(evaluate()));
+        EXPECT_SEQUENCE_EQ(evaluate_length(), zeros, evaluate_sequence());
+        EXPECT_ARRAY_EQ(zeros, evaluate_sequence());
+    }
+
+    TEST_CASE_F(FailedChecks_EvaluateEachOperandOnceAndReportWhatTheyChecked, Fixture)
+    {
+        run_case<FailingChecksOfOperandsWithSideEffects>();
+
+        const char* const Expected[] =
+        {
+            "expected: evaluate() == 0 == true\nreceived: evaluate() == 0 == false",
+            "expected: 0 == 2\nreceived: 0 == 0",
+            "expected: evaluate() == 0\nreceived: evaluate() == 3",
+            "expected: static_cast<double>(evaluate()) == 0.5\nreceived: static_cast<double>(evaluate()) == 4",
+            "expected: evaluate_sequence() == 0 0\nreceived: evaluate_sequence() == 5 5",
+            "expected: evaluate_sequence() == 0 0\nreceived: evaluate_sequence() == 7 7"
+        };
+
+        ASSERT_EQ(countof(Expected), m_listener.m_messages.size());
+
+        for (std::size_t i = 0; i < countof(Expected); ++i)
+            EXPECT_EQ(Expected[i], m_listener.m_messages[i].m_text);
+
+        EXPECT_EQ(7, evaluation_count());
+        EXPECT_EQ(6, m_result.get_assertion_failure_count());
+    }
+
     FAKE_CASE(PassingApproximateChecks)
     {
         EXPECT_FEQ(0.0, 0.0);

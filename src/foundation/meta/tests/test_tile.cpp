@@ -3,6 +3,7 @@
 #include "foundation/image/tile.h"
 #include "foundation/utility/test.h"
 
+#include <cstddef>
 #include <cstdint>
 
 using namespace foundation;
@@ -215,5 +216,41 @@ TEST_SUITE(Foundation_Image_Tile_Conversions)
         Color4f wide(9.0f);
         tile.get_pixel(1, wide);
         EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 9.0f), wide);
+    }
+}
+
+TEST_SUITE(Foundation_Image_Tile_Ownership)
+{
+    // A tile with state of its own whose destruction is counted.
+    class TileCountingDestructions
+      : public Tile
+    {
+      public:
+        explicit TileCountingDestructions(std::size_t& destruction_count)
+          : Tile(2, 2, 1, PixelFormatFloat)
+          , m_destruction_count(destruction_count)
+        {
+        }
+
+        ~TileCountingDestructions()
+        {
+            ++m_destruction_count;
+        }
+
+      private:
+        std::size_t& m_destruction_count;
+    };
+
+    TEST_CASE(ReleaseAndDelete_GivenDerivedTile_DestroyItAsTheDerivedType)
+    {
+        std::size_t destruction_count = 0;
+
+        Tile* released = new TileCountingDestructions(destruction_count);
+        released->release();
+        EXPECT_EQ(1, destruction_count);
+
+        Tile* deleted = new TileCountingDestructions(destruction_count);
+        delete deleted;
+        EXPECT_EQ(2, destruction_count);
     }
 }

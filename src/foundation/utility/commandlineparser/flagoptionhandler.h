@@ -5,8 +5,8 @@
 namespace foundation
 {
 
-// An option without values.
-class FlagOptionHandler
+// An option without values. Final, as the base destructor is not virtual.
+class FlagOptionHandler final
   : public OptionHandler
 {
   public:

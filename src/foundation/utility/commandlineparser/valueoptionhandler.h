@@ -12,9 +12,10 @@
 namespace foundation
 {
 
-// An option with values, converted to T with from_string().
+// An option with values, converted to T with from_string(). Final, as the base
+// destructor is not virtual.
 template <typename T>
-class ValueOptionHandler
+class ValueOptionHandler final
   : public OptionHandler
 {
   public:

@@ -7,6 +7,8 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <algorithm>
+
 namespace foundation
 {
 
@@ -84,18 +86,41 @@ JobQueue::~JobQueue()
 
 void JobQueue::schedule(IJob* job, const bool transfer_ownership)
 {
-    Impl::Lock lock(impl->m_mutex);
-    if (impl->m_free_nodes.empty())
-        impl->m_scheduled_jobs.push_back(JobInfo{ job, transfer_ownership });
-    else
+    schedule_batch(&job, 1, transfer_ownership);
+}
+
+void JobQueue::schedule_batch(IJob* const jobs[], const std::size_t count, const bool transfer_ownership)
+{
+    std::size_t waiter_count;
+    std::size_t wake_count;
+
     {
-        impl->m_free_nodes.front() = JobInfo{ job, transfer_ownership };
-        impl->m_scheduled_jobs.splice(impl->m_scheduled_jobs.end(), impl->m_free_nodes, impl->m_free_nodes.begin());
+        Impl::Lock lock(impl->m_mutex);
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (impl->m_free_nodes.empty())
+                impl->m_scheduled_jobs.push_back(JobInfo{ jobs[i], transfer_ownership });
+            else
+            {
+                impl->m_free_nodes.front() = JobInfo{ jobs[i], transfer_ownership };
+                impl->m_scheduled_jobs.splice(impl->m_scheduled_jobs.end(), impl->m_free_nodes, impl->m_free_nodes.begin());
+            }
+        }
+
+        waiter_count = impl->m_job_waiter_count;
+        wake_count = std::min(count, waiter_count);
     }
 
-    // One job needs one worker.
-    if (impl->m_job_waiter_count > 0)
-        impl->m_job_event.notify_one();
+    // One job needs one worker. Waking outside the lock spares the woken workers from
+    // blocking on it at once; the queue outlives its workers, so it is still there.
+    if (wake_count == waiter_count && wake_count > 1)
+        impl->m_job_event.notify_all();
+    else
+    {
+        for (std::size_t i = 0; i < wake_count; ++i)
+            impl->m_job_event.notify_one();
+    }
 }
 
 void JobQueue::clear_scheduled_jobs()

@@ -17,8 +17,9 @@ namespace foundation
 
 //
 // A thread-safe first-in, first-out list of scheduled jobs plus the list of the jobs
-// being executed. Every change wakes all waiters. A job scheduled with ownership is
-// destroyed by the queue once it is retired or cleared.
+// being executed. A change wakes the waiters it concerns. A job scheduled with
+// ownership is destroyed by the queue once it is retired or cleared. The queue must
+// outlive every worker and manager that uses it.
 //
 // Jobs that fail are recorded, so that whoever waits on the queue learns of them:
 // wait_until_completion() reports whether any job failed since the failures were last
@@ -46,6 +47,10 @@ class JobQueue
     ~JobQueue();
 
     void schedule(IJob* job, const bool transfer_ownership = true);
+
+    // Schedules count jobs in array order under one lock and wakes at most as many
+    // workers as there are jobs; use it wherever several jobs are scheduled at once.
+    void schedule_batch(IJob* const jobs[], const std::size_t count, const bool transfer_ownership = true);
 
     // Destroys the owned scheduled jobs; running jobs are not affected.
     void clear_scheduled_jobs();

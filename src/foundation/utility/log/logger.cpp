@@ -3,18 +3,20 @@
 #include "foundation/platform/snprintf.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/ilogtarget.h"
-#include "foundation/utility/string.h"
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
@@ -30,12 +32,106 @@ namespace
     const std::size_t InitialBufferSize = 1024;
     const std::size_t MaxBufferSize = 1024 * 1024;
 
+    // The tokens of a format, in the order in which their values are inserted.
+    enum Field
+    {
+        CategoryField,
+        PaddedCategoryField,
+        DateTimeField,
+        ThreadField,
+        ProcessSizeField,
+        MessageField,
+        FieldCount,
+        LiteralText = FieldCount
+    };
+
+    const char* const FieldTokens[FieldCount] =
+    {
+        "{category}",
+        "{padded-category}",
+        "{datetime-utc}",
+        "{thread}",
+        "{process-size}",
+        "{message}"
+    };
+
+    typedef unsigned int FieldSet;
+
+    FieldSet field_bit(const Field field)
+    {
+        return 1u << field;
+    }
+
+    // A part of a format cut into literal texts and tokens. Token values contain no
+    // braces, so one pass over the part finds the same tokens as replacing each
+    // token in turn would, and the message text is never searched.
+    struct FormatPart
+    {
+        struct Piece
+        {
+            Field       m_field;
+            std::string m_text;     // literal text only
+        };
+
+        std::vector<Piece>  m_pieces;
+        FieldSet            m_fields = 0;
+
+        void parse(const std::string& text)
+        {
+            m_pieces.clear();
+            m_fields = 0;
+
+            std::string literal;
+            std::size_t i = 0;
+
+            while (i < text.size())
+            {
+                int found = -1;
+
+                if (text[i] == '{')
+                {
+                    for (int f = 0; f < FieldCount && found < 0; ++f)
+                    {
+                        if (text.compare(i, std::strlen(FieldTokens[f]), FieldTokens[f]) == 0)
+                            found = f;
+                    }
+                }
+
+                if (found < 0)
+                {
+                    literal += text[i++];
+                    continue;
+                }
+
+                if (!literal.empty())
+                {
+                    m_pieces.push_back(Piece{ LiteralText, literal });
+                    literal.clear();
+                }
+
+                m_pieces.push_back(Piece{ static_cast<Field>(found), std::string() });
+                m_fields |= field_bit(static_cast<Field>(found));
+                i += std::strlen(FieldTokens[found]);
+            }
+
+            if (!literal.empty())
+                m_pieces.push_back(Piece{ LiteralText, literal });
+        }
+
+        // Appends the evaluated part to output.
+        void evaluate(const char* const values[], std::string& output) const
+        {
+            for (const Piece& piece : m_pieces)
+                output += piece.m_field == LiteralText ? piece.m_text.c_str() : values[piece.m_field];
+        }
+    };
+
     // A format split at its first "{message}" token.
     struct FormatInfo
     {
         std::string m_format;
-        std::string m_header;
-        std::string m_message;
+        FormatPart  m_header;
+        FormatPart  m_message;
 
         void set(const char* format)
         {
@@ -44,14 +140,19 @@ namespace
             const std::size_t p = m_format.find("{message}");
             if (p != std::string::npos)
             {
-                m_header = m_format.substr(0, p);
-                m_message = m_format.substr(p);
+                m_header.parse(m_format.substr(0, p));
+                m_message.parse(m_format.substr(p));
             }
             else
             {
-                m_header = m_format;
-                m_message = m_format.empty() ? "" : "\n";
+                m_header.parse(m_format);
+                m_message.parse(m_format.empty() ? "" : "\n");
             }
+        }
+
+        FieldSet fields() const
+        {
+            return m_header.m_fields | m_message.m_fields;
         }
     };
 
@@ -68,20 +169,58 @@ namespace
 
         return result;
     }
+
+    // The values of the fields that do not need the logger's state, read outside
+    // its lock when a format uses them.
+    struct OutsideValues
+    {
+        FieldSet    m_fields = 0;
+        char        m_datetime[40];
+        char        m_process_size[32];
+
+        void read(const FieldSet fields)
+        {
+            if ((fields & field_bit(DateTimeField)) != 0 && (m_fields & field_bit(DateTimeField)) == 0)
+            {
+                // ISO 8601 extended UTC time to the microsecond.
+                const std::int64_t us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+                const std::time_t seconds = static_cast<std::time_t>(us / 1000000);
+                std::tm utc;
+                gmtime_r(&seconds, &utc);
+                portable_snprintf(
+                    m_datetime, sizeof(m_datetime), "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ",
+                    utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                    utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(us % 1000000));
+            }
+
+            if ((fields & field_bit(ProcessSizeField)) != 0 && (m_fields & field_bit(ProcessSizeField)) == 0)
+            {
+                portable_snprintf(m_process_size, sizeof(m_process_size), "%5" PRIu64 " MB",
+                    System::get_process_virtual_memory_size() >> 20);
+            }
+
+            m_fields |= fields;
+        }
+    };
 }
 
 struct Logger::Impl
 {
     typedef std::map<std::thread::id, std::uint64_t> ThreadMap;
 
-    mutable boost::mutex        m_mutex;
-    bool                        m_enabled;
-    LogMessage::Category        m_verbosity_level;
-    std::vector<ILogTarget*>    m_targets;
-    std::vector<char>           m_message_buffer;
-    std::uint64_t               m_thread_counter;
-    ThreadMap                   m_thread_numbers;
-    FormatInfo                  m_formats[LogMessage::NumMessageCategories];
+    mutable boost::mutex                m_mutex;
+    std::atomic<bool>                   m_enabled;
+    std::atomic<int>                    m_verbosity_level;
+    std::atomic<FieldSet>               m_format_fields;    // used by any category's format
+    std::vector<ILogTarget*>            m_targets;
+    std::vector<char>                   m_message_buffer;
+    std::string                         m_header;
+    std::string                         m_message;
+    std::uint64_t                       m_thread_counter;
+    ThreadMap                           m_thread_numbers;
+    FormatInfo                          m_formats[LogMessage::NumMessageCategories];
 
     Impl()
       : m_enabled(true)
@@ -91,6 +230,19 @@ struct Logger::Impl
     {
         for (FormatInfo& format : m_formats)
             format.set(DefaultFormat);
+
+        update_format_fields();
+    }
+
+    // Called under the lock after any format changed.
+    void update_format_fields()
+    {
+        FieldSet fields = 0;
+
+        for (const FormatInfo& format : m_formats)
+            fields |= format.fields();
+
+        m_format_fields.store(fields);
     }
 
     std::uint64_t get_thread_number()
@@ -157,36 +309,39 @@ void Logger::initialize_from(const Logger& source)
     boost::mutex::scoped_lock source_lock(source.impl->m_mutex);
     boost::mutex::scoped_lock lock(impl->m_mutex);
 
-    impl->m_enabled = source.impl->m_enabled;
-    impl->m_verbosity_level = source.impl->m_verbosity_level;
+    impl->m_enabled.store(source.impl->m_enabled.load());
+    impl->m_verbosity_level.store(source.impl->m_verbosity_level.load());
     impl->m_targets = source.impl->m_targets;
 
     for (int i = 0; i < LogMessage::NumMessageCategories; ++i)
-        impl->m_formats[i].set(source.impl->m_formats[i].m_format.c_str());
+        impl->m_formats[i] = source.impl->m_formats[i];
+
+    impl->update_format_fields();
 }
 
 void Logger::set_enabled(const bool enabled)
 {
     boost::mutex::scoped_lock lock(impl->m_mutex);
-    impl->m_enabled = enabled;
+    impl->m_enabled.store(enabled);
 }
 
 void Logger::set_verbosity_level(const LogMessage::Category level)
 {
     boost::mutex::scoped_lock lock(impl->m_mutex);
-    impl->m_verbosity_level = level;
+    impl->m_verbosity_level.store(level);
 }
 
 LogMessage::Category Logger::get_verbosity_level() const
 {
     boost::mutex::scoped_lock lock(impl->m_mutex);
-    return impl->m_verbosity_level;
+    return static_cast<LogMessage::Category>(impl->m_verbosity_level.load());
 }
 
 void Logger::set_format(const LogMessage::Category category, const char* format)
 {
     boost::mutex::scoped_lock lock(impl->m_mutex);
     impl->m_formats[category].set(format);
+    impl->update_format_fields();
 }
 
 void Logger::set_all_formats(const char* format)
@@ -194,6 +349,7 @@ void Logger::set_all_formats(const char* format)
     boost::mutex::scoped_lock lock(impl->m_mutex);
     for (FormatInfo& info : impl->m_formats)
         info.set(format);
+    impl->update_format_fields();
 }
 
 void Logger::reset_format(const LogMessage::Category category)
@@ -232,54 +388,64 @@ void Logger::write(
     const std::size_t           line,
     const char*                 format, ...)
 {
+    // Dropped messages cost no more than this test, and the clock and the process
+    // size are read before the lock; both are read again under it.
+    if (category < impl->m_verbosity_level.load(std::memory_order_relaxed))
+        return;
+
+    OutsideValues outside;
+    if (impl->m_enabled.load(std::memory_order_relaxed))
+        outside.read(impl->m_format_fields.load(std::memory_order_relaxed));
+
     bool is_fatal = false;
 
     {
         boost::mutex::scoped_lock lock(impl->m_mutex);
 
-        if (category < impl->m_verbosity_level)
+        if (category < impl->m_verbosity_level.load())
             return;
 
-        if (impl->m_enabled)
+        if (impl->m_enabled.load())
         {
             va_list args;
             va_start(args, format);
             impl->format_message(category, format, args);
             va_end(args);
 
-            const std::string datetime =
-                boost::posix_time::to_iso_extended_string(
-                    boost::posix_time::microsec_clock::universal_time()) + "Z";
-
-            char thread[32];
-            portable_snprintf(thread, sizeof(thread), "%03" PRIu64, impl->get_thread_number());
-
-            char process_size[32];
-            portable_snprintf(process_size, sizeof(process_size), "%5" PRIu64 " MB",
-                System::get_process_virtual_memory_size() >> 20);
-
             const FormatInfo& info = impl->m_formats[category];
-            std::string header = info.m_header;
-            std::string message = info.m_message;
+            const FieldSet fields = info.fields();
 
-            // The message text goes in last, so that braces in it are never taken for tokens.
-            for (std::string* text : { &header, &message })
+            // Only when the formats changed since the values were read.
+            outside.read(fields);
+
+            const std::uint64_t thread_number = impl->get_thread_number();
+            char thread[32];
+            if ((fields & field_bit(ThreadField)) != 0)
+                portable_snprintf(thread, sizeof(thread), "%03" PRIu64, thread_number);
+
+            const char* const values[FieldCount] =
             {
-                *text = replace(*text, "{category}", LogMessage::get_category_name(category));
-                *text = replace(*text, "{padded-category}", LogMessage::get_padded_category_name(category));
-                *text = replace(*text, "{datetime-utc}", datetime);
-                *text = replace(*text, "{thread}", thread);
-                *text = replace(*text, "{process-size}", process_size);
-                *text = replace(*text, "{message}", impl->m_message_buffer.data());
-            }
+                LogMessage::get_category_name(category),
+                LogMessage::get_padded_category_name(category),
+                outside.m_datetime,
+                thread,
+                outside.m_process_size,
+                impl->m_message_buffer.data()
+            };
 
-            const std::size_t end = message.find_last_not_of('\n');
-            message.erase(end == std::string::npos ? 0 : end + 1);
+            impl->m_header.clear();
+            info.m_header.evaluate(values, impl->m_header);
 
-            if (!message.empty())
+            impl->m_message.clear();
+            info.m_message.evaluate(values, impl->m_message);
+
+            const std::size_t end = impl->m_message.find_last_not_of('\n');
+            impl->m_message.erase(end == std::string::npos ? 0 : end + 1);
+
+            if (!impl->m_message.empty())
             {
                 for (ILogTarget* target : impl->m_targets)
-                    target->write(category, file, line, header.c_str(), message.c_str());
+                    target->write(category, file, line, impl->m_header.c_str(), impl->m_message.c_str());
             }
         }
 

@@ -32,22 +32,6 @@ void report_value_failure(
         operand, op, expected.c_str(), operand, received.c_str());
 }
 
-void report_sequence_failure(
-    ITestListener&      listener,
-    const TestSuite&    test_suite,
-    const char*         test_case_name,
-    const char*         file,
-    const std::size_t   line,
-    const char*         operand,
-    const std::string&  expected,
-    const std::string&  received)
-{
-    TestListenerHelper::write(
-        listener, test_suite, test_case_name, file, line, TestMessage::AssertionFailure,
-        "expected: %s == %s\nreceived: %s == %s",
-        operand, expected.c_str(), operand, received.c_str());
-}
-
 void report_exception_failure(
     ITestListener&      listener,
     const TestSuite&    test_suite,

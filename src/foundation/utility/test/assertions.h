@@ -34,17 +34,6 @@ void report_value_failure(
     const std::string&  expected,
     const std::string&  received);
 
-// "expected: <operand> == <expected>\nreceived: <operand> == <received>".
-void report_sequence_failure(
-    ITestListener&      listener,
-    const TestSuite&    test_suite,
-    const char*         test_case_name,
-    const char*         file,
-    const std::size_t   line,
-    const char*         operand,
-    const std::string&  expected,
-    const std::string&  received);
-
 // "expected: <code> throws exception <type>\nreceived: no exception".
 void report_exception_failure(
     ITestListener&      listener,
@@ -149,50 +138,59 @@ constexpr std::size_t array_size(const T (&)[N])
 }   // namespace test_impl
 }   // namespace foundation
 
+// The operands of a check are the arguments of one call of a generic lambda, so
+// that each is evaluated exactly once, the report prints the values the check saw,
+// and temporaries made by the operands live until the check is over.
 #define FOUNDATION_CHECK__(condition, report, fatal)                                    \
-    do                                                                                  \
+    case_result__.signal_assertion_execution();                                         \
+    if (!(condition))                                                                   \
     {                                                                                   \
-        case_result__.signal_assertion_execution();                                     \
-        if (!(condition))                                                               \
-        {                                                                               \
-            case_result__.signal_assertion_failure();                                   \
-            report;                                                                     \
-            if (fatal)                                                                  \
-                throw foundation::ExceptionAssertionFailure();                          \
-        }                                                                               \
-    } while (false)
+        case_result__.signal_assertion_failure();                                       \
+        report;                                                                         \
+        if (fatal)                                                                      \
+            throw foundation::ExceptionAssertionFailure();                              \
+    }
 
 #define FOUNDATION_REPORT_VALUE__(operand, op, expected_text, received_text)            \
     foundation::test_impl::report_value_failure(                                        \
         listener__, current_test_suite__(), get_name(), __FILE__, __LINE__,             \
         operand, op, expected_text, received_text)
 
-#define FOUNDATION_REPORT_SEQUENCE__(operand, expected_text, received_text)             \
-    foundation::test_impl::report_sequence_failure(                                     \
-        listener__, current_test_suite__(), get_name(), __FILE__, __LINE__,             \
-        operand, expected_text, received_text)
-
 #define FOUNDATION_CHECK_TRUTH__(expr, expected, fatal)                                 \
-    FOUNDATION_CHECK__(                                                                 \
-        static_cast<bool>(expr) == expected,                                            \
-        FOUNDATION_REPORT_VALUE__(#expr, "==", #expected,                               \
-            foundation::to_string(static_cast<bool>(expr))),                            \
-        fatal)
+    [&](const bool value__)                                                             \
+    {                                                                                   \
+        FOUNDATION_CHECK__(                                                             \
+            value__ == expected,                                                        \
+            FOUNDATION_REPORT_VALUE__(#expr, "==", #expected,                           \
+                foundation::to_string(value__)),                                        \
+            fatal)                                                                      \
+    }(static_cast<bool>(expr))
 
-#define FOUNDATION_CHECK_VALUE__(condition, op, expected, received, fatal)              \
-    FOUNDATION_CHECK__(                                                                 \
-        condition,                                                                      \
-        FOUNDATION_REPORT_VALUE__(#received, op,                                        \
-            foundation::to_string(expected), foundation::to_string(received)),          \
-        fatal)
+// The predicate names the operands expected__, received__ and eps__.
+#define FOUNDATION_CHECK_VALUE__(predicate, op, fatal, expected, received, eps)         \
+    [&](const auto& expected__, const auto& received__, const auto& eps__)              \
+    {                                                                                   \
+        FOUNDATION_CHECK__(                                                             \
+            predicate,                                                                  \
+            FOUNDATION_REPORT_VALUE__(#received, op,                                    \
+                foundation::to_string(expected__), foundation::to_string(received__)),  \
+            fatal)                                                                      \
+    }(expected, received, eps)
 
-#define FOUNDATION_CHECK_SEQUENCE__(condition, count, expected, received)               \
-    FOUNDATION_CHECK__(                                                                 \
-        condition,                                                                      \
-        FOUNDATION_REPORT_SEQUENCE__(#received,                                         \
-            foundation::to_string(&(expected)[0], count),                               \
-            foundation::to_string(&(received)[0], count)),                              \
-        false)
+// The predicate and the length name the operands length__, expected__, received__
+// and eps__; the predicate also names the length as count__.
+#define FOUNDATION_CHECK_SEQUENCE__(predicate, length, count, expected, received, eps)  \
+    [&](const std::size_t length__, const auto& expected__, const auto& received__,     \
+        const auto& eps__)                                                              \
+    {                                                                                   \
+        const std::size_t count__ = length;                                             \
+        FOUNDATION_CHECK__(                                                             \
+            predicate,                                                                  \
+            FOUNDATION_REPORT_VALUE__(#received, "==",                                  \
+                foundation::to_string(&(expected__)[0], count__),                       \
+                foundation::to_string(&(received__)[0], count__)),                      \
+            false)                                                                      \
+    }(count, expected, received, eps)
 
 #define FOUNDATION_CHECK_EXCEPTION__(ExceptionType, fatal, ...)                         \
     do                                                                                  \
@@ -224,69 +222,68 @@ constexpr std::size_t array_size(const T (&)[N])
 #define ASSERT_FALSE(expr)  FOUNDATION_CHECK_TRUTH__(expr, false, true)
 
 #define EXPECT_EQ(expected, received)                                                   \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected, received),       \
-        "==", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected__, received__),   \
+        "==", false, expected, received, 0)
 #define EXPECT_NEQ(expected, received)                                                  \
-    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected, received),      \
-        "!=", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected__, received__),  \
+        "!=", false, expected, received, 0)
 #define ASSERT_EQ(expected, received)                                                   \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected, received),       \
-        "==", expected, received, true)
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_equal(expected__, received__),   \
+        "==", true, expected, received, 0)
 #define ASSERT_NEQ(expected, received)                                                  \
-    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected, received),      \
-        "!=", expected, received, true)
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_equal(expected__, received__),  \
+        "!=", true, expected, received, 0)
 
 // Holds when received < expected (EXPECT_LT) or received > expected (EXPECT_GT).
 #define EXPECT_LT(expected, received)                                                   \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_less(expected, received),        \
-        "<", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_less(expected__, received__),    \
+        "<", false, expected, received, 0)
 #define EXPECT_GT(expected, received)                                                   \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_greater(expected, received),     \
-        ">", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_greater(expected__, received__), \
+        ">", false, expected, received, 0)
 
 #define EXPECT_FEQ(expected, received)                                                  \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_feq(expected, received),         \
-        "==", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_feq(expected__, received__),     \
+        "==", false, expected, received, 0)
 #define EXPECT_FEQ_EPS(expected, received, eps)                                         \
-    FOUNDATION_CHECK_VALUE__(foundation::test_impl::is_feq(expected, received, eps),    \
-        "==", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(                                                           \
+        foundation::test_impl::is_feq(expected__, received__, eps__),                   \
+        "==", false, expected, received, eps)
 #define EXPECT_FNEQ(expected, received)                                                 \
-    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_feq(expected, received),        \
-        "!=", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_feq(expected__, received__),    \
+        "!=", false, expected, received, 0)
 #define EXPECT_FNEQ_EPS(expected, received, eps)                                        \
-    FOUNDATION_CHECK_VALUE__(!foundation::test_impl::is_feq(expected, received, eps),   \
-        "!=", expected, received, false)
+    FOUNDATION_CHECK_VALUE__(                                                           \
+        !foundation::test_impl::is_feq(expected__, received__, eps__),                  \
+        "!=", false, expected, received, eps)
 
 // The expected operand is a C array whose size fixes the comparison length.
 #define EXPECT_ARRAY_EQ(expected, received)                                             \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_equal(                                       \
-            foundation::test_impl::array_size(expected), expected, received),           \
-        foundation::test_impl::array_size(expected), expected, received)
+        foundation::test_impl::is_sequence_equal(count__, expected__, received__),      \
+        foundation::test_impl::array_size(expected__), 0, expected, received, 0)
 #define EXPECT_ARRAY_FEQ(expected, received)                                            \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_feq(                                         \
-            foundation::test_impl::array_size(expected), expected, received),           \
-        foundation::test_impl::array_size(expected), expected, received)
+        foundation::test_impl::is_sequence_feq(count__, expected__, received__),        \
+        foundation::test_impl::array_size(expected__), 0, expected, received, 0)
 #define EXPECT_ARRAY_FEQ_EPS(expected, received, eps)                                   \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_feq(                                         \
-            foundation::test_impl::array_size(expected), expected, received, eps),      \
-        foundation::test_impl::array_size(expected), expected, received)
+        foundation::test_impl::is_sequence_feq(count__, expected__, received__, eps__), \
+        foundation::test_impl::array_size(expected__), 0, expected, received, eps)
 
 // Compare the first count elements of two indexable sequences.
 #define EXPECT_SEQUENCE_EQ(count, expected, received)                                   \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_equal(count, expected, received),            \
-        count, expected, received)
+        foundation::test_impl::is_sequence_equal(count__, expected__, received__),      \
+        length__, count, expected, received, 0)
 #define EXPECT_SEQUENCE_FEQ(count, expected, received)                                  \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_feq(count, expected, received),              \
-        count, expected, received)
+        foundation::test_impl::is_sequence_feq(count__, expected__, received__),        \
+        length__, count, expected, received, 0)
 #define EXPECT_SEQUENCE_FEQ_EPS(count, expected, received, eps)                         \
     FOUNDATION_CHECK_SEQUENCE__(                                                        \
-        foundation::test_impl::is_sequence_feq(count, expected, received, eps),         \
-        count, expected, received)
+        foundation::test_impl::is_sequence_feq(count__, expected__, received__, eps__), \
+        length__, count, expected, received, eps)
 
 // Holds when the code throws ExceptionType or a type derived from it; any other
 // exception leaves the case.

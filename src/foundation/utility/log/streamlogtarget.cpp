@@ -1,4 +1,5 @@
 #include "foundation/utility/log/consolelogtarget.h"
+#include "foundation/utility/log/openfilelogtarget.h"
 
 #include "foundation/platform/console.h"
 #include "foundation/utility/log/filelogtargetbase.h"
@@ -10,13 +11,15 @@ namespace foundation
 
 namespace
 {
-    class ConsoleLogTarget
+    // Writes to a stream that the caller keeps open; the console target colours
+    // the lines of each category, the open-file target writes them plain.
+    class StreamLogTarget
       : public FileLogTargetBase
     {
       public:
-        explicit ConsoleLogTarget(std::FILE* file)
+        StreamLogTarget(std::FILE* file, const bool colored)
           : m_file(file)
-          , m_colored(isatty(fileno(stderr)) == 1)
+          , m_colored(colored)
         {
         }
 
@@ -68,7 +71,13 @@ namespace
 
 ILogTarget* create_console_log_target(std::FILE* file)
 {
-    return new ConsoleLogTarget(file);
+    // The colour sequences go to standard error, so they are sent only to a terminal.
+    return new StreamLogTarget(file, isatty(fileno(stderr)) == 1);
+}
+
+ILogTarget* create_open_file_log_target(std::FILE* file)
+{
+    return new StreamLogTarget(file, false);
 }
 
 }   // namespace foundation
