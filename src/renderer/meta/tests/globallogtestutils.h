@@ -5,6 +5,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/log/stringlogtarget.h"
+#include "foundation/utility/tostring.h"
 
 #include <functional>
 #include <string>
@@ -30,6 +31,15 @@ inline std::string logged(const std::function<void()>& action)
     action();
 
     return target.get_string();
+}
+
+// What the read logs, then "-> " and the text of its result.
+template <typename Read>
+std::string logged_read(const Read& read)
+{
+    std::string result;
+    const std::string log = logged([&]() { result = foundation::to_string(read()); });
+    return log + "-> " + result;
 }
 
 }   // namespace global_log_test

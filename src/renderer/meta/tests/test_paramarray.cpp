@@ -204,15 +204,6 @@ TEST_SUITE(Renderer_Utility_ParamArray)
 
 TEST_SUITE(Renderer_Utility_ParamArrayReads)
 {
-    // What a read logs, with the value it returns appended on a last line.
-    template <typename Read>
-    std::string logged_read(const Read& read)
-    {
-        std::string result;
-        const std::string log = global_log_test::logged([&]() { result = to_string(read()); });
-        return log + "-> " + result;
-    }
-
     TEST_CASE(TypedReads_LogMissingRequiredAndInvalidValuesAndReturnTheDefault)
     {
         ParamArray params;
@@ -232,26 +223,26 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
 
         const Row rows[] =
         {
-            { logged_read([&]() { return params.get_optional<int>("missing", 7); }), "-> 7" },
-            { logged_read([&]() { return params.get_required<int>("missing", 7); }),
+            { global_log_test::logged_read([&]() { return params.get_optional<int>("missing", 7); }), "-> 7" },
+            { global_log_test::logged_read([&]() { return params.get_required<int>("missing", 7); }),
               "error: required parameter \"missing\" not found; continuing using value \"7\".\n-> 7" },
-            { logged_read([&]() { return params.get_optional<int>("number", 7); }), "-> 12" },
-            { logged_read([&]() { return params.get_optional<int>("word", 7); }),
+            { global_log_test::logged_read([&]() { return params.get_optional<int>("number", 7); }), "-> 12" },
+            { global_log_test::logged_read([&]() { return params.get_optional<int>("word", 7); }),
               "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n-> 7" },
-            { logged_read([&]() { return params.get_required<int>("word", 7, context); }),
+            { global_log_test::logged_read([&]() { return params.get_required<int>("word", 7, context); }),
               "error: while defining thing \"/t\": invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n-> 7" },
-            { logged_read([&]() { return params.get_required<int>("missing", 7, context); }),
+            { global_log_test::logged_read([&]() { return params.get_required<int>("missing", 7, context); }),
               "error: while defining thing \"/t\": required parameter \"missing\" not found; continuing using value \"7\".\n-> 7" },
-            { logged_read([&]() { return params.get_required<int>("missing", 7, MessageContext()); }),
+            { global_log_test::logged_read([&]() { return params.get_required<int>("missing", 7, MessageContext()); }),
               "error: required parameter \"missing\" not found; continuing using value \"7\".\n-> 7" },
-            { logged_read([&]() { return params.get_optional<bool>("flag", false); }), "-> true" },
-            { logged_read([&]() { return params.get_optional<bool>("word", true); }),
+            { global_log_test::logged_read([&]() { return params.get_optional<bool>("flag", false); }), "-> true" },
+            { global_log_test::logged_read([&]() { return params.get_optional<bool>("word", true); }),
               "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"true\".\n-> true" },
-            { logged_read([&]() { return params.get_required<unsigned char>("missing", 200); }),
+            { global_log_test::logged_read([&]() { return params.get_required<unsigned char>("missing", 200); }),
               "error: required parameter \"missing\" not found; continuing using value \"200\".\n-> 200" },
-            { logged_read([&]() { return params.get_optional<std::string>("a.b", "d"); }), "-> plain" },
-            { logged_read([&]() { return params.get_path_optional<std::string>("a.b", "d"); }), "-> nested" },
-            { logged_read([&]() { return params.get_path_optional<std::string>("a.x", "d"); }), "-> d" },
+            { global_log_test::logged_read([&]() { return params.get_optional<std::string>("a.b", "d"); }), "-> plain" },
+            { global_log_test::logged_read([&]() { return params.get_path_optional<std::string>("a.b", "d"); }), "-> nested" },
+            { global_log_test::logged_read([&]() { return params.get_path_optional<std::string>("a.x", "d"); }), "-> d" },
         };
 
         for (const Row& row : rows)
@@ -267,14 +258,14 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
         const std::vector<std::string> others = { "rgb" };
         const std::vector<std::string> any;
 
-        EXPECT_EQ("-> spectral", logged_read([&]() { return params.get_optional<std::string>("mode", "rgb", allowed); }));
-        EXPECT_EQ("-> spectral", logged_read([&]() { return params.get_optional<std::string>("mode", "rgb", any); }));
+        EXPECT_EQ("-> spectral", global_log_test::logged_read([&]() { return params.get_optional<std::string>("mode", "rgb", allowed); }));
+        EXPECT_EQ("-> spectral", global_log_test::logged_read([&]() { return params.get_optional<std::string>("mode", "rgb", any); }));
         EXPECT_EQ(
             "error: invalid value \"spectral\" for parameter \"mode\"; continuing using value \"rgb\".\n-> rgb",
-            logged_read([&]() { return params.get_required<std::string>("mode", "rgb", others); }));
+            global_log_test::logged_read([&]() { return params.get_required<std::string>("mode", "rgb", others); }));
         EXPECT_EQ(
             "error: required parameter \"other\" not found; continuing using value \"rgb\".\n-> rgb",
-            logged_read([&]() { return params.get_required<std::string>("other", "rgb", allowed); }));
+            global_log_test::logged_read([&]() { return params.get_required<std::string>("other", "rgb", allowed); }));
 
         EXPECT_TRUE(ParamArray::contains(allowed, "rgb"));
         EXPECT_FALSE(ParamArray::contains(allowed, "RGB"));
@@ -295,7 +286,7 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
 
         EXPECT_EQ(
             "error: invalid value \"1 x 3\" for parameter \"bad\"; continuing using value \"0.5 1 2\".\n-> 0.5 1 2",
-            logged_read([&]() { return params.get_optional<FloatArray>("bad", three); }));
+            global_log_test::logged_read([&]() { return params.get_optional<FloatArray>("bad", three); }));
 
         FloatArray third;
         third.push_back(1.0f / 3.0f);
