@@ -84,6 +84,11 @@ class DynamicSpectrum
 
     void set(const T value);
 
+    // Stores the value in every component of the groups of four that hold the active
+    // ones, their padding included: the first 4 components in RGB mode, all of them in
+    // spectral mode.
+    void fill(const T value);
+
     // In spectral mode the bands; in RGB mode the linear RGB of the spectrum (through
     // CIE XYZ under the lighting conditions), each channel raised to 0 when negative.
     // The intent does not change the result.
@@ -147,9 +152,15 @@ inline DynamicSpectrum<T, N>::DynamicSpectrum(const T value)
 template <typename T, std::size_t N>
 inline void DynamicSpectrum<T, N>::set(const T value)
 {
+    fill(value);
+    m_samples[s_size] = T(0.0);
+}
+
+template <typename T, std::size_t N>
+inline void DynamicSpectrum<T, N>::fill(const T value)
+{
     for (std::size_t i = 0, n = loop_size(); i < n; ++i)
         m_samples[i] = value;
-    m_samples[s_size] = T(0.0);
 }
 
 template <typename T, std::size_t N>

@@ -1,10 +1,17 @@
+#include "renderer/meta/tests/sourcetestutils.h"
+#include "renderer/modeling/color/colorspace.h"
 #include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/image/color.h"
+#include "foundation/image/colorspace.h"
+#include "foundation/image/regularspectrum.h"
 
 #include "foundation/utility/test.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 using namespace foundation;
 using namespace renderer;
@@ -136,5 +143,110 @@ TEST_SUITE(Renderer_Utility_DynamicSpectrum31f)
 
         for (std::size_t i = 0; i < DynamicSpectrum31f::s_size; ++i)
             EXPECT_FEQ(std::sqrt(Values[i]), result[i]);
+    }
+}
+
+TEST_SUITE(Renderer_Utility_DynamicSpectrumModes)
+{
+    using source_test::ScopedSpectrumMode;
+
+    TEST_CASE(SetMode_SetsSizeAndReturnsPreviousMode)
+    {
+        const ScopedSpectrumMode outer(DynamicSpectrumMode::RGB);
+
+        EXPECT_EQ(DynamicSpectrumMode::RGB, DynamicSpectrum31f::set_mode(DynamicSpectrumMode::Spectral));
+        EXPECT_EQ(31, DynamicSpectrum31f::size());
+        EXPECT_EQ(32, DynamicSpectrum31f::loop_size());
+        EXPECT_EQ(DynamicSpectrumMode::Spectral, DynamicSpectrum31f::set_mode(DynamicSpectrumMode::RGB));
+        EXPECT_EQ(3, DynamicSpectrum31f::size());
+        EXPECT_EQ(4, DynamicSpectrum31f::loop_size());
+        EXPECT_EQ(128, sizeof(DynamicSpectrum31f));
+    }
+
+    TEST_CASE(Arithmetic_InRGBMode_KeepsPaddingZeroAndLeavesLaterStorageAlone)
+    {
+        const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);
+
+        DynamicSpectrum31f a(2.0f);
+        a[4] = 7.0f;
+        const DynamicSpectrum31f b(0.5f);
+
+        EXPECT_EQ(0.0f, a[3]);
+
+        a += b;
+        a *= b;
+        a = a / b;
+        a /= 2.0f;
+
+        EXPECT_EQ(DynamicSpectrum31f(1.25f), a);
+        EXPECT_EQ(0.0f, a[3]);
+        EXPECT_EQ(7.0f, a[4]);
+        EXPECT_EQ("1.25 1.25 1.25", to_string(a));
+    }
+
+    TEST_CASE(IsZero_SeesEveryActiveComponentAndNoNaN)
+    {
+        const ScopedSpectrumMode mode(DynamicSpectrumMode::Spectral);
+
+        DynamicSpectrum31f s(0.0f);
+        EXPECT_TRUE(is_zero(s));
+
+        s[30] = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_FALSE(is_zero(s));
+
+        s[30] = -0.0f;
+        EXPECT_TRUE(is_zero(s));
+    }
+
+    TEST_CASE(SetFromSpectrum_CopiesBandsOrConvertsToClampedLinearRGB)
+    {
+        RegularSpectrum31f spectrum;
+        for (std::size_t i = 0; i < 31; ++i)
+            spectrum[i] = i < 10 ? 1.0f : 0.0f;
+
+        {
+            const ScopedSpectrumMode mode(DynamicSpectrumMode::Spectral);
+            DynamicSpectrum31f s;
+            s.set(spectrum, g_std_lighting_conditions, DynamicSpectrum31f::Illuminance);
+            for (std::size_t i = 0; i < 31; ++i)
+                EXPECT_EQ(spectrum[i], s[i]);
+            EXPECT_EQ(0.0f, s[31]);
+        }
+
+        {
+            // A violet spectrum: its linear RGB has negative channels, raised to 0.
+            const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);
+            const Color3f rgb = ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, spectrum));
+            DynamicSpectrum31f s;
+            s.set(spectrum, g_std_lighting_conditions, DynamicSpectrum31f::Reflectance);
+            EXPECT_LT(0.0f, min_value(rgb));
+            EXPECT_GT(0.0f, rgb[2]);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(rgb[i] < 0.0f ? 0.0f : rgb[i], s[i]);
+            EXPECT_EQ(0.0f, s[3]);
+        }
+    }
+
+    TEST_CASE(ConstructionFromLinearRGB_CopiesOrMakesNonNegativeReflectance)
+    {
+        const Color3f rgb(0.9f, 0.05f, 0.1f);
+
+        {
+            const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);
+            const DynamicSpectrum31f s(rgb);
+            EXPECT_EQ(0.9f, s[0]);
+            EXPECT_EQ(0.05f, s[1]);
+            EXPECT_EQ(0.1f, s[2]);
+            EXPECT_EQ(0.0f, s[3]);
+        }
+
+        {
+            const ScopedSpectrumMode mode(DynamicSpectrumMode::Spectral);
+            const DynamicSpectrum31f s(rgb);
+            for (std::size_t i = 0; i < 31; ++i)
+                EXPECT_FALSE(s[i] < 0.0f);
+            EXPECT_EQ(0.0f, s[31]);
+            EXPECT_LT(s[30], s[0]);
+        }
     }
 }
