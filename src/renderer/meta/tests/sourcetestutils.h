@@ -38,8 +38,8 @@ inline TextureCache& unused_texture_cache()
     return *reinterpret_cast<TextureCache*>(&storage);
 }
 
-// A source that varies over the surface: its value is the u coordinate, which its
-// uniform evaluation does not know (it yields the zeros of the base).
+// A source that varies over the surface: its value is the u coordinate (the v
+// coordinate as alpha). Its uniform evaluation yields 99, which no consumer may use.
 class VaryingSource
   : public Source
 {
@@ -85,7 +85,24 @@ class VaryingSource
         alpha[0] = source_inputs.m_v;
     }
 
+    void evaluate_uniform(float& scalar) const override
+    {
+        scalar = 99.0f;
+    }
+
+    void evaluate_uniform(DynamicSpectrum31f& spectrum) const override
+    {
+        spectrum.set(99.0f);
+    }
+
+    void evaluate_uniform(DynamicSpectrum31f& spectrum, foundation::Color<float, 1>& alpha) const override
+    {
+        spectrum.set(99.0f);
+        alpha[0] = 99.0f;
+    }
+
     using Source::evaluate;
+    using Source::evaluate_uniform;
 };
 
 }   // namespace source_test

@@ -16,6 +16,7 @@
 #include "foundation/utility/test.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -233,9 +234,30 @@ TEST_SUITE(Renderer_Modeling_Input_ColorSource)
 
 TEST_SUITE(Renderer_Modeling_Input_Source)
 {
+    // A source with the base evaluation only.
+    class BaseSource
+      : public Source
+    {
+      public:
+        BaseSource()
+          : Source(false)
+        {
+        }
+
+        std::uint64_t compute_signature() const override
+        {
+            return 0;
+        }
+
+        Hints get_hints() const override
+        {
+            return Hints{ 1, 1 };
+        }
+    };
+
     TEST_CASE(BaseUniformEvaluation_YieldsZerosOfTheThreadsSize)
     {
-        const VaryingSource source;
+        const BaseSource source;
 
         for (const DynamicSpectrumMode::Mode spectrum_mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
         {
