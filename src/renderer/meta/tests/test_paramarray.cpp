@@ -2,6 +2,9 @@
 #include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/math/aabb.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
@@ -291,6 +294,28 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
         FloatArray third;
         third.push_back(1.0f / 3.0f);
         EXPECT_EQ("0.333333", to_string(third));
+    }
+
+    TEST_CASE(TypedReads_GivenMathAndIntegerTypes_ConvertWholeTexts)
+    {
+        ParamArray params;
+        params.insert("resolution", "640 480");
+        params.insert("crop", "0 0 63 63");
+        params.insert("offset", "-3 4");
+        params.insert("big", "18446744073709551615");
+        params.insert("small", "-128");
+        params.insert("ratio", "0.125");
+
+        EXPECT_EQ(Vector2d(640.0, 480.0), params.get_optional<Vector2d>("resolution", Vector2d(0.0)));
+        EXPECT_EQ(Vector2i(-3, 4), params.get_optional<Vector2i>("offset", Vector2i(0)));
+        EXPECT_EQ(63, params.get_optional<AABB2u>("crop", AABB2u()).max[1]);
+        EXPECT_EQ(18446744073709551615ull, params.get_optional<unsigned long long>("big", 0));
+        EXPECT_EQ(-128, params.get_optional<signed char>("small", 0));
+        EXPECT_EQ(0.125, params.get_optional<double>("ratio", 0.0));
+
+        EXPECT_EQ(
+            "error: invalid value \"640 480\" for parameter \"resolution\"; continuing using value \"1 2 3\".\n-> 1 2 3",
+            global_log_test::logged_read([&]() { return params.get_optional<Vector3f>("resolution", Vector3f(1.0f, 2.0f, 3.0f)); }));
     }
 
     TEST_CASE(Children_AreParameterSetsAndMissingOnesAreSharedAndEmpty)

@@ -153,23 +153,63 @@ struct InputArray::Impl
 
 
 //
-// InputArray::const_iterator class implementation.
+// InputArray::Position class implementation.
 //
 
-InputArray::const_iterator::const_iterator(const InputArray* array, const std::size_t index)
+InputArray::Position::Position(const InputArray* array, const std::size_t index)
   : m_array(array)
   , m_index(index)
 {
 }
 
-bool InputArray::const_iterator::operator==(const const_iterator& rhs) const
+bool InputArray::Position::operator==(const Position& rhs) const
 {
     return m_array == rhs.m_array && m_index == rhs.m_index;
 }
 
-bool InputArray::const_iterator::operator!=(const const_iterator& rhs) const
+bool InputArray::Position::operator!=(const Position& rhs) const
 {
     return !(*this == rhs);
+}
+
+const char* InputArray::Position::name() const
+{
+    return m_array->impl->m_inputs[m_index].m_name.c_str();
+}
+
+InputFormat InputArray::Position::format() const
+{
+    return m_array->impl->m_inputs[m_index].m_format;
+}
+
+InputRequirement InputArray::Position::type() const
+{
+    return m_array->impl->m_inputs[m_index].m_type;
+}
+
+const char* InputArray::Position::default_value() const
+{
+    return m_array->impl->m_inputs[m_index].m_default_value.c_str();
+}
+
+Source* InputArray::Position::source() const
+{
+    return m_array->impl->m_inputs[m_index].m_source;
+}
+
+
+//
+// InputArray::const_iterator class implementation.
+//
+
+InputArray::const_iterator::const_iterator(const InputArray* array, const std::size_t index)
+  : Position(array, index)
+{
+}
+
+InputArray::const_iterator::const_iterator(const iterator& rhs)
+  : Position(rhs)
+{
 }
 
 InputArray::const_iterator& InputArray::const_iterator::operator++()
@@ -189,38 +229,13 @@ const InputArray::const_iterator& InputArray::const_iterator::operator*() const
     return *this;
 }
 
-const char* InputArray::const_iterator::name() const
-{
-    return m_array->impl->m_inputs[m_index].m_name.c_str();
-}
-
-InputFormat InputArray::const_iterator::format() const
-{
-    return m_array->impl->m_inputs[m_index].m_format;
-}
-
-InputRequirement InputArray::const_iterator::type() const
-{
-    return m_array->impl->m_inputs[m_index].m_type;
-}
-
-const char* InputArray::const_iterator::default_value() const
-{
-    return m_array->impl->m_inputs[m_index].m_default_value.c_str();
-}
-
-Source* InputArray::const_iterator::source() const
-{
-    return m_array->impl->m_inputs[m_index].m_source;
-}
-
 
 //
 // InputArray::iterator class implementation.
 //
 
 InputArray::iterator::iterator(InputArray* array, const std::size_t index)
-  : const_iterator(array, index)
+  : Position(array, index)
 {
 }
 

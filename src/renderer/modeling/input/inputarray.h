@@ -52,20 +52,12 @@ class InputArray
   : public foundation::NonCopyable
 {
   public:
-    // A position in the array; dereferencing yields the iterator itself, through which
-    // the input is read.
-    class const_iterator
+    // What both iterators read of the input at their position.
+    class Position
     {
       public:
-        const_iterator(const InputArray* array, const std::size_t index);
-
-        bool operator==(const const_iterator& rhs) const;
-        bool operator!=(const const_iterator& rhs) const;
-
-        const_iterator& operator++();
-        const_iterator& operator--();
-
-        const const_iterator& operator*() const;
+        bool operator==(const Position& rhs) const;
+        bool operator!=(const Position& rhs) const;
 
         const char* name() const;
         InputFormat format() const;
@@ -80,11 +72,30 @@ class InputArray
       protected:
         const InputArray*   m_array;
         std::size_t         m_index;
+
+        Position(const InputArray* array, const std::size_t index);
+        ~Position() = default;
     };
 
-    // A position in a mutable array, through which the input is also bound.
+    class iterator;
+
+    // Dereferencing yields the iterator itself, through which the input is read.
+    class const_iterator
+      : public Position
+    {
+      public:
+        const_iterator(const InputArray* array, const std::size_t index);
+        const_iterator(const iterator& rhs);
+
+        const_iterator& operator++();
+        const_iterator& operator--();
+
+        const const_iterator& operator*() const;
+    };
+
+    // Dereferencing yields the iterator itself, through which the input is read and bound.
     class iterator
-      : public const_iterator
+      : public Position
     {
       public:
         iterator(InputArray* array, const std::size_t index);
