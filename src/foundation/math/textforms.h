@@ -55,6 +55,16 @@ std::ostream& operator<<(std::ostream& s, const Vector<T, N>& v)
     return textforms_impl::write(s, v, N);
 }
 
+// Reads the N components with the stream's own extraction: the stream's state tells
+// whether every number was read.
+template <typename T, std::size_t N>
+std::istream& operator>>(std::istream& s, Vector<T, N>& v)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        s >> v[i];
+    return s;
+}
+
 // s, then the vector part.
 template <typename T>
 std::ostream& operator<<(std::ostream& s, const Quaternion<T>& q)

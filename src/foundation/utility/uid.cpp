@@ -11,7 +11,7 @@ namespace
     std::atomic<std::uint64_t> g_next_guid(1);
 }
 
-std::uint64_t new_guid()
+UniqueID new_guid()
 {
     return g_next_guid.fetch_add(1, std::memory_order_seq_cst);
 }

@@ -5,6 +5,7 @@
 #include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <iomanip>
@@ -53,5 +54,15 @@ TEST_SUITE(Foundation_Math_TextForms)
         EXPECT_EQ(
             "1.00 0.50 0.33|1.00 0.00 0.00 1.00 0.00 1.00 0.00 2.00 0.00 0.00 1.00 3.00 0.00 0.00 0.00 1.00|0.25",
             s.str());
+    }
+
+    TEST_CASE(FromString_GivenVectorText_ReadsExactlyItsComponents)
+    {
+        EXPECT_EQ(Vector2f(400.0f, 700.0f), from_string<Vector2f>(" 400 700"));
+        EXPECT_EQ(Vector2i(-3, 5), from_string<Vector2i>("-3 5"));
+
+        EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<Vector2f>("400"); });
+        EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<Vector2f>("1 2 3"); });
+        EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<Vector3d>("1 x 3"); });
     }
 }

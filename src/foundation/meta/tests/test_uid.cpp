@@ -1,5 +1,6 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/uid.h"
+#include "foundation/utility/versionable.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -54,5 +55,29 @@ TEST_SUITE(Foundation_Utility_UID)
 
         EXPECT_EQ(ThreadCount * IdsPerThread, all.size());
         EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end());
+    }
+
+    TEST_CASE(Identifiable_DrawsIncreasingUidsAtConstruction)
+    {
+        struct Object : public Identifiable {};
+
+        const Object first;
+        const Object second;
+
+        EXPECT_LT(second.get_uid(), first.get_uid());
+        EXPECT_NEQ(0, first.get_uid());
+    }
+
+    TEST_CASE(Versionable_StartsAtZeroAndCountsBumps)
+    {
+        struct Object : public Versionable {};
+
+        Object object;
+        EXPECT_EQ(0, object.get_version_id());
+
+        object.bump_version_id();
+        object.bump_version_id();
+
+        EXPECT_EQ(2, object.get_version_id());
     }
 }

@@ -5,23 +5,27 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/log/stringlogtarget.h"
+#include "foundation/utility/tostring.h"
 
+#include <functional>
 #include <string>
 
 namespace renderer {
-namespace log_test {
+namespace global_log_test {
 
-// What the global logger writes while this object lives, debug messages included, each
-// message as "<category>: <message>". The logger's configuration is restored afterwards.
+// What the global logger writes while this object lives, debug messages included, one
+// line "<category>: <message>" per message line. The logger is restored afterwards.
 class CapturedGlobalLog
 {
   public:
     CapturedGlobalLog()
       : m_saved_config(global_logger())
     {
-        global_logger().set_verbosity_level(foundation::LogMessage::Debug);
-        global_logger().set_all_formats("{category}: {message}");
-        global_logger().add_target(&m_target);
+        foundation::Logger& logger = global_logger();
+        logger.set_enabled(true);
+        logger.set_verbosity_level(foundation::LogMessage::Debug);
+        logger.set_all_formats("{category}: {message}");
+        logger.add_target(&m_target);
     }
 
     ~CapturedGlobalLog()
@@ -29,9 +33,14 @@ class CapturedGlobalLog
         global_logger().remove_target(&m_target);
     }
 
+    std::string text() const
+    {
+        return m_target.get_string();
+    }
+
     bool contains(const std::string& text) const
     {
-        return std::string(m_target.get_string()).find(text) != std::string::npos;
+        return this->text().find(text) != std::string::npos;
     }
 
   private:
@@ -39,5 +48,22 @@ class CapturedGlobalLog
     foundation::StringLogTarget         m_target;
 };
 
-}   // namespace log_test
+// Everything the action writes to the global logger.
+inline std::string logged(const std::function<void()>& action)
+{
+    const CapturedGlobalLog log;
+    action();
+    return log.text();
+}
+
+// What the read logs, then "-> " and the text of its result.
+template <typename Read>
+std::string logged_read(const Read& read)
+{
+    std::string result;
+    const std::string log = logged([&]() { result = foundation::to_string(read()); });
+    return log + "-> " + result;
+}
+
+}   // namespace global_log_test
 }   // namespace renderer

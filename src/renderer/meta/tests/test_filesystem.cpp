@@ -55,7 +55,7 @@ TEST_SUITE(Renderer_Utility_Filesystem)
         if (std::FILE* f = std::fopen(file.string().c_str(), "w"))
             std::fclose(f);
 
-        log_test::CapturedGlobalLog log;
+        global_log_test::CapturedGlobalLog log;
         create_parent_directories(file / "sub" / "image.exr");
 
         EXPECT_TRUE(log.contains("error: could not create directory " + (file / "sub").string() + ": "));

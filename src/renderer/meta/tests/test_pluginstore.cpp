@@ -21,7 +21,7 @@ namespace pluginstore_test
 {
 
 namespace bf = boost::filesystem;
-using log_test::CapturedGlobalLog;
+using global_log_test::CapturedGlobalLog;
 
 // Built with the tests; see plugins/countingplugin.c.
 const char* CountingPluginPath = "unit tests/plugins/countingplugin.so";

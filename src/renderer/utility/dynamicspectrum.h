@@ -1,0 +1,206 @@
+#pragma once
+
+#include "renderer/utility/spectrumoperators.h"
+
+#include "foundation/utility/tostring.h"
+
+#include <cstddef>
+#include <string>
+
+namespace foundation { template <typename T, std::size_t N> class Color; }
+namespace foundation { template <typename T, std::size_t N> class RegularSpectrum; }
+namespace foundation { class LightingConditions; }
+
+namespace renderer
+{
+
+//
+// The spectrum mode of the calling thread, shared by every dynamic spectrum type.
+//
+
+class DynamicSpectrumMode
+{
+  public:
+    enum Mode
+    {
+        RGB = 0,
+        Spectral = 1
+    };
+
+    // The calling thread's mode and active component count, set together: RGB and 3
+    // on a new thread.
+    static thread_local Mode        s_mode;
+    static thread_local std::size_t s_size;
+
+  protected:
+    ~DynamicSpectrumMode() = default;
+};
+
+
+//
+// The colour value of shading: linear RGB in its first 3 components or N spectral
+// bands, by the calling thread's spectrum mode. The storage is padded to a multiple
+// of four components; every constructor stores 0 in the component just past the
+// active ones, and arithmetic runs over whole groups of four, so that padding stays
+// zero. Components past that group are never read.
+//
+// Each thread chooses its mode (RGB on a new thread) before it builds or reads
+// spectra; spectra must not cross to a thread of another mode.
+//
+
+template <typename T, std::size_t N>
+class DynamicSpectrum
+  : public DynamicSpectrumMode
+  , public SpectrumOperators<DynamicSpectrum<T, N>, T>
+{
+  public:
+    typedef T ValueType;
+
+    // What a spectrum given to set() stands for.
+    enum Intent
+    {
+        Reflectance,
+        Illuminance
+    };
+
+    static const std::size_t Samples = N;
+    // At least one padding component.
+    static const std::size_t StoredSamples = (N + 4) & ~std::size_t(3);
+
+    // Sets the calling thread's mode and its size, 3 or N; returns the previous mode.
+    static Mode set_mode(const Mode mode);
+
+    static std::size_t size();
+    static std::size_t loop_size();
+
+    DynamicSpectrum();
+
+    // Every active component equals the value.
+    explicit DynamicSpectrum(const T value);
+
+    // In RGB mode the colour itself; in spectral mode its reflectance spectrum, with
+    // negative bands raised to 0.
+    explicit DynamicSpectrum(const foundation::Color<T, 3>& linear_rgb);
+
+    void set(const T value);
+
+    // Stores the value in every component of the groups of four that hold the active
+    // ones, their padding included: the first 4 components in RGB mode, all of them in
+    // spectral mode.
+    void fill(const T value);
+
+    // In spectral mode the bands; in RGB mode the linear RGB of the spectrum (through
+    // CIE XYZ under the lighting conditions), each channel raised to 0 when negative.
+    // The intent does not change the result.
+    void set(
+        const foundation::RegularSpectrum<T, N>&    spectrum,
+        const foundation::LightingConditions&       lighting_conditions,
+        const Intent                                intent);
+
+    T& operator[](const std::size_t i);
+    const T& operator[](const std::size_t i) const;
+
+    T* data();
+    const T* data() const;
+
+  private:
+    alignas(16) T m_samples[StoredSamples];
+};
+
+typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
+
+extern template class DynamicSpectrum<float, 31>;
+
+
+//
+// DynamicSpectrum class implementation.
+//
+
+template <typename T, std::size_t N>
+inline DynamicSpectrumMode::Mode DynamicSpectrum<T, N>::set_mode(const Mode mode)
+{
+    const Mode previous = s_mode;
+    s_mode = mode;
+    s_size = mode == RGB ? 3 : N;
+    return previous;
+}
+
+template <typename T, std::size_t N>
+inline std::size_t DynamicSpectrum<T, N>::size()
+{
+    return s_size;
+}
+
+template <typename T, std::size_t N>
+inline std::size_t DynamicSpectrum<T, N>::loop_size()
+{
+    return (s_size + 3) & ~std::size_t(3);
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>::DynamicSpectrum()
+{
+    m_samples[s_size] = T(0.0);
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>::DynamicSpectrum(const T value)
+{
+    set(value);
+}
+
+template <typename T, std::size_t N>
+inline void DynamicSpectrum<T, N>::set(const T value)
+{
+    fill(value);
+    m_samples[s_size] = T(0.0);
+}
+
+template <typename T, std::size_t N>
+inline void DynamicSpectrum<T, N>::fill(const T value)
+{
+    for (std::size_t i = 0, n = loop_size(); i < n; ++i)
+        m_samples[i] = value;
+}
+
+template <typename T, std::size_t N>
+inline T& DynamicSpectrum<T, N>::operator[](const std::size_t i)
+{
+    return m_samples[i];
+}
+
+template <typename T, std::size_t N>
+inline const T& DynamicSpectrum<T, N>::operator[](const std::size_t i) const
+{
+    return m_samples[i];
+}
+
+template <typename T, std::size_t N>
+inline T* DynamicSpectrum<T, N>::data()
+{
+    return m_samples;
+}
+
+template <typename T, std::size_t N>
+inline const T* DynamicSpectrum<T, N>::data() const
+{
+    return m_samples;
+}
+
+}   // namespace renderer
+
+namespace foundation {
+namespace impl {
+
+// The active components separated by one blank.
+template <typename T, std::size_t N>
+struct ToString<renderer::DynamicSpectrum<T, N>, false>
+{
+    static std::string to_string(const renderer::DynamicSpectrum<T, N>& s)
+    {
+        return foundation::to_string(s.data(), s.size());
+    }
+};
+
+}   // namespace impl
+}   // namespace foundation

@@ -1,0 +1,187 @@
+#include "renderer/utility/paramarray.h"
+
+#include "renderer/global/globallogger.h"
+
+#include "foundation/utility/log/logger.h"
+
+#include <algorithm>
+#include <cassert>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    std::vector<std::string> split_path(const char* path)
+    {
+        std::vector<std::string> names;
+        tokenize(path, ".", names);
+        assert(!names.empty());
+        return names;
+    }
+
+    // The set that holds the last name of the path, or null when a child set on the
+    // way is missing. DictionaryType is Dictionary or const Dictionary.
+    template <typename DictionaryType>
+    DictionaryType* find_innermost(DictionaryType& root, const std::vector<std::string>& names)
+    {
+        DictionaryType* current = &root;
+
+        for (std::size_t i = 0; i + 1 < names.size(); ++i)
+        {
+            if (!current->dictionaries().exist(names[i]))
+                return nullptr;
+            current = &current->dictionary(names[i]);
+        }
+
+        return current;
+    }
+}
+
+ParamArray::ParamArray(const Dictionary& dictionary)
+  : Dictionary(dictionary)
+{
+}
+
+void ParamArray::insert_path_text(const char* path, const char* value)
+{
+    const std::vector<std::string> names = split_path(path);
+    if (names.empty())
+        return;
+
+    Dictionary* current = this;
+
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+    {
+        if (!current->dictionaries().exist(names[i]))
+            current->insert(names[i], Dictionary());
+        current = &current->dictionary(names[i]);
+    }
+
+    current->strings().insert(names.back().c_str(), value);
+}
+
+bool ParamArray::exist_path(const char* path) const
+{
+    const std::vector<std::string> names = split_path(path);
+    if (names.empty())
+        return false;
+
+    const Dictionary* innermost = find_innermost<const Dictionary>(*this, names);
+    return innermost != nullptr && innermost->strings().exist(names.back());
+}
+
+const char* ParamArray::get_path(const char* path) const
+{
+    const std::vector<std::string> names = split_path(path);
+    if (names.empty())
+        throw ExceptionDictionaryKeyNotFound(path);
+
+    const Dictionary* innermost = find_innermost<const Dictionary>(*this, names);
+    if (innermost == nullptr)
+        throw ExceptionDictionaryKeyNotFound(path);
+
+    return innermost->strings().get(names.back());
+}
+
+ParamArray& ParamArray::remove_path(const char* path)
+{
+    const std::vector<std::string> names = split_path(path);
+    if (names.empty())
+        return *this;
+
+    Dictionary* innermost = find_innermost<Dictionary>(*this, names);
+    if (innermost != nullptr)
+        innermost->strings().remove(names.back());
+
+    return *this;
+}
+
+ParamArray& ParamArray::push(const char* name)
+{
+    if (!dictionaries().exist(name))
+        Dictionary::insert(name, Dictionary());
+
+    // A parameter set adds no state to a dictionary.
+    return static_cast<ParamArray&>(dictionary(name));
+}
+
+const ParamArray& ParamArray::child(const char* name) const
+{
+    static const ParamArray empty_param_array;
+
+    return dictionaries().exist(name)
+        ? static_cast<const ParamArray&>(dictionary(name))
+        : empty_param_array;
+}
+
+std::string ParamArray::get_helper(
+    const char*                     name,
+    const bool                      is_path,
+    const bool                      is_required,
+    const std::string&              default_value,
+    const std::vector<std::string>& allowed_values,
+    const MessageContext&           context) const
+{
+    const char* value = find_value(name, is_path);
+
+    if (value == nullptr)
+    {
+        if (is_required)
+            report_missing_value(name, default_value, context);
+        return default_value;
+    }
+
+    if (!allowed_values.empty() && !contains(allowed_values, value))
+    {
+        report_invalid_value(value, name, default_value, context);
+        return default_value;
+    }
+
+    return value;
+}
+
+bool ParamArray::contains(const std::vector<std::string>& list, const std::string& s)
+{
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+const char* ParamArray::find_value(const char* name, const bool is_path) const
+{
+    if (is_path)
+        return exist_path(name) ? get_path(name) : nullptr;
+
+    return strings().exist(name) ? strings().get(name) : nullptr;
+}
+
+void ParamArray::report_missing_value(
+    const char*             name,
+    const std::string&      default_value,
+    const MessageContext&   context)
+{
+    LOG_ERROR(
+        global_logger(),
+        "%srequired parameter \"%s\" not found; continuing using value \"%s\".",
+        context.get(),
+        name,
+        default_value.c_str());
+}
+
+void ParamArray::report_invalid_value(
+    const char*             value,
+    const char*             name,
+    const std::string&      default_value,
+    const MessageContext&   context)
+{
+    LOG_ERROR(
+        global_logger(),
+        "%sinvalid value \"%s\" for parameter \"%s\"; continuing using value \"%s\".",
+        context.get(),
+        value,
+        name,
+        default_value.c_str());
+}
+
+}   // namespace renderer

@@ -1,0 +1,99 @@
+#include "renderer/utility/settingsparsing.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
+#include "foundation/platform/system.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+std::string get_render_device(const ParamArray& params)
+{
+    return params.get_optional<std::string>("device", "cpu", std::vector<std::string>{ "cpu" });
+}
+
+SpectrumMode get_spectrum_mode(const ParamArray& params)
+{
+    const std::string value =
+        params.get_required<std::string>("spectrum_mode", "rgb", std::vector<std::string>{ "rgb", "spectral" });
+
+    return value == "rgb" ? DynamicSpectrumMode::RGB : DynamicSpectrumMode::Spectral;
+}
+
+std::string get_spectrum_mode_name(const SpectrumMode mode)
+{
+    switch (mode)
+    {
+      case DynamicSpectrumMode::RGB: return "rgb";
+      case DynamicSpectrumMode::Spectral: return "spectral";
+      default: return "unknown";
+    }
+}
+
+SamplingContextMode get_sampling_context_mode(const ParamArray& params)
+{
+    const std::string value =
+        params.get_required<std::string>("sampling_mode", "qmc", std::vector<std::string>{ "rng", "qmc" });
+
+    typedef QMCSamplingContext<SimdMersenneTwister> SamplingContext;
+    return value == "rng" ? SamplingContext::RNGMode : SamplingContext::QMCMode;
+}
+
+std::string get_sampling_context_mode_name(const SamplingContextMode mode)
+{
+    typedef QMCSamplingContext<SimdMersenneTwister> SamplingContext;
+
+    switch (mode)
+    {
+      case SamplingContext::QMCMode: return "qmc";
+      case SamplingContext::RNGMode: return "rng";
+      default: return "unknown";
+    }
+}
+
+std::size_t get_rendering_thread_count(const ParamArray& params)
+{
+    const std::int32_t core_count = static_cast<std::int32_t>(System::get_logical_cpu_core_count());
+
+    if (!params.strings().exist("rendering_threads"))
+        return core_count;
+
+    const std::string value = params.strings().get("rendering_threads");
+    if (value == "auto")
+        return core_count;
+
+    try
+    {
+        const std::int32_t count = from_string<std::int32_t>(value);
+
+        if (count < 0)
+            return std::max<std::int32_t>(1, core_count + count);
+
+        if (count > 0)
+            return count;
+    }
+    catch (const ExceptionStringConversionError&)
+    {
+    }
+
+    LOG_ERROR(
+        global_logger(),
+        "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+        value.c_str(),
+        "rendering_threads",
+        "auto");
+
+    return core_count;
+}
+
+}   // namespace renderer

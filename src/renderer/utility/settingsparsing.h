@@ -1,0 +1,43 @@
+#pragma once
+
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/simdmersennetwister.h"
+
+#include <cstddef>
+#include <string>
+
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// The render settings read in many places, read the same way everywhere. Bad values
+// never fail: they are logged and the default is used.
+//
+
+typedef DynamicSpectrumMode::Mode SpectrumMode;
+typedef foundation::QMCSamplingContext<foundation::SimdMersenneTwister>::Mode SamplingContextMode;
+
+// "device": "cpu", the only device and the default.
+std::string get_render_device(const ParamArray& params);
+
+// "spectrum_mode", required: "rgb" (the default) or "spectral".
+SpectrumMode get_spectrum_mode(const ParamArray& params);
+
+// "rgb", "spectral", or "unknown" for any other value.
+std::string get_spectrum_mode_name(const SpectrumMode mode);
+
+// "sampling_mode", required: "qmc" (the default) or "rng".
+SamplingContextMode get_sampling_context_mode(const ParamArray& params);
+
+// "qmc", "rng", or "unknown" for any other value.
+std::string get_sampling_context_mode_name(const SamplingContextMode mode);
+
+// "rendering_threads": "auto" or missing for the logical core count, a positive count,
+// or a negative offset from the core count (at least 1).
+std::size_t get_rendering_thread_count(const ParamArray& params);
+
+}   // namespace renderer
