@@ -45,27 +45,40 @@ namespace impl
         return static_cast<signed char>(extract<int>(text));
     }
 
+    // Stream extraction of an unsigned type accepts a minus sign and wraps the value
+    // ("-1" reads as the largest value); a negative text is no unsigned value. The 8-bit
+    // types above keep their low-bits narrowing.
+    template <typename T>
+    T extract_unsigned(const std::string& text)
+    {
+        const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+        if (first != std::string::npos && text[first] == '-')
+            throw ExceptionStringConversionError();
+
+        return extract<T>(text);
+    }
+
     unsigned char FromString<unsigned char>::from_string(const std::string& text)
     {
         return static_cast<unsigned char>(extract<unsigned int>(text));
     }
 
-#define FOUNDATION_DEFINE_FROMSTRING(T)                                 \
+#define FOUNDATION_DEFINE_FROMSTRING(T, EXTRACT)                        \
     T FromString<T>::from_string(const std::string& text)               \
     {                                                                   \
-        return extract<T>(text);                                        \
+        return EXTRACT<T>(text);                                        \
     }
 
-    FOUNDATION_DEFINE_FROMSTRING(short)
-    FOUNDATION_DEFINE_FROMSTRING(unsigned short)
-    FOUNDATION_DEFINE_FROMSTRING(int)
-    FOUNDATION_DEFINE_FROMSTRING(unsigned int)
-    FOUNDATION_DEFINE_FROMSTRING(long)
-    FOUNDATION_DEFINE_FROMSTRING(unsigned long)
-    FOUNDATION_DEFINE_FROMSTRING(long long)
-    FOUNDATION_DEFINE_FROMSTRING(unsigned long long)
-    FOUNDATION_DEFINE_FROMSTRING(float)
-    FOUNDATION_DEFINE_FROMSTRING(double)
+    FOUNDATION_DEFINE_FROMSTRING(short, extract)
+    FOUNDATION_DEFINE_FROMSTRING(unsigned short, extract_unsigned)
+    FOUNDATION_DEFINE_FROMSTRING(int, extract)
+    FOUNDATION_DEFINE_FROMSTRING(unsigned int, extract_unsigned)
+    FOUNDATION_DEFINE_FROMSTRING(long, extract)
+    FOUNDATION_DEFINE_FROMSTRING(unsigned long, extract_unsigned)
+    FOUNDATION_DEFINE_FROMSTRING(long long, extract)
+    FOUNDATION_DEFINE_FROMSTRING(unsigned long long, extract_unsigned)
+    FOUNDATION_DEFINE_FROMSTRING(float, extract)
+    FOUNDATION_DEFINE_FROMSTRING(double, extract)
 
 #undef FOUNDATION_DEFINE_FROMSTRING
 }

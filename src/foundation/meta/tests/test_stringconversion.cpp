@@ -108,6 +108,20 @@ TEST_SUITE(Foundation_Utility_StringConversion)
         EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<std::int64_t>("9223372036854775808"); });
     }
 
+    TEST_CASE(FromString_GivenNegativeTextsAsWiderUnsignedTypes_Throws)
+    {
+        static const char* const Texts[] = { "-1", "-128", " -0", "-4294967296" };
+
+        for (const char* text : Texts)
+        {
+            EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<std::uint16_t>(text); });
+            EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<std::uint32_t>(text); });
+            EXPECT_EXCEPTION(ExceptionStringConversionError, { from_string<std::uint64_t>(text); });
+        }
+
+        EXPECT_EQ(128u, from_string<std::uint32_t>(" 128"));
+    }
+
     TEST_CASE(FromString_GivenTextsThatAreNotExactlyOneValue_Throws)
     {
         static const char* const Texts[] = { "", " ", "abc", "12abc", "1.5", "0x10", "1 2" };
