@@ -9,9 +9,8 @@
 #include "foundation/utility/streamadapters.h"
 #include "foundation/utility/test.h"
 
-#include <boost/filesystem.hpp>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -276,14 +275,17 @@ TEST_SUITE(Foundation_Curve_BinaryCurveFile)
     TEST_CASE(Writer_GivenNoWrite_CreatesNoFile)
     {
         const char* filename = "unit tests/outputs/test_binarycurvefile_unwritten.binarycurve";
-        boost::filesystem::remove(filename);
+        std::remove(filename);
 
         {
             BinaryCurveFileWriter writer(filename);
             writer.close();
         }
 
-        EXPECT_FALSE(boost::filesystem::exists(filename));
+        std::FILE* file = std::fopen(filename, "rb");
+        EXPECT_TRUE(file == nullptr);
+        if (file)
+            std::fclose(file);
     }
 
     TEST_CASE(Write_GivenFileThatCannotBeCreated_ThrowsIOError)
