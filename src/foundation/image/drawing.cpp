@@ -26,21 +26,6 @@ namespace
         image.tile(x / props.m_tile_width, y / props.m_tile_height).set_pixel(
             x % props.m_tile_width, y % props.m_tile_height, color);
     }
-
-    // Straight alpha blend of a colour over the pixel.
-    void blend_pixel(Image& image, const std::size_t x, const std::size_t y, const Color4f& color, const float alpha)
-    {
-        Color4f background(0.0f);
-        image.get_pixel(x, y, background);
-
-        write_pixel(
-            image, x, y,
-            Color4f(
-                alpha * color.r + (1.0f - alpha) * background.r,
-                alpha * color.g + (1.0f - alpha) * background.g,
-                alpha * color.b + (1.0f - alpha) * background.b,
-                alpha + (1.0f - alpha) * background.a));
-    }
 }
 
 void Drawing::draw_filled_rect(
@@ -129,6 +114,25 @@ void Drawing::blit_bitmap(
             write_pixel(image, tx, ty, s + (1.0f - s.a) * background);
         }
     }
+}
+
+void Drawing::blend_pixel(
+    Image&                  image,
+    const std::size_t       x,
+    const std::size_t       y,
+    const Color4f&          color,
+    const float             alpha)
+{
+    Color4f background(0.0f);
+    image.get_pixel(x, y, background);
+
+    write_pixel(
+        image, x, y,
+        Color4f(
+            alpha * color.r + (1.0f - alpha) * background.r,
+            alpha * color.g + (1.0f - alpha) * background.g,
+            alpha * color.b + (1.0f - alpha) * background.b,
+            alpha + (1.0f - alpha) * background.a));
 }
 
 }   // namespace foundation

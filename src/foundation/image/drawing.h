@@ -42,6 +42,16 @@ class Drawing
         const std::size_t       height,
         const PixelFormat       format,
         const Color4f&          tint);
+
+    // Blends the colour over pixel (x, y) of the canvas with the given opacity,
+    // straight alpha: c = alpha * colour + (1 - alpha) * background per colour
+    // channel, alpha + (1 - alpha) * background opacity.
+    static void blend_pixel(
+        Image&                  image,
+        const std::size_t       x,
+        const std::size_t       y,
+        const Color4f&          color,
+        const float             alpha);
 };
 
 }   // namespace foundation
