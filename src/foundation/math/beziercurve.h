@@ -68,6 +68,10 @@ class BezierCurveBase
     // right [0.5, 1]; both share the value at the seam.
     void split(BezierCurveBase& left, BezierCurveBase& right) const;
 
+  protected:
+    // Curves are used through the records of each degree.
+    ~BezierCurveBase() = default;
+
   private:
     static void bernstein_weights(const T t, T weights[N + 1]);
 

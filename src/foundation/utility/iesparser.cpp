@@ -26,7 +26,7 @@ namespace
         return std::strchr(WhiteSpace, c) != nullptr && c != '\0';
     }
 
-    void trim(std::string& text)
+    void trim_line(std::string& text)
     {
         const std::size_t begin = text.find_first_not_of(WhiteSpace);
         if (begin == std::string::npos)
@@ -41,7 +41,7 @@ namespace
     }
 
     // Cuts a line at runs of white space.
-    void tokenize(const std::string& text, std::vector<std::string>& tokens)
+    void split_into_tokens(const std::string& text, std::vector<std::string>& tokens)
     {
         tokens.clear();
 
@@ -99,7 +99,7 @@ namespace
         values->clear();
 
         std::vector<std::string> tokens;
-        tokenize(text, tokens);
+        split_into_tokens(text, tokens);
 
         for (const std::string& token : tokens)
         {
@@ -141,7 +141,7 @@ namespace
         return feq(angle, value, 1.0e-14);
     }
 
-    bool contains(const char* const* keywords, const std::size_t count, const std::string& keyword)
+    bool is_in_list(const char* const* keywords, const std::size_t count, const std::string& keyword)
     {
         return std::find(keywords, keywords + count, keyword) != keywords + count;
     }
@@ -354,8 +354,7 @@ void IESParser::parse_photometric_data(std::istream& input)
 {
     const std::vector<std::string> values = parse_to_vector<std::string>(input, 10);
 
-    // Each member is stored before its value is tested; the tests are written so that
-    // a NaN is not refused.
+    // Each member is stored before its value is tested; a NaN passes the tests value <= 0.
     if (!try_convert(values[0], m_number_of_lamps) || m_number_of_lamps <= 0)
         throw ParsingException("Number of lamps is expected to be a positive integer number", m_line_counter);
 
@@ -535,7 +534,7 @@ std::vector<T> IESParser::parse_to_vector(std::istream& input, const std::size_t
     while (true)
     {
         check_empty(input);
-        tokenize(m_line, tokens);
+        split_into_tokens(m_line, tokens);
 
         if (result.size() + tokens.size() > count)
             throw ParsingException(format(TooManyValuesMessage, count - result.size()).c_str(), m_line_counter);
@@ -559,7 +558,7 @@ void IESParser::read_trimmed_line(std::istream& input)
     do
     {
         read_line(input);
-        trim(m_line);
+        trim_line(m_line);
     }
     while (m_ignore_empty_lines && !input.fail() && m_line.empty());
 }
@@ -716,17 +715,17 @@ bool IESParser::is_tilt_line(const std::string& line)
 
 bool IESParser::is_keyword_allowed_by_iesna91(const std::string& keyword)
 {
-    return contains(Iesna91Keywords, sizeof(Iesna91Keywords) / sizeof(Iesna91Keywords[0]), keyword);
+    return is_in_list(Iesna91Keywords, sizeof(Iesna91Keywords) / sizeof(Iesna91Keywords[0]), keyword);
 }
 
 bool IESParser::is_keyword_allowed_by_iesna95(const std::string& keyword)
 {
-    return contains(Iesna95Keywords, sizeof(Iesna95Keywords) / sizeof(Iesna95Keywords[0]), keyword);
+    return is_in_list(Iesna95Keywords, sizeof(Iesna95Keywords) / sizeof(Iesna95Keywords[0]), keyword);
 }
 
 bool IESParser::is_keyword_allowed_by_iesna02(const std::string& keyword)
 {
-    return contains(Iesna02Keywords, sizeof(Iesna02Keywords) / sizeof(Iesna02Keywords[0]), keyword);
+    return is_in_list(Iesna02Keywords, sizeof(Iesna02Keywords) / sizeof(Iesna02Keywords[0]), keyword);
 }
 
 }   // namespace foundation

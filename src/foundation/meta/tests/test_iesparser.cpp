@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -446,6 +447,47 @@ TEST_SUITE(Foundation_Utility_Iesparser_Files)
 
         for (const Row& row : rows)
             EXPECT_EQ(row.m_outcome, parse_outcome(row.m_file.text()));
+    }
+
+    // Decimal comma and digit grouping, as some user locales have.
+    struct CommaNumpunct
+      : public std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+
+    TEST_CASE(Parse_GivenUserLocale_ReadsNumbersLocaleFree)
+    {
+        FileText file;
+        file.m_lamp = "1 1000.5 0.25 3 1 1 1 0 0 0\n";
+        file.m_vertical = "0 22.5 90\n";
+
+        struct GlobalLocale
+        {
+            const std::locale m_previous;
+
+            GlobalLocale()
+              : m_previous(std::locale::global(std::locale(std::locale::classic(), new CommaNumpunct())))
+            {
+            }
+
+            ~GlobalLocale()
+            {
+                std::locale::global(m_previous);
+            }
+        };
+
+        const GlobalLocale user_locale;
+
+        std::istringstream input(file.text());
+        IESParser parser;
+        parser.parse(input);
+
+        EXPECT_EQ(1000.5, parser.m_lumens_per_lamp);
+        EXPECT_EQ(0.25, parser.get_candela_multiplier());
+        EXPECT_EQ(22.5, parser.get_vertical_angles()[1]);
     }
 
     TEST_CASE(Parse_GivenTiltedTypeAFileWithCarriageReturns_ReadsEverySection)
