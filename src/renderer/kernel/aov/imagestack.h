@@ -20,7 +20,7 @@ namespace renderer
 class TileStack
 {
   public:
-    static const std::size_t Capacity = 16;
+    static constexpr std::size_t Capacity = 16;
 
     TileStack();
 

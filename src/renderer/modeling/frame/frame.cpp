@@ -10,6 +10,7 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/genericimagefilereader.h"
 #include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
 #include "foundation/math/filter.h"
 #include "foundation/math/filtersamplingtable.h"
 #include "foundation/math/textforms.h"

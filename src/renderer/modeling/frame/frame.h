@@ -4,7 +4,6 @@
 #include "renderer/modeling/scene/containers.h"
 
 #include "foundation/image/canvasproperties.h"
-#include "foundation/math/aabb.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
@@ -12,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace foundation { template <typename T, std::size_t N> class AABB; }
+namespace foundation { using AABB2u = AABB<std::size_t, 2>; }
 namespace foundation { class FilterSamplingTable; }
 namespace foundation { class IAbortSwitch; }
 namespace foundation { class Image; }
@@ -52,7 +53,7 @@ class Frame
     };
 
     // A frame keeps at most this many AOVs.
-    static const std::size_t MaxAOVCount = 16;
+    static constexpr std::size_t MaxAOVCount = 16;
 
     static foundation::UniqueID get_class_uid();
 

@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/math/transform.h"
 #include "foundation/utility/log/logger.h"
 
 using namespace foundation;

@@ -2,12 +2,13 @@
 
 #include "renderer/modeling/entity/connectableentity.h"
 
-#include "foundation/math/transform.h"
 #include "foundation/utility/uid.h"
 
 #include <cstdint>
 
 namespace foundation { class IAbortSwitch; }
+namespace foundation { template <typename T> class Transform; }
+namespace foundation { using Transformd = Transform<double>; }
 namespace renderer { class BaseGroup; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
