@@ -9,6 +9,7 @@
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/image/imageattributes.h"
 #include "foundation/image/tile.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/textforms.h"
@@ -17,6 +18,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -396,6 +398,31 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
 
         recorder.on_frame_end(unused_project());
         complete_recorder.on_frame_end(unused_project());
+    }
+
+    TEST_CASE_F(WriteImages_ReportsSuccessAndFailure, TestAOVs)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        for (const AOV& aov : frame->aovs())
+        {
+            const std::string file_path = std::string("unit tests/outputs/") + aov.get_name() + ".exr";
+
+            bool result = false;
+            std::string log = global_log_test::logged([&]() { result = aov.write_images(file_path.c_str(), ImageAttributes()); });
+
+            EXPECT_TRUE(result);
+            EXPECT_TRUE(starts_with(log, "info: wrote image file " + file_path + " for aov \"/frame/" + aov.get_name() + "\" in "));
+
+            const char* missing_path = "unit tests/outputs/missing directory/aov.exr";
+            log = global_log_test::logged([&]() { result = aov.write_images(missing_path, ImageAttributes()); });
+
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(starts_with(log, "error: failed to write image file " + std::string(missing_path) + " for aov \"/frame/" + aov.get_name() + "\": "));
+        }
     }
 
     TEST_CASE(GetInputMetadata_DescribesTheFrameInputsInOrder)
