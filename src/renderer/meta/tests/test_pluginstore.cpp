@@ -1,4 +1,5 @@
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/plugintestutils.h"
 #include "renderer/utility/plugin.h"
 #include "renderer/utility/pluginstore.h"
 
@@ -22,34 +23,10 @@ namespace pluginstore_test
 
 namespace bf = boost::filesystem;
 using global_log_test::CapturedGlobalLog;
+using plugin_test::CountingPlugin;
+using plugin_test::CountingPluginPath;
 
-// Built with the tests; see plugins/countingplugin.c.
-const char* CountingPluginPath = "unit tests/plugins/countingplugin.so";
 const char* OutputDirectory = "unit tests/outputs/test_pluginstore";
-
-struct CountingPluginState
-{
-    int     initialize_count;
-    int     uninitialize_count;
-    bool    initialize_result;
-};
-
-// Keeps the counting plug-in open, so that its state outlives the loads of a store,
-// and resets that state.
-struct CountingPlugin
-{
-    const SharedLibrary     m_library;
-    CountingPluginState&    m_state;
-
-    CountingPlugin()
-      : m_library(CountingPluginPath)
-      , m_state(*reinterpret_cast<CountingPluginState* (*)()>(m_library.get_symbol("counting_plugin_state"))())
-    {
-        m_state.initialize_count = 0;
-        m_state.uninitialize_count = 0;
-        m_state.initialize_result = true;
-    }
-};
 
 // Handlers that record each call as "<entry point> <plug-in path>", and whether every
 // entry point they were given is the plug-in's own export.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/core/concepts/iunknown.h"
+
+#include <cstddef>
+
+namespace renderer { class Frame; }
+
+namespace renderer
+{
+
+//
+// Watches a frame being rendered. Frame renderers make one callback per rendering
+// thread and raise the events on that thread.
+//
+
+class ITileCallback
+  : public foundation::IUnknown
+{
+  public:
+    virtual void on_tiled_frame_begin(const Frame* frame) = 0;
+    virtual void on_tiled_frame_end(const Frame* frame) = 0;
+
+    virtual void on_tile_begin(
+        const Frame*        frame,
+        const std::size_t   tile_x,
+        const std::size_t   tile_y) = 0;
+
+    virtual void on_tile_end(
+        const Frame*        frame,
+        const std::size_t   tile_x,
+        const std::size_t   tile_y) = 0;
+
+    virtual void on_progressive_frame_update(const Frame* frame) = 0;
+};
+
+
+//
+// Makes the tile callbacks of a render.
+//
+
+class ITileCallbackFactory
+  : public foundation::IUnknown
+{
+  public:
+    // A new callback, owned by the caller.
+    virtual ITileCallback* create() = 0;
+};
+
+}   // namespace renderer

@@ -1,0 +1,21 @@
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+
+#include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+
+#include "foundation/utility/api/apiarrayimpl.h"
+
+namespace foundation
+{
+    template class APIArray<renderer::IBSDFFactory*>;
+}
+
+namespace renderer
+{
+
+template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
+
+BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
+{
+}
+
+}   // namespace renderer

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/core/concepts/iunknown.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace renderer { class BSDF; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// Creates BSDFs of one model. Factories are stateless and owned by a
+// BSDFFactoryRegistrar; release() destroys the factory.
+//
+
+class IBSDFFactory
+  : public foundation::IUnknown
+{
+  public:
+    // The model name, for example as written in project files.
+    virtual const char* get_model() const = 0;
+
+    // "name" (the model name) and "label" (the name shown to users), and other values
+    // where the model has them.
+    virtual foundation::Dictionary get_model_metadata() const = 0;
+
+    // One dictionary per input, in display order.
+    virtual foundation::DictionaryArray get_input_metadata() const = 0;
+
+    // A new BSDF of this model. May throw foundation::ExceptionDictionaryKeyNotFound
+    // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
+    virtual foundation::auto_release_ptr<BSDF> create(const char* name, const ParamArray& params) const = 0;
+};
+
+// Pointers to factories, not owned.
+class BSDFFactoryArray
+  : public foundation::APIArray<IBSDFFactory*>
+{
+  public:
+    using foundation::APIArray<IBSDFFactory*>::APIArray;
+};
+
+}   // namespace renderer

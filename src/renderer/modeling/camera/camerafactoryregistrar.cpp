@@ -1,0 +1,21 @@
+#include "renderer/modeling/camera/camerafactoryregistrar.h"
+
+#include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+
+#include "foundation/utility/api/apiarrayimpl.h"
+
+namespace foundation
+{
+    template class APIArray<renderer::ICameraFactory*>;
+}
+
+namespace renderer
+{
+
+template class EntityFactoryRegistrar<ICameraFactory, CameraFactoryArray>;
+
+CameraFactoryRegistrar::CameraFactoryRegistrar(const foundation::SearchPaths& search_paths)
+{
+}
+
+}   // namespace renderer

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/core/concepts/iunknown.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace renderer { class EDF; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// Creates EDFs of one model. Factories are stateless and owned by a
+// EDFFactoryRegistrar; release() destroys the factory.
+//
+
+class IEDFFactory
+  : public foundation::IUnknown
+{
+  public:
+    // The model name, for example as written in project files.
+    virtual const char* get_model() const = 0;
+
+    // "name" (the model name) and "label" (the name shown to users), and other values
+    // where the model has them.
+    virtual foundation::Dictionary get_model_metadata() const = 0;
+
+    // One dictionary per input, in display order.
+    virtual foundation::DictionaryArray get_input_metadata() const = 0;
+
+    // A new EDF of this model. May throw foundation::ExceptionDictionaryKeyNotFound
+    // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
+    virtual foundation::auto_release_ptr<EDF> create(const char* name, const ParamArray& params) const = 0;
+};
+
+// Pointers to factories, not owned.
+class EDFFactoryArray
+  : public foundation::APIArray<IEDFFactory*>
+{
+  public:
+    using foundation::APIArray<IEDFFactory*>::APIArray;
+};
+
+}   // namespace renderer

@@ -1,0 +1,783 @@
+#include "renderer/modeling/frame/frame.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/aov/imagestack.h"
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/image/genericimagefilereader.h"
+#include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
+#include "foundation/math/filter.h"
+#include "foundation/math/filtersamplingtable.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/fileformat.h"
+#include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <memory>
+#include <string>
+
+using namespace foundation;
+
+namespace bf = boost::filesystem;
+
+namespace renderer
+{
+
+namespace
+{
+    const UniqueID g_class_uid = new_guid();
+
+    const Vector2i DefaultResolution(512, 512);
+    const Vector2i DefaultTileSize(64, 64);
+    const char* DefaultFilter = "blackman-harris";
+
+    const char* denoising_mode_text(const Frame::DenoisingMode mode)
+    {
+        switch (mode)
+        {
+          case Frame::WriteOutputs: return "write outputs";
+          case Frame::Denoise: return "denoise";
+          default: return "off";
+        }
+    }
+
+    // A pair of positive integers, else the default with an error.
+    Vector2i read_positive_pair(const ParamArray& params, const char* name, const bool required, const Vector2i& default_value)
+    {
+        const Vector2i value =
+            required
+                ? params.get_required<Vector2i>(name, default_value)
+                : params.get_optional<Vector2i>(name, default_value);
+
+        if (value[0] > 0 && value[1] > 0)
+            return value;
+
+        LOG_ERROR(
+            global_logger(),
+            "invalid value \"%d %d\" for parameter \"%s\", using default value \"%d %d\".",
+            value[0], value[1],
+            name,
+            default_value[0], default_value[1]);
+
+        return default_value;
+    }
+
+    std::unique_ptr<FilterSamplingTable> make_filter_sampling_table(const std::string& filter_name, const float radius)
+    {
+        if (filter_name == "box")
+            return std::unique_ptr<FilterSamplingTable>(new FilterSamplingTable(BoxFilter1<float>(radius)));
+        else if (filter_name == "triangle")
+            return std::unique_ptr<FilterSamplingTable>(new FilterSamplingTable(TriangleFilter1<float>(radius)));
+        else if (filter_name == "gaussian")
+            return std::unique_ptr<FilterSamplingTable>(new FilterSamplingTable(GaussianFilter1<float>(radius, 8.0f)));
+        else return std::unique_ptr<FilterSamplingTable>(new FilterSamplingTable(BlackmanHarrisFilter1<float>(radius)));
+    }
+
+    bool is_aborted(const IAbortSwitch* abort_switch)
+    {
+        return abort_switch != nullptr && abort_switch->is_aborted();
+    }
+
+    const char* on_off(const bool value)
+    {
+        return value ? "on" : "off";
+    }
+}
+
+struct Frame::Impl
+{
+    std::size_t                             m_frame_width;
+    std::size_t                             m_frame_height;
+    std::size_t                             m_tile_width;
+    std::size_t                             m_tile_height;
+    std::string                             m_filter_name;
+    float                                   m_filter_radius;
+    AABB2u                                  m_crop_window;
+    bool                                    m_enable_dithering;
+    std::uint32_t                           m_noise_seed;
+    DenoisingMode                           m_denoising_mode;
+    bool                                    m_checkpoint_create;
+    std::string                             m_checkpoint_create_path;
+    bool                                    m_checkpoint_resume;
+    std::string                             m_checkpoint_resume_path;
+    std::string                             m_ref_image_path;
+
+    // Members are destroyed last first: the images after the entities, the render
+    // information first.
+    AOVContainer                            m_aovs;
+    AOVContainer                            m_internal_aovs;
+    PostProcessingStageContainer            m_post_processing_stages;
+    std::unique_ptr<Image>                  m_image;
+    std::unique_ptr<Image>                  m_ref_image;
+    std::unique_ptr<ImageStack>             m_aov_images;
+    std::unique_ptr<FilterSamplingTable>    m_filter_sampling_table;
+    ParamArray                              m_render_info;
+    std::size_t                             m_initial_pass;
+
+    explicit Impl(Frame* frame)
+      : m_aovs(frame)
+      , m_internal_aovs(frame)
+      , m_post_processing_stages(frame)
+      , m_initial_pass(0)
+    {
+    }
+
+    // The checkpoint file of one function ("creation" or "resuming"); switches the
+    // function off when the file is not an OpenEXR file.
+    void extract_checkpoint_path(
+        const ParamArray&   params,
+        const char*         path_param_name,
+        const char*         function_name,
+        bool&               enabled,
+        std::string&        path)
+    {
+        path.clear();
+
+        if (!enabled)
+            return;
+
+        const std::string path_param = params.get_optional<std::string>(path_param_name, "");
+        const bool from_output_path = path_param.empty();
+        const std::string candidate =
+            from_output_path ? params.get_required<std::string>("output_path", "") : path_param;
+
+        const bf::path candidate_path(candidate);
+
+        if (get_lowercase_extension(candidate) != ".exr")
+        {
+            LOG_ERROR(
+                global_logger(),
+                "checkpoint file must be an \".exr\" file, disabling checkpoint %s.",
+                function_name);
+            enabled = false;
+            return;
+        }
+
+        if (!from_output_path || ends_with(candidate, ".checkpoint.exr"))
+            path = candidate;
+        else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
+    }
+};
+
+
+//
+// Frame class implementation.
+//
+
+UniqueID Frame::get_class_uid()
+{
+    return g_class_uid;
+}
+
+Frame::Frame(
+    const char*                 name,
+    const ParamArray&           params,
+    const AOVContainer&         aovs,
+    const SearchPaths&          search_paths,
+    const AOVFactoryRegistrar&  aov_factory_registrar)
+  : Entity(g_class_uid, params)
+  , impl(new Impl(this))
+{
+    set_name(name);
+
+    // The destructor does not run when the constructor throws.
+    try
+    {
+        build(aovs, search_paths, aov_factory_registrar);
+    }
+    catch (...)
+    {
+        delete impl;
+        throw;
+    }
+}
+
+Frame::~Frame()
+{
+    delete impl;
+}
+
+void Frame::release()
+{
+    delete this;
+}
+
+void Frame::build(
+    const AOVContainer&         aovs,
+    const SearchPaths&          search_paths,
+    const AOVFactoryRegistrar&  aov_factory_registrar)
+{
+    extract_parameters();
+
+    impl->m_image.reset(
+        new Image(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height,
+            4,
+            PixelFormatFloat));
+
+    m_props = impl->m_image->properties();
+
+    if (!impl->m_ref_image_path.empty())
+        load_reference_image(search_paths);
+
+    impl->m_aov_images.reset(
+        new ImageStack(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height));
+
+    create_aovs(aovs, aov_factory_registrar);
+}
+
+void Frame::extract_parameters()
+{
+    const ParamArray& params = get_parameters();
+
+    const Vector2i resolution = read_positive_pair(params, "resolution", true, DefaultResolution);
+    impl->m_frame_width = static_cast<std::size_t>(resolution[0]);
+    impl->m_frame_height = static_cast<std::size_t>(resolution[1]);
+
+    const Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
+    impl->m_tile_width = static_cast<std::size_t>(tile_size[0]);
+    impl->m_tile_height = static_cast<std::size_t>(tile_size[1]);
+
+    impl->m_filter_name = params.get_optional<std::string>("filter", DefaultFilter);
+    if (impl->m_filter_name != "box" &&
+        impl->m_filter_name != "triangle" &&
+        impl->m_filter_name != "gaussian" &&
+        impl->m_filter_name != "blackman-harris")
+    {
+        LOG_ERROR(
+            global_logger(),
+            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+            impl->m_filter_name.c_str(),
+            "filter",
+            DefaultFilter);
+        impl->m_filter_name = DefaultFilter;
+    }
+
+    impl->m_filter_radius = params.get_optional<float>("filter_size", 1.5f);
+    impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
+
+    impl->m_crop_window =
+        params.get_optional<AABB2u>(
+            "crop_window",
+            AABB2u(
+                Vector2u(0, 0),
+                Vector2u(impl->m_frame_width - 1, impl->m_frame_height - 1)));
+
+    impl->m_enable_dithering = params.get_optional<bool>("enable_dithering", true);
+    impl->m_noise_seed = params.get_optional<std::uint32_t>("noise_seed", 0);
+
+    const std::string denoiser = params.get_optional<std::string>("denoiser", "off");
+    if (denoiser == "off")
+        impl->m_denoising_mode = Off;
+    else if (denoiser == "on")
+        impl->m_denoising_mode = Denoise;
+    else if (denoiser == "write_outputs")
+        impl->m_denoising_mode = WriteOutputs;
+    else
+    {
+        LOG_ERROR(
+            global_logger(),
+            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+            denoiser.c_str(),
+            "denoiser",
+            "off");
+        impl->m_denoising_mode = Off;
+    }
+
+    impl->m_checkpoint_create = params.get_optional<bool>("checkpoint_create", false);
+    impl->extract_checkpoint_path(
+        params,
+        "checkpoint_create_path",
+        "creation",
+        impl->m_checkpoint_create,
+        impl->m_checkpoint_create_path);
+
+    impl->m_checkpoint_resume = params.get_optional<bool>("checkpoint_resume", false);
+    impl->extract_checkpoint_path(
+        params,
+        "checkpoint_resume_path",
+        "resuming",
+        impl->m_checkpoint_resume,
+        impl->m_checkpoint_resume_path);
+
+    impl->m_ref_image_path = params.get_optional<std::string>("reference_image", "");
+}
+
+void Frame::load_reference_image(const SearchPaths& search_paths)
+{
+    LOG_INFO(global_logger(), "loading reference image %s...", impl->m_ref_image_path.c_str());
+
+    const APIString file_path = search_paths.qualify(impl->m_ref_image_path.c_str());
+
+    try
+    {
+        GenericImageFileReader reader;
+        impl->m_ref_image.reset(reader.read(file_path.c_str()));
+    }
+    catch (const ExceptionIOError&)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to load reference image %s; continuing without a reference image.",
+            impl->m_ref_image_path.c_str());
+        return;
+    }
+
+    if (!has_valid_ref_image())
+    {
+        LOG_ERROR(
+            global_logger(),
+            "the reference image has different dimensions than the frame; continuing without a reference image");
+    }
+}
+
+void Frame::create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar)
+{
+    if (aovs.size() > MaxAOVCount)
+    {
+        LOG_WARNING(
+            global_logger(),
+            "could not create all aovs, keeping the first (%zu) aovs.",
+            MaxAOVCount);
+    }
+
+    std::size_t index = 0;
+
+    for (const AOV& aov : aovs)
+    {
+        if (index++ == MaxAOVCount)
+            break;
+
+        const IAOVFactory* factory = aov_factory_registrar.lookup(aov.get_model());
+
+        if (factory == nullptr)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "unknown aov model \"%s\"; aov \"%s\" not created.",
+                aov.get_model(),
+                aov.get_name());
+            continue;
+        }
+
+        auto_release_ptr<AOV> frame_aov = factory->create(aov.get_parameters());
+
+        frame_aov->create_image(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height,
+            *impl->m_aov_images);
+
+        impl->m_aovs.insert(frame_aov);
+    }
+}
+
+void Frame::print_settings() const
+{
+    const char* camera_name = get_active_camera_name();
+
+    LOG_INFO(
+        global_logger(),
+        "frame \"%s\" (#%llu) parameters:\n"
+        "  camera name                   \"%s\"\n"
+        "  resolution                    %s x %s\n"
+        "  tile size                     %s x %s\n"
+        "  filter                        %s\n"
+        "  filter size                   %f\n"
+        "  crop window                   (%s, %s)-(%s, %s)\n"
+        "  dithering                     %s\n"
+        "  noise seed                    %s\n"
+        "  denoising mode                %s\n"
+        "  create checkpoint             %s\n"
+        "  resume checkpoint             %s\n"
+        "  reference image path          %s",
+        get_path().c_str(),
+        static_cast<unsigned long long>(get_uid()),
+        camera_name != nullptr ? camera_name : "none",
+        pretty_uint(impl->m_frame_width).c_str(),
+        pretty_uint(impl->m_frame_height).c_str(),
+        pretty_uint(impl->m_tile_width).c_str(),
+        pretty_uint(impl->m_tile_height).c_str(),
+        impl->m_filter_name.c_str(),
+        impl->m_filter_radius,
+        pretty_uint(impl->m_crop_window.min[0]).c_str(),
+        pretty_uint(impl->m_crop_window.min[1]).c_str(),
+        pretty_uint(impl->m_crop_window.max[0]).c_str(),
+        pretty_uint(impl->m_crop_window.max[1]).c_str(),
+        on_off(impl->m_enable_dithering),
+        pretty_uint(impl->m_noise_seed).c_str(),
+        denoising_mode_text(impl->m_denoising_mode),
+        impl->m_checkpoint_create ? impl->m_checkpoint_create_path.c_str() : "off",
+        impl->m_checkpoint_resume ? impl->m_checkpoint_resume_path.c_str() : "off",
+        impl->m_ref_image_path.empty() ? "n/a" : impl->m_ref_image_path.c_str());
+}
+
+const char* Frame::get_active_camera_name() const
+{
+    return get_parameters().strings().exist("camera") ? get_parameters().strings().get("camera") : nullptr;
+}
+
+AOVContainer& Frame::aovs() const
+{
+    return impl->m_aovs;
+}
+
+AOVContainer& Frame::internal_aovs() const
+{
+    return impl->m_internal_aovs;
+}
+
+PostProcessingStageContainer& Frame::post_processing_stages() const
+{
+    return impl->m_post_processing_stages;
+}
+
+Image& Frame::image() const
+{
+    return *impl->m_image;
+}
+
+ImageStack& Frame::aov_images() const
+{
+    return *impl->m_aov_images;
+}
+
+const Image* Frame::ref_image() const
+{
+    return impl->m_ref_image.get();
+}
+
+bool Frame::has_valid_ref_image() const
+{
+    if (impl->m_ref_image == nullptr)
+        return false;
+
+    const CanvasProperties& ref_props = impl->m_ref_image->properties();
+    return ref_props.m_canvas_width == m_props.m_canvas_width &&
+           ref_props.m_canvas_height == m_props.m_canvas_height;
+}
+
+void Frame::clear_main_and_aov_images()
+{
+    clear_image_to_zero(*impl->m_image);
+
+    for (AOV& aov : impl->m_aovs)
+        aov.clear_image();
+
+    for (AOV& aov : impl->m_internal_aovs)
+        aov.clear_image();
+}
+
+const FilterSamplingTable& Frame::get_filter_sampling_table() const
+{
+    return *impl->m_filter_sampling_table;
+}
+
+std::size_t Frame::get_initial_pass() const
+{
+    return impl->m_initial_pass;
+}
+
+void Frame::reset_crop_window()
+{
+    impl->m_crop_window =
+        AABB2u(
+            Vector2u(0, 0),
+            Vector2u(impl->m_frame_width - 1, impl->m_frame_height - 1));
+
+    get_parameters().strings().remove("crop_window");
+}
+
+bool Frame::has_crop_window() const
+{
+    const AABB2u& crop_window = impl->m_crop_window;
+
+    return
+        crop_window.min[0] > 0 ||
+        crop_window.min[1] > 0 ||
+        crop_window.max[0] < impl->m_frame_width - 1 ||
+        crop_window.max[1] < impl->m_frame_height - 1;
+}
+
+void Frame::set_crop_window(const AABB2u& crop_window)
+{
+    impl->m_crop_window = crop_window;
+    get_parameters().insert("crop_window", crop_window);
+}
+
+const AABB2u& Frame::get_crop_window() const
+{
+    return impl->m_crop_window;
+}
+
+std::uint32_t Frame::get_noise_seed() const
+{
+    return impl->m_noise_seed;
+}
+
+Frame::DenoisingMode Frame::get_denoising_mode() const
+{
+    return impl->m_denoising_mode;
+}
+
+ParamArray& Frame::render_info()
+{
+    return impl->m_render_info;
+}
+
+void Frame::collect_asset_paths(StringArray& paths) const
+{
+    for (const AOV& aov : impl->m_aovs)
+        aov.collect_asset_paths(paths);
+
+    for (const PostProcessingStage& stage : impl->m_post_processing_stages)
+        stage.collect_asset_paths(paths);
+}
+
+void Frame::update_asset_paths(const StringDictionary& mappings)
+{
+    for (AOV& aov : impl->m_aovs)
+        aov.update_asset_paths(mappings);
+
+    for (PostProcessingStage& stage : impl->m_post_processing_stages)
+        stage.update_asset_paths(mappings);
+}
+
+bool Frame::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!Entity::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    for (AOV& aov : impl->m_aovs)
+    {
+        if (is_aborted(abort_switch) || !aov.on_frame_begin(project, parent, recorder, abort_switch))
+            return false;
+    }
+
+    for (PostProcessingStage& stage : impl->m_post_processing_stages)
+    {
+        if (is_aborted(abort_switch) || !stage.on_frame_begin(project, parent, recorder, abort_switch))
+            return false;
+    }
+
+    return true;
+}
+
+void Frame::post_process_aov_images() const
+{
+    for (AOV& aov : impl->m_aovs)
+        aov.post_process_image(*this);
+
+    for (AOV& aov : impl->m_internal_aovs)
+        aov.post_process_image(*this);
+}
+
+
+//
+// FrameFactory class implementation.
+//
+
+namespace
+{
+    Dictionary visible_if_denoising()
+    {
+        return Dictionary().insert("denoiser", "on");
+    }
+
+    Dictionary bound(const char* value, const char* type)
+    {
+        return Dictionary().insert("value", value).insert("type", type);
+    }
+}
+
+DictionaryArray FrameFactory::get_input_metadata()
+{
+    DictionaryArray metadata;
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "camera")
+            .insert("label", "Camera")
+            .insert("type", "entity")
+            .insert("entity_types", Dictionary().insert("camera", "Camera"))
+            .insert("use", "optional"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "resolution")
+            .insert("label", "Resolution")
+            .insert("type", "text")
+            .insert("use", "required"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "crop_window")
+            .insert("label", "Crop Window")
+            .insert("type", "text")
+            .insert("use", "optional"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "tile_size")
+            .insert("label", "Tile Size")
+            .insert("type", "text")
+            .insert("use", "required"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "filter")
+            .insert("label", "Filter")
+            .insert("type", "enumeration")
+            .insert("items",
+                Dictionary()
+                    .insert("Box", "box")
+                    .insert("Triangle", "triangle")
+                    .insert("Gaussian", "gaussian")
+                    .insert("Blackman-Harris", "blackman-harris"))
+            .insert("use", "optional")
+            .insert("default", "blackman-harris"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "filter_size")
+            .insert("label", "Filter Size")
+            .insert("type", "numeric")
+            .insert("min", bound("0.5", "hard"))
+            .insert("max", bound("4.0", "soft"))
+            .insert("use", "optional")
+            .insert("default", "1.5"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "noise_seed")
+            .insert("label", "Noise Seed")
+            .insert("type", "text")
+            .insert("use", "optional")
+            .insert("default", "0"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "enable_dithering")
+            .insert("label", "Dithering")
+            .insert("type", "boolean")
+            .insert("use", "optional")
+            .insert("default", "true"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "denoiser")
+            .insert("label", "Denoiser")
+            .insert("type", "enumeration")
+            .insert("items",
+                Dictionary()
+                    .insert("Off", "off")
+                    .insert("On", "on")
+                    .insert("Write Outputs", "write_outputs"))
+            .insert("use", "required")
+            .insert("default", "off")
+            .insert("on_change", "rebuild_form"));
+
+    struct DenoiserOption
+    {
+        const char* m_name;
+        const char* m_label;
+        const char* m_type;
+        const char* m_default;
+        const char* m_min;
+        const char* m_max;
+    };
+
+    const DenoiserOption denoiser_options[] =
+    {
+        { "skip_denoised",              "Skip Denoised Pixels",     "boolean",  "true",     nullptr,    nullptr },
+        { "random_pixel_order",         "Random Pixel Order",       "boolean",  "true",     nullptr,    nullptr },
+        { "prefilter_spikes",           "Prefilter Spikes",         "boolean",  "true",     nullptr,    nullptr },
+        { "spike_threshold",            "Spike Threshold",          "numeric",  "2.0",      "0.1",      "4.0" },
+        { "patch_distance_threshold",   "Patch Distance",           "numeric",  "1.0",      "0.5",      "3.0" },
+        { "denoise_scales",             "Denoise Scales",           "integer",  "3",        "1",        "10" },
+        { "mark_invalid_pixels",        "Mark Invalid Pixels",      "boolean",  "false",    nullptr,    nullptr }
+    };
+
+    for (const DenoiserOption& option : denoiser_options)
+    {
+        Dictionary entry;
+        entry.insert("name", option.m_name);
+        entry.insert("label", option.m_label);
+        entry.insert("type", option.m_type);
+
+        if (option.m_min != nullptr)
+        {
+            entry.insert("min", bound(option.m_min, "hard"));
+            entry.insert("max", bound(option.m_max, "hard"));
+        }
+
+        entry.insert("use", "optional");
+        entry.insert("default", option.m_default);
+        entry.insert("visible_if", visible_if_denoising());
+
+        metadata.push_back(entry);
+    }
+
+    return metadata;
+}
+
+auto_release_ptr<Frame> FrameFactory::create(
+    const char*         name,
+    const ParamArray&   params)
+{
+    return create(name, params, AOVContainer(), SearchPaths());
+}
+
+auto_release_ptr<Frame> FrameFactory::create(
+    const char*         name,
+    const ParamArray&   params,
+    const AOVContainer& aovs)
+{
+    return create(name, params, aovs, SearchPaths());
+}
+
+auto_release_ptr<Frame> FrameFactory::create(
+    const char*         name,
+    const ParamArray&   params,
+    const AOVContainer& aovs,
+    const SearchPaths&  search_paths)
+{
+    const AOVFactoryRegistrar aov_factory_registrar{SearchPaths()};
+    return create(name, params, aovs, search_paths, aov_factory_registrar);
+}
+
+auto_release_ptr<Frame> FrameFactory::create(
+    const char*                 name,
+    const ParamArray&           params,
+    const AOVContainer&         aovs,
+    const SearchPaths&          search_paths,
+    const AOVFactoryRegistrar&  aov_factory_registrar)
+{
+    return auto_release_ptr<Frame>(new Frame(name, params, aovs, search_paths, aov_factory_registrar));
+}
+
+}   // namespace renderer

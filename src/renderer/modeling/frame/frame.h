@@ -1,0 +1,181 @@
+#pragma once
+
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/scene/containers.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/uid.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace foundation { template <typename T, std::size_t N> class AABB; }
+namespace foundation { using AABB2u = AABB<std::size_t, 2>; }
+namespace foundation { class FilterSamplingTable; }
+namespace foundation { class IAbortSwitch; }
+namespace foundation { class Image; }
+namespace foundation { class SearchPaths; }
+namespace foundation { class StringArray; }
+namespace foundation { class StringDictionary; }
+namespace renderer { class AOVFactoryRegistrar; }
+namespace renderer { class BaseGroup; }
+namespace renderer { class ImageStack; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+//
+// The picture to render and everything rendering produces for it: the main image (4
+// float channels, premultiplied RGBA), the image stack of the colour AOVs, the frame's
+// own AOVs and post-processing stages, the pixel filter's sampling table and an
+// optional reference image. The parameters are read once, when the frame is built;
+// later changes of them have no effect, except through set_crop_window() and
+// reset_crop_window(). The project owns the frame.
+//
+// The frame has no lock: it is built and configured on one thread; while rendering,
+// threads read its settings and write only the tiles they render.
+//
+
+class Frame
+  : public Entity
+{
+  public:
+    enum DenoisingMode
+    {
+        Off             = 0,
+        WriteOutputs    = 1,
+        Denoise         = 2
+    };
+
+    // A frame keeps at most this many AOVs.
+    static constexpr std::size_t MaxAOVCount = 16;
+
+    static foundation::UniqueID get_class_uid();
+
+    void release() override;
+
+    // Logs the frame's settings at info level.
+    void print_settings() const;
+
+    // The "camera" parameter, or null when there is none.
+    const char* get_active_camera_name() const;
+
+    AOVContainer& aovs() const;
+    AOVContainer& internal_aovs() const;
+    PostProcessingStageContainer& post_processing_stages() const;
+
+    foundation::Image& image() const;
+    ImageStack& aov_images() const;
+
+    // Null when there is none.
+    const foundation::Image* ref_image() const;
+
+    // True when a reference image is loaded and has the frame's resolution.
+    bool has_valid_ref_image() const;
+
+    // Zeros the main image, then clears the image of every AOV.
+    void clear_main_and_aov_images();
+
+    const foundation::FilterSamplingTable& get_filter_sampling_table() const;
+
+    std::size_t get_initial_pass() const;
+
+    // The crop window holds inclusive pixel coordinates; it is kept as given, so it may
+    // reach beyond the frame.
+    void reset_crop_window();
+    bool has_crop_window() const;
+    void set_crop_window(const foundation::AABB2u& crop_window);
+    const foundation::AABB2u& get_crop_window() const;
+
+    std::uint32_t get_noise_seed() const;
+
+    DenoisingMode get_denoising_mode() const;
+
+    // Statistics of the last render.
+    ParamArray& render_info();
+
+    // Forwarded to every AOV, then every post-processing stage.
+    void collect_asset_paths(foundation::StringArray& paths) const override;
+    void update_asset_paths(const foundation::StringDictionary& mappings) override;
+
+    // Begins the AOVs, then the post-processing stages, with the frame's own parent.
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    // Lets every AOV post-process its image once the frame is rendered.
+    void post_process_aov_images() const;
+
+  private:
+    friend class FrameFactory;
+
+    struct Impl;
+    Impl* impl;
+
+    foundation::CanvasProperties m_props;
+
+    Frame(
+        const char*                     name,
+        const ParamArray&               params,
+        const AOVContainer&             aovs,
+        const foundation::SearchPaths&  search_paths,
+        const AOVFactoryRegistrar&      aov_factory_registrar);
+
+    ~Frame() override;
+
+    void build(
+        const AOVContainer&             aovs,
+        const foundation::SearchPaths&  search_paths,
+        const AOVFactoryRegistrar&      aov_factory_registrar);
+
+    void extract_parameters();
+    void load_reference_image(const foundation::SearchPaths& search_paths);
+    void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
+};
+
+
+//
+// Creates frames. The frame makes its own AOVs, one per given AOV (at most
+// Frame::MaxAOVCount), from that AOV's model and parameters; the given AOVs are
+// neither kept nor changed. Without a registrar, the built-in AOV models are used.
+//
+
+class FrameFactory
+{
+  public:
+    static foundation::DictionaryArray get_input_metadata();
+
+    static foundation::auto_release_ptr<Frame> create(
+        const char*                     name,
+        const ParamArray&               params);
+
+    static foundation::auto_release_ptr<Frame> create(
+        const char*                     name,
+        const ParamArray&               params,
+        const AOVContainer&             aovs);
+
+    // The reference image is found through the search paths.
+    static foundation::auto_release_ptr<Frame> create(
+        const char*                     name,
+        const ParamArray&               params,
+        const AOVContainer&             aovs,
+        const foundation::SearchPaths&  search_paths);
+
+    // The AOVs are made through the given registrar, such as a project's, which knows
+    // the models of its plug-ins too.
+    static foundation::auto_release_ptr<Frame> create(
+        const char*                     name,
+        const ParamArray&               params,
+        const AOVContainer&             aovs,
+        const foundation::SearchPaths&  search_paths,
+        const AOVFactoryRegistrar&      aov_factory_registrar);
+};
+
+}   // namespace renderer

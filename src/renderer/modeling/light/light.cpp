@@ -1,0 +1,83 @@
+#include "renderer/modeling/light/light.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/transform.h"
+#include "foundation/utility/log/logger.h"
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    const UniqueID g_class_uid = new_guid();
+}
+
+struct Light::Impl
+{
+    Transformd m_transform;
+};
+
+UniqueID Light::get_class_uid()
+{
+    return g_class_uid;
+}
+
+Light::Light(const char* name, const ParamArray& params)
+  : ConnectableEntity(g_class_uid, params)
+  , m_flags(0)
+  , impl(new Impl())
+{
+    impl->m_transform = Transformd::m_identity;
+    set_name(name);
+}
+
+Light::~Light()
+{
+    delete impl;
+}
+
+void Light::set_transform(const Transformd& transform)
+{
+    impl->m_transform = transform;
+    bump_version_id();
+}
+
+const Transformd& Light::get_transform() const
+{
+    return impl->m_transform;
+}
+
+float Light::get_uncached_importance_multiplier() const
+{
+    return get_parameters().get_optional<float>("importance_multiplier", 1.0f);
+}
+
+bool Light::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!ConnectableEntity::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    if (get_parameters().get_optional<bool>("cast_indirect_light", true))
+        m_flags |= CastIndirectLight;
+    else m_flags &= ~static_cast<std::uint32_t>(CastIndirectLight);
+
+    if (get_uncached_importance_multiplier() <= 0.0f)
+    {
+        LOG_WARNING(
+            global_logger(),
+            "light \"%s\" has negative or zero importance; expect artifacts and/or slowdowns.",
+            get_path().c_str());
+    }
+
+    return true;
+}
+
+}   // namespace renderer

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/shadergroup/shaderparam.h"
+
+#include "foundation/utility/uid.h"
+
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// One layer of a shader group: a named instance of an OSL shader, either compiled
+// (found by name through OSL's search path) or given as OSL source text, with its
+// parameter values. The entity name is the layer name; the entity parameters are the
+// value texts, each parsed into a ShaderParam at construction (a value that does not
+// parse is logged and skipped, so OSL uses the shader's default). Made only by a
+// shader group, which owns it.
+//
+
+class Shader
+  : public Entity
+{
+  public:
+    static foundation::UniqueID get_class_uid();
+
+    void release() override;
+
+    // The shader type text of the project, such as "shader" or "surface".
+    const char* get_type() const;
+
+    // The OSL shader name.
+    const char* get_shader() const;
+
+    // The entity name.
+    const char* get_layer() const;
+
+    // Null for a compiled layer.
+    const char* get_source_code() const;
+
+    const ShaderParamContainer& shader_params() const;
+
+  private:
+    friend class ShaderGroup;
+
+    struct Impl;
+    Impl* impl;
+
+    Shader(
+        const char*         type,
+        const char*         shader,
+        const char*         layer,
+        const ParamArray&   params);
+
+    Shader(
+        const char*         type,
+        const char*         shader,
+        const char*         layer,
+        const char*         source,
+        const ParamArray&   params);
+
+    ~Shader() override;
+
+    void add_params();
+};
+
+
+//
+// Wires an output parameter of one layer of a shader group to an input parameter of a
+// later layer. Its entity name joins the four texts as
+// "<src layer>:<src param>-><dst layer>:<dst param>". Made only by a shader group,
+// which owns it.
+//
+
+class ShaderConnection
+  : public Entity
+{
+  public:
+    static foundation::UniqueID get_class_uid();
+
+    void release() override;
+
+    const char* get_src_layer() const;
+    const char* get_src_param() const;
+    const char* get_dst_layer() const;
+    const char* get_dst_param() const;
+
+  private:
+    friend class ShaderGroup;
+
+    struct Impl;
+    Impl* impl;
+
+    ShaderConnection(
+        const char*         src_layer,
+        const char*         src_param,
+        const char*         dst_layer,
+        const char*         dst_param);
+
+    ~ShaderConnection() override;
+};
+
+}   // namespace renderer
