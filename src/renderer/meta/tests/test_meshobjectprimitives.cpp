@@ -152,6 +152,14 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectPrimitives)
             { "sphere", { { "resolution_u", "65536" }, { "resolution_v", "65536" } },
               "error: while generating mesh object \"m\": resolution 65,536 x 65,536 is too large, "
               "a mesh holds at most 4,294,967,295 vertices.\n" },
+            { "torus",  { { "resolution_u", "-1" }, { "resolution_v", "9223372036854775807" } },
+              "error: resolution must be greater than zero.\n" },
+            { "grid",   { { "resolution_u", "9223372036854775807" }, { "resolution_v", "9223372036854775807" } },
+              "error: while generating mesh object \"m\": resolution 9,223,372,036,854,775,807 x "
+              "9,223,372,036,854,775,807 is too large, a mesh holds at most 4,294,967,295 vertices.\n" },
+            // The shape's own checks come first.
+            { "disk",   { { "resolution_u", "65536" }, { "resolution_v", "65536" }, { "radius", "0" } },
+              "error: radius must be greater than zero.\n" },
         };
 
         for (const Row& row : rows)

@@ -203,7 +203,7 @@ namespace
     };
 
     // Tessellates the surface into (r_u + 1) x (r_v + 1) vertices placed by the
-    // transform, and 2 r_u r_v triangles.
+    // transform, and 2 r_u r_v triangles; nothing when the indices would not fit.
     auto_release_ptr<MeshObject> tessellate(
         const char*                 name,
         const ParamArray&           params,
@@ -212,6 +212,18 @@ namespace
         const std::uint64_t         resolution_u,
         const std::uint64_t         resolution_v)
     {
+        if (resolution_u + 1 > MaxVertexCount / (resolution_v + 1))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while generating mesh object \"%s\": resolution %s x %s is too large, a mesh holds at most %s vertices.",
+                name,
+                pretty_uint(resolution_u).c_str(),
+                pretty_uint(resolution_v).c_str(),
+                pretty_uint(MaxVertexCount).c_str());
+            return auto_release_ptr<MeshObject>();
+        }
+
         auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, params);
 
         const std::size_t ru = static_cast<std::size_t>(resolution_u);
@@ -297,18 +309,6 @@ namespace
 
         const std::uint64_t ru = static_cast<std::uint64_t>(resolution_u);
         const std::uint64_t rv = static_cast<std::uint64_t>(resolution_v);
-
-        if (ru + 1 > MaxVertexCount / (rv + 1))
-        {
-            LOG_ERROR(
-                global_logger(),
-                "while generating mesh object \"%s\": resolution %s x %s is too large, a mesh holds at most %s vertices.",
-                name,
-                pretty_uint(ru).c_str(),
-                pretty_uint(rv).c_str(),
-                pretty_uint(MaxVertexCount).c_str());
-            return auto_release_ptr<MeshObject>();
-        }
 
         try
         {
