@@ -47,4 +47,10 @@ std::size_t AttributeSet::get_attribute_count(const ChannelID channel_id) const
     return channel.m_element_size > 0 ? channel.m_storage.size() / channel.m_element_size : 0;
 }
 
+void AttributeSet::reserve_attributes(const ChannelID channel_id, const std::size_t count)
+{
+    Channel& channel = *m_channels[channel_id];
+    channel.m_storage.reserve(count * channel.m_element_size);
+}
+
 }   // namespace foundation

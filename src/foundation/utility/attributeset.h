@@ -43,6 +43,9 @@ class AttributeSet
 
     std::size_t get_attribute_count(const ChannelID channel_id) const;
 
+    // Makes room for that many attributes in all; adds none.
+    void reserve_attributes(const ChannelID channel_id, const std::size_t count);
+
     // Returns the index of the new attribute.
     template <typename T>
     std::size_t push_attribute(const ChannelID channel_id, const T& value);

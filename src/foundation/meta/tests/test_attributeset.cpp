@@ -97,6 +97,21 @@ TEST_SUITE(Foundation_Utility_AttributeSet_Channels)
         }
     }
 
+    TEST_CASE(ReserveAttributes_AddsNoAttribute)
+    {
+        AttributeSet attributes;
+        const AttributeSet::ChannelID id = attributes.create_channel("uv", NumericTypeFloat, 2);
+        attributes.push_attribute(id, Vector2f(0.2f, 0.4f));
+        attributes.reserve_attributes(id, 100);
+
+        EXPECT_EQ(1, attributes.get_attribute_count(id));
+        EXPECT_EQ(1, attributes.push_attribute(id, Vector2f(0.6f, 0.8f)));
+
+        Vector2f value;
+        attributes.get_attribute(id, 0, value);
+        EXPECT_EQ(Vector2f(0.2f, 0.4f), value);
+    }
+
     TEST_CASE(DeleteChannel_MovesLaterChannelsDown)
     {
         AttributeSet attributes;

@@ -1,4 +1,5 @@
 #include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/api/apiarrayimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"

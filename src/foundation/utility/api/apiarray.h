@@ -87,6 +87,19 @@ class LibraryVersionArray
     using APIArray<APIStringPair>::APIArray;
 };
 
+// An array of the elements of a container that has size() and operator[], in order.
+template <typename Array, typename Container>
+Array make_api_array(const Container& container)
+{
+    Array array;
+    array.reserve(container.size());
+
+    for (std::size_t i = 0; i < container.size(); ++i)
+        array.push_back(container[i]);
+
+    return array;
+}
+
 // Array of strings, given and read as character strings.
 class StringArray
 {

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/proceduralobject.h"
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <cstddef>
+
+namespace foundation { class Dictionary; }
+namespace foundation { class IAbortSwitch; }
+namespace foundation { class SearchPaths; }
+namespace renderer { class BaseGroup; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
+namespace renderer { class ShadingRay; }
+
+namespace renderer
+{
+
+//
+// A disk of radius "radius" centred at the origin in the XZ plane, facing +Y. At a hit,
+// u is the angle around Y from +Z towards +X over 2 pi and v is 1 at the centre and 0 on
+// the rim. The radius is read when a frame begins; before that the disk has radius 0,
+// and a radius that is not positive is never hit.
+//
+
+class DiskObject
+  : public ProceduralObject
+{
+  public:
+    void release() override;
+
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    const char* get_model() const override;
+
+    // Flat: (-r, 0, -r) to (r, 0, r), from the parameters.
+    foundation::AABB3f compute_local_bbox() const override;
+
+    // One slot, "default".
+    std::size_t get_material_slot_count() const override;
+    const char* get_material_slot(const std::size_t index) const override;
+
+    void intersect(
+        const ShadingRay&           ray,
+        IntersectionResult&         result) const override;
+
+    bool intersect(const ShadingRay& ray) const override;
+
+    // These read the parameters at each call.
+    double get_uncached_radius() const;
+    foundation::Vector3d get_uncached_center() const;
+    void get_axes(foundation::Vector3d& x, foundation::Vector3d& y, foundation::Vector3d& n) const;
+
+  private:
+    friend class DiskObjectFactory;
+
+    double m_radius;
+
+    DiskObject(const char* name, const ParamArray& params);
+
+    ~DiskObject() override;
+
+    // The hit point's x and z when the ray meets the disk in its interval.
+    bool hit(const ShadingRay& ray, double& t, double& x, double& z) const;
+};
+
+
+//
+// The factory of the "disk_object" model.
+//
+
+class DiskObjectFactory
+  : public IObjectFactory
+{
+  public:
+    void release() override;
+
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    foundation::auto_release_ptr<Object> create(
+        const char*                     name,
+        const ParamArray&               params) const override;
+
+    // One new disk; the search paths and the flag play no part.
+    bool create(
+        const char*                     name,
+        const ParamArray&               params,
+        const foundation::SearchPaths&  search_paths,
+        const bool                      omit_loading_assets,
+        ObjectArray&                    objects) const override;
+};
+
+}   // namespace renderer

@@ -1,0 +1,13 @@
+#include "renderer/modeling/object/proceduralobject.h"
+
+namespace renderer
+{
+
+ProceduralObject::ProceduralObject(const char* name, const ParamArray& params)
+  : Object(name, params)
+{
+}
+
+ProceduralObject::~ProceduralObject() = default;
+
+}   // namespace renderer

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/proceduralobject.h"
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <cstddef>
+
+namespace foundation { class Dictionary; }
+namespace foundation { class IAbortSwitch; }
+namespace foundation { class SearchPaths; }
+namespace renderer { class BaseGroup; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
+namespace renderer { class ShadingRay; }
+
+namespace renderer
+{
+
+//
+// A rectangle "width" wide along X and "height" high along Z, centred at the origin in
+// the XZ plane, facing +Y. At a hit, u runs from 0 at x = -width / 2 to 1 at width / 2
+// and v from 0 at z = height / 2 to 1 at -height / 2. The sizes are read when a frame
+// begins; before that the rectangle has zero axes, and a rectangle with a side that is
+// not positive is never hit.
+//
+
+class RectangleObject
+  : public ProceduralObject
+{
+  public:
+    void release() override;
+
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    const char* get_model() const override;
+
+    // Flat: (-w / 2, 0, -h / 2) to (w / 2, 0, h / 2), from the parameters.
+    foundation::AABB3f compute_local_bbox() const override;
+
+    // One slot, "default".
+    std::size_t get_material_slot_count() const override;
+    const char* get_material_slot(const std::size_t index) const override;
+
+    void intersect(
+        const ShadingRay&           ray,
+        IntersectionResult&         result) const override;
+
+    bool intersect(const ShadingRay& ray) const override;
+
+    // These read the parameters at each call.
+    double get_uncached_width() const;
+    double get_uncached_height() const;
+    void get_origin_and_axes(
+        foundation::Vector3d&       origin,
+        foundation::Vector3d&       x,
+        foundation::Vector3d&       y,
+        foundation::Vector3d&       n) const;
+
+  private:
+    friend class RectangleObjectFactory;
+
+    foundation::Vector3d    m_origin;
+    foundation::Vector3d    m_normal;
+    foundation::Vector3d    m_x;
+    foundation::Vector3d    m_y;
+    bool                    m_degenerate;
+
+    RectangleObject(const char* name, const ParamArray& params);
+
+    ~RectangleObject() override;
+
+    // The ray parameter and the surface parameters when the ray meets the rectangle in
+    // its interval.
+    bool hit(const ShadingRay& ray, double& t, double& u, double& v) const;
+};
+
+
+//
+// The factory of the "rectangle_object" model.
+//
+
+class RectangleObjectFactory
+  : public IObjectFactory
+{
+  public:
+    void release() override;
+
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    foundation::auto_release_ptr<Object> create(
+        const char*                     name,
+        const ParamArray&               params) const override;
+
+    // One new rectangle; the search paths and the flag play no part.
+    bool create(
+        const char*                     name,
+        const ParamArray&               params,
+        const foundation::SearchPaths&  search_paths,
+        const bool                      omit_loading_assets,
+        ObjectArray&                    objects) const override;
+};
+
+}   // namespace renderer

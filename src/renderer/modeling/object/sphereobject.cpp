@@ -1,0 +1,180 @@
+#include "renderer/modeling/object/sphereobject.h"
+
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/object/proceduralobjecthelpers.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/scalar.h"
+#include "foundation/utility/dictionary.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+SphereObject::SphereObject(const char* name, const ParamArray& params)
+  : ProceduralObject(name, params)
+  , m_center(0.0)
+  , m_radius(0.0)
+  , m_rcp_radius(0.0)
+{
+}
+
+SphereObject::~SphereObject() = default;
+
+void SphereObject::release()
+{
+    delete this;
+}
+
+bool SphereObject::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!ProceduralObject::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    m_center = Vector3d(0.0);
+    m_radius = procedural_object::read_size_for_frame(*this, "sphere object", "radius");
+    m_rcp_radius = 1.0 / m_radius;
+
+    return true;
+}
+
+const char* SphereObject::get_model() const
+{
+    return "sphere_object";
+}
+
+AABB3f SphereObject::compute_local_bbox() const
+{
+    const float r = static_cast<float>(get_uncached_radius());
+    return AABB3f(Vector3f(-r), Vector3f(r));
+}
+
+std::size_t SphereObject::get_material_slot_count() const
+{
+    return 1;
+}
+
+const char* SphereObject::get_material_slot(const std::size_t index) const
+{
+    return "default";
+}
+
+bool SphereObject::hit(const ShadingRay& ray, double& t) const
+{
+    // A sphere of radius 0 would be hit where its texture coordinates have no value.
+    if (!(m_radius > 0.0))
+        return false;
+
+    const Vector3d to_center = m_center - ray.m_org;
+    const double b = dot(ray.m_dir, to_center);
+    const double disc = b * b - (square_norm(to_center) - m_radius * m_radius);
+
+    if (!(disc >= 0.0))
+        return false;
+
+    const double s = std::sqrt(disc);
+
+    t = b - s;
+    if (t >= ray.m_tmin && t < ray.m_tmax)
+        return true;
+
+    t = b + s;
+    return t >= ray.m_tmin && t < ray.m_tmax;
+}
+
+void SphereObject::intersect(const ShadingRay& ray, IntersectionResult& result) const
+{
+    double t;
+    result.m_hit = hit(ray, t);
+
+    if (!result.m_hit)
+        return;
+
+    const Vector3d p = ray.point_at(t);
+    const Vector3d n = p / norm(p);
+
+    // Rounding can carry the hit slightly off the sphere: y / r is kept within acos's domain.
+    const float x = static_cast<float>(p.x * m_rcp_radius);
+    const float y = std::min(std::max(static_cast<float>(p.y * m_rcp_radius), -1.0f), 1.0f);
+    const float z = static_cast<float>(p.z * m_rcp_radius);
+
+    // 0 - z rather than -z: a zero z gives +0, for which atan2 answers pi rather than -pi
+    // on the -X side, keeping u in (-0.5, 0.5].
+    const float minus_z = 0.0f - z;
+
+    result.m_distance = t;
+    result.m_geometric_normal = n;
+    result.m_shading_normal = n;
+    result.m_uv = Vector2f(std::atan2(minus_z, x) * 0.15915494f, 1.0f - std::acos(y) * 0.31830987f);
+    result.m_material_slot = 0;
+}
+
+bool SphereObject::intersect(const ShadingRay& ray) const
+{
+    double t;
+    return hit(ray, t);
+}
+
+Vector3d SphereObject::get_uncached_center() const
+{
+    return Vector3d(0.0);
+}
+
+double SphereObject::get_uncached_radius() const
+{
+    return procedural_object::read_size(get_parameters(), "radius");
+}
+
+
+//
+// SphereObjectFactory class implementation.
+//
+
+void SphereObjectFactory::release()
+{
+    delete this;
+}
+
+const char* SphereObjectFactory::get_model() const
+{
+    return "sphere_object";
+}
+
+Dictionary SphereObjectFactory::get_model_metadata() const
+{
+    return procedural_object::make_model_metadata(get_model(), "Sphere Object");
+}
+
+DictionaryArray SphereObjectFactory::get_input_metadata() const
+{
+    DictionaryArray metadata;
+    metadata.push_back(procedural_object::make_size_input_metadata("radius", "Radius"));
+    return metadata;
+}
+
+auto_release_ptr<Object> SphereObjectFactory::create(
+    const char*         name,
+    const ParamArray&   params) const
+{
+    return auto_release_ptr<Object>(new SphereObject(name, params));
+}
+
+bool SphereObjectFactory::create(
+    const char*         name,
+    const ParamArray&   params,
+    const SearchPaths&  search_paths,
+    const bool          omit_loading_assets,
+    ObjectArray&        objects) const
+{
+    return procedural_object::add_object(create(name, params), objects);
+}
+
+}   // namespace renderer

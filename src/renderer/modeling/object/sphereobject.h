@@ -1,0 +1,107 @@
+#pragma once
+
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/proceduralobject.h"
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <cstddef>
+
+namespace foundation { class Dictionary; }
+namespace foundation { class IAbortSwitch; }
+namespace foundation { class SearchPaths; }
+namespace renderer { class BaseGroup; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
+namespace renderer { class ShadingRay; }
+
+namespace renderer
+{
+
+//
+// A sphere of radius "radius" centred at the origin, intersected by rays of unit-length
+// direction. At a hit, u = atan2(-z, x) / (2 pi), in (-0.5, 0.5], and v runs from 0 at
+// the -Y pole to 1 at the +Y pole. The radius is read when a frame begins; before that
+// the sphere has radius 0, and a radius that is not positive is never hit.
+//
+
+class SphereObject
+  : public ProceduralObject
+{
+  public:
+    void release() override;
+
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    const char* get_model() const override;
+
+    // (-r, -r, -r) to (r, r, r), from the parameters.
+    foundation::AABB3f compute_local_bbox() const override;
+
+    // One slot, "default".
+    std::size_t get_material_slot_count() const override;
+    const char* get_material_slot(const std::size_t index) const override;
+
+    void intersect(
+        const ShadingRay&           ray,
+        IntersectionResult&         result) const override;
+
+    bool intersect(const ShadingRay& ray) const override;
+
+    // These read the parameters at each call.
+    foundation::Vector3d get_uncached_center() const;
+    double get_uncached_radius() const;
+
+  private:
+    friend class SphereObjectFactory;
+
+    foundation::Vector3d    m_center;
+    double                  m_radius;
+    double                  m_rcp_radius;
+
+    SphereObject(const char* name, const ParamArray& params);
+
+    ~SphereObject() override;
+
+    // The ray parameter of the nearest intersection in the ray's interval.
+    bool hit(const ShadingRay& ray, double& t) const;
+};
+
+
+//
+// The factory of the "sphere_object" model.
+//
+
+class SphereObjectFactory
+  : public IObjectFactory
+{
+  public:
+    void release() override;
+
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    foundation::auto_release_ptr<Object> create(
+        const char*                     name,
+        const ParamArray&               params) const override;
+
+    // One new sphere; the search paths and the flag play no part.
+    bool create(
+        const char*                     name,
+        const ParamArray&               params,
+        const foundation::SearchPaths&  search_paths,
+        const bool                      omit_loading_assets,
+        ObjectArray&                    objects) const override;
+};
+
+}   // namespace renderer
