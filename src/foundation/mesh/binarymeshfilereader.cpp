@@ -253,22 +253,29 @@ namespace
             read_mesh<Real>(*cursor, builder, scratch);
     }
 
+    // The largest block the writer makes: its block size, less one byte, plus its
+    // largest single write (a name of 65535 bytes).
+    const std::size_t MaxBlockSize = 256 * 1024 - 1 + 65535;
+
+    std::unique_ptr<ReaderAdapter> open_body(BufferedFile& file, const bool compressed)
+    {
+        if (compressed)
+            return std::unique_ptr<ReaderAdapter>(new LZ4CompressedReaderAdapter(file, MaxBlockSize));
+        else return std::unique_ptr<ReaderAdapter>(new PassthroughReaderAdapter(file));
+    }
+
     // The body from the file's position: checked whole first, then handed to the builder.
-    template <typename Adapter, typename Real>
-    void read_body(BufferedFile& file, IMeshBuilder& builder)
+    template <typename Real>
+    void read_body(BufferedFile& file, const bool compressed, IMeshBuilder& builder)
     {
         const std::int64_t body_begin = file.tell();
 
-        {
-            Adapter reader(file);
-            read_meshes<Real>(reader, nullptr);
-        }
+        read_meshes<Real>(*open_body(file, compressed), nullptr);
 
         if (!file.seek(body_begin, BufferedFile::SeekFromBeginning))
             throw ExceptionIOError();
 
-        Adapter reader(file);
-        read_meshes<Real>(reader, &builder);
+        read_meshes<Real>(*open_body(file, compressed), &builder);
     }
 }
 
@@ -298,7 +305,7 @@ void BinaryMeshFileReader::read(IMeshBuilder& builder)
     switch (version)
     {
       case 1:
-        read_body<PassthroughReaderAdapter, double>(file, builder);
+        read_body<double>(file, false, builder);
         break;
 
       case 2:
@@ -307,11 +314,11 @@ void BinaryMeshFileReader::read(IMeshBuilder& builder)
             "please use the geomrecast tool that ships with lanterrow 1.1.0 alpha-21 or earlier");
 
       case 3:
-        read_body<LZ4CompressedReaderAdapter, double>(file, builder);
+        read_body<double>(file, true, builder);
         break;
 
       case 4:
-        read_body<LZ4CompressedReaderAdapter, float>(file, builder);
+        read_body<float>(file, true, builder);
         break;
 
       default:

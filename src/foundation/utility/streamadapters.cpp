@@ -93,8 +93,13 @@ namespace
     constexpr std::uint64_t LZ4MaxExpansion = 255;
 }
 
-LZ4CompressedReaderAdapter::LZ4CompressedReaderAdapter(BufferedFile& file)
+static_assert(LZ4CompressedReaderAdapter::MaxBlockSize == LZ4_MAX_INPUT_SIZE, "LZ4's largest input");
+
+LZ4CompressedReaderAdapter::LZ4CompressedReaderAdapter(
+    BufferedFile&       file,
+    const std::size_t   max_block_size)
   : CompressedReaderAdapter(file)
+  , m_max_block_size(std::min(max_block_size, MaxBlockSize))
 {
 }
 
@@ -119,8 +124,10 @@ bool LZ4CompressedReaderAdapter::fill_buffer()
     const std::uint64_t remaining =
         file_size >= position ? static_cast<std::uint64_t>(file_size - position) : 0;
 
+    if (raw_size > m_max_block_size)
+        throw ExceptionIOError("compressed block larger than the format allows");
+
     if (raw_size == 0 ||
-        raw_size > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE) ||
         packed_size == 0 ||
         packed_size > static_cast<std::uint64_t>(LZ4_compressBound(static_cast<int>(raw_size))) ||
         raw_size > packed_size * LZ4MaxExpansion + LZ4MaxExpansion)

@@ -99,9 +99,18 @@ class LZ4CompressedReaderAdapter
   : public CompressedReaderAdapter
 {
   public:
-    explicit LZ4CompressedReaderAdapter(BufferedFile& file);
+    // The largest block LZ4 can compress.
+    static constexpr std::size_t MaxBlockSize = 0x7E000000;
+
+    // A format whose writer bounds its blocks (its block size plus its largest
+    // single write) passes that bound: a block claiming more raw bytes, or more
+    // packed bytes than the file has left, is refused before any allocation.
+    explicit LZ4CompressedReaderAdapter(
+        BufferedFile&       file,
+        const std::size_t   max_block_size = MaxBlockSize);
 
   private:
+    const std::size_t           m_max_block_size;
     std::vector<std::uint8_t>   m_compressed_buffer;
 
     bool fill_buffer() override;

@@ -361,6 +361,26 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         EXPECT_EQ("", calls);
     }
 
+    // Zeros read as empty meshes, 20 bytes each; a block of 200000 of them is
+    // larger than the writer ever makes.
+    TEST_CASE(Read_GivenBlockLargerThanWriterMakes_ThrowsAndDeliversNothing)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            file.write("BINARYMESH", 10);
+            file.write(std::uint16_t(4));
+
+            const std::vector<std::uint8_t> empty_meshes(20 * 200000, 0);
+            LZ4CompressedWriterAdapter writer(file);
+            writer.write(empty_meshes.data(), empty_meshes.size());
+        }
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
     TEST_CASE(Close_GivenUnwritableDirectory_ThrowsFromWrite)
     {
         BinaryMeshFileWriter writer("unit tests/outputs/no such directory/mesh.binarymesh");

@@ -175,6 +175,35 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
     }
 
+    // The bound a format passes: its largest block is read, anything larger refused.
+    TEST_CASE_F(Read_GivenBlockLargerThanBound_ThrowsIOError, TwoBlockFixture)
+    {
+        struct { std::size_t m_max_block_size; bool m_expected_thrown; } Cases[] =
+        {
+            { 100000, false },
+            { 99999, true }
+        };
+
+        for (const auto& c : Cases)
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+            LZ4CompressedReaderAdapter reader(file, c.m_max_block_size);
+            std::vector<std::uint8_t> contents(100010);
+
+            bool thrown = false;
+            try
+            {
+                EXPECT_EQ(contents.size(), reader.read(contents.data(), contents.size()));
+            }
+            catch (const ExceptionIOError& e)
+            {
+                thrown = std::string(e.what()) == "compressed block larger than the format allows";
+            }
+
+            EXPECT_EQ(c.m_expected_thrown, thrown);
+        }
+    }
+
     TEST_CASE(Destructor_GivenNothingWritten_WritesNothing)
     {
         {
