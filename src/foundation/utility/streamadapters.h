@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace foundation { class BufferedFile; }
@@ -115,6 +116,19 @@ class LZ4CompressedReaderAdapter
 
     bool fill_buffer() override;
 };
+
+// A whole stream held in memory.
+struct StreamContents
+{
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t                     m_size = 0;
+};
+
+// Reads the LZ4 block stream from the file's position to the end of the file at
+// once: every block is checked as LZ4CompressedReaderAdapter checks it and read,
+// then the blocks are decompressed in parallel, on threads of this call that end
+// with it. A damaged stream throws ExceptionIOError.
+StreamContents read_lz4_block_stream(BufferedFile& file, const std::size_t max_block_size);
 
 // The last, partial block is written by flush_buffer() or, failures then
 // ignored, at destruction; destroy (or flush) the adapter before closing its file.
