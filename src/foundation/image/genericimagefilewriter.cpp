@@ -252,70 +252,56 @@ struct GenericImageFileWriter::Impl
         close_file();
     }
 
+    // Pixels go out one row of tiles per call: tiled formats then compress the
+    // tiles of a row in parallel, and scanline formats get whole rows.
     void write_image(const std::size_t index)
-    {
-        if (m_specs[index].tile_width > 0)
-            write_tiles(index);
-        else write_scanlines(index);
-    }
-
-    void write_tiles(const std::size_t index)
     {
         const ICanvas& canvas = *m_canvases[index];
         const CanvasProperties& props = canvas.properties();
         const OIIO::ImageSpec& spec = m_specs[index];
         const OIIO::TypeDesc format = to_type_desc(props.m_pixel_format);
+        const OIIO::stride_t pixel_size = static_cast<OIIO::stride_t>(props.m_pixel_size);
+        const OIIO::stride_t row_size = pixel_size * spec.width;
+
+        std::vector<std::uint8_t> buffer(props.m_tile_height * static_cast<std::size_t>(row_size));
 
         for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
         {
-            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
-            {
-                const Tile& tile = canvas.tile(tx, ty);
-                const int x = static_cast<int>(tx * props.m_tile_width);
-                const int y = static_cast<int>(ty * props.m_tile_height);
-                const OIIO::stride_t pixel_size = static_cast<OIIO::stride_t>(tile.get_pixel_size());
-                const OIIO::stride_t row_stride =
-                    pixel_size * std::min(spec.tile_width, spec.width + spec.x - x);
+            const int y = static_cast<int>(ty * props.m_tile_height);
+            const int rows = static_cast<int>(copy_tile_row(canvas, ty, buffer.data()));
 
-                if (!m_writer->write_tile(x, y, 0, format, tile.get_storage(), pixel_size, row_stride))
-                    close_and_throw();
-            }
+            const bool written =
+                spec.tile_width > 0
+                    ? m_writer->write_tiles(
+                          0, spec.width, y, y + rows, 0, 1, format, buffer.data(), pixel_size, row_size)
+                    : m_writer->write_scanlines(
+                          y, y + rows, 0, format, buffer.data(), pixel_size, row_size);
+
+            if (!written)
+                close_and_throw();
         }
     }
 
-    void write_scanlines(const std::size_t index)
+    // Copies the tiles of a row side by side, as rows of the canvas; returns the row count.
+    static std::size_t copy_tile_row(const ICanvas& canvas, const std::size_t ty, std::uint8_t* buffer)
     {
-        const ICanvas& canvas = *m_canvases[index];
         const CanvasProperties& props = canvas.properties();
-        const OIIO::TypeDesc format = to_type_desc(props.m_pixel_format);
         const std::size_t row_size = props.m_canvas_width * props.m_pixel_size;
+        std::size_t rows = 0;
 
-        std::vector<std::uint8_t> buffer(props.m_tile_height * row_size);
-
-        for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+        for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
         {
-            std::size_t rows = 0;
+            const Tile& tile = canvas.tile(tx, ty);
+            const std::size_t tile_row_size = tile.get_width() * props.m_pixel_size;
+            std::uint8_t* tile_origin = buffer + tx * props.m_tile_width * props.m_pixel_size;
 
-            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
-            {
-                const Tile& tile = canvas.tile(tx, ty);
-                const std::size_t tile_row_size = tile.get_width() * props.m_pixel_size;
+            for (std::size_t y = 0; y < tile.get_height(); ++y)
+                std::memcpy(tile_origin + y * row_size, tile.pixel(0, y), tile_row_size);
 
-                for (std::size_t y = 0; y < tile.get_height(); ++y)
-                {
-                    std::memcpy(
-                        &buffer[y * row_size + tx * props.m_tile_width * props.m_pixel_size],
-                        tile.pixel(0, y),
-                        tile_row_size);
-                }
-
-                rows = tile.get_height();
-            }
-
-            const int y = static_cast<int>(ty * props.m_tile_height);
-            if (!m_writer->write_scanlines(y, y + static_cast<int>(rows), 0, format, buffer.data()))
-                close_and_throw();
+            rows = tile.get_height();
         }
+
+        return rows;
     }
 
     void close_file()

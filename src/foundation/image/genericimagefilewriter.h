@@ -14,9 +14,9 @@ namespace foundation
 
 //
 // Writes one canvas, or several as the subimages of one file (parts of a multipart
-// EXR), in the format the file name's extension names. Pixels go out tile by tile,
-// or one row of tiles at a time where the format has no tiles. The file appears
-// under its name only once completely written. Failures throw ExceptionIOError.
+// EXR), in the format the file name's extension names. Pixels go out one row of
+// tiles at a time, as tiles or, where the format has none, as scanlines. The file
+// appears under its name only once completely written. Failures throw ExceptionIOError.
 //
 
 class GenericImageFileWriter

@@ -1,14 +1,13 @@
 #include "foundation/mesh/binarymeshfilereader.h"
 
-#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/mesh/imeshbuilder.h"
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,108 +18,44 @@ namespace foundation
 
 namespace
 {
-    // Reads the fields of the body through a chunk buffer; the end of the data
-    // inside a field is a truncated file.
+    // The fields of the body; a field past its end is a truncated file.
     class Cursor
-      : public NonCopyable
     {
       public:
-        explicit Cursor(ReaderAdapter& reader)
-          : m_reader(reader)
-          , m_index(0)
-          , m_end(0)
+        explicit Cursor(const StreamContents& body)
+          : m_position(body.m_bytes.get())
+          , m_end(body.m_bytes.get() + body.m_size)
         {
         }
 
-        // True at the end of the data, which is where a mesh may begin.
-        bool at_end()
+        // True at the end of the body, which is where a mesh may begin.
+        bool at_end() const
         {
-            return m_index == m_end && refill(1) == 0;
+            return m_position == m_end;
         }
 
         template <typename T>
         T read()
         {
             T value;
-
-            if (m_end - m_index >= sizeof(T))
-            {
-                std::memcpy(&value, m_buffer + m_index, sizeof(T));
-                m_index += sizeof(T);
-            }
-            else read_slow(&value, sizeof(T));
-
+            std::memcpy(&value, take(sizeof(T)), sizeof(T));
             return value;
         }
 
-        void read_bytes(void* destination, const std::size_t size)
+        // The next size bytes, which the cursor then moves past.
+        const std::uint8_t* take(const std::uint64_t size)
         {
-            if (m_end - m_index < size)
-            {
-                read_slow(destination, size);
-                return;
-            }
+            if (static_cast<std::uint64_t>(m_end - m_position) < size)
+                throw ExceptionIOError();
 
-            std::memcpy(destination, m_buffer + m_index, size);
-            m_index += size;
-        }
-
-        void skip(std::uint64_t size)
-        {
-            while (size > 0)
-            {
-                if (m_index == m_end && refill(1) == 0)
-                    throw ExceptionIOError();
-
-                const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(m_end - m_index, size));
-                m_index += count;
-                size -= count;
-            }
+            const std::uint8_t* bytes = m_position;
+            m_position += size;
+            return bytes;
         }
 
       private:
-        static constexpr std::size_t Capacity = 64 * 1024;
-
-        ReaderAdapter&  m_reader;
-        std::size_t     m_index;
-        std::size_t     m_end;
-        std::uint8_t    m_buffer[Capacity];
-
-        // Keeps the unread bytes and reads more after them; returns the bytes available.
-        std::size_t refill(const std::size_t wanted)
-        {
-            const std::size_t left = m_end - m_index;
-            std::memmove(m_buffer, m_buffer + m_index, left);
-            m_index = 0;
-            m_end = left;
-
-            while (m_end < wanted)
-            {
-                const std::size_t count = m_reader.read(m_buffer + m_end, Capacity - m_end);
-                if (count == 0)
-                    break;
-                m_end += count;
-            }
-
-            return m_end;
-        }
-
-        void read_slow(void* destination, std::size_t size)
-        {
-            std::uint8_t* out = static_cast<std::uint8_t*>(destination);
-
-            while (size > 0)
-            {
-                if (m_index == m_end && refill(std::min(size, Capacity)) == 0)
-                    throw ExceptionIOError();
-
-                const std::size_t count = std::min(m_end - m_index, size);
-                std::memcpy(out, m_buffer + m_index, count);
-                m_index += count;
-                out += count;
-                size -= count;
-            }
-        }
+        const std::uint8_t*         m_position;
+        const std::uint8_t* const   m_end;
     };
 
     struct Scratch
@@ -134,66 +69,56 @@ namespace
     void read_string(Cursor& cursor, std::string& s)
     {
         const std::uint16_t length = cursor.read<std::uint16_t>();
-        s.resize(length);
-        cursor.read_bytes(&s[0], length);
+        s.assign(reinterpret_cast<const char*>(cursor.take(length)), length);
     }
 
-    template <typename Real>
-    Vector3d read_vector3(Cursor& cursor)
+    // Hands each of count vectors of N reals to the builder's push function.
+    template <typename Real, bool Deliver, std::size_t N, typename Vector, typename Push>
+    void push_vectors(Cursor& cursor, IMeshBuilder* builder, const std::uint32_t count, Push push)
     {
-        const Real x = cursor.read<Real>();
-        const Real y = cursor.read<Real>();
-        const Real z = cursor.read<Real>();
-        return Vector3d(x, y, z);
+        const std::uint8_t* bytes = cursor.take(std::uint64_t(count) * N * sizeof(Real));
+
+        if (!Deliver)
+            return;
+
+        for (std::uint32_t i = 0; i < count; ++i, bytes += N * sizeof(Real))
+        {
+            Real r[N];
+            std::memcpy(r, bytes, sizeof(r));
+
+            Vector v;
+            for (std::size_t j = 0; j < N; ++j)
+                v[j] = r[j];
+
+            (builder->*push)(v);
+        }
     }
 
-    template <typename Real>
-    Vector2d read_vector2(Cursor& cursor)
-    {
-        const Real u = cursor.read<Real>();
-        const Real v = cursor.read<Real>();
-        return Vector2d(u, v);
-    }
-
-    // Walks one mesh. Without a builder it only checks the mesh: the body holds
-    // everything its counts announce and every index points into its list.
-    template <typename Real>
+    // Walks one mesh. The checking walk makes sure that the body holds everything
+    // its counts announce and that every index points into its list; the walk
+    // that delivers to the builder comes after it, over the same body.
+    template <typename Real, bool Deliver>
     void read_mesh(Cursor& cursor, IMeshBuilder* builder, Scratch& scratch)
     {
         read_string(cursor, scratch.m_name);
 
-        if (builder)
+        if (Deliver)
             builder->begin_mesh(scratch.m_name.c_str());
 
         const std::uint32_t vertex_count = cursor.read<std::uint32_t>();
-        if (builder)
-        {
-            for (std::uint32_t i = 0; i < vertex_count; ++i)
-                builder->push_vertex(read_vector3<Real>(cursor));
-        }
-        else cursor.skip(std::uint64_t(vertex_count) * 3 * sizeof(Real));
+        push_vectors<Real, Deliver, 3, Vector3d>(cursor, builder, vertex_count, &IMeshBuilder::push_vertex);
 
         const std::uint32_t normal_count = cursor.read<std::uint32_t>();
-        if (builder)
-        {
-            for (std::uint32_t i = 0; i < normal_count; ++i)
-                builder->push_vertex_normal(read_vector3<Real>(cursor));
-        }
-        else cursor.skip(std::uint64_t(normal_count) * 3 * sizeof(Real));
+        push_vectors<Real, Deliver, 3, Vector3d>(cursor, builder, normal_count, &IMeshBuilder::push_vertex_normal);
 
         const std::uint32_t tex_coords_count = cursor.read<std::uint32_t>();
-        if (builder)
-        {
-            for (std::uint32_t i = 0; i < tex_coords_count; ++i)
-                builder->push_tex_coords(read_vector2<Real>(cursor));
-        }
-        else cursor.skip(std::uint64_t(tex_coords_count) * 2 * sizeof(Real));
+        push_vectors<Real, Deliver, 2, Vector2d>(cursor, builder, tex_coords_count, &IMeshBuilder::push_tex_coords);
 
         const std::uint16_t material_slot_count = cursor.read<std::uint16_t>();
         for (std::uint16_t i = 0; i < material_slot_count; ++i)
         {
             read_string(cursor, scratch.m_name);
-            if (builder)
+            if (Deliver)
                 builder->push_material_slot(scratch.m_name.c_str());
         }
 
@@ -202,33 +127,38 @@ namespace
         {
             const std::uint16_t corner_count = cursor.read<std::uint16_t>();
 
-            if (scratch.m_vertices.size() < corner_count)
+            if (Deliver && scratch.m_vertices.size() < corner_count)
             {
                 scratch.m_vertices.resize(corner_count);
                 scratch.m_normals.resize(corner_count);
                 scratch.m_tex_coords.resize(corner_count);
             }
 
-            for (std::uint16_t j = 0; j < corner_count; ++j)
+            const std::uint8_t* corners = cursor.take(std::uint64_t(corner_count) * 3 * sizeof(std::uint32_t));
+
+            for (std::uint16_t j = 0; j < corner_count; ++j, corners += 3 * sizeof(std::uint32_t))
             {
-                const std::uint32_t v = cursor.read<std::uint32_t>();
-                const std::uint32_t n = cursor.read<std::uint32_t>();
-                const std::uint32_t t = cursor.read<std::uint32_t>();
+                std::uint32_t indices[3];
+                std::memcpy(indices, corners, sizeof(indices));
+
+                if (Deliver)
+                {
+                    scratch.m_vertices[j] = indices[0];
+                    scratch.m_normals[j] = indices[1];
+                    scratch.m_tex_coords[j] = indices[2];
+                }
 
                 // Normal and texture coordinate indices mean nothing in a mesh without them.
-                if (v >= vertex_count ||
-                    (normal_count > 0 && n >= normal_count) ||
-                    (tex_coords_count > 0 && t >= tex_coords_count))
+                else if (
+                    indices[0] >= vertex_count ||
+                    (normal_count > 0 && indices[1] >= normal_count) ||
+                    (tex_coords_count > 0 && indices[2] >= tex_coords_count))
                     throw ExceptionIOError("invalid index in binarymesh face");
-
-                scratch.m_vertices[j] = v;
-                scratch.m_normals[j] = n;
-                scratch.m_tex_coords[j] = t;
             }
 
             const std::uint16_t material = cursor.read<std::uint16_t>();
 
-            if (builder)
+            if (Deliver)
             {
                 builder->begin_face(corner_count);
                 builder->set_face_vertices(scratch.m_vertices.data());
@@ -239,36 +169,45 @@ namespace
             }
         }
 
-        if (builder)
+        if (Deliver)
             builder->end_mesh();
     }
 
-    template <typename Real>
-    void read_meshes(ReaderAdapter& reader, IMeshBuilder* builder)
+    template <typename Real, bool Deliver>
+    void read_meshes(const StreamContents& body, IMeshBuilder* builder)
     {
         Scratch scratch;
-        std::unique_ptr<Cursor> cursor(new Cursor(reader));
+        Cursor cursor(body);
 
-        while (!cursor->at_end())
-            read_mesh<Real>(*cursor, builder, scratch);
+        while (!cursor.at_end())
+            read_mesh<Real, Deliver>(cursor, builder, scratch);
     }
 
-    // The body from the file's position: checked whole first, then handed to the builder.
-    template <typename Adapter, typename Real>
-    void read_body(BufferedFile& file, IMeshBuilder& builder)
+    // The largest block the writers make: their block size, less one byte, plus
+    // their largest single write (a name of 65535 bytes, or 64 KiB of records).
+    const std::size_t MaxBlockSize = 256 * 1024 - 1 + 64 * 1024;
+
+    // The rest of the file, as it is.
+    StreamContents read_plain_body(BufferedFile& file)
     {
-        const std::int64_t body_begin = file.tell();
+        const std::int64_t size = file.get_file_size() - file.tell();
 
-        {
-            Adapter reader(file);
-            read_meshes<Real>(reader, nullptr);
-        }
+        StreamContents body;
+        body.m_size = size > 0 ? static_cast<std::size_t>(size) : 0;
+        body.m_bytes.reset(new std::uint8_t[body.m_size]);
 
-        if (!file.seek(body_begin, BufferedFile::SeekFromBeginning))
+        if (file.read_unbuf(body.m_bytes.get(), body.m_size) < body.m_size)
             throw ExceptionIOError();
 
-        Adapter reader(file);
-        read_meshes<Real>(reader, &builder);
+        return body;
+    }
+
+    // The body, checked whole before the builder hears of it.
+    template <typename Real>
+    void read_body(const StreamContents& body, IMeshBuilder& builder)
+    {
+        read_meshes<Real, false>(body, nullptr);
+        read_meshes<Real, true>(body, &builder);
     }
 }
 
@@ -298,7 +237,7 @@ void BinaryMeshFileReader::read(IMeshBuilder& builder)
     switch (version)
     {
       case 1:
-        read_body<PassthroughReaderAdapter, double>(file, builder);
+        read_body<double>(read_plain_body(file), builder);
         break;
 
       case 2:
@@ -307,11 +246,11 @@ void BinaryMeshFileReader::read(IMeshBuilder& builder)
             "please use the geomrecast tool that ships with lanterrow 1.1.0 alpha-21 or earlier");
 
       case 3:
-        read_body<LZ4CompressedReaderAdapter, double>(file, builder);
+        read_body<double>(read_lz4_block_stream(file, MaxBlockSize), builder);
         break;
 
       case 4:
-        read_body<LZ4CompressedReaderAdapter, float>(file, builder);
+        read_body<float>(read_lz4_block_stream(file, MaxBlockSize), builder);
         break;
 
       default:

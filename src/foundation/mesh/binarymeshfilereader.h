@@ -12,8 +12,8 @@ namespace foundation
 // 16-bit version, then meshes one after another until the body ends. Versions
 // 1 (plain body) and 3 (LZ4 blocks) store doubles, version 4 (LZ4 blocks) floats.
 //
-// The whole file is checked before the builder hears of it: a corrupted or
-// truncated file throws and hands nothing on.
+// The body is decompressed once, into memory, and checked whole before the
+// builder hears of it: a corrupted or truncated file throws and hands nothing on.
 //
 
 class BinaryMeshFileReader

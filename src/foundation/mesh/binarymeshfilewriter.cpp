@@ -1,12 +1,15 @@
 #include "foundation/mesh/binarymeshfilewriter.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/mesh/imeshwalker.h"
 #include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace foundation
 {
@@ -16,25 +19,77 @@ namespace
     const std::uint16_t FormatVersion = 4;
     const std::size_t BlockSize = 256 * 1024;
 
-    void write_string(WriterAdapter& writer, const char* s)
+    // Gathers the fields of a mesh and hands them to the adapter in writes of
+    // at most Capacity bytes, so that blocks stay within what readers expect.
+    class RecordWriter
+      : public NonCopyable
     {
-        const std::size_t length = std::strlen(s);
-        checked_write(writer, static_cast<std::uint16_t>(length));
-        checked_write(writer, s, length);
-    }
+      public:
+        static constexpr std::size_t Capacity = 64 * 1024;
 
-    void write_vector3(WriterAdapter& writer, const Vector3d& v)
-    {
-        checked_write(writer, static_cast<float>(v[0]));
-        checked_write(writer, static_cast<float>(v[1]));
-        checked_write(writer, static_cast<float>(v[2]));
-    }
+        explicit RecordWriter(WriterAdapter& writer)
+          : m_writer(writer)
+          , m_buffer(Capacity)
+          , m_size(0)
+        {
+        }
 
-    void write_vector2(WriterAdapter& writer, const Vector2d& v)
-    {
-        checked_write(writer, static_cast<float>(v[0]));
-        checked_write(writer, static_cast<float>(v[1]));
-    }
+        template <typename T>
+        void put(const T value)
+        {
+            if (Capacity - m_size < sizeof(T))
+                flush();
+
+            std::memcpy(m_buffer.data() + m_size, &value, sizeof(T));
+            m_size += sizeof(T);
+        }
+
+        void put_bytes(const char* bytes, std::size_t size)
+        {
+            while (size > 0)
+            {
+                if (m_size == Capacity)
+                    flush();
+
+                const std::size_t count = std::min(Capacity - m_size, size);
+                std::memcpy(m_buffer.data() + m_size, bytes, count);
+                m_size += count;
+                bytes += count;
+                size -= count;
+            }
+        }
+
+        void put_string(const char* s)
+        {
+            const std::size_t length = std::strlen(s);
+            put(static_cast<std::uint16_t>(length));
+            put_bytes(s, length);
+        }
+
+        void put_vector3(const Vector3d& v)
+        {
+            put(static_cast<float>(v[0]));
+            put(static_cast<float>(v[1]));
+            put(static_cast<float>(v[2]));
+        }
+
+        void put_vector2(const Vector2d& v)
+        {
+            put(static_cast<float>(v[0]));
+            put(static_cast<float>(v[1]));
+        }
+
+        void flush()
+        {
+            checked_write(m_writer, m_buffer.data(), m_size);
+            m_size = 0;
+        }
+
+      private:
+        WriterAdapter&              m_writer;
+        std::vector<std::uint8_t>   m_buffer;
+        std::size_t                 m_size;
+    };
 }
 
 BinaryMeshFileWriter::BinaryMeshFileWriter(const std::string& filename)
@@ -67,46 +122,48 @@ void BinaryMeshFileWriter::write(const IMeshWalker& walker)
         m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BlockSize));
     }
 
-    WriterAdapter& writer = *m_writer;
+    RecordWriter records(*m_writer);
 
-    write_string(writer, walker.get_name());
+    records.put_string(walker.get_name());
 
     const std::size_t vertex_count = walker.get_vertex_count();
-    checked_write(writer, static_cast<std::uint32_t>(vertex_count));
+    records.put(static_cast<std::uint32_t>(vertex_count));
     for (std::size_t i = 0; i < vertex_count; ++i)
-        write_vector3(writer, walker.get_vertex(i));
+        records.put_vector3(walker.get_vertex(i));
 
     const std::size_t normal_count = walker.get_vertex_normal_count();
-    checked_write(writer, static_cast<std::uint32_t>(normal_count));
+    records.put(static_cast<std::uint32_t>(normal_count));
     for (std::size_t i = 0; i < normal_count; ++i)
-        write_vector3(writer, walker.get_vertex_normal(i));
+        records.put_vector3(walker.get_vertex_normal(i));
 
     const std::size_t tex_coords_count = walker.get_tex_coords_count();
-    checked_write(writer, static_cast<std::uint32_t>(tex_coords_count));
+    records.put(static_cast<std::uint32_t>(tex_coords_count));
     for (std::size_t i = 0; i < tex_coords_count; ++i)
-        write_vector2(writer, walker.get_tex_coords(i));
+        records.put_vector2(walker.get_tex_coords(i));
 
     const std::size_t material_slot_count = walker.get_material_slot_count();
-    checked_write(writer, static_cast<std::uint16_t>(material_slot_count));
+    records.put(static_cast<std::uint16_t>(material_slot_count));
     for (std::size_t i = 0; i < material_slot_count; ++i)
-        write_string(writer, walker.get_material_slot(i));
+        records.put_string(walker.get_material_slot(i));
 
     const std::size_t face_count = walker.get_face_count();
-    checked_write(writer, static_cast<std::uint32_t>(face_count));
+    records.put(static_cast<std::uint32_t>(face_count));
     for (std::size_t i = 0; i < face_count; ++i)
     {
         const std::size_t corner_count = walker.get_face_vertex_count(i);
-        checked_write(writer, static_cast<std::uint16_t>(corner_count));
+        records.put(static_cast<std::uint16_t>(corner_count));
 
         for (std::size_t j = 0; j < corner_count; ++j)
         {
-            checked_write(writer, static_cast<std::uint32_t>(walker.get_face_vertex(i, j)));
-            checked_write(writer, static_cast<std::uint32_t>(walker.get_face_vertex_normal(i, j)));
-            checked_write(writer, static_cast<std::uint32_t>(walker.get_face_tex_coords(i, j)));
+            records.put(static_cast<std::uint32_t>(walker.get_face_vertex(i, j)));
+            records.put(static_cast<std::uint32_t>(walker.get_face_vertex_normal(i, j)));
+            records.put(static_cast<std::uint32_t>(walker.get_face_tex_coords(i, j)));
         }
 
-        checked_write(writer, static_cast<std::uint16_t>(walker.get_face_material(i)));
+        records.put(static_cast<std::uint16_t>(walker.get_face_material(i)));
     }
+
+    records.flush();
 }
 
 void BinaryMeshFileWriter::close()

@@ -171,6 +171,10 @@ std::size_t BufferedFile::read_unbuf(void* outbuf, const std::size_t size)
     assert(is_open());
     assert(m_file_mode == Read);
 
+    // The destination of an empty transfer may be null, which memcpy must never see.
+    if (size == 0)
+        return 0;
+
     std::uint8_t* out = static_cast<std::uint8_t*>(outbuf);
 
     // Serve what is left in the buffer first.
@@ -195,6 +199,9 @@ std::size_t BufferedFile::write_unbuf(const void* inbuf, const std::size_t size)
 {
     assert(is_open());
     assert(m_file_mode == Write);
+
+    if (size == 0)
+        return 0;
 
     const std::uint8_t* in = static_cast<const std::uint8_t*>(inbuf);
 

@@ -1,12 +1,16 @@
 #include "foundation/utility/streamadapters.h"
 
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/bufferedfile.h"
 
 #include <lz4.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace foundation
 {
@@ -91,67 +95,193 @@ namespace
 {
     // The largest number of bytes one compressed byte can expand to.
     constexpr std::uint64_t LZ4MaxExpansion = 255;
+
+    // Refuses a block whose sizes its format, LZ4 or the rest of the file cannot hold.
+    void check_block_sizes(
+        const std::uint64_t raw_size,
+        const std::uint64_t packed_size,
+        const std::uint64_t max_block_size,
+        const std::uint64_t remaining_file_size)
+    {
+        if (raw_size > max_block_size)
+            throw ExceptionIOError("compressed block larger than the format allows");
+
+        if (raw_size == 0 ||
+            packed_size == 0 ||
+            packed_size > static_cast<std::uint64_t>(LZ4_compressBound(static_cast<int>(raw_size))) ||
+            raw_size > packed_size * LZ4MaxExpansion + LZ4MaxExpansion)
+            throw ExceptionIOError("corrupted compressed block");
+
+        if (packed_size > remaining_file_size)
+            throw ExceptionIOError("truncated compressed block");
+    }
+
+    std::uint64_t remaining_file_size(const BufferedFile& file)
+    {
+        const std::int64_t file_size = file.get_file_size();
+        const std::int64_t position = file.tell();
+        return file_size >= position ? static_cast<std::uint64_t>(file_size - position) : 0;
+    }
+
+    // Reads a block header; false at the end of the stream.
+    bool read_block_header(BufferedFile& file, std::uint64_t& raw_size, std::uint64_t& packed_size)
+    {
+        const std::size_t header_bytes = file.read(&raw_size, sizeof(raw_size));
+
+        // The stream ends before a block header: the normal end.
+        if (header_bytes == 0)
+            return false;
+
+        if (header_bytes < sizeof(raw_size) ||
+            file.read(&packed_size, sizeof(packed_size)) < sizeof(packed_size))
+            throw ExceptionIOError("truncated compressed block header");
+
+        return true;
+    }
+
+    bool decompress(
+        const std::uint8_t* packed,
+        const std::size_t   packed_size,
+        std::uint8_t*       raw,
+        const std::size_t   raw_size)
+    {
+        const int decompressed =
+            LZ4_decompress_safe(
+                reinterpret_cast<const char*>(packed),
+                reinterpret_cast<char*>(raw),
+                static_cast<int>(packed_size),
+                static_cast<int>(raw_size));
+
+        return decompressed >= 0 && static_cast<std::size_t>(decompressed) == raw_size;
+    }
 }
 
-LZ4CompressedReaderAdapter::LZ4CompressedReaderAdapter(BufferedFile& file)
+static_assert(LZ4CompressedReaderAdapter::MaxBlockSize == LZ4_MAX_INPUT_SIZE, "LZ4's largest input");
+
+LZ4CompressedReaderAdapter::LZ4CompressedReaderAdapter(
+    BufferedFile&       file,
+    const std::size_t   max_block_size)
   : CompressedReaderAdapter(file)
+  , m_max_block_size(std::min(max_block_size, MaxBlockSize))
 {
 }
 
 bool LZ4CompressedReaderAdapter::fill_buffer()
 {
-    std::uint64_t raw_size;
-    const std::size_t header_bytes = m_file.read(&raw_size, sizeof(raw_size));
-
-    // The stream ends before a block header: the normal end.
-    if (header_bytes == 0)
+    std::uint64_t raw_size, packed_size;
+    if (!read_block_header(m_file, raw_size, packed_size))
         return false;
 
-    std::uint64_t packed_size;
-    if (header_bytes < sizeof(raw_size) ||
-        m_file.read(&packed_size, sizeof(packed_size)) < sizeof(packed_size))
-        throw ExceptionIOError("truncated compressed block header");
-
-    // Check the sizes against the file and against what LZ4 can produce
-    // before anything is allocated.
-    const std::int64_t file_size = m_file.get_file_size();
-    const std::int64_t position = m_file.tell();
-    const std::uint64_t remaining =
-        file_size >= position ? static_cast<std::uint64_t>(file_size - position) : 0;
-
-    if (raw_size == 0 ||
-        raw_size > static_cast<std::uint64_t>(LZ4_MAX_INPUT_SIZE) ||
-        packed_size == 0 ||
-        packed_size > static_cast<std::uint64_t>(LZ4_compressBound(static_cast<int>(raw_size))) ||
-        raw_size > packed_size * LZ4MaxExpansion + LZ4MaxExpansion)
-        throw ExceptionIOError("corrupted compressed block");
-
-    if (packed_size > remaining)
-        throw ExceptionIOError("truncated compressed block");
+    // Checked before anything is allocated.
+    check_block_sizes(raw_size, packed_size, m_max_block_size, remaining_file_size(m_file));
 
     if (m_compressed_buffer.size() < packed_size)
         m_compressed_buffer.resize(static_cast<std::size_t>(packed_size));
 
-    if (m_file.read(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size)) < packed_size)
+    // Past the file's buffer: the compressed bytes are read once, straight into place.
+    if (m_file.read_unbuf(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size)) < packed_size)
         throw ExceptionIOError("truncated compressed block");
 
     if (m_buffer.size() < raw_size)
         m_buffer.resize(static_cast<std::size_t>(raw_size));
 
-    const int decompressed =
-        LZ4_decompress_safe(
-            reinterpret_cast<const char*>(m_compressed_buffer.data()),
-            reinterpret_cast<char*>(m_buffer.data()),
-            static_cast<int>(packed_size),
-            static_cast<int>(raw_size));
-
-    if (decompressed < 0 || static_cast<std::uint64_t>(decompressed) != raw_size)
+    if (!decompress(
+            m_compressed_buffer.data(), static_cast<std::size_t>(packed_size),
+            m_buffer.data(), static_cast<std::size_t>(raw_size)))
         throw ExceptionIOError("corrupted compressed block");
 
     m_buffer_index = 0;
     m_buffer_end = static_cast<std::size_t>(raw_size);
 
     return true;
+}
+
+//
+// Whole LZ4 block streams.
+//
+
+StreamContents read_lz4_block_stream(BufferedFile& file, const std::size_t max_block_size)
+{
+    struct Block
+    {
+        std::size_t m_packed_offset;
+        std::size_t m_packed_size;
+        std::size_t m_raw_offset;
+        std::size_t m_raw_size;
+    };
+
+    const std::uint64_t max_raw_size = std::min(max_block_size, LZ4CompressedReaderAdapter::MaxBlockSize);
+
+    // Every block's compressed bytes, one after the other, the headers left out;
+    // each block is checked before its bytes are read.
+    std::vector<Block> blocks;
+    std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[static_cast<std::size_t>(remaining_file_size(file))]);
+    std::size_t packed_total = 0;
+    std::size_t raw_total = 0;
+
+    std::uint64_t raw_size, packed_size;
+    while (read_block_header(file, raw_size, packed_size))
+    {
+        check_block_sizes(raw_size, packed_size, max_raw_size, remaining_file_size(file));
+
+        const Block block =
+        {
+            packed_total, static_cast<std::size_t>(packed_size),
+            raw_total, static_cast<std::size_t>(raw_size)
+        };
+
+        if (file.read_unbuf(packed.get() + block.m_packed_offset, block.m_packed_size) < block.m_packed_size)
+            throw ExceptionIOError("truncated compressed block");
+
+        blocks.push_back(block);
+        packed_total += block.m_packed_size;
+        raw_total += block.m_raw_size;
+    }
+
+    StreamContents contents;
+    contents.m_bytes.reset(new std::uint8_t[raw_total]);   // left uninitialised: every byte is decompressed into
+    contents.m_size = raw_total;
+
+    // Blocks are independent: each worker takes the next one until none is left.
+    std::atomic<std::size_t> next_block(0);
+    std::atomic<bool> failed(false);
+
+    auto decompress_blocks = [&]()
+    {
+        for (std::size_t i = next_block++; i < blocks.size() && !failed; i = next_block++)
+        {
+            const Block& b = blocks[i];
+            if (!decompress(
+                    packed.get() + b.m_packed_offset, b.m_packed_size,
+                    contents.m_bytes.get() + b.m_raw_offset, b.m_raw_size))
+                failed = true;
+        }
+    };
+
+    const std::size_t thread_count =
+        std::min<std::size_t>(blocks.size(), static_cast<std::size_t>(System::get_logical_cpu_core_count()));
+
+    std::vector<std::thread> helpers;
+    helpers.reserve(thread_count);
+    try
+    {
+        for (std::size_t i = 1; i < thread_count; ++i)
+            helpers.emplace_back(decompress_blocks);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers: the blocks left go to those already started.
+    }
+
+    decompress_blocks();
+
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    if (failed)
+        throw ExceptionIOError("corrupted compressed block");
+
+    return contents;
 }
 
 //

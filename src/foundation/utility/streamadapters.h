@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace foundation { class BufferedFile; }
@@ -99,13 +100,35 @@ class LZ4CompressedReaderAdapter
   : public CompressedReaderAdapter
 {
   public:
-    explicit LZ4CompressedReaderAdapter(BufferedFile& file);
+    // The largest block LZ4 can compress.
+    static constexpr std::size_t MaxBlockSize = 0x7E000000;
+
+    // A format whose writer bounds its blocks (its block size plus its largest
+    // single write) passes that bound: a block claiming more raw bytes, or more
+    // packed bytes than the file has left, is refused before any allocation.
+    explicit LZ4CompressedReaderAdapter(
+        BufferedFile&       file,
+        const std::size_t   max_block_size = MaxBlockSize);
 
   private:
+    const std::size_t           m_max_block_size;
     std::vector<std::uint8_t>   m_compressed_buffer;
 
     bool fill_buffer() override;
 };
+
+// A whole stream held in memory.
+struct StreamContents
+{
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t                     m_size = 0;
+};
+
+// Reads the LZ4 block stream from the file's position to the end of the file at
+// once: every block is checked as LZ4CompressedReaderAdapter checks it and read,
+// then the blocks are decompressed in parallel, on threads of this call that end
+// with it. A damaged stream throws ExceptionIOError.
+StreamContents read_lz4_block_stream(BufferedFile& file, const std::size_t max_block_size);
 
 // The last, partial block is written by flush_buffer() or, failures then
 // ignored, at destruction; destroy (or flush) the adapter before closing its file.

@@ -6,8 +6,14 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class SAX2XMLReader;
+class XercesDOMParser;
+XERCES_CPP_NAMESPACE_END
 
 namespace foundation { class Logger; }
 
@@ -72,6 +78,20 @@ class ErrorLogger
     std::uint64_t       m_error_count;
     std::uint64_t       m_fatal_error_count;
 };
+
+//
+// Parsers for the library's own XML files (settings, projects), which have no
+// document type. A document type declaration is refused before its internal
+// subset is read, so no entity is ever declared, expanded or fetched; and no
+// external resource is read but the no-namespace schema set on the parser.
+// A refusal goes to the error handler as a fatal error that says why, then ends
+// the parse with a SAXParseException. Everything else is the caller's to set;
+// the entity resolver must stay the parser's own. Create them while the library
+// is initialised and destroy them before it terminates.
+//
+
+std::unique_ptr<xercesc::XercesDOMParser> create_restricted_dom_parser();
+std::unique_ptr<xercesc::SAX2XMLReader> create_restricted_sax2_reader();
 
 // Between UTF-8 text and the parser's 16-bit text; null gives an empty string.
 std::basic_string<XMLCh> transcode(const char* s);

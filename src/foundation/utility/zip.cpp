@@ -238,6 +238,20 @@ namespace
         });
     }
 
+    // Runs the action; a file-system error becomes a ZipException with its message.
+    template <typename Action>
+    auto report_as_zip_exception(Action&& action) -> decltype(action())
+    {
+        try
+        {
+            return action();
+        }
+        catch (const bf::filesystem_error& e)
+        {
+            throw ZipException(e.what());
+        }
+    }
+
     void add_file_to_zip(
         zipFile             archive,
         const bf::path&     directory,
@@ -309,7 +323,8 @@ ZipException::ZipException(const char* message, const int error_code)
 
 void zip(const std::string& zip_filename, const std::string& directory)
 {
-    const std::set<std::string> files = recursive_ls(directory);
+    const std::set<std::string> files =
+        report_as_zip_exception([&directory] { return recursive_ls(directory); });
 
     zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);
     if (archive == nullptr)
@@ -318,7 +333,7 @@ void zip(const std::string& zip_filename, const std::string& directory)
     try
     {
         for (const std::string& name : files)
-            add_file_to_zip(archive, directory, name);
+            report_as_zip_exception([&] { add_file_to_zip(archive, directory, name); });
 
         const int result = zipClose(archive, nullptr);
         archive = nullptr;
@@ -344,7 +359,10 @@ void unzip(const std::string& zip_filename, const std::string& target_directory)
 
     try
     {
-        do_unzip(zip_filename, target_directory, created_directories, created_files);
+        report_as_zip_exception([&]
+        {
+            do_unzip(zip_filename, target_directory, created_directories, created_files);
+        });
     }
     catch (...)
     {

@@ -16,9 +16,7 @@
 using namespace foundation;
 namespace bf = boost::filesystem;
 
-// Reading a grid of 250,000 triangles with a normal and texture coordinates per
-// vertex; triangles per second are 250,000 divided by the time of one call.
-BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
+namespace mesh_file_benchmark
 {
     const std::size_t GridSize = 354;   // 2 x 354 x 354 = 250,632 triangles
 
@@ -115,6 +113,14 @@ BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
         }
     };
 
+}
+
+// Reading a grid of 250,000 triangles with a normal and texture coordinates per
+// vertex; triangles per second are 250,000 divided by the time of one call.
+BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
+{
+    using namespace mesh_file_benchmark;
+
     // Keeps what a mesh object keeps: positions, normals, coordinates and triangle indices.
     class StoringBuilder
       : public IMeshBuilder
@@ -194,5 +200,36 @@ BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
     {
         BinaryMeshFileReader reader(m_files.m_binarymesh);
         reader.read(m_builder);
+    }
+}
+
+// Writing the same grid.
+BENCHMARK_SUITE(Foundation_Mesh_MeshFileWriter)
+{
+    using namespace mesh_file_benchmark;
+
+    struct Fixture
+    {
+        const GridFiles&    m_files = GridFiles::instance();
+        const GridWalker    m_walker;
+
+        std::string output(const char* name) const
+        {
+            return (m_files.m_directory / name).string();
+        }
+    };
+
+    BENCHMARK_CASE_F(WriteOBJFile, Fixture)
+    {
+        OBJMeshFileWriter writer(output("written.obj"));
+        writer.write(m_walker);
+        writer.close();
+    }
+
+    BENCHMARK_CASE_F(WriteBinaryMeshFile, Fixture)
+    {
+        BinaryMeshFileWriter writer(output("written.binarymesh"));
+        writer.write(m_walker);
+        writer.close();
     }
 }

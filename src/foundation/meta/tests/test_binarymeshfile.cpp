@@ -8,6 +8,7 @@
 #include "foundation/utility/streamadapters.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,9 +94,25 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         return builder.calls();
     }
 
-    bool sequences_equal(const std::vector<std::size_t>& lhs, const std::vector<std::size_t>& rhs)
+    bool same_faces(const MemoryMesh::Face& lhs, const MemoryMesh::Face& rhs)
     {
-        return lhs == rhs;
+        return
+            lhs.m_vertices == rhs.m_vertices &&
+            lhs.m_normals == rhs.m_normals &&
+            lhs.m_tex_coords == rhs.m_tex_coords &&
+            lhs.m_material == rhs.m_material;
+    }
+
+    // Every value equal, reals exactly.
+    bool same_meshes(const MemoryMesh& lhs, const MemoryMesh& rhs)
+    {
+        return
+            lhs.m_name == rhs.m_name &&
+            lhs.m_vertices == rhs.m_vertices &&
+            lhs.m_normals == rhs.m_normals &&
+            lhs.m_tex_coords == rhs.m_tex_coords &&
+            lhs.m_material_slots == rhs.m_material_slots &&
+            std::equal(lhs.m_faces.begin(), lhs.m_faces.end(), rhs.m_faces.begin(), rhs.m_faces.end(), same_faces);
     }
 
     // Writes a file of the given version with a body in doubles, plain or compressed.
@@ -185,32 +202,59 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         reader.read(builder);
 
         ASSERT_EQ(2, builder.m_meshes.size());
+        EXPECT_TRUE(same_meshes(first, builder.m_meshes[0]));
+        EXPECT_TRUE(same_meshes(second, builder.m_meshes[1]));
+    }
 
-        for (std::size_t m = 0; m < 2; ++m)
+    // Several blocks, records cut at every size, a name of the largest length.
+    TEST_CASE(RoundTrip_GivenMeshesSpanningSeveralBlocks_PreservesEveryValue)
+    {
+        MemoryMesh large;
+        large.m_name = std::string(65535, 'n');
+        large.m_material_slots = { std::string(40000, 'a'), "b" };
+
+        for (std::size_t i = 0; i < 30000; ++i)
         {
-            const MemoryMesh& expected = m == 0 ? first : second;
-            const MemoryMesh& received = builder.m_meshes[m];
-
-            EXPECT_EQ(expected.m_name, received.m_name);
-            ASSERT_EQ(expected.m_vertices.size(), received.m_vertices.size());
-            for (std::size_t i = 0; i < expected.m_vertices.size(); ++i)
-                EXPECT_TRUE(expected.m_vertices[i] == received.m_vertices[i]);
-            ASSERT_EQ(expected.m_normals.size(), received.m_normals.size());
-            for (std::size_t i = 0; i < expected.m_normals.size(); ++i)
-                EXPECT_TRUE(expected.m_normals[i] == received.m_normals[i]);
-            ASSERT_EQ(expected.m_tex_coords.size(), received.m_tex_coords.size());
-            for (std::size_t i = 0; i < expected.m_tex_coords.size(); ++i)
-                EXPECT_TRUE(expected.m_tex_coords[i] == received.m_tex_coords[i]);
-            EXPECT_TRUE(expected.m_material_slots == received.m_material_slots);
-            ASSERT_EQ(expected.m_faces.size(), received.m_faces.size());
-            for (std::size_t i = 0; i < expected.m_faces.size(); ++i)
-            {
-                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_vertices, received.m_faces[i].m_vertices));
-                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_normals, received.m_faces[i].m_normals));
-                EXPECT_TRUE(sequences_equal(expected.m_faces[i].m_tex_coords, received.m_faces[i].m_tex_coords));
-                EXPECT_EQ(expected.m_faces[i].m_material, received.m_faces[i].m_material);
-            }
+            const double x = static_cast<double>(i) * 0.25;
+            large.m_vertices.push_back(Vector3d(x, -x, 1.0 + x));
+            large.m_normals.push_back(Vector3d(0.0, 1.0, x));
+            large.m_tex_coords.push_back(Vector2d(x, 0.5));
         }
+
+        for (std::size_t i = 0; i + 3 < 30000; i += 2)
+        {
+            MemoryMesh::Face face;
+            face.m_vertices = { i, i + 1, i + 2, i + 3 };
+            face.m_normals = { i + 3, i + 2, i + 1, i };
+            face.m_tex_coords = { i, i, i + 1, i + 1 };
+            face.m_material = i % 2;
+            large.m_faces.push_back(face);
+        }
+
+        const MemoryMesh small = make_rich_mesh();
+        write_meshes({ large, small, large });
+
+        MemoryMeshBuilder builder;
+        BinaryMeshFileReader reader(Filename);
+        reader.read(builder);
+
+        ASSERT_EQ(3, builder.m_meshes.size());
+        EXPECT_TRUE(same_meshes(large, builder.m_meshes[0]));
+        EXPECT_TRUE(same_meshes(small, builder.m_meshes[1]));
+        EXPECT_TRUE(same_meshes(large, builder.m_meshes[2]));
+
+        // Every block but the last holds at least the block size.
+        const std::vector<std::uint8_t> contents = read_bytes(Filename);
+        std::size_t block_count = 0;
+        for (std::size_t offset = 12; offset < contents.size(); ++block_count)
+        {
+            std::uint64_t raw_size, packed_size;
+            std::memcpy(&raw_size, &contents[offset], 8);
+            std::memcpy(&packed_size, &contents[offset + 8], 8);
+            offset += 16 + packed_size;
+            EXPECT_TRUE(raw_size >= 256 * 1024 || offset == contents.size());
+        }
+        EXPECT_TRUE(block_count > 3);
     }
 
     TEST_CASE(RoundTrip_GivenDoubleCoordinate_ReturnsNearestFloat)
@@ -357,6 +401,26 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
 
         bool thrown;
         const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("", calls);
+    }
+
+    // Zeros read as empty meshes, 20 bytes each; a block of 200000 of them is
+    // larger than the writer ever makes.
+    TEST_CASE(Read_GivenBlockLargerThanWriterMakes_ThrowsAndDeliversNothing)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            file.write("BINARYMESH", 10);
+            file.write(std::uint16_t(4));
+
+            const std::vector<std::uint8_t> empty_meshes(20 * 200000, 0);
+            LZ4CompressedWriterAdapter writer(file);
+            writer.write(empty_meshes.data(), empty_meshes.size());
+        }
+
+        bool thrown;
+        const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
         EXPECT_TRUE(thrown);
         EXPECT_EQ("", calls);
     }

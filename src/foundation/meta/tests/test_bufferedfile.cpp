@@ -299,6 +299,34 @@ TEST_SUITE(Foundation_Utility_BufferedFile_Formats)
         EXPECT_EQ("XYZ", std::string(buf, 3));
     }
 
+    // A zero-byte transfer may come with no buffer at all, before, inside or after the buffered bytes.
+    TEST_CASE(UnbufferedTransfers_GivenZeroBytesAndNoBuffer_TransferNothing)
+    {
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write, 4);
+            EXPECT_EQ(0, file.write_unbuf(nullptr, 0));
+            file.write(std::string("AB"));
+            EXPECT_EQ(0, file.write_unbuf(nullptr, 0));
+            file.write(std::string("CD"));
+            EXPECT_EQ(0, file.write_unbuf(nullptr, 0));
+            EXPECT_EQ(4, file.tell());
+            EXPECT_EQ(2, file.write_unbuf("EF", 2));
+            EXPECT_TRUE(file.close());
+        }
+
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read, 4);
+        char buf[4];
+
+        EXPECT_EQ(0, file.read_unbuf(nullptr, 0));
+        EXPECT_EQ(2, file.read(buf, 2));
+        EXPECT_EQ(0, file.read_unbuf(nullptr, 0));
+        EXPECT_EQ(2, file.read(buf, 2));
+        EXPECT_EQ(0, file.read_unbuf(nullptr, 0));
+        EXPECT_EQ(4, file.tell());
+        EXPECT_EQ(2, file.read_unbuf(buf, 4));
+        EXPECT_EQ("EF", std::string(buf, 2));
+    }
+
     TEST_CASE(Open_GivenMissingFileForReading_ReturnsFalse)
     {
         BufferedFile file;

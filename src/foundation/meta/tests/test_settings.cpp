@@ -284,6 +284,76 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
         EXPECT_TRUE(std::string(m_log.get_string()).find("no such settings file.xml") != std::string::npos);
     }
 
+    // Each document would yield "x" if its document type were honoured.
+    TEST_CASE_F(Read_GivenDocumentType_FailsBeforeExpandingOrFetchingAnything, Fixture)
+    {
+        file_test::write_file("unit tests/outputs/test_settings_secret.txt", "secret");
+        file_test::write_file("unit tests/outputs/test_settings_entities.dtd", "<!ENTITY e \"external\">");
+
+        const char* Documents[] =
+        {
+            // Nested internal entities: 10^5 copies of "ha".
+            "<!DOCTYPE settings [\n"
+            "  <!ENTITY a \"haha\">\n"
+            "  <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+            "  <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+            "  <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+            "  <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+            "]>\n"
+            "<settings><parameter name=\"x\" value=\"&e;\" /></settings>\n",
+
+            // An external entity pulling in a local file.
+            "<!DOCTYPE settings [ <!ENTITY e SYSTEM \"test_settings_secret.txt\"> ]>\n"
+            "<settings><parameter name=\"x\">&e;</parameter></settings>\n",
+
+            // An external subset declaring the entity.
+            "<!DOCTYPE settings SYSTEM \"test_settings_entities.dtd\">\n"
+            "<settings><parameter name=\"x\">&e;</parameter></settings>\n",
+
+            // A bare document type.
+            "<!DOCTYPE settings>\n"
+            "<settings><parameter name=\"x\" value=\"1\" /></settings>\n"
+        };
+
+        for (const char* document : Documents)
+        {
+            const std::size_t logged_before = std::string(m_log.get_string()).size();
+
+            const bool succeeded =
+                read_text((std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + document).c_str());
+
+            const std::string logged = std::string(m_log.get_string()).substr(logged_before);
+            EXPECT_FALSE(succeeded);
+            EXPECT_TRUE(failed_cleanly());
+            EXPECT_TRUE(logged.find("refusing document type declaration") != std::string::npos);
+        }
+    }
+
+    TEST_CASE_F(Read_GivenSchemaOfOtherNamespace_FailsWithoutReadingIt, Fixture)
+    {
+        // A schema that would validate the document, were it read.
+        file_test::write_file(
+            "unit tests/outputs/test_settings_other.xsd",
+            "<?xml version=\"1.0\"?>\n"
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:other\">\n"
+            "    <xs:element name=\"other\" />\n"
+            "</xs:schema>\n");
+
+        const bool succeeded =
+            read_text(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<settings xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+                "          xsi:schemaLocation=\"urn:other test_settings_other.xsd\">\n"
+                "    <parameter name=\"x\" value=\"1\" />\n"
+                "</settings>\n");
+
+        EXPECT_FALSE(succeeded);
+        EXPECT_TRUE(failed_cleanly());
+        EXPECT_TRUE(
+            std::string(m_log.get_string()).find(
+                "refusing to read external resource \"test_settings_other.xsd\"") != std::string::npos);
+    }
+
     TEST_CASE_F(RoundTrip_PreservesEveryValue, Fixture)
     {
         Dictionary deeper;

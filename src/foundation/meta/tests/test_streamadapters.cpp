@@ -70,6 +70,14 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
                 contents.insert(contents.end(), buffer, buffer + n);
             return contents;
         }
+
+        // Reads the whole stream at once; throws what the reader throws.
+        std::vector<std::uint8_t> read_whole(const std::size_t max_block_size = LZ4CompressedReaderAdapter::MaxBlockSize) const
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+            const StreamContents contents = read_lz4_block_stream(file, max_block_size);
+            return std::vector<std::uint8_t>(contents.m_bytes.get(), contents.m_bytes.get() + contents.m_size);
+        }
     };
 
     TEST_CASE_F(Write_GivenOneLargeWriteAndOneSmall_WritesTwoBlocks, TwoBlockFixture)
@@ -126,6 +134,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
     }
 
     TEST_CASE_F(Read_GivenFileCutInsideBlock_ThrowsIOError, TwoBlockFixture)
@@ -135,6 +144,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
     }
 
     TEST_CASE_F(Read_GivenFileCutInsideBlockHeader_ThrowsIOError, TwoBlockFixture)
@@ -145,6 +155,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
     }
 
     TEST_CASE_F(Read_GivenHugeRawSize_ThrowsIOErrorBeforeAllocating, TwoBlockFixture)
@@ -154,6 +165,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
     }
 
     TEST_CASE_F(Read_GivenPackedSizeBeyondFile_ThrowsIOError, TwoBlockFixture)
@@ -164,6 +176,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
     }
 
     TEST_CASE_F(Read_GivenRawSizeOtherThanDecompressedSize_ThrowsIOError, TwoBlockFixture)
@@ -173,6 +186,88 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
         write_bytes(Filename, contents);
 
         EXPECT_EXCEPTION(ExceptionIOError, { read_all(); });
+        EXPECT_EXCEPTION(ExceptionIOError, { read_whole(); });
+    }
+
+    // The bound a format passes: its largest block is read, anything larger refused.
+    TEST_CASE_F(Read_GivenBlockLargerThanBound_ThrowsIOError, TwoBlockFixture)
+    {
+        struct { std::size_t m_max_block_size; bool m_expected_thrown; } Cases[] =
+        {
+            { 100000, false },
+            { 99999, true }
+        };
+
+        for (const auto& c : Cases)
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+            LZ4CompressedReaderAdapter reader(file, c.m_max_block_size);
+            std::vector<std::uint8_t> contents(100010);
+
+            bool thrown = false;
+            try
+            {
+                EXPECT_EQ(contents.size(), reader.read(contents.data(), contents.size()));
+            }
+            catch (const ExceptionIOError& e)
+            {
+                thrown = std::string(e.what()) == "compressed block larger than the format allows";
+            }
+
+            EXPECT_EQ(c.m_expected_thrown, thrown);
+
+            thrown = false;
+            try
+            {
+                read_whole(c.m_max_block_size);
+            }
+            catch (const ExceptionIOError& e)
+            {
+                thrown = std::string(e.what()) == "compressed block larger than the format allows";
+            }
+
+            EXPECT_EQ(c.m_expected_thrown, thrown);
+        }
+    }
+
+    TEST_CASE_F(ReadWhole_GivesTheStream, TwoBlockFixture)
+    {
+        std::vector<std::uint8_t> expected = m_first;
+        expected.insert(expected.end(), m_second.begin(), m_second.end());
+
+        EXPECT_TRUE(expected == read_whole());
+    }
+
+    // Enough blocks for every decompressing thread, one of them damaged or none.
+    TEST_CASE(ReadWhole_GivenManyBlocks_GivesThemInOrderOrThrows)
+    {
+        std::vector<std::uint8_t> expected;
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            LZ4CompressedWriterAdapter writer(file, 1000);
+            for (std::uint32_t i = 0; i < 64; ++i)
+            {
+                const std::vector<std::uint8_t> block = make_data(1000 + i, i);
+                writer.write(block.data(), block.size());
+                expected.insert(expected.end(), block.begin(), block.end());
+            }
+        }
+
+        BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+        const StreamContents contents = read_lz4_block_stream(file, 2000);
+        EXPECT_TRUE(expected == std::vector<std::uint8_t>(contents.m_bytes.get(), contents.m_bytes.get() + contents.m_size));
+        file.close();
+
+        // A block near the end claims one byte less than it decompresses to.
+        std::vector<std::uint8_t> bytes = read_bytes(Filename);
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < 60; ++i)
+            offset += 16 + load_u64(bytes, offset + 8);
+        store_u64(bytes, offset, load_u64(bytes, offset) - 1);
+        write_bytes(Filename, bytes);
+
+        BufferedFile damaged(Filename, BufferedFile::Binary, BufferedFile::Read);
+        EXPECT_EXCEPTION(ExceptionIOError, { read_lz4_block_stream(damaged, 2000); });
     }
 
     TEST_CASE(Destructor_GivenNothingWritten_WritesNothing)

@@ -4,11 +4,14 @@
 
 #include <boost/filesystem.hpp>
 
+#include <minizip/zip.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -127,6 +130,20 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         return "";
     }
 
+    // Writes an archive holding the entries (name, contents), in that order.
+    void make_archive(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        zipFile file = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+        for (const auto& entry : entries)
+        {
+            zipOpenNewFileInZip(
+                file, entry.first.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+            zipWriteInFileInZip(file, entry.second.data(), static_cast<unsigned int>(entry.second.size()));
+            zipCloseFileInZip(file);
+        }
+        zipClose(file, nullptr);
+    }
+
     TEST_CASE(Unzip_GivenUnopenableArchive_LeavesNoTargetDirectory)
     {
         const std::string Target = "unit tests/outputs/test_zip_edgecases_missing/nested";
@@ -200,6 +217,34 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 
         EXPECT_TRUE(thrown);
         EXPECT_FALSE(bf::exists(Archive));
+    }
+
+    // File-system failures come out as ZipExceptions carrying the system's message.
+    TEST_CASE(ZipAndUnzip_GivenFileSystemError_ThrowZipExceptionWithMessage)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_longname.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_longname";
+        bf::remove_all(Target);
+
+        // A name component beyond what the file system allows, after an entry that unpacks.
+        make_archive(Archive, { { "ok.txt", "fine" }, { std::string(300, 'n') + ".txt", "long" } });
+
+        const std::string message = exception_message(Archive.c_str(), Target);
+        EXPECT_TRUE(message.find("too long") != std::string::npos);
+        EXPECT_FALSE(bf::exists(Target));
+
+        std::string zip_message;
+        try
+        {
+            zip("unit tests/outputs/test_zip_edgecases_new.zip", "unit tests/outputs/no such directory");
+        }
+        catch (const ZipException& e)
+        {
+            zip_message = e.what();
+        }
+        EXPECT_TRUE(zip_message.find("No such file or directory") != std::string::npos);
+
+        bf::remove(Archive);
     }
 
     TEST_CASE(ZipUnzip_PreservesFileContents)

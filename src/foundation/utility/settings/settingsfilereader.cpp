@@ -6,8 +6,10 @@
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <memory>
 #include <string>
 
 namespace foundation
@@ -65,18 +67,25 @@ bool SettingsFileReader::read(
     if (!xerces_context.is_initialized())
         return false;
 
-    xercesc::XercesDOMParser parser;
-    parser.setValidationScheme(xercesc::XercesDOMParser::Val_Always);
-    parser.setDoNamespaces(true);
-    parser.setDoSchema(true);
-    parser.setExternalNoNamespaceSchemaLocation(schema_filename);
+    // Settings files have no document type: the parser refuses one, and every
+    // external resource but the schema.
+    const std::unique_ptr<xercesc::XercesDOMParser> parser = create_restricted_dom_parser();
+    parser->setValidationScheme(xercesc::XercesDOMParser::Val_Always);
+    parser->setDoNamespaces(true);
+    parser->setDoSchema(true);
+    parser->setExternalNoNamespaceSchemaLocation(schema_filename);
 
     ErrorLogger error_logger(m_logger, settings_filename);
-    parser.setErrorHandler(&error_logger);
+    parser->setErrorHandler(&error_logger);
 
     try
     {
-        parser.parse(settings_filename);
+        parser->parse(settings_filename);
+    }
+    catch (const xercesc::SAXException&)
+    {
+        // A refusal, already reported through the error logger.
+        return false;
     }
     catch (const xercesc::XMLException& e)
     {
@@ -96,7 +105,7 @@ bool SettingsFileReader::read(
         return false;
 
     // The root element, not the first node: comments may precede it.
-    const xercesc::DOMDocument* document = parser.getDocument();
+    const xercesc::DOMDocument* document = parser->getDocument();
     const xercesc::DOMElement* root = document != nullptr ? document->getDocumentElement() : nullptr;
     if (root == nullptr)
     {
