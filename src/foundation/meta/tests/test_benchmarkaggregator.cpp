@@ -1,3 +1,4 @@
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/benchmark/benchmarkaggregator.h"
 #include "foundation/utility/benchmark/benchmarkdatapoint.h"
 #include "foundation/utility/benchmark/benchmarkseries.h"
@@ -162,6 +163,27 @@ TEST_SUITE(Foundation_Utility_Benchmark_BenchmarkAggregator_Failures)
             "unit tests/inputs/test_benchmarkaggregator/unreadable benchmark file/benchmark.20101322.174531.000.xml"));
         EXPECT_FALSE(aggregator.scan_file(
             "unit tests/inputs/test_benchmarkaggregator/unreadable benchmark file/benchmark.20100623.174531.000.xml"));
+        EXPECT_TRUE(aggregator.get_benchmarks().empty());
+    }
+
+    TEST_CASE(ScanFile_GivenDocumentTypeWithEntities_ReturnsFalseAndReadsNothingElse)
+    {
+        const std::string secret = "unit tests/outputs/test_benchmarkaggregator_secret.txt";
+        file_test::write_file(secret, "1234.5");
+
+        const std::string directory = "unit tests/outputs/test_benchmarkaggregator_doctype/";
+        boost::filesystem::create_directories(directory);
+        file_test::write_file(
+            directory + "benchmark.20100622.174531.000.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE benchmarkexecution [ <!ENTITY ticks SYSTEM \"../test_benchmarkaggregator_secret.txt\"> ]>\n"
+            "<benchmarkexecution configuration=\"Release\"><benchmarksuite name=\"Suite\">"
+            "<benchmarkcase name=\"Case\"><results><iterations>1</iterations><measurements>1</measurements>"
+            "<frequency>1.0</frequency><ticks>&ticks;</ticks></results></benchmarkcase>"
+            "</benchmarksuite></benchmarkexecution>\n");
+
+        BenchmarkAggregator aggregator;
+        EXPECT_FALSE(aggregator.scan_file((directory + "benchmark.20100622.174531.000.xml").c_str()));
         EXPECT_TRUE(aggregator.get_benchmarks().empty());
     }
 

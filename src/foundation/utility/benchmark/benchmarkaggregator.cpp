@@ -157,7 +157,8 @@ struct BenchmarkAggregator::Impl
     {
         if (m_xerces_context.is_initialized())
         {
-            m_parser.reset(new xercesc::XercesDOMParser());
+            // Result files are read like any outside file: no document type, no entity.
+            m_parser = create_restricted_dom_parser();
             m_parser->setErrorHandler(&m_error_handler);
         }
     }
