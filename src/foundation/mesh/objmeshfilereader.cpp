@@ -251,22 +251,37 @@ class OBJMeshFileLexer
     }
 
     // A real that ends at a blank, a comment or the line's end; 0 at the line's end.
-    // Both modes read the same decimal forms and refuse the same malformed ones.
+    // Both modes read the same decimal forms and refuse the same malformed ones:
+    // at least one digit before the exponent, none of infinity, NaN or hexadecimal,
+    // and an exponent marker only with digits.
     double accept_double()
     {
         if (is_eol())
             return 0.0;
 
         const char* begin = position();
-        const char* end = scan_real(begin);
+        const char* mantissa = begin + (*begin == '+' || *begin == '-' ? 1 : 0);
+
+        if (!is_digit(*mantissa) && !(*mantissa == '.' && is_digit(mantissa[1])))
+            throw_error("malformed number", begin);
+
+        const char* end;
+        double value;
+
+        if (m_parsing_mode == PreciseParsing)
+            value = parse_precise(begin, end);
+        else
+        {
+            value = fast_strtod(begin, &end);
+
+            // fast_strtod consumes an exponent marker and its sign without digits.
+            const char last = end[-1];
+            if (last == 'e' || last == 'E' || last == '+' || last == '-')
+                end = begin;
+        }
 
         if (end == begin || !is_token_end(end))
             throw_error("malformed number", begin);
-
-        const double value =
-            m_parsing_mode == PreciseParsing
-                ? convert_precise(begin, end)
-                : fast_strtod(begin);
 
         if (std::isinf(value))
             throw_error("number out of range", begin);
@@ -332,58 +347,16 @@ class OBJMeshFileLexer
         m_line_length += count;
     }
 
-    // The end of the real at p: an optional sign, digits with an optional point
-    // (at least one digit), then an optional exponent with at least one digit.
-    // No infinity, NaN or hexadecimal form. p itself when there is none.
-    static const char* scan_real(const char* p)
-    {
-        const char* begin = p;
-
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        const char* digits = p;
-        while (is_digit(*p))
-            ++p;
-
-        std::size_t digit_count = static_cast<std::size_t>(p - digits);
-
-        if (*p == '.')
-        {
-            const char* fraction = ++p;
-            while (is_digit(*p))
-                ++p;
-            digit_count += static_cast<std::size_t>(p - fraction);
-        }
-
-        if (digit_count == 0)
-            return begin;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            const char* exponent = p + 1;
-            if (*exponent == '+' || *exponent == '-')
-                ++exponent;
-
-            if (is_digit(*exponent))
-            {
-                p = exponent;
-                while (is_digit(*p))
-                    ++p;
-            }
-        }
-
-        return p;
-    }
-
-    // Correctly rounded; overflow gives infinity and underflow zero.
-    static double convert_precise(const char* begin, const char* end)
+    // Correctly rounded; overflow gives infinity and underflow zero. An exponent
+    // marker without digits is left unconsumed.
+    double parse_precise(const char* begin, const char*& end) const
     {
         // std::from_chars takes no plus sign.
         const char* first = *begin == '+' ? begin + 1 : begin;
 
         double value;
-        const auto result = std::from_chars(first, end, value);
+        const auto result = std::from_chars(first, m_line.data() + m_line_length, value);
+        end = result.ptr;
 
         if (result.ec == std::errc::result_out_of_range)
         {
@@ -395,7 +368,6 @@ class OBJMeshFileLexer
                 : std::copysign(0.0, estimate);
         }
 
-        assert(result.ptr == end);
         return value;
     }
 };
