@@ -5,21 +5,66 @@
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/string.h"
 
-#include <cctype>
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace foundation
 {
 
+OBJMeshFileReader::ExceptionParseError::ExceptionParseError(const std::size_t line, const char* detail)
+  : ExceptionParseError(line, "parse error", detail)
+{
+}
+
+OBJMeshFileReader::ExceptionParseError::ExceptionParseError(
+    const std::size_t   line,
+    const char*         kind,
+    const char*         detail)
+  : m_line(line)
+{
+    char message[MessageCapacity];
+    std::snprintf(message, sizeof(message), "%s on line %zu: %s", kind, line, detail);
+    set_message(message);
+}
+
+OBJMeshFileReader::ExceptionInvalidFaceDef::ExceptionInvalidFaceDef(const std::size_t line, const char* detail)
+  : ExceptionParseError(line, "invalid face definition", detail)
+{
+}
+
+namespace
+{
+    [[noreturn]] __attribute__((format(printf, 2, 3)))
+    void throw_parse_error(const std::size_t line, const char* format, ...)
+    {
+        char detail[256];
+
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(detail, sizeof(detail), format, args);
+        va_end(args);
+
+        throw OBJMeshFileReader::ExceptionParseError(line, detail);
+    }
+}
+
 //
 // Line lexer built for large files: bytes go straight from the file buffer into
 // one line buffer, which grows so that a line of any length is read whole;
-// tokens and numbers are parsed in place.
+// tokens and numbers are parsed in place, without the locale.
 //
 
 class OBJMeshFileLexer
@@ -36,8 +81,10 @@ class OBJMeshFileLexer
       , m_line_length(0)
       , m_index(0)
     {
-        for (int c = 0; c < 256; ++c)
-            m_is_space[c] = std::isspace(c) != 0;
+        // The blanks of the C locale, whatever the process locale is.
+        std::fill(m_is_space, m_is_space + 256, false);
+        for (const unsigned char c : { ' ', '\t', '\n', '\v', '\f', '\r' })
+            m_is_space[c] = true;
     }
 
     bool is_open() const
@@ -65,6 +112,22 @@ class OBJMeshFileLexer
         return m_is_space[static_cast<unsigned char>(c)];
     }
 
+    // The line's end, a blank or a comment ends a token.
+    bool is_token_end(const char* p) const
+    {
+        return p == m_line.data() + m_line_length || is_space(*p) || *p == '#';
+    }
+
+    bool at_token_end() const
+    {
+        return is_token_end(position());
+    }
+
+    const char* position() const
+    {
+        return m_line.data() + m_index;
+    }
+
     // The current byte; the terminating zero at the line's end.
     char peek() const
     {
@@ -74,6 +137,12 @@ class OBJMeshFileLexer
     void skip()
     {
         ++m_index;
+    }
+
+    void skip_byte_order_mark()
+    {
+        if (m_line_length >= 3 && std::memcmp(m_line.data(), "\xEF\xBB\xBF", 3) == 0)
+            m_index = 3;
     }
 
     void read_line()
@@ -139,19 +208,15 @@ class OBJMeshFileLexer
     void accept_newline()
     {
         if (!is_eol())
-            throw OBJMeshFileReader::ExceptionParseError(m_line_number);
+            throw_error("unexpected", position());
 
         read_line();
     }
 
-    // The longest run of non-blank bytes at the position.
+    // The longest run of non-blank bytes at the position, which must hold one.
     void accept_string(const char*& token, std::size_t& length)
     {
-        if (m_eof && is_eol())
-            throw OBJMeshFileReader::ExceptionParseError(m_line_number);
-
-        if (is_eol() || is_space(m_line[m_index]))
-            throw OBJMeshFileReader::ExceptionParseError(m_line_number);
+        assert(!is_eol() && !is_space(m_line[m_index]));
 
         const std::size_t begin = m_index;
 
@@ -185,34 +250,77 @@ class OBJMeshFileLexer
         }
     }
 
-    // 0 without moving when no number is there.
+    // A real that ends at a blank, a comment or the line's end; 0 at the line's end.
+    // Both modes read the same decimal forms and refuse the same malformed ones:
+    // at least one digit before the exponent, none of infinity, NaN or hexadecimal,
+    // and an exponent marker only with digits.
     double accept_double()
     {
-        const char* begin = &m_line[m_index];
-        const char* end;
+        if (is_eol())
+            return 0.0;
 
+        const char* begin = position();
+        const char* mantissa = begin + (*begin == '+' || *begin == '-' ? 1 : 0);
+
+        if (!is_digit(*mantissa) && !(*mantissa == '.' && is_digit(mantissa[1])))
+            throw_error("malformed number", begin);
+
+        const char* end;
         double value;
+
         if (m_parsing_mode == PreciseParsing)
+            value = parse_precise(begin, end);
+        else
         {
-            char* precise_end;
-            value = std::strtod(begin, &precise_end);
-            end = precise_end;
+            value = fast_strtod(begin, &end);
+
+            // fast_strtod consumes an exponent marker and its sign without digits.
+            const char last = end[-1];
+            if (last == 'e' || last == 'E' || last == '+' || last == '-')
+                end = begin;
         }
-        else value = fast_strtod(begin, &end);
+
+        if (end == begin || !is_token_end(end))
+            throw_error("malformed number", begin);
+
+        if (std::isinf(value))
+            throw_error("number out of range", begin);
 
         m_index += static_cast<std::size_t>(end - begin);
         return value;
     }
 
+    // Decimal digits after an optional sign; saturates outside the 64-bit range.
     std::int64_t accept_integer()
     {
-        const char* begin = &m_line[m_index];
-        const char* end;
+        const char* begin = position();
+        const char* first = begin[0] == '+' && is_digit(begin[1]) ? begin + 1 : begin;
 
-        const std::int64_t value = fast_strtol_base10(begin, &end);
+        std::int64_t value;
+        const auto result = std::from_chars(first, m_line.data() + m_line_length, value);
 
-        m_index += static_cast<std::size_t>(end - begin);
+        if (result.ec == std::errc::invalid_argument)
+            throw_error("malformed index", begin);
+
+        if (result.ec == std::errc::result_out_of_range)
+        {
+            value = *first == '-'
+                ? std::numeric_limits<std::int64_t>::min()
+                : std::numeric_limits<std::int64_t>::max();
+        }
+
+        m_index += static_cast<std::size_t>(result.ptr - begin);
         return value;
+    }
+
+    // The description, then the token at the given position in quotes, cut for messages.
+    [[noreturn]] void throw_error(const char* description, const char* token) const
+    {
+        const char* end = token;
+        while (!is_token_end(end) && end - token < 48)
+            ++end;
+
+        throw_parse_error(m_line_number, "%s \"%.*s\"", description, static_cast<int>(end - token), token);
     }
 
   private:
@@ -225,6 +333,11 @@ class OBJMeshFileLexer
     std::size_t         m_line_length;
     std::size_t         m_index;
 
+    static bool is_digit(const char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
     void append_to_line(const char* data, const std::size_t count)
     {
         if (m_line_length + count + 1 > m_line.size())
@@ -233,11 +346,73 @@ class OBJMeshFileLexer
         std::memcpy(&m_line[m_line_length], data, count);
         m_line_length += count;
     }
+
+    // Correctly rounded; overflow gives infinity and underflow zero. An exponent
+    // marker without digits is left unconsumed.
+    double parse_precise(const char* begin, const char*& end) const
+    {
+        // std::from_chars takes no plus sign.
+        const char* first = *begin == '+' ? begin + 1 : begin;
+
+        double value;
+        const auto result = std::from_chars(first, m_line.data() + m_line_length, value);
+        end = result.ptr;
+
+        if (result.ec == std::errc::result_out_of_range)
+        {
+            // The value is left alone; tell overflow from underflow by an estimate,
+            // which is above 1e300 or below 1e-300 in magnitude.
+            const double estimate = fast_strtod(begin);
+            value = std::abs(estimate) >= 1.0
+                ? std::numeric_limits<double>::infinity()
+                : std::copysign(0.0, estimate);
+        }
+
+        return value;
+    }
 };
 
 namespace
 {
     const std::size_t Undefined = ~std::size_t(0);
+
+    // File-wide element index to the index the builder gave the element in the
+    // current mesh. Only the entries the mesh set are reset when it ends, so that
+    // many small meshes over a large file cost no more than one large mesh.
+    class RemapTable
+    {
+      public:
+        template <typename Element, typename Push>
+        std::size_t remap(
+            const std::size_t               index,
+            const std::vector<Element>&     elements,
+            Push                            push)
+        {
+            // Every index is below the count of elements read so far.
+            if (m_table.size() <= index)
+                m_table.resize(elements.size(), Undefined);
+
+            if (m_table[index] == Undefined)
+            {
+                m_table[index] = push(elements[index]);
+                m_set.push_back(index);
+            }
+
+            return m_table[index];
+        }
+
+        void clear()
+        {
+            for (const std::size_t index : m_set)
+                m_table[index] = Undefined;
+
+            m_set.clear();
+        }
+
+      private:
+        std::vector<std::size_t> m_table;
+        std::vector<std::size_t> m_set;
+    };
 
     class OBJParser
     {
@@ -264,6 +439,7 @@ namespace
                 throw ExceptionIOError();
 
             m_lexer.read_line();
+            m_lexer.skip_byte_order_mark();
             m_lexer.eat_blanks();
 
             while (!(m_lexer.is_eof() && m_lexer.is_eol()))
@@ -281,7 +457,20 @@ namespace
                         m_lexer.eat_blanks();
                         m_lexer.accept_newline();
                     }
-                    else m_lexer.read_line();   // statements we do not use
+                    else
+                    {
+                        // Text never holds a zero byte: UTF-16 or binary data would
+                        // otherwise read as unknown statements and give no mesh.
+                        if (std::memchr(keyword, '\0', length) != nullptr)
+                        {
+                            throw_parse_error(
+                                m_lexer.get_line_number(),
+                                "zero byte in the text: the file is not ASCII or UTF-8 text "
+                                "(UTF-16 is not supported)");
+                        }
+
+                        m_lexer.read_line();   // statements we do not use
+                    }
                 }
 
                 m_lexer.eat_blanks();
@@ -296,19 +485,18 @@ namespace
         IMeshBuilder&       m_builder;
         OBJMeshFileLexer    m_lexer;
 
-        bool                            m_mesh_begun;
-        std::string                     m_object_name;
-        std::map<std::string, std::size_t> m_materials;
-        std::size_t                     m_material_slot;
+        bool                                m_mesh_begun;
+        std::string                         m_object_name;
+        std::map<std::string, std::size_t>  m_materials;
+        std::size_t                         m_material_slot;
 
         std::vector<Vector3d>           m_positions;
         std::vector<Vector2d>           m_tex_coords;
         std::vector<Vector3d>           m_normals;
 
-        // File-wide index to the index of the same element in the current mesh.
-        std::vector<std::size_t>        m_position_remap;
-        std::vector<std::size_t>        m_tex_coord_remap;
-        std::vector<std::size_t>        m_normal_remap;
+        RemapTable                      m_position_remap;
+        RemapTable                      m_tex_coord_remap;
+        RemapTable                      m_normal_remap;
 
         std::vector<std::size_t>        m_face_positions;
         std::vector<std::size_t>        m_face_tex_coords;
@@ -353,18 +541,26 @@ namespace
             return m_lexer.accept_double();
         }
 
+        // x y z, x y z w (w dropped) or x y z r g b (the colour is ignored).
         void parse_v()
         {
-            const double x = accept_double();
-            const double y = accept_double();
-            const double z = accept_double();
+            double values[6];
+            std::size_t count = 0;
 
-            // An optional w is dropped.
-            m_lexer.eat_blanks();
-            if (!m_lexer.is_eol())
-                m_lexer.accept_double();
+            while (true)
+            {
+                m_lexer.eat_blanks();
 
-            m_positions.emplace_back(x, y, z);
+                if (count >= 3 && (count == 6 || m_lexer.is_eol()))
+                    break;
+
+                values[count++] = m_lexer.accept_double();
+            }
+
+            if (count == 5)
+                throw_parse_error(m_lexer.get_line_number(), "vertex of 5 values (3, 4 or 6 expected)");
+
+            m_positions.emplace_back(values[0], values[1], values[2]);
         }
 
         void parse_vn()
@@ -427,8 +623,9 @@ namespace
             else m_material_slot = i->second;
         }
 
-        std::size_t accept_index(const std::size_t count)
+        std::size_t accept_index(const std::size_t count, const char* kind)
         {
+            const char* token = m_lexer.position();
             const std::int64_t index = m_lexer.accept_integer();
 
             if (index > 0 && static_cast<std::uint64_t>(index) <= count)
@@ -438,19 +635,18 @@ namespace
             if (index < 0 && 0 - static_cast<std::uint64_t>(index) <= count)
                 return count - static_cast<std::size_t>(0 - static_cast<std::uint64_t>(index));
 
-            throw OBJMeshFileReader::ExceptionParseError(m_lexer.get_line_number());
+            const int length = static_cast<int>(std::min<std::ptrdiff_t>(m_lexer.position() - token, 48));
+            throw_parse_error(
+                m_lexer.get_line_number(),
+                "%s index %.*s out of range (%zu read so far)",
+                kind, length, token, count);
         }
 
-        // White space or the line's end continues with the next corner.
-        bool at_corner_end() const
-        {
-            return m_lexer.is_eol() || m_lexer.is_space(m_lexer.peek());
-        }
-
+        // An index that does not end its corner is followed by "/".
         void expect_slash()
         {
             if (m_lexer.peek() != '/')
-                throw OBJMeshFileReader::ExceptionParseError(m_lexer.get_line_number());
+                m_lexer.throw_error("unexpected", m_lexer.position());
 
             m_lexer.skip();
         }
@@ -468,41 +664,53 @@ namespace
                 if (m_lexer.is_eol())
                     break;
 
-                m_face_positions.push_back(accept_index(m_positions.size()));
+                m_face_positions.push_back(accept_index(m_positions.size(), "position"));
 
-                if (at_corner_end())
+                if (m_lexer.at_token_end())
                     continue;
 
                 expect_slash();
 
                 if (m_lexer.peek() != '/')
                 {
-                    m_face_tex_coords.push_back(accept_index(m_tex_coords.size()));
+                    m_face_tex_coords.push_back(accept_index(m_tex_coords.size(), "texture coordinate"));
 
-                    if (at_corner_end())
+                    if (m_lexer.at_token_end())
                         continue;
 
                     expect_slash();
                 }
                 else m_lexer.skip();
 
-                if (at_corner_end())
+                if (m_lexer.at_token_end())
                     continue;
 
-                m_face_normals.push_back(accept_index(m_normals.size()));
+                m_face_normals.push_back(accept_index(m_normals.size(), "normal"));
             }
 
-            const std::size_t corner_count = m_face_positions.size();
+            const char* fault = find_face_fault();
 
-            const bool valid =
-                corner_count >= 3 &&
-                (m_face_tex_coords.empty() || m_face_tex_coords.size() == corner_count) &&
-                (m_face_normals.empty() || m_face_normals.size() == corner_count);
-
-            if (valid)
+            if (fault == nullptr)
                 insert_face_into_mesh();
             else if (m_options & OBJMeshFileReader::StrictFaceDefinitions)
-                throw OBJMeshFileReader::ExceptionInvalidFaceDef(m_lexer.get_line_number());
+                throw OBJMeshFileReader::ExceptionInvalidFaceDef(m_lexer.get_line_number(), fault);
+        }
+
+        // What makes the current face invalid, or null.
+        const char* find_face_fault() const
+        {
+            const std::size_t corner_count = m_face_positions.size();
+
+            if (corner_count < 3)
+                return "fewer than 3 vertices";
+
+            if (!m_face_tex_coords.empty() && m_face_tex_coords.size() != corner_count)
+                return "texture coordinates on only some vertices";
+
+            if (!m_face_normals.empty() && m_face_normals.size() != corner_count)
+                return "normals on only some vertices";
+
+            return nullptr;
         }
 
         void begin_mesh()
@@ -514,23 +722,14 @@ namespace
         }
 
         template <typename Element, typename Push>
-        void remap(
+        static void remap(
             std::vector<std::size_t>&       indices,
-            std::vector<std::size_t>&       table,
+            RemapTable&                     table,
             const std::vector<Element>&     elements,
             Push                            push)
         {
             for (std::size_t& index : indices)
-            {
-                // Every index is below the count of elements read so far.
-                if (table.size() <= index)
-                    table.resize(elements.size(), Undefined);
-
-                if (table[index] == Undefined)
-                    table[index] = push(elements[index]);
-
-                index = table[index];
-            }
+                index = table.remap(index, elements, push);
         }
 
         void insert_face_into_mesh()
@@ -570,6 +769,11 @@ OBJMeshFileReader::OBJMeshFileReader(const std::string& filename, const int opti
 
 void OBJMeshFileReader::read(IMeshBuilder& builder)
 {
+    // A directory opens for reading and then reads as an empty file.
+    boost::system::error_code ec;
+    if (boost::filesystem::is_directory(m_filename, ec))
+        throw ExceptionIOError("is a directory");
+
     OBJParser parser(m_filename, m_options, builder);
     parser.parse();
 }

@@ -5,6 +5,11 @@
 #include "foundation/utility/string.h"
 #include "foundation/core/lanterrow.h"
 
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
 namespace foundation
 {
 
@@ -18,6 +23,32 @@ namespace
         const char*         plural)
     {
         std::fprintf(file, "# %s %s.\n", pretty_uint(count).c_str(), count > 1 ? plural : singular);
+    }
+
+    // "v 0.50000000000000000 1.00000000000000000 -2.00000000000000000" and the like:
+    // 17 decimals in fixed notation, with a point whatever the locale is.
+    void write_reals_line(
+        std::FILE*          file,
+        const char*         keyword,
+        const double        values[],
+        const std::size_t   count)
+    {
+        // Room for three of the longest values (-DBL_MAX: 309 digits, a sign, a point, 17 decimals).
+        char line[1024];
+        char* const end = line + sizeof(line);
+
+        const std::size_t keyword_length = std::strlen(keyword);
+        std::memcpy(line, keyword, keyword_length);
+        char* p = line + keyword_length;
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            *p++ = ' ';
+            p = std::to_chars(p, end, values[i], std::chars_format::fixed, 17).ptr;
+        }
+
+        *p++ = '\n';
+        std::fwrite(line, 1, static_cast<std::size_t>(p - line), file);
     }
 }
 
@@ -60,7 +91,8 @@ void OBJMeshFileWriter::write(const IMeshWalker& walker)
     for (std::size_t i = 0; i < vertex_count; ++i)
     {
         const Vector3d v = walker.get_vertex(i);
-        std::fprintf(m_file, "v %.17f %.17f %.17f\n", v[0], v[1], v[2]);
+        const double values[3] = { v[0], v[1], v[2] };
+        write_reals_line(m_file, "v", values, 3);
     }
 
     const std::size_t normal_count = walker.get_vertex_normal_count();
@@ -70,7 +102,8 @@ void OBJMeshFileWriter::write(const IMeshWalker& walker)
         for (std::size_t i = 0; i < normal_count; ++i)
         {
             const Vector3d n = walker.get_vertex_normal(i);
-            std::fprintf(m_file, "vn %.17f %.17f %.17f\n", n[0], n[1], n[2]);
+            const double values[3] = { n[0], n[1], n[2] };
+            write_reals_line(m_file, "vn", values, 3);
         }
     }
 
@@ -81,7 +114,8 @@ void OBJMeshFileWriter::write(const IMeshWalker& walker)
         for (std::size_t i = 0; i < tex_coords_count; ++i)
         {
             const Vector2d t = walker.get_tex_coords(i);
-            std::fprintf(m_file, "vt %.17f %.17f\n", t[0], t[1]);
+            const double values[2] = { t[0], t[1] };
+            write_reals_line(m_file, "vt", values, 2);
         }
     }
 

@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,51 @@ BENCHMARK_SUITE(Foundation_Mesh_MeshFileReader)
     BENCHMARK_CASE_F(ReadOBJFile_FastNumberParsing, Fixture)
     {
         OBJMeshFileReader reader(m_files.m_obj, OBJMeshFileReader::FastNumberParsing);
+        reader.read(m_builder);
+    }
+
+    // 5,000 objects of one triangle each after 250,000 shared positions: the cost of
+    // starting a mesh must not grow with the file-wide element count.
+    struct ManyObjectsFile
+    {
+        static constexpr std::size_t PositionCount = 250000;
+        static constexpr std::size_t ObjectCount = 5000;
+
+        std::string m_path;
+
+        ManyObjectsFile()
+          : m_path(GridFiles::instance().m_directory.string() + "/manyobjects.obj")
+        {
+            std::FILE* file = std::fopen(m_path.c_str(), "wb");
+            if (file == nullptr)
+                return;     // the reader then fails to open it
+
+            for (std::size_t i = 0; i < PositionCount; ++i)
+                std::fprintf(file, "v %zu.5 0.25 -%zu\n", i, i);
+            for (std::size_t i = 0; i < ObjectCount; ++i)
+            {
+                const std::size_t first = i * (PositionCount / ObjectCount) + 1;
+                std::fprintf(file, "o object%zu\nf %zu %zu %zu\n", i, first, first + 1, first + 2);
+            }
+            std::fclose(file);
+        }
+
+        static const ManyObjectsFile& instance()
+        {
+            static const ManyObjectsFile file;
+            return file;
+        }
+    };
+
+    struct ManyObjectsFixture
+    {
+        const ManyObjectsFile&  m_file = ManyObjectsFile::instance();
+        StoringBuilder          m_builder;
+    };
+
+    BENCHMARK_CASE_F(ReadOBJFile_ManySmallObjects, ManyObjectsFixture)
+    {
+        OBJMeshFileReader reader(m_file.m_path, OBJMeshFileReader::FastNumberParsing);
         reader.read(m_builder);
     }
 

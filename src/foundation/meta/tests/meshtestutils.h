@@ -12,96 +12,7 @@
 namespace foundation {
 namespace mesh_test {
 
-// Records every builder call as one line of text.
-class RecordingMeshBuilder
-  : public IMeshBuilder
-{
-  public:
-    std::string calls() const
-    {
-        return m_calls.str();
-    }
-
-    void begin_mesh(const char* name) override
-    {
-        m_calls << "mesh " << name << "\n";
-        m_vertex_count = m_normal_count = m_tex_coords_count = m_material_count = 0;
-    }
-
-    std::size_t push_vertex(const Vector3d& v) override
-    {
-        m_calls << "v " << v[0] << " " << v[1] << " " << v[2] << "\n";
-        return m_vertex_count++;
-    }
-
-    std::size_t push_vertex_normal(const Vector3d& n) override
-    {
-        m_calls << "vn " << n[0] << " " << n[1] << " " << n[2] << "\n";
-        return m_normal_count++;
-    }
-
-    std::size_t push_tex_coords(const Vector2d& uv) override
-    {
-        m_calls << "vt " << uv[0] << " " << uv[1] << "\n";
-        return m_tex_coords_count++;
-    }
-
-    std::size_t push_material_slot(const char* name) override
-    {
-        m_calls << "material " << name << "\n";
-        return m_material_count++;
-    }
-
-    void begin_face(const std::size_t vertex_count) override
-    {
-        m_face_vertex_count = vertex_count;
-    }
-
-    void set_face_vertices(const std::size_t vertices[]) override
-    {
-        write_indices("f", vertices);
-    }
-
-    void set_face_vertex_normals(const std::size_t vertex_normals[]) override
-    {
-        write_indices("fn", vertex_normals);
-    }
-
-    void set_face_vertex_tex_coords(const std::size_t tex_coords[]) override
-    {
-        write_indices("ft", tex_coords);
-    }
-
-    void set_face_material(const std::size_t material) override
-    {
-        m_calls << "fm " << material << "\n";
-    }
-
-    void end_face() override {}
-
-    void end_mesh() override
-    {
-        m_calls << "end\n";
-    }
-
-  private:
-    std::ostringstream  m_calls;
-    std::size_t         m_vertex_count = 0;
-    std::size_t         m_normal_count = 0;
-    std::size_t         m_tex_coords_count = 0;
-    std::size_t         m_material_count = 0;
-    std::size_t         m_face_vertex_count = 0;
-
-    void write_indices(const char* kind, const std::size_t indices[])
-    {
-        m_calls << kind;
-        for (std::size_t i = 0; i < m_face_vertex_count; ++i)
-            m_calls << " " << indices[i];
-        m_calls << "\n";
-    }
-};
-
-// A mesh held in memory, walked by the writers of the round trips.
+// A mesh held in memory: what a reader delivered, or what a writer walks.
 struct MemoryMesh
 {
     struct Face
@@ -109,7 +20,7 @@ struct MemoryMesh
         std::vector<std::size_t>    m_vertices;
         std::vector<std::size_t>    m_normals;
         std::vector<std::size_t>    m_tex_coords;
-        std::size_t                 m_material;
+        std::size_t                 m_material = 0;
     };
 
     std::string                 m_name;
@@ -141,83 +52,123 @@ class MemoryMeshWalker
     std::size_t get_face_count() const override { return m_mesh.m_faces.size(); }
     std::size_t get_face_vertex_count(const std::size_t f) const override { return m_mesh.m_faces[f].m_vertices.size(); }
     std::size_t get_face_vertex(const std::size_t f, const std::size_t v) const override { return m_mesh.m_faces[f].m_vertices[v]; }
-    std::size_t get_face_vertex_normal(const std::size_t f, const std::size_t v) const override { return m_mesh.m_faces[f].m_normals[v]; }
-    std::size_t get_face_tex_coords(const std::size_t f, const std::size_t v) const override { return m_mesh.m_faces[f].m_tex_coords[v]; }
+    std::size_t get_face_vertex_normal(const std::size_t f, const std::size_t v) const override { return element(m_mesh.m_faces[f].m_normals, v); }
+    std::size_t get_face_tex_coords(const std::size_t f, const std::size_t v) const override { return element(m_mesh.m_faces[f].m_tex_coords, v); }
     std::size_t get_face_material(const std::size_t f) const override { return m_mesh.m_faces[f].m_material; }
 
   private:
     const MemoryMesh& m_mesh;
+
+    // All bits set for a face without such indices.
+    static std::size_t element(const std::vector<std::size_t>& indices, const std::size_t v)
+    {
+        return indices.empty() ? ~std::size_t(0) : indices[v];
+    }
 };
 
-// Collects what a reader delivers into memory meshes.
-class MemoryMeshBuilder
+// Keeps what a reader delivers: the meshes in memory, and every call as one line
+// of text (which shows the order of the calls).
+class RecordingMeshBuilder
   : public IMeshBuilder
 {
   public:
     std::vector<MemoryMesh> m_meshes;
 
+    std::string calls() const
+    {
+        return m_calls.str();
+    }
+
     void begin_mesh(const char* name) override
     {
+        m_calls << "mesh " << name << "\n";
         m_meshes.emplace_back();
         m_meshes.back().m_name = name;
     }
 
     std::size_t push_vertex(const Vector3d& v) override
     {
-        m_meshes.back().m_vertices.push_back(v);
-        return m_meshes.back().m_vertices.size() - 1;
+        m_calls << "v " << v[0] << " " << v[1] << " " << v[2] << "\n";
+        return push(m_meshes.back().m_vertices, v);
     }
 
     std::size_t push_vertex_normal(const Vector3d& n) override
     {
-        m_meshes.back().m_normals.push_back(n);
-        return m_meshes.back().m_normals.size() - 1;
+        m_calls << "vn " << n[0] << " " << n[1] << " " << n[2] << "\n";
+        return push(m_meshes.back().m_normals, n);
     }
 
     std::size_t push_tex_coords(const Vector2d& uv) override
     {
-        m_meshes.back().m_tex_coords.push_back(uv);
-        return m_meshes.back().m_tex_coords.size() - 1;
+        m_calls << "vt " << uv[0] << " " << uv[1] << "\n";
+        return push(m_meshes.back().m_tex_coords, uv);
     }
 
     std::size_t push_material_slot(const char* name) override
     {
-        m_meshes.back().m_material_slots.push_back(name);
-        return m_meshes.back().m_material_slots.size() - 1;
+        m_calls << "material " << name << "\n";
+        return push(m_meshes.back().m_material_slots, std::string(name));
     }
 
     void begin_face(const std::size_t vertex_count) override
     {
         m_face_vertex_count = vertex_count;
         m_meshes.back().m_faces.emplace_back();
-        m_meshes.back().m_faces.back().m_material = 0;
     }
 
     void set_face_vertices(const std::size_t vertices[]) override
     {
-        m_meshes.back().m_faces.back().m_vertices.assign(vertices, vertices + m_face_vertex_count);
+        record_indices("f", vertices, face().m_vertices);
     }
 
     void set_face_vertex_normals(const std::size_t vertex_normals[]) override
     {
-        m_meshes.back().m_faces.back().m_normals.assign(vertex_normals, vertex_normals + m_face_vertex_count);
+        record_indices("fn", vertex_normals, face().m_normals);
     }
 
     void set_face_vertex_tex_coords(const std::size_t tex_coords[]) override
     {
-        m_meshes.back().m_faces.back().m_tex_coords.assign(tex_coords, tex_coords + m_face_vertex_count);
+        record_indices("ft", tex_coords, face().m_tex_coords);
     }
 
     void set_face_material(const std::size_t material) override
     {
-        m_meshes.back().m_faces.back().m_material = material;
+        m_calls << "fm " << material << "\n";
+        face().m_material = material;
     }
 
     void end_face() override {}
-    void end_mesh() override {}
+
+    void end_mesh() override
+    {
+        m_calls << "end\n";
+    }
 
   private:
-    std::size_t m_face_vertex_count = 0;
+    std::ostringstream  m_calls;
+    std::size_t         m_face_vertex_count = 0;
+
+    template <typename T>
+    static std::size_t push(std::vector<T>& elements, const T& element)
+    {
+        elements.push_back(element);
+        return elements.size() - 1;
+    }
+
+    MemoryMesh::Face& face()
+    {
+        return m_meshes.back().m_faces.back();
+    }
+
+    void record_indices(const char* kind, const std::size_t indices[], std::vector<std::size_t>& recorded)
+    {
+        recorded.assign(indices, indices + m_face_vertex_count);
+
+        m_calls << kind;
+        for (const std::size_t index : recorded)
+            m_calls << " " << index;
+        m_calls << "\n";
+    }
 };
 
 }   // namespace mesh_test

@@ -197,7 +197,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         const MemoryMesh second = make_triangle("");
         write_meshes({ first, second });
 
-        MemoryMeshBuilder builder;
+        RecordingMeshBuilder builder;
         BinaryMeshFileReader reader(Filename);
         reader.read(builder);
 
@@ -263,7 +263,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         mesh.m_vertices[0] = Vector3d(0.1, 0.0, 0.0);
         write_meshes({ mesh });
 
-        MemoryMeshBuilder builder;
+        RecordingMeshBuilder builder;
         BinaryMeshFileReader reader(Filename);
         reader.read(builder);
 
@@ -280,7 +280,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         {
             write_double_file(version, mesh);
 
-            MemoryMeshBuilder builder;
+            RecordingMeshBuilder builder;
             BinaryMeshFileReader reader(Filename);
             reader.read(builder);
 

@@ -108,7 +108,7 @@ TEST_SUITE(Foundation_Mesh_GenericMeshFile)
                 writer.close();
             }
 
-            MemoryMeshBuilder builder;
+            RecordingMeshBuilder builder;
             GenericMeshFileReader reader(filename);
             reader.read(builder);
 

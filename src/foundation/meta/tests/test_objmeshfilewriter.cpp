@@ -1,25 +1,19 @@
 #include "foundation/math/vector.h"
-#include "foundation/mesh/imeshbuilder.h"
-#include "foundation/mesh/imeshwalker.h"
 #include "foundation/mesh/objmeshfilereader.h"
 #include "foundation/mesh/objmeshfilewriter.h"
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/test.h"
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 using namespace foundation;
 
 TEST_SUITE(Foundation_Mesh_OBJMeshFileWriter)
 {
-    struct Mesh
-    {
-        std::string                             m_name;
-        std::vector<Vector3d>                   m_vertices;
-        std::vector<std::vector<std::size_t>>   m_faces;
-    };
+    using Mesh = mesh_test::MemoryMesh;
+    using MeshWalker = mesh_test::MemoryMeshWalker;
+    using MeshBuilder = mesh_test::RecordingMeshBuilder;
 
     Mesh create_mesh(const std::string& name)
     {
@@ -28,93 +22,10 @@ TEST_SUITE(Foundation_Mesh_OBJMeshFileWriter)
         mesh.m_vertices.push_back(Vector3d(0.0, 0.0, 0.0));
         mesh.m_vertices.push_back(Vector3d(1.0, 0.0, 0.0));
         mesh.m_vertices.push_back(Vector3d(1.0, 1.0, 0.0));
-        mesh.m_faces.push_back({ 0, 1, 2 });
+        mesh.m_faces.resize(1);
+        mesh.m_faces[0].m_vertices = { 0, 1, 2 };
         return mesh;
     }
-
-    struct MeshWalker
-      : public IMeshWalker
-    {
-        const Mesh& m_mesh;
-
-        explicit MeshWalker(const Mesh& mesh)
-          : m_mesh(mesh)
-        {
-        }
-
-        const char* get_name() const override { return m_mesh.m_name.c_str(); }
-        std::size_t get_vertex_count() const override { return m_mesh.m_vertices.size(); }
-        Vector3d get_vertex(const std::size_t i) const override { return m_mesh.m_vertices[i]; }
-        std::size_t get_vertex_normal_count() const override { return 0; }
-        Vector3d get_vertex_normal(const std::size_t i) const override { return Vector3d(0.0, 0.0, 0.0); }
-        std::size_t get_tex_coords_count() const override { return 0; }
-        Vector2d get_tex_coords(const std::size_t i) const override { return Vector2d(0.0, 0.0); }
-        std::size_t get_material_slot_count() const override { return 0; }
-        const char* get_material_slot(const std::size_t i) const override { return nullptr; }
-        std::size_t get_face_count() const override { return m_mesh.m_faces.size(); }
-        std::size_t get_face_vertex_count(const std::size_t face) const override { return 3; }
-
-        std::size_t get_face_vertex(const std::size_t face, const std::size_t vertex) const override
-        {
-            return m_mesh.m_faces[face][vertex];
-        }
-
-        std::size_t get_face_vertex_normal(const std::size_t face, const std::size_t vertex) const override
-        {
-            return ~std::size_t(0);
-        }
-
-        std::size_t get_face_tex_coords(const std::size_t face, const std::size_t vertex) const override
-        {
-            return ~std::size_t(0);
-        }
-
-        std::size_t get_face_material(const std::size_t face) const override
-        {
-            return ~std::size_t(0);
-        }
-    };
-
-    struct MeshBuilder
-      : public IMeshBuilder
-    {
-        std::vector<Mesh> m_meshes;
-
-        void begin_mesh(const char* name) override
-        {
-            m_meshes.push_back(Mesh());
-            m_meshes.back().m_name = name;
-        }
-
-        std::size_t push_vertex(const Vector3d& v) override
-        {
-            m_meshes.back().m_vertices.push_back(v);
-            return m_meshes.back().m_vertices.size() - 1;
-        }
-
-        std::size_t push_vertex_normal(const Vector3d& n) override { return 0; }
-        std::size_t push_tex_coords(const Vector2d& uv) override { return 0; }
-        std::size_t push_material_slot(const char* name) override { return 0; }
-
-        void begin_face(const std::size_t vertex_count) override
-        {
-            m_meshes.back().m_faces.push_back({ 0, 0, 0 });
-        }
-
-        void set_face_vertices(const std::size_t vertices[]) override
-        {
-            std::vector<std::size_t>& face = m_meshes.back().m_faces.back();
-            face[0] = vertices[0];
-            face[1] = vertices[1];
-            face[2] = vertices[2];
-        }
-
-        void set_face_vertex_normals(const std::size_t vertex_normals[]) override {}
-        void set_face_vertex_tex_coords(const std::size_t tex_coords[]) override {}
-        void set_face_material(const std::size_t material) override {}
-        void end_face() override {}
-        void end_mesh() override {}
-    };
 
     TEST_CASE(WriteOneObjectToFile)
     {
