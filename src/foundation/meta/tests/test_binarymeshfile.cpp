@@ -234,7 +234,7 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         const MemoryMesh small = make_rich_mesh();
         write_meshes({ large, small, large });
 
-        MemoryMeshBuilder builder;
+        RecordingMeshBuilder builder;
         BinaryMeshFileReader reader(Filename);
         reader.read(builder);
 
