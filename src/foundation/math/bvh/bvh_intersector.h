@@ -35,6 +35,13 @@ namespace bvh {
 
 namespace bvh_impl
 {
+    inline void prefetch(const void* address, const std::size_t size)
+    {
+        const char* p = static_cast<const char*>(address);
+        for (std::size_t offset = 0; offset < size; offset += 64)
+            _mm_prefetch(p + offset, _MM_HINT_T0);
+    }
+
     // Tests the two children of an interior node from its interleaved bounds.
     template <typename T, std::size_t N>
     class ChildBoxTester
@@ -227,6 +234,10 @@ void Intersector<Tree, Visitor, Ray, StackSize, N>::traverse(
     {
         while (node->is_interior())
         {
+            // Both children are fetched while this node's boxes are tested.
+            const NodeType* left = nodes + node->get_child_node_index();
+            bvh_impl::prefetch(left, 2 * sizeof(NodeType));
+
             alignas(16) ValueType motion_bbox_data[4 * N];
             const ValueType* bbox_data = node->get_bbox_data();
 
@@ -238,7 +249,6 @@ void Intersector<Tree, Visitor, Ray, StackSize, N>::traverse(
 
             ValueType entry[2];
             const unsigned int mask = tester.test(bbox_data, far_limit, entry);
-            const NodeType* left = nodes + node->get_child_node_index();
 
             if (mask == 3)
             {

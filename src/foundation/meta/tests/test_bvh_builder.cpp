@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -195,6 +196,25 @@ TEST_SUITE(Foundation_Math_BVH_Builder)
             bboxes.push_back(AABB3d(Vector3d(x, 0.0, 0.0), Vector3d(1.01 * x + 1.0, 1.0, 1.0)));
         }
         return bboxes;
+    }
+
+    TEST_CASE(Build_StoresNodesOnCacheLinesWithSixteenByteAlignedChildBoxes)
+    {
+        typedef bvh_test::TestTree3d::NodeType NodeType;
+
+        // Two cache lines per node, so that a node never straddles three of them.
+        EXPECT_EQ(128u, sizeof(NodeType));
+        EXPECT_EQ(16u, alignof(NodeType));
+
+        const SAHBuild<bvh_test::TestTree3d, AABB3dVector> build(random_boxes<AABB3d>(100), 1);
+        const std::uintptr_t nodes = reinterpret_cast<std::uintptr_t>(build.m_tree.m_nodes.data());
+        const std::uintptr_t bbox_data = reinterpret_cast<std::uintptr_t>(build.m_tree.m_nodes[1].get_bbox_data());
+        EXPECT_EQ(0u, nodes % 64);
+        EXPECT_EQ(0u, bbox_data % 16);
+        EXPECT_EQ(sizeof(NodeType) + 32, bbox_data - nodes);
+
+        // The leaves' user data is the child box area.
+        EXPECT_EQ(bbox_data, reinterpret_cast<std::uintptr_t>(&build.m_tree.m_nodes[1].get_user_data<std::uint32_t>()));
     }
 
     TEST_CASE(Build_GivenNoItems_MakesSingleLeafWithoutItems)
