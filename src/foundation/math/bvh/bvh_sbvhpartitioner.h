@@ -133,7 +133,6 @@ class SBVHPartitioner
     IndexVector& get_item_ordering()                { return m_final_indices; }
     const IndexVector& get_item_ordering() const    { return m_final_indices; }
 
-    std::size_t get_max_leaf_size() const           { return m_max_leaf_size; }
     std::size_t get_spatial_split_count() const     { return m_spatial_split_count; }
     std::size_t get_object_split_count() const      { return m_object_split_count; }
 
