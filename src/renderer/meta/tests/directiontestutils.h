@@ -114,7 +114,7 @@ class DirectionBinning
     // the densities of emitters and lobes change abruptly.
     std::vector<double> integrate(
         const DirectionDensity&     density,
-        const std::size_t           cos_sub = 64,
+        const std::size_t           cos_sub = 256,
         const std::size_t           phi_sub = 4) const
     {
         std::vector<double> integrals(size(), 0.0);
@@ -152,7 +152,7 @@ class DirectionBinning
 // The integral of the density over the sphere.
 inline double integrate_density(const foundation::Basis3f& basis, const DirectionDensity& density)
 {
-    const std::vector<double> integrals = DirectionBinning(basis, 16, 16).integrate(density, 64, 8);
+    const std::vector<double> integrals = DirectionBinning(basis, 16, 16).integrate(density, 512, 8);
 
     double sum = 0.0;
     for (const double x : integrals)
