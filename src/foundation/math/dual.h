@@ -38,11 +38,6 @@ class Dual
     const T& get_dy() const         { return m_dy; }
     bool has_derivatives() const    { return m_has_derivatives; }
 
-    void set_value(const T& value)
-    {
-        m_value = value;
-    }
-
     void set_derivatives(const T& dx, const T& dy)
     {
         m_dx = dx;

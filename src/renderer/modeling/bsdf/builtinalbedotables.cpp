@@ -2,7 +2,7 @@
 // microfacetalbedotables.cpp, kept verbatim in the .inc files beside this one. To
 // regenerate them, run the suite Renderer_Modeling_BSDF_EnergyCompensation and copy
 // the .cpp files it writes over the .inc files; the suite
-// Renderer_Modeling_BSDF_AlbedoTables checks that they agree with the generators.
+// Renderer_Modeling_BSDF_AlbedoTable checks that they agree with the generators.
 
 #include "renderer/modeling/bsdf/microfacetalbedotables.h"
 
