@@ -108,7 +108,8 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
 
-        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf" };
+        // The built-in "lambertian_brdf" is listed among them.
+        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf" };
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -154,6 +155,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
     TEST_CASE(RegisterFactoryPlugin_GivenEntryPointReturningNoFactory_LogsErrorAndRegistersNothing)
     {
         BSDFFactoryRegistrar registrar{SearchPaths()};
+        const std::vector<std::string> built_in = models_of(registrar.get_factories());
 
         const std::string log =
             global_log_test::logged([&]()
@@ -162,7 +164,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             });
 
         EXPECT_EQ("error: plugin (unnamed) returned no factory; no model registered.\n", log);
-        EXPECT_TRUE(registrar.get_factories().empty());
+        EXPECT_EQ(built_in, models_of(registrar.get_factories()));
     }
 
     TEST_CASE(FactoryArrays_CompareElementsInOrderAndResizeWithNullPointers)
@@ -210,10 +212,10 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         const std::vector<std::string> none;
 
         EXPECT_EQ(none, built_in_models<AOVFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<BSDFFactoryRegistrar>());
+        EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<CameraFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<EDFFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<EnvironmentEDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<LightFactoryRegistrar>());

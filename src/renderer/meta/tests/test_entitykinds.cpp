@@ -367,6 +367,24 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDF)
 
         void release() override { delete this; }
         const char* get_model() const override { return "test_bsdf"; }
+
+        void sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const override
+        {
+        }
+
+        float evaluate(
+            const void*, const bool, const bool, const Vector3f&, const Basis3f&,
+            const Vector3f&, const Vector3f&, const int, DirectShadingComponents&) const override
+        {
+            return 0.0f;
+        }
+
+        float evaluate_pdf(
+            const void*, const bool, const Vector3f&, const Basis3f&,
+            const Vector3f&, const Vector3f&, const int) const override
+        {
+            return 0.0f;
+        }
     };
 
     TEST_CASE(Constructor_KeepsTypeModesNameAndClassUid)

@@ -18,10 +18,10 @@ UniqueID BSDF::get_class_uid()
 }
 
 BSDF::BSDF(
-    const char*         name,
-    const Type          type,
-    const int           modes,
-    const ParamArray&   params)
+    const char*                 name,
+    const Type                  type,
+    const int                   modes,
+    const ParamArray&           params)
   : ConnectableEntity(g_class_uid, params)
   , m_type(type)
   , m_modes(modes)
@@ -30,5 +30,32 @@ BSDF::BSDF(
 }
 
 BSDF::~BSDF() = default;
+
+std::size_t BSDF::compute_input_data_size() const
+{
+    return get_inputs().compute_data_size();
+}
+
+void BSDF::prepare_inputs(
+    Arena&                      arena,
+    const ShadingPoint&         shading_point,
+    void*                       data) const
+{
+}
+
+float BSDF::sample_ior(
+    SamplingContext&            sampling_context,
+    const void*                 data) const
+{
+    return 1.0f;
+}
+
+void BSDF::compute_absorption(
+    const void*                 data,
+    const float                 distance,
+    DynamicSpectrum31f&         absorption) const
+{
+    absorption.set(1.0f);
+}
 
 }   // namespace renderer

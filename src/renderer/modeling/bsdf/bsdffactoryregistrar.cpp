@@ -1,5 +1,6 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -16,6 +17,7 @@ template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
 
 BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
 }
 
 }   // namespace renderer

@@ -1,5 +1,7 @@
 #include "renderer/modeling/edf/edffactoryregistrar.h"
 
+#include "renderer/modeling/edf/coneedf.h"
+#include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -16,6 +18,8 @@ template class EntityFactoryRegistrar<IEDFFactory, EDFFactoryArray>;
 
 EDFFactoryRegistrar::EDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IEDFFactory>(new ConeEDFFactory()));
+    register_factory(foundation::auto_release_ptr<IEDFFactory>(new DiffuseEDFFactory()));
 }
 
 }   // namespace renderer

@@ -32,6 +32,10 @@ class IEDFFactory
     // A new EDF of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<EDF> create(const char* name, const ParamArray& params) const = 0;
+
+    // Appends the metadata of the parameters every EDF has ("cast_indirect_light",
+    // "importance_multiplier", "light_near_start"); models list them after their own.
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.

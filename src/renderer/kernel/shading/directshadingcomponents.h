@@ -1,0 +1,130 @@
+#pragma once
+
+#include "renderer/utility/dynamicspectrum.h"
+
+#include <cstddef>
+
+namespace renderer
+{
+
+//
+// The value of one BSDF, BSSRDF or light evaluation, split by the kind of scattering:
+// beauty is the total, the other components its parts. A plain value over the calling
+// thread's spectrum mode; every operation applies to the five components alike.
+//
+
+class DirectShadingComponents
+{
+  public:
+    DynamicSpectrum31f  m_beauty;
+    DynamicSpectrum31f  m_diffuse;
+    DynamicSpectrum31f  m_glossy;      // glossy and specular scattering
+    DynamicSpectrum31f  m_volume;
+    DynamicSpectrum31f  m_emission;
+
+    // All components zero.
+    DirectShadingComponents();
+
+    // Every component set to the value.
+    void set(const float value);
+};
+
+DirectShadingComponents& operator+=(DirectShadingComponents& lhs, const DirectShadingComponents& rhs);
+DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const float rhs);
+DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const DynamicSpectrum31f& rhs);
+DirectShadingComponents& operator/=(DirectShadingComponents& lhs, const float rhs);
+
+// a += b * s.
+void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const float s);
+void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const DynamicSpectrum31f& s);
+
+
+//
+// DirectShadingComponents class implementation.
+//
+
+inline DirectShadingComponents::DirectShadingComponents()
+  : m_beauty(0.0f)
+  , m_diffuse(0.0f)
+  , m_glossy(0.0f)
+  , m_volume(0.0f)
+  , m_emission(0.0f)
+{
+}
+
+inline void DirectShadingComponents::set(const float value)
+{
+    m_beauty.set(value);
+    m_diffuse.set(value);
+    m_glossy.set(value);
+    m_volume.set(value);
+    m_emission.set(value);
+}
+
+inline DirectShadingComponents& operator+=(DirectShadingComponents& lhs, const DirectShadingComponents& rhs)
+{
+    lhs.m_beauty += rhs.m_beauty;
+    lhs.m_diffuse += rhs.m_diffuse;
+    lhs.m_glossy += rhs.m_glossy;
+    lhs.m_volume += rhs.m_volume;
+    lhs.m_emission += rhs.m_emission;
+    return lhs;
+}
+
+inline DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const float rhs)
+{
+    lhs.m_beauty *= rhs;
+    lhs.m_diffuse *= rhs;
+    lhs.m_glossy *= rhs;
+    lhs.m_volume *= rhs;
+    lhs.m_emission *= rhs;
+    return lhs;
+}
+
+inline DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const DynamicSpectrum31f& rhs)
+{
+    lhs.m_beauty *= rhs;
+    lhs.m_diffuse *= rhs;
+    lhs.m_glossy *= rhs;
+    lhs.m_volume *= rhs;
+    lhs.m_emission *= rhs;
+    return lhs;
+}
+
+inline DirectShadingComponents& operator/=(DirectShadingComponents& lhs, const float rhs)
+{
+    return lhs *= 1.0f / rhs;
+}
+
+namespace shading_components_impl
+{
+    inline float weight(const float s, const std::size_t i)                 { return s; }
+    inline float weight(const DynamicSpectrum31f& s, const std::size_t i)   { return s[i]; }
+
+    template <typename Weight>
+    inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
+    {
+        for (std::size_t i = 0, n = DynamicSpectrum31f::loop_size(); i < n; ++i)
+            a[i] += b[i] * weight(s, i);
+    }
+}
+
+inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const float s)
+{
+    shading_components_impl::madd(a.m_beauty, b.m_beauty, s);
+    shading_components_impl::madd(a.m_diffuse, b.m_diffuse, s);
+    shading_components_impl::madd(a.m_glossy, b.m_glossy, s);
+    shading_components_impl::madd(a.m_volume, b.m_volume, s);
+    shading_components_impl::madd(a.m_emission, b.m_emission, s);
+}
+
+inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const DynamicSpectrum31f& s)
+{
+    shading_components_impl::madd(a.m_beauty, b.m_beauty, s);
+    shading_components_impl::madd(a.m_diffuse, b.m_diffuse, s);
+    shading_components_impl::madd(a.m_glossy, b.m_glossy, s);
+    shading_components_impl::madd(a.m_volume, b.m_volume, s);
+    shading_components_impl::madd(a.m_emission, b.m_emission, s);
+}
+
+}   // namespace renderer

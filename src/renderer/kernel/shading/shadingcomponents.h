@@ -1,0 +1,56 @@
+#pragma once
+
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include <cstddef>
+
+namespace renderer { class DirectShadingComponents; }
+
+namespace renderer
+{
+
+//
+// Everything one camera sample gathers, split into the light scattered at the point
+// the camera ray reached (direct) and the light that came along longer paths
+// (indirect), by the kind of scattering of the path's first bounce. A plain value
+// over the calling thread's spectrum mode.
+//
+// Path lengths count the path's vertices from the camera: 1 is the point the camera
+// ray reached.
+//
+
+class ShadingComponents
+{
+  public:
+    DynamicSpectrum31f  m_beauty;
+    DynamicSpectrum31f  m_direct_diffuse;
+    DynamicSpectrum31f  m_direct_glossy;
+    DynamicSpectrum31f  m_direct_volume;
+    DynamicSpectrum31f  m_emission;
+    DynamicSpectrum31f  m_indirect_diffuse;
+    DynamicSpectrum31f  m_indirect_glossy;
+    DynamicSpectrum31f  m_indirect_volume;
+
+    // All components zero.
+    ShadingComponents();
+
+    // Adds the beauty; at path length 1 also the direct parts and the emission, else
+    // the beauty to the indirect component of the mode. A mode that is not exactly
+    // one kind of scattering adds nothing more.
+    void add(
+        const std::size_t               path_length,
+        const ScatteringMode::Mode      mode,
+        const DirectShadingComponents&  value);
+
+    // The same for emitted light, which at path length 1 is the emission.
+    void add_emission(
+        const std::size_t               path_length,
+        const ScatteringMode::Mode      mode,
+        const DynamicSpectrum31f&       value);
+};
+
+ShadingComponents& operator*=(ShadingComponents& lhs, const float rhs);
+ShadingComponents& operator/=(ShadingComponents& lhs, const float rhs);
+
+}   // namespace renderer

@@ -1,0 +1,60 @@
+#include "renderer/kernel/shading/shadingresult.h"
+
+#include <cmath>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    bool is_valid_color(const Color4f& c)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            // NaNs fail the comparison; -0 compares equal to 0.
+            if (!(c[i] >= 0.0f) || std::isinf(c[i]))
+                return false;
+        }
+
+        return true;
+    }
+
+    void composite_color_over(Color4f& front, const Color4f& background)
+    {
+        const float transmission = 1.0f - front.a;
+
+        for (std::size_t i = 0; i < 4; ++i)
+            front[i] += background[i] * transmission;
+    }
+}
+
+bool ShadingResult::is_main_valid() const
+{
+    return is_valid_color(m_main);
+}
+
+bool ShadingResult::is_valid() const
+{
+    if (!is_main_valid())
+        return false;
+
+    for (std::size_t i = 0; i < m_aov_count; ++i)
+    {
+        if (!is_valid_color(m_aovs[i]))
+            return false;
+    }
+
+    return true;
+}
+
+void ShadingResult::composite_over(const ShadingResult& background)
+{
+    composite_color_over(m_main, background.m_main);
+
+    for (std::size_t i = 0; i < m_aov_count; ++i)
+        composite_color_over(m_aovs[i], background.m_aovs[i]);
+}
+
+}   // namespace renderer

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/shading/directshadingcomponents.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/vector.h"
+
+#include <cmath>
+#include <utility>
+
+namespace renderer
+{
+
+//
+// What every BSDF model shares, wrapped around its plain implementation class Impl:
+// the cosine factor of the rendering equation and its adjoint form for paths traced
+// from lights, and, when Cull is true, the rejection of pairs whose deciding
+// direction (incoming, or outgoing when adjoint) lies on the side of the shading
+// surface the model does not scatter into. Impl's sample, evaluate and evaluate_pdf
+// are called directly, so that they are inlined here, and always without the cosine
+// factor. sample does not cull.
+//
+
+template <typename Impl, bool Cull>
+class BSDFWrapper
+  : public Impl
+{
+  public:
+    template <typename... Args>
+    explicit BSDFWrapper(Args&&... args)
+      : Impl(std::forward<Args>(args)...)
+    {
+    }
+
+    void sample(
+        SamplingContext&                sampling_context,
+        const void*                     data,
+        const bool                      adjoint,
+        const bool                      cosine_mult,
+        const int                       modes,
+        BSDFSample&                     sample) const override;
+
+    float evaluate(
+        const void*                     data,
+        const bool                      adjoint,
+        const bool                      cosine_mult,
+        const foundation::Vector3f&     geometric_normal,
+        const foundation::Basis3f&      shading_basis,
+        const foundation::Vector3f&     outgoing,
+        const foundation::Vector3f&     incoming,
+        const int                       modes,
+        DirectShadingComponents&        value) const override;
+
+    float evaluate_pdf(
+        const void*                     data,
+        const bool                      adjoint,
+        const foundation::Vector3f&     geometric_normal,
+        const foundation::Basis3f&      shading_basis,
+        const foundation::Vector3f&     outgoing,
+        const foundation::Vector3f&     incoming,
+        const int                       modes) const override;
+
+  private:
+    bool is_culled(
+        const bool                      adjoint,
+        const foundation::Basis3f&      shading_basis,
+        const foundation::Vector3f&     outgoing,
+        const foundation::Vector3f&     incoming) const;
+};
+
+// The cosine factor: |incoming . n_s|, or when adjoint
+// |outgoing . n_s| |incoming . n_g| / |outgoing . n_g|, which is 0 for an outgoing
+// direction in the geometric tangent plane.
+float compute_bsdf_cosine_factor(
+    const bool                          adjoint,
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming);
+
+
+//
+// BSDFWrapper class implementation.
+//
+
+inline float compute_bsdf_cosine_factor(
+    const bool                          adjoint,
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming)
+{
+    const foundation::Vector3f& n = shading_basis.get_normal();
+
+    if (!adjoint)
+        return std::abs(foundation::dot(incoming, n));
+
+    const float cos_on_g = std::abs(foundation::dot(outgoing, geometric_normal));
+
+    // The factor grows without bound towards grazing outgoing directions; at the
+    // limit no light is carried.
+    if (cos_on_g == 0.0f)
+        return 0.0f;
+
+    return
+        std::abs(foundation::dot(outgoing, n)) *
+        std::abs(foundation::dot(incoming, geometric_normal)) / cos_on_g;
+}
+
+template <typename Impl, bool Cull>
+inline bool BSDFWrapper<Impl, Cull>::is_culled(
+    const bool                          adjoint,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming) const
+{
+    if (!Cull)
+        return false;
+
+    const float c = foundation::dot(adjoint ? outgoing : incoming, shading_basis.get_normal());
+
+    return Impl::get_type() == BSDF::Reflective ? c < 0.0f : c > 0.0f;
+}
+
+template <typename Impl, bool Cull>
+void BSDFWrapper<Impl, Cull>::sample(
+    SamplingContext&                    sampling_context,
+    const void*                         data,
+    const bool                          adjoint,
+    const bool                          cosine_mult,
+    const int                           modes,
+    BSDFSample&                         sample) const
+{
+    Impl::sample(sampling_context, data, adjoint, false, modes, sample);
+
+    if (sample.m_mode == ScatteringMode::None || !cosine_mult)
+        return;
+
+    sample.m_value *=
+        compute_bsdf_cosine_factor(
+            adjoint,
+            sample.m_geometric_normal,
+            sample.m_shading_basis,
+            sample.m_outgoing.get_value(),
+            sample.m_incoming.get_value());
+}
+
+template <typename Impl, bool Cull>
+float BSDFWrapper<Impl, Cull>::evaluate(
+    const void*                         data,
+    const bool                          adjoint,
+    const bool                          cosine_mult,
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming,
+    const int                           modes,
+    DirectShadingComponents&            value) const
+{
+    if (is_culled(adjoint, shading_basis, outgoing, incoming))
+        return 0.0f;
+
+    const float pdf =
+        Impl::evaluate(
+            data,
+            adjoint,
+            false,
+            geometric_normal,
+            shading_basis,
+            outgoing,
+            incoming,
+            modes,
+            value);
+
+    if (pdf > 0.0f && cosine_mult)
+        value *= compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming);
+
+    return pdf;
+}
+
+template <typename Impl, bool Cull>
+float BSDFWrapper<Impl, Cull>::evaluate_pdf(
+    const void*                         data,
+    const bool                          adjoint,
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming,
+    const int                           modes) const
+{
+    if (is_culled(adjoint, shading_basis, outgoing, incoming))
+        return 0.0f;
+
+    return
+        Impl::evaluate_pdf(
+            data,
+            adjoint,
+            geometric_normal,
+            shading_basis,
+            outgoing,
+            incoming,
+            modes);
+}
+
+}   // namespace renderer

@@ -1,0 +1,199 @@
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
+
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/shading/directshadingcomponents.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bsdf/bsdfwrapper.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/sampling/mappings.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/dictionary.h"
+
+#include <cmath>
+#include <cstddef>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    //
+    // Lambertian BRDF: the same reflectance over the whole upper hemisphere, sampled
+    // by a cosine-weighted distribution, which makes the sampled value times the
+    // cosine over the probability equal to the reflectance. Scatters at most the
+    // reflectance times the multiplier; energy conserving for values up to 1.
+    //
+
+    const char* Model = "lambertian_brdf";
+
+    class LambertianBRDFImpl
+      : public BSDF
+    {
+      public:
+        LambertianBRDFImpl(const char* name, const ParamArray& params)
+          : BSDF(name, Reflective, ScatteringMode::Diffuse, params)
+        {
+            get_inputs().declare("reflectance", InputFormatReflectance);
+            get_inputs().declare("reflectance_multiplier", InputFormatScalar, "1.0");
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        const char* get_model() const override
+        {
+            return Model;
+        }
+
+        std::size_t compute_input_data_size() const override
+        {
+            return sizeof(LambertianBRDFInputValues);
+        }
+
+        void sample(
+            SamplingContext&            sampling_context,
+            const void*                 data,
+            const bool                  adjoint,
+            const bool                  cosine_mult,
+            const int                   modes,
+            BSDFSample&                 sample) const override
+        {
+            if ((modes & ScatteringMode::Diffuse) == 0)
+                return;
+
+            sampling_context.split_in_place(2, 1);
+            const Vector2f s = sampling_context.next2<float, 2>();
+
+            const Vector3f wi = sample_hemisphere_cosine(s);
+            sample.m_incoming = Dual<Vector3f>(sample.m_shading_basis.transform_to_parent(wi));
+
+            const float probability = wi.y * RcpPi<float>();
+            if (!(probability > 1.0e-6f))
+                return;
+
+            sample.m_mode = ScatteringMode::Diffuse;
+            sample.m_probability = probability;
+
+            const LambertianBRDFInputValues* values = static_cast<const LambertianBRDFInputValues*>(data);
+            set_value(*values, sample.m_value);
+
+            sample.m_aov_components.m_albedo = values->m_reflectance;
+            sample.m_aov_components.m_albedo *= values->m_reflectance_multiplier;
+
+            sample.m_min_roughness = 1.0f;
+            sample.compute_reflected_differentials();
+        }
+
+        float evaluate(
+            const void*                 data,
+            const bool                  adjoint,
+            const bool                  cosine_mult,
+            const Vector3f&             geometric_normal,
+            const Basis3f&              shading_basis,
+            const Vector3f&             outgoing,
+            const Vector3f&             incoming,
+            const int                   modes,
+            DirectShadingComponents&    value) const override
+        {
+            if ((modes & ScatteringMode::Diffuse) == 0)
+                return 0.0f;
+
+            set_value(*static_cast<const LambertianBRDFInputValues*>(data), value);
+
+            return std::abs(dot(incoming, shading_basis.get_normal())) * RcpPi<float>();
+        }
+
+        float evaluate_pdf(
+            const void*                 data,
+            const bool                  adjoint,
+            const Vector3f&             geometric_normal,
+            const Basis3f&              shading_basis,
+            const Vector3f&             outgoing,
+            const Vector3f&             incoming,
+            const int                   modes) const override
+        {
+            if ((modes & ScatteringMode::Diffuse) == 0)
+                return 0.0f;
+
+            return std::abs(dot(incoming, shading_basis.get_normal())) * RcpPi<float>();
+        }
+
+      private:
+        // Diffuse = beauty = reflectance x multiplier / pi.
+        static void set_value(const LambertianBRDFInputValues& values, DirectShadingComponents& value)
+        {
+            value.m_diffuse = values.m_reflectance;
+            value.m_diffuse *= values.m_reflectance_multiplier * RcpPi<float>();
+            value.m_beauty = value.m_diffuse;
+        }
+    };
+
+    typedef BSDFWrapper<LambertianBRDFImpl, true> LambertianBRDF;
+}
+
+void LambertianBRDFFactory::release()
+{
+    delete this;
+}
+
+const char* LambertianBRDFFactory::get_model() const
+{
+    return Model;
+}
+
+Dictionary LambertianBRDFFactory::get_model_metadata() const
+{
+    return
+        Dictionary()
+            .insert("name", Model)
+            .insert("label", "Lambertian BRDF");
+}
+
+DictionaryArray LambertianBRDFFactory::get_input_metadata() const
+{
+    DictionaryArray metadata;
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "reflectance")
+            .insert("label", "Reflectance")
+            .insert("type", "colormap")
+            .insert("entity_types",
+                Dictionary()
+                    .insert("color", "Colors")
+                    .insert("texture_instance", "Texture Instances"))
+            .insert("use", "required")
+            .insert("default", "0.5"));
+
+    metadata.push_back(
+        Dictionary()
+            .insert("name", "reflectance_multiplier")
+            .insert("label", "Reflectance Multiplier")
+            .insert("type", "colormap")
+            .insert("entity_types",
+                Dictionary().insert("texture_instance", "Texture Instances"))
+            .insert("use", "optional")
+            .insert("default", "1.0"));
+
+    return metadata;
+}
+
+auto_release_ptr<BSDF> LambertianBRDFFactory::create(
+    const char*         name,
+    const ParamArray&   params) const
+{
+    return auto_release_ptr<BSDF>(new LambertianBRDF(name, params));
+}
+
+}   // namespace renderer

@@ -1,0 +1,329 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/vector.h"
+
+#include <cmath>
+
+namespace renderer
+{
+
+//
+// The lobes that the reflective microfacet models share: one rough reflection over
+// the distribution MDF, and a perfect mirror. The Fresnel term is a functor called
+// with the cosine between the outgoing direction and the microfacet normal, which
+// sets a spectrum. Directions are taken into the shading basis with the normal as the
+// local y axis. With Flip, a direction below the shading surface is treated as its
+// mirror image through the tangent plane. Stateless; nothing allocates.
+//
+// The helpers give the value without the cosine factor; the caller writes it into
+// the component of its choice and copies it into beauty.
+//
+
+// Dielectric Fresnel reflectance tinted by the reflectance times its multiplier,
+// blended by the Fresnel weight between no Fresnel effect (0) and the full term (1).
+// eta is the index of refraction outside the surface over the material's.
+class FresnelDielectricFun
+{
+  public:
+    FresnelDielectricFun(
+        const DynamicSpectrum31f&   reflectance,
+        const float                 reflectance_multiplier,
+        const float                 eta,
+        const float                 fresnel_weight);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+    // The untinted reflectance at that cosine.
+    float reflectance(const float cos_on) const;
+
+  private:
+    const DynamicSpectrum31f*       m_reflectance;
+    float                           m_reflectance_multiplier;
+    float                           m_eta;
+    float                           m_fresnel_weight;
+};
+
+class SpecularBRDFHelper
+{
+  public:
+    // A mirror reflection about the shading normal, kept at least 1e-4 above the
+    // geometric surface; probability BSDF::DiracDelta, mode ScatteringMode::Specular.
+    // The value, in the glossy component, is divided by the incoming cosine, which
+    // the cosine factor of the wrapper cancels.
+    template <typename FresnelFun>
+    static void sample(
+        const FresnelFun&                   f,
+        BSDFSample&                         sample);
+};
+
+template <typename MDF, bool Flip>
+class MicrofacetBRDFHelper
+{
+  public:
+    // A reflection about a microfacet normal drawn among those visible from the
+    // outgoing direction; mode ScatteringMode::Glossy, value in the glossy component.
+    template <typename FresnelFun>
+    static void sample(
+        SamplingContext&                    sampling_context,
+        const float                         alpha_x,
+        const float                         alpha_y,
+        const FresnelFun&                   f,
+        BSDFSample&                         sample);
+
+    // The pdf of the pair, 0 when it is rejected (value then untouched).
+    template <typename FresnelFun>
+    static float evaluate(
+        const float                         alpha_x,
+        const float                         alpha_y,
+        const foundation::Basis3f&          shading_basis,
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming,
+        const FresnelFun&                   f,
+        DynamicSpectrum31f&                 value);
+
+    static float pdf(
+        const float                         alpha_x,
+        const float                         alpha_y,
+        const foundation::Basis3f&          shading_basis,
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming);
+
+  private:
+    static void flip(foundation::Vector3f& w);
+};
+
+
+//
+// Implementation.
+//
+
+namespace microfacet_helper_impl
+{
+    // Normalizes v in place; false, leaving v as it was, when v has no length.
+    inline bool safe_normalize(foundation::Vector3f& v)
+    {
+        const float n2 = foundation::square_norm(v);
+
+        if (!(n2 > 0.0f))
+            return false;
+
+        v *= 1.0f / std::sqrt(n2);
+        return true;
+    }
+
+    // Moves v along n until v . n is at least 1e-4, then renormalizes it; false when
+    // the moved vector has no length.
+    inline bool keep_above(foundation::Vector3f& v, const foundation::Vector3f& n)
+    {
+        const float d = 1.0e-4f - foundation::dot(v, n);
+
+        if (d > 0.0f)
+        {
+            v += d * n;
+            return safe_normalize(v);
+        }
+
+        return true;
+    }
+}
+
+inline FresnelDielectricFun::FresnelDielectricFun(
+    const DynamicSpectrum31f&       reflectance,
+    const float                     reflectance_multiplier,
+    const float                     eta,
+    const float                     fresnel_weight)
+  : m_reflectance(&reflectance)
+  , m_reflectance_multiplier(reflectance_multiplier)
+  , m_eta(eta)
+  , m_fresnel_weight(fresnel_weight)
+{
+}
+
+inline float FresnelDielectricFun::reflectance(const float cos_on) const
+{
+    const float s = 1.0f - m_eta * m_eta * (1.0f - cos_on * cos_on);
+
+    // Total internal reflection.
+    if (s < 0.0f)
+        return 1.0f;
+
+    const float t = std::sqrt(s);
+
+    if (cos_on == 0.0f && t == 0.0f)
+        return 1.0f;
+
+    const float a = std::abs(cos_on);
+    const float r1 = (a - m_eta * t) / (a + m_eta * t);
+    const float r2 = (t - m_eta * a) / (t + m_eta * a);
+
+    return (r1 * r1 + r2 * r2) * 0.5f;
+}
+
+inline void FresnelDielectricFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    value = *m_reflectance;
+    value *= m_reflectance_multiplier * (m_fresnel_weight * reflectance(cos_on) + 1.0f - m_fresnel_weight);
+}
+
+template <typename FresnelFun>
+void SpecularBRDFHelper::sample(
+    const FresnelFun&                   f,
+    BSDFSample&                         sample)
+{
+    const foundation::Vector3f& n = sample.m_shading_basis.get_normal();
+    const foundation::Vector3f& outgoing = sample.m_outgoing.get_value();
+
+    const float cos_on = foundation::dot(outgoing, n);
+    foundation::Vector3f incoming = 2.0f * cos_on * n - outgoing;
+
+    if (!microfacet_helper_impl::keep_above(incoming, sample.m_geometric_normal))
+        return;
+
+    const float cos_in = foundation::dot(incoming, n);
+    if (cos_in <= 0.0f)
+        return;
+
+    sample.m_mode = ScatteringMode::Specular;
+    sample.m_probability = BSDF::DiracDelta;
+
+    f(cos_on, sample.m_value.m_glossy);
+    sample.m_value.m_glossy /= cos_in;
+
+    sample.m_incoming = foundation::Dual<foundation::Vector3f>(incoming);
+    sample.compute_reflected_differentials();
+}
+
+template <typename MDF, bool Flip>
+inline void MicrofacetBRDFHelper<MDF, Flip>::flip(foundation::Vector3f& w)
+{
+    if (Flip)
+        w.y = std::abs(w.y);
+}
+
+template <typename MDF, bool Flip>
+template <typename FresnelFun>
+void MicrofacetBRDFHelper<MDF, Flip>::sample(
+    SamplingContext&                    sampling_context,
+    const float                         alpha_x,
+    const float                         alpha_y,
+    const FresnelFun&                   f,
+    BSDFSample&                         sample)
+{
+    const foundation::Basis3f& basis = sample.m_shading_basis;
+
+    foundation::Vector3f wo = basis.transform_to_local(sample.m_outgoing.get_value());
+    if (wo.y == 0.0f)
+        return;
+    flip(wo);
+
+    sampling_context.split_in_place(2, 1);
+    const foundation::Vector2f s = sampling_context.next2<float, 2>();
+
+    foundation::Vector3f m = MDF::sample(wo, s, alpha_x, alpha_y);
+    foundation::Vector3f wi = 2.0f * foundation::dot(wo, m) * m - wo;
+
+    const foundation::Vector3f ng = basis.transform_to_local(sample.m_geometric_normal);
+    if (foundation::dot(wi, ng) < 1.0e-4f)
+    {
+        if (!microfacet_helper_impl::keep_above(wi, ng))
+            return;
+
+        m = wo + wi;
+        if (!microfacet_helper_impl::safe_normalize(m))
+            return;
+    }
+
+    if (wi.y == 0.0f)
+        return;
+
+    const float cos_om = foundation::dot(wo, m);
+    const float probability = MDF::pdf(wo, m, alpha_x, alpha_y) / std::abs(4.0f * cos_om);
+    if (!(probability > 1.0e-6f))
+        return;
+
+    sample.m_mode = ScatteringMode::Glossy;
+    sample.m_probability = probability;
+
+    const float D = MDF::D(m, alpha_x, alpha_y);
+    const float G = MDF::G(wi, wo, m, alpha_x, alpha_y);
+
+    f(cos_om, sample.m_value.m_glossy);
+    sample.m_value.m_glossy *= D * G / std::abs(4.0f * wo.y * wi.y);
+
+    sample.m_incoming = foundation::Dual<foundation::Vector3f>(basis.transform_to_parent(wi));
+    sample.compute_reflected_differentials();
+}
+
+template <typename MDF, bool Flip>
+template <typename FresnelFun>
+float MicrofacetBRDFHelper<MDF, Flip>::evaluate(
+    const float                         alpha_x,
+    const float                         alpha_y,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming,
+    const FresnelFun&                   f,
+    DynamicSpectrum31f&                 value)
+{
+    foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
+    foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
+
+    if (wo.y == 0.0f || wi.y == 0.0f)
+        return 0.0f;
+
+    flip(wo);
+    flip(wi);
+
+    foundation::Vector3f m = wo + wi;
+    if (!microfacet_helper_impl::safe_normalize(m))
+        return 0.0f;
+
+    const float cos_om = foundation::dot(wo, m);
+    if (cos_om == 0.0f)
+        return 0.0f;
+
+    const float D = MDF::D(m, alpha_x, alpha_y);
+    const float G = MDF::G(wi, wo, m, alpha_x, alpha_y);
+
+    f(cos_om, value);
+    value *= D * G / std::abs(4.0f * wo.y * wi.y);
+
+    return MDF::pdf(wo, m, alpha_x, alpha_y) / std::abs(4.0f * cos_om);
+}
+
+template <typename MDF, bool Flip>
+float MicrofacetBRDFHelper<MDF, Flip>::pdf(
+    const float                         alpha_x,
+    const float                         alpha_y,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming)
+{
+    foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
+    foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
+
+    flip(wo);
+    flip(wi);
+
+    foundation::Vector3f m = wo + wi;
+    if (!microfacet_helper_impl::safe_normalize(m))
+        return 0.0f;
+
+    const float cos_om = foundation::dot(wo, m);
+    if (cos_om == 0.0f)
+        return 0.0f;
+
+    return MDF::pdf(wo, m, alpha_x, alpha_y) / std::abs(4.0f * cos_om);
+}
+
+}   // namespace renderer
