@@ -8,7 +8,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_intersection_raytriangle_test
 {
     // Half of the square with corners (+-0.5, 0, +-0.5); its edge from P to R is the diagonal.
     template <typename TriangleType>
@@ -28,6 +28,8 @@ namespace
 
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleMT)
 {
+    using namespace foundation_intersection_raytriangle_test;
+
     using Fixture = RayTriangleFixture<TriangleMT<double> >;
 
     TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsTrue, Fixture)
@@ -80,6 +82,8 @@ TEST_SUITE(Foundation_Math_Intersection_RayTriangleMT)
 
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleSSK)
 {
+    using namespace foundation_intersection_raytriangle_test;
+
     using Fixture = RayTriangleFixture<TriangleSSK<double> >;
 
     TEST_CASE_F(Intersect_GivenRayWithTMinEqualToHitDistance_ReturnsTrue, Fixture)
