@@ -3,7 +3,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_math_filter_benchmark
 {
     const float Points[5] = { -2.0f, -1.0f, 0.0f, 1.0f, 2.0f };
 
@@ -32,6 +32,8 @@ namespace
 #define FOUNDATION_FILTER_BENCHMARK(SuiteName, FilterType, Function, ...)   \
     BENCHMARK_SUITE(SuiteName)                                              \
     {                                                                       \
+        using namespace foundation_math_filter_benchmark;                   \
+                                                                            \
         struct Fixture                                                      \
         {                                                                   \
             const FilterType    m_filter;                                   \

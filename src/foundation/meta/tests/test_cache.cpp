@@ -16,7 +16,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_cache_test
 {
     struct KeyHasher
     {
@@ -40,6 +40,8 @@ namespace
 
 TEST_SUITE(Foundation_Utility_Cache_SACache)
 {
+    using namespace foundation_cache_test;
+
     TEST_CASE(Destructor_UnloadsElementsStillInCache)
     {
         KeyHasher key_hasher;
@@ -71,6 +73,8 @@ TEST_SUITE(Foundation_Utility_Cache_SACache)
 
 TEST_SUITE(Foundation_Utility_Cache_LRUCache)
 {
+    using namespace foundation_cache_test;
+
     TEST_CASE(Destructor_UnloadsElementsStillInCache)
     {
         KeyHasher key_hasher;
@@ -113,6 +117,8 @@ TEST_SUITE(Foundation_Utility_Cache_LRUCache)
 
 TEST_SUITE(Foundation_Utility_Cache_DualStageCache)
 {
+    using namespace foundation_cache_test;
+
     struct ElementSwapper
     {
         std::uint64_t m_capacity;
@@ -174,6 +180,8 @@ TEST_SUITE(Foundation_Utility_Cache_DualStageCache)
 
 TEST_SUITE(Foundation_Utility_Cache_CacheStatistics)
 {
+    using namespace foundation_cache_test;
+
     TEST_CASE(ToString_GivenNoAccess_PrintsNotApplicable)
     {
         const cache_impl::CacheStatisticsEntry entry("performance", 0, 0);
@@ -263,6 +271,8 @@ TEST_SUITE(Foundation_Utility_Cache_AccessCacheMap)
 
 TEST_SUITE(Foundation_Utility_Cache_SACacheReplacement)
 {
+    using namespace foundation_cache_test;
+
     // Records the keys it loads and unloads.
     struct RecordingSwapper
     {
@@ -314,6 +324,8 @@ TEST_SUITE(Foundation_Utility_Cache_SACacheReplacement)
 
 TEST_SUITE(Foundation_Utility_Cache_LRUCacheRecency)
 {
+    using namespace foundation_cache_test;
+
     struct ElementSwapperFullAtFive
     {
         std::vector<std::uint64_t> m_unloads;
@@ -356,6 +368,8 @@ TEST_SUITE(Foundation_Utility_Cache_LRUCacheRecency)
 
 TEST_SUITE(Foundation_Utility_Cache_DualStageCacheEviction)
 {
+    using namespace foundation_cache_test;
+
     using TestSuiteFoundation_Utility_Cache_DualStageCache::ElementSwapper;
     using TestSuiteFoundation_Utility_Cache_DualStageCache::LCG;
     using TestSuiteFoundation_Utility_Cache_DualStageCache::draw_key;

@@ -12,9 +12,8 @@
 #include <vector>
 
 using namespace foundation;
-using namespace std;
 
-namespace
+namespace foundation_colorspace_test
 {
     // Smits' RGB-to-spectrum basis tabulated at 32 wavelengths from 380 to 720 nm.
     const double RGB2SpectLambda[32] =
@@ -233,6 +232,8 @@ namespace
 
 TEST_SUITE(Foundation_Image_ColorSpace)
 {
+    using namespace foundation_colorspace_test;
+
     void resample_and_write(
         FILE*               file,
         const size_t        input_count,
@@ -260,9 +261,9 @@ TEST_SUITE(Foundation_Image_ColorSpace)
         fprintf(file, "};\n\n");
     }
 
-    vector<Vector2d> zip(const double x[], const double y[], const size_t count)
+    std::vector<Vector2d> zip(const double x[], const double y[], const size_t count)
     {
-        vector<Vector2d> points;
+        std::vector<Vector2d> points;
         points.reserve(count);
 
         for (size_t i = 0; i < count; ++i)
@@ -553,6 +554,8 @@ TEST_SUITE(Foundation_Image_ColorSpace)
 
 TEST_SUITE(Foundation_Image_ColorSpace_Reference)
 {
+    using namespace foundation_colorspace_test;
+
     TEST_CASE(BasisSpectra_ResampledTo31Bands_GiveLibraryTablesToSixDecimals)
     {
         for (const BasisSpectrum& basis : BasisSpectra)
@@ -566,7 +569,7 @@ TEST_SUITE(Foundation_Image_ColorSpace_Reference)
                 char resampled[32], table[32];
                 snprintf(resampled, sizeof(resampled), "%f", output[i]);
                 snprintf(table, sizeof(table), "%f", static_cast<double>(basis.m_table[i]));
-                same = same && string(resampled) == string(table);
+                same = same && std::string(resampled) == std::string(table);
             }
 
             EXPECT_TRUE(same);
@@ -640,9 +643,9 @@ TEST_SUITE(Foundation_Image_ColorSpace_Reference)
 
     TEST_CASE(ColorSpaceName_GivesNamesAndEmptyForOtherValues)
     {
-        EXPECT_EQ(string("spectral"), string(color_space_name(ColorSpaceSpectral)));
-        EXPECT_EQ(string("linear_rgb"), string(color_space_name(ColorSpaceLinearRGB)));
-        EXPECT_EQ(string(), string(color_space_name(static_cast<ColorSpace>(7))));
+        EXPECT_EQ(std::string("spectral"), std::string(color_space_name(ColorSpaceSpectral)));
+        EXPECT_EQ(std::string("linear_rgb"), std::string(color_space_name(ColorSpaceLinearRGB)));
+        EXPECT_EQ(std::string(), std::string(color_space_name(static_cast<ColorSpace>(7))));
     }
 
     TEST_CASE(SpectrumToSpectrum_GivenOneOrTwoSamples_HoldsOrInterpolatesLinearly)

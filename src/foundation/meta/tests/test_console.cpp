@@ -11,7 +11,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_console_test
 {
     // Runs the action with the stream sent to a file, and returns what it wrote there.
     std::string capture(std::FILE* stream, const std::function<void()>& action)
@@ -36,6 +36,8 @@ namespace
 
 TEST_SUITE(Foundation_Platform_Console)
 {
+    using namespace foundation_console_test;
+
     TEST_CASE(SetTextColor_GivenStdErrAndBrightRed_WritesSequenceToStdErr)
     {
         const std::string written = capture(stderr, []() { console().set_text_color(Console::StdErr, Console::BrightRed); });
@@ -60,6 +62,8 @@ TEST_SUITE(Foundation_Platform_Console)
 
 TEST_SUITE(Foundation_Utility_Log_ConsoleLogTarget)
 {
+    using namespace foundation_console_test;
+
     // Standard error goes to a file here, so no colour may be written.
     TEST_CASE(Write_GivenStdErrIsNotTerminal_WritesPlainLines)
     {

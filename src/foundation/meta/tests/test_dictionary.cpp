@@ -4,10 +4,11 @@
 #include <string>
 
 using namespace foundation;
-using namespace std;
 
 TEST_SUITE(Foundation_Utility_StringDictionary)
 {
+    using namespace std;
+
     TEST_CASE(EqualityOperator_GivenTwoEmptyDictionaries_ReturnsTrue)
     {
         StringDictionary first;
@@ -166,6 +167,8 @@ TEST_SUITE(Foundation_Utility_DictionaryDictionary)
 
 TEST_SUITE(Foundation_Utility_Dictionary)
 {
+    using namespace std;
+
     TEST_CASE(Constructor_ConstructsEmptyDictionary)
     {
         Dictionary dic;

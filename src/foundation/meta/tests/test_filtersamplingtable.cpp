@@ -11,7 +11,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_filtersamplingtable_test
 {
     // Write table samples (left of the y axis, in red) beside rejection samples of
     // the 2D filter (right of it, in blue) as a matplotlib script.
@@ -98,6 +98,8 @@ namespace
 
 TEST_SUITE(Foundation_Image_FilterSamplingTable_BoxFilter)
 {
+    using namespace foundation_filtersamplingtable_test;
+
     TEST_CASE(PlotSamples)
     {
         plot_samples(
@@ -109,6 +111,8 @@ TEST_SUITE(Foundation_Image_FilterSamplingTable_BoxFilter)
 
 TEST_SUITE(Foundation_Image_FilterSamplingTable_TriangleFilter)
 {
+    using namespace foundation_filtersamplingtable_test;
+
     TEST_CASE(PlotSamples)
     {
         plot_samples(
@@ -120,6 +124,8 @@ TEST_SUITE(Foundation_Image_FilterSamplingTable_TriangleFilter)
 
 TEST_SUITE(Foundation_Image_FilterSamplingTable_GaussianFilter)
 {
+    using namespace foundation_filtersamplingtable_test;
+
     TEST_CASE(PlotSamples)
     {
         plot_samples(
@@ -131,6 +137,8 @@ TEST_SUITE(Foundation_Image_FilterSamplingTable_GaussianFilter)
 
 TEST_SUITE(Foundation_Image_FilterSamplingTable_BlackmanFilter)
 {
+    using namespace foundation_filtersamplingtable_test;
+
     TEST_CASE(PlotSamples)
     {
         plot_samples(

@@ -14,10 +14,11 @@
 #include <string>
 
 using namespace foundation;
-using namespace std;
 
 TEST_SUITE(Foundation_Image_GenericImageFileWriter)
 {
+    using namespace std;
+
     void draw_radial_gradient_prone_to_banding(Image& image)
     {
         const CanvasProperties& props = image.properties();

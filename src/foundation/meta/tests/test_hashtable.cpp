@@ -5,7 +5,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_hashtable_test
 {
     struct KeyHasher
     {
@@ -27,6 +27,8 @@ namespace
 
 TEST_SUITE(Foundation_Utility_Containers_HashTable)
 {
+    using namespace foundation_hashtable_test;
+
     TEST_CASE(Get_TableIsEmpty_ReturnsNullptr)
     {
         HashTableType table;
@@ -53,6 +55,8 @@ TEST_SUITE(Foundation_Utility_Containers_HashTable)
 
 TEST_SUITE(Foundation_Utility_Containers_HashTable_Buckets)
 {
+    using namespace foundation_hashtable_test;
+
     // Every key shares the single bucket of a one-bucket table.
     TEST_CASE(Get_GivenKeysSharingBucket_FindsEachValue)
     {

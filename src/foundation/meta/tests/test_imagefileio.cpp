@@ -26,10 +26,11 @@
 
 namespace bf = boost::filesystem;
 using namespace foundation;
-using namespace std;
 
 TEST_SUITE(Foundation_Image_ImageFileIO)
 {
+    using namespace std;
+
     const string Outputs = "unit tests/outputs/";
 
     // Every pixel distinct, so that misplaced tiles show.

@@ -9,7 +9,7 @@
 
 using namespace foundation;
 
-namespace
+TEST_SUITE(Foundation_Math_Intersection_RaySphere)
 {
     const Vector3d SphereCenter(6.0, 4.0, 0.0);
     const Vector3d RayOrigin(2.0, 1.0, 0.0);
@@ -20,10 +20,7 @@ namespace
     {
         return FP<double>::from_bits(0x7FFFFFFFFFFFFFFFull);
     }
-}
 
-TEST_SUITE(Foundation_Math_Intersection_RaySphere)
-{
     TEST_CASE(IntersectSphere_RayMissesSphere_ReturnsFalse)
     {
         const Ray3d ray(RayOrigin + Vector3d(6.0, 0.0, 0.0), RayDirection, 1.0, 6.0);

@@ -8,7 +8,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_intersection_raytriangle_test
 {
     // Half of the square with corners (+-0.5, 0, +-0.5); its edge from P to R is the diagonal.
     template <typename TriangleType>
@@ -78,12 +78,16 @@ namespace
 
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleMT)
 {
+    using namespace foundation_intersection_raytriangle_test;
+
     using Fixture = RayTriangleFixture<TriangleMT<double> >;
     RAY_TRIANGLE_CASES()
 }
 
 TEST_SUITE(Foundation_Math_Intersection_RayTriangleSSK)
 {
+    using namespace foundation_intersection_raytriangle_test;
+
     using Fixture = RayTriangleFixture<TriangleSSK<double> >;
     RAY_TRIANGLE_CASES()
 }

@@ -20,7 +20,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_job_test
 {
     struct EmptyJob
       : public IJob
@@ -76,6 +76,8 @@ TEST_SUITE(Foundation_Utility_Job_AbortSwitch)
 
 TEST_SUITE(Foundation_Utility_Job_JobQueue)
 {
+    using namespace foundation_job_test;
+
     struct JobNotifyingAboutDestruction
       : public IJob
     {
@@ -241,6 +243,8 @@ TEST_SUITE(Foundation_Utility_Job_JobQueue)
 
 TEST_SUITE(Foundation_Utility_Job_JobManager)
 {
+    using namespace foundation_job_test;
+
     struct JobCreatingAnotherJob
       : public IJob
     {
@@ -310,6 +314,8 @@ TEST_SUITE(Foundation_Utility_Job_JobManager)
 
 TEST_SUITE(Foundation_Utility_Job_WorkerThread)
 {
+    using namespace foundation_job_test;
+
     struct JobThrowingBadAllocException
       : public IJob
     {
@@ -382,6 +388,8 @@ TEST_SUITE(Foundation_Utility_Job_WorkerThread)
 
 TEST_SUITE(Foundation_Utility_Job_JobQueueCompletion)
 {
+    using namespace foundation_job_test;
+
     using TestSuiteFoundation_Utility_Job_JobQueue::JobNotifyingAboutDestruction;
 
     TEST_CASE(AcquireScheduledJob_TakesJobsInSchedulingOrder)
@@ -532,6 +540,8 @@ TEST_SUITE(Foundation_Utility_Job_JobQueueCompletion)
 
 TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
 {
+    using namespace foundation_job_test;
+
     using TestSuiteFoundation_Utility_Job_JobManager::FixtureJobManager;
     using TestSuiteFoundation_Utility_Job_JobManager::JobCreatingAnotherJob;
 

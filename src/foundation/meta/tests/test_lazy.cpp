@@ -5,7 +5,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_lazy_test
 {
     struct Object
     {
@@ -31,6 +31,8 @@ namespace
 
 TEST_SUITE(Foundation_Utility_Lazy_Access)
 {
+    using namespace foundation_lazy_test;
+
     struct NullObjectFactory
       : public ILazyFactory<Object>
     {
@@ -75,6 +77,8 @@ TEST_SUITE(Foundation_Utility_Lazy_Access)
 
 TEST_SUITE(Foundation_Utility_Lazy_Sharing)
 {
+    using namespace foundation_lazy_test;
+
     struct CountingFactory
       : public ILazyFactory<Object>
     {

@@ -9,7 +9,7 @@
 using namespace foundation;
 using namespace foundation::file_test;
 
-namespace
+namespace foundation_logtargets_test
 {
     struct ReleaseTarget
     {
@@ -19,6 +19,8 @@ namespace
 
 TEST_SUITE(Foundation_Utility_Log_StringLogTarget)
 {
+    using namespace foundation_logtargets_test;
+
     TEST_CASE(Write_GivenMultiLineMessage_RepeatsHeaderOnEveryLine)
     {
         std::unique_ptr<StringLogTarget, ReleaseTarget> target(create_string_log_target());
@@ -51,6 +53,8 @@ TEST_SUITE(Foundation_Utility_Log_StringLogTarget)
 
 TEST_SUITE(Foundation_Utility_Log_FileLogTarget)
 {
+    using namespace foundation_logtargets_test;
+
     TEST_CASE(Open_GivenPathInMissingDirectory_ReturnsFalse)
     {
         std::unique_ptr<FileLogTarget, ReleaseTarget> target(create_file_log_target());
@@ -95,6 +99,8 @@ TEST_SUITE(Foundation_Utility_Log_FileLogTarget)
 
 TEST_SUITE(Foundation_Utility_Log_OpenFileLogTarget)
 {
+    using namespace foundation_logtargets_test;
+
     TEST_CASE(Write_WritesLinesToCallersStream)
     {
         const char* path = "unit tests/outputs/test_openfilelogtarget.txt";

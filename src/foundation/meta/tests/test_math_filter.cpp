@@ -11,7 +11,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_math_filter_test
 {
     // A separable 2D filter made of two 1D filters.
     template <typename Filter1>
@@ -91,6 +91,8 @@ namespace
 
 TEST_SUITE(Foundation_Math_Filter_BoxFilter1)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(TestPropertyGetters)
     {
         const BoxFilter1<double> filter(2.0);
@@ -107,6 +109,8 @@ TEST_SUITE(Foundation_Math_Filter_BoxFilter1)
 
 TEST_SUITE(Foundation_Math_Filter_TriangleFilter1)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const SeparableFilter2<TriangleFilter1<double>> filter(TriangleFilter1<double>(2.0), TriangleFilter1<double>(3.0));
@@ -123,6 +127,8 @@ TEST_SUITE(Foundation_Math_Filter_TriangleFilter1)
 
 TEST_SUITE(Foundation_Math_Filter_GaussianFilter1)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const SeparableFilter2<GaussianFilter1<double>> filter(GaussianFilter1<double>(2.0, 4.0), GaussianFilter1<double>(3.0, 4.0));
@@ -139,6 +145,8 @@ TEST_SUITE(Foundation_Math_Filter_GaussianFilter1)
 
 TEST_SUITE(Foundation_Math_Filter_BlackmanHarrisFilter1)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const SeparableFilter2<BlackmanHarrisFilter1<double>> filter(BlackmanHarrisFilter1<double>(2.0), BlackmanHarrisFilter1<double>(3.0));
@@ -155,6 +163,8 @@ TEST_SUITE(Foundation_Math_Filter_BlackmanHarrisFilter1)
 
 TEST_SUITE(Foundation_Math_Filter_BoxFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(TestPropertyGetters)
     {
         const BoxFilter2<double> filter(2.0, 3.0);
@@ -172,6 +182,8 @@ TEST_SUITE(Foundation_Math_Filter_BoxFilter2)
 
 TEST_SUITE(Foundation_Math_Filter_TriangleFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const TriangleFilter2<double> filter(2.0, 3.0);
@@ -188,6 +200,8 @@ TEST_SUITE(Foundation_Math_Filter_TriangleFilter2)
 
 TEST_SUITE(Foundation_Math_Filter_GaussianFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const GaussianFilter2<double> filter(2.0, 3.0, 4.0);
@@ -212,6 +226,8 @@ TEST_SUITE(Foundation_Math_Filter_GaussianFilter2)
 
 TEST_SUITE(Foundation_Math_Filter_MitchellFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const double B = 1.0 / 3;
@@ -235,6 +251,8 @@ TEST_SUITE(Foundation_Math_Filter_MitchellFilter2)
 
 TEST_SUITE(Foundation_Math_Filter_LanczosFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const LanczosFilter2<double> filter(2.0, 3.0, 3.0);
@@ -254,6 +272,8 @@ TEST_SUITE(Foundation_Math_Filter_LanczosFilter2)
 
 TEST_SUITE(Foundation_Math_Filter_BlackmanHarrisFilter2)
 {
+    using namespace foundation_math_filter_test;
+
     TEST_CASE(Evaluate_PointsOnDomainBorder_ReturnsZero)
     {
         const BlackmanHarrisFilter2<double> filter(2.0, 3.0);

@@ -5,7 +5,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_stopwatch_test
 {
     // A timer that only the cases move; reading it costs nothing.
     struct FakeTimer
@@ -21,6 +21,8 @@ namespace
 
 TEST_SUITE(Foundation_Utility_Stopwatch)
 {
+    using namespace foundation_stopwatch_test;
+
     TEST_CASE(TestUnstartedStopwatch)
     {
         FakeStopwatch sw;
@@ -189,6 +191,8 @@ TEST_SUITE(Foundation_Utility_Stopwatch)
 
 TEST_SUITE(Foundation_Utility_Stopwatch_Overhead)
 {
+    using namespace foundation_stopwatch_test;
+
     // A timer whose every reading advances by 5 ticks: a start followed at once
     // by a measure costs 5 ticks, which the calibrated overhead removes.
     struct SteppingTimer

@@ -15,10 +15,11 @@
 #include <vector>
 
 using namespace foundation;
-using namespace std;
 
 TEST_SUITE(Foundation_Utility_String)
 {
+    using namespace std;
+
     class Foo
     {
     };

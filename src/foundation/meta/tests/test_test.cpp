@@ -6,7 +6,7 @@
 
 using namespace foundation;
 
-namespace
+namespace foundation_test_test
 {
     struct FakeTestListener
       : public TestListenerBase
@@ -120,6 +120,8 @@ TEST_SUITE(Foundation_Utility_Test_TestResult)
 
 TEST_SUITE(Foundation_Utility_Test_TestSuiteRepository)
 {
+    using namespace foundation_test_test;
+
     TEST_CASE(GetSuiteCount_GivenTestSuiteRepositoryWithOneSuite_ReturnsOne)
     {
         TestSuiteRepository repository;
@@ -171,6 +173,8 @@ TEST_SUITE(Foundation_Utility_Test_TestSuiteRepository)
 
 TEST_SUITE(Foundation_Utility_Test_TestSuite)
 {
+    using namespace foundation_test_test;
+
     struct PassingTestCase
       : public ITestCase
     {

@@ -9,10 +9,11 @@
 #include <string>
 
 using namespace foundation;
-using namespace std;
 
 TEST_SUITE(Foundation_Math_TraversalStatistics)
 {
+    using namespace std;
+
     TEST_CASE(BSPPrint_GivenFreshRecord_PrintsZeros)
     {
         bsp::TraversalStatistics stats;
