@@ -1,3 +1,4 @@
+#include "renderer/kernel/intersection/embreedevice.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
 #include "renderer/modeling/camera/camera.h"
@@ -11,6 +12,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
@@ -85,6 +87,19 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
 
         EXPECT_FEQ(Vector3f(-9.0f), bbox.min);
         EXPECT_FEQ(Vector3f(11.0f), bbox.max);
+    }
+
+    TEST_CASE(Construction_MakesTheDefaultSurfaceShaderAndTheEmbreeDevice)
+    {
+        const auto_release_ptr<Scene> scene = SceneFactory::create();
+
+        EXPECT_EQ(std::string("scene"), scene->get_name());
+        EXPECT_EQ(static_cast<Entity*>(nullptr), scene->get_parent());
+        EXPECT_EQ(Scene::get_class_uid(), scene->get_class_uid());
+        EXPECT_EQ(std::string("default_surface_shader"), scene->get_default_surface_shader().get_name());
+        EXPECT_EQ(static_cast<Entity*>(nullptr), scene->get_default_surface_shader().get_parent());
+        EXPECT_TRUE(scene->get_embree_device().get_device() != nullptr);
+        EXPECT_EQ(static_cast<const Camera*>(nullptr), scene->get_active_camera());
     }
 
     using scene_test::Journal;
