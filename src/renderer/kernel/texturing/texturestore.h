@@ -18,7 +18,8 @@ namespace renderer
 
 //
 // The render-wide cache of the tiles of a scene's textures. Tiles are loaded through
-// their texture on first demand and handed back to it when the store is destroyed.
+// their texture on first demand, as the texture delivers them, and stay until the
+// store is destroyed, which hands them back; the parameter block is not read yet.
 // Rendering threads never read the store directly: each thread's texture cache keeps
 // the records it uses pinned (their owner count above zero), and a pinned record stays
 // at the same address. Every lookup runs under the store's mutex; owner counts change

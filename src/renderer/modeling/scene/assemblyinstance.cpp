@@ -143,6 +143,19 @@ bool AssemblyInstance::on_frame_begin(
 }
 
 
+void prepare_transform_sequences(const BaseGroup& group)
+{
+    for (AssemblyInstance& assembly_instance : group.assembly_instances())
+    {
+        if (!assembly_instance.transform_sequence().is_prepared())
+            assembly_instance.prepare_transform_sequence();
+    }
+
+    for (const Assembly& assembly : group.assemblies())
+        prepare_transform_sequences(assembly);
+}
+
+
 //
 // AssemblyInstanceFactory class implementation.
 //

@@ -11,6 +11,7 @@
 
 namespace foundation { class IAbortSwitch; }
 namespace renderer { class Assembly; }
+namespace renderer { class BaseGroup; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
@@ -107,6 +108,12 @@ class AssemblyInstanceFactory
         const ParamArray&   params,
         const char*         assembly_name);
 };
+
+
+// Prepares the transform sequences of the assembly instances at every depth below
+// the group that changed since their last successful preparation, for what bounds or
+// traces the scene before the instances' frame begin.
+void prepare_transform_sequences(const BaseGroup& group);
 
 
 //

@@ -30,20 +30,6 @@ namespace
 {
     const UniqueID g_class_uid = new_guid();
 
-    // Assembly instances do not prepare their transform sequences before their first
-    // frame begins, but bounding and tracing at render begin already need them.
-    void prepare_assembly_instance_transforms(const BaseGroup& group)
-    {
-        for (AssemblyInstance& assembly_instance : group.assembly_instances())
-        {
-            if (!assembly_instance.transform_sequence().is_prepared())
-                assembly_instance.prepare_transform_sequence();
-        }
-
-        for (const Assembly& assembly : group.assemblies())
-            prepare_assembly_instance_transforms(assembly);
-    }
-
     bool is_seen_by_camera_or_shadow_rays(const VisibilityFlags::Type flags)
     {
         return (flags & (VisibilityFlags::CameraRay | VisibilityFlags::ShadowRay)) != 0;
@@ -276,7 +262,9 @@ bool Scene::on_render_begin(
     if (!Entity::on_render_begin(project, parent, recorder, abort_switch))
         return false;
 
-    prepare_assembly_instance_transforms(*this);
+    // Assembly instances prepare their sequences at frame begin, but bounding and
+    // tracing already need them now, on the first rendering cycle too.
+    prepare_transform_sequences(*this);
 
     m_render_data.m_bbox = compute_bbox();
     m_render_data.m_center = (m_render_data.m_bbox.min + m_render_data.m_bbox.max) * 0.5f;
