@@ -117,6 +117,14 @@ class ParamArray
     // True when the text equals one of the entries of the list.
     static bool contains(const std::vector<std::string>& list, const std::string& s);
 
+    // Logs the message of a value that does not convert, for reads that check what
+    // they converted (a range, for example) themselves.
+    static void report_invalid_value(
+        const char*                     value,
+        const char*                     name,
+        const std::string&              default_value,
+        const MessageContext&           context);
+
   private:
     void insert_path_text(const char* path, const char* value);
 
@@ -128,11 +136,6 @@ class ParamArray
         const std::string&              default_value,
         const MessageContext&           context);
 
-    static void report_invalid_value(
-        const char*                     value,
-        const char*                     name,
-        const std::string&              default_value,
-        const MessageContext&           context);
 };
 
 

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/aabb.h"
+
+#include <cstddef>
 
 namespace renderer
 {
@@ -45,6 +51,46 @@ class DummyEntityReleaseCheck
 
   private:
     bool& m_release_was_called;
+};
+
+// An object without geometry or material slots whose local box is the given one.
+class BoundingBoxObject
+  : public Object
+{
+  public:
+    BoundingBoxObject(const char* name, const foundation::AABB3f& bbox)
+      : Object(name, ParamArray())
+      , m_bbox(bbox)
+    {
+    }
+
+    void release() override
+    {
+        delete this;
+    }
+
+    const char* get_model() const override
+    {
+        return "boundingbox_object";
+    }
+
+    foundation::AABB3f compute_local_bbox() const override
+    {
+        return m_bbox;
+    }
+
+    std::size_t get_material_slot_count() const override
+    {
+        return 0;
+    }
+
+    const char* get_material_slot(const std::size_t index) const override
+    {
+        return nullptr;
+    }
+
+  private:
+    const foundation::AABB3f m_bbox;
 };
 
 }   // namespace renderer

@@ -22,6 +22,7 @@ TransformSequence::TransformSequence()
   , m_interpolator_count(0)
   , m_can_swap_handedness(false)
   , m_all_swap_handedness(false)
+  , m_prepared(false)
 {
 }
 
@@ -33,6 +34,7 @@ TransformSequence::TransformSequence(const TransformSequence& rhs)
   , m_interpolator_count(rhs.m_interpolator_count)
   , m_can_swap_handedness(rhs.m_can_swap_handedness)
   , m_all_swap_handedness(rhs.m_all_swap_handedness)
+  , m_prepared(rhs.m_prepared)
 {
     if (m_size > 0)
     {
@@ -58,6 +60,7 @@ TransformSequence::TransformSequence(TransformSequence&& rhs) noexcept
   , m_interpolators(std::move(rhs.m_interpolators))
   , m_can_swap_handedness(rhs.m_can_swap_handedness)
   , m_all_swap_handedness(rhs.m_all_swap_handedness)
+  , m_prepared(rhs.m_prepared)
 {
     rhs.clear();
 }
@@ -81,6 +84,7 @@ TransformSequence& TransformSequence::operator=(TransformSequence&& rhs) noexcep
         m_interpolators = std::move(rhs.m_interpolators);
         m_can_swap_handedness = rhs.m_can_swap_handedness;
         m_all_swap_handedness = rhs.m_all_swap_handedness;
+        m_prepared = rhs.m_prepared;
         rhs.clear();
     }
 
@@ -101,6 +105,7 @@ void TransformSequence::release_interpolators()
 {
     m_interpolator_count = 0;
     m_interpolators.reset();
+    m_prepared = false;
 }
 
 void TransformSequence::set_transform(const float time, const Transformd& transform)
@@ -227,6 +232,7 @@ bool TransformSequence::prepare()
             break;
     }
 
+    m_prepared = success;
     return success;
 }
 

@@ -69,6 +69,9 @@ class TransformSequence
     // when a pair of keys cannot be interpolated (a rotation that is not a unit quaternion).
     bool prepare();
 
+    // True when the last prepare() succeeded and the keys have not changed since.
+    bool is_prepared() const { return m_prepared; }
+
     // The transform at time: a key's own transform, or the interpolated one written into
     // scratch. Before the first key the first transform, after the last the last.
     const foundation::Transformd& evaluate(const float time, foundation::Transformd& scratch) const;
@@ -115,6 +118,7 @@ class TransformSequence
 
     bool                                        m_can_swap_handedness;
     bool                                        m_all_swap_handedness;
+    bool                                        m_prepared;
 
     void release_interpolators();
 

@@ -7,6 +7,7 @@
 #include "foundation/utility/lazy.h"
 #include "foundation/utility/poolallocator.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstdint>
 #include <map>
@@ -319,6 +320,41 @@ TEST_SUITE(Foundation_Utility_Cache_SACacheReplacement)
 
         ASSERT_EQ(1, swapper.m_unloads.size());
         EXPECT_EQ(2, swapper.m_unloads[0]);
+    }
+
+    // Fails to load the key 99.
+    struct ThrowingSwapper
+      : public RecordingSwapper
+    {
+        void load(const std::uint64_t key, std::uint64_t& element)
+        {
+            if (key == 99)
+                throw Exception("cannot load");
+            RecordingSwapper::load(key, element);
+        }
+    };
+
+    TEST_CASE(Get_GivenLoadThatThrows_LeavesTheReplacedWayEmpty)
+    {
+        KeyHasher key_hasher;
+        ThrowingSwapper swapper;
+
+        {
+            SACache<std::uint64_t, KeyHasher, std::uint64_t, ThrowingSwapper, 1, 1> cache(
+                key_hasher, swapper, InvalidKey);
+
+            cache.get(1);
+            EXPECT_EXCEPTION(Exception, { cache.get(99); });
+
+            // The key unloaded for the failed load is no longer in the cache.
+            EXPECT_EQ(10, cache.get(1));
+            EXPECT_EQ(0, cache.get_hit_count());
+        }
+
+        const std::vector<std::uint64_t> expected_loads = { 1, 1 };
+        const std::vector<std::uint64_t> expected_unloads = { 1, 1 };
+        EXPECT_EQ(expected_loads, swapper.m_loads);
+        EXPECT_EQ(expected_unloads, swapper.m_unloads);
     }
 }
 

@@ -189,7 +189,13 @@ Element& SACache<Key, KeyHasher, Element, ElementSwapper, Lines, Ways>::get(cons
         way = line.get_victim();
 
         if (line.m_keys[way] != m_invalid_key)
+        {
             m_element_swapper.unload(line.m_keys[way], line.m_elements[way]);
+
+            // Empty until the load succeeds: a load that throws must not leave the
+            // unloaded element behind under its key.
+            line.m_keys[way] = m_invalid_key;
+        }
 
         m_element_swapper.load(key, line.m_elements[way]);
         line.m_keys[way] = key;

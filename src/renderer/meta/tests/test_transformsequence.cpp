@@ -758,6 +758,40 @@ TEST_SUITE(Renderer_Utility_TransformSequence)
         const Transformd xform = sequence.evaluate(0.5);
         EXPECT_EQ(has_negative_determinant(xform), sequence.swaps_handedness(xform));
     }
+
+    TEST_CASE(IsPrepared_HoldsFromASuccessfulPrepareToTheNextChange)
+    {
+        const double shear_rows[16] =
+        {
+            1.0, 1.0, 0.0, 0.0,
+            0.0, 1.0, 0.0, 0.0,
+            0.0, 0.0, 1.0, 0.0,
+            0.0, 0.0, 0.0, 1.0
+        };
+
+        TransformSequence sequence;
+        EXPECT_FALSE(sequence.is_prepared());
+
+        sequence.set_transform(1.0f, make_translation(1.0, 0.0, 0.0));
+        sequence.set_transform(0.0f, make_translation(0.0, 0.0, 0.0));
+        EXPECT_TRUE(sequence.prepare());
+        EXPECT_TRUE(sequence.is_prepared());
+        EXPECT_TRUE(TransformSequence(sequence).is_prepared());
+
+        sequence.set_transform(1.0f, make_translation(2.0, 0.0, 0.0));
+        EXPECT_FALSE(sequence.is_prepared());
+
+        sequence.prepare();
+        sequence.optimize();
+        EXPECT_FALSE(sequence.is_prepared());
+
+        sequence.set_transform(2.0f, make_transform(shear_rows));
+        EXPECT_FALSE(sequence.prepare());
+        EXPECT_FALSE(sequence.is_prepared());
+
+        sequence.clear();
+        EXPECT_FALSE(sequence.is_prepared());
+    }
 }
 
 TEST_SUITE(Renderer_Utility_TransformSequence_Robustness)

@@ -84,15 +84,19 @@ APIString Entity::get_path() const
     return APIString(path.c_str());
 }
 
-std::uint64_t Entity::compute_signature() const
+std::uint64_t combine_signatures(const std::uint64_t first, const std::uint64_t second)
 {
-    // The unique id then the version id, as little-endian bytes.
-    const std::uint64_t values[2] = { get_uid(), get_version_id() };
+    const std::uint64_t values[2] = { first, second };
     unsigned char bytes[16];
     for (std::size_t i = 0; i < 16; ++i)
         bytes[i] = static_cast<unsigned char>(values[i / 8] >> (8 * (i % 8)));
 
     return siphash24(bytes, sizeof(bytes), 0, 0);
+}
+
+std::uint64_t Entity::compute_signature() const
+{
+    return combine_signatures(get_uid(), get_version_id());
 }
 
 void Entity::collect_asset_paths(StringArray& paths) const

@@ -115,6 +115,11 @@ class Entity
 };
 
 
+// The SipHash-2-4, under the zero key, of the two values as 16 little-endian bytes:
+// the signature of something made of two signed parts.
+std::uint64_t combine_signatures(const std::uint64_t first, const std::uint64_t second);
+
+
 //
 // Entity class implementation.
 //

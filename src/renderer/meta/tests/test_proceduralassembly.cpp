@@ -1,0 +1,239 @@
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/archiveassembly.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/proceduralassembly.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
+
+#include <string>
+#include <vector>
+
+using namespace foundation;
+using namespace renderer;
+
+TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
+{
+    using scene_test::Journal;
+
+    // Generates two objects and two instances of them.
+    class TwoObjectsAssembly
+      : public ProceduralAssembly
+    {
+      public:
+        TwoObjectsAssembly(std::size_t& expansions)
+          : ProceduralAssembly("generator", ParamArray())
+          , m_expansions(expansions)
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+      protected:
+        bool do_expand_contents(
+            const Project&  project,
+            const Assembly* parent,
+            IAbortSwitch*   abort_switch) override
+        {
+            ++m_expansions;
+
+            for (const char* name : { "object1", "object2" })
+            {
+                objects().insert(
+                    auto_release_ptr<Object>(new BoundingBoxObject(name, AABB3f(Vector3f(0.0f), Vector3f(1.0f)))));
+                object_instances().insert(scene_test::make_object_instance((std::string(name) + "_inst").c_str(), name));
+            }
+
+            return true;
+        }
+
+      private:
+        std::size_t& m_expansions;
+    };
+
+    TEST_CASE(ExpandContents_RunsTheModelOnceAndLogsWhatItMade)
+    {
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        std::size_t expansions = 0;
+        auto_release_ptr<Assembly> assembly(new TwoObjectsAssembly(expansions));
+        ProceduralAssembly& procedural = static_cast<ProceduralAssembly&>(*assembly);
+        project->get_scene()->assemblies().insert(assembly);
+
+        const std::string log =
+            global_log_test::logged(
+                [&]()
+                {
+                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr));
+                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr));
+                });
+
+        EXPECT_EQ(1, expansions);
+        EXPECT_EQ(
+            "info: expanding procedural assembly \"/scene/generator\"...\n"
+            "info: procedural assembly \"/scene/generator\" expanded to the following entities:\n"
+            "info:   assemblies                    0\n"
+            "info:   assembly instances            0\n"
+            "info:   bsdfs                         0\n"
+            "info:   bssrdfs                       0\n"
+            "info:   colors                        0\n"
+            "info:   edfs                          0\n"
+            "info:   lights                        0\n"
+            "info:   materials                     0\n"
+            "info:   objects                       2\n"
+            "info:   object instances              2\n"
+            "info:   shader groups                 0\n"
+            "info:   surface shaders               0\n"
+            "info:   textures                      0\n"
+            "info:   texture instances             0\n"
+            "info:   volumes                       0\n",
+            log);
+
+        for (const Object& object : procedural.objects())
+            EXPECT_EQ(static_cast<const Entity*>(&procedural), object.get_parent());
+    }
+
+    TEST_CASE(ExpandContents_GivenFailingModel_LeavesTheAssemblyToBeExpandedAgain)
+    {
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        Journal journal;
+        auto_release_ptr<Assembly> assembly(new scene_test::TestProceduralAssembly(journal, "failing", true));
+        ProceduralAssembly& procedural = static_cast<ProceduralAssembly&>(*assembly);
+        project->get_scene()->assemblies().insert(assembly);
+
+        const std::string log =
+            global_log_test::logged(
+                [&]()
+                {
+                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr));
+                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr));
+                });
+
+        EXPECT_EQ(2, journal.m_calls.size());
+        EXPECT_EQ(
+            "info: expanding procedural assembly \"/scene/failing\"...\n"
+            "info: expanding procedural assembly \"/scene/failing\"...\n",
+            log);
+    }
+
+    TEST_CASE(SwapContents_MovesEntitiesAndMakesTheirNewAssemblyTheirParent)
+    {
+        Journal journal;
+        auto_release_ptr<Assembly> procedural(new scene_test::TestProceduralAssembly(journal, "procedural"));
+        auto_release_ptr<Assembly> other = AssemblyFactory().create("other", ParamArray());
+
+        BSDF* bsdf =
+            new scene_test::Probe<BSDF>(journal, false, "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray());
+        other->bsdfs().insert(auto_release_ptr<BSDF>(bsdf));
+        procedural->assemblies().insert(AssemblyFactory().create("child", ParamArray()));
+
+        static_cast<ProceduralAssembly&>(*procedural).swap_contents(*other);
+
+        EXPECT_EQ(bsdf, procedural->bsdfs().get_by_name("bsdf"));
+        EXPECT_EQ(static_cast<Entity*>(procedural.get()), bsdf->get_parent());
+        EXPECT_TRUE(other->bsdfs().empty());
+        EXPECT_TRUE(procedural->assemblies().empty());
+        EXPECT_EQ(static_cast<Entity*>(other.get()), other->assemblies().get_by_name("child")->get_parent());
+    }
+
+    auto_release_ptr<Assembly> make_archive_assembly(const ParamArray& params)
+    {
+        return ArchiveAssemblyFactory().create("archive", params);
+    }
+
+    TEST_CASE(ArchiveAssembly_WhoseFileDoesNotLoad_FailsItsExpansionEveryTime)
+    {
+        struct Row
+        {
+            ParamArray  params;
+            std::string expected_log;
+        };
+
+        const Row rows[] =
+        {
+            {
+                ParamArray().insert("filename", "archive.lanterrow"),
+                "error: cannot load archive file \"archive.lanterrow\": archive assemblies need the project file reader.\n"
+            },
+            {
+                ParamArray(),
+                "error: required parameter \"filename\" not found; continuing using value \"\".\n"
+                "error: cannot load archive file \"\": archive assemblies need the project file reader.\n"
+            }
+        };
+
+        for (const Row& row : rows)
+        {
+            const auto_release_ptr<Project> project = scene_test::make_project();
+            Scene& scene = *project->get_scene();
+            scene.assemblies().insert(make_archive_assembly(row.params));
+
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                const std::string log =
+                    global_log_test::logged([&]() { EXPECT_FALSE(scene.expand_procedural_assemblies(*project)); });
+
+                EXPECT_EQ(
+                    "info: expanding procedural assembly \"/scene/archive\"...\n" + row.expected_log,
+                    log);
+            }
+
+            EXPECT_TRUE(scene.assemblies().get_by_name("archive")->objects().empty());
+        }
+    }
+
+    TEST_CASE(ArchiveAssembly_AssetPathsAreTheFileNameAlone)
+    {
+        auto_release_ptr<Assembly> with_file = make_archive_assembly(ParamArray().insert("filename", "a.lanterrow"));
+        with_file->assemblies().insert(make_archive_assembly(ParamArray().insert("filename", "nested.lanterrow")));
+        auto_release_ptr<Assembly> without_file = make_archive_assembly(ParamArray());
+
+        StringArray paths;
+        with_file->collect_asset_paths(paths);
+        without_file->collect_asset_paths(paths);
+
+        ASSERT_EQ(1, paths.size());
+        EXPECT_EQ(std::string("a.lanterrow"), paths[0]);
+
+        with_file->update_asset_paths(StringDictionary().insert("a.lanterrow", "b.lanterrow"));
+        EXPECT_EQ(std::string("b.lanterrow"), with_file->get_parameters().strings().get("filename"));
+
+        without_file->update_asset_paths(StringDictionary());
+        EXPECT_FALSE(without_file->get_parameters().strings().exist("filename"));
+
+        EXPECT_EXCEPTION(
+            ExceptionDictionaryKeyNotFound,
+            { with_file->update_asset_paths(StringDictionary().insert("a.lanterrow", "c.lanterrow")); });
+    }
+
+    TEST_CASE(ArchiveAssemblyFactory_DescribesTheModel)
+    {
+        const ArchiveAssemblyFactory factory;
+
+        EXPECT_EQ(std::string("archive_assembly"), factory.get_model());
+        EXPECT_EQ(std::string("Archive Assembly"), factory.get_model_metadata().strings().get("label"));
+
+        const DictionaryArray inputs = factory.get_input_metadata();
+        ASSERT_EQ(1, inputs.size());
+        EXPECT_EQ(std::string("filename"), inputs[0].strings().get("name"));
+        EXPECT_EQ(std::string("required"), inputs[0].strings().get("use"));
+
+        auto_release_ptr<Assembly> assembly = factory.create("archive", ParamArray());
+        EXPECT_EQ(std::string("archive_assembly"), assembly->get_model());
+        EXPECT_TRUE(dynamic_cast<ProceduralAssembly*>(assembly.get()) != nullptr);
+    }
+}

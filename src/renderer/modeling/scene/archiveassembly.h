@@ -1,0 +1,41 @@
+#pragma once
+
+#include "renderer/modeling/scene/iassemblyfactory.h"
+
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace foundation { class Dictionary; }
+namespace renderer { class Assembly; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// Creates archive assemblies: procedural assemblies whose contents are those of the
+// assembly "assembly" of another project file, named by the "filename" parameter and
+// resolved through the project's search paths. An archive whose file cannot be read
+// fails the expansion, which the next render tries again.
+//
+
+class ArchiveAssemblyFactory
+  : public IAssemblyFactory
+{
+  public:
+    void release() override;
+
+    // "archive_assembly".
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    // "filename".
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    foundation::auto_release_ptr<Assembly> create(
+        const char*         name,
+        const ParamArray&   params) const override;
+};
+
+}   // namespace renderer
