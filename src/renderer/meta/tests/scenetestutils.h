@@ -3,6 +3,8 @@
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/meta/tests/scalarsource.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/material/material.h"
@@ -102,6 +104,74 @@ class Probe
   private:
     Journal&    m_journal;
     const bool  m_fail;
+};
+
+// A BSDF that scatters nothing, for tests about entities rather than scattering.
+class InertBSDF
+  : public BSDF
+{
+  public:
+    using BSDF::BSDF;
+
+    void sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const override
+    {
+    }
+
+    float evaluate(
+        const void*, const bool, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector3f&, const foundation::Vector3f&, const int, DirectShadingComponents&) const override
+    {
+        return 0.0f;
+    }
+
+    float evaluate_pdf(
+        const void*, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector3f&, const foundation::Vector3f&, const int) const override
+    {
+        return 0.0f;
+    }
+};
+
+// An EDF that emits nothing, for tests about entities rather than emission.
+class InertEDF
+  : public EDF
+{
+  public:
+    using EDF::EDF;
+
+    float get_uncached_max_contribution() const override
+    {
+        return 0.0f;
+    }
+
+    void sample(
+        SamplingContext&, const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector2f&, foundation::Vector3f&, DynamicSpectrum31f&, float& probability) const override
+    {
+        probability = 0.0f;
+    }
+
+    void evaluate(
+        const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector3f&, DynamicSpectrum31f& value) const override
+    {
+        value.set(0.0f);
+    }
+
+    void evaluate(
+        const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override
+    {
+        value.set(0.0f);
+        probability = 0.0f;
+    }
+
+    float evaluate_pdf(
+        const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+        const foundation::Vector3f&) const override
+    {
+        return 0.0f;
+    }
 };
 
 // A probe assembly, empty.

@@ -130,9 +130,9 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         assembly->assemblies().insert(scene_test::make_probe_assembly(journal, "child", fails()));
         assembly->bsdfs().insert(
             auto_release_ptr<BSDF>(
-                new Probe<BSDF>(journal, fails(), "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray())));
+                new Probe<scene_test::InertBSDF>(journal, fails(), "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray())));
         assembly->bssrdfs().insert(auto_release_ptr<BSSRDF>(new Probe<BSSRDF>(journal, fails(), "bssrdf", ParamArray())));
-        assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<EDF>(journal, fails(), "edf", ParamArray())));
+        assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<scene_test::InertEDF>(journal, fails(), "edf", ParamArray())));
         assembly->surface_shaders().insert(
             auto_release_ptr<SurfaceShader>(new Probe<SurfaceShader>(journal, fails(), "surface_shader", ParamArray())));
         assembly->materials().insert(auto_release_ptr<Material>(new Probe<Material>(journal, fails(), "material", ParamArray())));
@@ -211,7 +211,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
             auto_release_ptr<Assembly> assembly(new Probe<Assembly>(journal, false, "assembly", ParamArray()));
 
             if (row.with_content)
-                assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<EDF>(journal, false, "edf", ParamArray())));
+                assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<scene_test::InertEDF>(journal, false, "edf", ParamArray())));
 
             EXPECT_EQ(row.expected_success, scene_test::begin_and_end_render(*assembly, *project, &abort_switch));
 

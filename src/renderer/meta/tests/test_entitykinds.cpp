@@ -1,5 +1,6 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scalarsource.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
@@ -355,11 +356,11 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_PostProcessingStage)
 TEST_SUITE(Renderer_Modeling_BSDF_BSDF)
 {
     class TestBSDF
-      : public BSDF
+      : public scene_test::InertBSDF
     {
       public:
         TestBSDF()
-          : BSDF("glass", Type(BSDF::Reflective | BSDF::Transmissive), ScatteringModes, ParamArray())
+          : InertBSDF("glass", Type(BSDF::Reflective | BSDF::Transmissive), ScatteringModes, ParamArray())
         {
         }
 
@@ -367,24 +368,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDF)
 
         void release() override { delete this; }
         const char* get_model() const override { return "test_bsdf"; }
-
-        void sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const override
-        {
-        }
-
-        float evaluate(
-            const void*, const bool, const bool, const Vector3f&, const Basis3f&,
-            const Vector3f&, const Vector3f&, const int, DirectShadingComponents&) const override
-        {
-            return 0.0f;
-        }
-
-        float evaluate_pdf(
-            const void*, const bool, const Vector3f&, const Basis3f&,
-            const Vector3f&, const Vector3f&, const int) const override
-        {
-            return 0.0f;
-        }
     };
 
     TEST_CASE(Constructor_KeepsTypeModesNameAndClassUid)

@@ -137,7 +137,7 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         auto_release_ptr<Assembly> other = AssemblyFactory().create("other", ParamArray());
 
         BSDF* bsdf =
-            new scene_test::Probe<BSDF>(journal, false, "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray());
+            new scene_test::Probe<scene_test::InertBSDF>(journal, false, "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray());
         other->bsdfs().insert(auto_release_ptr<BSDF>(bsdf));
         procedural->assemblies().insert(AssemblyFactory().create("child", ParamArray()));
 
