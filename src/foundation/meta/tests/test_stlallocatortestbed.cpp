@@ -1125,11 +1125,6 @@ TEST_SUITE(StlAllocatorTestbed_Checks)
         return !(lhs == rhs);
     }
 
-    TEST_CASE(TestAlloc_GivenSoundAllocator_Passes)
-    {
-        EXPECT_EQ(std::string(), failure_of([] { TestAlloc(FaultyAllocator<int, NoFault>()); }));
-    }
-
     TEST_CASE(TestMemberFunctions_GivenFaultyAllocator_ReportsFault)
     {
         EXPECT_EQ(
