@@ -3,8 +3,9 @@
 
 using namespace foundation;
 
-namespace
+namespace benchmark_math_filter_impl
 {
+    // The integer points of the filters' support, borders included.
     const float Points[5] = { -2.0f, -1.0f, 0.0f, 1.0f, 2.0f };
 
     template <typename Filter>
@@ -42,7 +43,7 @@ namespace
                                                                             \
         BENCHMARK_CASE_F(Evaluate, Fixture)                                 \
         {                                                                   \
-            m_result = Function(m_filter);                                  \
+            m_result = benchmark_math_filter_impl::Function(m_filter);                                  \
         }                                                                   \
     }
 
