@@ -76,6 +76,7 @@ void enter_tests_root(const char* argv0)
 
     const bf::path tests_root = exe.parent_path().parent_path() / "tests";
     bf::create_directories(tests_root / "unit tests" / "outputs");
+    bf::create_directories(tests_root / "unit benchmarks" / "outputs");
     bf::create_directories(tests_root / "unit benchmarks" / "plots");
     bf::current_path(tests_root);
 }

@@ -130,4 +130,18 @@ Half fast_float_to_half(const float f)
     return Half::from_bits(static_cast<std::uint16_t>(sign | (float_to_bits(scaled) >> 13)));
 }
 
+float half_to_float_alt(const Half h)
+{
+    // 2^112 rebiases the exponent, half subnormals included; a result of 65536 or
+    // more came from the all-ones half exponent: infinity or NaN.
+    const std::uint32_t magnitude_bits = (static_cast<std::uint32_t>(h.bits()) & 0x7FFFu) << 13;
+    const float f = bits_to_float(magnitude_bits) * bits_to_float(0x77800000u);
+
+    std::uint32_t bits = float_to_bits(f);
+    if (f >= 65536.0f)
+        bits |= 0x7F800000u;
+
+    return bits_to_float(bits | ((static_cast<std::uint32_t>(h.bits()) & 0x8000u) << 16));
+}
+
 }   // namespace foundation

@@ -73,4 +73,8 @@ Half float_to_half_alt(const float f);
 // Truncating conversion of finite values; larger than 65536 gives infinity.
 Half fast_float_to_half(const float f);
 
+// Through scaled float arithmetic instead of the table, with the same results; needs
+// subnormal arithmetic (flush-to-zero off).
+float half_to_float_alt(const Half h);
+
 }   // namespace foundation

@@ -22,44 +22,64 @@ BENCHMARK_SUITE(Foundation_Utility_Job)
         Logger      m_logger;
         JobQueue    m_job_queue;
         JobManager  m_job_manager;
-        EmptyJob    m_jobs[256];
-        IJob*       m_job_pointers[256];
 
         Fixture()
           : m_job_manager(m_logger, m_job_queue, N, JobManager::KeepWaitingOnEmptyQueue)
         {
-            for (std::size_t i = 0; i < 256; ++i)
-                m_job_pointers[i] = &m_jobs[i];
-
             m_job_manager.start();
+        }
+
+        // The per-job overhead of the queue is the time of one run divided by 256.
+        // The queue does not own the jobs, which outlive the wait.
+        void schedule_one_by_one_and_wait()
+        {
+            EmptyJob jobs[256];
+
+            for (std::size_t i = 0; i < 256; ++i)
+                m_job_queue.schedule(&jobs[i], false);
+
+            m_job_queue.wait_until_completion();
         }
     };
 
-    // The per-job overhead of the queue is the time of one run divided by 256.
+    // The same jobs scheduled as one batch, one lock for all of them.
     template <std::size_t N>
-    void schedule_and_wait(Fixture<N>& fixture)
+    struct BatchFixture
+      : public Fixture<N>
     {
-        fixture.m_job_queue.schedule_batch(fixture.m_job_pointers, 256, false);
-        fixture.m_job_queue.wait_until_completion();
-    }
+        EmptyJob    m_jobs[256];
+        IJob*       m_job_pointers[256];
+
+        BatchFixture()
+        {
+            for (std::size_t i = 0; i < 256; ++i)
+                m_job_pointers[i] = &m_jobs[i];
+        }
+
+        void schedule_batch_and_wait()
+        {
+            this->m_job_queue.schedule_batch(m_job_pointers, 256, false);
+            this->m_job_queue.wait_until_completion();
+        }
+    };
 
     BENCHMARK_CASE_F(SingleThreadedJobExecution, Fixture<1>)
     {
-        schedule_and_wait(*this);
+        schedule_one_by_one_and_wait();
     }
 
     BENCHMARK_CASE_F(DoubleThreadedJobExecution, Fixture<2>)
     {
-        schedule_and_wait(*this);
+        schedule_one_by_one_and_wait();
     }
 
-    BENCHMARK_CASE_F(QuadrupleThreadedJobExecution, Fixture<4>)
+    BENCHMARK_CASE_F(QuadrupleThreadedJobExecution, BatchFixture<4>)
     {
-        schedule_and_wait(*this);
+        schedule_batch_and_wait();
     }
 
-    BENCHMARK_CASE_F(OctupleThreadedJobExecution, Fixture<8>)
+    BENCHMARK_CASE_F(OctupleThreadedJobExecution, BatchFixture<8>)
     {
-        schedule_and_wait(*this);
+        schedule_batch_and_wait();
     }
 }

@@ -5,6 +5,7 @@ using namespace foundation;
 
 namespace foundation_math_filter_benchmark
 {
+    // The integer points of the filters' support, borders included.
     const float Points[5] = { -2.0f, -1.0f, 0.0f, 1.0f, 2.0f };
 
     template <typename Filter>
@@ -44,7 +45,7 @@ namespace foundation_math_filter_benchmark
                                                                             \
         BENCHMARK_CASE_F(Evaluate, Fixture)                                 \
         {                                                                   \
-            m_result = Function(m_filter);                                  \
+            m_result = foundation_math_filter_benchmark::Function(m_filter);                                  \
         }                                                                   \
     }
 

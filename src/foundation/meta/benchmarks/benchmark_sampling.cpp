@@ -10,21 +10,43 @@
 
 using namespace foundation;
 
+namespace benchmark_sampling_impl
+{
+    // The generator of a trajectory and the sum of its samples, both kept from call to call.
+    struct TrajectoryFixture
+    {
+        SimdMersenneTwister     m_rng;
+        Vector2d                m_sum;
+
+        TrajectoryFixture()
+          : m_rng(5489)
+          , m_sum(0.0)
+        {
+        }
+    };
+}
+
+// The sampling context in random mode alone: two generator draws per 2-D sample.
+BENCHMARK_SUITE(Foundation_Math_Sampling_RNGSamplingContext)
+{
+    typedef QMCSamplingContext<SimdMersenneTwister> SamplingContextType;
+
+    BENCHMARK_CASE_F(BenchmarkTrajectory, benchmark_sampling_impl::TrajectoryFixture)
+    {
+        SamplingContextType context(m_rng, SamplingContextType::RNGMode, 2, 32);
+
+        for (std::size_t i = 0; i < 32; ++i)
+            m_sum += context.next2<double, 2>();
+    }
+}
+
 BENCHMARK_SUITE(Foundation_Math_Sampling_QMCSamplingContext)
 {
     typedef QMCSamplingContext<SimdMersenneTwister> QMCSamplingContextType;
 
     struct Fixture
+      : public benchmark_sampling_impl::TrajectoryFixture
     {
-        SimdMersenneTwister     m_rng;
-        Vector2d                m_sum;
-
-        Fixture()
-          : m_rng(5489)
-          , m_sum(0.0)
-        {
-        }
-
         void trajectory(const QMCSamplingContextType::Mode mode)
         {
             QMCSamplingContextType context(m_rng, mode, 1, 1234567, 1234567);

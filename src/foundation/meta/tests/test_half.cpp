@@ -63,6 +63,24 @@ TEST_SUITE(Foundation_Math_Half)
         }
     }
 
+    // Bit for bit over every pattern: signed zeros, subnormals, infinities, NaN payloads.
+    TEST_CASE(HalfToFloatAlt_MatchesHalfToFloat)
+    {
+        std::uint32_t mismatches = 0;
+
+        for (std::uint32_t i = 0; i < 65536; ++i)
+        {
+            const Half h = Half::from_bits(static_cast<std::uint16_t>(i));
+            const float expected = half_to_float(h);
+            const float actual = half_to_float_alt(h);
+
+            if (std::memcmp(&expected, &actual, sizeof(float)) != 0)
+                ++mismatches;
+        }
+
+        EXPECT_EQ(0u, mismatches);
+    }
+
     TEST_CASE(HalfToFloat_MatchesImath)
     {
         for (std::uint32_t i = 0; i < 65536; ++i)
