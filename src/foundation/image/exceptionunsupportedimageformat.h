@@ -14,6 +14,11 @@ class ExceptionUnsupportedImageFormat
       : Exception("unsupported image format")
     {
     }
+
+    explicit ExceptionUnsupportedImageFormat(const char* message)
+      : Exception(message)
+    {
+    }
 };
 
 }   // namespace foundation

@@ -9,9 +9,11 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -399,6 +401,115 @@ TEST_SUITE(Foundation_Utility_Cache_LRUCacheRecency)
         const std::uint64_t expected[] = { 1, 3, 6, 2, 5, 4 };
         ASSERT_EQ(6, swapper.m_unloads.size());
         EXPECT_ARRAY_EQ(expected, swapper.m_unloads);
+    }
+}
+
+TEST_SUITE(Foundation_Utility_Cache_LRUCacheSwapping)
+{
+    using namespace foundation_cache_test;
+
+    // Elements that can be neither copied nor moved, whose unload refuses pinned keys;
+    // full from two elements on.
+    struct PinningSwapper
+    {
+        std::set<std::uint64_t>     m_pinned;
+        std::vector<std::uint64_t>  m_offers;
+        std::uint64_t               m_size = 0;
+        std::uint64_t               m_throwing_key = ~std::uint64_t(0);
+
+        void load(const std::uint64_t key, std::atomic<std::uint64_t>& element)
+        {
+            if (key == m_throwing_key)
+                throw Exception("cannot load");
+
+            element = key;
+            ++m_size;
+        }
+
+        bool unload(const std::uint64_t key, std::atomic<std::uint64_t>& element)
+        {
+            m_offers.push_back(key);
+
+            if (m_pinned.count(key) > 0)
+                return false;
+
+            --m_size;
+            return true;
+        }
+
+        bool is_full(const std::uint64_t element_count) const { return m_size >= 2; }
+    };
+
+    typedef LRUCache<std::uint64_t, KeyHasher, std::atomic<std::uint64_t>, PinningSwapper> PinningCache;
+
+    TEST_CASE(Get_GivenRefusedLines_PassesOverThemTowardsTheNewestAndNeverOffersTheNewLine)
+    {
+        struct Step
+        {
+            std::uint64_t               m_key;
+            std::vector<std::uint64_t>  m_offers;       // lines offered by this get
+            std::uint64_t               m_size;         // lines kept afterwards
+        };
+
+        const Step steps[] =
+        {
+            { 1, {}, 1 },
+            { 2, { 1 }, 2 },            // 1 is pinned and 2 is new: the store stays full
+            { 3, { 1, 2 }, 2 },         // 2 goes, which leaves the cache no longer full
+            { 4, { 1, 3 }, 3 },         // every older line is pinned: above capacity
+            { 5, { 1, 3, 4 }, 3 }
+        };
+
+        KeyHasher key_hasher;
+        PinningSwapper swapper;
+        swapper.m_pinned = { 1, 3 };
+
+        PinningCache cache(key_hasher, swapper);
+
+        for (const Step& step : steps)
+        {
+            swapper.m_offers.clear();
+            const std::atomic<std::uint64_t>& element = cache.get(step.m_key);
+
+            EXPECT_EQ(step.m_key, element.load());
+            EXPECT_EQ(step.m_offers, swapper.m_offers);
+            EXPECT_EQ(step.m_size, swapper.m_size);
+        }
+
+        // Refused lines keep their elements in place.
+        const std::atomic<std::uint64_t>* pinned = &cache.get(1);
+        EXPECT_EQ(1, cache.get_hit_count());
+        EXPECT_EQ(pinned, &cache.get(1));
+
+        // clear() drops every line, refused or not.
+        swapper.m_offers.clear();
+        cache.clear();
+        EXPECT_EQ((std::vector<std::uint64_t>{ 1, 5, 3 }), swapper.m_offers);
+        cache.get(1);
+        EXPECT_EQ(6, cache.get_miss_count());
+    }
+
+    TEST_CASE(Get_GivenThrowingLoad_LeavesTheCacheAsItWas)
+    {
+        KeyHasher key_hasher;
+        PinningSwapper swapper;
+        swapper.m_throwing_key = 7;
+
+        {
+            PinningCache cache(key_hasher, swapper);
+            cache.get(1);
+
+            EXPECT_EXCEPTION(Exception, cache.get(7));
+            EXPECT_EXCEPTION(Exception, cache.get(7));
+            EXPECT_EQ(3, cache.get_miss_count());
+
+            EXPECT_EQ(1, cache.get(1).load());
+            EXPECT_EQ(1, cache.get_hit_count());
+            swapper.m_offers.clear();
+        }
+
+        // Only the loaded line is unloaded.
+        EXPECT_EQ(std::vector<std::uint64_t>{ 1 }, swapper.m_offers);
     }
 }
 

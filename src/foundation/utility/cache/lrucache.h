@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -17,11 +19,15 @@ namespace foundation
 // elements and decides when the cache is full:
 //
 //   void load(const Key& key, Element& element);
-//   void unload(const Key& key, Element& element);
+//   void unload(const Key& key, Element& element);   // or: bool unload(...)
 //   bool is_full(const std::uint64_t element_count) const;
 //
-// After each insertion, the least recently used lines are evicted while the swapper
-// says the cache is full, but the line just loaded is never evicted.
+// After each insertion, lines are offered to unload() from the least recently used
+// towards the newest while the swapper says the cache is full; the line just loaded is
+// never offered. A swapper whose unload() returns bool may refuse a line (false): the
+// line stays where it is and the walk moves on to the next newer one. clear() drops
+// every line whatever unload() answers. Elements are built in place and never moved,
+// so a line's element keeps its address for as long as the line exists.
 //
 
 template <
@@ -59,7 +65,16 @@ class LRUCache
     {
         Key     m_key;
         Element m_element;
+
+        explicit Line(const Key& key)
+          : m_key(key)
+          , m_element()
+        {
+        }
     };
+
+    // True when the swapper let the line go.
+    bool unload(Line& line);
 
     typedef typename std::allocator_traits<Allocator>::template rebind_alloc<Line> LineAllocator;
     typedef std::list<Line, LineAllocator> Queue;
@@ -126,31 +141,60 @@ Element& LRUCache<Key, KeyHasher, Element, ElementSwapper, Allocator>::get(const
 
     ++m_miss_count;
 
-    // The line enters the queue only once it is loaded.
-    Line line{ key, Element() };
-    m_element_swapper.load(key, line.m_element);
+    // The line is built in place; a throwing load takes it out again.
+    m_queue.emplace_front(key);
 
-    m_queue.push_front(std::move(line));
+    try
+    {
+        m_element_swapper.load(key, m_queue.front().m_element);
+    }
+    catch (...)
+    {
+        m_queue.pop_front();
+        throw;
+    }
+
     ++m_element_count;
     m_index.insert(std::make_pair(key, m_queue.begin()));
 
-    while (m_element_swapper.is_full(m_element_count) && m_element_count > 1)
+    typename Queue::iterator victim = std::prev(m_queue.end());
+
+    while (victim != m_queue.begin() && m_element_swapper.is_full(m_element_count))
     {
-        Line& victim = m_queue.back();
-        m_element_swapper.unload(victim.m_key, victim.m_element);
-        m_index.erase(victim.m_key);
-        m_queue.pop_back();
-        --m_element_count;
+        const typename Queue::iterator newer = std::prev(victim);
+
+        if (unload(*victim))
+        {
+            m_index.erase(victim->m_key);
+            m_queue.erase(victim);
+            --m_element_count;
+        }
+
+        victim = newer;
     }
 
     return m_queue.front().m_element;
 }
 
 template <typename Key, typename KeyHasher, typename Element, typename ElementSwapper, typename Allocator>
+bool LRUCache<Key, KeyHasher, Element, ElementSwapper, Allocator>::unload(Line& line)
+{
+    typedef decltype(m_element_swapper.unload(line.m_key, line.m_element)) UnloadResult;
+
+    if constexpr (std::is_same<UnloadResult, bool>::value)
+        return m_element_swapper.unload(line.m_key, line.m_element);
+    else
+    {
+        m_element_swapper.unload(line.m_key, line.m_element);
+        return true;
+    }
+}
+
+template <typename Key, typename KeyHasher, typename Element, typename ElementSwapper, typename Allocator>
 void LRUCache<Key, KeyHasher, Element, ElementSwapper, Allocator>::clear()
 {
     for (Line& line : m_queue)
-        m_element_swapper.unload(line.m_key, line.m_element);
+        unload(line);
 
     m_index.clear();
     m_queue.clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 namespace foundation { class Dictionary; }
+namespace foundation { class StatisticsVector; }
 namespace foundation { class Tile; }
 namespace renderer { class Scene; }
 
@@ -17,16 +18,21 @@ namespace renderer
 {
 
 //
-// The render-wide cache of the tiles of a scene's textures. Tiles are loaded through
-// their texture on first demand, as the texture delivers them, and stay until the
-// store is destroyed, which hands them back; the parameter block is not read yet.
+// The render-wide cache of the tiles of a scene's textures, bounded by the memory the
+// tiles occupy ("max_size" bytes). A tile is loaded through its texture on first
+// demand and converted to linear RGB once, as it enters the store; when the store is
+// full after a load, the least recently used tiles that no texture cache holds are
+// handed back to their texture. The store may stay above its capacity while every
+// older tile is held.
+//
 // Rendering threads never read the store directly: each thread's texture cache keeps
 // the records it uses pinned (their owner count above zero), and a pinned record stays
-// at the same address. Every lookup runs under the store's mutex; owner counts change
-// atomically.
+// at the same address and is never evicted. Every acquisition runs under the store's
+// one mutex; a release only decrements the owner count, atomically, without it.
 //
 // The scene and every texture in it must outlive the store, and the scene's set of
-// textures must not change while the store exists.
+// textures must not change while the store exists. Each texture must hand out tiles
+// that the store may convert in place, fresh from their source at every load.
 //
 
 class TextureStore
@@ -64,6 +70,7 @@ class TextureStore
         std::atomic<std::uint32_t>  m_owners{ 0 };  // the texture caches holding the record
     };
 
+    // Logs the settings read from the parameter block.
     TextureStore(const Scene& scene, const ParamArray& params = ParamArray());
 
     // Hands every tile that no cache holds back to its texture.
@@ -76,14 +83,18 @@ class TextureStore
     // The default capacity, in bytes.
     static std::uint64_t get_default_size();
 
+    // "texture store statistics": the hits and misses of the store and its peak size.
+    foundation::StatisticsVector get_statistics() const;
+
     // The record of the tile, loaded when missing, with one more owner. May throw what
-    // loading the tile throws, leaving the store unchanged.
+    // loading the tile throws, leaving the store's contents unchanged.
     TileRecord& acquire_tile(const TileKey& key);
 
     // One owner less; the record must have been acquired.
     static void release_tile(TileRecord& record);
 
   private:
+    class TileSwapper;
     struct Impl;
     Impl* impl;
 };

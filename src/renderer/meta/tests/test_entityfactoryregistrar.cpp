@@ -222,7 +222,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         EXPECT_EQ(none, built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<PostProcessingStageFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "physical_surface_shader" }, built_in_models<SurfaceShaderFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<TextureFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<VolumeFactoryRegistrar>());
     }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace foundation { class CanvasProperties; }
+namespace foundation { class Dictionary; }
 namespace foundation { class Tile; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Source; }
@@ -49,7 +50,9 @@ class Texture
         const std::uint64_t             scope_uid,
         const TextureInstance&          texture_instance) = 0;
 
-    // The tile's pixels in the texture's colour space; handed back through unload_tile().
+    // The tile's pixels in the texture's colour space, fresh from their source at every
+    // call: the texture store converts them in place. Handed back through unload_tile().
+    // May throw what reading the underlying file throws.
     virtual foundation::Tile* load_tile(
         const std::size_t               tile_x,
         const std::size_t               tile_y) = 0;
@@ -59,8 +62,15 @@ class Texture
         const std::size_t               tile_y,
         const foundation::Tile*         tile) = 0;
 
+    // The input metadata of the "color_space" parameter that every model reads.
+    static foundation::Dictionary get_color_space_input_metadata();
+
   protected:
     ~Texture() override;
+
+    // The "color_space" parameter; a missing or unknown value is logged and gives
+    // linear RGB.
+    foundation::ColorSpace read_color_space() const;
 };
 
 }   // namespace renderer
