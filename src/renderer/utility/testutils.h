@@ -135,7 +135,6 @@ class TestSceneBase
     // A texture instance of the scene, clamped and bilinear, under the identity.
     void create_texture_instance(const char* name, const char* texture_name);
 
-  protected:
     Project&    m_project;
     Scene&      m_scene;
 };
