@@ -94,6 +94,14 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
         EXPECT_TRUE(final_configuration->get_parameters().empty());
         EXPECT_TRUE(interactive_configuration->get_base() == configurations.get_by_name("base_interactive"));
         EXPECT_TRUE(configurations.get_by_name("orphan")->get_base() == nullptr);
+
+        // A render's parameters built from a base configuration carry both modes.
+        for (const char* name : { "final", "interactive" })
+        {
+            const ParamArray params = configurations.get_by_name(name)->get_inherited_parameters();
+            EXPECT_EQ("rgb", std::string(params.strings().get("spectrum_mode")));
+            EXPECT_EQ("qmc", std::string(params.strings().get("sampling_mode")));
+        }
     }
 
     TEST_CASE(SearchPaths_StartWithTheAbsoluteDirectoriesOfTheEnvironmentVariable)

@@ -26,6 +26,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
+#include <cassert>
 #include <string>
 
 using namespace foundation;
@@ -294,6 +295,9 @@ bool Project::on_frame_begin(
     OnFrameBeginRecorder&   recorder,
     IAbortSwitch*           abort_switch)
 {
+    // The caller checked that the project has both.
+    assert(impl->m_scene.get() != nullptr && impl->m_frame.get() != nullptr);
+
     if (!Entity::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
