@@ -4,6 +4,7 @@
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/meta/tests/scalarsource.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -171,6 +172,35 @@ class InertEDF
         const foundation::Vector3f&) const override
     {
         return 0.0f;
+    }
+};
+
+// A pinhole camera looking down -Z with a unit focal length and a unit film: the
+// viewing axis meets the film at its centre, (0.5, 0.5) in normalised device
+// coordinates, and y grows downwards on the film.
+class PinholeCamera
+  : public Camera
+{
+  public:
+    using Camera::Camera;
+
+    void release() override
+    {
+        delete this;
+    }
+
+    const char* get_model() const override
+    {
+        return "test_pinhole_camera";
+    }
+
+    bool project_camera_space_point(const foundation::Vector3d& point, foundation::Vector2d& ndc) const override
+    {
+        if (point.z >= 0.0)
+            return false;
+
+        ndc = foundation::Vector2d(0.5 + point.x / -point.z, 0.5 - point.y / -point.z);
+        return true;
     }
 };
 

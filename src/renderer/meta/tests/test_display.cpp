@@ -2,8 +2,8 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/plugintestutils.h"
 #include "renderer/modeling/display/display.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
-#include "renderer/utility/pluginstore.h"
 
 #include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -50,16 +50,17 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
         }
     };
 
+    // Displays open through a project whose search paths hold the plug-in directory.
     struct Fixture
     {
-        SearchPaths     m_search_paths;
-        PluginStore     m_plugin_store;
-        std::string     m_plugin_directory;
+        auto_release_ptr<Project>   m_project;
+        std::string                 m_plugin_directory;
 
         Fixture()
-          : m_plugin_directory(bf::absolute(PluginDirectory).string())
+          : m_project(ProjectFactory::create("project"))
+          , m_plugin_directory(bf::absolute(PluginDirectory).string())
         {
-            m_search_paths.push_back_explicit_path(m_plugin_directory.c_str());
+            m_project->search_paths().push_back_explicit_path(m_plugin_directory.c_str());
         }
 
         auto_release_ptr<Display> create_display(const char* plugin_name) const
@@ -81,14 +82,14 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
         TileCallbackPlugin plugin;
         auto_release_ptr<Display> display = create_display("tilecallbackplugin");
 
-        ASSERT_TRUE(display->open(m_search_paths, m_plugin_store));
+        ASSERT_TRUE(display->open(*m_project));
 
         EXPECT_TRUE(display->get_tile_callback_factory() != nullptr);
         EXPECT_EQ(1, plugin.m_state.create_count);
         EXPECT_TRUE(plugin.m_state.params == &display->get_parameters());
 
         // Opening again releases the earlier factory first.
-        ASSERT_TRUE(display->open(m_search_paths, m_plugin_store));
+        ASSERT_TRUE(display->open(*m_project));
         EXPECT_EQ(2, plugin.m_state.create_count);
         EXPECT_EQ(1, plugin.m_state.release_count);
 
@@ -104,7 +105,7 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
     {
         TileCallbackPlugin plugin;
         auto_release_ptr<Display> display = create_display("tilecallbackplugin");
-        ASSERT_TRUE(display->open(m_search_paths, m_plugin_store));
+        ASSERT_TRUE(display->open(*m_project));
 
         display.reset();
 
@@ -124,13 +125,13 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
     {
         TileCallbackPlugin plugin;
         auto_release_ptr<Display> display = create_display("tilecallbackplugin");
-        ASSERT_TRUE(display->open(m_search_paths, m_plugin_store));
+        ASSERT_TRUE(display->open(*m_project));
         ITileCallbackFactory* factory = display->get_tile_callback_factory();
 
         display->get_parameters().strings().remove("plugin_name");
 
         const CapturedGlobalLog log;
-        const bool result = display->open(m_search_paths, m_plugin_store);
+        const bool result = display->open(*m_project);
 
         EXPECT_FALSE(result);
         EXPECT_EQ("error: cannot open display: missing \"plugin_name\" parameter.\n", log.text());
@@ -143,7 +144,7 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
         auto_release_ptr<Display> display = create_display("no_such_display_plugin");
 
         const CapturedGlobalLog log;
-        const bool result = display->open(m_search_paths, m_plugin_store);
+        const bool result = display->open(*m_project);
 
         EXPECT_FALSE(result);
         EXPECT_TRUE(log.contains("\nerror: cannot open display: Cannot load shared library no_such_display_plugin.so: "));
@@ -156,7 +157,7 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
         auto_release_ptr<Display> display = create_display("countingplugin");
 
         const CapturedGlobalLog log;
-        const bool result = display->open(m_search_paths, m_plugin_store);
+        const bool result = display->open(*m_project);
 
         EXPECT_FALSE(result);
         EXPECT_TRUE(
@@ -173,7 +174,7 @@ TEST_SUITE(Renderer_Modeling_Display_Display)
         auto_release_ptr<Display> display = create_display("countingplugin");
 
         const CapturedGlobalLog log;
-        const bool result = display->open(m_search_paths, m_plugin_store);
+        const bool result = display->open(*m_project);
 
         EXPECT_FALSE(result);
         EXPECT_TRUE(

@@ -3,6 +3,7 @@
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/edftestharness.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/edf/diffuseedf.h"
@@ -38,18 +39,7 @@ using namespace renderer;
 
 namespace edf_suite_test
 {
-    // The EDF hooks never touch the project.
-    const Project& unused_project()
-    {
-        static const std::uint64_t storage = 0;
-        return *reinterpret_cast<const Project*>(&storage);
-    }
-
-    bool begin_frame(EDF& edf)
-    {
-        OnFrameBeginRecorder recorder;
-        return edf.on_frame_begin(unused_project(), nullptr, recorder);
-    }
+    using project_test::begin_frame;
 
     auto_release_ptr<EDF> create_edf(const char* model, const ParamArray& params = ParamArray())
     {

@@ -3,6 +3,10 @@
 #include "renderer/modeling/entity/exceptionunknownentity.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/basegroup.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
@@ -14,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -25,9 +30,15 @@ TEST_SUITE(Renderer_Modeling_Entity_Entity)
       : public Entity
     {
       public:
-        HookLogEntity(const char* name, std::string& log, const bool fail_begin = false)
+        // The parents given to the end hooks are logged by name among the groups.
+        HookLogEntity(
+            const char*                         name,
+            std::string&                        log,
+            const std::vector<const Entity*>&   groups,
+            const bool                          fail_begin = false)
           : Entity(0)
           , m_log(log)
+          , m_groups(groups)
           , m_fail_begin(fail_begin)
         {
             set_name(name);
@@ -71,26 +82,22 @@ TEST_SUITE(Renderer_Modeling_Entity_Entity)
         }
 
       private:
-        std::string&    m_log;
-        const bool      m_fail_begin;
+        std::string&                        m_log;
+        const std::vector<const Entity*>&   m_groups;
+        const bool                          m_fail_begin;
 
-        static std::string parent_text(const BaseGroup* parent)
+        // The name of the scene or assembly, "-" for none.
+        std::string parent_text(const BaseGroup* parent) const
         {
-            return std::to_string(reinterpret_cast<std::uintptr_t>(parent));
+            for (const Entity* group : m_groups)
+            {
+                if (parent != nullptr && as_base_group(group) == parent)
+                    return group->get_name();
+            }
+
+            return "-";
         }
     };
-
-    const BaseGroup* group_marker(const std::uintptr_t address)
-    {
-        return reinterpret_cast<const BaseGroup*>(address);
-    }
-
-    // The default hooks never touch the project.
-    const Project& unused_project()
-    {
-        static const std::uint64_t storage = 0;
-        return *reinterpret_cast<const Project*>(&storage);
-    }
 
     TEST_CASE(GetPath_JoinsNamesFromOutermostAncestor)
     {
@@ -165,34 +172,40 @@ TEST_SUITE(Renderer_Modeling_Entity_Entity)
 
     TEST_CASE(Recorders_EndRecordedEntitiesLastRecordedFirstOnce)
     {
+        const auto_release_ptr<Project> project = ProjectFactory::create("project");
+        project->set_scene(SceneFactory::create());
+        const Scene& scene = *project->get_scene();
+        const auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+        const std::vector<const Entity*> groups = { &scene, assembly.get() };
+
         std::string log;
-        auto_release_ptr<Entity> a(new HookLogEntity("A", log));
-        auto_release_ptr<Entity> b(new HookLogEntity("B", log));
-        auto_release_ptr<Entity> c(new HookLogEntity("C", log, true));
+        auto_release_ptr<Entity> a(new HookLogEntity("A", log, groups));
+        auto_release_ptr<Entity> b(new HookLogEntity("B", log, groups));
+        auto_release_ptr<Entity> c(new HookLogEntity("C", log, groups, true));
 
         OnRenderBeginRecorder render_recorder;
-        EXPECT_TRUE(a->on_render_begin(unused_project(), nullptr, render_recorder));
-        EXPECT_TRUE(b->on_render_begin(unused_project(), group_marker(16), render_recorder));
-        EXPECT_FALSE(c->on_render_begin(unused_project(), group_marker(32), render_recorder));
+        EXPECT_TRUE(a->on_render_begin(*project, nullptr, render_recorder));
+        EXPECT_TRUE(b->on_render_begin(*project, &scene, render_recorder));
+        EXPECT_FALSE(c->on_render_begin(*project, assembly.get(), render_recorder));
 
-        render_recorder.on_render_end(unused_project());
-        EXPECT_EQ("render_end C 32; render_end B 16; render_end A 0; ", log);
+        render_recorder.on_render_end(*project);
+        EXPECT_EQ("render_end C assembly; render_end B scene; render_end A -; ", log);
 
         log.clear();
-        render_recorder.on_render_end(unused_project());
+        render_recorder.on_render_end(*project);
         EXPECT_EQ("", log);
 
         OnFrameBeginRecorder frame_recorder;
-        EXPECT_TRUE(a->on_frame_begin(unused_project(), group_marker(48), frame_recorder));
-        EXPECT_FALSE(c->on_frame_begin(unused_project(), nullptr, frame_recorder));
+        EXPECT_TRUE(a->on_frame_begin(*project, assembly.get(), frame_recorder));
+        EXPECT_FALSE(c->on_frame_begin(*project, nullptr, frame_recorder));
 
-        frame_recorder.on_frame_end(unused_project());
-        EXPECT_EQ("frame_end C 0; frame_end A 48; ", log);
+        frame_recorder.on_frame_end(*project);
+        EXPECT_EQ("frame_end C -; frame_end A assembly; ", log);
 
         log.clear();
         {
             OnFrameBeginRecorder discarded;
-            b->on_frame_begin(unused_project(), nullptr, discarded);
+            b->on_frame_begin(*project, nullptr, discarded);
         }
         EXPECT_EQ("", log);
     }

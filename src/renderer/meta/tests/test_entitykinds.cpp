@@ -1,4 +1,5 @@
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -30,20 +31,7 @@ using namespace renderer;
 
 namespace entitykinds_test
 {
-    // The default hooks never touch the project.
-    const Project& unused_project()
-    {
-        static const std::uint64_t storage = 0;
-        return *reinterpret_cast<const Project*>(&storage);
-    }
-
-    // Runs the entity's frame begin with a recorder of its own, then its frame end.
-    template <typename EntityType>
-    bool begin_frame(EntityType& entity)
-    {
-        OnFrameBeginRecorder recorder;
-        return entity.on_frame_begin(unused_project(), nullptr, recorder);
-    }
+    using project_test::begin_frame;
 
     class TestMaterial
       : public Material
@@ -72,29 +60,6 @@ namespace entitykinds_test
 
         void release() override { delete this; }
         const char* get_model() const override { return "test_light"; }
-    };
-
-    // Projects a camera-space point in front of the camera to x / -z, y / -z.
-    class TestCamera
-      : public Camera
-    {
-      public:
-        TestCamera()
-          : Camera("camera", ParamArray())
-        {
-        }
-
-        void release() override { delete this; }
-        const char* get_model() const override { return "test_camera"; }
-
-        bool project_camera_space_point(const Vector3d& point, Vector2d& ndc) const override
-        {
-            if (point.z >= 0.0)
-                return false;
-
-            ndc = Vector2d(point.x / -point.z, point.y / -point.z);
-            return true;
-        }
     };
 
     class TestEnvironmentEDF
@@ -262,7 +227,7 @@ TEST_SUITE(Renderer_Modeling_Camera_Camera)
 
     TEST_CASE(ProjectPoint_CarriesTheWorldPointIntoCameraSpaceAtThatTime)
     {
-        auto_release_ptr<Camera> camera(new TestCamera());
+        auto_release_ptr<Camera> camera(new scene_test::PinholeCamera("camera", ParamArray()));
         camera->get_transform_sequence().set_transform(
             0.0f,
             Transformd(Matrix4d::make_translation(Vector3d(1.0, 0.0, 0.0))));
@@ -273,8 +238,9 @@ TEST_SUITE(Renderer_Modeling_Camera_Camera)
         EXPECT_TRUE(begin_frame(*camera));
 
         Vector2d ndc;
+        // (2, 1, -2) in camera space.
         ASSERT_TRUE(camera->project_point(0.5f, Vector3d(4.0, 1.0, -2.0), ndc));
-        EXPECT_FEQ(Vector2d(1.0, 0.5), ndc);
+        EXPECT_FEQ(Vector2d(1.5, 0.0), ndc);
 
         EXPECT_FALSE(camera->project_point(0.0f, Vector3d(0.0, 0.0, 1.0), ndc));
     }
@@ -301,12 +267,13 @@ TEST_SUITE(Renderer_Modeling_Environment_Environment)
         EXPECT_TRUE(environment->get_environment_edf() == nullptr);
         EXPECT_TRUE(environment->get_uncached_environment_edf() == edf);
 
+        const auto_release_ptr<Project> project = ProjectFactory::create("project");
         OnFrameBeginRecorder recorder;
-        EXPECT_TRUE(environment->on_frame_begin(unused_project(), nullptr, recorder));
+        EXPECT_TRUE(environment->on_frame_begin(*project, nullptr, recorder));
         EXPECT_TRUE(environment->get_environment_edf() == edf);
         EXPECT_TRUE(environment->get_environment_shader() == shader);
 
-        recorder.on_frame_end(unused_project());
+        recorder.on_frame_end(*project);
         EXPECT_TRUE(environment->get_environment_edf() == nullptr);
         EXPECT_TRUE(environment->get_environment_shader() == nullptr);
     }

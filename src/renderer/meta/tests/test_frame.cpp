@@ -4,6 +4,7 @@
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
@@ -124,12 +125,6 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
     ParamArray resolution(const char* value)
     {
         return ParamArray().insert("resolution", value);
-    }
-
-    const Project& unused_project()
-    {
-        static const std::uint64_t storage = 0;
-        return *reinterpret_cast<const Project*>(&storage);
     }
 
     TEST_CASE(Create_GivenEmptyParameters_UsesTheDefaults)
@@ -390,14 +385,16 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         AbortSwitch abort_switch;
         abort_switch.abort();
 
+        const auto_release_ptr<Project> project = ProjectFactory::create("project");
+
         OnFrameBeginRecorder recorder;
-        EXPECT_FALSE(frame->on_frame_begin(unused_project(), nullptr, recorder, &abort_switch));
+        EXPECT_FALSE(frame->on_frame_begin(*project, nullptr, recorder, &abort_switch));
 
         OnFrameBeginRecorder complete_recorder;
-        EXPECT_TRUE(frame->on_frame_begin(unused_project(), nullptr, complete_recorder));
+        EXPECT_TRUE(frame->on_frame_begin(*project, nullptr, complete_recorder));
 
-        recorder.on_frame_end(unused_project());
-        complete_recorder.on_frame_end(unused_project());
+        recorder.on_frame_end(*project);
+        complete_recorder.on_frame_end(*project);
     }
 
     TEST_CASE_F(WriteImages_ReportsSuccessAndFailure, TestAOVs)

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/plugin.h"
 #include "renderer/utility/pluginstore.h"
@@ -122,6 +123,11 @@ bool Display::open(
     }
 
     return true;
+}
+
+bool Display::open(const Project& project)
+{
+    return open(project.search_paths(), project.get_plugin_store());
 }
 
 void Display::close()

@@ -37,6 +37,9 @@ class Display
         const foundation::SearchPaths&  search_paths,
         PluginStore&                    plugin_store);
 
+    // The same with the project's search paths and plug-in store.
+    bool open(const Project& project);
+
     // Releases the tile-callback factory; the display can be opened again.
     void close();
 

@@ -33,9 +33,10 @@ namespace renderer
 // and a pointer to the entity whose container holds it (not owned).
 //
 // Entities are created by their factories, handed around in auto_release_ptr, owned
-// by the entity containers and destroyed only through release(). An entity must not
-// be renamed while it is in a container. No locks: entities are edited by one thread
-// at a time and only read while rendering.
+// by the entity containers and destroyed only through release(). An entity in a
+// container is renamed through the container's rename(), which keeps its name index
+// right. No locks: entities are edited by one thread at a time and only read while
+// rendering.
 //
 // Begin hooks: an overriding on_render_begin or on_frame_begin calls this class's
 // version first, which records the entity so that it gets its end call even when its

@@ -105,6 +105,18 @@ auto_release_ptr<Entity> EntityMap::remove(const UniqueID id)
     return auto_release_ptr<Entity>(entity);
 }
 
+bool EntityMap::rename(Entity* entity, const char* name)
+{
+    if (entity == nullptr || get_by_uid(entity->get_uid()) != entity)
+        return false;
+
+    impl->m_name_index.remove(*entity);
+    entity->set_name(name);
+    impl->m_name_index.insert(*entity);
+
+    return true;
+}
+
 Entity* EntityMap::get_by_uid(const UniqueID id) const
 {
     const auto i = impl->find(id);

@@ -43,6 +43,10 @@ class EntityMap
     // Null when no entity of that uid is in the container.
     foundation::auto_release_ptr<Entity> remove(const foundation::UniqueID id);
 
+    // Renames the entity, when the container holds it, and files it under its new name
+    // (as the entity of that name inserted last); returns whether the container holds it.
+    bool rename(Entity* entity, const char* name);
+
     Entity* get_by_uid(const foundation::UniqueID id) const;
     Entity* get_by_name(const char* name) const;
 

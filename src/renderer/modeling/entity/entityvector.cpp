@@ -120,6 +120,18 @@ Entity* EntityVector::get_by_index(const std::size_t index) const
     return impl->m_entities[index];
 }
 
+bool EntityVector::rename(Entity* entity, const char* name)
+{
+    if (entity == nullptr || get_by_uid(entity->get_uid()) != entity)
+        return false;
+
+    impl->m_name_index.remove(*entity);
+    entity->set_name(name);
+    impl->m_name_index.insert(*entity);
+
+    return true;
+}
+
 Entity* EntityVector::get_by_uid(const UniqueID id) const
 {
     const auto i = impl->m_uid_index.find(id);

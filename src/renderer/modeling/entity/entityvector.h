@@ -45,6 +45,10 @@ class EntityVector
     // Null when the entity is not in the container.
     foundation::auto_release_ptr<Entity> remove(Entity* entity);
 
+    // Renames the entity, when the container holds it, and files it under its new name
+    // (as the entity of that name inserted last); returns whether the container holds it.
+    bool rename(Entity* entity, const char* name);
+
     std::size_t get_index(const foundation::UniqueID id) const;
     std::size_t get_index(const char* name) const;
 
