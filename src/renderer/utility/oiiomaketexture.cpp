@@ -6,6 +6,11 @@
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/typedesc.h>
 
+#include <boost/filesystem/path.hpp>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -41,6 +46,20 @@ namespace
 
         return OIIO::TypeDesc::UNKNOWN;
     }
+
+    // The colour configuration shipped beside the library, in the installation root's
+    // "ocio" directory; empty when the library's own path is unknown.
+    std::string shipped_color_config()
+    {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<const void*>(&shipped_color_config), &info) == 0 || info.dli_fname == nullptr)
+            return std::string();
+
+        const boost::filesystem::path library_directory =
+            boost::filesystem::path(info.dli_fname).parent_path();
+
+        return (library_directory.parent_path() / "ocio" / "config.ocio").string();
+    }
 }
 
 bool oiio_make_texture(
@@ -64,6 +83,11 @@ bool oiio_make_texture(
     spec.attribute("maketx:incolorspace", in_colorspace);
     spec.attribute("maketx:outcolorspace", "linear");
     spec.attribute("maketx:fixnan", "box3");
+
+    // A configuration named by the OCIO environment variable wins over ours.
+    const char* user_config = std::getenv("OCIO");
+    if (user_config == nullptr || user_config[0] == '\0')
+        spec.attribute("maketx:colorconfig", shipped_color_config());
 
     std::stringstream messages;
 

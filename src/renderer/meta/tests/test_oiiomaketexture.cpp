@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +103,31 @@ TEST_SUITE(Renderer_Utility_OIIOMakeTexture)
             EXPECT_TRUE(texture.m_tile_width > 0);
             EXPECT_EQ(4, texture.m_mip_level_count);
         }
+    }
+
+    TEST_CASE(MakeTexture_GivenSRGBInput_WritesLinearTexels)
+    {
+        const std::string input = write_input_image();
+        const std::string output = std::string(OutputDirectory) + "/linear.exr";
+        APIString error_msg;
+
+        ASSERT_TRUE(oiio_make_texture(input.c_str(), output.c_str(), "sRGB", "float", error_msg));
+
+        std::unique_ptr<OIIO::ImageInput> file = OIIO::ImageInput::open(output);
+        ASSERT_TRUE(file != nullptr);
+        std::vector<float> texels(8 * 8 * 3);
+        file->read_image(OIIO::TypeDesc::FLOAT, texels.data());
+        file->close();
+
+        // Texel (4, 2): 128/255 red, 64/255 green, 191/255 blue, through the sRGB curve.
+        const auto to_linear = [](const double c)
+        {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const float* texel = &texels[(2 * 8 + 4) * 3];
+        EXPECT_FEQ_EPS(static_cast<float>(to_linear(128.0 / 255)), texel[0], 1.0e-4f);
+        EXPECT_FEQ_EPS(static_cast<float>(to_linear(64.0 / 255)), texel[1], 1.0e-4f);
+        EXPECT_FEQ_EPS(static_cast<float>(to_linear(191.0 / 255)), texel[2], 1.0e-4f);
     }
 
     TEST_CASE(MakeTexture_GivenMissingInputFile_ReturnsFalseWithMessage)
