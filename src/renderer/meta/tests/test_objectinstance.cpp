@@ -524,4 +524,17 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
         instance.clear_back_materials();
         EXPECT_TRUE(instance.get_back_material_mappings().empty());
     }
+
+    TEST_CASE(AssignMaterial_InsertsOrReplacesTheMappingOfTheSlot)
+    {
+        auto_release_ptr<ObjectInstance> instance =
+            scene_test::make_object_instance("inst", "object", mappings({ { "s1", "A" } }));
+
+        instance->assign_material("s2", ObjectInstance::FrontSide, "B");
+        instance->assign_material("s1", ObjectInstance::FrontSide, "C");
+        instance->assign_material("s1", ObjectInstance::BackSide, "D");
+
+        EXPECT_TRUE(mappings({ { "s1", "C" }, { "s2", "B" } }) == instance->get_front_material_mappings());
+        EXPECT_TRUE(mappings({ { "s1", "D" } }) == instance->get_back_material_mappings());
+    }
 }

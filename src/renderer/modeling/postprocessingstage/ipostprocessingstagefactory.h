@@ -32,6 +32,10 @@ class IPostProcessingStageFactory
     // A new post-processing stage of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<PostProcessingStage> create(const char* name, const ParamArray& params) const = 0;
+
+    // Appends the metadata of the parameter every stage has ("order"); models list
+    // their own after it.
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.

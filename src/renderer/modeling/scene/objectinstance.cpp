@@ -247,7 +247,7 @@ const StringDictionary& ObjectInstance::get_back_material_mappings() const
 
 void ObjectInstance::assign_material(const char* slot_name, const Side side, const char* material_name)
 {
-    impl->mappings(side).set(slot_name, material_name);
+    impl->mappings(side).insert(slot_name, material_name);
     bump_version_id();
 }
 
