@@ -7,6 +7,7 @@
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/light/light.h"
@@ -238,6 +239,20 @@ class InertEnvironmentEDF
     float evaluate_pdf(const foundation::Vector3f&) const override
     {
         return 0.0f;
+    }
+};
+
+// An environment shader that shades nothing.
+class InertEnvironmentShader
+  : public EnvironmentShader
+{
+  public:
+    using EnvironmentShader::EnvironmentShader;
+
+    void evaluate(
+        const ShadingContext&, const PixelContext&, const foundation::Vector3d&,
+        ShadingResult&, ShadingComponents&, AOVComponents&) const override
+    {
     }
 };
 

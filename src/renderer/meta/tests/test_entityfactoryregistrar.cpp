@@ -219,8 +219,10 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         EXPECT_EQ(
             (std::vector<std::string>{ "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf" }),
             built_in_models<EnvironmentEDFFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<EnvironmentShaderFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light" }), built_in_models<LightFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
+            built_in_models<EnvironmentShaderFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<PostProcessingStageFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "physical_surface_shader" }, built_in_models<SurfaceShaderFactoryRegistrar>());

@@ -76,11 +76,11 @@ namespace entitykinds_test
     };
 
     class TestEnvironmentShader
-      : public EnvironmentShader
+      : public scene_test::InertEnvironmentShader
     {
       public:
         TestEnvironmentShader()
-          : EnvironmentShader("environment_shader", ParamArray())
+          : InertEnvironmentShader("environment_shader", ParamArray())
         {
         }
 

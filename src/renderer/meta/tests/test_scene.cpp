@@ -187,7 +187,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
                 new Probe<scene_test::InertEnvironmentEDF>(journal, fails(), "environment_edf", ParamArray())));
         scene.environment_shaders().insert(
             auto_release_ptr<EnvironmentShader>(
-                new Probe<EnvironmentShader>(journal, fails(), "environment_shader", ParamArray())));
+                new Probe<scene_test::InertEnvironmentShader>(journal, fails(), "environment_shader", ParamArray())));
         scene.set_environment(EnvironmentFactory::create("environment", ParamArray()));
         scene.cameras().insert(auto_release_ptr<Camera>(new ProbeCamera(journal, fails(), "camera")));
     }

@@ -3,6 +3,7 @@
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 #include "renderer/modeling/light/directionallight.h"
 #include "renderer/modeling/light/pointlight.h"
+#include "renderer/modeling/light/spotlight.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -20,6 +21,7 @@ LightFactoryRegistrar::LightFactoryRegistrar(const foundation::SearchPaths& sear
 {
     register_factory(foundation::auto_release_ptr<ILightFactory>(new DirectionalLightFactory()));
     register_factory(foundation::auto_release_ptr<ILightFactory>(new PointLightFactory()));
+    register_factory(foundation::auto_release_ptr<ILightFactory>(new SpotLightFactory()));
 }
 
 }   // namespace renderer
