@@ -412,6 +412,8 @@ void Camera::initialize_ray(SamplingContext& sampling_context, ShadingRay& ray) 
 {
     ray.m_tmin = 0.0;
     ray.m_tmax = DBL_MAX;
+    ray.m_flags = VisibilityFlags::CameraRay;
+    ray.m_depth = 0;
 
     float normalized_time = 0.0f;
 
@@ -421,7 +423,11 @@ void Camera::initialize_ray(SamplingContext& sampling_context, ShadingRay& ray) 
         normalized_time = map_to_shutter_curve(sampling_context.next2<float, 1>()[0]);
     }
 
-    (void)normalized_time;  // PENDING_SHADINGRAY
+    ray.m_time =
+        ShadingRay::Time::create_with_normalized_time(
+            normalized_time,
+            m_shutter_open_begin_time,
+            m_shutter_close_end_time);
 }
 
 float Camera::map_to_shutter_curve(const float u) const
