@@ -1,6 +1,5 @@
 #pragma once
 
-#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/light/light.h"
@@ -27,7 +26,6 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace renderer {
@@ -50,27 +48,28 @@ class LightScene
         const ParamArray&               params,
         const foundation::Transformd&   transform = foundation::Transformd::make_identity(),
         const Setup&                    setup = Setup())
+      : m_scene(
+            [&](TestSceneBase& base)
+            {
+                const LightFactoryRegistrar registrar{foundation::SearchPaths()};
+                foundation::auto_release_ptr<Light> light = registrar.lookup(model)->create("light", params);
+                light->set_transform(transform);
+                m_light = light.get();
+
+                foundation::auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+                assembly->objects().insert(
+                    foundation::auto_release_ptr<Object>(
+                        new BoundingBoxObject("box", foundation::AABB3f(foundation::Vector3f(-1.0f), foundation::Vector3f(1.0f)))));
+                assembly->object_instances().insert(scene_test::make_object_instance("box_inst", "box"));
+                assembly->lights().insert(light);
+                base.m_scene.assemblies().insert(assembly);
+                base.m_scene.assembly_instances().insert(
+                    AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+
+                if (setup)
+                    setup(base);
+            })
     {
-        const LightFactoryRegistrar registrar{foundation::SearchPaths()};
-        foundation::auto_release_ptr<Light> light = registrar.lookup(model)->create("light", params);
-        light->set_transform(transform);
-        m_light = light.get();
-
-        foundation::auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
-        assembly->objects().insert(
-            foundation::auto_release_ptr<Object>(
-                new BoundingBoxObject("box", foundation::AABB3f(foundation::Vector3f(-1.0f), foundation::Vector3f(1.0f)))));
-        assembly->object_instances().insert(scene_test::make_object_instance("box_inst", "box"));
-        assembly->lights().insert(light);
-        m_base.m_scene.assemblies().insert(assembly);
-        m_base.m_scene.assembly_instances().insert(
-            AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
-
-        if (setup)
-            setup(m_base);
-
-        m_log = global_log_test::logged([this]() { m_context.reset(new TestSceneContext(m_base)); });
-        m_thread.reset(new shading_context_test::ThreadContext(m_base.m_project));
     }
 
     const Light& light() const
@@ -80,25 +79,23 @@ class LightScene
 
     const ShadingContext& shading_context() const
     {
-        return m_thread->get();
+        return m_scene.shading_context();
     }
 
     TestSceneBase& base()
     {
-        return m_base;
+        return m_scene.base();
     }
 
     const std::string& log() const
     {
-        return m_log;
+        return m_scene.log();
     }
 
   private:
-    TestSceneBase                                       m_base;
-    Light*                                              m_light;
-    std::unique_ptr<TestSceneContext>                   m_context;
-    std::unique_ptr<shading_context_test::ThreadContext> m_thread;
-    std::string                                         m_log;
+    // Set while the scene is filled.
+    Light*                                  m_light;
+    shading_context_test::BegunScene        m_scene;
 };
 
 // One sample toward a point, with the attenuation the light gives it.

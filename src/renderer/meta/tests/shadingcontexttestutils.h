@@ -9,13 +9,17 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/testutils.h"
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/arena.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace renderer { class Tracer; }
 
@@ -87,6 +91,47 @@ class ThreadContext
     OSLShaderGroupExec                                              m_shadergroup_exec;
     alignas(16) unsigned char                                       m_unused_tracer[16];
     ShadingContext                                                  m_shading_context;
+};
+
+//
+// A test scene filled by the setup, then bound and begun for a render and a frame,
+// with one rendering thread's context over it. The log of the binding and the begin
+// steps is kept. The destructor ends the frame and the render.
+//
+
+class BegunScene
+  : public foundation::NonCopyable
+{
+  public:
+    using Setup = std::function<void(TestSceneBase&)>;
+
+    explicit BegunScene(const Setup& setup)
+    {
+        setup(m_base);
+        m_log = global_log_test::logged([this]() { m_context.reset(new TestSceneContext(m_base)); });
+        m_thread.reset(new ThreadContext(m_base.m_project));
+    }
+
+    TestSceneBase& base()
+    {
+        return m_base;
+    }
+
+    const ShadingContext& shading_context() const
+    {
+        return m_thread->get();
+    }
+
+    const std::string& log() const
+    {
+        return m_log;
+    }
+
+  private:
+    TestSceneBase                       m_base;
+    std::unique_ptr<TestSceneContext>   m_context;
+    std::unique_ptr<ThreadContext>      m_thread;
+    std::string                         m_log;
 };
 
 }   // namespace shading_context_test
