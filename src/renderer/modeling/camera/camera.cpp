@@ -17,7 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 using namespace foundation;
 
@@ -201,7 +200,7 @@ UniqueID Camera::get_class_uid()
 
 Camera::Camera(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
-  , m_shutter_curve(new ShutterCurve())
+  , m_shutter_curve(new ShutterCurve())    // zero-filled
   , m_shutter_open_begin_time(0.0f)
   , m_shutter_open_end_time(0.0f)
   , m_shutter_close_begin_time(1.0f)
@@ -209,7 +208,6 @@ Camera::Camera(const char* name, const ParamArray& params)
   , m_shutter_interval(1.0f)
   , m_motion_blur_enabled(false)
 {
-    std::memset(m_shutter_curve.get(), 0, sizeof(ShutterCurve));
     set_name(name);
 }
 
