@@ -230,6 +230,21 @@ std::string trim_both(const std::string& text, const std::string& characters)
     return text.substr(begin, last - begin + 1);
 }
 
+std::string prefix_all_lines(const std::string& text, const std::string& prefix)
+{
+    std::string result = prefix;
+
+    for (const char c : text)
+    {
+        result += c;
+
+        if (c == '\n')
+            result += prefix;
+    }
+
+    return result;
+}
+
 bool starts_with(const std::string& text, const std::string& prefix)
 {
     return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;

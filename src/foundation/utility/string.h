@@ -222,6 +222,10 @@ std::string trim_left(const std::string& text, const std::string& characters = B
 std::string trim_right(const std::string& text, const std::string& characters = Blanks);
 std::string trim_both(const std::string& text, const std::string& characters = Blanks);
 
+// The prefix, then the text with the prefix after every line feed, so that every line
+// starts with it.
+std::string prefix_all_lines(const std::string& text, const std::string& prefix);
+
 bool starts_with(const std::string& text, const std::string& prefix);
 bool ends_with(const std::string& text, const std::string& suffix);
 

@@ -346,6 +346,14 @@ TEST_SUITE(Foundation_Utility_String)
         EXPECT_EQ("hello", trim_both(string(" \t\n\v\f\r hello \t\n\v\f\r ")));
     }
 
+    TEST_CASE(PrefixAllLines_PutsThePrefixInFrontOfEveryLine)
+    {
+        EXPECT_EQ("osl: ", prefix_all_lines("", "osl: "));
+        EXPECT_EQ("osl: one", prefix_all_lines("one", "osl: "));
+        EXPECT_EQ("osl: one\nosl: two", prefix_all_lines("one\ntwo", "osl: "));
+        EXPECT_EQ("osl: one\nosl: ", prefix_all_lines("one\n", "osl: "));
+    }
+
     TEST_CASE(StartsWith)
     {
         // A prefix longer than the string.

@@ -1,0 +1,61 @@
+#pragma once
+
+// Part of the OSL stand-in (see ../README.md).
+
+#include "OSL/shaderglobals.h"
+
+#include <Imath/ImathColor.h>
+
+namespace OSL
+{
+
+typedef Imath::C3f Color3;
+
+//
+// A node of a closure tree: a component, the product of a node by a colour, or the sum
+// of two nodes. A null node is an empty tree. Trees are made where the shader runs and
+// are read only by the renderer.
+//
+
+struct ClosureColor
+{
+    // Components carry their closure's id, 0 or more.
+    enum ClosureID
+    {
+        COMPONENT_BASE_ID = 0,
+        MUL = -1,
+        ADD = -2
+    };
+
+    int id;
+};
+
+// One closure with its weight; its parameter record follows the weight.
+struct ClosureComponent
+  : public ClosureColor
+{
+    Vec3                w;
+    alignas(8) char     mem[8];
+
+    void* data() { return mem; }
+    const void* data() const { return mem; }
+
+    template <typename T> T* as() { return reinterpret_cast<T*>(mem); }
+    template <typename T> const T* as() const { return reinterpret_cast<const T*>(mem); }
+};
+
+struct ClosureMul
+  : public ClosureColor
+{
+    Color3              weight;
+    const ClosureColor* closure;
+};
+
+struct ClosureAdd
+  : public ClosureColor
+{
+    const ClosureColor* closureA;
+    const ClosureColor* closureB;
+};
+
+}   // namespace OSL
