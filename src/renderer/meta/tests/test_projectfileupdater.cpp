@@ -576,7 +576,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
         {
           case Kind::EnvironmentEDF:
             test.scene().environment_edfs().insert(
-                auto_release_ptr<EnvironmentEDF>(new Modeled<EnvironmentEDF>(model, "e", entity_params)));
+                auto_release_ptr<EnvironmentEDF>(new Modeled<scene_test::InertEnvironmentEDF>(model, "e", entity_params)));
             return [&test]() { return text(test.scene().environment_edfs().get_by_index(0)->get_parameters()); };
 
           case Kind::Camera:
@@ -604,7 +604,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
             return [&assembly]() { return text(assembly.edfs().get_by_index(0)->get_parameters()); };
 
           case Kind::Light:
-            assembly.lights().insert(auto_release_ptr<Light>(new Modeled<Light>(model, "l", entity_params)));
+            assembly.lights().insert(auto_release_ptr<Light>(new Modeled<scene_test::InertLight>(model, "l", entity_params)));
             return [&assembly]() { return text(assembly.lights().get_by_index(0)->get_parameters()); };
 
           case Kind::Material:
