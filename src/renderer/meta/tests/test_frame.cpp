@@ -611,19 +611,6 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             return (m_output_directory / file_name).string();
         }
 
-        // Every pixel of the main image set to the colour.
-        static void fill(Frame& frame, const Color4f& color)
-        {
-            Image& image = frame.image();
-            const CanvasProperties& props = image.properties();
-
-            for (std::size_t y = 0; y < props.m_canvas_height; ++y)
-            {
-                for (std::size_t x = 0; x < props.m_canvas_width; ++x)
-                    image.tile(x / props.m_tile_width, y / props.m_tile_height).set_pixel(x % props.m_tile_width, y % props.m_tile_height, color);
-            }
-        }
-
         static OIIO::ImageSpec read_spec(const std::string& file_path, const int subimage = 0)
         {
             std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(file_path);
@@ -689,7 +676,7 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         };
 
         auto_release_ptr<Frame> frame = create_frame(resolution("4 4").insert("enable_dithering", false), AOVContainer());
-        fill(*frame, Color4f(0.5f, 0.25f, 0.125f, 1.0f));
+        frame->image().clear(Color4f(0.5f, 0.25f, 0.125f, 1.0f));
 
         for (const Row& row : rows)
         {
@@ -725,7 +712,7 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             auto_release_ptr<Frame> frame = create_frame(resolution("16 16").insert("enable_dithering", dithering), AOVContainer());
 
             // Half-way between two 8-bit sRGB levels.
-            fill(*frame, Color4f(0.2f, 0.2f, 0.2f, 1.0f));
+            frame->image().clear(Color4f(0.2f, 0.2f, 0.2f, 1.0f));
 
             const std::string file_path = path(dithering ? "dithered.png" : "plain.png");
             global_log_test::logged([&]() { frame->write_main_image(file_path.c_str()); });

@@ -42,15 +42,6 @@ TEST_SUITE(ImageTools)
     struct ExceptionUnsupportedChannelCount : public Exception {};
     struct ExceptionNonMatchingImageCharacteristics : public Exception {};
 
-    void set_pixel(Image& image, const std::size_t x, const std::size_t y, const Color4f& color)
-    {
-        const CanvasProperties& props = image.properties();
-        image.tile(x / props.m_tile_width, y / props.m_tile_height).set_pixel(
-            x % props.m_tile_width,
-            y % props.m_tile_height,
-            color);
-    }
-
     // A new image of the same properties: op's colour and the source's alpha, clamped to [0, 1].
     Image* apply(const Image& image, const IOnePixelOp& op)
     {
@@ -67,7 +58,7 @@ TEST_SUITE(ImageTools)
             {
                 Color4f pixel;
                 image.get_pixel(x, y, pixel);
-                set_pixel(*result, x, y, saturate(Color4f(op(pixel), pixel.a)));
+                result->set_pixel(x, y, saturate(Color4f(op(pixel), pixel.a)));
             }
         }
 
@@ -99,8 +90,7 @@ TEST_SUITE(ImageTools)
                 lhs.get_pixel(x, y, lhs_pixel);
                 rhs.get_pixel(x, y, rhs_pixel);
 
-                set_pixel(
-                    *result,
+                result->set_pixel(
                     x,
                     y,
                     lhs_pixel.a == 0.0f && rhs_pixel.a == 0.0f
@@ -138,7 +128,7 @@ TEST_SUITE(ImageTools)
                 const std::size_t x = static_cast<std::size_t>((1.0 - u1) * 0.0 + u1 * 256.0);
                 const std::size_t y = static_cast<std::size_t>((1.0 - u2) * 0.0 + u2 * 256.0);
 
-                image.tile(x / 32, y / 32).set_pixel(x % 32, y % 32, color);
+                image.set_pixel(x, y, color);
             }
 
             GenericImageFileWriter writer(FilePath);
@@ -216,9 +206,9 @@ TEST_SUITE(ImageTools)
         Image lhs(2, 1, 1, 1, 4, PixelFormatFloat);
         Image rhs(2, 1, 1, 1, 4, PixelFormatFloat);
 
-        set_pixel(lhs, 0, 0, Color4f(-0.5f, 0.25f, 2.0f, 1.5f));
-        set_pixel(lhs, 1, 0, Color4f(0.75f, 0.5f, 0.0f, 0.0f));
-        set_pixel(rhs, 1, 0, Color4f(0.25f, 1.0f, 0.0f, 0.0f));
+        lhs.set_pixel(0, 0, Color4f(-0.5f, 0.25f, 2.0f, 1.5f));
+        lhs.set_pixel(1, 0, Color4f(0.75f, 0.5f, 0.0f, 0.0f));
+        rhs.set_pixel(1, 0, Color4f(0.25f, 1.0f, 0.0f, 0.0f));
 
         const std::unique_ptr<Image> inverted(apply(lhs, Invert()));
         Color4f pixel;

@@ -578,6 +578,11 @@ ParamArray& Frame::render_info()
     return impl->m_render_info;
 }
 
+const ParamArray& Frame::render_info() const
+{
+    return impl->m_render_info;
+}
+
 void Frame::collect_asset_paths(StringArray& paths) const
 {
     for (const AOV& aov : impl->m_aovs)
@@ -652,10 +657,24 @@ namespace
         return std::unique_ptr<Image>(new Image(image, props.m_tile_width, props.m_tile_height, PixelFormatHalf));
     }
 
-    // The path with the extension ".exr" in place of a missing one or of a lone dot.
+    // True for the extension of a path without one, or of one that ends with a dot.
     bool has_no_extension(const std::string& extension)
     {
         return extension.empty() || extension == ".";
+    }
+
+    // Gives the path the extension ".exr"; returns the format the path named instead
+    // (its lower-cased extension without the dot), or nothing when it named none.
+    std::string make_exr_path(bf::path& path)
+    {
+        const std::string extension = get_lowercase_extension(path.filename().string());
+
+        if (extension == ".exr")
+            return std::string();
+
+        path.replace_extension(".exr");
+
+        return has_no_extension(extension) ? std::string() : extension.substr(1);
     }
 
     // Writes a four-channel image: in sRGB unless the format is linear, without alpha
@@ -772,19 +791,14 @@ bool Frame::write_aov_images(const char* file_path) const
         return true;
 
     bf::path base_path(file_path);
-    const std::string extension = get_lowercase_extension(base_path.filename().string());
+    const std::string other_format = make_exr_path(base_path);
 
-    if (extension != ".exr")
+    if (!other_format.empty())
     {
-        if (!has_no_extension(extension))
-        {
-            LOG_WARNING(
-                global_logger(),
-                "aovs cannot be saved to %s files; saving them to exr files instead.",
-                extension.substr(1).c_str());
-        }
-
-        base_path.replace_extension(".exr");
+        LOG_WARNING(
+            global_logger(),
+            "aovs cannot be saved to %s files; saving them to exr files instead.",
+            other_format.c_str());
     }
 
     const bf::path directory = base_path.parent_path();
@@ -817,20 +831,15 @@ bool Frame::write_main_and_aov_images() const
         if (aov_path.empty())
             continue;
 
-        const std::string extension = get_lowercase_extension(aov_path.filename().string());
+        const std::string other_format = make_exr_path(aov_path);
 
-        if (extension != ".exr")
+        if (!other_format.empty())
         {
-            if (!has_no_extension(extension))
-            {
-                LOG_WARNING(
-                    global_logger(),
-                    "aov \"%s\" cannot be saved to %s file; saving it to exr file instead.",
-                    aov.get_path().c_str(),
-                    extension.substr(1).c_str());
-            }
-
-            aov_path.replace_extension(".exr");
+            LOG_WARNING(
+                global_logger(),
+                "aov \"%s\" cannot be saved to %s file; saving it to exr file instead.",
+                aov.get_path().c_str(),
+                other_format.c_str());
         }
 
         if (!aov.write_images(aov_path.string().c_str(), ImageAttributes::create_default_attributes()))

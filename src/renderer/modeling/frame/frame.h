@@ -103,6 +103,7 @@ class Frame
 
     // Statistics of the last render.
     ParamArray& render_info();
+    const ParamArray& render_info() const;
 
     // Forwarded to every AOV, then every post-processing stage.
     void collect_asset_paths(foundation::StringArray& paths) const override;

@@ -32,6 +32,9 @@ class IPostProcessingStageFactory
     // A new post-processing stage of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<PostProcessingStage> create(const char* name, const ParamArray& params) const = 0;
+
+    // Appends the description of the input every model has, "order".
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.
