@@ -28,6 +28,9 @@ class ICanvas
     template <typename Color> void get_pixel(const std::size_t x, const std::size_t y, Color& color) const;
     template <typename T> void get_pixel(const std::size_t x, const std::size_t y, T components[], const std::size_t count) const;
 
+    // Writes the first N components of pixel (x, y) of the canvas.
+    template <typename Color> void set_pixel(const std::size_t x, const std::size_t y, const Color& color);
+
     // Every pixel of every tile, tile rows outer.
     template <typename Color> void clear(const Color& value);
 };
@@ -49,6 +52,13 @@ template <typename Color>
 inline void ICanvas::get_pixel(const std::size_t x, const std::size_t y, Color& color) const
 {
     get_pixel(x, y, &color[0], Color::Components);
+}
+
+template <typename Color>
+inline void ICanvas::set_pixel(const std::size_t x, const std::size_t y, const Color& color)
+{
+    const CanvasProperties& props = properties();
+    tile(x / props.m_tile_width, y / props.m_tile_height).set_pixel(x % props.m_tile_width, y % props.m_tile_height, color);
 }
 
 template <typename Color>

@@ -211,7 +211,11 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
     {
         const std::vector<std::string> none;
 
-        EXPECT_EQ(none, built_in_models<AOVFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
+                "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
+            built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
@@ -224,7 +228,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<MaterialFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<PostProcessingStageFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
+            built_in_models<PostProcessingStageFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "physical_surface_shader" }, built_in_models<SurfaceShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<VolumeFactoryRegistrar>());

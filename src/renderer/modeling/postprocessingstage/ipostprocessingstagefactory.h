@@ -33,8 +33,7 @@ class IPostProcessingStageFactory
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<PostProcessingStage> create(const char* name, const ParamArray& params) const = 0;
 
-    // Appends the metadata of the parameter every stage has ("order"); models list
-    // their own after it.
+    // Appends the description of the input every model has, "order".
     static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 

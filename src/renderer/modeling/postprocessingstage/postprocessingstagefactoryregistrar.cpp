@@ -1,6 +1,8 @@
 #include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
+#include "renderer/modeling/postprocessingstage/renderstamppostprocessingstage.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -16,6 +18,8 @@ template class EntityFactoryRegistrar<IPostProcessingStageFactory, PostProcessin
 
 PostProcessingStageFactoryRegistrar::PostProcessingStageFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IPostProcessingStageFactory>(new ColorMapPostProcessingStageFactory()));
+    register_factory(foundation::auto_release_ptr<IPostProcessingStageFactory>(new RenderStampPostProcessingStageFactory()));
 }
 
 }   // namespace renderer

@@ -2,19 +2,14 @@
 
 #include "renderer/modeling/postprocessingstage/ipostprocessingstagefactory.h"
 
-#include "foundation/utility/api/apiarray.h"
-#include "foundation/utility/autoreleaseptr.h"
-
-namespace renderer { class ParamArray; }
-namespace renderer { class PostProcessingStage; }
-
 namespace renderer
 {
 
 //
-// The stage that stamps an information bar (library version, render time...) at the
-// bottom of the frame's main image ("render_stamp_post_processing_stage"). Its
-// parameters are "order", "format_string" and "scale_factor".
+// The stage that draws an information bar across the bottom of the main image
+// ("render_stamp_post_processing_stage"): a translucent black band, the library's logo
+// and a text made from a format string whose variables ("{lib-version}",
+// "{render-time}" and others) are replaced by their values.
 //
 
 class RenderStampPostProcessingStageFactory
