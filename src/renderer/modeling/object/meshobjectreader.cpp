@@ -622,7 +622,10 @@ namespace
         return true;
     }
 
-    void compute_smooth_normals(const char* expression, MeshObjectVector& objects)
+    // Calls the visitor with each mesh object whose name the expression matches somewhere;
+    // an expression that does not compile matches nothing.
+    template <typename Visitor>
+    void for_each_matching(const char* expression, MeshObjectVector& objects, const Visitor& visitor)
     {
         const RegExFilter filter(expression, RegExFilter::CaseSensitive);
         if (!filter.is_valid())
@@ -630,61 +633,54 @@ namespace
 
         for (auto& object : objects)
         {
-            if (!filter.accepts(object->get_name()))
-                continue;
+            if (filter.accepts(object->get_name()))
+                visitor(*object, object->get_path());
+        }
+    }
 
-            if (object->get_vertex_normal_count() > 0)
+    void compute_smooth_normals(const char* expression, MeshObjectVector& objects)
+    {
+        for_each_matching(expression, objects, [](MeshObject& object, const APIString& path)
+        {
+            if (object.get_vertex_normal_count() > 0)
             {
                 LOG_WARNING(
                     global_logger(),
                     "skipping computation of smooth normal vectors for mesh object \"%s\" because it already has normal vectors.",
-                    object->get_path().c_str());
+                    path.c_str());
+                return;
             }
-            else
-            {
-                LOG_INFO(
-                    global_logger(),
-                    "computing smooth normal vectors for mesh object \"%s\"...",
-                    object->get_path().c_str());
-                compute_smooth_vertex_normals(*object);
-            }
-        }
+
+            LOG_INFO(global_logger(), "computing smooth normal vectors for mesh object \"%s\"...", path.c_str());
+            compute_smooth_vertex_normals(object);
+        });
     }
 
     void compute_smooth_tangents(const char* expression, MeshObjectVector& objects)
     {
-        const RegExFilter filter(expression, RegExFilter::CaseSensitive);
-        if (!filter.is_valid())
-            return;
-
-        for (auto& object : objects)
+        for_each_matching(expression, objects, [](MeshObject& object, const APIString& path)
         {
-            if (!filter.accepts(object->get_name()))
-                continue;
-
-            if (object->get_vertex_tangent_count() > 0)
+            if (object.get_vertex_tangent_count() > 0)
             {
                 LOG_WARNING(
                     global_logger(),
                     "skipping computation of smooth tangent vectors for mesh object \"%s\" because it already has tangent vectors.",
-                    object->get_path().c_str());
+                    path.c_str());
+                return;
             }
-            else if (object->get_tex_coords_count() > 0)
-            {
-                LOG_INFO(
-                    global_logger(),
-                    "computing smooth tangent vectors for mesh object \"%s\"...",
-                    object->get_path().c_str());
-                compute_smooth_vertex_tangents(*object);
-            }
-            else
+
+            if (object.get_tex_coords_count() == 0)
             {
                 LOG_WARNING(
                     global_logger(),
                     "cannot compute smooth tangent vectors for mesh object \"%s\" because it lacks texture coordinates.",
-                    object->get_path().c_str());
+                    path.c_str());
+                return;
             }
-        }
+
+            LOG_INFO(global_logger(), "computing smooth tangent vectors for mesh object \"%s\"...", path.c_str());
+            compute_smooth_vertex_tangents(object);
+        });
     }
 }
 
