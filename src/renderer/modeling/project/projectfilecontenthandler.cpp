@@ -83,10 +83,12 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <map>
-#include <utility>
+#include <string>
+#include <vector>
 
 using namespace foundation;
 

@@ -2,7 +2,6 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/eventcounters.h"
 #include "renderer/modeling/project/project.h"
