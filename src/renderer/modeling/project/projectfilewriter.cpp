@@ -219,28 +219,41 @@ namespace
         return !params.strings().empty() || !params.dictionaries().empty();
     }
 
-    // The entities of a container in ascending order of their names (strcmp); entities
-    // of equal names keep their order in the container.
+    // Sorts in ascending order of the names (strcmp); entities of equal names keep
+    // their order.
+    void sort_by_name(std::vector<const Entity*>& entities)
+    {
+        std::stable_sort(
+            entities.begin(),
+            entities.end(),
+            [](const Entity* lhs, const Entity* rhs)
+            {
+                return std::strcmp(lhs->get_name(), rhs->get_name()) < 0;
+            });
+    }
+
+    // The entities of a container in ascending order of their names.
     template <typename Container>
     auto sorted_by_name(Container& container)
     {
         using EntityType = std::remove_reference_t<decltype(*container.begin())>;
 
-        std::vector<EntityType*> entities;
+        std::vector<const Entity*> entities;
         entities.reserve(container.size());
 
-        for (auto& entity : container)
+        for (const auto& entity : container)
             entities.push_back(&entity);
 
-        std::stable_sort(
-            entities.begin(),
-            entities.end(),
-            [](const EntityType* lhs, const EntityType* rhs)
-            {
-                return std::strcmp(lhs->get_name(), rhs->get_name()) < 0;
-            });
+        sort_by_name(entities);
 
-        return entities;
+        // The entities are the container's, mutable when it is.
+        std::vector<EntityType*> result;
+        result.reserve(entities.size());
+
+        for (const Entity* entity : entities)
+            result.push_back(const_cast<EntityType*>(static_cast<const EntityType*>(entity)));
+
+        return result;
     }
 
     template <typename T>
@@ -423,12 +436,12 @@ namespace
             write_parameters(entity.get_parameters());
         }
 
-        template <typename EntityType>
-        void write_model_entity(const char* element_name, const EntityType& entity)
+        // The model is that of the entity's kind.
+        void write_model_entity(const char* element_name, const Entity& entity, const char* model)
         {
             Element element(element_name, m_file, m_indenter);
             element.add_attribute("name", entity.get_name());
-            element.add_attribute("model", entity.get_model());
+            element.add_attribute("model", model);
             write_parameters_of(element, entity.get_parameters());
         }
 
@@ -436,7 +449,7 @@ namespace
         void write_model_entities(const char* element_name, Container& container)
         {
             for (const auto* entity : sorted_by_name(container))
-                write_model_entity(element_name, *entity);
+                write_model_entity(element_name, *entity, entity->get_model());
         }
 
         // Escaped text on a line of its own, at the current indentation.
@@ -549,19 +562,19 @@ namespace
             write_parameters(scene.get_parameters());
 
             for (const Camera* camera : sorted_by_name(scene.cameras()))
-                write_placed_entity("camera", *camera, camera->get_transform_sequence());
+                write_placed_entity("camera", *camera, camera->get_model(), camera->get_transform_sequence());
 
             write_colors(scene.colors());
             write_model_entities("texture", scene.textures());
             write_texture_instances(scene.texture_instances());
 
             for (const EnvironmentEDF* edf : sorted_by_name(scene.environment_edfs()))
-                write_placed_entity("environment_edf", *edf, edf->get_transform_sequence());
+                write_placed_entity("environment_edf", *edf, edf->get_model(), edf->get_transform_sequence());
 
             write_model_entities("environment_shader", scene.environment_shaders());
 
             if (const Environment* environment = scene.get_environment())
-                write_model_entity("environment", *environment);
+                write_model_entity("environment", *environment, environment->get_model());
 
             write_shader_groups(scene.shader_groups());
             write_assemblies(scene.assemblies());
@@ -569,11 +582,14 @@ namespace
         }
 
         // A model-based entity placed by a transform sequence.
-        template <typename EntityType>
-        void write_placed_entity(const char* element_name, const EntityType& entity, const TransformSequence& sequence)
+        void write_placed_entity(
+            const char*                 element_name,
+            const Entity&               entity,
+            const char*                 model,
+            const TransformSequence&    sequence)
         {
             Element element(element_name, m_file, m_indenter);
-            open_entity_element(element, entity, "model", entity.get_model());
+            open_entity_element(element, entity, "model", model);
             write_transform_sequence(sequence);
         }
 
@@ -864,7 +880,7 @@ namespace
                     write_curve_object(*curve_object);
                 else if (const MeshObject* mesh_object = as_mesh_object(*object))
                     write_mesh_object(*mesh_object, written_base_names);
-                else write_model_entity("object", *object);
+                else write_model_entity("object", *object, object->get_model());
             }
         }
 
@@ -885,7 +901,7 @@ namespace
                 m_changes.m_curve_objects.push_back(&object);
             }
 
-            write_model_entity("object", object);
+            write_model_entity("object", object, object.get_model());
         }
 
         void write_mesh_object(const MeshObject& object, std::set<std::string>& written_base_names)
