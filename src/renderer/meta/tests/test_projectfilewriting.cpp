@@ -18,6 +18,7 @@
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilewriter.h"
+#include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -495,6 +496,31 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             "    </configurations>\n"
             "</project>\n",
             written_text());
+    }
+
+    TEST_CASE_F(Write_GivenProceduralAssembly_WritesOnlyItsParameters, Fixture)
+    {
+        scene().assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", "other.lanterrow")));
+        Assembly& archive = *scene().assemblies().get_by_name("archive");
+        add_mesh(archive, "generated");
+        archive.bsdfs().insert(auto_release_ptr<BSDF>(new Modeled<scene_test::InertBSDF>("test_brdf", "bsdf", BSDF::Reflective, 1, ParamArray())));
+
+        ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
+
+        EXPECT_EQ(
+            std::string(Declaration) +
+            "<project format_revision=\"31\">\n"
+            "    <scene>\n"
+            "        <assembly name=\"archive\" model=\"archive_assembly\">\n"
+            "            <parameter name=\"filename\" value=\"other.lanterrow\" />\n"
+            "        </assembly>\n"
+            "    </scene>\n"
+            "    <output />\n"
+            "    <configurations />\n"
+            "</project>\n",
+            written_text());
+
+        EXPECT_EQ((std::vector<std::string>{ "project.lanterrow" }), list_files(m_directory));
     }
 
     TEST_CASE_F(Write_GivenConfigurationsDerivedFromOthers_WritesEachAfterItsBase, Fixture)
