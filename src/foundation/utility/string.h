@@ -139,6 +139,12 @@ inline std::string pretty_int(const std::int64_t value)
         : pretty_uint(static_cast<std::uint64_t>(value));
 }
 
+// The word that follows a count in a message: the singular one for counts of 0 and 1.
+inline const char* plural(const std::uint64_t count, const char* singular, const char* plural_form)
+{
+    return count > 1 ? plural_form : singular;
+}
+
 // Fixed-point text with the given number of decimals.
 std::string pretty_scalar(const double value, const long precision = 1);
 

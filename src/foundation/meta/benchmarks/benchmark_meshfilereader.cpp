@@ -1,4 +1,5 @@
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/mesh/binarymeshfilereader.h"
 #include "foundation/mesh/binarymeshfilewriter.h"
 #include "foundation/mesh/imeshbuilder.h"
@@ -21,61 +22,6 @@ namespace mesh_file_benchmark
 {
     const std::size_t GridSize = 354;   // 2 x 354 x 354 = 250,632 triangles
 
-    class GridWalker
-      : public IMeshWalker
-    {
-      public:
-        const char* get_name() const override { return "grid"; }
-
-        std::size_t get_vertex_count() const override { return Side * Side; }
-
-        Vector3d get_vertex(const std::size_t i) const override
-        {
-            const double u = static_cast<double>(i % Side) / GridSize;
-            const double v = static_cast<double>(i / Side) / GridSize;
-            return Vector3d(u * 10.0 - 5.0, 0.25 * u * v, v * 10.0 - 5.0);
-        }
-
-        std::size_t get_vertex_normal_count() const override { return Side * Side; }
-        Vector3d get_vertex_normal(const std::size_t i) const override { return Vector3d(0.0, 1.0, 0.0); }
-
-        std::size_t get_tex_coords_count() const override { return Side * Side; }
-
-        Vector2d get_tex_coords(const std::size_t i) const override
-        {
-            return Vector2d(static_cast<double>(i % Side) / GridSize, static_cast<double>(i / Side) / GridSize);
-        }
-
-        std::size_t get_material_slot_count() const override { return 0; }
-        const char* get_material_slot(const std::size_t i) const override { return nullptr; }
-
-        std::size_t get_face_count() const override { return 2 * GridSize * GridSize; }
-        std::size_t get_face_vertex_count(const std::size_t face) const override { return 3; }
-
-        std::size_t get_face_vertex(const std::size_t face, const std::size_t corner) const override
-        {
-            const std::size_t quad = face / 2;
-            const std::size_t base = (quad / GridSize) * Side + quad % GridSize;
-            const std::size_t Corners[2][3] = { { 0, 1, Side + 1 }, { 0, Side + 1, Side } };
-            return base + Corners[face % 2][corner];
-        }
-
-        std::size_t get_face_vertex_normal(const std::size_t face, const std::size_t corner) const override
-        {
-            return get_face_vertex(face, corner);
-        }
-
-        std::size_t get_face_tex_coords(const std::size_t face, const std::size_t corner) const override
-        {
-            return get_face_vertex(face, corner);
-        }
-
-        std::size_t get_face_material(const std::size_t face) const override { return 0; }
-
-      private:
-        static constexpr std::size_t Side = GridSize + 1;
-    };
-
     // The grid written once per process in both formats, removed at exit.
     struct GridFiles
     {
@@ -90,7 +36,7 @@ namespace mesh_file_benchmark
             m_obj = (m_directory / "grid.obj").string();
             m_binarymesh = (m_directory / "grid.binarymesh").string();
 
-            const GridWalker walker;
+            const mesh_test::GridMeshWalker walker(GridSize);
 
             OBJMeshFileWriter obj_writer(m_obj);
             obj_writer.write(walker);
@@ -256,8 +202,8 @@ BENCHMARK_SUITE(Foundation_Mesh_MeshFileWriter)
 
     struct Fixture
     {
-        const GridFiles&    m_files = GridFiles::instance();
-        const GridWalker    m_walker;
+        const GridFiles&                m_files = GridFiles::instance();
+        const mesh_test::GridMeshWalker m_walker{ GridSize };
 
         std::string output(const char* name) const
         {

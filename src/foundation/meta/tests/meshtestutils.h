@@ -66,6 +66,70 @@ class MemoryMeshWalker
     }
 };
 
+// A square grid of 2 x size x size triangles on a gentle slope, with a normal and
+// texture coordinates per vertex.
+class GridMeshWalker
+  : public IMeshWalker
+{
+  public:
+    explicit GridMeshWalker(const std::size_t size)
+      : m_size(size)
+      , m_side(size + 1)
+    {
+    }
+
+    const char* get_name() const override { return "grid"; }
+
+    std::size_t get_vertex_count() const override { return m_side * m_side; }
+
+    Vector3d get_vertex(const std::size_t i) const override
+    {
+        const double u = static_cast<double>(i % m_side) / m_size;
+        const double v = static_cast<double>(i / m_side) / m_size;
+        return Vector3d(u * 10.0 - 5.0, 0.25 * u * v, v * 10.0 - 5.0);
+    }
+
+    std::size_t get_vertex_normal_count() const override { return m_side * m_side; }
+    Vector3d get_vertex_normal(const std::size_t i) const override { return Vector3d(0.0, 1.0, 0.0); }
+
+    std::size_t get_tex_coords_count() const override { return m_side * m_side; }
+
+    Vector2d get_tex_coords(const std::size_t i) const override
+    {
+        return Vector2d(static_cast<double>(i % m_side) / m_size, static_cast<double>(i / m_side) / m_size);
+    }
+
+    std::size_t get_material_slot_count() const override { return 0; }
+    const char* get_material_slot(const std::size_t i) const override { return nullptr; }
+
+    std::size_t get_face_count() const override { return 2 * m_size * m_size; }
+    std::size_t get_face_vertex_count(const std::size_t face) const override { return 3; }
+
+    std::size_t get_face_vertex(const std::size_t face, const std::size_t corner) const override
+    {
+        const std::size_t quad = face / 2;
+        const std::size_t base = (quad / m_size) * m_side + quad % m_size;
+        const std::size_t corners[2][3] = { { 0, 1, m_side + 1 }, { 0, m_side + 1, m_side } };
+        return base + corners[face % 2][corner];
+    }
+
+    std::size_t get_face_vertex_normal(const std::size_t face, const std::size_t corner) const override
+    {
+        return get_face_vertex(face, corner);
+    }
+
+    std::size_t get_face_tex_coords(const std::size_t face, const std::size_t corner) const override
+    {
+        return get_face_vertex(face, corner);
+    }
+
+    std::size_t get_face_material(const std::size_t face) const override { return 0; }
+
+  private:
+    const std::size_t m_size;
+    const std::size_t m_side;
+};
+
 // Keeps what a reader delivers: the meshes in memory, and every call as one line
 // of text (which shows the order of the calls).
 class RecordingMeshBuilder

@@ -7,6 +7,7 @@
 #include "foundation/utility/log/stringlogtarget.h"
 #include "foundation/utility/tostring.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -54,6 +55,26 @@ inline std::string logged(const std::function<void()>& action)
     const CapturedGlobalLog log;
     action();
     return log.text();
+}
+
+// The warning and error lines of a captured log.
+inline std::string problems(const std::string& log)
+{
+    std::string result;
+    std::size_t begin = 0;
+
+    while (begin < log.size())
+    {
+        std::size_t end = log.find('\n', begin);
+        end = end == std::string::npos ? log.size() : end + 1;
+
+        if (log.compare(begin, 9, "warning: ") == 0 || log.compare(begin, 7, "error: ") == 0)
+            result.append(log, begin, end - begin);
+
+        begin = end;
+    }
+
+    return result;
 }
 
 // What the read logs, then "-> " and the text of its result.

@@ -457,7 +457,7 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObject)
             { nullptr,  nullptr,    true,   true,   0, "" },
             { "cone",   nullptr,    true,   false,  0, "error: unknown primitive type: cone\n" },
             { nullptr,  "a.obj",    false,  false,  0,
-              "error: while creating mesh object \"m\": mesh files cannot be read by this build.\n" },
+              "error: failed to load mesh file a.obj: i/o error.\n" },
         };
 
         const MeshObjectFactory factory;

@@ -12,11 +12,15 @@
 
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@ using namespace renderer;
 
 TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
 {
+    namespace bf = boost::filesystem;
     using scene_test::Journal;
 
     // Generates two objects and two instances of them.
@@ -160,19 +165,18 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         struct Row
         {
             ParamArray  params;
-            std::string expected_log;
+            std::string expected_problem;
         };
 
         const Row rows[] =
         {
             {
                 ParamArray().insert("filename", "archive.lanterrow"),
-                "error: cannot load archive file \"archive.lanterrow\": archive assemblies need the project file reader.\n"
+                "error: failed to load project file archive.lanterrow (1 error, 0 warning).\n"
             },
             {
                 ParamArray(),
                 "error: required parameter \"filename\" not found; continuing using value \"\".\n"
-                "error: cannot load archive file \"\": archive assemblies need the project file reader.\n"
             }
         };
 
@@ -187,13 +191,46 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 const std::string log =
                     global_log_test::logged([&]() { EXPECT_FALSE(scene.expand_procedural_assemblies(*project)); });
 
-                EXPECT_EQ(
-                    "info: expanding procedural assembly \"/scene/archive\"...\n" + row.expected_log,
-                    log);
+                EXPECT_EQ(0, log.find("info: expanding procedural assembly \"/scene/archive\"...\n"));
+                EXPECT_NEQ(std::string::npos, log.find(row.expected_problem));
             }
 
             EXPECT_TRUE(scene.assemblies().get_by_name("archive")->objects().empty());
         }
+    }
+
+    TEST_CASE(ArchiveAssembly_ExpandsToTheAssemblyOfItsFile)
+    {
+        const bf::path path = bf::absolute("unit tests/outputs/test_proceduralassembly_archive.lanterrow");
+        file_test::write_file(
+            path.string(),
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\">\n"
+            "    <scene>\n"
+            "        <assembly name=\"assembly\">\n"
+            "            <object name=\"a\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n"
+            "            <object name=\"b\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n"
+            "            <object_instance name=\"a_inst\" object=\"a\" />\n"
+            "            <object_instance name=\"b_inst\" object=\"b\" />\n"
+            "        </assembly>\n"
+            "    </scene>\n"
+            "</project>\n");
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        Scene& scene = *project->get_scene();
+        scene.assemblies().insert(make_archive_assembly(ParamArray().insert("filename", path.string())));
+
+        const std::string log =
+            global_log_test::logged([&]() { EXPECT_TRUE(scene.expand_procedural_assemblies(*project)); });
+
+        const Assembly* archive = scene.assemblies().get_by_name("archive");
+        ASSERT_EQ(2, archive->objects().size());
+        ASSERT_EQ(2, archive->object_instances().size());
+        EXPECT_EQ(static_cast<const Entity*>(archive), archive->objects().get_by_name("a")->get_parent());
+        EXPECT_EQ(static_cast<const Entity*>(archive), archive->object_instances().get_by_name("b_inst")->get_parent());
+
+        EXPECT_NEQ(std::string::npos, log.find("  objects                       2\n"));
+        EXPECT_NEQ(std::string::npos, log.find("  object instances              2\n"));
     }
 
     TEST_CASE(ArchiveAssembly_AssetPathsAreTheFileNameAlone)

@@ -1,15 +1,14 @@
 #include "renderer/modeling/object/meshobject.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
+#include "renderer/modeling/object/meshobjectreader.h"
 #include "renderer/modeling/object/objectrasterizer.h"
 #include "renderer/modeling/object/statictessellation.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/log/logger.h"
 #include "foundation/utility/murmurhash.h"
 
 #include <cstdint>
@@ -500,18 +499,19 @@ bool MeshObjectFactory::create(
         return true;
     }
 
-    if (!omit_loading_assets)
+    if (omit_loading_assets)
     {
-        // Mesh files are read by the mesh object reader, which this build does not have:
-        // the object cannot be created from its files.
-        LOG_ERROR(
-            global_logger(),
-            "while creating mesh object \"%s\": mesh files cannot be read by this build.",
-            name);
-        return false;
+        objects.push_back(create_mesh(name, params).release());
+        return true;
     }
 
-    objects.push_back(create_mesh(name, params).release());
+    MeshObjectArray meshes;
+    if (!MeshObjectReader::read(search_paths, name, params, meshes))
+        return false;
+
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        objects.push_back(meshes[i]);
+
     return true;
 }
 

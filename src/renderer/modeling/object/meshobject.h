@@ -169,8 +169,8 @@ class MeshObjectFactory
         const ParamArray&               params) const override;
 
     // A mesh generated from the "primitive" value when there is one (whatever
-    // omit_loading_assets says), else the meshes of the mesh files, else, with
-    // omit_loading_assets set, one empty mesh.
+    // omit_loading_assets says), else, with omit_loading_assets set, one empty mesh,
+    // else the meshes of the mesh files (see MeshObjectReader), none without "filename".
     bool create(
         const char*                     name,
         const ParamArray&               params,

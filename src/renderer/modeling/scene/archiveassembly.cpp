@@ -1,14 +1,13 @@
 #include "renderer/modeling/scene/archiveassembly.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <string>
@@ -21,20 +20,6 @@ namespace renderer
 namespace
 {
     const char* const Model = "archive_assembly";
-
-    // The assembly "assembly" of the project file, or null after logging why. Reading
-    // project files is the project file reader's; until it exists, no archive loads.
-    auto_release_ptr<Assembly> read_archive(
-        const char*         filepath,
-        const SearchPaths&  search_paths)
-    {
-        LOG_ERROR(
-            global_logger(),
-            "cannot load archive file \"%s\": archive assemblies need the project file reader.",
-            filepath);
-
-        return auto_release_ptr<Assembly>();
-    }
 
     class ArchiveAssembly
       : public ProceduralAssembly
@@ -81,7 +66,12 @@ namespace
             const std::string filename = get_parameters().get_required<std::string>("filename", "");
             const APIString filepath = project.search_paths().qualify(filename.c_str());
 
-            auto_release_ptr<Assembly> assembly = read_archive(filepath.c_str(), project.search_paths());
+            auto_release_ptr<Assembly> assembly =
+                ProjectFileReader().read_archive(
+                    filepath.c_str(),
+                    nullptr,
+                    project.search_paths(),
+                    ProjectFileReader::OmitProjectSchemaValidation);
 
             // A file that does not load fails the expansion, so that the next render tries
             // again instead of rendering without the archive's contents.

@@ -1,0 +1,494 @@
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/projectfiletestutils.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+#include "foundation/utility/zip.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+using namespace foundation;
+using namespace renderer;
+
+TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
+{
+    namespace bf = boost::filesystem;
+    using project_file_test::Read;
+    using project_file_test::make_project;
+    using project_file_test::write_and_read;
+
+    const char* const Directory = "test_projectfilereader";
+    const std::string OutputDirectory = std::string("unit tests/outputs/") + Directory;
+
+    TEST_CASE(ParsingOfConfigurationBlocks)
+    {
+        auto_release_ptr<Project> project(
+            ProjectFileReader().read(
+                "unit tests/inputs/test_projectfilereader_configurationblocks.lanterrow",
+                "../../../schemas/project.xsd",
+                ProjectFileReader::OmitProjectFileUpdate));
+
+        ASSERT_NEQ(nullptr, project.get());
+
+        // Each block keeps its base and its parameters, nested sets included.
+        const Configuration* final_configuration = project->configurations().get_by_name("final");
+        const Configuration* interactive_configuration = project->configurations().get_by_name("interactive");
+        ASSERT_NEQ(nullptr, final_configuration);
+        ASSERT_NEQ(nullptr, interactive_configuration);
+
+        EXPECT_EQ(project->configurations().get_by_name("base_final"), final_configuration->get_base());
+        EXPECT_EQ(project->configurations().get_by_name("base_interactive"), interactive_configuration->get_base());
+
+        const ParamArray& final_params = final_configuration->get_parameters();
+        EXPECT_EQ(std::string("uniform"), final_params.get_path("pixel_renderer"));
+        EXPECT_EQ(std::string("12"), final_params.get_path("pt.max_bounces"));
+        EXPECT_EQ(std::string("2.0"), final_params.get_path("pt.dl_light_samples"));
+        EXPECT_EQ(std::string("32"), final_params.get_path("uniform_pixel_renderer.samples"));
+
+        const ParamArray& interactive_params = interactive_configuration->get_parameters();
+        EXPECT_EQ(std::string("10.0"), interactive_params.get_path("progressive_frame_renderer.max_fps"));
+        EXPECT_EQ(std::string("4"), interactive_params.get_path("pt.max_bounces"));
+
+        // The inherited settings put the block over its base's.
+        EXPECT_EQ(std::string("4"), interactive_configuration->get_inherited_parameters().get_path("pt.max_bounces"));
+    }
+
+    TEST_CASE(ReadValidPackedProject)
+    {
+        const char* const UnpackedDirectory = "unit tests/inputs/test_projectfilereader_validpackedproject.unpacked/";
+        auto_release_ptr<Project> project;
+
+        try
+        {
+            project =
+                ProjectFileReader().read(
+                    "unit tests/inputs/test_projectfilereader_validpackedproject.lanterrowz",
+                    "../../../../schemas/project.xsd",
+                    ProjectFileReader::Defaults);
+
+            EXPECT_NEQ(nullptr, project.get());
+
+            bf::remove_all(UnpackedDirectory);
+        }
+        catch (const std::exception&)
+        {
+            bf::remove_all(UnpackedDirectory);
+            throw std::runtime_error("an exception was raised while reading the packed project");
+        }
+    }
+
+    TEST_CASE(Read_GivenPackedProject_ReadsItsProjectFileInTheUnpackedDirectoryKeepingWhatWasThere)
+    {
+        // At the depth of the inputs, where the project finds the camera plug-in.
+        const bf::path archive = "unit tests/outputs/test_projectfilereader_packed.lanterrowz";
+        const bf::path unpacked = "unit tests/outputs/test_projectfilereader_packed.unpacked";
+        bf::remove_all(unpacked);
+        bf::remove(archive);
+        bf::create_directories(unpacked);
+        bf::copy_file("unit tests/inputs/test_projectfilereader_validpackedproject.lanterrowz", archive);
+
+        // A file of the user's, and a stale copy of the project file.
+        file_test::write_file((unpacked / "notes.txt").string(), "mine");
+        file_test::write_file((unpacked / "project.lanterrow").string(), "stale");
+
+        const Read read(archive.string(), ProjectFileReader::Defaults);
+
+        ASSERT_NEQ(nullptr, read.m_project.get());
+        EXPECT_EQ((unpacked / "project.lanterrow").string(), std::string(read.m_project->get_path()));
+        EXPECT_TRUE(read.contains("info: " + archive.string() + " appears to be a packed project; unpacking to " + unpacked.string() + "...\n"));
+        EXPECT_TRUE(read.contains("info: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
+        EXPECT_EQ("mine", file_test::read_file((unpacked / "notes.txt").string()));
+
+        // The mesh file came out of the archive too.
+        const Assembly* assembly = read.m_project->get_scene()->assemblies().get_by_name("assembly");
+        ASSERT_NEQ(nullptr, assembly);
+        EXPECT_NEQ(nullptr, assembly->objects().get_by_name("triangle.triangle"));
+
+        bf::remove_all(unpacked);
+    }
+
+    TEST_CASE(Read_GivenPackedProjectWithoutASingleProjectFile_RefusesItWithoutSummary)
+    {
+        const bf::path contents = OutputDirectory + "/two";
+        bf::remove_all(OutputDirectory);
+        bf::create_directories(contents / "sub");
+        file_test::write_file((contents / "a.lanterrow").string(), make_project(""));
+        file_test::write_file((contents / "sub/b.lanterrow").string(), make_project(""));
+        file_test::write_file((contents / "c.lanterrowz").string(), "not a project file");
+
+        const std::string archive = OutputDirectory + "/two.lanterrowz";
+        zip(archive, contents.string());
+
+        const Read read(archive, ProjectFileReader::Defaults);
+
+        EXPECT_EQ(nullptr, read.m_project.get());
+        EXPECT_EQ(
+            "error: " + archive + " looks like a packed project file, but it should contain a single *.lanterrow file in order to be valid.\n",
+            read.m_log);
+        EXPECT_FALSE(bf::exists(OutputDirectory + "/two.unpacked"));
+    }
+
+    TEST_CASE(Read_GivenPackedProjectWithAnEntryOutsideItsDirectory_FailsWritingNothingOutside)
+    {
+        const Read read("unit tests/inputs/test_projectfilereader_parententry.lanterrowz", ProjectFileReader::Defaults);
+
+        EXPECT_EQ(nullptr, read.m_project.get());
+        EXPECT_EQ(
+            "error: failed to unpack unit tests/inputs/test_projectfilereader_parententry.lanterrowz: "
+            "refusing to unpack entry outside the target directory: ../test_projectfilereader_parententry.lanterrow.\n",
+            read.problems());
+        EXPECT_FALSE(bf::exists("unit tests/inputs/test_projectfilereader_parententry.lanterrow"));
+        EXPECT_FALSE(bf::exists("unit tests/inputs/test_projectfilereader_parententry.unpacked"));
+    }
+
+    TEST_CASE(Read_GivenBuiltinPath_BuildsTheNamedProjectOrFails)
+    {
+        struct Row
+        {
+            const char*     path;
+            std::string     expected_problems;
+        };
+
+        const Row rows[] =
+        {
+            { "builtin:", "error: unknown built-in project .\nerror: failed to load built-in project  (1 error, 0 warning).\n" },
+            { "builtin:other", "error: unknown built-in project other.\nerror: failed to load built-in project other (1 error, 0 warning).\n" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const Read read(row.path, ProjectFileReader::Defaults);
+
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ(row.expected_problems, read.m_log);
+        }
+
+        // The prefix is case-sensitive: this is a file path.
+        const Read file("Builtin:default", ProjectFileReader::Defaults);
+        EXPECT_EQ(nullptr, file.m_project.get());
+        EXPECT_TRUE(file.contains("info: loading project file Builtin:default...\n"));
+    }
+
+    TEST_CASE(Read_GivenBrokenFile_FailsWithAMessageNamingTheFileTheLineAndTheEntity)
+    {
+        const std::string path = OutputDirectory + "/broken.lanterrow";
+
+        struct Row
+        {
+            std::string     contents;
+            int             options;
+            std::string     expected;
+        };
+
+        const Row rows[] =
+        {
+            // Not XML.
+            { "this is not a project\n", ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 1, column 1: invalid document structure.\n" },
+
+            // Against the schema.
+            { make_project("        <bogus />\n"), ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 8, column 18: no declaration found for element 'bogus'.\n" },
+
+            // An unknown model.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <bsdf name=\"paint\" model=\"nonexistent_brdf\" />\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9: while defining bsdf \"paint\": invalid model \"nonexistent_brdf\".\n" },
+
+            // A missing mesh file.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <object name=\"mesh\" model=\"mesh_object\">\n"
+                "                <parameter name=\"filename\" value=\"missing.obj\" />\n"
+                "            </object>\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: failed to load mesh file missing.obj: i/o error.\n"
+              "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
+
+            // A bad number.
+            { make_project(
+                "        <color name=\"red\">\n"
+                "            <values>1 x 3</values>\n"
+                "        </color>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9, in color \"red\": invalid vector format.\n" },
+
+            // A bad number that only a file read without the schema can hold.
+            { make_project("", "", "two"), ProjectFileReader::OmitProjectSchemaValidation,
+              "error: while reading " + path + ", at line 2: while defining <project> element: invalid format revision \"two\".\n" },
+
+            // A document type, which could define entities.
+            { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",
+              ProjectFileReader::OmitProjectSchemaValidation,
+              "error: while reading " + path + ", at line 0, column 0: refusing document type declaration: this file must not have one." },
+
+        };
+
+        for (const Row& row : rows)
+        {
+            const Read read = write_and_read(Directory, "broken.lanterrow", row.contents, row.options);
+
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_TRUE(read.problems().find(row.expected) != std::string::npos);
+            EXPECT_TRUE(read.contains("error: failed to load project file " + path + " ("));
+            EXPECT_FALSE(read.contains("successfully loaded project file"));
+        }
+    }
+
+    TEST_CASE(Read_GivenUnreadableSchema_FailsWithTheParsersWarning)
+    {
+        const std::string path = OutputDirectory + "/schema.lanterrow";
+        bf::create_directories(OutputDirectory);
+        file_test::write_file(path, make_project(""));
+
+        auto_release_ptr<Project> project;
+        const std::string log = global_log_test::logged([&]()
+        {
+            project = ProjectFileReader().read(path.c_str(), "missing.xsd");
+        });
+
+        EXPECT_EQ(nullptr, project.get());
+        EXPECT_EQ(0, global_log_test::problems(log).find("warning: while reading " + path + ", at line 0, column 0: unable to open primary document entity"));
+        EXPECT_NEQ(std::string::npos, log.find("error: failed to load project file " + path + " (1 error, 1 warning).\n"));
+        EXPECT_EQ(std::string::npos, log.find("successfully loaded project file"));
+    }
+
+    TEST_CASE(Read_GivenMissingFile_FailsNamingIt)
+    {
+        const std::string path = OutputDirectory + "/missing.lanterrow";
+        const Read read(path, ProjectFileReader::Defaults);
+
+        EXPECT_EQ(nullptr, read.m_project.get());
+        EXPECT_TRUE(read.contains(path));
+        EXPECT_TRUE(read.contains("error: failed to load project file " + path + " (1 error, 0 warning).\n"));
+    }
+
+    TEST_CASE(Read_GivenNewerFormatRevision_LoadsWithTheWarning)
+    {
+        struct Row
+        {
+            const char*     format_revision;
+            std::size_t     expected_format_revision;
+            std::string     expected_problems;
+        };
+
+        const Row rows[] =
+        {
+            { "32", 32,
+              "warning: this project was created with a newer version of lanterrow; it may fail to load or render properly with this version.\n"
+              "warning: successfully loaded project file unit tests/outputs/test_projectfilereader/newer.lanterrow in " },
+            { "31", 31, "" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const Read read = write_and_read(Directory, "newer.lanterrow", make_project("", "", row.format_revision));
+
+            ASSERT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ(row.expected_format_revision, read.m_project->get_format_revision());
+            EXPECT_EQ(row.expected_problems, read.problems().substr(0, row.expected_problems.size()));
+            EXPECT_EQ(row.expected_problems.empty(), !read.contains("(0 error, 1 warning).\n"));
+        }
+    }
+
+    TEST_CASE(Read_GivenOlderFormatRevision_MigratesUnlessTold)
+    {
+        const Read migrated = write_and_read(Directory, "older.lanterrow", make_project("", "", "30"));
+        ASSERT_NEQ(nullptr, migrated.m_project.get());
+        EXPECT_EQ(31, migrated.m_project->get_format_revision());
+        EXPECT_TRUE(migrated.contains("info: migrating project format from revision 30 to revision 31...\n"));
+
+        const Read kept = write_and_read(Directory, "older.lanterrow", make_project("", "", "30"), ProjectFileReader::OmitProjectFileUpdate);
+        ASSERT_NEQ(nullptr, kept.m_project.get());
+        EXPECT_EQ(30, kept.m_project->get_format_revision());
+        EXPECT_FALSE(kept.contains("migrating"));
+
+        // Without the attribute, the revision is 2.
+        const std::string attribute = " format_revision=\"31\"";
+        std::string without_revision = make_project("");
+        without_revision.erase(without_revision.find(attribute), attribute.size());
+
+        const Read oldest = write_and_read(Directory, "older.lanterrow", without_revision, ProjectFileReader::OmitProjectFileUpdate);
+        ASSERT_NEQ(nullptr, oldest.m_project.get());
+        EXPECT_EQ(2, oldest.m_project->get_format_revision());
+    }
+
+    TEST_CASE(Read_GivenNoSchemaPath_ReadsOnlyWithoutValidation)
+    {
+        const std::string path = OutputDirectory + "/noschema.lanterrow";
+        bf::create_directories(OutputDirectory);
+        file_test::write_file(path, make_project(""));
+
+        auto_release_ptr<Project> project;
+        const std::string refused = global_log_test::logged([&]()
+        {
+            project = ProjectFileReader().read(path.c_str(), nullptr);
+        });
+        EXPECT_EQ(nullptr, project.get());
+        EXPECT_EQ("error: project schema validation enabled, but no schema filepath provided.\n", refused);
+
+        project = ProjectFileReader().read(path.c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        EXPECT_NEQ(nullptr, project.get());
+    }
+
+    TEST_CASE(Read_ValidatesTheProject)
+    {
+        const std::string frame =
+            "    <output>\n"
+            "        <frame name=\"beauty\">\n"
+            "            <parameter name=\"resolution\" value=\"4 4\" />\n"
+            "        </frame>\n"
+            "    </output>\n";
+        const std::string configurations =
+            "    <configurations>\n"
+            "        <configuration name=\"final\" />\n"
+            "        <configuration name=\"interactive\" />\n"
+            "    </configurations>\n";
+
+        struct Row
+        {
+            std::string     body;
+            std::string     expected_problems;
+        };
+
+        const Row rows[] =
+        {
+            { frame + configurations,
+              "error: the project does not define a scene.\n" },
+            { "    <scene />\n" + configurations,
+              "error: the scene does not define any camera.\n"
+              "error: the project does not define any frame.\n" },
+            { "    <scene />\n" + frame,
+              "error: the scene does not define any camera.\n"
+              "error: the project must define a \"final\" configuration.\n"
+              "error: the project must define an \"interactive\" configuration.\n" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const Read read =
+                write_and_read(
+                    Directory,
+                    "invalid.lanterrow",
+                    "<?xml version=\"1.0\"?>\n<project format_revision=\"31\">\n" + row.body + "</project>\n");
+
+            const std::size_t error_count = std::count(row.expected_problems.begin(), row.expected_problems.end(), '\n');
+
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ(
+                row.expected_problems +
+                "error: failed to load project file " + OutputDirectory + "/invalid.lanterrow (" +
+                std::to_string(error_count) + (error_count > 1 ? " errors" : " error") + ", 0 warning).\n",
+                read.problems());
+        }
+    }
+
+    TEST_CASE(Read_GivesASceneWithoutEnvironmentTheDefaultOne)
+    {
+        const Read read = write_and_read(Directory, "environment.lanterrow", make_project(""));
+
+        ASSERT_NEQ(nullptr, read.m_project.get());
+        const Environment* environment = read.m_project->get_scene()->get_environment();
+        ASSERT_NEQ(nullptr, environment);
+        EXPECT_EQ(std::string("environment"), environment->get_name());
+    }
+
+    TEST_CASE(Read_AccumulatesTextDeliveredInPieces)
+    {
+        // The parser hands text around references in separate pieces.
+        const Read read =
+            write_and_read(
+                Directory,
+                "pieces.lanterrow",
+                make_project(
+                    "        <assembly name=\"assembly\">\n"
+                    "            <parameter name=\"text\">one &amp; two &#x3C; three</parameter>\n"
+                    "            <color name=\"color\">\n"
+                    "                <values>0.25 &#x30;.5 1</values>\n"
+                    "            </color>\n"
+                    "        </assembly>\n",
+                    "    <search_paths>\n"
+                    "        <search_path>  a&amp;b/c  </search_path>\n"
+                    "    </search_paths>\n"));
+
+        ASSERT_NEQ(nullptr, read.m_project.get());
+
+        const Assembly* assembly = read.m_project->get_scene()->assemblies().get_by_name("assembly");
+        EXPECT_EQ(std::string("one & two < three"), assembly->get_parameters().get_path("text"));
+
+        const SearchPaths& search_paths = read.m_project->search_paths();
+        ASSERT_EQ(2, search_paths.get_explicit_path_count());
+        EXPECT_EQ(std::string("a&b/c"), search_paths.get_explicit_path(1));
+    }
+
+    TEST_CASE(ReadArchive_TakesTheAssemblyNamedAssemblyOutOfTheProject)
+    {
+        const std::string path = OutputDirectory + "/archive.lanterrow";
+        bf::create_directories(OutputDirectory);
+
+        // Found through the caller's search paths.
+        bf::create_directories(OutputDirectory + "/meshes");
+        file_test::write_file(OutputDirectory + "/meshes/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+
+        SearchPaths search_paths;
+        search_paths.push_back_explicit_path(bf::absolute(OutputDirectory + "/meshes").string().c_str());
+
+        file_test::write_file(
+            path,
+            "<?xml version=\"1.0\"?>\n"
+            "<project>\n"
+            "    <scene>\n"
+            "        <assembly name=\"assembly\">\n"
+            "            <object name=\"triangle\" model=\"mesh_object\">\n"
+            "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
+            "            </object>\n"
+            "        </assembly>\n"
+            "        <assembly name=\"other\" />\n"
+            "    </scene>\n"
+            "</project>\n");
+
+        auto_release_ptr<Assembly> assembly;
+        const std::string log = global_log_test::logged([&]()
+        {
+            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
+        });
+
+        ASSERT_NEQ(nullptr, assembly.get());
+        EXPECT_EQ(std::string("assembly"), assembly->get_name());
+        EXPECT_EQ(nullptr, assembly->get_parent());
+        EXPECT_NEQ(nullptr, assembly->objects().get_by_name("triangle.0"));
+        EXPECT_TRUE(log.find("info: successfully loaded project file " + path + " in ") != std::string::npos);
+
+        // Without such an assembly, nothing comes back after a successful load.
+        file_test::write_file(path, "<?xml version=\"1.0\"?>\n<project><scene><assembly name=\"other\" /></scene></project>\n");
+        const std::string empty_log = global_log_test::logged([&]()
+        {
+            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
+        });
+        EXPECT_EQ(nullptr, assembly.get());
+        EXPECT_TRUE(empty_log.find("info: successfully loaded project file " + path + " in ") != std::string::npos);
+    }
+}

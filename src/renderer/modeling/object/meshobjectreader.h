@@ -1,0 +1,33 @@
+#pragma once
+
+namespace foundation { class SearchPaths; }
+namespace renderer { class MeshObjectArray; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// Reads the mesh file, or the key frame files, that the "filename" parameter of a
+// mesh object names: one mesh object per mesh of the file, named after the object
+// and the mesh, polygons triangulated; key frames become motion poses. Every mesh
+// object receives the parameters with "__base_object_name" set to the object's name.
+//
+// Stateless; separate objects may be read on separate threads. Problems are logged
+// to the global logger.
+//
+
+class MeshObjectReader
+{
+  public:
+    // On success, objects holds the mesh objects read (its former content replaced),
+    // which the caller owns; none when the parameters name no file. On failure,
+    // returns false after logging why, every mesh object it created released.
+    static bool read(
+        const foundation::SearchPaths&  search_paths,
+        const char*                     base_object_name,
+        const ParamArray&               params,
+        MeshObjectArray&                objects);
+};
+
+}   // namespace renderer

@@ -1,0 +1,494 @@
+#include "renderer/modeling/project/projectfilereader.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilecontenthandler.h"
+#include "renderer/modeling/project/projectfileupdater.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/platform/timers.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/prettytime.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
+#include "foundation/utility/xercesc.h"
+#include "foundation/utility/zip.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/ContentHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+namespace bf = boost::filesystem;
+
+namespace renderer
+{
+
+namespace
+{
+    const char* const BuiltinPrefix = "builtin:";
+
+    //
+    // The parser's error handler: logs every diagnostic with its place and counts it in
+    // the load's event counters; an error ends the parse.
+    //
+
+    class ErrorLoggerAndCounter
+      : public ErrorLogger
+    {
+      public:
+        ErrorLoggerAndCounter(const std::string& input_filepath, EventCounters& event_counters)
+          : ErrorLogger(global_logger(), input_filepath)
+          , m_event_counters(event_counters)
+        {
+        }
+
+        void warning(const xercesc::SAXParseException& e) override
+        {
+            ErrorLogger::warning(e);
+            m_event_counters.signal_warning();
+        }
+
+        void error(const xercesc::SAXParseException& e) override
+        {
+            ErrorLogger::error(e);
+            m_event_counters.signal_error();
+            throw xercesc::SAXParseException(e);
+        }
+
+        void fatalError(const xercesc::SAXParseException& e) override
+        {
+            ErrorLogger::fatalError(e);
+            m_event_counters.signal_error();
+            throw xercesc::SAXParseException(e);
+        }
+
+        void resetErrors() override
+        {
+            m_event_counters.clear();
+        }
+
+      private:
+        EventCounters& m_event_counters;
+    };
+
+    //
+    // Packed projects.
+    //
+
+    // The archive's only entry whose name ends in ".lanterrow", or empty.
+    std::string get_project_filename_from_archive(const std::string& archive_filepath)
+    {
+        const std::vector<std::string> filenames =
+            get_filenames_with_extension_from_zip(archive_filepath, ".lanterrow");
+
+        return filenames.size() == 1 ? filenames[0] : std::string();
+    }
+
+    // Extracts the archive into the directory and returns the path of the project file
+    // there. The directory's former contents are left in place, overwritten by the
+    // archive's files: nothing that this load did not create is deleted.
+    std::string unpack_project(
+        const std::string&  archive_filepath,
+        const std::string&  project_filename,
+        const std::string&  unpacked_directory)
+    {
+        unzip(archive_filepath, unpacked_directory);
+        return (bf::path(unpacked_directory) / project_filename).string();
+    }
+
+    // The path of the project file of a packed project, unpacked beside the archive;
+    // the path itself for any other file; empty after logging why a packed project
+    // could not be unpacked.
+    std::string resolve_project_filepath(
+        const char*         filepath,
+        const char*         kind,
+        const bool          log_unpacking)
+    {
+        if (!is_zip_file(filepath))
+            return filepath;
+
+        try
+        {
+            const std::string project_filename = get_project_filename_from_archive(filepath);
+            if (project_filename.empty())
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "%s looks like a packed %s file, but it should contain a single *.lanterrow file in order to be valid.",
+                    filepath,
+                    kind);
+                return std::string();
+            }
+
+            const std::string unpacked_directory = bf::path(filepath).replace_extension(".unpacked").string();
+
+            if (log_unpacking)
+            {
+                LOG_INFO(
+                    global_logger(),
+                    "%s appears to be a packed project; unpacking to %s...",
+                    filepath,
+                    unpacked_directory.c_str());
+            }
+
+            return unpack_project(filepath, project_filename, unpacked_directory);
+        }
+        catch (const std::exception& e)
+        {
+            LOG_ERROR(global_logger(), "failed to unpack %s: %s.", filepath, e.what());
+            return std::string();
+        }
+    }
+
+    //
+    // Loading.
+    //
+
+    // Releases the project unless the parse left it standing.
+    auto_release_ptr<Project> parse_project_file(
+        auto_release_ptr<Project>   project,
+        const char*                 project_filepath,
+        const char*                 schema_filepath,
+        const int                   options,
+        EventCounters&              event_counters)
+    {
+        ParseContext context(*project, options, event_counters, project_filepath);
+        const std::unique_ptr<xercesc::ContentHandler> content_handler = create_project_file_content_handler(context);
+        ErrorLoggerAndCounter error_handler(project_filepath, event_counters);
+
+        // Project files have no document type: the parser refuses one, and every
+        // external resource but the schema.
+        const std::unique_ptr<xercesc::SAX2XMLReader> parser = create_restricted_sax2_reader();
+        parser->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+
+        const std::basic_string<XMLCh> schema_location = transcode(schema_filepath);
+        if ((options & ProjectFileReader::OmitProjectSchemaValidation) != 0)
+        {
+            parser->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+            parser->setFeature(xercesc::XMLUni::fgXercesSchema, false);
+        }
+        else
+        {
+            parser->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, true);
+            parser->setFeature(xercesc::XMLUni::fgXercesSchema, true);
+            parser->setProperty(
+                xercesc::XMLUni::fgXercesSchemaExternalNoNameSpaceSchemaLocation,
+                const_cast<XMLCh*>(schema_location.c_str()));
+        }
+
+        parser->setErrorHandler(&error_handler);
+        parser->setContentHandler(content_handler.get());
+
+        LOG_INFO(global_logger(), "loading project file %s...", project_filepath);
+
+        try
+        {
+            parser->parse(project_filepath);
+        }
+        catch (const xercesc::SAXParseException&)
+        {
+            // Logged and counted by the error handler.
+            return auto_release_ptr<Project>();
+        }
+        catch (const xercesc::XMLException& e)
+        {
+            LOG_ERROR(global_logger(), "while reading %s: %s.", project_filepath, transcode(e.getMessage()).c_str());
+            event_counters.signal_error();
+            return auto_release_ptr<Project>();
+        }
+        catch (const std::exception& e)
+        {
+            // An element handler let it through, or a plug-in could not be loaded.
+            context.signal_error(context.m_line, std::string(e.what()) + ".");
+            return auto_release_ptr<Project>();
+        }
+
+        if (error_handler.get_warning_count() > 0 ||
+            error_handler.get_error_count() > 0 ||
+            error_handler.get_fatal_error_count() > 0)
+        {
+            // Without this error the load would report success and return nothing.
+            if (!event_counters.has_errors())
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "while reading %s: the project was not loaded because of the parser's warnings.",
+                    project_filepath);
+                event_counters.signal_error();
+            }
+
+            return auto_release_ptr<Project>();
+        }
+
+        return project;
+    }
+
+    auto_release_ptr<Project> load_project_file(
+        const char*                 project_filepath,
+        const char*                 schema_filepath,
+        const int                   options,
+        EventCounters&              event_counters,
+        const SearchPaths*          search_paths)
+    {
+        auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
+        project->set_path(project_filepath);
+
+        if ((options & ProjectFileReader::OmitSearchPaths) != 0)
+            project->search_paths() = *search_paths;
+        else
+        {
+            const bf::path directory = bf::absolute(project_filepath).parent_path();
+            project->search_paths().set_root_path(directory.string().c_str());
+        }
+
+        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters);
+    }
+
+    void validate_project(const Project& project, EventCounters& event_counters)
+    {
+        const auto check = [&event_counters](const bool condition, const char* message)
+        {
+            if (!condition)
+            {
+                LOG_ERROR(global_logger(), "%s", message);
+                event_counters.signal_error();
+            }
+        };
+
+        check(project.get_scene() != nullptr, "the project does not define a scene.");
+
+        if (project.get_scene() != nullptr)
+            check(!project.get_scene()->cameras().empty(), "the scene does not define any camera.");
+
+        check(project.get_frame() != nullptr, "the project does not define any frame.");
+        check(
+            project.configurations().get_by_name("final") != nullptr,
+            "the project must define a \"final\" configuration.");
+        check(
+            project.configurations().get_by_name("interactive") != nullptr,
+            "the project must define an \"interactive\" configuration.");
+    }
+
+    void complete_project(Project& project)
+    {
+        Scene& scene = *project.get_scene();
+
+        if (scene.get_environment() == nullptr)
+            scene.set_environment(EnvironmentFactory::create("environment", ParamArray()));
+    }
+
+    void upgrade_project(Project& project, EventCounters& event_counters)
+    {
+        ProjectFileUpdater().update(project, event_counters);
+    }
+
+    bool is_older_format(const Project& project)
+    {
+        return project.get_format_revision() < Project::CurrentFormatRevision;
+    }
+
+    void postprocess_project(Project& project, EventCounters& event_counters, const int options)
+    {
+        if (event_counters.has_errors())
+            return;
+
+        validate_project(project, event_counters);
+        if (event_counters.has_errors())
+            return;
+
+        complete_project(project);
+
+        if ((options & ProjectFileReader::OmitProjectFileUpdate) == 0 && is_older_format(project))
+            upgrade_project(project, event_counters);
+    }
+
+    auto_release_ptr<Project> construct_builtin_project(const char* project_name, EventCounters& event_counters)
+    {
+        // This build has no built-in project yet: every name is unknown.
+        LOG_ERROR(global_logger(), "unknown built-in project %s.", project_name);
+        event_counters.signal_error();
+        return auto_release_ptr<Project>();
+    }
+
+    void print_loading_results(
+        const char*             project_name,
+        const bool              is_builtin,
+        const EventCounters&    event_counters,
+        const double            loading_time)
+    {
+        const std::size_t error_count = event_counters.get_error_count();
+        const std::size_t warning_count = event_counters.get_warning_count();
+        const char* kind = is_builtin ? "built-in project" : "project file";
+
+        if (error_count > 0)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to load %s %s (%zu %s, %zu %s).",
+                kind,
+                project_name,
+                error_count,
+                plural(error_count, "error", "errors"),
+                warning_count,
+                plural(warning_count, "warning", "warnings"));
+        }
+        else
+        {
+            LOG(
+                global_logger(),
+                warning_count > 0 ? LogMessage::Warning : LogMessage::Info,
+                "successfully loaded %s %s in %s (%zu %s, %zu %s).",
+                kind,
+                project_name,
+                pretty_time(loading_time, 1).c_str(),
+                error_count,
+                plural(error_count, "error", "errors"),
+                warning_count,
+                plural(warning_count, "warning", "warnings"));
+        }
+    }
+
+    // False when the parser library could not be initialised (its context has logged
+    // why), or, after logging it, when validation lacks its schema.
+    bool can_parse(
+        const XercesCContext&   xerces_context,
+        const char*             schema_filepath,
+        const int               options,
+        const char*             kind)
+    {
+        if (!xerces_context.is_initialized())
+            return false;
+
+        if (schema_filepath == nullptr && (options & ProjectFileReader::OmitProjectSchemaValidation) == 0)
+        {
+            LOG_ERROR(global_logger(), "%s schema validation enabled, but no schema filepath provided.", kind);
+            return false;
+        }
+
+        return true;
+    }
+
+    typedef Stopwatch<DefaultWallclockTimer> WallclockStopwatch;
+
+    double stop(WallclockStopwatch& stopwatch)
+    {
+        stopwatch.measure();
+        return stopwatch.get_seconds();
+    }
+}
+
+auto_release_ptr<Project> ProjectFileReader::read(
+    const char*             project_filepath,
+    const char*             schema_filepath,
+    const int               options)
+{
+    if (std::strncmp(project_filepath, BuiltinPrefix, std::strlen(BuiltinPrefix)) == 0)
+        return load_builtin(project_filepath + std::strlen(BuiltinPrefix));
+
+    const std::string filepath = resolve_project_filepath(project_filepath, "project", true);
+    if (filepath.empty())
+        return auto_release_ptr<Project>();
+
+    const XercesCContext xerces_context(global_logger());
+    if (!can_parse(xerces_context, schema_filepath, options, "project"))
+        return auto_release_ptr<Project>();
+
+    WallclockStopwatch stopwatch(0);
+    stopwatch.start();
+    EventCounters event_counters;
+
+    // No search paths are handed over here, so the project's own are always used.
+    const int read_options = options & ~OmitSearchPaths;
+
+    auto_release_ptr<Project> project =
+        load_project_file(filepath.c_str(), schema_filepath, read_options, event_counters, nullptr);
+
+    if (project.get() != nullptr)
+        postprocess_project(*project, event_counters, read_options);
+
+    print_loading_results(filepath.c_str(), false, event_counters, stop(stopwatch));
+
+    return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_name)
+{
+    WallclockStopwatch stopwatch(0);
+    stopwatch.start();
+    EventCounters event_counters;
+
+    auto_release_ptr<Project> project = construct_builtin_project(project_name, event_counters);
+
+    if (project.get() != nullptr)
+        postprocess_project(*project, event_counters, Defaults);
+
+    print_loading_results(project_name, true, event_counters, stop(stopwatch));
+
+    return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+auto_release_ptr<Assembly> ProjectFileReader::read_archive(
+    const char*             archive_filepath,
+    const char*             schema_filepath,
+    const SearchPaths&      search_paths,
+    const int               options)
+{
+    const std::string filepath = resolve_project_filepath(archive_filepath, "archive", false);
+    if (filepath.empty())
+        return auto_release_ptr<Assembly>();
+
+    const XercesCContext xerces_context(global_logger());
+    if (!can_parse(xerces_context, schema_filepath, options, "archive"))
+        return auto_release_ptr<Assembly>();
+
+    WallclockStopwatch stopwatch(0);
+    stopwatch.start();
+    EventCounters event_counters;
+
+    auto_release_ptr<Project> project =
+        load_project_file(filepath.c_str(), schema_filepath, options | OmitSearchPaths, event_counters, &search_paths);
+
+    if (project.get() != nullptr &&
+        (options & OmitProjectFileUpdate) == 0 &&
+        !event_counters.has_errors() &&
+        is_older_format(*project))
+        upgrade_project(*project, event_counters);
+
+    print_loading_results(filepath.c_str(), false, event_counters, stop(stopwatch));
+
+    if (event_counters.has_errors() || project.get() == nullptr || project->get_scene() == nullptr)
+        return auto_release_ptr<Assembly>();
+
+    AssemblyContainer& assemblies = project->get_scene()->assemblies();
+    Assembly* assembly = assemblies.get_by_name("assembly");
+    if (assembly == nullptr)
+        return auto_release_ptr<Assembly>();
+
+    // The scene that held it goes with the rest of the project.
+    auto_release_ptr<Assembly> result = assemblies.remove(assembly);
+    result->set_parent(nullptr);
+    return result;
+}
+
+}   // namespace renderer

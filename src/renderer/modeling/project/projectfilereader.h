@@ -1,0 +1,54 @@
+#pragma once
+
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace foundation { class SearchPaths; }
+namespace renderer { class Assembly; }
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+//
+// Loads projects: project files (validated against the project schema unless told
+// otherwise), packed projects (a zip archive holding one project file and its assets,
+// unpacked into the directory named like the archive with the extension ".unpacked"),
+// and the built-in projects named "builtin:<name>". A loaded project is validated,
+// completed with what it may lack (an environment) and brought up to the current
+// format revision; one summary line reports the load.
+//
+// Problems are logged to the global logger, naming the file and the line; a load that
+// met an error returns an empty pointer. The reader holds no state: one object serves
+// any number of loads, on any thread.
+//
+
+class ProjectFileReader
+{
+  public:
+    enum Options
+    {
+        Defaults                    = 0,
+        OmitReadingMeshFiles        = 1 << 0,   // objects do not read their geometry files
+        OmitProjectFileUpdate       = 1 << 1,   // a project of an older format revision is not migrated
+        OmitSearchPaths             = 1 << 2,   // read_archive() only: the caller's search paths are the project's
+        OmitProjectSchemaValidation = 1 << 3    // the file is neither validated nor needs a schema file
+    };
+
+    // The schema path may be null only with OmitProjectSchemaValidation.
+    foundation::auto_release_ptr<Project> read(
+        const char*                     project_filepath,
+        const char*                     schema_filepath,
+        const int                       options = Defaults);
+
+    foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
+
+    // The assembly "assembly" of the scene of a project file, taken out of its project;
+    // the project's search paths are the given ones. Neither validated nor completed.
+    foundation::auto_release_ptr<Assembly> read_archive(
+        const char*                     archive_filepath,
+        const char*                     schema_filepath,
+        const foundation::SearchPaths&  search_paths,
+        const int                       options = Defaults);
+};
+
+}   // namespace renderer
