@@ -11,6 +11,7 @@
 #include "foundation/image/color.h"
 #include "foundation/math/beziercurve.h"
 #include "foundation/math/scalar.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"

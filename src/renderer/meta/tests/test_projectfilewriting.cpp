@@ -28,6 +28,7 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/modeling/texture/disktexture2d.h"
+#include "renderer/modeling/texture/texture.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
