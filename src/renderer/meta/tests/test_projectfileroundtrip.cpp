@@ -138,6 +138,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
             assembly.bsdfs().insert(
                 project.get_factory_registrar<BSDF>().lookup("lambertian_brdf")->create(
                     "bsdf", params_of("reflectance", Special)));
+            assembly.bsdfs().insert(
+                project.get_factory_registrar<BSDF>().lookup("lambertian_brdf")->create(
+                    (std::string(Special) + "\nline").c_str(), ParamArray()));
             assembly.edfs().insert(
                 project.get_factory_registrar<EDF>().lookup("diffuse_edf")->create(
                     "edf", params_of("radiance", "1.0")));
@@ -217,6 +220,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
             m_project->get_scene()->get_parameters().strings().get("multi_line"),
             std::string(scene.get_parameters().strings().get("multi_line")));
         EXPECT_EQ(std::string(Special), assembly.bsdfs().get_by_name("bsdf")->get_parameters().strings().get("reflectance"));
+        EXPECT_TRUE(assembly.bsdfs().get_by_name((std::string(Special) + "\nline").c_str()) != nullptr);
 
         const ObjectInstance* cube_instance = assembly.object_instances().get_by_name("cube_inst");
         ASSERT_TRUE(cube_instance != nullptr);
