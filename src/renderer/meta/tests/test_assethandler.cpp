@@ -243,6 +243,14 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         EXPECT_EQ("a", read(m_target / "a.obj"));
     }
 
+    TEST_CASE_F(HandleAssets_GivenMissingAbsoluteAssetToMakeCanonical_Throws, Fixture)
+    {
+        add_asset("missing", (m_elsewhere / "missing.obj").string());
+
+        EXPECT_EXCEPTION(bf::filesystem_error, { handle(m_target, AssetHandler::CopyRelativeAssets); });
+        EXPECT_EQ((m_elsewhere / "missing.obj").string(), asset("missing"));
+    }
+
     TEST_CASE_F(HandleAssets_GivenSearchPaths_KeepsOnlyRelativeOnesWhenCopyingAll, Fixture)
     {
         const char* paths[] = { "/first", "relative", "/second", "/third" };

@@ -884,6 +884,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_FALSE(bf::exists(m_directory / "missing"));
     }
 
+    TEST_CASE_F(Write_GivenAssetHandlingThatThrows_FailsWithTheReason, Fixture)
+    {
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        const std::string missing = (m_directory / "missing.obj").string();
+        add_mesh(assembly, "missing", params_of("filename", missing.c_str()));
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(write(ProjectFileWriter::Defaults));
+
+        EXPECT_TRUE(log.contains("error: failed to write project file " + m_filepath.string() + ": "));
+        EXPECT_FALSE(log.contains("wrote project file"));
+        EXPECT_FALSE(bf::exists(m_filepath));
+    }
+
     TEST_CASE_F(Write_GivenExtensionInAnyLetterCase_PacksOnlyPackedProjectPaths, Fixture)
     {
         struct Row
