@@ -211,7 +211,11 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
     {
         const std::vector<std::string> none;
 
-        EXPECT_EQ(none, built_in_models<AOVFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
+                "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
+            built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<CameraFactoryRegistrar>());

@@ -1,6 +1,8 @@
 #include "renderer/kernel/aov/imagestack.h"
+#include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/coloraovs.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
@@ -8,7 +10,10 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/color.h"
+#include "foundation/image/genericimagefilereader.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/tile.h"
@@ -17,81 +22,37 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/platform/thread.h"
 #include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
+#include <OpenImageIO/imageio.h>
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
 
 TEST_SUITE(Renderer_Modeling_Frame_Frame)
 {
+    namespace bf = boost::filesystem;
+
     using global_log_test::CapturedGlobalLog;
 
-    // AOVs of two test models, named by their model, that count their frame begins.
-    template <typename Base>
-    class TestAOV
-      : public Base
-    {
-      public:
-        TestAOV(const char* model, const ParamArray& params)
-          : Base(model, params)
-          , m_model(model)
-        {
-        }
-
-        const char* get_model() const override
-        {
-            return m_model;
-        }
-
-      private:
-        const char* m_model;
-    };
-
-    template <typename Base>
-    class TestAOVFactory
-      : public IAOVFactory
-    {
-      public:
-        explicit TestAOVFactory(const char* model)
-          : m_model(model)
-        {
-        }
-
-        void release() override
-        {
-            delete this;
-        }
-
-        const char* get_model() const override
-        {
-            return m_model;
-        }
-
-        Dictionary get_model_metadata() const override
-        {
-            return Dictionary().insert("name", m_model).insert("label", m_model);
-        }
-
-        DictionaryArray get_input_metadata() const override
-        {
-            return DictionaryArray();
-        }
-
-        auto_release_ptr<AOV> create(const ParamArray& params) const override
-        {
-            return auto_release_ptr<AOV>(new TestAOV<Base>(m_model, params));
-        }
-
-      private:
-        const char* m_model;
-    };
+    using aov_test::TestAOV;
+    using aov_test::TestAOVFactory;
 
     struct TestAOVs
     {
@@ -125,6 +86,148 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
     ParamArray resolution(const char* value)
     {
         return ParamArray().insert("resolution", value);
+    }
+
+    // The frame "beauty" of 64 x 64 pixels with four colour AOVs, each with its own
+    // "output_filename", writing into a fresh output directory.
+    struct Fixture
+    {
+        bf::path                    m_output_directory;
+        auto_release_ptr<Frame>     m_frame;
+
+        Fixture()
+          : m_output_directory(bf::absolute("unit tests/outputs/test_frame/"))
+        {
+            bf::remove_all(m_output_directory);
+            foundation::sleep(50);
+            bf::create_directories(m_output_directory);
+
+            AOVContainer aovs;
+            add_aov(aovs, DirectDiffuseAOVFactory(), "default-direct-diffuse.exr");
+            add_aov(aovs, IndirectDiffuseAOVFactory(), "default-indirect-diffuse.png");
+            add_aov(aovs, DirectGlossyAOVFactory(), "default-direct-glossy");
+            add_aov(aovs, IndirectGlossyAOVFactory(), "default-indirect-glossy.");
+
+            ParamArray params;
+            params.insert("resolution", "64 64");
+            params.insert("output_filename", path("default-main.png"));
+
+            m_frame = FrameFactory::create("beauty", params, aovs);
+            m_frame->clear_main_and_aov_images();
+        }
+
+        std::string path(const char* file_name) const
+        {
+            return (m_output_directory / file_name).string();
+        }
+
+        bool exists(const char* file_name) const
+        {
+            return bf::exists(m_output_directory / file_name);
+        }
+
+        void add_aov(AOVContainer& aovs, const IAOVFactory& factory, const char* file_name) const
+        {
+            aovs.insert(factory.create(ParamArray().insert("output_filename", path(file_name))));
+        }
+
+        // The files of the four AOVs written from a base path of that stem.
+        static std::vector<std::string> aov_file_names(const char* stem)
+        {
+            std::vector<std::string> file_names;
+
+            for (const char* name : { "direct_diffuse", "indirect_diffuse", "direct_glossy", "indirect_glossy" })
+                file_names.push_back(std::string(stem) + "." + name + ".exr");
+
+            return file_names;
+        }
+    };
+
+    TEST_CASE_F(WriteMainAndAOVImages, Fixture)
+    {
+        m_frame->write_main_and_aov_images();
+
+        EXPECT_TRUE(exists("default-main.png"));
+        EXPECT_TRUE(exists("default-direct-diffuse.exr"));
+        EXPECT_TRUE(exists("default-indirect-diffuse.exr"));
+        EXPECT_TRUE(exists("default-direct-glossy.exr"));
+        EXPECT_TRUE(exists("default-indirect-glossy.exr"));
+    }
+
+    TEST_CASE_F(WriteMainImage_FilenameHasEXRExtension_WritesEXRFile, Fixture)
+    {
+        m_frame->write_main_image(path("override.exr").c_str());
+
+        EXPECT_TRUE(exists("override.exr"));
+    }
+
+    TEST_CASE_F(WriteMainImage_FilenameHasPNGExtension_WritesPNGFile, Fixture)
+    {
+        m_frame->write_main_image(path("override.png").c_str());
+
+        EXPECT_TRUE(exists("override.png"));
+    }
+
+    TEST_CASE_F(WriteMainImage_FilenameHasNoExtension_WritesEXRFile, Fixture)
+    {
+        m_frame->write_main_image(path("override").c_str());
+
+        EXPECT_TRUE(exists("override.exr"));
+    }
+
+    TEST_CASE_F(WriteMainImage_FilenameEndsWithDot_WritesEXRFile, Fixture)
+    {
+        m_frame->write_main_image(path("override.").c_str());
+
+        EXPECT_TRUE(exists("override.exr"));
+    }
+
+    TEST_CASE_F(WriteAOVImages_FilenameHasEXRExtension_WritesEXRFiles, Fixture)
+    {
+        m_frame->write_aov_images(path("override.exr").c_str());
+
+        for (const std::string& file_name : aov_file_names("override"))
+            EXPECT_TRUE(exists(file_name.c_str()));
+    }
+
+    TEST_CASE_F(WriteAOVImages_FilenameHasPNGExtension_WritesEXRFiles, Fixture)
+    {
+        m_frame->write_aov_images(path("override.png").c_str());
+
+        for (const std::string& file_name : aov_file_names("override"))
+            EXPECT_TRUE(exists(file_name.c_str()));
+    }
+
+    TEST_CASE_F(WriteAOVImages_FilenameHasNoExtension_WritesEXRFiles, Fixture)
+    {
+        m_frame->write_aov_images(path("override").c_str());
+
+        for (const std::string& file_name : aov_file_names("override"))
+            EXPECT_TRUE(exists(file_name.c_str()));
+    }
+
+    TEST_CASE_F(WriteAOVImages_FilenameEndsWithDot_WritesEXRFiles, Fixture)
+    {
+        m_frame->write_aov_images(path("override.").c_str());
+
+        for (const std::string& file_name : aov_file_names("override"))
+            EXPECT_TRUE(exists(file_name.c_str()));
+    }
+
+    TEST_CASE_F(WriteMainAndAOVImages_GivenAnAOVFileOfAnotherFormat_WarnsOnceAndSucceeds, Fixture)
+    {
+        bool result = false;
+        const std::string log = global_log_test::logged([&]() { result = m_frame->write_main_and_aov_images(); });
+
+        EXPECT_TRUE(result);
+
+        const std::string warning =
+            "warning: aov \"/beauty/indirect_diffuse\" cannot be saved to png file; saving it to exr file instead.\n";
+        const std::size_t position = log.find(warning);
+        EXPECT_TRUE(position != std::string::npos);
+        EXPECT_EQ(position, log.find("warning:"));
+        EXPECT_EQ(std::string::npos, log.find("warning:", position + 1));
+        EXPECT_TRUE(log.find("info: wrote image file " + path("default-main.png") + " for frame \"/beauty\" in ") != std::string::npos);
     }
 
     TEST_CASE(Create_GivenEmptyParameters_UsesTheDefaults)
@@ -445,5 +548,322 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         EXPECT_EQ(std::string("hard"), metadata[13].dictionaries().get("max").strings().get("type"));
         EXPECT_EQ(std::string("soft"), metadata[5].dictionaries().get("max").strings().get("type"));
         EXPECT_FALSE(metadata[9].dictionaries().exist("min"));
+    }
+    TEST_CASE(CropWindow_GivenWindowsBeyondTheFrame_ClipsThemToTheFrame)
+    {
+        struct Row
+        {
+            const char* m_window;
+            AABB2u      m_expected;
+            bool        m_logs;
+        };
+
+        const AABB2u whole_frame(Vector2u(0, 0), Vector2u(99, 49));
+
+        const Row rows[] =
+        {
+            { "10 20 30 40",        AABB2u(Vector2u(10, 20), Vector2u(30, 40)),     false },
+            { "10 20 600 600",      AABB2u(Vector2u(10, 20), Vector2u(99, 49)),     false },
+            { "99 49 99 49",        AABB2u(Vector2u(99, 49), Vector2u(99, 49)),     false },
+            { "100 0 120 10",       whole_frame,                                    true },
+            { "30 20 10 40",        whole_frame,                                    true }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params = resolution("100 50");
+            params.insert("crop_window", row.m_window);
+
+            auto_release_ptr<Frame> frame;
+            const std::string log = global_log_test::logged([&]() { frame = FrameFactory::create("frame", params); });
+
+            EXPECT_EQ(row.m_expected, frame->get_crop_window());
+            EXPECT_EQ(
+                row.m_logs
+                    ? "error: invalid value \"" + std::string(row.m_window) + "\" for parameter \"crop_window\", using default value \"0 0 99 49\".\n"
+                    : std::string(),
+                log);
+
+            // The same window set later gives the same result, and the parameter follows.
+            frame->reset_crop_window();
+            global_log_test::logged([&]() { frame->set_crop_window(from_string<AABB2u>(row.m_window)); });
+
+            EXPECT_EQ(row.m_expected, frame->get_crop_window());
+            EXPECT_EQ(to_string(row.m_expected), std::string(frame->get_parameters().strings().get("crop_window")));
+        }
+    }
+
+    // Images of a 4 x 4 frame written under "unit tests/outputs/test_frame_writes/".
+    struct WriteFixture
+      : public TestAOVs
+    {
+        const bf::path  m_output_directory;
+
+        WriteFixture()
+          : m_output_directory("unit tests/outputs/test_frame_writes")
+        {
+            bf::remove_all(m_output_directory);
+            bf::create_directories(m_output_directory);
+        }
+
+        std::string path(const char* file_name) const
+        {
+            return (m_output_directory / file_name).string();
+        }
+
+        // Every pixel of the main image set to the colour.
+        static void fill(Frame& frame, const Color4f& color)
+        {
+            Image& image = frame.image();
+            const CanvasProperties& props = image.properties();
+
+            for (std::size_t y = 0; y < props.m_canvas_height; ++y)
+            {
+                for (std::size_t x = 0; x < props.m_canvas_width; ++x)
+                    image.tile(x / props.m_tile_width, y / props.m_tile_height).set_pixel(x % props.m_tile_width, y % props.m_tile_height, color);
+            }
+        }
+
+        static OIIO::ImageSpec read_spec(const std::string& file_path, const int subimage = 0)
+        {
+            std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(file_path);
+            if (!input || !input->seek_subimage(subimage, 0))
+                return OIIO::ImageSpec();
+
+            return input->spec();
+        }
+
+        static int count_subimages(const std::string& file_path)
+        {
+            std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(file_path);
+
+            int count = 0;
+            while (input && input->seek_subimage(count, 0))
+                ++count;
+
+            return count;
+        }
+
+        static std::vector<std::string> channel_names(const OIIO::ImageSpec& spec)
+        {
+            return std::vector<std::string>(spec.channelnames.begin(), spec.channelnames.end());
+        }
+
+        // The first channel of every pixel of the file, as 8-bit values.
+        static std::vector<int> first_channel_levels(const std::string& file_path)
+        {
+            std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(file_path);
+            const OIIO::ImageSpec& spec = input->spec();
+
+            std::vector<std::uint8_t> pixels(spec.image_pixels() * spec.nchannels);
+            input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, pixels.data());
+
+            std::vector<int> levels;
+            for (std::size_t i = 0; i < pixels.size(); i += spec.nchannels)
+                levels.push_back(pixels[i]);
+
+            return levels;
+        }
+    };
+
+    TEST_CASE_F(WriteMainImage_GivenFormats_WritesTheirColorSpacePixelTypeAndChannels, WriteFixture)
+    {
+        struct Row
+        {
+            const char*     m_file_name;
+            const char*     m_written_file_name;
+            const char*     m_type;
+            int             m_channel_count;
+            float           m_red;              // of a pixel whose linear red is 0.5
+        };
+
+        const Row rows[] =
+        {
+            { "image.exr",      "image.exr",    "half",    4,  0.5f },
+            { "image",          "image.exr",    "half",    4,  0.5f },
+            { "image2.",        "image2.exr",   "half",    4,  0.5f },
+            { "image.png",      "image.png",    "uint8",   4,  188.0f / 255.0f },
+            { "image.tif",      "image.tif",    "uint16",  4,  0.5f },
+            { "image.tiff",     "image.tiff",   "uint16",  4,  0.5f },
+            { "image.hdr",      "image.hdr",    "float",   3,  0.5f }
+        };
+
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4").insert("enable_dithering", false), AOVContainer());
+        fill(*frame, Color4f(0.5f, 0.25f, 0.125f, 1.0f));
+
+        for (const Row& row : rows)
+        {
+            bool result = false;
+            const std::string log = global_log_test::logged([&]() { result = frame->write_main_image(path(row.m_file_name).c_str()); });
+
+            const std::string written_path = path(row.m_written_file_name);
+            EXPECT_TRUE(result);
+            EXPECT_TRUE(starts_with(log, "info: wrote image file " + written_path + " for frame \"/frame\" in "));
+
+            const OIIO::ImageSpec spec = read_spec(written_path);
+            EXPECT_EQ(std::string(row.m_type), std::string(spec.format.c_str()));
+            EXPECT_EQ(row.m_channel_count, spec.nchannels);
+
+            const std::unique_ptr<Image> image(GenericImageFileReader().read(written_path.c_str()));
+            float pixel[4];
+            image->tile(0, 0).get_pixel(3, 3, pixel, spec.nchannels);
+            EXPECT_FEQ_EPS(row.m_red, pixel[0], 1.0e-3f);
+        }
+
+        // The OpenEXR file carries the sRGB primaries and the D65 white point.
+        const OIIO::ImageSpec exr_spec = read_spec(path("image.exr"));
+        const OIIO::ParamValue* chromaticities = exr_spec.find_attribute("chromaticities");
+        ASSERT_TRUE(chromaticities != nullptr);
+        EXPECT_EQ(0.64f, static_cast<const float*>(chromaticities->data())[0]);
+        EXPECT_EQ(0.3127f, static_cast<const float*>(chromaticities->data())[6]);
+    }
+
+    TEST_CASE_F(WriteMainImage_GivenDithering_DithersEightBitFiles, WriteFixture)
+    {
+        for (const bool dithering : { false, true })
+        {
+            auto_release_ptr<Frame> frame = create_frame(resolution("16 16").insert("enable_dithering", dithering), AOVContainer());
+
+            // Half-way between two 8-bit sRGB levels.
+            fill(*frame, Color4f(0.2f, 0.2f, 0.2f, 1.0f));
+
+            const std::string file_path = path(dithering ? "dithered.png" : "plain.png");
+            global_log_test::logged([&]() { frame->write_main_image(file_path.c_str()); });
+
+            const std::vector<int> levels = first_channel_levels(file_path);
+            const auto range = std::minmax_element(levels.begin(), levels.end());
+            EXPECT_EQ(dithering, *range.first != *range.second);
+        }
+    }
+
+    TEST_CASE_F(WriteMainImage_GivenPathBelowAFile_LogsTheFailureAndReturnsFalse, WriteFixture)
+    {
+        std::ofstream(path("file")) << "not a directory";
+        const std::string file_path = path("file/image.exr");
+
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), AOVContainer());
+
+        bool result = true;
+        const std::string log = global_log_test::logged([&]() { result = frame->write_main_image(file_path.c_str()); });
+
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(log.find("error: failed to write image file " + file_path + " for frame \"/frame\": ") != std::string::npos);
+        EXPECT_TRUE(log.find("wrote") == std::string::npos);
+        EXPECT_FALSE(bf::exists(file_path));
+    }
+
+    TEST_CASE_F(WriteAOVImages_GivenColorAndUnfilteredAOVs_WritesSafeNamesTypesAndChannels, WriteFixture)
+    {
+        m_registrar.register_factory(auto_release_ptr<IAOVFactory>(new TestAOVFactory<ColorAOV>("diffuse/direct")));
+
+        AOVContainer aovs;
+        add(aovs, "diffuse/direct", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        bool result = false;
+        const std::string log = global_log_test::logged([&]() { result = frame->write_aov_images(path("frame.png").c_str()); });
+
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(starts_with(log, "warning: aovs cannot be saved to png files; saving them to exr files instead.\n"));
+
+        const OIIO::ImageSpec color_spec = read_spec(path("frame.diffuse_direct.exr"));
+        EXPECT_EQ(std::string("half"), std::string(color_spec.format.c_str()));
+        EXPECT_EQ((std::vector<std::string>{ "R", "G", "B", "A" }), channel_names(color_spec));
+        EXPECT_EQ(std::string("Linear"), std::string(color_spec.get_string_attribute("oiio:ColorSpace")));
+
+        const OIIO::ImageSpec unfiltered_spec = read_spec(path("frame.unfiltered_test_aov.exr"));
+        EXPECT_EQ(std::string("float"), std::string(unfiltered_spec.format.c_str()));
+        EXPECT_EQ((std::vector<std::string>{ "R", "G", "B" }), channel_names(unfiltered_spec));
+    }
+
+    TEST_CASE_F(WriteAOVImages_GivenUnwritableFiles_AttemptsEveryAOVAndReturnsFalse, WriteFixture)
+    {
+        std::ofstream(path("file")) << "not a directory";
+
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        bool result = true;
+        const std::string log = global_log_test::logged([&]() { result = frame->write_aov_images(path("file/frame.exr").c_str()); });
+
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(log.find("for aov \"/frame/color_test_aov\": ") != std::string::npos);
+        EXPECT_TRUE(log.find("for aov \"/frame/unfiltered_test_aov\": ") != std::string::npos);
+    }
+
+    TEST_CASE_F(WriteMainAndAOVImages_GivenNoFileNames_WritesNothingAndSucceeds, WriteFixture)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        bool result = false;
+        const std::string log = global_log_test::logged([&]() { result = frame->write_main_and_aov_images(); });
+
+        EXPECT_TRUE(result);
+        EXPECT_EQ("", log);
+        EXPECT_TRUE(bf::is_empty(m_output_directory));
+    }
+
+    TEST_CASE_F(WriteMainAndAOVImagesToMultipartEXR_WritesBeautyThenOnePartPerAOV, WriteFixture)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        const std::string file_path = path("multipart.exr");
+        const std::string log = global_log_test::logged([&]() { frame->write_main_and_aov_images_to_multipart_exr(file_path.c_str()); });
+
+        EXPECT_TRUE(starts_with(log, "info: wrote multipart exr image file " + file_path + " in "));
+        ASSERT_EQ(3, count_subimages(file_path));
+
+        const OIIO::ImageSpec beauty = read_spec(file_path, 0);
+        EXPECT_EQ(std::string("beauty"), std::string(beauty.get_string_attribute("oiio:subimagename")));
+        EXPECT_EQ(std::string("half"), std::string(beauty.format.c_str()));
+        EXPECT_EQ((std::vector<std::string>{ "R", "G", "B", "A" }), channel_names(beauty));
+
+        const OIIO::ImageSpec color = read_spec(file_path, 1);
+        EXPECT_EQ(std::string("color_test_aov"), std::string(color.get_string_attribute("oiio:subimagename")));
+        EXPECT_EQ(std::string("half"), std::string(color.format.c_str()));
+
+        const OIIO::ImageSpec unfiltered = read_spec(file_path, 2);
+        EXPECT_EQ(std::string("unfiltered_test_aov"), std::string(unfiltered.get_string_attribute("oiio:subimagename")));
+        EXPECT_EQ(std::string("float"), std::string(unfiltered.format.c_str()));
+        EXPECT_EQ((std::vector<std::string>{ "R", "G", "B" }), channel_names(unfiltered));
+        EXPECT_EQ(std::string("Linear"), std::string(unfiltered.get_string_attribute("oiio:ColorSpace")));
+
+        std::ofstream(path("file")) << "not a directory";
+        EXPECT_EXCEPTION(ExceptionIOError, { global_log_test::logged([&]() { frame->write_main_and_aov_images_to_multipart_exr(path("file/multipart.exr").c_str()); }); });
+    }
+
+    TEST_CASE_F(Archive_WritesTheMainImageUnderATimeStampedName, WriteFixture)
+    {
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), AOVContainer());
+
+        char* archive_path = nullptr;
+        bool result = false;
+        global_log_test::logged([&]() { result = frame->archive(path("archive").c_str(), &archive_path); });
+
+        ASSERT_TRUE(archive_path != nullptr);
+        const std::string file_path = archive_path;
+        free_string(archive_path);
+
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(bf::exists(file_path));
+
+        const std::string file_name = bf::path(file_path).filename().string();
+        EXPECT_TRUE(std::regex_match(file_name, std::regex("autosave\\.[0-9]{8}\\.[0-9]{6}\\.000\\.exr")));
+
+        // The main image itself, without a half-float copy.
+        EXPECT_EQ(std::string("float"), std::string(read_spec(file_path).format.c_str()));
+
+        // Without an output path only the result comes back.
+        global_log_test::logged([&]() { result = frame->archive(path("archive2").c_str()); });
+        EXPECT_TRUE(result);
+        EXPECT_EQ(1, std::distance(bf::directory_iterator(path("archive2")), bf::directory_iterator()));
     }
 }

@@ -2,12 +2,14 @@
 
 #include "renderer/modeling/entity/entity.h"
 
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
 #include <cstddef>
 
 namespace foundation { class Image; }
 namespace foundation { class ImageAttributes; }
+namespace renderer { class AOVAccumulator; }
 namespace renderer { class Frame; }
 namespace renderer { class ImageStack; }
 namespace renderer { class ParamArray; }
@@ -19,8 +21,9 @@ namespace renderer
 // Base of the extra per-pixel outputs of a frame. An AOV fills one image of frame
 // size: a colour AOV's image lives in the frame's image stack, an unfiltered AOV owns
 // its image. The frame creates its AOVs through their factories, owns them, and has
-// each create its image; get_image() is valid from then on. AOVs are created,
-// cleared and written on the thread that owns the project.
+// each create its image; get_image() is valid from then on. Every rendering thread
+// records the AOV through an accumulator of its own. AOVs are created, cleared and
+// written on the thread that owns the project.
 //
 
 class AOV
@@ -62,6 +65,9 @@ class AOV
         const std::size_t                   tile_width,
         const std::size_t                   tile_height,
         ImageStack&                         aov_images);
+
+    // A new accumulator of this AOV for the calling rendering thread.
+    virtual foundation::auto_release_ptr<AOVAccumulator> create_accumulator() const = 0;
 
     foundation::Image& get_image() const;
 

@@ -1,5 +1,6 @@
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 
+#include "renderer/modeling/aov/coloraovs.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -14,8 +15,27 @@ namespace renderer
 
 template class EntityFactoryRegistrar<IAOVFactory, AOVFactoryArray>;
 
+namespace
+{
+    template <typename Factory>
+    foundation::auto_release_ptr<IAOVFactory> make_factory()
+    {
+        return foundation::auto_release_ptr<IAOVFactory>(new Factory());
+    }
+}
+
 AOVFactoryRegistrar::AOVFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(make_factory<AlbedoAOVFactory>());
+    register_factory(make_factory<DiffuseAOVFactory>());
+    register_factory(make_factory<DirectDiffuseAOVFactory>());
+    register_factory(make_factory<DirectGlossyAOVFactory>());
+    register_factory(make_factory<EmissionAOVFactory>());
+    register_factory(make_factory<GlossyAOVFactory>());
+    register_factory(make_factory<IndirectDiffuseAOVFactory>());
+    register_factory(make_factory<IndirectGlossyAOVFactory>());
+    register_factory(make_factory<NPRContourAOVFactory>());
+    register_factory(make_factory<NPRShadingAOVFactory>());
 }
 
 }   // namespace renderer

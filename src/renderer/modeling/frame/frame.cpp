@@ -5,11 +5,16 @@
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
+#include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/image/conversion.h"
 #include "foundation/image/genericimagefilereader.h"
+#include "foundation/image/genericimagefilewriter.h"
 #include "foundation/image/image.h"
+#include "foundation/image/imageattributes.h"
+#include "foundation/image/pixel.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/filter.h"
 #include "foundation/math/filtersamplingtable.h"
@@ -19,14 +24,21 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/fileformat.h"
 #include "foundation/utility/job/iabortswitch.h"
+#include "foundation/platform/timers.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/prettytime.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/stopwatch.h"
 #include "foundation/utility/string.h"
+#include "foundation/utility/timestamp.h"
 
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -125,6 +137,11 @@ struct Frame::Impl
     std::unique_ptr<FilterSamplingTable>    m_filter_sampling_table;
     ParamArray                              m_render_info;
     std::size_t                             m_initial_pass;
+
+    AABB2u get_full_crop_window() const
+    {
+        return AABB2u(Vector2u(0, 0), Vector2u(m_frame_width - 1, m_frame_height - 1));
+    }
 
     explicit Impl(Frame* frame)
       : m_aovs(frame)
@@ -275,12 +292,7 @@ void Frame::extract_parameters()
     impl->m_filter_radius = params.get_optional<float>("filter_size", 1.5f);
     impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
 
-    impl->m_crop_window =
-        params.get_optional<AABB2u>(
-            "crop_window",
-            AABB2u(
-                Vector2u(0, 0),
-                Vector2u(impl->m_frame_width - 1, impl->m_frame_height - 1)));
+    set_clipped_crop_window(params.get_optional<AABB2u>("crop_window", impl->get_full_crop_window()));
 
     impl->m_enable_dithering = params.get_optional<bool>("enable_dithering", true);
     impl->m_noise_seed = params.get_optional<std::uint32_t>("noise_seed", 0);
@@ -500,11 +512,7 @@ std::size_t Frame::get_initial_pass() const
 
 void Frame::reset_crop_window()
 {
-    impl->m_crop_window =
-        AABB2u(
-            Vector2u(0, 0),
-            Vector2u(impl->m_frame_width - 1, impl->m_frame_height - 1));
-
+    impl->m_crop_window = impl->get_full_crop_window();
     get_parameters().strings().remove("crop_window");
 }
 
@@ -521,8 +529,33 @@ bool Frame::has_crop_window() const
 
 void Frame::set_crop_window(const AABB2u& crop_window)
 {
-    impl->m_crop_window = crop_window;
-    get_parameters().insert("crop_window", crop_window);
+    set_clipped_crop_window(crop_window);
+    get_parameters().insert("crop_window", impl->m_crop_window);
+}
+
+void Frame::set_clipped_crop_window(const AABB2u& crop_window)
+{
+    const AABB2u full_crop_window = impl->get_full_crop_window();
+
+    // Renderers, AOVs and accumulation buffers index pixels through the window.
+    const AABB2u clipped(
+        crop_window.min,
+        Vector2u(
+            std::min(crop_window.max[0], full_crop_window.max[0]),
+            std::min(crop_window.max[1], full_crop_window.max[1])));
+
+    if (clipped.min[0] > clipped.max[0] || clipped.min[1] > clipped.max[1])
+    {
+        LOG_ERROR(
+            global_logger(),
+            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+            to_string(crop_window).c_str(),
+            "crop_window",
+            to_string(full_crop_window).c_str());
+
+        impl->m_crop_window = full_crop_window;
+    }
+    else impl->m_crop_window = clipped;
 }
 
 const AABB2u& Frame::get_crop_window() const
@@ -594,6 +627,275 @@ void Frame::post_process_aov_images() const
 
     for (AOV& aov : impl->m_internal_aovs)
         aov.post_process_image(*this);
+}
+
+
+//
+// Frame image output.
+//
+
+namespace
+{
+    // The sRGB (ITU-R BT.709) primaries and the D65 white point.
+    void add_chromaticity_attributes(ImageAttributes& attributes)
+    {
+        attributes.insert("white_xy_chromaticity", "0.3127 0.329");
+        attributes.insert("red_xy_chromaticity", "0.64 0.33");
+        attributes.insert("green_xy_chromaticity", "0.3 0.6");
+        attributes.insert("blue_xy_chromaticity", "0.15 0.06");
+    }
+
+    // A copy of the image with the tile size kept and half-float pixels.
+    std::unique_ptr<Image> make_half_copy(const Image& image)
+    {
+        const CanvasProperties& props = image.properties();
+        return std::unique_ptr<Image>(new Image(image, props.m_tile_width, props.m_tile_height, PixelFormatHalf));
+    }
+
+    // The path with the extension ".exr" in place of a missing one or of a lone dot.
+    bool has_no_extension(const std::string& extension)
+    {
+        return extension.empty() || extension == ".";
+    }
+
+    // Writes a four-channel image: in sRGB unless the format is linear, without alpha
+    // in Radiance HDR files, with unsigned 16-bit pixels in TIFF files.
+    bool write_image(
+        const Frame&        frame,
+        const char*         file_path,
+        const Image&        image,
+        ImageAttributes     attributes)
+    {
+        Stopwatch<DefaultWallclockTimer> stopwatch;
+        stopwatch.start();
+
+        bf::path path(file_path);
+        std::string extension = get_lowercase_extension(path.filename().string());
+
+        if (has_no_extension(extension))
+        {
+            extension = ".exr";
+            path.replace_extension(extension);
+        }
+
+        add_chromaticity_attributes(attributes);
+
+        try
+        {
+            std::unique_ptr<Image> transformed;
+
+            if (!is_linear_image_file_format(path.string()))
+            {
+                transformed.reset(new Image(image));
+                convert_linear_rgb_to_srgb(*transformed);
+                attributes.insert("color_space", "sRGB");
+            }
+            else
+            {
+                if (extension == ".hdr")
+                {
+                    const std::size_t shuffle_table[] = { 0, 1, 2, Pixel::SkipChannel };
+                    transformed.reset(new Image(image, image.properties().m_pixel_format, shuffle_table));
+                }
+
+                attributes.insert("color_space", "linear");
+            }
+
+            create_parent_directories(path);
+
+            GenericImageFileWriter writer(path.string().c_str());
+            writer.append_image(transformed != nullptr ? transformed.get() : &image);
+            writer.set_image_attributes(attributes);
+
+            if (extension == ".tiff" || extension == ".tif")
+                writer.set_image_output_format(PixelFormatUInt16);
+
+            writer.write();
+        }
+        catch (const std::exception& e)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to write image file %s for frame \"%s\": %s.",
+                path.string().c_str(),
+                frame.get_path().c_str(),
+                e.what());
+
+            return false;
+        }
+
+        stopwatch.measure();
+
+        LOG_INFO(
+            global_logger(),
+            "wrote image file %s for frame \"%s\" in %s.",
+            path.string().c_str(),
+            frame.get_path().c_str(),
+            pretty_time(stopwatch.get_seconds(), 1).c_str());
+
+        return true;
+    }
+
+    // Letters, digits, "-", "." and "_" are kept, every other character becomes "_".
+    std::string make_safe_file_name(const std::string& name)
+    {
+        std::string safe_name = name;
+
+        for (char& c : safe_name)
+        {
+            const bool kept =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '-' || c == '.' || c == '_';
+
+            if (!kept)
+                c = '_';
+        }
+
+        return safe_name;
+    }
+}
+
+bool Frame::write_main_image(const char* file_path) const
+{
+    const std::unique_ptr<Image> half_image = make_half_copy(*impl->m_image);
+
+    ImageAttributes attributes = ImageAttributes::create_default_attributes();
+    if (impl->m_enable_dithering)
+        attributes.insert("dither", "42");
+
+    return write_image(*this, file_path, *half_image, attributes);
+}
+
+bool Frame::write_aov_images(const char* file_path) const
+{
+    if (impl->m_aovs.empty())
+        return true;
+
+    bf::path base_path(file_path);
+    const std::string extension = get_lowercase_extension(base_path.filename().string());
+
+    if (extension != ".exr")
+    {
+        if (!has_no_extension(extension))
+        {
+            LOG_WARNING(
+                global_logger(),
+                "aovs cannot be saved to %s files; saving them to exr files instead.",
+                extension.substr(1).c_str());
+        }
+
+        base_path.replace_extension(".exr");
+    }
+
+    const bf::path directory = base_path.parent_path();
+    const std::string stem = base_path.stem().string();
+
+    bool success = true;
+
+    for (const AOV& aov : impl->m_aovs)
+    {
+        const bf::path aov_path = directory / (stem + "." + make_safe_file_name(aov.get_name()) + ".exr");
+
+        if (!aov.write_images(aov_path.string().c_str(), ImageAttributes::create_default_attributes()))
+            success = false;
+    }
+
+    return success;
+}
+
+bool Frame::write_main_and_aov_images() const
+{
+    bool success = true;
+
+    const std::string main_file_path = get_parameters().get_optional<std::string>("output_filename", "");
+    if (!main_file_path.empty())
+        success = write_main_image(main_file_path.c_str());
+
+    for (const AOV& aov : impl->m_aovs)
+    {
+        bf::path aov_path(aov.get_parameters().get_optional<std::string>("output_filename", ""));
+        if (aov_path.empty())
+            continue;
+
+        const std::string extension = get_lowercase_extension(aov_path.filename().string());
+
+        if (extension != ".exr")
+        {
+            if (!has_no_extension(extension))
+            {
+                LOG_WARNING(
+                    global_logger(),
+                    "aov \"%s\" cannot be saved to %s file; saving it to exr file instead.",
+                    aov.get_path().c_str(),
+                    extension.substr(1).c_str());
+            }
+
+            aov_path.replace_extension(".exr");
+        }
+
+        if (!aov.write_images(aov_path.string().c_str(), ImageAttributes::create_default_attributes()))
+            success = false;
+    }
+
+    return success;
+}
+
+void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) const
+{
+    Stopwatch<DefaultWallclockTimer> stopwatch;
+    stopwatch.start();
+
+    ImageAttributes attributes = ImageAttributes::create_default_attributes();
+    add_chromaticity_attributes(attributes);
+    attributes.insert("color_space", "linear");
+
+    create_parent_directories(file_path);
+
+    GenericImageFileWriter writer(file_path);
+
+    // The copies must live until the file is written.
+    std::vector<std::unique_ptr<Image>> half_images;
+
+    half_images.push_back(make_half_copy(*impl->m_image));
+    writer.append_image(half_images.back().get());
+    attributes.insert("image_name", "beauty");
+    writer.set_image_attributes(attributes);
+
+    for (const AOV& aov : impl->m_aovs)
+    {
+        if (aov.has_color_data())
+        {
+            half_images.push_back(make_half_copy(aov.get_image()));
+            writer.append_image(half_images.back().get());
+        }
+        else writer.append_image(&aov.get_image());
+
+        attributes.insert("image_name", aov.get_name());
+        writer.set_image_channels(aov.get_channel_count(), aov.get_channel_names());
+        writer.set_image_attributes(attributes);
+    }
+
+    writer.write();
+
+    stopwatch.measure();
+
+    LOG_INFO(
+        global_logger(),
+        "wrote multipart exr image file %s in %s.",
+        file_path,
+        pretty_time(stopwatch.get_seconds(), 1).c_str());
+}
+
+bool Frame::archive(
+    const char*     directory,
+    char**          output_path) const
+{
+    const bf::path file_path = bf::path(directory) / ("autosave." + get_time_stamp_string() + ".exr");
+
+    if (output_path != nullptr)
+        *output_path = duplicate_string(file_path.string().c_str());
+
+    return write_image(*this, file_path.string().c_str(), *impl->m_image, ImageAttributes::create_default_attributes());
 }
 
 

@@ -37,8 +37,13 @@ namespace renderer
 // later changes of them have no effect, except through set_crop_window() and
 // reset_crop_window(). The project owns the frame.
 //
+// The crop window always lies inside the frame: a window is clipped to the frame's
+// pixels, and one that keeps none of them gives way to the whole frame.
+//
 // The frame has no lock: it is built and configured on one thread; while rendering,
-// threads read its settings and write only the tiles they render.
+// threads read its settings and write only the tiles they render. Images are written
+// on the caller's request, while no renderer runs; a write that fails logs why and
+// returns false.
 //
 
 class Frame
@@ -85,8 +90,8 @@ class Frame
 
     std::size_t get_initial_pass() const;
 
-    // The crop window holds inclusive pixel coordinates; it is kept as given, so it may
-    // reach beyond the frame.
+    // The crop window holds inclusive pixel coordinates. set_crop_window() clips the
+    // window to the frame and sets the parameter "crop_window" to the result.
     void reset_crop_window();
     bool has_crop_window() const;
     void set_crop_window(const foundation::AABB2u& crop_window);
@@ -113,6 +118,28 @@ class Frame
     // Lets every AOV post-process its image once the frame is rendered.
     void post_process_aov_images() const;
 
+    // The main image, in the format of the file's extension (OpenEXR when there is
+    // none): linear for .exr, .tif, .tiff and .hdr, sRGB otherwise.
+    bool write_main_image(const char* file_path) const;
+
+    // Every AOV's image to DIR/STEM.NAME.exr, DIR and STEM those of the given path and
+    // NAME the AOV's name made safe for file names.
+    bool write_aov_images(const char* file_path) const;
+
+    // The main image and every AOV to the files their "output_filename" parameters
+    // name; AOVs always as OpenEXR files. Nothing for an empty or missing name.
+    bool write_main_and_aov_images() const;
+
+    // The main image and the AOVs as the parts of one multipart OpenEXR file. Throws
+    // foundation::ExceptionIOError when the file cannot be written.
+    void write_main_and_aov_images_to_multipart_exr(const char* file_path) const;
+
+    // The main image to DIRECTORY/autosave.<time stamp>.exr. When output_path is not
+    // null, it receives the file's path, to be freed with foundation::free_string().
+    bool archive(
+        const char*                 directory,
+        char**                      output_path = nullptr) const;
+
   private:
     friend class FrameFactory;
 
@@ -136,6 +163,7 @@ class Frame
         const AOVFactoryRegistrar&      aov_factory_registrar);
 
     void extract_parameters();
+    void set_clipped_crop_window(const foundation::AABB2u& crop_window);
     void load_reference_image(const foundation::SearchPaths& search_paths);
     void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
 };

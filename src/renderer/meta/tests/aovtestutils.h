@@ -1,0 +1,171 @@
+#pragma once
+
+#include "renderer/kernel/aov/aovaccumulator.h"
+#include "renderer/kernel/rendering/pixelcontext.h"
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/iaovfactory.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace renderer {
+namespace aov_test {
+
+// The events that accumulators received, as "<aov name> <event>", in order.
+using Journal = std::vector<std::string>;
+
+// Writes every event it receives, and its own release, to a journal.
+class JournalAccumulator
+  : public AOVAccumulator
+{
+  public:
+    JournalAccumulator(const std::string& name, Journal& journal)
+      : m_name(name)
+      , m_journal(journal)
+    {
+    }
+
+    ~JournalAccumulator() override
+    {
+        record("released");
+    }
+
+    void on_tile_begin(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y, const std::size_t max_spp) override
+    {
+        record("tile_begin " + std::to_string(tile_x) + " " + std::to_string(tile_y) + " " + std::to_string(max_spp));
+    }
+
+    void on_tile_end(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y) override
+    {
+        record("tile_end " + std::to_string(tile_x) + " " + std::to_string(tile_y));
+    }
+
+    void on_pixel_begin(const foundation::Vector2i& pi) override
+    {
+        record("pixel_begin " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
+    }
+
+    void on_pixel_end(const foundation::Vector2i& pi) override
+    {
+        record("pixel_end " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
+    }
+
+    void on_sample_begin(const PixelContext& pixel_context) override
+    {
+        record("sample_begin " + std::to_string(pixel_context.get_pixel_coords()[0]));
+    }
+
+    void on_sample_end(const PixelContext& pixel_context) override
+    {
+        record("sample_end " + std::to_string(pixel_context.get_pixel_coords()[0]));
+    }
+
+    void write(
+        const PixelContext&         pixel_context,
+        const ShadingPoint&         shading_point,
+        const ShadingComponents&    shading_components,
+        const AOVComponents&        aov_components,
+        ShadingResult&              shading_result) override
+    {
+        record("write " + std::to_string(pixel_context.get_pixel_coords()[0]));
+    }
+
+  private:
+    const std::string   m_name;
+    Journal&            m_journal;
+
+    void record(const std::string& event)
+    {
+        m_journal.push_back(m_name + " " + event);
+    }
+};
+
+// An AOV of a test model, named after the model. With a journal, its accumulators
+// write their events there; without, they do nothing.
+template <typename Base>
+class TestAOV
+  : public Base
+{
+  public:
+    TestAOV(const char* model, const ParamArray& params, Journal* journal = nullptr)
+      : Base(model, params)
+      , m_model(model)
+      , m_journal(journal)
+    {
+    }
+
+    const char* get_model() const override
+    {
+        return m_model;
+    }
+
+    foundation::auto_release_ptr<AOVAccumulator> create_accumulator() const override
+    {
+        return
+            foundation::auto_release_ptr<AOVAccumulator>(
+                m_journal != nullptr
+                    ? new JournalAccumulator(this->get_name(), *m_journal)
+                    : new AOVAccumulator());
+    }
+
+  private:
+    const char*     m_model;
+    Journal*        m_journal;
+};
+
+template <typename Base>
+class TestAOVFactory
+  : public IAOVFactory
+{
+  public:
+    explicit TestAOVFactory(const char* model, Journal* journal = nullptr)
+      : m_model(model)
+      , m_journal(journal)
+    {
+    }
+
+    void release() override
+    {
+        delete this;
+    }
+
+    const char* get_model() const override
+    {
+        return m_model;
+    }
+
+    foundation::Dictionary get_model_metadata() const override
+    {
+        return foundation::Dictionary().insert("name", m_model).insert("label", m_model);
+    }
+
+    foundation::DictionaryArray get_input_metadata() const override
+    {
+        return foundation::DictionaryArray();
+    }
+
+    foundation::auto_release_ptr<AOV> create(const ParamArray& params) const override
+    {
+        return foundation::auto_release_ptr<AOV>(new TestAOV<Base>(m_model, params, m_journal));
+    }
+
+  private:
+    const char*     m_model;
+    Journal*        m_journal;
+};
+
+// A shading point for accumulators that never read it.
+inline const ShadingPoint& unread_shading_point()
+{
+    alignas(16) static char storage[16];
+    return *reinterpret_cast<const ShadingPoint*>(storage);
+}
+
+}   // namespace aov_test
+}   // namespace renderer

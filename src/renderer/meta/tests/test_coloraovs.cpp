@@ -1,0 +1,222 @@
+#include "renderer/kernel/aov/aovaccumulator.h"
+#include "renderer/kernel/aov/aovcomponents.h"
+#include "renderer/kernel/aov/imagestack.h"
+#include "renderer/kernel/rendering/pixelcontext.h"
+#include "renderer/kernel/shading/shadingcomponents.h"
+#include "renderer/kernel/shading/shadingresult.h"
+#include "renderer/meta/tests/aovtestutils.h"
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/aov/coloraovs.h"
+#include "renderer/modeling/color/colorspace.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/utility/dynamicspectrum.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/image/colorspace.h"
+#include "foundation/image/regularspectrum.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+using namespace foundation;
+using namespace renderer;
+
+TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
+{
+    // The value that the model's accumulator records for a layer, at the AOV's image
+    // index 1 of a stack that already holds another image.
+    Color4f record(
+        const char*                 model,
+        const ShadingComponents&    shading_components,
+        const AOVComponents&        aov_components,
+        const float                 main_alpha)
+    {
+        const AOVFactoryRegistrar registrar{SearchPaths()};
+        auto_release_ptr<AOV> aov = registrar.lookup(model)->create(ParamArray());
+
+        ImageStack stack(4, 4, 4, 4);
+        stack.append("other", 4, PixelFormatFloat);
+        aov->create_image(4, 4, 4, 4, stack);
+
+        ShadingResult result;
+        result.m_main = Color4f(0.0f, 0.0f, 0.0f, main_alpha);
+        result.m_aovs[0] = Color4f(-1.0f);
+        result.m_aovs[1] = Color4f(-1.0f);
+        result.m_aov_count = 2;
+
+        auto_release_ptr<AOVAccumulator> accumulator = aov->create_accumulator();
+        accumulator->write(
+            PixelContext(Vector2i(0, 0), Vector2d(0.5, 0.5)),
+            aov_test::unread_shading_point(),
+            shading_components,
+            aov_components,
+            result);
+
+        // Nothing else of the result changes.
+        if (result.m_aovs[0] != Color4f(-1.0f) || result.m_main != Color4f(0.0f, 0.0f, 0.0f, main_alpha))
+            return Color4f(-2.0f);
+
+        return result.m_aovs[1];
+    }
+
+    TEST_CASE(Factories_DescribeAndCreateTheirModels)
+    {
+        struct Row
+        {
+            const char*     m_model;
+            const char*     m_label;
+            const char*     m_entity_name;
+            const char*     m_default_model;
+        };
+
+        const Row rows[] =
+        {
+            { "albedo_aov",             "Albedo",           "albedo",           nullptr },
+            { "diffuse_aov",            "Diffuse",          "diffuse",          nullptr },
+            { "direct_diffuse_aov",     "Direct Diffuse",   "direct_diffuse",   nullptr },
+            { "direct_glossy_aov",      "Direct Glossy",    "direct_glossy",    nullptr },
+            { "emission_aov",           "Emission",         "emission",         nullptr },
+            { "glossy_aov",             "Glossy",           "glossy",           nullptr },
+            { "indirect_diffuse_aov",   "Indirect Diffuse", "indirect_diffuse", nullptr },
+            { "indirect_glossy_aov",    "Indirect Glossy",  "indirect_glossy",  nullptr },
+            { "npr_contour_aov",        "NPR Contour",      "npr_contour",      "false" },
+            { "npr_shading_aov",        "NPR Shading",      "npr_shading",      "false" }
+        };
+
+        const AOVFactoryRegistrar registrar{SearchPaths()};
+        const AOVFactoryArray factories = registrar.get_factories();
+        ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), factories.size());
+
+        for (std::size_t i = 0; i < factories.size(); ++i)
+        {
+            const Row& row = rows[i];
+            const IAOVFactory& factory = *factories[i];
+
+            EXPECT_EQ(std::string(row.m_model), factory.get_model());
+            EXPECT_TRUE(registrar.lookup(row.m_model) == &factory);
+
+            const Dictionary metadata = factory.get_model_metadata();
+            EXPECT_EQ(std::string(row.m_model), metadata.strings().get("name"));
+            EXPECT_EQ(std::string(row.m_label), metadata.strings().get("label"));
+            EXPECT_EQ(row.m_default_model != nullptr, metadata.strings().exist("default_model"));
+            if (row.m_default_model != nullptr)
+                EXPECT_EQ(std::string(row.m_default_model), metadata.strings().get("default_model"));
+            EXPECT_TRUE(factory.get_input_metadata().empty());
+
+            const auto_release_ptr<AOV> aov = factory.create(ParamArray().insert("output_filename", "a.exr"));
+            EXPECT_EQ(std::string(row.m_entity_name), aov->get_name());
+            EXPECT_EQ(std::string(row.m_model), aov->get_model());
+            EXPECT_EQ(AOV::get_class_uid(), aov->get_class_uid());
+            EXPECT_EQ(std::string("a.exr"), aov->get_parameters().strings().get("output_filename"));
+            EXPECT_EQ(4, aov->get_channel_count());
+            EXPECT_TRUE(aov->has_color_data());
+        }
+
+        EXPECT_TRUE(registrar.lookup("depth") == nullptr);
+        EXPECT_TRUE(registrar.lookup("") == nullptr);
+    }
+
+    TEST_CASE(Write_InRGBMode_StoresTheModelValueWithTheMainAlpha)
+    {
+        ShadingComponents shading_components;
+        shading_components.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.2f, 0.3f, 0.4f));
+        shading_components.m_indirect_diffuse = DynamicSpectrum31f(Color3f(0.1f, 0.1f, 0.1f));
+        shading_components.m_direct_glossy = DynamicSpectrum31f(Color3f(0.25f, 0.5f, 0.75f));
+        shading_components.m_indirect_glossy = DynamicSpectrum31f(Color3f(0.5f, 0.25f, 0.0f));
+        shading_components.m_emission = DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
+
+        AOVComponents aov_components;
+        aov_components.m_albedo = DynamicSpectrum31f(Color3f(0.7f, 0.6f, 0.5f));
+        aov_components.m_npr_shading = Color3f(0.9f, 0.8f, 0.7f);
+        aov_components.m_npr_contour = Color4f(1.0f, 0.0f, 0.0f, 0.25f);
+
+        struct Row
+        {
+            const char*     m_model;
+            Color4f         m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { "albedo_aov",             Color4f(0.7f, 0.6f, 0.5f, 0.5f) },
+            { "diffuse_aov",            Color4f(0.3f, 0.4f, 0.5f, 0.5f) },
+            { "direct_diffuse_aov",     Color4f(0.2f, 0.3f, 0.4f, 0.5f) },
+            { "indirect_diffuse_aov",   Color4f(0.1f, 0.1f, 0.1f, 0.5f) },
+            { "emission_aov",           Color4f(1.0f, 2.0f, 3.0f, 0.5f) },
+            { "glossy_aov",             Color4f(0.75f, 0.75f, 0.75f, 0.5f) },
+            { "direct_glossy_aov",      Color4f(0.25f, 0.5f, 0.75f, 0.5f) },
+            { "indirect_glossy_aov",    Color4f(0.5f, 0.25f, 0.0f, 0.5f) },
+            { "npr_shading_aov",        Color4f(0.9f, 0.8f, 0.7f, 0.5f) },
+            { "npr_contour_aov",        Color4f(1.0f, 0.0f, 0.0f, 0.25f) }
+        };
+
+        for (const Row& row : rows)
+            EXPECT_FEQ(row.m_expected, record(row.m_model, shading_components, aov_components, 0.5f));
+    }
+
+    TEST_CASE(Write_InSpectralMode_StoresTheColourOfTheSpectrumWithoutNegativeChannels)
+    {
+        const DynamicSpectrum31f::Mode saved_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::Spectral);
+
+        // All the light at 520 nm: a green whose red lies outside the sRGB gamut.
+        RegularSpectrum31f bands(0.0f);
+        bands[12] = 1.0f;
+
+        ShadingComponents shading_components;
+        for (std::size_t i = 0; i < 31; ++i)
+            shading_components.m_direct_diffuse[i] = bands[i];
+
+        const Color3f rgb = ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, bands));
+        const Color4f recorded = record("direct_diffuse_aov", shading_components, AOVComponents(), 1.0f);
+
+        DynamicSpectrum31f::set_mode(saved_mode);
+
+        EXPECT_LT(0.0f, rgb.r);
+        EXPECT_EQ(0.0f, recorded.r);
+        EXPECT_FEQ(rgb.g, recorded.g);
+        EXPECT_EQ(std::max(rgb.b, 0.0f), recorded.b);
+        EXPECT_EQ(1.0f, recorded.a);
+    }
+
+    TEST_CASE(Create_GivenTwoAOVsOfOneModelInAFrame_TheyShareOneImageAndOneValueSlot)
+    {
+        AOVContainer aovs;
+        aovs.insert(DiffuseAOVFactory().create(ParamArray()));
+        aovs.insert(GlossyAOVFactory().create(ParamArray()));
+        aovs.insert(DiffuseAOVFactory().create(ParamArray()));
+
+        auto_release_ptr<Frame> frame = FrameFactory::create("frame", ParamArray().insert("resolution", "4 4"), aovs);
+
+        EXPECT_EQ(2, frame->aov_images().size());
+        EXPECT_TRUE(&frame->aovs().get_by_index(0)->get_image() == &frame->aovs().get_by_index(2)->get_image());
+
+        ShadingComponents shading_components;
+        shading_components.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.5f, 0.5f, 0.5f));
+
+        ShadingResult result;
+        result.m_main = Color4f(1.0f);
+        result.m_aovs[0] = result.m_aovs[1] = Color4f(0.0f);
+        result.m_aov_count = 2;
+
+        AOVAccumulatorContainer accumulators(*frame);
+        accumulators.write(
+            PixelContext(Vector2i(0, 0), Vector2d(0.5, 0.5)),
+            aov_test::unread_shading_point(),
+            shading_components,
+            AOVComponents(),
+            result);
+
+        EXPECT_EQ(3, accumulators.size());
+        EXPECT_EQ(Color4f(0.5f, 0.5f, 0.5f, 1.0f), result.m_aovs[0]);
+        EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), result.m_aovs[1]);
+    }
+}
