@@ -1,9 +1,9 @@
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 
+#include "renderer/kernel/rendering/debug/diagnosticrenderer.h"
 #include "renderer/kernel/shading/shadingresult.h"
 
 #include "foundation/image/color.h"
-#include "foundation/utility/statistics.h"
 
 namespace renderer
 {
@@ -11,18 +11,9 @@ namespace renderer
 namespace
 {
     class BlankSampleRenderer
-      : public ISampleRenderer
+      : public DiagnosticRenderer<ISampleRenderer>
     {
       public:
-        void release() override
-        {
-            delete this;
-        }
-
-        void print_settings() const override
-        {
-        }
-
         void render_sample(
             SamplingContext&            sampling_context,
             const PixelContext&         pixel_context,
@@ -31,11 +22,6 @@ namespace
             ShadingResult&              shading_result) override
         {
             shading_result.m_main = foundation::Color4f(0.0f);
-        }
-
-        foundation::StatisticsVector get_statistics() const override
-        {
-            return foundation::StatisticsVector();
         }
     };
 }

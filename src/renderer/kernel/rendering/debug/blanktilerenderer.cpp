@@ -1,11 +1,11 @@
 #include "renderer/kernel/rendering/debug/blanktilerenderer.h"
 
+#include "renderer/kernel/rendering/debug/diagnosticrenderer.h"
 #include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
 #include "foundation/image/tile.h"
-#include "foundation/utility/statistics.h"
 
 namespace renderer
 {
@@ -13,18 +13,9 @@ namespace renderer
 namespace
 {
     class BlankTileRenderer
-      : public ITileRenderer
+      : public DiagnosticRenderer<ITileRenderer>
     {
       public:
-        void release() override
-        {
-            delete this;
-        }
-
-        void print_settings() const override
-        {
-        }
-
         void render_tile(
             const Frame&                frame,
             const std::size_t           tile_x,
@@ -33,11 +24,6 @@ namespace
             foundation::IAbortSwitch&   abort_switch) override
         {
             frame.image().tile(tile_x, tile_y).clear(foundation::Color4f(0.0f, 0.0f, 0.0f, 1.0f));
-        }
-
-        foundation::StatisticsVector get_statistics() const override
-        {
-            return foundation::StatisticsVector();
         }
     };
 }

@@ -1,9 +1,9 @@
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
 
+#include "renderer/kernel/rendering/debug/diagnosticrenderer.h"
 #include "renderer/kernel/shading/shadingresult.h"
 
 #include "foundation/image/color.h"
-#include "foundation/utility/statistics.h"
 
 #include <cmath>
 
@@ -13,18 +13,9 @@ namespace renderer
 namespace
 {
     class DebugSampleRenderer
-      : public ISampleRenderer
+      : public DiagnosticRenderer<ISampleRenderer>
     {
       public:
-        void release() override
-        {
-            delete this;
-        }
-
-        void print_settings() const override
-        {
-        }
-
         void render_sample(
             SamplingContext&            sampling_context,
             const PixelContext&         pixel_context,
@@ -44,11 +35,6 @@ namespace
                 on_pattern
                     ? foundation::Color4f(0.0f, 0.0f, 0.0f, 1.0f)
                     : foundation::Color4f(1.0f, 1.0f, 1.0f, 1.0f);
-        }
-
-        foundation::StatisticsVector get_statistics() const override
-        {
-            return foundation::StatisticsVector();
         }
     };
 }

@@ -1,11 +1,11 @@
 #include "renderer/kernel/rendering/debug/debugtilerenderer.h"
 
+#include "renderer/kernel/rendering/debug/diagnosticrenderer.h"
 #include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
 #include "foundation/image/tile.h"
-#include "foundation/utility/statistics.h"
 
 namespace renderer
 {
@@ -13,18 +13,9 @@ namespace renderer
 namespace
 {
     class DebugTileRenderer
-      : public ITileRenderer
+      : public DiagnosticRenderer<ITileRenderer>
     {
       public:
-        void release() override
-        {
-            delete this;
-        }
-
-        void print_settings() const override
-        {
-        }
-
         void render_tile(
             const Frame&                frame,
             const std::size_t           tile_x,
@@ -51,11 +42,6 @@ namespace
             tile.set_pixel(w - 1, 0, foundation::Color4f(0.0f, 1.0f, 0.0f, 1.0f));
             tile.set_pixel(0, h - 1, foundation::Color4f(1.0f, 1.0f, 1.0f, 1.0f));
             tile.set_pixel(w - 1, h - 1, foundation::Color4f(0.0f, 0.0f, 1.0f, 1.0f));
-        }
-
-        foundation::StatisticsVector get_statistics() const override
-        {
-            return foundation::StatisticsVector();
         }
     };
 }
