@@ -47,14 +47,28 @@ inline foundation::auto_release_ptr<Frame> create_frame(
 // What the sample renderers of one factory saw, shared by all their threads.
 struct SampleLog
 {
-    explicit SampleLog(const std::size_t pixel_count)
-      : m_sample_counts(pixel_count)
+    SampleLog(const std::size_t canvas_width, const std::size_t canvas_height)
+      : m_canvas_width(canvas_width)
+      , m_canvas_height(canvas_height)
+      , m_sample_counts(canvas_width * canvas_height)
     {
         for (auto& count : m_sample_counts)
             count.store(0);
     }
 
+    void count(const foundation::Vector2i& pi)
+    {
+        if (pi[0] < 0 || pi[1] < 0 ||
+            static_cast<std::size_t>(pi[0]) >= m_canvas_width ||
+            static_cast<std::size_t>(pi[1]) >= m_canvas_height)
+            m_outside_frame.fetch_add(1);
+        else m_sample_counts[pi[1] * m_canvas_width + pi[0]].fetch_add(1);
+    }
+
+    const std::size_t                       m_canvas_width;
+    const std::size_t                       m_canvas_height;
     std::vector<std::atomic<std::uint32_t>> m_sample_counts;    // per pixel of the frame
+    std::atomic<std::uint32_t>              m_outside_frame{0}; // samples of pixels outside it
     std::atomic<std::uint32_t>              m_renderer_count{0};
 };
 
@@ -69,9 +83,8 @@ class PositionSampleRenderer
   : public ISampleRenderer
 {
   public:
-    PositionSampleRenderer(SampleLog& log, const std::size_t canvas_width)
+    explicit PositionSampleRenderer(SampleLog& log)
       : m_log(log)
-      , m_canvas_width(canvas_width)
     {
     }
 
@@ -92,7 +105,7 @@ class PositionSampleRenderer
         ShadingResult&              shading_result) override
     {
         const foundation::Vector2i& pi = pixel_context.get_pixel_coords();
-        m_log.m_sample_counts[pi[1] * m_canvas_width + pi[0]].fetch_add(1);
+        m_log.count(pi);
 
         sampling_context.split_in_place(1, 1);
         const float u = sampling_context.next2<float, 1>()[0];
@@ -114,8 +127,7 @@ class PositionSampleRenderer
     }
 
   private:
-    SampleLog&          m_log;
-    const std::size_t   m_canvas_width;
+    SampleLog& m_log;
 };
 
 class PositionSampleRendererFactory
@@ -123,8 +135,7 @@ class PositionSampleRendererFactory
 {
   public:
     explicit PositionSampleRendererFactory(const Frame& frame)
-      : m_canvas_width(frame.image().properties().m_canvas_width)
-      , m_log(frame.image().properties().m_pixel_count)
+      : m_log(frame.image().properties().m_canvas_width, frame.image().properties().m_canvas_height)
     {
     }
 
@@ -136,12 +147,17 @@ class PositionSampleRendererFactory
     ISampleRenderer* create(const std::size_t thread_index) override
     {
         m_log.m_renderer_count.fetch_add(1);
-        return new PositionSampleRenderer(m_log, m_canvas_width);
+        return new PositionSampleRenderer(m_log);
     }
 
     std::uint32_t get_sample_count(const std::size_t x, const std::size_t y) const
     {
-        return m_log.m_sample_counts[y * m_canvas_width + x].load();
+        return m_log.m_sample_counts[y * m_log.m_canvas_width + x].load();
+    }
+
+    std::uint32_t get_outside_frame_count() const
+    {
+        return m_log.m_outside_frame.load();
     }
 
     std::uint32_t get_renderer_count() const
@@ -150,8 +166,7 @@ class PositionSampleRendererFactory
     }
 
   private:
-    const std::size_t   m_canvas_width;
-    SampleLog           m_log;
+    SampleLog m_log;
 };
 
 // The tile events that the callbacks of one factory received, "<event> <x> <y>", in

@@ -18,7 +18,9 @@
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
 #include "foundation/math/hash.h"
+#include "foundation/math/vector.h"
 #include "foundation/platform/thread.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
@@ -237,30 +239,51 @@ TEST_SUITE(Renderer_Kernel_Rendering_Generic_GenericFrameRenderer)
 
     TEST_CASE(Render_GivesEveryPixelOfTheCropWindowItsSamplesAndNoOtherPixel)
     {
-        Chain chain(
-            ParamArray().insert("resolution", "37 23").insert("tile_size", "8 8").insert("crop_window", "3 5 30 19"),
-            ParamArray().insert("rendering_threads", "3").insert("passes", "2"),
-            2);
-
-        EXPECT_EQ(IRendererController::TerminateRendering, chain.render());
-
-        for (std::size_t y = 0; y < 23; ++y)
+        struct Row
         {
-            for (std::size_t x = 0; x < 37; ++x)
+            const char*     m_crop_window;      // as a parameter; null for set_crop_window()
+            unsigned int    m_min_x, m_min_y, m_max_x, m_max_y;
+        };
+
+        const Row rows[] =
+        {
+            { "3 5 30 19",      3, 5, 30, 19 },
+            { "30 10 500 500",  30, 10, 36, 22 },     // clipped to the frame
+            { nullptr,          20, 3, 36, 22 }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray frame_params = ParamArray().insert("resolution", "37 23").insert("tile_size", "8 8");
+            if (row.m_crop_window != nullptr)
+                frame_params.insert("crop_window", row.m_crop_window);
+
+            Chain chain(frame_params, ParamArray().insert("rendering_threads", "3").insert("passes", "2"), 2);
+
+            if (row.m_crop_window == nullptr)
+                chain.m_frame->set_crop_window(AABB2u(Vector2u(20, 3), Vector2u(1000, 40)));
+
+            EXPECT_EQ(IRendererController::TerminateRendering, chain.render());
+            EXPECT_EQ(0, chain.m_sample_renderer_factory->get_outside_frame_count());
+
+            for (std::size_t y = 0; y < 23; ++y)
             {
-                const bool inside = x >= 3 && x <= 30 && y >= 5 && y <= 19;
-                EXPECT_EQ(inside ? 4 : 0, chain.m_sample_renderer_factory->get_sample_count(x, y));
+                for (std::size_t x = 0; x < 37; ++x)
+                {
+                    const bool inside = x >= row.m_min_x && x <= row.m_max_x && y >= row.m_min_y && y <= row.m_max_y;
+                    EXPECT_EQ(inside ? 4 : 0, chain.m_sample_renderer_factory->get_sample_count(x, y));
 
-                Color4f c;
-                chain.m_frame->image().get_pixel(x, y, c);
-                if (inside)
-                    EXPECT_EQ(Color4f(static_cast<float>(x), static_cast<float>(y), c[2], 1.0f), c);
-                else EXPECT_EQ(Color4f(0.0f), c);
+                    Color4f c;
+                    chain.m_frame->image().get_pixel(x, y, c);
+                    if (inside)
+                        EXPECT_EQ(Color4f(static_cast<float>(x), static_cast<float>(y), c[2], 1.0f), c);
+                    else EXPECT_EQ(Color4f(0.0f), c);
+                }
             }
-        }
 
-        // One sample renderer per thread.
-        EXPECT_EQ(3, chain.m_sample_renderer_factory->get_renderer_count());
+            // One sample renderer per thread.
+            EXPECT_EQ(3, chain.m_sample_renderer_factory->get_renderer_count());
+        }
     }
 
     TEST_CASE(Render_RaisesTheTiledFrameEventsAroundEveryPassAndTheTileEventsAroundEveryTile)
