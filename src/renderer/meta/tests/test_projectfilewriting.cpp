@@ -1,3 +1,4 @@
+#include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/xmltestutils.h"
@@ -290,7 +291,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         ParamArray frame_params;
         frame_params.insert("camera", "camera");
         m_project->set_frame(FrameFactory::create("beauty", frame_params));
-        m_project->get_frame()->aovs().insert(make_entity<ColorAOV>("test_aov", "test_aov", ParamArray()));
+        m_project->get_frame()->aovs().insert(auto_release_ptr<AOV>(new aov_test::TestAOV<ColorAOV>("test_aov", ParamArray())));
         m_project->get_frame()->post_processing_stages().insert(make_entity<TestStage>("test_stage", "stage", params_of("order", "1")));
 
         Scene& s = scene();
@@ -310,10 +311,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         s.textures().insert(DiskTexture2dFactory().create("texture", params_of("filename", "texture.exr"), SearchPaths()));
         s.texture_instances().insert(TextureInstanceFactory::create("texture_inst", ParamArray(), "texture", Transformf::make_identity()));
 
-        auto_release_ptr<EnvironmentEDF> environment_edf = make_entity<EnvironmentEDF>("test_environment_edf", "environment_edf", ParamArray());
+        auto_release_ptr<EnvironmentEDF> environment_edf = make_entity<scene_test::InertEnvironmentEDF>("test_environment_edf", "environment_edf", ParamArray());
         environment_edf->get_transform_sequence().set_transform(0.5f, translation(1.0, 2.0, 3.0));
         s.environment_edfs().insert(environment_edf);
-        s.environment_shaders().insert(make_entity<EnvironmentShader>("test_environment_shader", "environment_shader", ParamArray()));
+        s.environment_shaders().insert(make_entity<scene_test::InertEnvironmentShader>("test_environment_shader", "environment_shader", ParamArray()));
         s.set_environment(EnvironmentFactory::create("environment", params_of("environment_edf", "environment_edf")));
 
         auto_release_ptr<ShaderGroup> shader_group = ShaderGroupFactory::create("shader_group");
@@ -329,7 +330,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         assembly.surface_shaders().insert(make_entity<SurfaceShader>("test_surface_shader", "surface_shader", ParamArray()));
         assembly.materials().insert(make_entity<Material>("test_material", "material", params_of("bsdf", "bsdf")));
 
-        auto_release_ptr<Light> light = make_entity<Light>("test_light", "light", ParamArray());
+        auto_release_ptr<Light> light = make_entity<scene_test::InertLight>("test_light", "light", ParamArray());
         light->set_transform(translation(0.0, 0.0, 1.0));
         assembly.lights().insert(light);
 
