@@ -4,6 +4,8 @@
 #include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/input/source.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
@@ -27,6 +29,7 @@ UniqueID Material::get_class_uid()
 
 Material::Material(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
+  , m_has_render_data(false)
 {
     set_name(name);
 
@@ -126,6 +129,47 @@ bool Material::has_opaque_uniform_alpha_map() const
 bool Material::has_emission() const
 {
     return get_inputs().get_entity("edf") != nullptr;
+}
+
+bool Material::on_frame_begin(
+    const Project&              project,
+    const BaseGroup*            parent,
+    OnFrameBeginRecorder&       recorder,
+    IAbortSwitch*               abort_switch)
+{
+    if (!ConnectableEntity::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    m_render_data.m_surface_shader = get_uncached_surface_shader();
+
+    // A material prepared outside any scene has no default to fall back on.
+    if (m_render_data.m_surface_shader == nullptr && project.get_scene() != nullptr)
+        m_render_data.m_surface_shader = &project.get_scene()->get_default_surface_shader();
+
+    m_render_data.m_bsdf = nullptr;
+    m_render_data.m_bssrdf = nullptr;
+    m_render_data.m_edf = nullptr;
+    m_render_data.m_volume = nullptr;
+    m_render_data.m_alpha_map = get_uncached_alpha_map();
+    m_render_data.m_shader_group = nullptr;
+    m_render_data.m_basis_modifier.reset();
+
+    m_has_render_data = true;
+
+    return true;
+}
+
+void Material::on_frame_end(
+    const Project&              project,
+    const BaseGroup*            parent)
+{
+    if (m_has_render_data)
+    {
+        m_render_data.m_basis_modifier.reset();
+        m_has_render_data = false;
+    }
+
+    ConnectableEntity::on_frame_end(project, parent);
 }
 
 }   // namespace renderer
