@@ -93,4 +93,36 @@ class TriangleMT
 using TriangleMTf = TriangleMT<float>;
 using TriangleMTd = TriangleMT<double>;
 
+
+//
+// The plane of a triangle as its first vertex and its two edges from that vertex, the
+// layout of TriangleMT: what refining a hit point on the triangle needs.
+//
+
+template <typename T>
+class TriangleMTSupportPlane
+{
+  public:
+    using ValueType = T;
+    using VectorType = Vector<T, 3>;
+
+    VectorType m_p0;
+    VectorType m_e0;
+    VectorType m_e1;
+
+    // Members are left uninitialized.
+    TriangleMTSupportPlane() = default;
+
+    // Converted from a triangle of any precision.
+    template <typename U>
+    explicit TriangleMTSupportPlane(const TriangleMT<U>& triangle)
+      : m_p0(triangle.m_p0)
+      , m_e0(triangle.m_e0)
+      , m_e1(triangle.m_e1)
+    {
+    }
+};
+
+using TriangleMTSupportPlaned = TriangleMTSupportPlane<double>;
+
 }   // namespace foundation

@@ -1,0 +1,263 @@
+#include "renderer/kernel/intersection/intersector.h"
+
+#include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+
+#include "foundation/utility/casts.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // Below this magnitude a coordinate is pushed by a fixed amount instead.
+    const double TinyCoordinate = 1.0e-25;
+
+    // The bits of DBL_MAX: no push goes beyond it.
+    const std::int64_t MaxOrderedDouble = 0x7FEFFFFFFFFFFFFFLL;
+
+    // The pushes start at 8 units in the last place and stop doubling here.
+    const std::int64_t InitialStep = 8;
+    const std::int64_t MaxStep = std::int64_t(1) << 56;
+
+    bool has_sign_bit(const double x)
+    {
+        return (binary_cast<std::uint64_t>(x) >> 63) != 0;
+    }
+
+    // Doubles as integers that grow with the value, +0 and -0 both at 0.
+    std::int64_t to_ordered(const double x)
+    {
+        const std::int64_t magnitude = binary_cast<std::int64_t>(std::fabs(x));
+        return has_sign_bit(x) ? -magnitude : magnitude;
+    }
+
+    double from_ordered(const std::int64_t i)
+    {
+        return i < 0 ? -binary_cast<double>(-i) : binary_cast<double>(i);
+    }
+
+    // x moved by step units in the last place towards the side of n's sign bit, never
+    // past the largest finite double; crossing 0 continues on the other side.
+    double push(const double x, const double n, const std::int64_t step)
+    {
+        const std::int64_t i = to_ordered(x);
+
+        const std::int64_t moved =
+            has_sign_bit(n)
+                ? (i < step - MaxOrderedDouble ? -MaxOrderedDouble : i - step)
+                : (i > MaxOrderedDouble - step ? MaxOrderedDouble : i + step);
+
+        return from_ordered(moved);
+    }
+
+    Vector3d push(const Vector3d& p, const Vector3d& n, const std::int64_t step)
+    {
+        Vector3d result;
+
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            result[i] =
+                std::fabs(p[i]) < TinyCoordinate
+                    ? p[i] + n[i] * TinyCoordinate
+                    : push(p[i], n[i], step);
+        }
+
+        return result;
+    }
+
+    Vector3d adaptive_offset_point(
+        const TriangleMTSupportPlaned&  support_plane,
+        const Vector3d&                 p,
+        const Vector3d&                 n,
+        std::int64_t                    step)
+    {
+        const double rcp_det = 1.0 / dot(support_plane.m_e0, cross(n, support_plane.m_e1));
+
+        Vector3d r = p;
+
+        for (std::size_t i = 0; i < 64; ++i)
+        {
+            r = push(r, n, step);
+
+            // The parameter at which the line from r along n meets the plane.
+            const double t = dot(support_plane.m_e1, cross(r - support_plane.m_p0, support_plane.m_e0)) * rcp_det;
+            if (t < 0.0)
+                break;
+
+            if (step < MaxStep)
+                step *= 2;
+        }
+
+        return r;
+    }
+}
+
+Intersector::Intersector(
+    const TraceContext&             trace_context,
+    TextureCache&                   texture_cache,
+    const bool                      report_self_intersections)
+  : m_trace_context(trace_context)
+  , m_texture_cache(texture_cache)
+  , m_report_self_intersections(report_self_intersections)
+{
+}
+
+void Intersector::begin_shading_point(
+    ShadingPoint&                   shading_point,
+    const ShadingRay&               shading_ray) const
+{
+    shading_point.m_texture_cache = &m_texture_cache;
+    shading_point.m_scene = &m_trace_context.get_scene();
+    shading_point.m_ray = shading_ray;
+    shading_point.m_members = 0;
+}
+
+void Intersector::begin_surface_shading_point(
+    ShadingPoint&                   shading_point,
+    const ShadingRay&               shading_ray,
+    const std::uint32_t             primitive_type,
+    const Vector2f&                 bary,
+    const AssemblyInstance*         assembly_instance,
+    const Transformd&               assembly_instance_transform,
+    const std::size_t               object_instance_index,
+    const std::size_t               primitive_index) const
+{
+    begin_shading_point(shading_point, shading_ray);
+
+    shading_point.m_primitive_type = static_cast<ShadingPoint::PrimitiveType>(primitive_type);
+    shading_point.m_bary = bary;
+    shading_point.m_assembly_instance = assembly_instance;
+    shading_point.m_assembly_instance_transform = assembly_instance_transform;
+    shading_point.m_assembly_instance_transform_seq = &assembly_instance->transform_sequence();
+    shading_point.m_object_instance_index = object_instance_index;
+    shading_point.m_primitive_index = primitive_index;
+}
+
+void Intersector::make_triangle_shading_point(
+    ShadingPoint&                   shading_point,
+    const ShadingRay&               shading_ray,
+    const Vector2f&                 bary,
+    const AssemblyInstance*         assembly_instance,
+    const Transformd&               assembly_instance_transform,
+    const std::size_t               object_instance_index,
+    const std::size_t               primitive_index,
+    const TriangleMTSupportPlaned&  support_plane) const
+{
+    begin_surface_shading_point(
+        shading_point, shading_ray, ShadingPoint::PrimitiveTriangle, bary,
+        assembly_instance, assembly_instance_transform, object_instance_index, primitive_index);
+
+    shading_point.m_triangle_support_plane = support_plane;
+}
+
+void Intersector::make_procedural_surface_shading_point(
+    ShadingPoint&                   shading_point,
+    const ShadingRay&               shading_ray,
+    const Vector2f&                 uv,
+    const AssemblyInstance*         assembly_instance,
+    const Transformd&               assembly_instance_transform,
+    const std::size_t               object_instance_index,
+    const std::size_t               primitive_index,
+    const Vector3d&                 point,
+    const Vector3d&                 normal,
+    const Vector3d&                 dpdu,
+    const Vector3d&                 dpdv) const
+{
+    begin_surface_shading_point(
+        shading_point, shading_ray, ShadingPoint::PrimitiveProceduralSurface, uv,
+        assembly_instance, assembly_instance_transform, object_instance_index, primitive_index);
+
+    // The slot is not given: the object's first.
+    shading_point.m_primitive_pa = 0;
+
+    shading_point.m_point = point;
+    shading_point.m_geometric_normal = normal;
+    shading_point.m_original_shading_normal = normal;
+    shading_point.m_shading_basis = Basis3d(normal, normalize(dpdu), normalize(dpdv));
+    shading_point.m_uv = uv;
+    shading_point.m_dpdx = Vector3d(0.0);
+    shading_point.m_dpdy = Vector3d(0.0);
+    shading_point.m_duvdx = Vector2f(0.0f);
+    shading_point.m_duvdy = Vector2f(0.0f);
+
+    shading_point.m_members |=
+        ShadingPoint::HasPoint |
+        ShadingPoint::HasGeometricNormal |
+        ShadingPoint::HasOriginalShadingNormal |
+        ShadingPoint::HasShadingBasis |
+        ShadingPoint::HasUV0 |
+        ShadingPoint::HasScreenSpaceDerivatives;
+
+    // The side by the rule of traced hits, the normal being kept as given.
+    shading_point.m_side =
+        (dot(shading_ray.m_dir, normal) > 0.0) != shading_point.get_object_instance().must_flip_normals()
+            ? ObjectInstance::BackSide
+            : ObjectInstance::FrontSide;
+}
+
+void Intersector::make_volume_shading_point(
+    ShadingPoint&                   shading_point,
+    const ShadingRay&               shading_ray,
+    const double                    distance) const
+{
+    begin_shading_point(shading_point, shading_ray);
+
+    shading_point.m_ray.m_tmax = distance;
+    shading_point.m_primitive_type = ShadingPoint::PrimitiveVolume;
+}
+
+Vector3d Intersector::refine(
+    const TriangleMTSupportPlaned&  support_plane,
+    const Vector3d&                 point,
+    const Vector3d&                 direction)
+{
+    const double det = dot(support_plane.m_e0, cross(direction, support_plane.m_e1));
+
+    Vector3d p = point;
+
+    // The second pass removes most of the rounding of the first.
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const double t = dot(support_plane.m_e1, cross(p - support_plane.m_p0, support_plane.m_e0)) / det;
+        p += t * direction;
+    }
+
+    return p;
+}
+
+void Intersector::fixed_offset(
+    const Vector3d&                 p,
+    Vector3d                        n,
+    Vector3d&                       front,
+    Vector3d&                       back)
+{
+    if (std::fabs(p[0]) < TinyCoordinate || std::fabs(p[1]) < TinyCoordinate || std::fabs(p[2]) < TinyCoordinate)
+        n = normalize(n);
+
+    front = push(p, n, InitialStep);
+    back = push(p, -n, InitialStep);
+}
+
+void Intersector::adaptive_offset(
+    const TriangleMTSupportPlaned&  support_plane,
+    const Vector3d&                 p,
+    Vector3d                        n,
+    Vector3d&                       front,
+    Vector3d&                       back)
+{
+    n = normalize(n);
+
+    front = adaptive_offset_point(support_plane, p, n, InitialStep);
+    back = adaptive_offset_point(support_plane, p, -n, InitialStep);
+}
+
+}   // namespace renderer

@@ -1,0 +1,568 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/scene/objectinstance.h"
+
+#include "foundation/image/color.h"
+#include "foundation/math/basis.h"
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+namespace renderer { class Assembly; }
+namespace renderer { class AssemblyInstance; }
+namespace renderer { class Material; }
+namespace renderer { class Object; }
+namespace renderer { class Scene; }
+namespace renderer { class TextureCache; }
+namespace renderer { class TransformSequence; }
+
+namespace renderer
+{
+
+//
+// The record of one ray query and the lazy cache of everything shading derives from
+// it. A trace fills the small hit record (the ray, whose tmax is the hit distance, the
+// kind of primitive hit, its barycentric coordinates, the assembly instance with its
+// transform at the ray's time, the object instance and primitive indices, and for
+// triangles their plane); every other quantity is computed the first time it is asked
+// for and kept, a bit of the cache flags marking it, until the point is reused.
+//
+// Points, normals and derivatives are in world space unless told otherwise; the
+// refined normal and the offset points are in the space of the assembly instance.
+//
+// A shading point belongs to one thread and is reused from ray to ray; its accessors
+// are const and fill the cache in place. The accessors beyond the hit record are only
+// meaningful on a hit (a volume point has no source geometry). The entities it points
+// to live for the whole render.
+//
+
+class ShadingPoint
+{
+  public:
+    enum PrimitiveType : std::uint32_t
+    {
+        PrimitiveNone               = 0,
+        PrimitiveTriangle           = 2,
+        PrimitiveProceduralSurface  = 4,
+        PrimitiveCurve1             = 8,    // linear curve
+        PrimitiveCurve3             = 9,    // cubic curve
+        PrimitiveVolume             = 16
+    };
+
+    // A cleared point.
+    ShadingPoint();
+
+    // Before a trace: no hit, nothing computed, no scene, no texture cache and a ray
+    // without differentials.
+    void clear();
+
+    // What was hit: any primitive (a surface or a volume), a surface only, a volume.
+    bool is_valid() const;
+    bool hit_surface() const;
+    bool hit_volume() const;
+
+    PrimitiveType get_primitive_type() const;
+    bool is_triangle_primitive() const;
+    bool is_curve_primitive() const;
+    bool is_procedural_surface_primitive() const;
+
+    // The hit record.
+    const Scene& get_scene() const;
+    TextureCache& get_texture_cache() const;
+    const ShadingRay& get_ray() const;
+    double get_distance() const;
+    const foundation::Vector2f& get_bary() const;
+    const AssemblyInstance& get_assembly_instance() const;
+    const foundation::Transformd& get_assembly_instance_transform() const;
+    const TransformSequence& get_assembly_instance_transform_sequence() const;
+    std::size_t get_object_instance_index() const;
+    std::size_t get_primitive_index() const;
+    const foundation::TriangleMTSupportPlaned& get_triangle_support_plane() const;
+
+    // The source geometry of the hit.
+    const Assembly& get_assembly() const;
+    const ObjectInstance& get_object_instance() const;
+    Object& get_object() const;
+
+    // The material slot of the primitive: 0 for curves, Triangle::NoIndex for a
+    // triangle without one.
+    std::uint32_t get_primitive_attribute_index() const;
+
+    // A triangle's vertices in object space at the ray's time (i in 0 .. 2).
+    const foundation::Vector3f& get_vertex(const std::size_t i) const;
+
+    // A triangle's vertices in world space at the ray's time.
+    const foundation::Vector3d& get_world_space_vertex(const std::size_t i) const;
+
+    // Texture coordinates and their screen-space derivatives. There is one set; the
+    // index is not consulted.
+    const foundation::Vector2f& get_uv(const std::size_t uvset) const;
+    const foundation::Vector2f& get_duvdx(const std::size_t uvset) const;
+    const foundation::Vector2f& get_duvdy(const std::size_t uvset) const;
+
+    const foundation::Vector3d& get_point() const;
+
+    // The origin of a new ray leaving the point in the direction, by the object
+    // instance's ray bias method and distance.
+    foundation::Vector3d get_biased_point(const foundation::Vector3d& direction) const;
+
+    // Partial derivatives of the point and of the shading normal with respect to the
+    // texture coordinates, and of the point with respect to the screen.
+    const foundation::Vector3d& get_dpdu(const std::size_t uvset) const;
+    const foundation::Vector3d& get_dpdv(const std::size_t uvset) const;
+    const foundation::Vector3d& get_dndu(const std::size_t uvset) const;
+    const foundation::Vector3d& get_dndv(const std::size_t uvset) const;
+    const foundation::Vector3d& get_dpdx() const;
+    const foundation::Vector3d& get_dpdy() const;
+
+    // The geometric normal always faces the ray's origin; the unperturbed shading
+    // normal lies on its side. Both have unit length.
+    const foundation::Vector3d& get_geometric_normal() const;
+    const foundation::Vector3d& get_original_shading_normal() const;
+    ObjectInstance::Side get_side() const;
+
+    // The shading basis and its normal.
+    const foundation::Basis3d& get_shading_basis() const;
+    const foundation::Vector3d& get_shading_normal() const;
+
+    // The materials of the hit side and of the other side, null where there is none.
+    const Material* get_material() const;
+    const Material* get_opposite_material() const;
+
+    const Alpha& get_alpha() const;
+    const foundation::Color3f& get_per_vertex_color() const;
+
+    // The refined hit point's neighbours on either side of the surface and the
+    // assembly-space geometric normal facing the incoming ray, the origins of rays
+    // leaving the point; computed once per hit.
+    void refine_and_offset() const;
+    const foundation::Vector3d& get_refined_normal() const;
+    const foundation::Vector3d& get_front_point() const;
+    const foundation::Vector3d& get_back_point() const;
+
+    // The front point for an assembly-space direction leaving on the incoming ray's
+    // side, the back point otherwise.
+    const foundation::Vector3d& get_offset_point(const foundation::Vector3d& direction) const;
+
+    // The same hit seen from the other side: the ray now arrives along the reversed
+    // direction, and every cached quantity is dropped.
+    void flip_side();
+
+  private:
+    friend class AssemblyLeafProbeVisitor;
+    friend class AssemblyLeafVisitor;
+    friend class EmbreeScene;
+    friend class Intersector;
+    friend class TriangleLeafVisitor;
+
+    enum Members : std::uint32_t
+    {
+        HasSourceGeometry               = 1u << 0,
+        HasTriangleVertexNormals        = 1u << 1,
+        HasTriangleVertexTangents       = 1u << 2,
+        HasUV0                          = 1u << 3,
+        HasPoint                        = 1u << 4,
+        HasBiasedPoint                  = 1u << 5,
+        HasRefinedPoints                = 1u << 6,
+        HasWorldSpaceDerivatives        = 1u << 7,
+        HasGeometricNormal              = 1u << 8,
+        HasOriginalShadingNormal        = 1u << 9,
+        HasShadingBasis                 = 1u << 10,
+        HasWorldSpaceTriangleVertices   = 1u << 11,
+        HasMaterials                    = 1u << 12,
+        HasWorldSpacePointVelocity      = 1u << 13,
+        HasAlpha                        = 1u << 14,
+        HasPerVertexColor               = 1u << 15,
+        HasScreenSpaceDerivatives       = 1u << 16,
+        HasOSLShaderGlobals             = 1u << 17
+    };
+
+    // The hit record, written by the intersector.
+    TextureCache*                           m_texture_cache;
+    const Scene*                            m_scene;
+    ShadingRay                              m_ray;
+    PrimitiveType                           m_primitive_type;
+    foundation::Vector2f                    m_bary;
+    const AssemblyInstance*                 m_assembly_instance;
+    foundation::Transformd                  m_assembly_instance_transform;
+    const TransformSequence*                m_assembly_instance_transform_seq;
+    std::size_t                             m_object_instance_index;
+    std::size_t                             m_primitive_index;
+    foundation::TriangleMTSupportPlaned     m_triangle_support_plane;
+    mutable std::uint32_t                   m_members;
+
+    // What the intersector also stores for procedural surfaces: the material slot (in
+    // m_primitive_pa), the texture coordinates (in m_uv) and these normals, in the
+    // assembly instance's space and not normalized.
+    foundation::Vector3d                    m_procedural_geometric_normal;
+    foundation::Vector3d                    m_procedural_shading_normal;
+
+    // The cached quantities.
+    mutable const Assembly*                 m_assembly;
+    mutable const ObjectInstance*           m_object_instance;
+    mutable Object*                         m_object;
+    mutable std::uint32_t                   m_primitive_pa;
+    mutable foundation::Vector2f            m_v0_uv, m_v1_uv, m_v2_uv;
+    mutable foundation::Vector3f            m_v0, m_v1, m_v2;
+    mutable foundation::Vector3f            m_n0, m_n1, m_n2;
+    mutable foundation::Vector3f            m_t0, m_t1, m_t2;
+    mutable foundation::Vector2f            m_uv;
+    mutable foundation::Vector2f            m_duvdx, m_duvdy;
+    mutable foundation::Vector3d            m_point;
+    mutable foundation::Vector3d            m_biased_point;
+    mutable foundation::Vector3d            m_dpdu, m_dpdv, m_dndu, m_dndv;
+    mutable foundation::Vector3d            m_dpdx, m_dpdy;
+    mutable foundation::Vector3d            m_geometric_normal;
+    mutable foundation::Vector3d            m_original_shading_normal;
+    mutable foundation::Basis3d             m_shading_basis;
+    mutable ObjectInstance::Side            m_side;
+    mutable foundation::Vector3d            m_v0_w, m_v1_w, m_v2_w;
+    mutable foundation::Vector3d            m_point_velocity;
+    mutable const Material*                 m_material;
+    mutable const Material*                 m_opposite_material;
+    mutable Alpha                           m_alpha;
+    mutable foundation::Color3f             m_color;
+    mutable foundation::Vector3d            m_refined_normal;
+    mutable foundation::Vector3d            m_front_point;
+    mutable foundation::Vector3d            m_back_point;
+
+    void fetch_source_geometry() const;
+    void fetch_triangle_source_geometry() const;
+
+    void compute_normals() const;
+    void compute_triangle_normals() const;
+    void compute_shading_basis() const;
+    void compute_uv() const;
+    void compute_point() const;
+    void compute_world_space_partial_derivatives() const;
+    void compute_screen_space_partial_derivatives() const;
+    void compute_world_space_triangle_vertices() const;
+    void compute_alpha() const;
+    void compute_per_vertex_color() const;
+    void fetch_materials() const;
+};
+
+
+//
+// ShadingPoint class implementation.
+//
+
+inline ShadingPoint::ShadingPoint()
+{
+    clear();
+}
+
+inline void ShadingPoint::clear()
+{
+    m_texture_cache = nullptr;
+    m_scene = nullptr;
+    m_ray.m_has_differentials = false;
+    m_primitive_type = PrimitiveNone;
+    m_members = 0;
+}
+
+inline bool ShadingPoint::is_valid() const
+{
+    return m_primitive_type != PrimitiveNone;
+}
+
+inline bool ShadingPoint::hit_surface() const
+{
+    return m_primitive_type != PrimitiveNone && m_primitive_type != PrimitiveVolume;
+}
+
+inline bool ShadingPoint::hit_volume() const
+{
+    return m_primitive_type == PrimitiveVolume;
+}
+
+inline ShadingPoint::PrimitiveType ShadingPoint::get_primitive_type() const
+{
+    return m_primitive_type;
+}
+
+inline bool ShadingPoint::is_triangle_primitive() const
+{
+    return m_primitive_type == PrimitiveTriangle;
+}
+
+inline bool ShadingPoint::is_curve_primitive() const
+{
+    return m_primitive_type == PrimitiveCurve1 || m_primitive_type == PrimitiveCurve3;
+}
+
+inline bool ShadingPoint::is_procedural_surface_primitive() const
+{
+    return m_primitive_type == PrimitiveProceduralSurface;
+}
+
+inline const Scene& ShadingPoint::get_scene() const
+{
+    assert(m_scene != nullptr);
+    return *m_scene;
+}
+
+inline TextureCache& ShadingPoint::get_texture_cache() const
+{
+    assert(m_texture_cache != nullptr);
+    return *m_texture_cache;
+}
+
+inline const ShadingRay& ShadingPoint::get_ray() const
+{
+    return m_ray;
+}
+
+inline double ShadingPoint::get_distance() const
+{
+    return m_ray.m_tmax;
+}
+
+inline const foundation::Vector2f& ShadingPoint::get_bary() const
+{
+    return m_bary;
+}
+
+inline const AssemblyInstance& ShadingPoint::get_assembly_instance() const
+{
+    assert(hit_surface());
+    return *m_assembly_instance;
+}
+
+inline const foundation::Transformd& ShadingPoint::get_assembly_instance_transform() const
+{
+    assert(hit_surface());
+    return m_assembly_instance_transform;
+}
+
+inline const TransformSequence& ShadingPoint::get_assembly_instance_transform_sequence() const
+{
+    assert(hit_surface());
+    return *m_assembly_instance_transform_seq;
+}
+
+inline std::size_t ShadingPoint::get_object_instance_index() const
+{
+    return m_object_instance_index;
+}
+
+inline std::size_t ShadingPoint::get_primitive_index() const
+{
+    return m_primitive_index;
+}
+
+inline const foundation::TriangleMTSupportPlaned& ShadingPoint::get_triangle_support_plane() const
+{
+    return m_triangle_support_plane;
+}
+
+inline const Assembly& ShadingPoint::get_assembly() const
+{
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+    return *m_assembly;
+}
+
+inline const ObjectInstance& ShadingPoint::get_object_instance() const
+{
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+    return *m_object_instance;
+}
+
+inline Object& ShadingPoint::get_object() const
+{
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+    return *m_object;
+}
+
+inline std::uint32_t ShadingPoint::get_primitive_attribute_index() const
+{
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+    return m_primitive_pa;
+}
+
+inline const foundation::Vector3f& ShadingPoint::get_vertex(const std::size_t i) const
+{
+    assert(is_triangle_primitive() && i < 3);
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+    return i == 0 ? m_v0 : i == 1 ? m_v1 : m_v2;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_world_space_vertex(const std::size_t i) const
+{
+    assert(is_triangle_primitive() && i < 3);
+    if (!(m_members & HasWorldSpaceTriangleVertices))
+        compute_world_space_triangle_vertices();
+    return i == 0 ? m_v0_w : i == 1 ? m_v1_w : m_v2_w;
+}
+
+inline const foundation::Vector2f& ShadingPoint::get_uv(const std::size_t uvset) const
+{
+    if (!(m_members & HasUV0))
+        compute_uv();
+    return m_uv;
+}
+
+inline const foundation::Vector2f& ShadingPoint::get_duvdx(const std::size_t uvset) const
+{
+    if (!(m_members & HasScreenSpaceDerivatives))
+        compute_screen_space_partial_derivatives();
+    return m_duvdx;
+}
+
+inline const foundation::Vector2f& ShadingPoint::get_duvdy(const std::size_t uvset) const
+{
+    if (!(m_members & HasScreenSpaceDerivatives))
+        compute_screen_space_partial_derivatives();
+    return m_duvdy;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_point() const
+{
+    if (!(m_members & HasPoint))
+        compute_point();
+    return m_point;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dpdu(const std::size_t uvset) const
+{
+    if (!(m_members & HasWorldSpaceDerivatives))
+        compute_world_space_partial_derivatives();
+    return m_dpdu;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dpdv(const std::size_t uvset) const
+{
+    if (!(m_members & HasWorldSpaceDerivatives))
+        compute_world_space_partial_derivatives();
+    return m_dpdv;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dndu(const std::size_t uvset) const
+{
+    if (!(m_members & HasWorldSpaceDerivatives))
+        compute_world_space_partial_derivatives();
+    return m_dndu;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dndv(const std::size_t uvset) const
+{
+    if (!(m_members & HasWorldSpaceDerivatives))
+        compute_world_space_partial_derivatives();
+    return m_dndv;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dpdx() const
+{
+    if (!(m_members & HasScreenSpaceDerivatives))
+        compute_screen_space_partial_derivatives();
+    return m_dpdx;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_dpdy() const
+{
+    if (!(m_members & HasScreenSpaceDerivatives))
+        compute_screen_space_partial_derivatives();
+    return m_dpdy;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_geometric_normal() const
+{
+    if (!(m_members & HasGeometricNormal))
+        compute_normals();
+    return m_geometric_normal;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_original_shading_normal() const
+{
+    if (!(m_members & HasOriginalShadingNormal))
+        compute_normals();
+    return m_original_shading_normal;
+}
+
+inline ObjectInstance::Side ShadingPoint::get_side() const
+{
+    if (!(m_members & HasGeometricNormal))
+        compute_normals();
+    return m_side;
+}
+
+inline const foundation::Basis3d& ShadingPoint::get_shading_basis() const
+{
+    if (!(m_members & HasShadingBasis))
+        compute_shading_basis();
+    return m_shading_basis;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_shading_normal() const
+{
+    return get_shading_basis().get_normal();
+}
+
+inline const Material* ShadingPoint::get_material() const
+{
+    if (!(m_members & HasMaterials))
+        fetch_materials();
+    return m_material;
+}
+
+inline const Material* ShadingPoint::get_opposite_material() const
+{
+    if (!(m_members & HasMaterials))
+        fetch_materials();
+    return m_opposite_material;
+}
+
+inline const Alpha& ShadingPoint::get_alpha() const
+{
+    if (!(m_members & HasAlpha))
+        compute_alpha();
+    return m_alpha;
+}
+
+inline const foundation::Color3f& ShadingPoint::get_per_vertex_color() const
+{
+    if (!(m_members & HasPerVertexColor))
+        compute_per_vertex_color();
+    return m_color;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_refined_normal() const
+{
+    if (!(m_members & HasRefinedPoints))
+        refine_and_offset();
+    return m_refined_normal;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_front_point() const
+{
+    if (!(m_members & HasRefinedPoints))
+        refine_and_offset();
+    return m_front_point;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_back_point() const
+{
+    if (!(m_members & HasRefinedPoints))
+        refine_and_offset();
+    return m_back_point;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_offset_point(const foundation::Vector3d& direction) const
+{
+    if (!(m_members & HasRefinedPoints))
+        refine_and_offset();
+    return foundation::dot(direction, m_refined_normal) > 0.0 ? m_front_point : m_back_point;
+}
+
+}   // namespace renderer
