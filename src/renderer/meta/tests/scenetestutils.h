@@ -6,8 +6,11 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edf.h"
+#include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -175,6 +178,84 @@ class InertEDF
     }
 };
 
+// A light that emits nothing, for tests about entities rather than emission.
+class InertLight
+  : public Light
+{
+  public:
+    using Light::Light;
+
+    void sample(
+        const ShadingContext&, const foundation::Transformd&, const foundation::Vector3d&,
+        const foundation::Vector2d&, foundation::Vector3d&, foundation::Vector3d&,
+        DynamicSpectrum31f& value, float& probability) const override
+    {
+        value.set(0.0f);
+        probability = 1.0f;
+    }
+
+    void sample(
+        const ShadingContext&, const foundation::Transformd&, const foundation::Vector2d&,
+        foundation::Vector3d&, foundation::Vector3d&, DynamicSpectrum31f& value, float& probability) const override
+    {
+        value.set(0.0f);
+        probability = 1.0f;
+    }
+
+    float compute_distance_attenuation(const foundation::Vector3d&, const foundation::Vector3d&) const override
+    {
+        return 1.0f;
+    }
+};
+
+// An environment EDF that emits nothing, for tests about entities rather than emission.
+class InertEnvironmentEDF
+  : public EnvironmentEDF
+{
+  public:
+    using EnvironmentEDF::EnvironmentEDF;
+
+    void sample(
+        const ShadingContext&, const foundation::Vector2f&, foundation::Vector3f& outgoing,
+        DynamicSpectrum31f& value, float& probability) const override
+    {
+        outgoing = foundation::Vector3f(0.0f, 1.0f, 0.0f);
+        value.set(0.0f);
+        probability = 0.0f;
+    }
+
+    void evaluate(const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value) const override
+    {
+        value.set(0.0f);
+    }
+
+    void evaluate(
+        const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override
+    {
+        value.set(0.0f);
+        probability = 0.0f;
+    }
+
+    float evaluate_pdf(const foundation::Vector3f&) const override
+    {
+        return 0.0f;
+    }
+};
+
+// An environment shader that shades nothing.
+class InertEnvironmentShader
+  : public EnvironmentShader
+{
+  public:
+    using EnvironmentShader::EnvironmentShader;
+
+    void evaluate(
+        const ShadingContext&, const PixelContext&, const foundation::Vector3d&,
+        ShadingResult&, ShadingComponents&, AOVComponents&) const override
+    {
+    }
+};
+
 // A pinhole camera looking down -Z with a unit focal length and a unit film: the
 // viewing axis meets the film at its centre, (0.5, 0.5) in normalised device
 // coordinates, and y grows downwards on the film.
@@ -201,6 +282,30 @@ class PinholeCamera
 
         ndc = foundation::Vector2d(0.5 + point.x / -point.z, 0.5 - point.y / -point.z);
         return true;
+    }
+
+    // Only projection is served.
+    void print_settings() const override {}
+
+    void spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const override {}
+
+    bool connect_vertex(
+        SamplingContext&, const float, const foundation::Vector3d&, foundation::Vector2d&,
+        foundation::Vector3d&, float&) const override
+    {
+        return false;
+    }
+
+    bool project_segment(
+        const float, const foundation::Vector3d&, const foundation::Vector3d&,
+        foundation::Vector2d&, foundation::Vector2d&) const override
+    {
+        return false;
+    }
+
+    RasterizationCamera get_rasterization_camera() const override
+    {
+        return RasterizationCamera{ 1.0, 0.0, 0.0, 0.0 };
     }
 };
 

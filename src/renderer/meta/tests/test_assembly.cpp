@@ -136,7 +136,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         assembly->surface_shaders().insert(
             auto_release_ptr<SurfaceShader>(new Probe<SurfaceShader>(journal, fails(), "surface_shader", ParamArray())));
         assembly->materials().insert(auto_release_ptr<Material>(new Probe<Material>(journal, fails(), "material", ParamArray())));
-        assembly->lights().insert(auto_release_ptr<Light>(new Probe<Light>(journal, fails(), "light", ParamArray())));
+        assembly->lights().insert(auto_release_ptr<Light>(new Probe<scene_test::InertLight>(journal, fails(), "light", ParamArray())));
         assembly->objects().insert(
             auto_release_ptr<Object>(
                 new Probe<BoundingBoxObject>(journal, fails(), "object", AABB3f(Vector3f(0.0f), Vector3f(1.0f)))));

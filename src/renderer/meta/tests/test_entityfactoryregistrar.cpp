@@ -214,11 +214,15 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         EXPECT_EQ(none, built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<CameraFactoryRegistrar>());
+        EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<EnvironmentEDFFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<EnvironmentShaderFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<LightFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf" }),
+            built_in_models<EnvironmentEDFFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
+            built_in_models<EnvironmentShaderFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<PostProcessingStageFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "constant_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());

@@ -50,11 +50,11 @@ namespace entitykinds_test
     };
 
     class TestLight
-      : public Light
+      : public scene_test::InertLight
     {
       public:
         explicit TestLight(const ParamArray& params)
-          : Light("light", params)
+          : InertLight("light", params)
         {
         }
 
@@ -63,11 +63,11 @@ namespace entitykinds_test
     };
 
     class TestEnvironmentEDF
-      : public EnvironmentEDF
+      : public scene_test::InertEnvironmentEDF
     {
       public:
         TestEnvironmentEDF()
-          : EnvironmentEDF("environment_edf", ParamArray())
+          : InertEnvironmentEDF("environment_edf", ParamArray())
         {
         }
 
@@ -76,11 +76,11 @@ namespace entitykinds_test
     };
 
     class TestEnvironmentShader
-      : public EnvironmentShader
+      : public scene_test::InertEnvironmentShader
     {
       public:
         TestEnvironmentShader()
-          : EnvironmentShader("environment_shader", ParamArray())
+          : InertEnvironmentShader("environment_shader", ParamArray())
         {
         }
 

@@ -106,11 +106,11 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
     using scene_test::Probe;
 
     class ProbeCamera
-      : public Probe<Camera>
+      : public Probe<scene_test::PinholeCamera>
     {
       public:
         ProbeCamera(Journal& journal, const bool fail, const char* name)
-          : Probe<Camera>(journal, fail, name, ParamArray())
+          : Probe<scene_test::PinholeCamera>(journal, fail, name, ParamArray())
         {
         }
 
@@ -184,10 +184,10 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
         scene.assemblies().insert(scene_test::make_probe_assembly(journal, "assembly", fails()));
         scene.environment_edfs().insert(
             auto_release_ptr<EnvironmentEDF>(
-                new Probe<EnvironmentEDF>(journal, fails(), "environment_edf", ParamArray())));
+                new Probe<scene_test::InertEnvironmentEDF>(journal, fails(), "environment_edf", ParamArray())));
         scene.environment_shaders().insert(
             auto_release_ptr<EnvironmentShader>(
-                new Probe<EnvironmentShader>(journal, fails(), "environment_shader", ParamArray())));
+                new Probe<scene_test::InertEnvironmentShader>(journal, fails(), "environment_shader", ParamArray())));
         scene.set_environment(EnvironmentFactory::create("environment", ParamArray()));
         scene.cameras().insert(auto_release_ptr<Camera>(new ProbeCamera(journal, fails(), "camera")));
     }

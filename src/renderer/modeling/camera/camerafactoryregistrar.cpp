@@ -1,5 +1,6 @@
 #include "renderer/modeling/camera/camerafactoryregistrar.h"
 
+#include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -16,6 +17,7 @@ template class EntityFactoryRegistrar<ICameraFactory, CameraFactoryArray>;
 
 CameraFactoryRegistrar::CameraFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<ICameraFactory>(new PinholeCameraFactory()));
 }
 
 }   // namespace renderer

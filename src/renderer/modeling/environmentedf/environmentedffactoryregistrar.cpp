@@ -1,6 +1,9 @@
 #include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/environmentedf/constantenvironmentedf.h"
+#include "renderer/modeling/environmentedf/constanthemisphereenvironmentedf.h"
+#include "renderer/modeling/environmentedf/gradientenvironmentedf.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -16,6 +19,9 @@ template class EntityFactoryRegistrar<IEnvironmentEDFFactory, EnvironmentEDFFact
 
 EnvironmentEDFFactoryRegistrar::EnvironmentEDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IEnvironmentEDFFactory>(new ConstantEnvironmentEDFFactory()));
+    register_factory(foundation::auto_release_ptr<IEnvironmentEDFFactory>(new ConstantHemisphereEnvironmentEDFFactory()));
+    register_factory(foundation::auto_release_ptr<IEnvironmentEDFFactory>(new GradientEnvironmentEDFFactory()));
 }
 
 }   // namespace renderer

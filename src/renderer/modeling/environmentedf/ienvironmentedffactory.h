@@ -32,6 +32,18 @@ class IEnvironmentEDFFactory
     // A new environment EDF of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<EnvironmentEDF> create(const char* name, const ParamArray& params) const = 0;
+
+    // Appends the metadata of the inputs both analytic sky models have: the sun's
+    // angles, the turbidity and the multipliers, gamma and horizon shift of the sky.
+    static void add_common_sky_input_metadata(foundation::DictionaryArray& metadata);
+
+  protected:
+    // The metadata of a required radiance input bound to a colour.
+    static foundation::Dictionary make_radiance_input_metadata(
+        const char*     name,
+        const char*     label,
+        const char*     default_value,
+        const char*     help);
 };
 
 // Pointers to factories, not owned.

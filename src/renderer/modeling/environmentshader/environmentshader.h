@@ -2,9 +2,15 @@
 
 #include "renderer/modeling/entity/connectableentity.h"
 
+#include "foundation/math/vector.h"
 #include "foundation/utility/uid.h"
 
+namespace renderer { class AOVComponents; }
 namespace renderer { class ParamArray; }
+namespace renderer { class PixelContext; }
+namespace renderer { class ShadingComponents; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingResult; }
 
 namespace renderer
 {
@@ -14,6 +20,9 @@ namespace renderer
 // environment shader declares its inputs in its model's constructor; its factory
 // creates it and the scene's environment shader container owns it. Its begin hooks
 // return false to stop the preparation.
+//
+// During a frame evaluate is const, allocates nothing and runs on every rendering
+// thread at once.
 //
 
 class EnvironmentShader
@@ -25,6 +34,17 @@ class EnvironmentShader
     EnvironmentShader(const char* name, const ParamArray& params);
 
     virtual const char* get_model() const = 0;
+
+    // Sets the main colour (linear RGB, not premultiplied) and alpha of the result seen
+    // in the unit world-space direction of an escaping ray; the shading and AOV
+    // components are those of the sample.
+    virtual void evaluate(
+        const ShadingContext&       shading_context,
+        const PixelContext&         pixel_context,
+        const foundation::Vector3d& direction,
+        ShadingResult&              shading_result,
+        ShadingComponents&          shading_components,
+        AOVComponents&              aov_components) const = 0;
 
   protected:
     ~EnvironmentShader() override;

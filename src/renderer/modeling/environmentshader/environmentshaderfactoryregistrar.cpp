@@ -1,6 +1,8 @@
 #include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/environmentshader/backgroundenvironmentshader.h"
+#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -16,6 +18,8 @@ template class EntityFactoryRegistrar<IEnvironmentShaderFactory, EnvironmentShad
 
 EnvironmentShaderFactoryRegistrar::EnvironmentShaderFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IEnvironmentShaderFactory>(new BackgroundEnvironmentShaderFactory()));
+    register_factory(foundation::auto_release_ptr<IEnvironmentShaderFactory>(new EDFEnvironmentShaderFactory()));
 }
 
 }   // namespace renderer

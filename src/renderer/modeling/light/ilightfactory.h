@@ -32,6 +32,10 @@ class ILightFactory
     // A new light of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<Light> create(const char* name, const ParamArray& params) const = 0;
+
+    // Appends the metadata of the parameters every light has ("cast_indirect_light",
+    // "importance_multiplier"); models list them after their own.
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.

@@ -1,8 +1,10 @@
 #include "renderer/modeling/light/light.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/modeling/light/lighttarget.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/utility/log/logger.h"
 
@@ -78,6 +80,36 @@ bool Light::on_frame_begin(
     }
 
     return true;
+}
+
+void Light::sample(
+    const ShadingContext&   shading_context,
+    const Transformd&       light_transform,
+    const Vector2d&         s,
+    const LightTargetArray& light_targets,
+    Vector3d&               position,
+    Vector3d&               outgoing,
+    DynamicSpectrum31f&     value,
+    float&                  probability) const
+{
+    sample(shading_context, light_transform, s, position, outgoing, value, probability);
+}
+
+Vector3d Light::get_light_position(const Transformd& light_transform)
+{
+    const Matrix4d& m = light_transform.get_local_to_parent();
+    Vector3d position(m(0, 3), m(1, 3), m(2, 3));
+
+    if (m(3, 3) != 1.0)
+        position /= m(3, 3);
+
+    return position;
+}
+
+Vector3d Light::get_light_axis(const Transformd& light_transform)
+{
+    const Matrix4d& m = light_transform.get_local_to_parent();
+    return normalize(Vector3d(m(0, 2), m(1, 2), m(2, 2)));
 }
 
 }   // namespace renderer

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "renderer/modeling/entity/connectableentity.h"
+#include "renderer/utility/dynamicspectrum.h"
 
+#include "foundation/math/vector.h"
 #include "foundation/utility/uid.h"
 
 #include <cstdint>
@@ -10,9 +12,11 @@ namespace foundation { class IAbortSwitch; }
 namespace foundation { template <typename T> class Transform; }
 namespace foundation { using Transformd = Transform<double>; }
 namespace renderer { class BaseGroup; }
+namespace renderer { class LightTargetArray; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
+namespace renderer { class ShadingContext; }
 
 namespace renderer
 {
@@ -23,7 +27,15 @@ namespace renderer
 // one transform from its local space to the space of its assembly, the identity until
 // set. Its factory creates it and an assembly's light container owns it.
 //
-// The flags are refreshed at every frame begin, before any rendering thread reads them.
+// The flags and every model's precomputed values are refreshed at every frame begin,
+// before any rendering thread reads them. During a frame the sampling operations are
+// const, allocate nothing and run on every rendering thread at once; a direction in
+// which a model does not emit gives a zero value.
+//
+// The light transform given to the sampling operations maps light space to world
+// space: the light's own transform composed with its assembly instance's at the
+// sample's time. The light's origin is the point (0, 0, 0) of light space and its axis
+// the local z axis; directed lights emit toward local -z.
 //
 
 class Light
@@ -59,10 +71,58 @@ class Light
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr) override;
 
+    // A position on the light from which it lights the world-space point target, the
+    // unit direction in which light leaves it toward the target, the emitted quantity
+    // toward the target before distance attenuation, and the density of the choice.
+    virtual void sample(
+        const ShadingContext&           shading_context,
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector3d&     target,
+        const foundation::Vector2d&     s,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const = 0;
+
+    // A position and a direction from which a light path starts, the emitted quantity
+    // along it and the joint density of the choice.
+    virtual void sample(
+        const ShadingContext&           shading_context,
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector2d&     s,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const = 0;
+
+    // The same, aimed at the light targets where the model can; by default the targets
+    // are ignored.
+    virtual void sample(
+        const ShadingContext&           shading_context,
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector2d&     s,
+        const LightTargetArray&         light_targets,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const;
+
+    // The factor by which the value of a sample toward target is attenuated over the
+    // distance from position.
+    virtual float compute_distance_attenuation(
+        const foundation::Vector3d&     target,
+        const foundation::Vector3d&     position) const = 0;
+
   protected:
     std::uint32_t m_flags;
 
     ~Light() override;
+
+    // The light's origin in world space (the last column of the light transform's
+    // local-to-parent matrix, divided by its last element when that is not 1), and its
+    // unit local +z axis in world space.
+    static foundation::Vector3d get_light_position(const foundation::Transformd& light_transform);
+    static foundation::Vector3d get_light_axis(const foundation::Transformd& light_transform);
 
   private:
     struct Impl;

@@ -1,6 +1,9 @@
 #include "renderer/modeling/light/lightfactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/light/directionallight.h"
+#include "renderer/modeling/light/pointlight.h"
+#include "renderer/modeling/light/spotlight.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -16,6 +19,9 @@ template class EntityFactoryRegistrar<ILightFactory, LightFactoryArray>;
 
 LightFactoryRegistrar::LightFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<ILightFactory>(new DirectionalLightFactory()));
+    register_factory(foundation::auto_release_ptr<ILightFactory>(new PointLightFactory()));
+    register_factory(foundation::auto_release_ptr<ILightFactory>(new SpotLightFactory()));
 }
 
 }   // namespace renderer

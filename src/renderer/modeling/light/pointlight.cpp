@@ -1,0 +1,145 @@
+#include "renderer/modeling/light/pointlight.h"
+
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/light/lightinputs.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/sampling/mappings.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/dictionary.h"
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    //
+    // Point light: a delta light of one intensity (power per solid angle) in every
+    // direction; the irradiance it gives falls off with the inverse square distance.
+    //
+
+    const char* Model = "point_light";
+
+    class PointLight
+      : public Light
+    {
+      public:
+        PointLight(const char* name, const ParamArray& params)
+          : Light(name, params)
+        {
+            declare_uniform_emission_inputs(get_inputs(), "intensity", "intensity_multiplier");
+            m_flags |= LightTreeEligible;
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        const char* get_model() const override
+        {
+            return Model;
+        }
+
+        bool on_frame_begin(
+            const Project&              project,
+            const BaseGroup*            parent,
+            OnFrameBeginRecorder&       recorder,
+            IAbortSwitch*               abort_switch) override
+        {
+            if (!Light::on_frame_begin(project, parent, recorder, abort_switch))
+                return false;
+
+            return evaluate_uniform_emission(*this, "intensity", "intensity_multiplier", m_values);
+        }
+
+        void sample(
+            const ShadingContext&       shading_context,
+            const Transformd&           light_transform,
+            const Vector3d&             target,
+            const Vector2d&             s,
+            Vector3d&                   position,
+            Vector3d&                   outgoing,
+            DynamicSpectrum31f&         value,
+            float&                      probability) const override
+        {
+            position = get_light_position(light_transform);
+            outgoing = normalize(target - position);
+            value = m_values.m_value;
+            probability = 1.0f;
+        }
+
+        void sample(
+            const ShadingContext&       shading_context,
+            const Transformd&           light_transform,
+            const Vector2d&             s,
+            Vector3d&                   position,
+            Vector3d&                   outgoing,
+            DynamicSpectrum31f&         value,
+            float&                      probability) const override
+        {
+            // The light emits alike in every direction, so its rotation does not matter.
+            position = get_light_position(light_transform);
+            outgoing = sample_sphere_uniform(s);
+            value = m_values.m_value;
+            probability = RcpFourPi<float>();
+        }
+
+        float compute_distance_attenuation(
+            const Vector3d&             target,
+            const Vector3d&             position) const override
+        {
+            return static_cast<float>(1.0 / square_norm(target - position));
+        }
+
+      private:
+        UniformEmissionInputValues m_values;
+    };
+}
+
+
+//
+// PointLightFactory class implementation.
+//
+
+void PointLightFactory::release()
+{
+    delete this;
+}
+
+const char* PointLightFactory::get_model() const
+{
+    return Model;
+}
+
+Dictionary PointLightFactory::get_model_metadata() const
+{
+    return
+        Dictionary()
+            .insert("name", Model)
+            .insert("label", "Point Light")
+            .insert("help", "A light source that emits light equally in all directions from a point")
+            .insert("default_model", "true");
+}
+
+DictionaryArray PointLightFactory::get_input_metadata() const
+{
+    DictionaryArray metadata;
+    add_uniform_emission_input_metadata(metadata, "intensity", "Intensity", "intensity_multiplier", "Intensity Multiplier");
+    add_common_input_metadata(metadata);
+    return metadata;
+}
+
+auto_release_ptr<Light> PointLightFactory::create(
+    const char*         name,
+    const ParamArray&   params) const
+{
+    return auto_release_ptr<Light>(new PointLight(name, params));
+}
+
+}   // namespace renderer
