@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/project/project.h"
 
@@ -13,6 +14,9 @@ namespace project_test {
 // nothing into what a test captures.
 inline const Project& empty_project()
 {
+    // The logger, which the project's destruction writes to, must be destroyed after it.
+    global_logger();
+
     static const foundation::auto_release_ptr<Project> project = ProjectFactory::create("project");
     return *project;
 }
