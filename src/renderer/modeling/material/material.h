@@ -106,6 +106,11 @@ class Material
     // Only between a successful frame begin and the frame end.
     const RenderData& get_render_data() const;
 
+    // The bump or normal mapping modifier that the "displacement_map" input and the
+    // displacement parameters make, or none without a displacement map. Invalid
+    // parameters are logged behind the context and their defaults used.
+    std::unique_ptr<IBasisModifier> create_basis_modifier(const MessageContext& context) const;
+
   protected:
     RenderData      m_render_data;
     bool            m_has_render_data;

@@ -1,10 +1,17 @@
 #include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingresult.h"
+#include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
+#include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/color.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
@@ -66,7 +73,42 @@ namespace
             return Model;
         }
 
+        void evaluate(
+            SamplingContext&            sampling_context,
+            const PixelContext&         pixel_context,
+            const ShadingContext&       shading_context,
+            const ShadingPoint&         shading_point,
+            ShadingResult&              shading_result,
+            ShadingComponents&          radiance,
+            AOVComponents&              components) const override
+        {
+            InputValues values;
+            get_inputs().evaluate(
+                shading_context.get_texture_cache(),
+                SourceInputs(shading_point.get_uv(0)),
+                &values);
+
+            values.m_color *= values.m_color_multiplier;
+
+            const Color3f color = to_linear_rgb(values.m_color);
+            shading_result.m_main.r = color.r;
+            shading_result.m_main.g = color.g;
+            shading_result.m_main.b = color.b;
+
+            if (m_alpha_source == AlphaSourceColor)
+                shading_result.m_main.a = values.m_alpha[0] * values.m_alpha_multiplier;
+        }
+
       private:
+        // The evaluated inputs, in the layout of the input array.
+        struct InputValues
+        {
+            DynamicSpectrum31f  m_color;
+            Alpha               m_alpha;
+            float               m_color_multiplier;
+            float               m_alpha_multiplier;
+        };
+
         enum AlphaSource
         {
             AlphaSourceColor,
