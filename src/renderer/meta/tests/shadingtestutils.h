@@ -83,6 +83,26 @@ class TestShadingServices
     }
 
     const ShadingContext& context() const { return m_context; }
+
+    // Runs the action with a context like context() but for a texture cache of its own,
+    // which holds nothing when the action starts and releases what it read when it ends.
+    template <typename Action>
+    void with_fresh_texture_cache(const Action& action)
+    {
+        TextureCache texture_cache(m_texture_store);
+        const ShadingContext context(
+            m_intersector,
+            m_context.get_tracer(),
+            texture_cache,
+            *m_texture_system,
+            m_shadergroup_exec,
+            *m_arena,
+            0,
+            m_context.get_lighting_engine(),
+            m_context.get_transparency_threshold(),
+            m_context.get_max_iterations());
+        action(context);
+    }
     const Intersector& intersector() const { return m_intersector; }
     TextureCache& texture_cache() { return m_texture_cache; }
     OSLShadingSystem& shading_system() { return *m_shading_system; }
@@ -107,8 +127,8 @@ class TestShadingServices
 // A scene of one triangle, (0, 0, 0), (1, 0, 0), (0, 1, 0) with texture coordinates equal
 // to x and y, in an assembly instanced with a translation; the object instance maps its
 // only material slot to the material "material" on both sides, which the test inserts
-// into the assembly (or not) before prepare(). prepare() binds and begins the scene and
-// builds the shading services.
+// into the assembly (or not) before prepare(). prepare() builds the shading services and
+// binds and begins the scene.
 //
 
 class TriangleScene
@@ -159,10 +179,22 @@ class TriangleScene
         m_context.reset();
     }
 
+    // The services, then the scene bound and begun. Shader groups that must build before
+    // the frame begins are built between the two steps.
     void prepare(ILightingEngine* lighting_engine = nullptr, const ParamArray& texture_store_params = ParamArray())
     {
-        m_context.reset(new TestSceneContext(*this));
+        create_services(lighting_engine, texture_store_params);
+        begin();
+    }
+
+    void create_services(ILightingEngine* lighting_engine = nullptr, const ParamArray& texture_store_params = ParamArray())
+    {
         m_services.reset(new TestShadingServices(m_scene, lighting_engine, texture_store_params));
+    }
+
+    void begin()
+    {
+        m_context.reset(new TestSceneContext(*this));
     }
 
     TestShadingServices& services() { return *m_services; }
