@@ -42,6 +42,30 @@
 namespace renderer {
 namespace shading_test {
 
+// The stand-in OSL shading system, whose messages go to the global logger.
+class TestOSLShadingSystem
+  : public foundation::NonCopyable
+{
+  public:
+    explicit TestOSLShadingSystem(OIIOTextureSystem* texture_system = nullptr)
+      : m_shading_system(OSLShadingSystemFactory::create(nullptr, texture_system, &m_error_handler))
+    {
+    }
+
+    ~TestOSLShadingSystem()
+    {
+        m_shading_system->release();
+    }
+
+    OSLShadingSystem& operator*() const { return *m_shading_system; }
+    OSLShadingSystem* operator->() const { return m_shading_system; }
+
+  private:
+    OIIOErrorHandler    m_error_handler;
+    OSLShadingSystem*   m_shading_system;
+};
+
+
 //
 // The per-thread services of shading over a scene, as a rendering thread holds them:
 // texture store and cache, intersector, OpenImageIO texture system, OSL shading system
@@ -63,9 +87,7 @@ class TestShadingServices
       , m_texture_cache(m_texture_store)
       , m_intersector(m_trace_context, m_texture_cache)
       , m_texture_system(OIIOTextureSystemFactory::create(false), [](OIIOTextureSystem* s) { s->release(); })
-      , m_shading_system(
-            OSLShadingSystemFactory::create(nullptr, m_texture_system.get(), &m_error_handler),
-            [](OSLShadingSystem* s) { s->release(); })
+      , m_shading_system(m_texture_system.get())
       , m_arena(new foundation::Arena())
       , m_shadergroup_exec(*m_shading_system, *m_arena)
       , m_context(
@@ -113,9 +135,8 @@ class TestShadingServices
     TextureStore                                                    m_texture_store;
     TextureCache                                                    m_texture_cache;
     Intersector                                                     m_intersector;
-    OIIOErrorHandler                                                m_error_handler;
     std::unique_ptr<OIIOTextureSystem, void (*)(OIIOTextureSystem*)> m_texture_system;
-    std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
+    TestOSLShadingSystem                                            m_shading_system;
     std::unique_ptr<foundation::Arena>                              m_arena;
     OSLShaderGroupExec                                              m_shadergroup_exec;
     alignas(16) unsigned char                                       m_tracer_storage[64];

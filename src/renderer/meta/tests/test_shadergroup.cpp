@@ -161,15 +161,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
 
     struct Fixture
     {
-        OIIOErrorHandler                                                m_error_handler;
-        std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
-
-        Fixture()
-          : m_shading_system(
-                OSLShadingSystemFactory::create(nullptr, nullptr, &m_error_handler),
-                [](OSLShadingSystem* s) { s->release(); })
-        {
-        }
+        shading_test::TestOSLShadingSystem m_shading_system;
 
         // A group whose OSL group will report those closures and globals.
         auto_release_ptr<ShaderGroup> make_group(
