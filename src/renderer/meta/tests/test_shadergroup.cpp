@@ -191,6 +191,9 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
             log.text());
         EXPECT_FALSE(group->is_valid());
         EXPECT_EQ(2, group->shaders().size());
+
+        // The failed group was ended: nothing is left open.
+        EXPECT_FALSE(m_shading_system->ShaderGroupEnd());
     }
 
     TEST_CASE_F(Create_GivenSourceLayer_NeedsACompilerAndTheStandInCompilerRefusesTheSource, Fixture)

@@ -212,8 +212,12 @@ bool ShaderGroup::create_optimized_osl_shader_group(
                 return true;
             }
 
+            // The group begun is ended, so that the next one can begin.
             if (!shader.add(shading_system))
+            {
+                shading_system.ShaderGroupEnd();
                 return false;
+            }
         }
 
         for (ShaderConnection& connection : impl->m_connections)
@@ -225,7 +229,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             }
 
             if (!connection.add(shading_system))
+            {
+                shading_system.ShaderGroupEnd();
                 return false;
+            }
         }
 
         if (!shading_system.ShaderGroupEnd())
