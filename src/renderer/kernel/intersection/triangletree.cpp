@@ -832,7 +832,8 @@ void TriangleTree::update_intersection_filters()
 
     m_intersection_filters.clear();
 
-    if (!instance_keys.empty())
+    // Without filters the leaf visitors need not look for them.
+    if (!instance_keys.empty() && !m_intersection_filters_repository.empty())
     {
         m_intersection_filters.assign(instance_keys.back().first + 1, nullptr);
 

@@ -11,6 +11,8 @@
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
@@ -139,6 +141,19 @@ inline std::vector<foundation::Vector2f> square_tex_coords()
         foundation::Vector2f(0.0f, 0.0f), foundation::Vector2f(1.0f, 0.0f), foundation::Vector2f(1.0f, 1.0f),
         foundation::Vector2f(0.0f, 0.0f), foundation::Vector2f(1.0f, 1.0f), foundation::Vector2f(0.0f, 1.0f)
     };
+}
+
+// Binds the assembly's object instances to its objects and materials, for structures
+// built over the assembly without the rest of the scene.
+inline void bind_object_instances(Assembly& assembly)
+{
+    for (ObjectInstance& object_instance : assembly.object_instances())
+    {
+        object_instance.unbind_object();
+        object_instance.bind_object(assembly.objects());
+        object_instance.unbind_materials();
+        object_instance.bind_materials(assembly.materials());
+    }
 }
 
 // The ray tracing of a test scene: the scene bound and begun, its trace context built

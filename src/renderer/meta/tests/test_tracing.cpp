@@ -16,6 +16,7 @@
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/transform.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
