@@ -156,4 +156,20 @@ class TestSceneContext
     OnFrameBeginRecorder    m_frame_recorder;
 };
 
+// A test scene that binds and begins itself when it is built: a TestSceneContext over
+// the object itself, which ends the frame and the render when the object is destroyed.
+template <typename TestScene>
+class StaticTestSceneContext
+  : public TestScene
+{
+  public:
+    StaticTestSceneContext()
+      : m_context(*this)
+    {
+    }
+
+  private:
+    TestSceneContext m_context;
+};
+
 }   // namespace renderer

@@ -14,7 +14,7 @@ namespace project_test {
 // nothing into what a test captures.
 inline const Project& empty_project()
 {
-    // The logger, which the project's destruction writes to, must be destroyed after it.
+    // The project logs when it is destroyed: the logger, built first, outlives it.
     global_logger();
 
     static const foundation::auto_release_ptr<Project> project = ProjectFactory::create("project");

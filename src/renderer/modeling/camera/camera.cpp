@@ -17,7 +17,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 using namespace foundation;
 
@@ -201,7 +200,7 @@ UniqueID Camera::get_class_uid()
 
 Camera::Camera(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
-  , m_shutter_curve(new ShutterCurve())
+  , m_shutter_curve(new ShutterCurve())    // zero-filled
   , m_shutter_open_begin_time(0.0f)
   , m_shutter_open_end_time(0.0f)
   , m_shutter_close_begin_time(1.0f)
@@ -209,7 +208,6 @@ Camera::Camera(const char* name, const ParamArray& params)
   , m_shutter_interval(1.0f)
   , m_motion_blur_enabled(false)
 {
-    std::memset(m_shutter_curve.get(), 0, sizeof(ShutterCurve));
     set_name(name);
 }
 
@@ -412,6 +410,8 @@ void Camera::initialize_ray(SamplingContext& sampling_context, ShadingRay& ray) 
 {
     ray.m_tmin = 0.0;
     ray.m_tmax = DBL_MAX;
+    ray.m_flags = VisibilityFlags::CameraRay;
+    ray.m_depth = 0;
 
     float normalized_time = 0.0f;
 
@@ -421,7 +421,11 @@ void Camera::initialize_ray(SamplingContext& sampling_context, ShadingRay& ray) 
         normalized_time = map_to_shutter_curve(sampling_context.next2<float, 1>()[0]);
     }
 
-    (void)normalized_time;  // PENDING_SHADINGRAY
+    ray.m_time =
+        ShadingRay::Time::create_with_normalized_time(
+            normalized_time,
+            m_shutter_open_begin_time,
+            m_shutter_close_end_time);
 }
 
 float Camera::map_to_shutter_curve(const float u) const

@@ -94,10 +94,19 @@ namespace
             initialize_ray(sampling_context, ray);
 
             Transformd scratch;
-            const Transformd& transform = get_transform_sequence().evaluate(0.0f, scratch); // PENDING_SHADINGRAY
+            const Transformd& transform = get_transform_sequence().evaluate(ray.m_time.m_absolute, scratch);
 
             ray.m_org = get_camera_position(transform);
             ray.m_dir = compute_direction(transform, ndc.get_value());
+
+            if (ndc.has_derivatives())
+            {
+                ray.m_rx.m_org = ray.m_org;
+                ray.m_ry.m_org = ray.m_org;
+                ray.m_rx.m_dir = compute_direction(transform, ndc.get_value() + ndc.get_dx());
+                ray.m_ry.m_dir = compute_direction(transform, ndc.get_value() + ndc.get_dy());
+                ray.m_has_differentials = true;
+            }
         }
 
         bool connect_vertex(

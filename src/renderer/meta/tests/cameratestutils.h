@@ -1,0 +1,139 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/camera/perspectivecamera.h"
+#include "renderer/modeling/camera/pinholecamera.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
+#include "renderer/modeling/entity/onrenderbeginrecorder.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/core/concepts/noncopyable.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <functional>
+#include <string>
+
+namespace renderer {
+namespace camera_test {
+
+//
+// A camera begun for a render and a frame, as a render begins it, in a project of its
+// own whose frame has the given resolution; the camera is the scene's. The log of the
+// two begin hooks is kept. The destructor ends the frame and the render.
+//
+
+class BegunCamera
+  : public foundation::NonCopyable
+{
+  public:
+    using Setup = std::function<void(Camera&)>;
+
+    BegunCamera(
+        foundation::auto_release_ptr<Camera>    camera,
+        const char*                             resolution = "64 64",
+        const Setup&                            setup = Setup())
+      : m_project(ProjectFactory::create("project"))
+      , m_camera(*camera)
+    {
+        m_project->set_scene(SceneFactory::create());
+        m_project->set_frame(
+            FrameFactory::create(
+                "frame",
+                ParamArray()
+                    .insert("resolution", resolution)
+                    .insert("camera", camera->get_name())));
+
+        if (setup)
+            setup(*camera);
+
+        m_project->get_scene()->cameras().insert(camera);
+
+        m_log = global_log_test::logged(
+            [this]()
+            {
+                m_began =
+                    m_camera.on_render_begin(*m_project, nullptr, m_render_recorder) &&
+                    m_camera.on_frame_begin(*m_project, nullptr, m_frame_recorder);
+            });
+    }
+
+    ~BegunCamera()
+    {
+        m_frame_recorder.on_frame_end(*m_project);
+        m_render_recorder.on_render_end(*m_project);
+    }
+
+    const Camera& camera() const
+    {
+        return m_camera;
+    }
+
+    const PerspectiveCamera& perspective() const
+    {
+        return static_cast<const PerspectiveCamera&>(m_camera);
+    }
+
+    bool began() const
+    {
+        return m_began;
+    }
+
+    // What the begin hooks logged, one "<category>: <message>" line per message line.
+    const std::string& log() const
+    {
+        return m_log;
+    }
+
+  private:
+    foundation::auto_release_ptr<Project>   m_project;
+    Camera&                                 m_camera;
+    OnRenderBeginRecorder                   m_render_recorder;
+    OnFrameBeginRecorder                    m_frame_recorder;
+    bool                                    m_began = false;
+    std::string                             m_log;
+};
+
+inline foundation::auto_release_ptr<Camera> make_pinhole_camera(const ParamArray& params)
+{
+    return PinholeCameraFactory().create("camera", params);
+}
+
+// A pinhole camera on a 0.025 x 0.025 film with a 0.035 focal length, and the given
+// parameters on top.
+inline ParamArray pinhole_params(const ParamArray& params = ParamArray())
+{
+    ParamArray result;
+    result.insert("film_width", "0.025");
+    result.insert("film_height", "0.025");
+    result.insert("focal_length", "0.035");
+    result.merge(params);
+    return result;
+}
+
+// The primary ray through an image point, drawn with a fresh random sampling context.
+inline ShadingRay spawn_ray(
+    const Camera&                                   camera,
+    const foundation::Dual<foundation::Vector2d>&   ndc)
+{
+    foundation::Xoroshiro128plus rng;
+    SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+    ShadingRay ray;
+    camera.spawn_ray(sampling_context, ndc, ray);
+    return ray;
+}
+
+}   // namespace camera_test
+}   // namespace renderer
