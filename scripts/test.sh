@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 
 scripts/build.sh
 build/bin/lanterrow.tests "$@"
-PYTHONPATH="$PWD/build/lib/python" /usr/bin/python3 -m unittest discover -s src/python/tests -t src/python/tests
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" /usr/bin/python3 -m unittest discover -s src/python/tests -t src/python/tests
