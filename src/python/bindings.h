@@ -1,0 +1,16 @@
+#pragma once
+
+// The binding steps; bind_lanterrow_python_classes() runs them in this order, since a
+// class can only be registered after its base class.
+
+void bind_lanterrow();
+void bind_utility();
+void bind_murmurhash();
+void bind_logger();
+void bind_vector();
+void bind_basis();
+void bind_quaternion();
+void bind_bbox();
+void bind_matrix();
+void bind_transform();
+void bind_fresnel();

@@ -1,0 +1,221 @@
+#include "python/bindings.h"
+#include "python/gillocks.h"
+#include "python/pythoncommon.h"
+
+#include "renderer/global/globallogger.h"
+
+#include "foundation/utility/log/ilogtarget.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/log/logmessage.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace bindlogger
+{
+    using foundation::ILogTarget;
+    using foundation::LogMessage;
+    using foundation::Logger;
+
+    // A log target written in Python. The library calls it on whichever thread logs,
+    // under the logger's lock; the call takes the interpreter lock, and errors raised
+    // in Python are printed and cleared, never reaching the library.
+    class ILogTargetWrap
+      : public ILogTarget
+      , public bpy::wrapper<ILogTarget>
+    {
+      public:
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            ScopedGILLock lock;
+
+            // Nothing of Python may run once the interpreter is going away.
+            if (!Py_IsInitialized() || _Py_IsFinalizing())
+                return;
+
+            try
+            {
+                if (bpy::override f = this->get_override("write"))
+                {
+                    f(category,
+                      file != nullptr ? bpy::object(bpy::str(file)) : bpy::object(),
+                      line,
+                      bpy::str(header),
+                      bpy::str(message));
+                }
+                else
+                {
+                    PyErr_SetString(PyExc_RuntimeError, "Pure virtual function called: lanterrow.ILogTarget.write");
+                    PyErr_Print();
+                }
+            }
+            catch (const bpy::error_already_set&)
+            {
+                PyErr_Print();
+            }
+        }
+    };
+
+    // The Python objects of the targets attached to a logger, kept alive while attached:
+    // the logger holds plain pointers to them.
+    struct AttachedTarget
+    {
+        Logger*         m_logger;
+        ILogTarget*     m_target;
+        bpy::object     m_object;
+    };
+
+    std::vector<AttachedTarget>& attached_targets()
+    {
+        static std::vector<AttachedTarget>* targets = new std::vector<AttachedTarget>();   // never destroyed after the interpreter
+        return *targets;
+    }
+
+    ILogTargetWrap& extract_target(const bpy::object& target)
+    {
+        bpy::extract<ILogTargetWrap&> extractor(target);
+        if (!extractor.check())
+            raise_python_error(PyExc_TypeError, "target must be a lanterrow.ILogTarget");
+        return extractor();
+    }
+
+    // Logger calls take the logger's lock, which a rendering thread may hold while it
+    // waits for the interpreter lock in a Python target: release the interpreter lock
+    // before taking the logger's.
+
+    void logger_add_target(Logger& logger, const bpy::object& target)
+    {
+        ILogTargetWrap& wrap = extract_target(target);
+
+        auto& targets = attached_targets();
+        const bool attached = std::any_of(targets.begin(), targets.end(),
+            [&](const AttachedTarget& t) { return t.m_logger == &logger && t.m_target == &wrap; });
+        if (!attached)
+            targets.push_back(AttachedTarget{ &logger, &wrap, target });
+
+        ScopedGILUnlock unlock;
+        logger.add_target(&wrap);
+    }
+
+    void logger_remove_target(Logger& logger, const bpy::object& target)
+    {
+        ILogTargetWrap& wrap = extract_target(target);
+
+        {
+            ScopedGILUnlock unlock;
+            logger.remove_target(&wrap);
+        }
+
+        // Dropped only once the logger can no longer call it.
+        auto& targets = attached_targets();
+        targets.erase(
+            std::remove_if(targets.begin(), targets.end(),
+                [&](const AttachedTarget& t) { return t.m_logger == &logger && t.m_target == &wrap; }),
+            targets.end());
+    }
+
+    // At interpreter exit, every Python target leaves its logger.
+    void detach_all_targets()
+    {
+        auto& targets = attached_targets();
+        for (const AttachedTarget& t : targets)
+        {
+            ScopedGILUnlock unlock;
+            t.m_logger->remove_target(t.m_target);
+        }
+        targets.clear();
+    }
+
+    void logger_set_enabled(Logger& logger, const bool enabled)
+    {
+        ScopedGILUnlock unlock;
+        logger.set_enabled(enabled);
+    }
+
+    void logger_set_verbosity_level(Logger& logger, const LogMessage::Category level)
+    {
+        ScopedGILUnlock unlock;
+        logger.set_verbosity_level(level);
+    }
+
+    LogMessage::Category logger_get_verbosity_level(const Logger& logger)
+    {
+        ScopedGILUnlock unlock;
+        return logger.get_verbosity_level();
+    }
+
+    void logger_reset_all_formats(Logger& logger)
+    {
+        ScopedGILUnlock unlock;
+        logger.reset_all_formats();
+    }
+
+    void logger_reset_format(Logger& logger, const LogMessage::Category category)
+    {
+        ScopedGILUnlock unlock;
+        logger.reset_format(category);
+    }
+
+    void logger_set_all_formats(Logger& logger, const bpy::object& format)
+    {
+        const std::string text = extract_text(format, "format");
+        ScopedGILUnlock unlock;
+        logger.set_all_formats(text.c_str());
+    }
+
+    void logger_set_format(Logger& logger, const LogMessage::Category category, const bpy::object& format)
+    {
+        const std::string text = extract_text(format, "format");
+        ScopedGILUnlock unlock;
+        logger.set_format(category, text.c_str());
+    }
+
+    std::string logger_get_format(const Logger& logger, const LogMessage::Category category)
+    {
+        ScopedGILUnlock unlock;
+        return logger.get_format(category);
+    }
+}
+
+void bind_logger()
+{
+    using namespace bindlogger;
+
+    bpy::class_<ILogTargetWrap, boost::shared_ptr<ILogTargetWrap>, boost::noncopyable>("ILogTarget")
+        .def("write", bpy::pure_virtual(&ILogTarget::write));
+
+    bpy::enum_<LogMessage::Category>("LogMessageCategory")
+        .value("Debug", LogMessage::Debug)
+        .value("Info", LogMessage::Info)
+        .value("Warning", LogMessage::Warning)
+        .value("Error", LogMessage::Error)
+        .value("Fatal", LogMessage::Fatal);
+
+    bpy::class_<Logger, boost::noncopyable>("Logger", bpy::no_init)
+        .def("set_enabled", &logger_set_enabled)
+        .def("set_verbosity_level", &logger_set_verbosity_level)
+        .def("get_verbosity_level", &logger_get_verbosity_level)
+        .def("reset_all_formats", &logger_reset_all_formats)
+        .def("reset_format", &logger_reset_format)
+        .def("set_all_formats", &logger_set_all_formats)
+        .def("set_format", &logger_set_format)
+        .def("get_format", &logger_get_format)
+        .def("add_target", &logger_add_target)
+        .def("remove_target", &logger_remove_target);
+
+    bpy::def("global_logger", &renderer::global_logger, bpy::return_value_policy<bpy::reference_existing_object>());
+
+    bpy::import("atexit").attr("register")(bpy::make_function(&detach_all_targets));
+}

@@ -1,0 +1,86 @@
+#include "python/bindings.h"
+#include "python/dict2dict.h"
+#include "python/pythoncommon.h"
+
+#include "renderer/modeling/project/eventcounters.h"
+#include "renderer/utility/oiiomaketexture.h"
+
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/dictionary.h"
+
+#include "renderer/utility/paramarray.h"
+
+#include <cstdint>
+
+namespace bindutility
+{
+    // Python ints are unbounded; counts are unsigned 64-bit, so a negative one is refused.
+    void signal_warnings(renderer::EventCounters& counters, const std::uint64_t count)
+    {
+        counters.signal_warnings(count);
+    }
+
+    void signal_errors(renderer::EventCounters& counters, const std::uint64_t count)
+    {
+        counters.signal_errors(count);
+    }
+
+    void oiio_make_texture(
+        const bpy::object&  in_path,
+        const bpy::object&  out_path,
+        const bpy::object&  in_colorspace,
+        const bpy::object&  out_depth)
+    {
+        const std::string in = extract_text(in_path, "in_path");
+        const std::string out = extract_text(out_path, "out_path");
+        const std::string colorspace = extract_text(in_colorspace, "in_colorspace");
+        const std::string depth = extract_text(out_depth, "out_depth");
+
+        foundation::APIString error_msg;
+        if (!renderer::oiio_make_texture(in.c_str(), out.c_str(), colorspace.c_str(), depth.c_str(), error_msg))
+            raise_python_error(PyExc_RuntimeError, error_msg.c_str());
+    }
+
+    // The stored texts of a converted dict, nested dicts included.
+    bpy::dict texts_of(const foundation::Dictionary& dictionary)
+    {
+        bpy::dict result;
+        for (const auto& entry : dictionary.strings())
+            result[bpy::str(entry.key())] = bpy::str(entry.value());
+        for (const auto& entry : dictionary.dictionaries())
+            result[bpy::str(entry.key())] = texts_of(entry.value());
+        return result;
+    }
+
+    // Until entities carry parameter sets into Python, these let scripts see the
+    // conversion both ways.
+    bpy::dict dict_to_texts(const bpy::dict& d)
+    {
+        return texts_of(bpy_dict_to_dictionary(d));
+    }
+
+    bpy::dict dict_round_trip(const bpy::dict& d)
+    {
+        return param_array_to_bpy_dict(bpy_dict_to_param_array(d));
+    }
+}
+
+void bind_utility()
+{
+    using renderer::EventCounters;
+
+    bpy::class_<EventCounters, boost::noncopyable>("EventCounters")
+        .def("clear", &EventCounters::clear)
+        .def("signal_warning", &EventCounters::signal_warning)
+        .def("signal_warnings", &bindutility::signal_warnings)
+        .def("signal_error", &EventCounters::signal_error)
+        .def("signal_errors", &bindutility::signal_errors)
+        .def("get_warning_count", &EventCounters::get_warning_count)
+        .def("get_error_count", &EventCounters::get_error_count)
+        .def("has_errors", &EventCounters::has_errors);
+
+    bpy::def("oiio_make_texture", &bindutility::oiio_make_texture);
+
+    bpy::def("_dict_to_texts", &bindutility::dict_to_texts);
+    bpy::def("_dict_round_trip", &bindutility::dict_round_trip);
+}

@@ -1,0 +1,212 @@
+#include "python/dict2dict.h"
+
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/string.h"
+
+#include <cstdint>
+#include <locale>
+#include <sstream>
+
+namespace dict2dict
+{
+    // A str's bytes up to its first NUL character, as the library's C strings see them.
+    std::string text_up_to_nul(PyObject* object)
+    {
+        const char* bytes = PyUnicode_AsUTF8(object);
+        if (bytes == nullptr)
+            bpy::throw_error_already_set();
+        return bytes;
+    }
+
+    template <typename Vector>
+    bool try_vector_text(const bpy::object& value, std::string& text)
+    {
+        bpy::extract<Vector> extractor(value);
+        if (!extractor.check())
+            return false;
+
+        const Vector v = extractor();
+        text = values_to_text(&v[0], Vector::Dimension);
+        return true;
+    }
+
+    std::string value_to_text(const bpy::object& value)
+    {
+        PyObject* object = value.ptr();
+
+        if (PyUnicode_Check(object))
+            return text_up_to_nul(object);
+
+        if (PyBool_Check(object))
+            return object == Py_True ? "true" : "false";
+
+        if (PyLong_Check(object))
+        {
+            const long long n = PyLong_AsLongLong(object);
+            if (n == -1 && PyErr_Occurred())
+                bpy::throw_error_already_set();
+            return std::to_string(n);
+        }
+
+        if (PyFloat_Check(object))
+            return number_to_text(PyFloat_AsDouble(object));
+
+        std::string text;
+        if (try_vector_text<foundation::Vector2i>(value, text) ||
+            try_vector_text<foundation::Vector2f>(value, text) ||
+            try_vector_text<foundation::Vector2d>(value, text) ||
+            try_vector_text<foundation::Vector3f>(value, text) ||
+            try_vector_text<foundation::Vector3d>(value, text))
+            return text;
+
+        raise_python_error(
+            PyExc_TypeError,
+            "Incompatible value type - must be string, int, double or dictionary.");
+    }
+
+    void store_child(foundation::Dictionary& result, const char* name, foundation::Dictionary&& child)
+    {
+        if (!result.dictionaries().exist(name))
+            result.dictionaries().insert(name, foundation::Dictionary());
+        result.dictionaries().get(name) = std::move(child);
+    }
+
+    void store_child(renderer::ParamArray& result, const char* name, renderer::ParamArray&& child)
+    {
+        result.push(name) = std::move(child);
+    }
+
+    template <typename Result>
+    Result convert_from_bpy_dict(const bpy::dict& d)
+    {
+        Result result;
+
+        const bpy::list keys = d.keys();
+        const bpy::list values = d.values();
+        const bpy::ssize_t count = bpy::len(d);
+
+        for (bpy::ssize_t i = 0; i < count; ++i)
+        {
+            const bpy::object key = keys[i];
+            if (!PyUnicode_Check(key.ptr()))
+                raise_python_error(PyExc_TypeError, "Incompatible key type. Only strings accepted.");
+            const std::string name = text_up_to_nul(key.ptr());
+
+            const bpy::object value = values[i];
+            if (PyDict_Check(value.ptr()))
+                store_child(result, name.c_str(), convert_from_bpy_dict<Result>(bpy::dict(value)));
+            else result.strings().insert(name.c_str(), value_to_text(value).c_str());
+        }
+
+        return result;
+    }
+
+    template <std::size_t N>
+    bool read_numbers(const std::string& text, double (&numbers)[N])
+    {
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+
+        for (std::size_t i = 0; i < N; ++i)
+            stream >> numbers[i];
+
+        // Reading must stop exactly at the end of the text.
+        return stream.rdstate() == std::ios::eofbit;
+    }
+
+    template <typename T>
+    bool try_from_string(const char* text, T& value)
+    {
+        try
+        {
+            value = foundation::from_string<T>(text);
+            return true;
+        }
+        catch (const foundation::ExceptionStringConversionError&)
+        {
+            return false;
+        }
+    }
+
+    bpy::object text_to_value(const char* text)
+    {
+        double v3[3];
+        if (read_numbers(text, v3))
+            return bpy::object(foundation::Vector3d(v3[0], v3[1], v3[2]));
+
+        double v2[2];
+        if (read_numbers(text, v2))
+            return bpy::object(foundation::Vector2d(v2[0], v2[1]));
+
+        std::int64_t integer;
+        if (try_from_string(text, integer))
+            return bpy::object(integer);
+
+        double number;
+        if (try_from_string(text, number))
+            return bpy::object(number);
+
+        bool boolean;
+        if (try_from_string(text, boolean))
+            return bpy::object(boolean);
+
+        return bpy::str(text);
+    }
+}
+
+foundation::Dictionary bpy_dict_to_dictionary(const bpy::dict& d)
+{
+    return dict2dict::convert_from_bpy_dict<foundation::Dictionary>(d);
+}
+
+renderer::ParamArray bpy_dict_to_param_array(const bpy::dict& d)
+{
+    return dict2dict::convert_from_bpy_dict<renderer::ParamArray>(d);
+}
+
+bpy::dict dictionary_to_bpy_dict(const foundation::Dictionary& dictionary)
+{
+    bpy::dict result;
+
+    for (const auto& entry : dictionary.strings())
+        result[bpy::str(entry.key())] = dict2dict::text_to_value(entry.value());
+
+    // A sub-dictionary replaces a value of the same name.
+    for (const auto& entry : dictionary.dictionaries())
+        result[bpy::str(entry.key())] = dictionary_to_bpy_dict(entry.value());
+
+    return result;
+}
+
+bpy::dict param_array_to_bpy_dict(const renderer::ParamArray& params)
+{
+    return dictionary_to_bpy_dict(params);
+}
+
+bpy::dict dictionary_array_to_bpy_dict(const foundation::DictionaryArray& array, const char* key)
+{
+    bpy::dict result;
+
+    for (std::size_t i = 0; i < array.size(); ++i)
+    {
+        const bpy::dict element = dictionary_to_bpy_dict(array[i]);
+        result[element[key]] = element;
+    }
+
+    return result;
+}
+
+bpy::list dictionary_array_to_bpy_list(const foundation::DictionaryArray& array)
+{
+    bpy::list result;
+
+    for (std::size_t i = 0; i < array.size(); ++i)
+        result.append(dictionary_to_bpy_dict(array[i]));
+
+    return result;
+}

@@ -1,0 +1,34 @@
+#include "python/gillocks.h"
+
+
+// Since Python 3.7 the interpreter's thread support exists as soon as the interpreter
+// does, so a running interpreter is the condition under which the lock can be used.
+
+ScopedGILLock::ScopedGILLock()
+  : m_active(Py_IsInitialized() != 0)
+  , m_state(PyGILState_UNLOCKED)
+{
+    if (m_active)
+        m_state = PyGILState_Ensure();
+}
+
+ScopedGILLock::~ScopedGILLock()
+{
+    if (m_active)
+        PyGILState_Release(m_state);
+}
+
+ScopedGILUnlock::ScopedGILUnlock()
+  : m_active(Py_IsInitialized() != 0)
+  , m_state(nullptr)
+{
+    if (m_active)
+        m_state = PyEval_SaveThread();
+}
+
+ScopedGILUnlock::~ScopedGILUnlock()
+{
+    if (m_active)
+        PyEval_RestoreThread(m_state);
+}
+

@@ -1,0 +1,34 @@
+#include "python/bindings.h"
+#include "python/pythoncommon.h"
+
+// Fills the current binding scope with every class and function of the bindings. Exported
+// under its plain name so that a host program can fill a module of its own.
+extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_classes()
+{
+    bpy::scope module;
+
+    // These equal foundation::Lanterrow::get_lib_version() and change together with it.
+    module.attr("LANTERROW_VERSION") = 20100;
+    module.attr("LANTERROW_VERSION_MAJOR") = 2;
+    module.attr("LANTERROW_VERSION_MINOR") = 1;
+    module.attr("LANTERROW_VERSION_PATCH") = 0;
+    module.attr("LANTERROW_VERSION_MATURITY") = "beta";
+    module.attr("LANTERROW_VERSION_STRING") = "2.1.0-beta";
+
+    bind_lanterrow();
+    bind_utility();
+    bind_murmurhash();
+    bind_logger();
+    bind_vector();
+    bind_basis();
+    bind_quaternion();
+    bind_bbox();
+    bind_matrix();
+    bind_transform();
+    bind_fresnel();
+}
+
+BOOST_PYTHON_MODULE(_lanterrowpython)
+{
+    bind_lanterrow_python_classes();
+}

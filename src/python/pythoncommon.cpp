@@ -1,0 +1,85 @@
+#include "python/pythoncommon.h"
+
+#include <locale>
+#include <sstream>
+
+void raise_python_error(PyObject* type, const char* message)
+{
+    PyErr_SetString(type, message);
+    bpy::throw_error_already_set();
+    throw;  // not reached: throw_error_already_set() always throws
+}
+
+std::string extract_text(const bpy::object& value, const char* parameter)
+{
+    PyObject* object = value.ptr();
+
+    if (!PyUnicode_Check(object))
+    {
+        PyErr_Format(
+            PyExc_TypeError,
+            "%s must be str, not %.100s",
+            parameter,
+            Py_TYPE(object)->tp_name);
+        bpy::throw_error_already_set();
+    }
+
+    Py_ssize_t size;
+    const char* bytes = PyUnicode_AsUTF8AndSize(object, &size);
+    if (bytes == nullptr)
+        bpy::throw_error_already_set();     // lone surrogates cannot be encoded
+
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+namespace
+{
+    template <typename T>
+    std::string write_values(const T* values, const std::size_t count)
+    {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                stream << ' ';
+            stream << values[i];
+        }
+
+        return stream.str();
+    }
+}
+
+std::string values_to_text(const double* values, const std::size_t count)
+{
+    return write_values(values, count);
+}
+
+std::string values_to_text(const float* values, const std::size_t count)
+{
+    // Components are widened to double before they are written.
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            result += ' ';
+        result += number_to_text(values[i]);
+    }
+    return result;
+}
+
+std::string values_to_text(const int* values, const std::size_t count)
+{
+    return write_values(values, count);
+}
+
+std::string values_to_text(const std::size_t* values, const std::size_t count)
+{
+    return write_values(values, count);
+}
+
+std::string number_to_text(const double value)
+{
+    return write_values(&value, 1);
+}

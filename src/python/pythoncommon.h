@@ -1,0 +1,28 @@
+#pragma once
+
+// Boost.Python and the helpers every binding file shares. Included by the module's own
+// files only.
+
+#include <boost/python.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace bpy = boost::python;
+
+// Sets a Python exception of the given type and leaves the bound function.
+[[noreturn]] void raise_python_error(PyObject* type, const char* message);
+
+// The UTF-8 bytes of a str; anything else, bytes included, raises a TypeError that
+// names the parameter.
+std::string extract_text(const bpy::object& value, const char* parameter);
+
+// Text form of math values: the values separated by single spaces, each written as a
+// default output stream writes it (six significant digits).
+std::string values_to_text(const double* values, const std::size_t count);
+std::string values_to_text(const float* values, const std::size_t count);
+std::string values_to_text(const int* values, const std::size_t count);
+std::string values_to_text(const std::size_t* values, const std::size_t count);
+
+// A default output stream's form of one floating-point number.
+std::string number_to_text(const double value);

@@ -1,0 +1,103 @@
+import math
+import unittest
+
+import lanterrow as lwr
+
+
+def round_trip(d):
+    """Python dict -> parameter set -> Python dict, through a parameter-taking binding."""
+    return lwr._lanterrowpython._dict_round_trip(d)
+
+
+def stored(d):
+    """The parameter set's own texts for a Python dict."""
+    return lwr._lanterrowpython._dict_to_texts(d)
+
+
+class TestDictionaryConversion(unittest.TestCase):
+    def test_stored_texts(self):
+        cases = [
+            ({"a": "text"}, {"a": "text"}),
+            ({"a": "nul\0cut"}, {"a": "nul"}),
+            ({"a": True}, {"a": "true"}),
+            ({"a": False}, {"a": "false"}),
+            ({"a": 1}, {"a": "1"}),
+            ({"a": -(2 ** 40)}, {"a": "-1099511627776"}),
+            ({"a": 1.0}, {"a": "1"}),
+            ({"a": 3.14159265}, {"a": "3.14159"}),
+            ({"a": 0.00001}, {"a": "1e-05"}),
+            ({"a": 1250000.0}, {"a": "1.25e+06"}),
+            ({"a": lwr.Vector3f(1, 2, 3)}, {"a": "1 2 3"}),
+            ({"a": lwr.Vector2i(4, 5)}, {"a": "4 5"}),
+            ({"a": lwr.Vector2d(0.5, 2)}, {"a": "0.5 2"}),
+            ({"a": lwr.LogMessageCategory.Error}, {"a": "3"}),
+            ({"a": "été"}, {"a": "été"}),
+            ({"a": {"b": lwr.Vector3d(1, 2, 3)}}, {"a": {"b": "1 2 3"}}),
+        ]
+        for d, expected in cases:
+            with self.subTest(d=d):
+                self.assertEqual(stored(d), expected)
+
+    def test_values_come_back_typed(self):
+        cases = [
+            ({"a": 1}, 1, int),
+            ({"a": True}, True, bool),
+            ({"a": 1.0}, 1, int),
+            ({"a": 0.1}, 0.1, float),
+            ({"a": "yes"}, True, bool),
+            ({"a": "On"}, True, bool),
+            ({"a": "FALSE"}, False, bool),
+            ({"a": "42 "}, "42 ", str),
+            ({"a": "1,2,3"}, "1,2,3", str),
+            ({"a": ""}, "", str),
+            ({"a": "1e3"}, 1000.0, float),
+            ({"a": "9" * 20}, float("9" * 20), float),
+        ]
+        for d, expected, kind in cases:
+            with self.subTest(d=d):
+                value = round_trip(d)["a"]
+                self.assertIs(type(value), kind)
+                self.assertEqual(value, expected)
+
+    def test_vectors_come_back_as_double_vectors(self):
+        v3 = round_trip({"a": lwr.Vector3f(1, 2, 3)})["a"]
+        self.assertIsInstance(v3, lwr.Vector3d)
+        self.assertEqual(v3, lwr.Vector3d(1, 2, 3))
+        v2 = round_trip({"a": lwr.Vector2i(4, 5)})["a"]
+        self.assertIsInstance(v2, lwr.Vector2d)
+        self.assertEqual(v2, lwr.Vector2d(4, 5))
+
+    def test_nested_dicts(self):
+        result = round_trip({"a": {"b": lwr.Vector3d(1, 2, 3)}, "c": "x"})
+        self.assertEqual(set(result), {"a", "c"})
+        self.assertIsInstance(result["a"], dict)
+        self.assertEqual(result["a"]["b"], lwr.Vector3d(1, 2, 3))
+
+    def test_refused_values(self):
+        for value in ([1, 2, 3], (1, 2), None, b"bytes", lwr.Vector3i(1, 2, 3), lwr.Vector4f(1), object()):
+            with self.subTest(value=value):
+                with self.assertRaises(TypeError) as raised:
+                    stored({"a": value})
+                self.assertEqual(
+                    str(raised.exception),
+                    "Incompatible value type - must be string, int, double or dictionary.")
+
+    def test_refused_keys(self):
+        for key in (1, None, b"a", (1, 2)):
+            with self.subTest(key=key):
+                with self.assertRaises(TypeError) as raised:
+                    stored({key: "x"})
+                self.assertEqual(str(raised.exception), "Incompatible key type. Only strings accepted.")
+
+    def test_integer_beyond_64_bits_overflows(self):
+        self.assertEqual(stored({"a": 2 ** 40}), {"a": "1099511627776"})
+        with self.assertRaises(OverflowError):
+            stored({"a": 2 ** 64})
+
+    def test_nested_error_stops_the_conversion(self):
+        with self.assertRaises(TypeError):
+            stored({"a": {"b": None}})
+
+
+if __name__ == "__main__":
+    unittest.main()
