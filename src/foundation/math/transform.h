@@ -7,6 +7,7 @@
 #include "foundation/math/vector.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace foundation
 {
@@ -72,6 +73,27 @@ class Transform
 
     VectorType point_to_local(const VectorType& p) const   { return transform_point(m_parent_to_local, p); }
     VectorType point_to_parent(const VectorType& p) const  { return transform_point(m_local_to_parent, p); }
+
+    // A point of another precision: widened (or narrowed) to T, transformed, the four
+    // results converted back, then divided by w when w differs from 1, in U.
+    template <typename U, typename = typename std::enable_if<!std::is_same<U, T>::value>::type>
+    Vector<U, 3> point_to_parent(const Vector<U, 3>& p) const
+    {
+        const MatrixType& m = m_local_to_parent;
+        const T x = static_cast<T>(p.x), y = static_cast<T>(p.y), z = static_cast<T>(p.z);
+
+        Vector<U, 3> result(
+            static_cast<U>(m(0, 0) * x + m(0, 1) * y + m(0, 2) * z + m(0, 3)),
+            static_cast<U>(m(1, 0) * x + m(1, 1) * y + m(1, 2) * z + m(1, 3)),
+            static_cast<U>(m(2, 0) * x + m(2, 1) * y + m(2, 2) * z + m(2, 3)));
+
+        const U w = static_cast<U>(m(3, 0) * x + m(3, 1) * y + m(3, 2) * z + m(3, 3));
+
+        if (w != U(1.0))
+            result *= U(1.0) / w;
+
+        return result;
+    }
 
     VectorType vector_to_local(const VectorType& v) const  { return transform_vector(m_parent_to_local, v); }
     VectorType vector_to_parent(const VectorType& v) const { return transform_vector(m_local_to_parent, v); }

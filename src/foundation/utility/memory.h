@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -76,6 +77,39 @@ inline bool is_aligned(const T x, const std::size_t alignment)
 {
     return (memory_impl::bits_of(x) & (static_cast<std::uintptr_t>(alignment) - 1)) == 0;
 }
+
+//
+// A cursor that writes values one after another into a buffer of the caller, which
+// must have room for them; values are copied byte by byte, whatever the alignment.
+//
+
+class MemoryWriter
+{
+  public:
+    explicit MemoryWriter(void* dest)
+      : m_base(static_cast<std::uint8_t*>(dest))
+      , m_ptr(m_base)
+    {
+    }
+
+    template <typename T>
+    void write(const T& value)
+    {
+        std::memcpy(m_ptr, &value, sizeof(T));
+        m_ptr += sizeof(T);
+    }
+
+    // The number of bytes written.
+    std::size_t offset() const
+    {
+        return static_cast<std::size_t>(m_ptr - m_base);
+    }
+
+  private:
+    std::uint8_t* m_base;
+    std::uint8_t* m_ptr;
+};
+
 
 //
 // Vector helpers.

@@ -1,15 +1,28 @@
 #include "renderer/kernel/intersection/intersector.h"
 
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/assemblyleafvisitor.h"
+#include "renderer/kernel/intersection/assemblytree.h"
+#include "renderer/kernel/intersection/embreescene.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 
+#include "foundation/math/bvh/bvh_intersector.h"
+#include "foundation/math/ray.h"
+#include "foundation/utility/cache/cachestatistics.h"
 #include "foundation/utility/casts.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/string.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 using namespace foundation;
 
@@ -74,6 +87,50 @@ namespace
         return result;
     }
 
+    typedef bvh::Intersector<AssemblyTree, AssemblyLeafVisitor, ShadingRay> AssemblyTreeIntersector;
+    typedef bvh::Intersector<AssemblyTree, AssemblyLeafProbeVisitor, ShadingRay> AssemblyTreeProbeIntersector;
+
+    // A number of rays and the share it is of all rays; per-thread entries merge into
+    // the share of all threads' rays.
+    class RayCountStatisticsEntry
+      : public Statistics::Entry
+    {
+      public:
+        std::uint64_t m_ray_count;
+        std::uint64_t m_total_ray_count;
+
+        RayCountStatisticsEntry(
+            const std::string&      name,
+            const std::uint64_t     ray_count,
+            const std::uint64_t     total_ray_count)
+          : Entry(name)
+          , m_ray_count(ray_count)
+          , m_total_ray_count(total_ray_count)
+        {
+        }
+
+        std::unique_ptr<Entry> clone() const override
+        {
+            return std::unique_ptr<Entry>(new RayCountStatisticsEntry(*this));
+        }
+
+        void merge(const Entry* other) override
+        {
+            const RayCountStatisticsEntry& typed_other = cast<RayCountStatisticsEntry>(other);
+            m_ray_count += typed_other.m_ray_count;
+            m_total_ray_count += typed_other.m_total_ray_count;
+        }
+
+        std::string to_string() const override
+        {
+            const std::string share =
+                m_total_ray_count > 0 ? pretty_scalar(100.0 * static_cast<double>(m_ray_count) / static_cast<double>(m_total_ray_count), 1) + "%" :
+                m_ray_count > 0 ? "infinite" : "n/a";
+
+            return pretty_uint(m_ray_count) + " (" + share + ")";
+        }
+    };
+
     Vector3d adaptive_offset_point(
         const TriangleMTSupportPlaned&  support_plane,
         const Vector3d&                 p,
@@ -101,6 +158,18 @@ namespace
     }
 }
 
+struct Intersector::Caches
+{
+    TriangleTreeAccessCache     m_triangle_tree_cache;
+    EmbreeSceneAccessCache      m_embree_scene_cache;
+
+    explicit Caches(const AssemblyTree& tree)
+      : m_triangle_tree_cache(tree.get_triangle_trees())
+      , m_embree_scene_cache(tree.get_embree_scenes())
+    {
+    }
+};
+
 Intersector::Intersector(
     const TraceContext&             trace_context,
     TextureCache&                   texture_cache,
@@ -108,7 +177,103 @@ Intersector::Intersector(
   : m_trace_context(trace_context)
   , m_texture_cache(texture_cache)
   , m_report_self_intersections(report_self_intersections)
+  , m_caches(new Caches(trace_context.get_assembly_tree()))
+  , m_shading_ray_count(0)
+  , m_probe_ray_count(0)
 {
+}
+
+Intersector::~Intersector() = default;
+
+bool Intersector::trace(
+    const ShadingRay&               shading_ray,
+    ShadingPoint&                   shading_point,
+    const ShadingPoint*             parent_shading_point) const
+{
+    ++m_shading_ray_count;
+
+    begin_shading_point(shading_point, shading_ray);
+    shading_point.m_primitive_type = ShadingPoint::PrimitiveNone;
+
+    // The point's ray holds the closest hit so far.
+    const RayInfo3d ray_info(shading_point.m_ray);
+
+    if (parent_shading_point != nullptr && parent_shading_point->hit_surface())
+        parent_shading_point->refine_and_offset();
+
+    const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    AssemblyLeafVisitor visitor(
+        shading_point,
+        tree,
+        m_caches->m_triangle_tree_cache,
+        m_caches->m_embree_scene_cache,
+        parent_shading_point);
+    AssemblyTreeIntersector::intersect_no_motion(tree, shading_point.m_ray, ray_info, visitor);
+
+    if (m_report_self_intersections &&
+        parent_shading_point != nullptr &&
+        parent_shading_point->hit_surface() &&
+        shading_point.hit_surface() &&
+        shading_point.m_primitive_type == parent_shading_point->m_primitive_type &&
+        shading_point.m_primitive_index == parent_shading_point->m_primitive_index &&
+        shading_point.m_object_instance_index == parent_shading_point->m_object_instance_index &&
+        shading_point.m_assembly_instance->get_uid() == parent_shading_point->m_assembly_instance->get_uid())
+    {
+        LOG_WARNING(global_logger(), "self-intersection detected, distance %e.", shading_point.m_ray.m_tmax);
+    }
+
+    if (!shading_point.hit_surface())
+    {
+        const ShadingRay::Medium* medium = shading_ray.get_current_medium();
+        if (medium != nullptr && medium->get_volume() != nullptr)
+            shading_point.m_primitive_type = ShadingPoint::PrimitiveVolume;
+    }
+
+    return shading_point.hit_surface();
+}
+
+bool Intersector::trace_probe(
+    const ShadingRay&               shading_ray,
+    const ShadingPoint*             parent_shading_point) const
+{
+    ++m_probe_ray_count;
+
+    const RayInfo3d ray_info(shading_ray);
+
+    if (parent_shading_point != nullptr && parent_shading_point->hit_surface())
+        parent_shading_point->refine_and_offset();
+
+    const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    AssemblyLeafProbeVisitor visitor(
+        tree,
+        m_caches->m_triangle_tree_cache,
+        m_caches->m_embree_scene_cache,
+        parent_shading_point);
+    AssemblyTreeProbeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
+
+    return visitor.hit();
+}
+
+StatisticsVector Intersector::get_statistics() const
+{
+    const std::uint64_t total_ray_count = m_shading_ray_count + m_probe_ray_count;
+
+    Statistics intersection_statistics;
+    intersection_statistics.insert("total rays", total_ray_count);
+    intersection_statistics.insert(
+        std::unique_ptr<RayCountStatisticsEntry>(
+            new RayCountStatisticsEntry("shading rays", m_shading_ray_count, total_ray_count)));
+    intersection_statistics.insert(
+        std::unique_ptr<RayCountStatisticsEntry>(
+            new RayCountStatisticsEntry("probe rays", m_probe_ray_count, total_ray_count)));
+
+    StatisticsVector statistics;
+    statistics.insert("intersection statistics", intersection_statistics);
+    statistics.insert(
+        "triangle tree access cache statistics",
+        make_dual_stage_cache_stats(m_caches->m_triangle_tree_cache.get_cache()));
+
+    return statistics;
 }
 
 void Intersector::begin_shading_point(

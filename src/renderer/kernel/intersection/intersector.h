@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+namespace foundation { class StatisticsVector; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class ShadingPoint; }
 namespace renderer { class ShadingRay; }
@@ -18,13 +20,17 @@ namespace renderer
 {
 
 //
-// The per-thread entry point of the ray queries of one trace context.
+// The per-thread entry point of the ray queries of one trace context: the closest hit
+// of a ray (trace) and whether anything blocks it (trace_probe). It keeps per-thread
+// caches of accesses to the child structures of the assembly tree and counts its rays.
 //
 // It also makes shading points for positions that were not found by tracing, and
 // offers the numeric helpers that move a hit point off its surface, so that rays
 // leaving it do not hit the surface they leave; those are pure functions.
 //
 // One thread per intersector; several intersectors read one trace context at once.
+// An intersector is made after its trace context was updated and must be destroyed
+// before the next update: its caches hold accesses that an update may delete.
 //
 
 class Intersector
@@ -35,6 +41,26 @@ class Intersector
         const TraceContext&                         trace_context,
         TextureCache&                               texture_cache,
         const bool                                  report_self_intersections = false);
+
+    ~Intersector();
+
+    // The closest hit of the ray within [tmin, tmax), written into the shading point,
+    // which the caller has cleared. The parent is the surface point that the ray leaves,
+    // or null. True on a surface hit; a miss (or a volume point) inside a medium that
+    // has a volume makes a volume point, and returns false.
+    bool trace(
+        const ShadingRay&                           shading_ray,
+        ShadingPoint&                               shading_point,
+        const ShadingPoint*                         parent_shading_point = nullptr) const;
+
+    // Whether anything that the ray's type sees lies on the ray within [tmin, tmax).
+    bool trace_probe(
+        const ShadingRay&                           shading_ray,
+        const ShadingPoint*                         parent_shading_point = nullptr) const;
+
+    // "intersection statistics" (the rays traced) and "triangle tree access cache
+    // statistics".
+    foundation::StatisticsVector get_statistics() const;
 
     // A triangle hit at the ray's tmax, nothing computed yet.
     void make_triangle_shading_point(
@@ -94,9 +120,14 @@ class Intersector
         foundation::Vector3d&                       back);
 
   private:
-    const TraceContext&     m_trace_context;
-    TextureCache&           m_texture_cache;
-    const bool              m_report_self_intersections;
+    struct Caches;
+
+    const TraceContext&             m_trace_context;
+    TextureCache&                   m_texture_cache;
+    const bool                      m_report_self_intersections;
+    std::unique_ptr<Caches>         m_caches;
+    mutable std::uint64_t           m_shading_ray_count;
+    mutable std::uint64_t           m_probe_ray_count;
 
     // Texture cache, scene and ray, nothing computed.
     void begin_shading_point(

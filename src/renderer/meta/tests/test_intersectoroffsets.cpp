@@ -1,6 +1,7 @@
 #include "renderer/kernel/intersection/intersector.h"
 
 #include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/casts.h"
 #include "foundation/utility/test.h"

@@ -15,6 +15,7 @@
 
 #include "foundation/math/intersection/raytrianglemt.h"
 #include "foundation/math/transform.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"

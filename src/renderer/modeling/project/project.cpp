@@ -1,5 +1,6 @@
 #include "renderer/modeling/project/project.h"
 
+#include "renderer/kernel/intersection/tracecontext.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
@@ -27,6 +28,7 @@
 #include "foundation/utility/string.h"
 
 #include <cassert>
+#include <memory>
 #include <string>
 
 using namespace foundation;
@@ -78,6 +80,7 @@ struct Project::Impl
     auto_release_ptr<Display>               m_display;
     ConfigurationContainer                  m_configurations;
     LightPathRecorder                       m_light_path_recorder;
+    std::unique_ptr<TraceContext>           m_trace_context;
 
     explicit Impl(const Project& project)
       : m_aov_factory_registrar(SearchPaths())
@@ -253,6 +256,34 @@ PluginStore& Project::get_plugin_store() const
 LightPathRecorder& Project::get_light_path_recorder() const
 {
     return impl->m_light_path_recorder;
+}
+
+bool Project::has_trace_context() const
+{
+    return impl->m_trace_context != nullptr;
+}
+
+const TraceContext& Project::get_trace_context() const
+{
+    if (impl->m_trace_context == nullptr)
+    {
+        assert(impl->m_scene.get() != nullptr);
+        impl->m_trace_context.reset(new TraceContext(*impl->m_scene));
+    }
+
+    return *impl->m_trace_context;
+}
+
+void Project::update_trace_context()
+{
+    if (impl->m_trace_context != nullptr)
+        impl->m_trace_context->update();
+}
+
+void Project::set_use_embree(const bool use_embree)
+{
+    if (impl->m_trace_context != nullptr)
+        impl->m_trace_context->set_use_embree(use_embree);
 }
 
 Camera* Project::get_uncached_active_camera() const

@@ -96,6 +96,16 @@ class Project
     // Modifiable through a constant project.
     LightPathRecorder& get_light_path_recorder() const;
 
+    // The ray tracing context of the scene, created on the first request, which needs
+    // the scene, and kept with the project.
+    bool has_trace_context() const;
+    const TraceContext& get_trace_context() const;
+
+    // Update the trace context after scene edits and switch its back end; nothing
+    // happens before it exists.
+    void update_trace_context();
+    void set_use_embree(const bool use_embree);
+
     // The scene's camera that the frame's "camera" parameter names, looked up at each
     // call; null without scene, frame, name or such a camera.
     Camera* get_uncached_active_camera() const;

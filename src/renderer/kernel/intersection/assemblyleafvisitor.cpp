@@ -1,0 +1,303 @@
+#include "renderer/kernel/intersection/assemblyleafvisitor.h"
+
+#include "renderer/kernel/intersection/embreescene.h"
+#include "renderer/kernel/intersection/triangleleafvisitor.h"
+#include "renderer/kernel/intersection/triangletree.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/object/proceduralobject.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+
+#include "foundation/math/bvh/bvh_intersector.h"
+#include "foundation/math/transform.h"
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // The items of a leaf, consecutive in the tree's items.
+    const AssemblyTree::Item* get_items(const AssemblyTree& tree, const AssemblyTree::NodeType& node)
+    {
+        return tree.get_items().data() + node.get_item_index();
+    }
+
+    // The ray in the space of the assembly instance whose transform at the ray's time is
+    // given, without differentials or media.
+    void compute_assembly_instance_ray(
+        const AssemblyInstance&     assembly_instance,
+        const Transformd&           transform,
+        const ShadingPoint*         parent_shading_point,
+        const ShadingRay&           ray,
+        ShadingRay&                 local_ray)
+    {
+        local_ray.m_dir = transform.vector_to_local(ray.m_dir);
+
+        // A ray leaving a surface of this very instance starts exactly off the surface.
+        if (parent_shading_point != nullptr &&
+            parent_shading_point->hit_surface() &&
+            parent_shading_point->get_assembly_instance().get_uid() == assembly_instance.get_uid() &&
+            parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone)
+            local_ray.m_org = parent_shading_point->get_offset_point(local_ray.m_dir);
+        else local_ray.m_org = transform.point_to_local(ray.m_org);
+
+        local_ray.m_tmin = ray.m_tmin;
+        local_ray.m_tmax = ray.m_tmax;
+        local_ray.m_time = ray.m_time;
+        local_ray.m_flags = ray.m_flags;
+        local_ray.m_depth = ray.m_depth;
+        local_ray.m_has_differentials = false;
+    }
+
+    // The assembly-space ray in the space of a procedural object instance, with the
+    // direction of unit length that procedural objects take: a distance along it is the
+    // local ray's parameter times the scale.
+    ShadingRay make_object_space_ray(const ShadingRay& local_ray, const Transformd& transform, double& scale)
+    {
+        const Vector3d dir = transform.vector_to_local(local_ray.m_dir);
+        scale = norm(dir);
+
+        return ShadingRay(
+            transform.point_to_local(local_ray.m_org),
+            dir / scale,
+            local_ray.m_tmin * scale,
+            local_ray.m_tmax * scale,
+            local_ray.m_time,
+            local_ray.m_flags,
+            local_ray.m_depth);
+    }
+
+    // The walk of a triangle tree, through moving boxes when it holds moving triangles.
+    template <typename Visitor>
+    void intersect_triangle_tree(const TriangleTree& tree, const ShadingRay& ray, Visitor& visitor)
+    {
+        typedef bvh::Intersector<TriangleTree, Visitor, Ray3d> Intersector;
+
+        const RayInfo3d ray_info(ray);
+
+        if (tree.m_moving_triangle_count == 0)
+            Intersector::intersect_no_motion(tree, ray, ray_info, visitor);
+        else Intersector::intersect_motion(tree, ray, ray_info, static_cast<double>(ray.m_time.m_normalized), visitor);
+    }
+}
+
+
+//
+// AssemblyLeafVisitor class implementation.
+//
+
+AssemblyLeafVisitor::AssemblyLeafVisitor(
+    ShadingPoint&                   shading_point,
+    const AssemblyTree&             tree,
+    TriangleTreeAccessCache&        triangle_tree_cache,
+    EmbreeSceneAccessCache&         embree_scene_cache,
+    const ShadingPoint*             parent_shading_point)
+  : m_shading_point(shading_point)
+  , m_tree(tree)
+  , m_triangle_tree_cache(triangle_tree_cache)
+  , m_embree_scene_cache(embree_scene_cache)
+  , m_parent_shading_point(parent_shading_point)
+{
+}
+
+bool AssemblyLeafVisitor::visit(
+    const AssemblyTree::NodeType&   node,
+    const ShadingRay&               ray,
+    const RayInfo3d&                ray_info,
+    double&                         distance)
+{
+    const AssemblyTree::Item* items = get_items(m_tree, node);
+    const std::size_t item_count = node.get_item_count();
+
+    for (std::size_t i = 0; i < item_count; ++i)
+    {
+        const AssemblyTree::Item& item = items[i];
+        const AssemblyInstance& assembly_instance = *item.m_assembly_instance;
+
+        if ((ray.m_flags & assembly_instance.get_vis_flags()) == 0)
+            continue;
+
+        Transformd scratch;
+        const Transformd& transform = item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
+
+        ShadingPoint local_shading_point;
+        ShadingRay& local_ray = local_shading_point.m_ray;
+        compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
+
+        if (!m_tree.use_embree())
+        {
+            const TriangleTree* triangle_tree = m_triangle_tree_cache.get(item.m_assembly_uid);
+            if (triangle_tree != nullptr)
+            {
+                TriangleLeafVisitor visitor(*triangle_tree, local_shading_point);
+                intersect_triangle_tree(*triangle_tree, local_ray, visitor);
+                visitor.read_hit_triangle_data();
+            }
+        }
+        else
+        {
+            const EmbreeScene* embree_scene = m_embree_scene_cache.get(item.m_assembly_uid);
+            if (embree_scene != nullptr)
+                embree_scene->intersect(local_shading_point);
+        }
+
+        if (local_shading_point.hit_surface() && local_ray.m_tmax < m_shading_point.m_ray.m_tmax)
+        {
+            m_shading_point.m_ray.m_tmax = local_ray.m_tmax;
+            m_shading_point.m_primitive_type = local_shading_point.m_primitive_type;
+            m_shading_point.m_bary = local_shading_point.m_bary;
+            m_shading_point.m_assembly_instance = &assembly_instance;
+            m_shading_point.m_assembly_instance_transform = transform;
+            m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
+            m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
+            m_shading_point.m_primitive_index = local_shading_point.m_primitive_index;
+            m_shading_point.m_triangle_support_plane = local_shading_point.m_triangle_support_plane;
+        }
+
+        const Assembly& assembly = *item.m_assembly;
+        if (!assembly.has_frame_data())
+            continue;
+
+        const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
+
+        for (std::size_t j = 0; j < procedural_instances.size(); ++j)
+        {
+            const ObjectInstance& object_instance = *procedural_instances[j].first;
+
+            if ((ray.m_flags & object_instance.get_vis_flags()) == 0)
+                continue;
+
+            // Procedural objects compete with the closest hit so far.
+            local_ray.m_tmax = m_shading_point.m_ray.m_tmax;
+
+            const Transformd& object_transform = object_instance.get_transform();
+            double scale;
+            const ShadingRay object_ray = make_object_space_ray(local_ray, object_transform, scale);
+
+            ProceduralObject::IntersectionResult result;
+            static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray, result);
+
+            const double hit_distance = result.m_distance / scale;
+
+            if (result.m_hit && hit_distance < m_shading_point.m_ray.m_tmax)
+            {
+                m_shading_point.m_ray.m_tmax = hit_distance;
+                m_shading_point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
+                m_shading_point.m_bary = result.m_uv;
+                m_shading_point.m_assembly_instance = &assembly_instance;
+                m_shading_point.m_assembly_instance_transform = transform;
+                m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
+                m_shading_point.m_object_instance_index = procedural_instances[j].second;
+                m_shading_point.m_primitive_index = 0;
+                m_shading_point.m_primitive_pa = result.m_material_slot;
+                m_shading_point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
+                m_shading_point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
+                m_shading_point.m_uv = result.m_uv;
+            }
+        }
+    }
+
+    distance = m_shading_point.m_ray.m_tmax;
+    return true;
+}
+
+
+//
+// AssemblyLeafProbeVisitor class implementation.
+//
+
+AssemblyLeafProbeVisitor::AssemblyLeafProbeVisitor(
+    const AssemblyTree&             tree,
+    TriangleTreeAccessCache&        triangle_tree_cache,
+    EmbreeSceneAccessCache&         embree_scene_cache,
+    const ShadingPoint*             parent_shading_point)
+  : m_hit(false)
+  , m_tree(tree)
+  , m_triangle_tree_cache(triangle_tree_cache)
+  , m_embree_scene_cache(embree_scene_cache)
+  , m_parent_shading_point(parent_shading_point)
+{
+}
+
+bool AssemblyLeafProbeVisitor::visit(
+    const AssemblyTree::NodeType&   node,
+    const ShadingRay&               ray,
+    const RayInfo3d&                ray_info,
+    double&                         distance)
+{
+    const AssemblyTree::Item* items = get_items(m_tree, node);
+    const std::size_t item_count = node.get_item_count();
+
+    for (std::size_t i = 0; i < item_count; ++i)
+    {
+        const AssemblyTree::Item& item = items[i];
+        const AssemblyInstance& assembly_instance = *item.m_assembly_instance;
+
+        if ((ray.m_flags & assembly_instance.get_vis_flags()) == 0)
+            continue;
+
+        Transformd scratch;
+        const Transformd& transform = item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
+
+        ShadingRay local_ray;
+        compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
+
+        if (!m_tree.use_embree())
+        {
+            const TriangleTree* triangle_tree = m_triangle_tree_cache.get(item.m_assembly_uid);
+            if (triangle_tree != nullptr)
+            {
+                TriangleLeafProbeVisitor visitor(
+                    *triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
+                intersect_triangle_tree(*triangle_tree, local_ray, visitor);
+
+                if (visitor.hit())
+                {
+                    m_hit = true;
+                    return false;
+                }
+            }
+        }
+        else
+        {
+            const EmbreeScene* embree_scene = m_embree_scene_cache.get(item.m_assembly_uid);
+            if (embree_scene != nullptr && embree_scene->occlude(local_ray))
+            {
+                m_hit = true;
+                return false;
+            }
+        }
+
+        const Assembly& assembly = *item.m_assembly;
+        if (!assembly.has_frame_data())
+            continue;
+
+        const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
+
+        for (std::size_t j = 0; j < procedural_instances.size(); ++j)
+        {
+            const ObjectInstance& object_instance = *procedural_instances[j].first;
+
+            if ((ray.m_flags & object_instance.get_vis_flags()) == 0)
+                continue;
+
+            double scale;
+            const ShadingRay object_ray = make_object_space_ray(local_ray, object_instance.get_transform(), scale);
+
+            if (static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray))
+            {
+                m_hit = true;
+                return false;
+            }
+        }
+    }
+
+    distance = ray.m_tmax;
+    return true;
+}
+
+}   // namespace renderer

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "renderer/kernel/intersection/treerepository.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/utility/transformsequence.h"
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/bvh/bvh_node.h"
+#include "foundation/math/bvh/bvh_tree.h"
+#include "foundation/utility/alignedvector.h"
+#include "foundation/utility/lazy.h"
+#include "foundation/utility/uid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace foundation { class Statistics; }
+namespace renderer { class Assembly; }
+namespace renderer { class AssemblyInstance; }
+namespace renderer { class EmbreeScene; }
+namespace renderer { class Scene; }
+namespace renderer { class TriangleTree; }
+
+namespace renderer
+{
+
+//
+// A bounding volume hierarchy over the assembly instances of a scene, flattened through
+// nested assemblies, with the child structures of the instanced assemblies: per distinct
+// assembly geometry a triangle tree, or, with the Embree back end, an Embree scene. The
+// items carry their instance's transform sequence to scene space; the tree itself does
+// not move, its item boxes covering the whole motion.
+//
+// Child structures are built lazily and shared by the assemblies of equal geometry
+// hash; the hash covers what a structure holds of its assembly (the objects with their
+// versions, the instance transforms and visibility), and an assembly whose triangles
+// are filtered by alpha maps shares its structure with no other assembly.
+//
+// update() runs on one thread while nothing traces; rendering threads then read the
+// tree, its items and its maps without locks, and build the child structures that are
+// still unbuilt through their lazies, each under its own lock.
+//
+
+class AssemblyTree
+  : public foundation::bvh::Tree<foundation::AlignedVector<foundation::bvh::Node<foundation::AABB3d>>>
+{
+  public:
+    struct Item
+    {
+        const Assembly*             m_assembly;
+        foundation::UniqueID        m_assembly_uid;
+        const AssemblyInstance*     m_assembly_instance;
+        TransformSequence           m_transform_sequence;       // from the assembly's space to the scene's
+    };
+
+    typedef foundation::Lazy<TriangleTree> LazyTriangleTree;
+    typedef foundation::Lazy<EmbreeScene> LazyEmbreeScene;
+    typedef std::map<foundation::UniqueID, LazyTriangleTree*> TriangleTreeContainer;
+    typedef std::map<foundation::UniqueID, LazyEmbreeScene*> EmbreeSceneContainer;
+
+    explicit AssemblyTree(const Scene& scene);
+
+    ~AssemblyTree();
+
+    // Rebuilds the hierarchy over the scene's assembly instances, keeps the child
+    // structures of unchanged assemblies, builds the triangle trees and refreshes their
+    // intersection filters. Every assembly instance and object instance must be bound.
+    void update();
+
+    // Takes effect at the next update(), which then rebuilds every child structure.
+    void set_use_embree(const bool value);
+    bool use_embree() const;
+
+    std::size_t get_memory_size() const;
+
+    // Read by the intersector.
+    const std::vector<Item>& get_items() const;
+    const TriangleTreeContainer& get_triangle_trees() const;
+    const EmbreeSceneContainer& get_embree_scenes() const;
+
+  private:
+    // What an assembly's child structures were made of.
+    struct AssemblyState
+    {
+        foundation::VersionID   m_version_id;
+        std::uint64_t           m_mesh_hash;
+
+        bool operator==(const AssemblyState& rhs) const
+        {
+            return m_version_id == rhs.m_version_id && m_mesh_hash == rhs.m_mesh_hash;
+        }
+    };
+
+    const Scene&                                    m_scene;
+    std::vector<Item>                               m_items;
+    std::map<foundation::UniqueID, AssemblyState>   m_assembly_versions;
+    TreeRepository<TriangleTree>                    m_triangle_tree_repository;
+    TriangleTreeContainer                           m_triangle_trees;
+    TreeRepository<EmbreeScene>                     m_embree_scene_repository;
+    EmbreeSceneContainer                            m_embree_scenes;
+    bool                                            m_use_embree;
+    bool                                            m_rebuild_all;
+
+    void rebuild_assembly_tree();
+
+    void collect_assembly_instances(
+        const AssemblyInstanceContainer&        assembly_instances,
+        const TransformSequence&                parent_transform_sequence,
+        std::vector<foundation::AABB3d>&        bboxes);
+
+    void store_items_in_leaves(foundation::Statistics& statistics);
+
+    void update_tree_hierarchy();
+
+    void create_child_trees(const Assembly& assembly, const std::uint64_t mesh_hash);
+    void delete_child_trees(const foundation::UniqueID assembly_uid);
+
+    void create_triangle_tree(const Assembly& assembly, const std::uint64_t mesh_hash);
+    void create_embree_scene(const Assembly& assembly, const std::uint64_t mesh_hash);
+
+    void update_triangle_trees();
+};
+
+
+//
+// AssemblyTree class implementation.
+//
+
+inline bool AssemblyTree::use_embree() const
+{
+    return m_use_embree;
+}
+
+inline const std::vector<AssemblyTree::Item>& AssemblyTree::get_items() const
+{
+    return m_items;
+}
+
+inline const AssemblyTree::TriangleTreeContainer& AssemblyTree::get_triangle_trees() const
+{
+    return m_triangle_trees;
+}
+
+inline const AssemblyTree::EmbreeSceneContainer& AssemblyTree::get_embree_scenes() const
+{
+    return m_embree_scenes;
+}
+
+}   // namespace renderer

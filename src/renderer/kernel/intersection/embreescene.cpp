@@ -1,0 +1,324 @@
+#include "renderer/kernel/intersection/embreescene.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/embreedevice.h"
+#include "renderer/kernel/intersection/intersectionsettings.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/object/statictessellation.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/objectinstance.h"
+
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/casts.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
+
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+// The Embree geometry of one mesh object instance, over buffers that Embree shares.
+struct EmbreeScene::GeometryData
+{
+    std::unique_ptr<float[]>            m_vertices;             // 3 per vertex, step after step, one spare vertex
+    std::uint32_t                       m_vertex_count;         // per motion step
+    std::unique_ptr<std::uint32_t[]>    m_primitives;           // 3 vertex indices per triangle
+    std::uint64_t                       m_primitive_count;
+    std::uint64_t                       m_object_instance_index;
+    std::uint32_t                       m_vis_flags;
+    std::uint32_t                       m_motion_steps;         // at least 1
+    RTCGeometry                         m_geometry;
+
+    GeometryData()
+      : m_geometry(nullptr)
+    {
+    }
+
+    ~GeometryData()
+    {
+        if (m_geometry != nullptr)
+            rtcReleaseGeometry(m_geometry);
+    }
+
+    Vector3f get_vertex(const std::uint32_t step, const std::uint32_t index) const
+    {
+        const float* v = &m_vertices[3 * (static_cast<std::size_t>(step) * m_vertex_count + index)];
+        return Vector3f(v[0], v[1], v[2]);
+    }
+};
+
+namespace
+{
+    const std::uint32_t VertexStride = 3 * sizeof(float);
+    const std::uint32_t PrimitiveStride = 3 * sizeof(std::uint32_t);
+
+    // The ray in single precision, its start pushed past the rounding of its origin.
+    void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
+    {
+        const float org[3] =
+        {
+            static_cast<float>(shading_ray.m_org.x),
+            static_cast<float>(shading_ray.m_org.y),
+            static_cast<float>(shading_ray.m_org.z)
+        };
+
+        const float dir[3] =
+        {
+            static_cast<float>(shading_ray.m_dir.x),
+            static_cast<float>(shading_ray.m_dir.y),
+            static_cast<float>(shading_ray.m_dir.z)
+        };
+
+        ray.org_x = org[0];
+        ray.org_y = org[1];
+        ray.org_z = org[2];
+        ray.dir_x = dir[0];
+        ray.dir_y = dir[1];
+        ray.dir_z = dir[2];
+        ray.time = std::min(std::max(shading_ray.m_time.m_normalized, 0.0f), 1.0f);
+        ray.tfar = static_cast<float>(shading_ray.m_tmax);
+        ray.mask = shading_ray.m_flags;
+        ray.id = 0;
+        ray.flags = 0;
+
+        // Just under 2^-11 times the power of two of the largest origin coordinate, in
+        // units of the ray parameter.
+        std::uint32_t max_exponent = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            max_exponent = std::max(max_exponent, (binary_cast<std::uint32_t>(org[i]) >> 23) & 0xFF);
+
+        const std::uint32_t exponent = max_exponent > 12 ? max_exponent - 12 : 0;
+        const float offset = binary_cast<float>((exponent << 23) | 0x7FF000u);
+        const float max_dir = std::max(std::fabs(dir[0]), std::max(std::fabs(dir[1]), std::fabs(dir[2])));
+
+        ray.tnear = static_cast<float>(shading_ray.m_tmin) + offset / max_dir;
+    }
+}
+
+EmbreeScene::EmbreeScene(const Arguments& arguments)
+  : m_device(arguments.m_device.get_device())
+{
+    Stopwatch<DefaultWallclockTimer> stopwatch;
+    stopwatch.start();
+
+    m_scene = rtcNewScene(m_device);
+    rtcSetSceneBuildQuality(m_scene, RTC_BUILD_QUALITY_HIGH);
+
+    const ObjectInstanceContainer& object_instances = arguments.m_assembly.object_instances();
+    m_geometry_container.reserve(object_instances.size());
+    m_geometries.assign(object_instances.size(), nullptr);
+
+    for (std::size_t i = 0; i < object_instances.size(); ++i)
+    {
+        const ObjectInstance& object_instance = *object_instances.get_by_index(i);
+        const Object* object = object_instance.get_object();
+
+        // Other objects are intersected beside the scene, never read as triangles.
+        if (object == nullptr || !is_model(object->get_model(), MeshObjectModel))
+            continue;
+
+        std::unique_ptr<GeometryData> geometry = make_mesh_geometry(m_device, object_instance, i);
+        rtcAttachGeometryByID(m_scene, geometry->m_geometry, static_cast<unsigned int>(i));
+
+        m_geometries[i] = geometry.get();
+        m_geometry_container.push_back(std::move(geometry));
+    }
+
+    rtcCommitScene(m_scene);
+
+    stopwatch.measure();
+
+    Statistics statistics;
+    statistics.insert_time("total build time", stopwatch.get_seconds());
+
+    LOG_DEBUG(
+        global_logger(),
+        "%s",
+        StatisticsVector::make(
+            "Embree scene #" + to_string(arguments.m_assembly.get_uid()) + " statistics",
+            statistics).to_string(30).c_str());
+}
+
+EmbreeScene::~EmbreeScene()
+{
+    rtcReleaseScene(m_scene);
+}
+
+void EmbreeScene::intersect(ShadingPoint& shading_point) const
+{
+    const ShadingRay& shading_ray = shading_point.m_ray;
+
+    RTCRayHit ray_hit;
+    make_embree_ray(shading_ray, ray_hit.ray);
+    ray_hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    ray_hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+
+    rtcIntersect1(m_scene, &context, &ray_hit);
+
+    if (ray_hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return;
+
+    const GeometryData& geometry = *m_geometries[ray_hit.hit.geomID];
+
+    shading_point.m_bary = Vector2f(ray_hit.hit.u, ray_hit.hit.v);
+    shading_point.m_object_instance_index = geometry.m_object_instance_index;
+    shading_point.m_primitive_index = ray_hit.hit.primID;
+    shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
+    shading_point.m_ray.m_tmax = static_cast<double>(ray_hit.ray.tfar);
+
+    const std::uint32_t* indices = &geometry.m_primitives[3 * static_cast<std::size_t>(ray_hit.hit.primID)];
+
+    Vector3f v[3];
+
+    if (geometry.m_motion_steps < 2)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            v[i] = geometry.get_vertex(0, indices[i]);
+    }
+    else
+    {
+        // The last segment takes a time of 1.
+        const float k = static_cast<float>(geometry.m_motion_steps - 1);
+        const float x = ray_hit.ray.time * k;
+        const std::uint32_t segment = std::min(static_cast<std::uint32_t>(x), geometry.m_motion_steps - 2);
+        const float f = x - static_cast<float>(segment);
+
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            v[i] =
+                (1.0f - f) * geometry.get_vertex(segment, indices[i]) +
+                f * geometry.get_vertex(segment + 1, indices[i]);
+        }
+    }
+
+    shading_point.m_triangle_support_plane = TriangleMTSupportPlaned(TriangleMT<float>(v[0], v[1], v[2]));
+}
+
+bool EmbreeScene::occlude(const ShadingRay& shading_ray) const
+{
+    RTCRay ray;
+    make_embree_ray(shading_ray, ray);
+
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+
+    rtcOccluded1(m_scene, &context, &ray);
+
+    // Embree sets the far end to minus infinity on a hit.
+    return ray.tfar < -std::numeric_limits<float>::max();
+}
+
+std::unique_ptr<EmbreeScene::GeometryData> EmbreeScene::make_mesh_geometry(
+    RTCDeviceTy*            device,
+    const ObjectInstance&   object_instance,
+    const std::size_t       object_instance_index)
+{
+    const StaticTriangleTess& tess =
+        static_cast<const MeshObject*>(object_instance.get_object())->get_static_triangle_tess();
+    const Transformd& transform = object_instance.get_transform();
+
+    std::unique_ptr<EmbreeScene::GeometryData> geometry(new EmbreeScene::GeometryData());
+    geometry->m_object_instance_index = object_instance_index;
+    geometry->m_vis_flags = object_instance.get_vis_flags();
+
+    // A mesh without poses does not move, whatever its segment count says.
+    const std::size_t segment_count = tess.has_vertex_poses() ? tess.get_motion_segment_count() : 0;
+    geometry->m_motion_steps = static_cast<std::uint32_t>(segment_count + 1);
+
+    const std::size_t vertex_count = tess.m_vertices.size();
+    geometry->m_vertex_count = static_cast<std::uint32_t>(vertex_count);
+
+    // Embree reads 16 bytes at a time: one spare vertex ends the buffer.
+    const std::size_t steps = geometry->m_motion_steps;
+    geometry->m_vertices.reset(new float[3 * (steps * vertex_count + 1)]());
+
+    float* out = geometry->m_vertices.get();
+    for (std::size_t s = 0; s < steps; ++s)
+    {
+        for (std::size_t v = 0; v < vertex_count; ++v)
+        {
+            const Vector3f p = transform.point_to_parent(
+                s == 0 ? tess.m_vertices[v] : tess.get_vertex_pose(v, s - 1));
+            *out++ = p.x;
+            *out++ = p.y;
+            *out++ = p.z;
+        }
+    }
+
+    const std::size_t triangle_count = tess.m_primitives.size();
+    geometry->m_primitive_count = triangle_count;
+    geometry->m_primitives.reset(new std::uint32_t[3 * triangle_count]);
+
+    for (std::size_t i = 0; i < triangle_count; ++i)
+    {
+        const Triangle& triangle = tess.m_primitives[i];
+        geometry->m_primitives[3 * i + 0] = triangle.m_v0;
+        geometry->m_primitives[3 * i + 1] = triangle.m_v1;
+        geometry->m_primitives[3 * i + 2] = triangle.m_v2;
+    }
+
+    geometry->m_geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    rtcSetGeometryBuildQuality(geometry->m_geometry, RTC_BUILD_QUALITY_HIGH);
+    rtcSetGeometryTimeStepCount(geometry->m_geometry, geometry->m_motion_steps);
+
+    for (std::uint32_t s = 0; s < geometry->m_motion_steps; ++s)
+    {
+        rtcSetSharedGeometryBuffer(
+            geometry->m_geometry,
+            RTC_BUFFER_TYPE_VERTEX,
+            s,
+            RTC_FORMAT_FLOAT3,
+            geometry->m_vertices.get(),
+            static_cast<std::size_t>(s) * vertex_count * VertexStride,
+            VertexStride,
+            vertex_count);
+    }
+
+    rtcSetSharedGeometryBuffer(
+        geometry->m_geometry,
+        RTC_BUFFER_TYPE_INDEX,
+        0,
+        RTC_FORMAT_UINT3,
+        geometry->m_primitives.get(),
+        0,
+        PrimitiveStride,
+        triangle_count);
+
+    rtcSetGeometryMask(geometry->m_geometry, geometry->m_vis_flags);
+    rtcCommitGeometry(geometry->m_geometry);
+
+    return geometry;
+}
+
+EmbreeSceneFactory::EmbreeSceneFactory(const EmbreeScene::Arguments& arguments)
+  : m_arguments(arguments)
+{
+}
+
+std::unique_ptr<EmbreeScene> EmbreeSceneFactory::create()
+{
+    return std::unique_ptr<EmbreeScene>(new EmbreeScene(m_arguments));
+}
+
+}   // namespace renderer

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "renderer/kernel/intersection/intersectionfilter.h"
+#include "renderer/kernel/intersection/triangletree.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/ray.h"
+#include "foundation/math/vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace renderer
+{
+
+namespace triangle_leaf_impl
+{
+    // Reads the record at p, advances p past it and, when the ray's flags see it,
+    // writes its triangle at the ray's normalized time and returns true. A time of 1 or
+    // more takes a moving triangle's last step.
+    template <typename TimeType>
+    inline bool read_record(
+        const std::uint8_t*&    p,
+        const std::uint32_t     ray_flags,
+        const TimeType          ray_time,
+        GTriangleType&          triangle)
+    {
+        std::uint32_t header[2];
+        std::memcpy(header, p, sizeof(header));
+
+        const std::uint32_t vis_flags = header[0];
+        const std::uint32_t m = header[1];
+        const std::uint8_t* data = p + sizeof(header);
+
+        p = data + 36 * (m + 1);
+
+        if ((vis_flags & ray_flags) == 0)
+            return false;
+
+        if (m == 0)
+        {
+            std::memcpy(&triangle, data, sizeof(GTriangleType));
+            return true;
+        }
+
+        // Times outside [0, 1] (NaN included) are brought to the nearest end.
+        const TimeType x = static_cast<TimeType>(m) * ray_time;
+        const TimeType s = x > TimeType(0.0) ? (x < static_cast<TimeType>(m) ? x : static_cast<TimeType>(m)) : TimeType(0.0);
+        const std::uint32_t i = std::min(static_cast<std::uint32_t>(s), m - 1);
+        const float f = static_cast<float>(s - static_cast<TimeType>(i));
+
+        foundation::Vector3f steps[6];
+        std::memcpy(steps, data + 36 * i, sizeof(steps));
+
+        const foundation::Vector3f v0 = (1.0f - f) * steps[0] + f * steps[3];
+        const foundation::Vector3f v1 = (1.0f - f) * steps[1] + f * steps[4];
+        const foundation::Vector3f v2 = (1.0f - f) * steps[2] + f * steps[5];
+
+        triangle = GTriangleType(v0, v1, v2);
+        return true;
+    }
+
+    // Moller-Trumbore without division, in double precision.
+    inline bool intersect(
+        const GTriangleType&        triangle,
+        const foundation::Ray3d&    ray,
+        double&                     t,
+        double&                     u,
+        double&                     v)
+    {
+        foundation::TriangleMTd dtriangle;
+        dtriangle.m_p0 = foundation::Vector3d(triangle.m_p0);
+        dtriangle.m_e0 = foundation::Vector3d(triangle.m_e0);
+        dtriangle.m_e1 = foundation::Vector3d(triangle.m_e1);
+        return dtriangle.intersect(ray, t, u, v);
+    }
+}
+
+
+//
+// The closest hit of a ray among the triangles of the leaves of a triangle tree that
+// the traversal hands over, accepted by the intersection filters, written into the
+// shading point whose own ray is traversed: each hit lowers that ray's tmax, so that
+// later triangles and leaves compete against it.
+//
+
+class TriangleLeafVisitor
+{
+  public:
+    TriangleLeafVisitor(const TriangleTree& tree, ShadingPoint& shading_point)
+      : m_tree(tree)
+      , m_has_intersection_filters(!tree.m_intersection_filters.empty())
+      , m_shading_point(shading_point)
+      , m_has_hit(false)
+    {
+    }
+
+    bool visit(
+        const TriangleTree::NodeType&   node,
+        const foundation::Ray3d&        ray,
+        const foundation::RayInfo3d&    ray_info,
+        double&                         distance)
+    {
+        const std::uint8_t* p = m_tree.get_leaf_records(node);
+        const std::size_t first = node.get_item_index();
+        const std::size_t count = node.get_item_count();
+        const ShadingRay& shading_ray = m_shading_point.m_ray;
+
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            GTriangleType triangle;
+            if (!triangle_leaf_impl::read_record(p, shading_ray.m_flags, shading_ray.m_time.m_normalized, triangle))
+                continue;
+
+            double t, u, v;
+            if (!triangle_leaf_impl::intersect(triangle, ray, t, u, v))
+                continue;
+
+            if (m_has_intersection_filters)
+            {
+                const TriangleKey& key = m_tree.m_triangle_keys[first + k];
+                const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
+                if (filter != nullptr && !filter->accept(key, u, v))
+                    continue;
+            }
+
+            m_hit_triangle = triangle;
+            m_has_hit = true;
+            m_hit_triangle_index = first + k;
+            m_shading_point.m_ray.m_tmax = t;
+            m_shading_point.m_bary = foundation::Vector2f(static_cast<float>(u), static_cast<float>(v));
+        }
+
+        distance = shading_ray.m_tmax;
+        return true;
+    }
+
+    // After the traversal: the identity and the plane of the closest hit, if any.
+    void read_hit_triangle_data() const
+    {
+        if (!m_has_hit)
+            return;
+
+        const TriangleKey& key = m_tree.m_triangle_keys[m_hit_triangle_index];
+
+        m_shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
+        m_shading_point.m_object_instance_index = key.m_object_instance_index;
+        m_shading_point.m_primitive_index = key.m_triangle_index;
+        m_shading_point.m_triangle_support_plane = foundation::TriangleMTSupportPlaned(m_hit_triangle);
+    }
+
+  private:
+    const TriangleTree&     m_tree;
+    const bool              m_has_intersection_filters;
+    ShadingPoint&           m_shading_point;
+    GTriangleType           m_hit_triangle;
+    bool                    m_has_hit;
+    std::size_t             m_hit_triangle_index;
+};
+
+
+//
+// Whether a ray hits any triangle of the leaves of a triangle tree that it sees;
+// stops the traversal at the first hit. Intersection filters are not consulted: a
+// transparent texel still blocks the ray.
+//
+
+class TriangleLeafProbeVisitor
+{
+  public:
+    TriangleLeafProbeVisitor(
+        const TriangleTree&     tree,
+        const double            ray_time,
+        const std::uint32_t     ray_flags)
+      : m_hit(false)
+      , m_tree(tree)
+      , m_ray_time(ray_time)
+      , m_ray_flags(ray_flags)
+    {
+    }
+
+    bool visit(
+        const TriangleTree::NodeType&   node,
+        const foundation::Ray3d&        ray,
+        const foundation::RayInfo3d&    ray_info,
+        double&                         distance)
+    {
+        const std::uint8_t* p = m_tree.get_leaf_records(node);
+        const std::size_t count = node.get_item_count();
+
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            GTriangleType triangle;
+            if (!triangle_leaf_impl::read_record(p, m_ray_flags, m_ray_time, triangle))
+                continue;
+
+            double t, u, v;
+            if (triangle_leaf_impl::intersect(triangle, ray, t, u, v))
+            {
+                m_hit = true;
+                return false;
+            }
+        }
+
+        distance = ray.m_tmax;
+        return true;
+    }
+
+    bool hit() const
+    {
+        return m_hit;
+    }
+
+  private:
+    bool                    m_hit;
+    const TriangleTree&     m_tree;
+    const double            m_ray_time;
+    const std::uint32_t     m_ray_flags;
+};
+
+}   // namespace renderer

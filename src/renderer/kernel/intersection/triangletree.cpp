@@ -1,0 +1,870 @@
+#include "renderer/kernel/intersection/triangletree.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/intersectionfilter.h"
+#include "renderer/kernel/intersection/intersectionsettings.h"
+#include "renderer/kernel/intersection/triangleitemhandler.h"
+#include "renderer/kernel/texturing/texturecache.h"
+#include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/object/statictessellation.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/messagecontext.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/bvh/bvh_builder.h"
+#include "foundation/math/bvh/bvh_sahpartitioner.h"
+#include "foundation/math/bvh/bvh_sbvhpartitioner.h"
+#include "foundation/math/bvh/bvh_spatialbuilder.h"
+#include "foundation/math/bvh/bvh_statistics.h"
+#include "foundation/math/intersection/aabbtriangle.h"
+#include "foundation/math/transform.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/memory.h"
+#include "foundation/utility/siphash.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    typedef Stopwatch<DefaultWallclockTimer> BuildStopwatch;
+
+    // "s" after a count above 1.
+    const char* plural(const std::size_t count)
+    {
+        return count > 1 ? "s" : "";
+    }
+
+    // Where a time within the shutter falls among m motion segments: the step before it
+    // and the weight of the step after it. A time of 1 or more takes the last step.
+    struct MotionStep
+    {
+        std::size_t m_step;
+        float       m_fraction;
+    };
+
+    MotionStep find_motion_step(const double time, const std::size_t m)
+    {
+        const double s = time * static_cast<double>(m);
+        const double step = std::floor(s);
+
+        if (!(step < static_cast<double>(m)))
+            return MotionStep{ m - 1, 1.0f };
+
+        if (!(step > 0.0))
+            return MotionStep{ 0, static_cast<float>(std::max(s, 0.0)) };
+
+        return MotionStep{ static_cast<std::size_t>(step), static_cast<float>(s - step) };
+    }
+
+    template <typename T>
+    T lerp(const T& a, const T& b, const float f)
+    {
+        return a * (1.0f - f) + b * f;
+    }
+
+    AABB3f lerp(const AABB3f& a, const AABB3f& b, const float f)
+    {
+        return AABB3f(lerp(a.min, b.min, f), lerp(a.max, b.max, f));
+    }
+
+    float square_area(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2)
+    {
+        return 0.25f * square_norm(cross(v1 - v0, v2 - v0));
+    }
+
+    // The pose of the mesh's vertex at motion step k (0 is the rest pose).
+    Vector3f get_vertex_at_step(const StaticTriangleTess& tess, const std::uint32_t vertex, const std::size_t k)
+    {
+        return k == 0 ? tess.m_vertices[vertex] : tess.get_vertex_pose(vertex, k - 1);
+    }
+
+    //
+    // Appends the triangles of the assembly's mesh object instances, in assembly space, to
+    // the outputs that are not null. Static triangles of no area or not touching the
+    // tree's box are dropped; so are moving ones whose union of step boxes, or box at the
+    // build time, is flat in two axes, or whose union does not touch the tree's box.
+    // Collecting twice gives the same triangles in the same order.
+    //
+
+    template <typename AABBType>
+    void collect_triangles(
+        const TriangleTree::Arguments&      arguments,
+        const double                        time,
+        const bool                          save_temporary_memory,
+        std::vector<TriangleKey>*           keys,
+        std::vector<TriangleVertexInfo>*    vertex_infos,
+        std::vector<Vector3f>*              vertices,
+        std::vector<AABBType>*              bboxes)
+    {
+        const ObjectInstanceContainer& object_instances = arguments.m_assembly.object_instances();
+
+        std::size_t vertex_count = 0;
+
+        for (std::size_t i = 0; i < object_instances.size(); ++i)
+        {
+            const ObjectInstance& object_instance = *object_instances.get_by_index(i);
+            const Object* object = object_instance.get_object();
+
+            if (object == nullptr || !is_model(object->get_model(), MeshObjectModel))
+                continue;
+
+            const StaticTriangleTess& tess = static_cast<const MeshObject*>(object)->get_static_triangle_tess();
+            const Transformd& transform = object_instance.get_transform();
+            const std::uint32_t vis_flags = object_instance.get_vis_flags();
+            const std::size_t triangle_count = tess.m_primitives.size();
+
+            // A mesh without poses does not move, whatever its segment count says.
+            const std::size_t m = tess.has_vertex_poses() ? tess.get_motion_segment_count() : 0;
+
+            if (save_temporary_memory)
+            {
+                if (keys) keys->reserve(keys->size() + triangle_count);
+                if (vertex_infos) vertex_infos->reserve(vertex_infos->size() + triangle_count);
+                if (bboxes) bboxes->reserve(bboxes->size() + triangle_count);
+                if (vertices) vertices->reserve(vertices->size() + 3 * triangle_count * (m + 1));
+            }
+
+            for (std::size_t j = 0; j < triangle_count; ++j)
+            {
+                const Triangle& triangle = tess.m_primitives[j];
+                const std::uint32_t indices[3] = { triangle.m_v0, triangle.m_v1, triangle.m_v2 };
+
+                AABB3f bbox;
+
+                if (m == 0)
+                {
+                    const Vector3f& v0 = tess.m_vertices[triangle.m_v0];
+                    const Vector3f& v1 = tess.m_vertices[triangle.m_v1];
+                    const Vector3f& v2 = tess.m_vertices[triangle.m_v2];
+
+                    if (square_area(v0, v1, v2) == 0.0f)
+                        continue;
+
+                    const Vector3f t0 = transform.point_to_parent(v0);
+                    const Vector3f t1 = transform.point_to_parent(v1);
+                    const Vector3f t2 = transform.point_to_parent(v2);
+
+                    if (square_area(t0, t1, t2) == 0.0f)
+                        continue;
+
+                    if (!intersect(arguments.m_bbox, t0, t1, t2))
+                        continue;
+
+                    bbox = AABB3f::invalid();
+                    bbox.insert(t0);
+                    bbox.insert(t1);
+                    bbox.insert(t2);
+
+                    if (vertices)
+                    {
+                        vertices->push_back(t0);
+                        vertices->push_back(t1);
+                        vertices->push_back(t2);
+                    }
+                }
+                else
+                {
+                    std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
+                    AABB3f motion_bbox = AABB3f::invalid();
+
+                    for (std::size_t k = 0; k <= m; ++k)
+                    {
+                        for (const std::uint32_t index : indices)
+                            step_bboxes[k].insert(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                        motion_bbox.insert(step_bboxes[k]);
+                    }
+
+                    if (motion_bbox.rank() < 2 || !AABB3f::overlap(motion_bbox, arguments.m_bbox))
+                        continue;
+
+                    const MotionStep step = find_motion_step(time, m);
+                    bbox = lerp(step_bboxes[step.m_step], step_bboxes[step.m_step + 1], step.m_fraction);
+
+                    if (bbox.rank() < 2)
+                        continue;
+
+                    if (vertices)
+                    {
+                        for (std::size_t k = 0; k <= m; ++k)
+                        {
+                            for (const std::uint32_t index : indices)
+                                vertices->push_back(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                        }
+                    }
+                }
+
+                if (keys)
+                    keys->emplace_back(i, triangle.m_pa, j);
+
+                if (vertex_infos)
+                    vertex_infos->push_back(TriangleVertexInfo{ vertex_count, m, vis_flags });
+
+                if (bboxes)
+                    bboxes->push_back(AABBType(bbox));
+
+                vertex_count += 3 * (m + 1);
+            }
+        }
+    }
+
+    //
+    // Writes and sizes the leaf records of items of an ordering.
+    //
+
+    class TriangleEncoder
+    {
+      public:
+        static std::size_t compute_size(
+            const std::vector<TriangleVertexInfo>&  vertex_infos,
+            const std::vector<std::size_t>&         ordering,
+            const std::size_t                       first,
+            const std::size_t                       count)
+        {
+            std::size_t size = 0;
+
+            for (std::size_t i = 0; i < count; ++i)
+                size += 44 + 36 * vertex_infos[ordering[first + i]].m_motion_segment_count;
+
+            return size;
+        }
+
+        static void encode(
+            const std::vector<TriangleVertexInfo>&  vertex_infos,
+            const std::vector<Vector3f>&            vertices,
+            const std::vector<std::size_t>&         ordering,
+            const std::size_t                       first,
+            const std::size_t                       count,
+            MemoryWriter&                           writer)
+        {
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const TriangleVertexInfo& info = vertex_infos[ordering[first + i]];
+                const std::size_t v = info.m_vertex_index;
+
+                writer.write(static_cast<std::uint32_t>(info.m_vis_flags));
+                writer.write(static_cast<std::uint32_t>(info.m_motion_segment_count));
+
+                if (info.m_motion_segment_count == 0)
+                    writer.write(GTriangleType(vertices[v], vertices[v + 1], vertices[v + 2]));
+                else
+                {
+                    for (std::size_t k = 0; k < 3 * (info.m_motion_segment_count + 1); ++k)
+                        writer.write(vertices[v + k]);
+                }
+            }
+        }
+    };
+
+    std::size_t clamp_count(const std::size_t count)
+    {
+        return std::max<std::size_t>(count, 1);
+    }
+
+    std::string pretty_triangle_counts(const std::size_t static_count, const std::size_t moving_count)
+    {
+        return
+            pretty_uint(static_count) + " static triangle" + plural(static_count) + ", " +
+            pretty_uint(moving_count) + " moving triangle" + plural(moving_count);
+    }
+
+    // The object of an object instance, when it is a mesh.
+    const MeshObject* get_mesh(const ObjectInstance& object_instance)
+    {
+        const Object* object = object_instance.get_object();
+        return object != nullptr && is_model(object->get_model(), MeshObjectModel)
+            ? static_cast<const MeshObject*>(object)
+            : nullptr;
+    }
+}
+
+
+//
+// TriangleTree class implementation.
+//
+
+TriangleTree::Arguments::Arguments(
+    const Scene&            scene,
+    const UniqueID          triangle_tree_uid,
+    const AABB3f&           bbox,
+    const Assembly&         assembly)
+  : m_scene(scene)
+  , m_triangle_tree_uid(triangle_tree_uid)
+  , m_bbox(bbox)
+  , m_assembly(assembly)
+{
+}
+
+TriangleTree::TriangleTree(const Arguments& arguments)
+  : m_arguments(arguments)
+  , m_static_triangle_count(0)
+  , m_moving_triangle_count(0)
+{
+    const MessageContext context(
+        format("while building triangle tree for assembly \"{0}\": ", m_arguments.m_assembly.get_path()).c_str());
+
+    const ParamArray& params = m_arguments.m_assembly.get_parameters().child("acceleration_structure");
+
+    const std::string algorithm = params.get_optional<std::string>("algorithm", "bvh", { "bvh", "sbvh" }, context);
+
+    // A time of 1 takes the last motion step; times beyond the shutter are brought into it.
+    const double time = std::min(std::max(params.get_optional<double>("time", 0.5), 0.0), 1.0);
+
+    const bool save_temporary_memory = params.get_optional<bool>("save_temporary_memory", false);
+
+    BuildStopwatch stopwatch;
+    stopwatch.start();
+
+    Statistics statistics;
+
+    if (algorithm == "bvh")
+        build_bvh(params, time, save_temporary_memory, statistics);
+    else build_sbvh(params, time, save_temporary_memory, statistics);
+
+    stopwatch.measure();
+
+    statistics.insert_time("total build time", stopwatch.get_seconds());
+    statistics.insert_size("nodes alignment", std::min<std::size_t>(alignment(m_nodes.data()), 256));
+
+    LOG_DEBUG(
+        global_logger(),
+        "%s",
+        StatisticsVector::make(
+            format("triangle tree #{0} statistics", m_arguments.m_triangle_tree_uid),
+            statistics).to_string(30).c_str());
+}
+
+TriangleTree::~TriangleTree()
+{
+    LOG_INFO(
+        global_logger(),
+        "deleting triangle tree #%llu...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid));
+}
+
+std::size_t TriangleTree::get_memory_size() const
+{
+    return
+          sizeof(*this)
+        + m_nodes.capacity() * sizeof(NodeType)
+        + m_triangle_keys.capacity() * sizeof(TriangleKey)
+        + m_leaf_data.capacity() * sizeof(std::uint8_t);
+}
+
+void TriangleTree::update_non_geometry(const bool enable_intersection_filters)
+{
+    if (enable_intersection_filters &&
+        m_arguments.m_assembly.get_parameters().get_optional<bool>("enable_intersection_filters", true))
+        update_intersection_filters();
+    else delete_intersection_filters();
+}
+
+void TriangleTree::build_bvh(
+    const ParamArray&       params,
+    const double            time,
+    const bool              save_temporary_memory,
+    Statistics&             statistics)
+{
+    LOG_INFO(
+        global_logger(),
+        "collecting geometry for triangle tree #%llu from assembly \"%s\"...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        m_arguments.m_assembly.get_path().c_str());
+
+    BuildStopwatch stopwatch;
+    stopwatch.start();
+
+    std::vector<TriangleKey> keys;
+    std::vector<TriangleVertexInfo> vertex_infos;
+    std::vector<AABB3f> bboxes;
+    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, nullptr, &bboxes);
+
+    stopwatch.measure();
+    const double collection_time = stopwatch.get_seconds();
+
+    m_static_triangle_count = 0;
+    for (const TriangleVertexInfo& info : vertex_infos)
+    {
+        if (info.m_motion_segment_count == 0)
+            ++m_static_triangle_count;
+    }
+    m_moving_triangle_count = vertex_infos.size() - m_static_triangle_count;
+
+    LOG_INFO(
+        global_logger(),
+        "building triangle tree #%llu (bvh, %s)...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        pretty_triangle_counts(m_static_triangle_count, m_moving_triangle_count).c_str());
+
+    // A leaf size of 0 would leave no room for any item.
+    const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
+    const float interior_node_traversal_cost =
+        params.get_optional<float>("interior_node_traversal_cost", TriangleTreeDefaultInteriorNodeTraversalCost);
+    const float triangle_intersection_cost =
+        params.get_optional<float>("triangle_intersection_cost", TriangleTreeDefaultTriangleIntersectionCost);
+
+    typedef bvh::SAHPartitioner<std::vector<AABB3f>> Partitioner;
+    Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost);
+
+    bvh::Builder<TriangleTree, Partitioner> builder;
+    builder.build<DefaultWallclockTimer>(*this, partitioner, keys.size(), max_leaf_size);
+
+    statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
+
+    // The boxes and the vertices are never held at the same time.
+    stopwatch.start();
+    clear_release_memory(bboxes);
+
+    std::vector<Vector3f> vertices;
+    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, nullptr, nullptr, &vertices, nullptr);
+
+    const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
+
+    if (m_moving_triangle_count > 0)
+        compute_motion_bboxes(ordering, vertex_infos, vertices, 0);
+
+    store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+    stopwatch.measure();
+
+    statistics.insert_time("collection time", collection_time);
+    statistics.insert_time("partition time", builder.get_build_time());
+    statistics.insert_time("store time", stopwatch.get_seconds());
+}
+
+void TriangleTree::build_sbvh(
+    const ParamArray&       params,
+    const double            time,
+    const bool              save_temporary_memory,
+    Statistics&             statistics)
+{
+    LOG_INFO(
+        global_logger(),
+        "collecting geometry for triangle tree #%llu from assembly \"%s\"...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        m_arguments.m_assembly.get_path().c_str());
+
+    BuildStopwatch stopwatch;
+    stopwatch.start();
+
+    std::vector<TriangleKey> keys;
+    std::vector<TriangleVertexInfo> vertex_infos;
+    std::vector<Vector3f> vertices;
+    std::vector<AABB3d> bboxes;
+    collect_triangles<AABB3d>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, &vertices, &bboxes);
+
+    stopwatch.measure();
+    const double collection_time = stopwatch.get_seconds();
+
+    m_static_triangle_count = 0;
+    for (const TriangleVertexInfo& info : vertex_infos)
+    {
+        if (info.m_motion_segment_count == 0)
+            ++m_static_triangle_count;
+    }
+    m_moving_triangle_count = vertex_infos.size() - m_static_triangle_count;
+
+    LOG_INFO(
+        global_logger(),
+        "building triangle tree #%llu (sbvh, %s)...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        pretty_triangle_counts(m_static_triangle_count, m_moving_triangle_count).c_str());
+
+    const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
+    const std::size_t bin_count = clamp_count(params.get_optional<std::size_t>("bin_count", TriangleTreeDefaultBinCount));
+    const double interior_node_traversal_cost =
+        params.get_optional<float>("interior_node_traversal_cost", TriangleTreeDefaultInteriorNodeTraversalCost);
+    const double triangle_intersection_cost =
+        params.get_optional<float>("triangle_intersection_cost", TriangleTreeDefaultTriangleIntersectionCost);
+
+    TriangleItemHandler item_handler(vertex_infos, vertices, bboxes);
+
+    typedef bvh::SBVHPartitioner<TriangleItemHandler, std::vector<AABB3d>> Partitioner;
+    Partitioner partitioner(
+        item_handler, bboxes, max_leaf_size, bin_count, interior_node_traversal_cost, triangle_intersection_cost);
+
+    std::unique_ptr<Partitioner::LeafType> root_leaf = partitioner.create_root_leaf();
+    const AABB3d root_bbox = partitioner.compute_leaf_bbox(*root_leaf);
+
+    bvh::SpatialBuilder<TriangleTree, Partitioner> builder;
+    builder.build<DefaultWallclockTimer>(*this, partitioner, std::move(root_leaf), root_bbox);
+
+    statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
+
+    const std::size_t spatial_splits = partitioner.get_spatial_split_count();
+    const std::size_t object_splits = partitioner.get_object_split_count();
+    const std::size_t splits = spatial_splits + object_splits;
+    const auto share = [splits](const std::size_t count)
+    {
+        return splits > 0 ? pretty_scalar(100.0 * count / splits, 1) + "%" : std::string("n/a");
+    };
+    statistics.insert(
+        "splits",
+        "spatial " + pretty_uint(spatial_splits) + " (" + share(spatial_splits) + ")  " +
+        "object " + pretty_uint(object_splits) + " (" + share(object_splits) + ")");
+
+    stopwatch.start();
+    clear_release_memory(bboxes);
+
+    const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
+
+    if (m_moving_triangle_count > 0)
+        compute_motion_bboxes(ordering, vertex_infos, vertices, 0);
+
+    store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+    stopwatch.measure();
+
+    statistics.insert_time("collection time", collection_time);
+    statistics.insert_time("partition time", builder.get_build_time());
+    statistics.insert_time("store time", stopwatch.get_seconds());
+}
+
+std::vector<AABB3f> TriangleTree::compute_motion_bboxes(
+    const std::vector<std::size_t>&         ordering,
+    const std::vector<TriangleVertexInfo>&  vertex_infos,
+    const std::vector<Vector3f>&            vertices,
+    const std::size_t                       node_index)
+{
+    const NodeType& node = m_nodes[node_index];
+
+    if (node.is_leaf())
+    {
+        const std::size_t first = node.get_item_index();
+        const std::size_t count = node.get_item_count();
+
+        std::size_t max_segment_count = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            max_segment_count = std::max(max_segment_count, vertex_infos[ordering[first + i]].m_motion_segment_count);
+
+        const std::size_t n = max_segment_count + 1;
+        std::vector<AABB3f> bboxes(n, AABB3f::invalid());
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const TriangleVertexInfo& info = vertex_infos[ordering[first + i]];
+            const std::size_t m = info.m_motion_segment_count;
+            const Vector3f* steps = &vertices[info.m_vertex_index];
+
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                if (m == 0 || k == 0 || k == n - 1)
+                {
+                    // A static item stays at rest; a moving one ends at its last step.
+                    const std::size_t s = m == 0 || k == 0 ? 0 : m;
+                    for (std::size_t c = 0; c < 3; ++c)
+                        bboxes[k].insert(steps[3 * s + c]);
+                }
+                else
+                {
+                    const MotionStep step = find_motion_step(static_cast<double>(k) / static_cast<double>(n - 1), m);
+                    for (std::size_t c = 0; c < 3; ++c)
+                        bboxes[k].insert(lerp(steps[3 * step.m_step + c], steps[3 * (step.m_step + 1) + c], step.m_fraction));
+                }
+            }
+        }
+
+        return bboxes;
+    }
+
+    const std::size_t child_index = node.get_child_node_index();
+    const std::vector<AABB3f> left_bboxes = compute_motion_bboxes(ordering, vertex_infos, vertices, child_index);
+    const std::vector<AABB3f> right_bboxes = compute_motion_bboxes(ordering, vertex_infos, vertices, child_index + 1);
+
+    // The recursion appends no node: the reference is still good.
+    NodeType& interior = m_nodes[node_index];
+    interior.set_left_bbox_count(left_bboxes.size());
+    interior.set_right_bbox_count(right_bboxes.size());
+
+    if (left_bboxes.size() > 1)
+    {
+        interior.set_left_bbox_index(m_motion_bboxes.size());
+        for (const AABB3f& bbox : left_bboxes)
+            m_motion_bboxes.push_back(AABB3d(bbox));
+    }
+
+    if (right_bboxes.size() > 1)
+    {
+        interior.set_right_bbox_index(m_motion_bboxes.size());
+        for (const AABB3f& bbox : right_bboxes)
+            m_motion_bboxes.push_back(AABB3d(bbox));
+    }
+
+    const std::size_t n = std::max(left_bboxes.size(), right_bboxes.size());
+    std::vector<AABB3f> bboxes(n);
+
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        bboxes[k] = left_bboxes[k * left_bboxes.size() / n];
+        bboxes[k].insert(right_bboxes[k * right_bboxes.size() / n]);
+    }
+
+    return bboxes;
+}
+
+void TriangleTree::store_triangles(
+    const std::vector<std::size_t>&         ordering,
+    const std::vector<TriangleVertexInfo>&  vertex_infos,
+    const std::vector<Vector3f>&            vertices,
+    const std::vector<TriangleKey>&         keys,
+    Statistics&                             statistics)
+{
+    std::size_t leaf_count = 0;
+    std::size_t fat_leaf_count = 0;
+    std::size_t leaf_data_size = 0;
+
+    for (const NodeType& node : m_nodes)
+    {
+        if (node.is_leaf())
+        {
+            const std::size_t size =
+                TriangleEncoder::compute_size(vertex_infos, ordering, node.get_item_index(), node.get_item_count());
+
+            ++leaf_count;
+
+            if (size <= MaxRecordsInNode)
+                ++fat_leaf_count;
+            else leaf_data_size += size;
+        }
+    }
+
+    m_triangle_keys.reserve(ordering.size());
+    m_leaf_data.resize(leaf_data_size);
+
+    std::size_t leaf_data_offset = 0;
+
+    for (NodeType& node : m_nodes)
+    {
+        if (node.is_interior())
+            continue;
+
+        const std::size_t first = node.get_item_index();
+        const std::size_t count = node.get_item_count();
+
+        node.set_item_index(m_triangle_keys.size());
+        for (std::size_t i = 0; i < count; ++i)
+            m_triangle_keys.push_back(keys[ordering[first + i]]);
+
+        const std::size_t size = TriangleEncoder::compute_size(vertex_infos, ordering, first, count);
+        std::uint8_t* user_data = &node.get_user_data<std::uint8_t>();
+
+        if (size <= MaxRecordsInNode)
+        {
+            MemoryWriter writer(user_data);
+            writer.write(RecordsInNode);
+            TriangleEncoder::encode(vertex_infos, vertices, ordering, first, count, writer);
+        }
+        else
+        {
+            MemoryWriter(user_data).write(static_cast<std::uint32_t>(leaf_data_offset));
+
+            MemoryWriter writer(m_leaf_data.data() + leaf_data_offset);
+            TriangleEncoder::encode(vertex_infos, vertices, ordering, first, count, writer);
+            leaf_data_offset += size;
+        }
+    }
+
+    statistics.insert_percent("fat leaves", fat_leaf_count, leaf_count);
+}
+
+
+//
+// Intersection filters.
+//
+
+namespace
+{
+    // What a filter is made of: an object and the front materials of its instance.
+    struct FilterKey
+    {
+        const Object*   m_object;
+        MaterialArray   m_materials;
+
+        bool operator<(const FilterKey& rhs) const
+        {
+            if (m_object != rhs.m_object)
+                return std::less<const Object*>()(m_object, rhs.m_object);
+
+            if (m_materials.size() != rhs.m_materials.size())
+                return m_materials.size() < rhs.m_materials.size();
+
+            for (std::size_t i = 0; i < m_materials.size(); ++i)
+            {
+                if (m_materials[i] != rhs.m_materials[i])
+                    return std::less<const Material*>()(m_materials[i], rhs.m_materials[i]);
+            }
+
+            return false;
+        }
+
+        bool has_alpha_map() const
+        {
+            if (m_object->get_uncached_alpha_map() != nullptr)
+                return true;
+
+            for (std::size_t i = 0; i < m_materials.size(); ++i)
+            {
+                if (m_materials[i] != nullptr && m_materials[i]->get_uncached_alpha_map() != nullptr)
+                    return true;
+            }
+
+            return false;
+        }
+
+        std::uint64_t hash() const
+        {
+            std::uint64_t h = m_object->compute_signature();
+
+            for (std::size_t i = 0; i < m_materials.size(); ++i)
+            {
+                if (m_materials[i] != nullptr)
+                {
+                    const std::uint64_t words[2] = { h, m_materials[i]->compute_signature() };
+                    h = siphash24(words, sizeof(words), 0, 0);
+                }
+            }
+
+            return h;
+        }
+    };
+}
+
+void TriangleTree::update_intersection_filters()
+{
+    const ObjectInstanceContainer& object_instances = m_arguments.m_assembly.object_instances();
+
+    // The keys of the mesh object instances; instances of equal keys share one.
+    std::set<FilterKey> filter_keys;
+    std::vector<std::pair<std::size_t, const FilterKey*>> instance_keys;
+
+    for (std::size_t i = 0; i < object_instances.size(); ++i)
+    {
+        const ObjectInstance& object_instance = *object_instances.get_by_index(i);
+        const MeshObject* mesh = get_mesh(object_instance);
+
+        if (mesh != nullptr)
+        {
+            const auto inserted = filter_keys.insert(FilterKey{ mesh, object_instance.get_front_materials() });
+            instance_keys.emplace_back(i, &*inserted.first);
+        }
+    }
+
+    std::set<std::uint64_t> hashes;
+
+    {
+        TextureStore texture_store(m_arguments.m_scene);
+        TextureCache texture_cache(texture_store);
+
+        for (const FilterKey& key : filter_keys)
+        {
+            const std::uint64_t hash = key.hash();
+            hashes.insert(hash);
+
+            if (!key.has_alpha_map())
+                continue;
+
+            const auto existing = m_intersection_filters_repository.find(hash);
+
+            if (existing != m_intersection_filters_repository.end())
+            {
+                existing->second->update(*key.m_object, key.m_materials, texture_cache);
+
+                LOG_DEBUG(
+                    global_logger(),
+                    "updated intersection filter with filter key hash 0x%llx.",
+                    static_cast<unsigned long long>(hash));
+            }
+            else
+            {
+                std::unique_ptr<IntersectionFilter> filter(
+                    new IntersectionFilter(*key.m_object, key.m_materials, texture_cache));
+
+                if (filter->has_alpha_masks())
+                {
+                    LOG_DEBUG(
+                        global_logger(),
+                        "created intersection filter for object \"%s\" with %zu material%s "
+                        "(masks: %s, uvs: %s, filter key hash: 0x%llx).",
+                        key.m_object->get_path().c_str(),
+                        key.m_materials.size(),
+                        plural(key.m_materials.size()),
+                        pretty_size(filter->get_masks_memory_size()).c_str(),
+                        pretty_size(filter->get_uv_memory_size()).c_str(),
+                        static_cast<unsigned long long>(hash));
+
+                    m_intersection_filters_repository[hash] = std::move(filter);
+                }
+            }
+        }
+    }
+
+    // Filters that no key has any more.
+    for (auto i = m_intersection_filters_repository.begin(); i != m_intersection_filters_repository.end(); )
+    {
+        if (hashes.count(i->first) == 0)
+        {
+            LOG_DEBUG(
+                global_logger(),
+                "deleted intersection filter with filter key hash 0x%llx.",
+                static_cast<unsigned long long>(i->first));
+
+            i = m_intersection_filters_repository.erase(i);
+        }
+        else ++i;
+    }
+
+    m_intersection_filters.clear();
+
+    // Without filters the leaf visitors need not look for them.
+    if (!instance_keys.empty() && !m_intersection_filters_repository.empty())
+    {
+        m_intersection_filters.assign(instance_keys.back().first + 1, nullptr);
+
+        for (const auto& instance_key : instance_keys)
+        {
+            const auto filter = m_intersection_filters_repository.find(instance_key.second->hash());
+            if (filter != m_intersection_filters_repository.end())
+                m_intersection_filters[instance_key.first] = filter->second.get();
+        }
+    }
+}
+
+void TriangleTree::delete_intersection_filters()
+{
+    m_intersection_filters_repository.clear();
+    m_intersection_filters.clear();
+}
+
+
+//
+// TriangleTreeFactory class implementation.
+//
+
+TriangleTreeFactory::TriangleTreeFactory(const TriangleTree::Arguments& arguments)
+  : m_arguments(arguments)
+{
+}
+
+std::unique_ptr<TriangleTree> TriangleTreeFactory::create()
+{
+    return std::unique_ptr<TriangleTree>(new TriangleTree(m_arguments));
+}
+
+}   // namespace renderer

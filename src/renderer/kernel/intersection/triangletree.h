@@ -1,0 +1,195 @@
+#pragma once
+
+#include "foundation/math/aabb.h"
+#include "foundation/math/bvh/bvh_node.h"
+#include "foundation/math/bvh/bvh_tree.h"
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/alignedvector.h"
+#include "foundation/utility/lazy.h"
+#include "foundation/utility/uid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace foundation { class Statistics; }
+namespace renderer { class Assembly; }
+namespace renderer { class IntersectionFilter; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Scene; }
+
+namespace renderer
+{
+
+// A static triangle as its first vertex and its two edges from it.
+typedef foundation::TriangleMT<float> GTriangleType;
+
+// The identity of one triangle reference in a leaf.
+class TriangleKey
+{
+  public:
+    std::uint32_t   m_object_instance_index;    // among the assembly's object instances
+    std::uint16_t   m_triangle_pa;              // the material slot, its low 16 bits
+    std::uint32_t   m_triangle_index;           // in its mesh's static tessellation
+
+    TriangleKey() = default;
+
+    TriangleKey(
+        const std::size_t   object_instance_index,
+        const std::size_t   triangle_pa,
+        const std::size_t   triangle_index)
+      : m_object_instance_index(static_cast<std::uint32_t>(object_instance_index))
+      , m_triangle_pa(static_cast<std::uint16_t>(triangle_pa))
+      , m_triangle_index(static_cast<std::uint32_t>(triangle_index))
+    {
+    }
+};
+
+// A collected triangle's vertices and visibility, during a build.
+class TriangleVertexInfo
+{
+  public:
+    std::size_t     m_vertex_index;             // of its first vertex in the collected vertices
+    std::size_t     m_motion_segment_count;     // 0 for a static triangle
+    std::uint32_t   m_vis_flags;                // of its object instance
+};
+
+
+//
+// The acceleration structure of the triangles of one assembly's mesh object instances,
+// taken to the assembly's space: a hierarchy of double-precision boxes built by the
+// surface area heuristic ("bvh") or with spatial splits ("sbvh"), as the assembly's
+// "acceleration_structure" parameters say, whose leaves hold their triangles encoded.
+//
+// Leaf encoding: one record per item, back to back in item order, host byte order:
+// the visibility flags of the triangle's object instance (32 bits), its motion segment
+// count m (32 bits), then for m = 0 the triangle as a GTriangleType, for m > 0 the three
+// vertices of each of the m + 1 motion steps, in single precision: 44 bytes for a static
+// triangle, 44 + 36 m for a moving one. A leaf's user data starts with a 32-bit offset
+// of its records in m_leaf_data, or all ones when they follow in the node itself, from
+// byte 4: the records of up to 92 bytes live there.
+//
+// The tree is complete when its constructor returns, which the settings never fail (each
+// problem is logged and the default used); only the intersection filters change later,
+// through update_non_geometry(), between renders. Built by one thread, under the lock of
+// its lazy holder; then read by any number of rendering threads without locks.
+//
+
+class TriangleTree
+  : public foundation::bvh::Tree<foundation::AlignedVector<foundation::bvh::Node<foundation::AABB3d>>>
+{
+  public:
+    struct Arguments
+    {
+        const Scene&            m_scene;
+        foundation::UniqueID    m_triangle_tree_uid;    // printed after "#" in messages
+        foundation::AABB3f      m_bbox;                 // triangles not touching it are not stored
+        const Assembly&         m_assembly;
+
+        Arguments(
+            const Scene&                scene,
+            const foundation::UniqueID  triangle_tree_uid,
+            const foundation::AABB3f&   bbox,
+            const Assembly&             assembly);
+    };
+
+    // The user data of a leaf whose records follow in the node.
+    static constexpr std::uint32_t RecordsInNode = 0xFFFFFFFFu;
+
+    // The most bytes of records that a node holds.
+    static constexpr std::size_t MaxRecordsInNode = NodeType::UserDataSize - sizeof(std::uint32_t);
+
+    const Arguments                 m_arguments;
+    std::size_t                     m_static_triangle_count;
+    std::size_t                     m_moving_triangle_count;
+    std::vector<TriangleKey>        m_triangle_keys;
+    std::vector<std::uint8_t>       m_leaf_data;
+
+    // The filters by filter key hash, and the one of each object instance (or null).
+    std::map<std::uint64_t, std::unique_ptr<IntersectionFilter>>    m_intersection_filters_repository;
+    std::vector<const IntersectionFilter*>                          m_intersection_filters;
+
+    explicit TriangleTree(const Arguments& arguments);
+
+    ~TriangleTree();
+
+    // The tree object, its nodes, keys and leaf data.
+    std::size_t get_memory_size() const;
+
+    // Refreshes the intersection filters, or removes them unless they are enabled both
+    // by the caller and by the assembly's "enable_intersection_filters".
+    void update_non_geometry(const bool enable_intersection_filters);
+
+    // The first record of a leaf.
+    const std::uint8_t* get_leaf_records(const NodeType& leaf) const;
+
+  private:
+    void build_bvh(
+        const ParamArray&           params,
+        const double                time,
+        const bool                  save_temporary_memory,
+        foundation::Statistics&     statistics);
+
+    void build_sbvh(
+        const ParamArray&           params,
+        const double                time,
+        const bool                  save_temporary_memory,
+        foundation::Statistics&     statistics);
+
+    // The motion boxes of the node's subtree at evenly spaced times, after filling the
+    // motion box references of its interior nodes.
+    std::vector<foundation::AABB3f> compute_motion_bboxes(
+        const std::vector<std::size_t>&         ordering,
+        const std::vector<TriangleVertexInfo>&  vertex_infos,
+        const std::vector<foundation::Vector3f>& vertices,
+        const std::size_t                       node_index);
+
+    // Puts the keys in leaf order and encodes the leaves.
+    void store_triangles(
+        const std::vector<std::size_t>&         ordering,
+        const std::vector<TriangleVertexInfo>&  vertex_infos,
+        const std::vector<foundation::Vector3f>& vertices,
+        const std::vector<TriangleKey>&         keys,
+        foundation::Statistics&                 statistics);
+
+    void update_intersection_filters();
+    void delete_intersection_filters();
+};
+
+
+//
+// Builds triangle trees for the lazy holders of the assembly tree.
+//
+
+class TriangleTreeFactory
+  : public foundation::ILazyFactory<TriangleTree>
+{
+  public:
+    explicit TriangleTreeFactory(const TriangleTree::Arguments& arguments);
+
+    std::unique_ptr<TriangleTree> create() override;
+
+  private:
+    const TriangleTree::Arguments m_arguments;
+};
+
+
+//
+// TriangleTree class implementation.
+//
+
+inline const std::uint8_t* TriangleTree::get_leaf_records(const NodeType& leaf) const
+{
+    const std::uint8_t* user_data = &leaf.get_user_data<std::uint8_t>();
+
+    std::uint32_t offset;
+    std::memcpy(&offset, user_data, sizeof(offset));
+
+    return offset == RecordsInNode ? user_data + sizeof(offset) : m_leaf_data.data() + offset;
+}
+
+}   // namespace renderer

@@ -1,0 +1,336 @@
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/intersectiontestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/sphereobject.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/volume/volume.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
+
+#include "foundation/math/transform.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/test.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+using namespace renderer;
+
+TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
+{
+    using intersection_test::make_mesh;
+    using intersection_test::make_ray;
+    using intersection_test::SceneTracer;
+
+    // The three ray tracing kernels.
+    enum Kernel { BVH, SBVH, Embree };
+    const Kernel Kernels[] = { BVH, SBVH, Embree };
+    const char* KernelNames[] = { "bvh", "sbvh", "embree" };
+
+    Transformd translation(const Vector3d& t)
+    {
+        return scene_test::make_scaling_and_translation(1.0, t);
+    }
+
+    ParamArray assembly_params(const Kernel kernel)
+    {
+        ParamArray params;
+        params.push("acceleration_structure").insert("algorithm", kernel == SBVH ? "sbvh" : "bvh");
+        return params;
+    }
+
+    //
+    // Two assemblies. "static" holds a unit square at z = 0 ("quad_top"), the same square at
+    // z = -1 ("quad_low") and a sphere of radius 0.25 at (0.5, 0.5, 3) ("ball"); it is
+    // instanced as is ("static_a") and scaled by 2 and moved to x = 5 ("static_b", which
+    // shadow rays do not see). "moving" holds the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0)
+    // and the triangle (3, 0, 0), (4, 0, 0), (3, 1, 0) rising by 1 over the shutter; its
+    // instance ("moving_inst") goes from x = 10 to x = 10, y = 2 over the shutter.
+    //
+
+    struct TracingScene
+      : public TestSceneBase
+    {
+        explicit TracingScene(const Kernel kernel)
+        {
+            auto_release_ptr<Assembly> static_assembly = AssemblyFactory().create("static", assembly_params(kernel));
+            static_assembly->objects().insert(auto_release_ptr<Object>(make_mesh("quad", intersection_test::square_vertices()).release()));
+            static_assembly->objects().insert(SphereObjectFactory().create("ball", ParamArray().insert("radius", 0.25)));
+            static_assembly->object_instances().insert(scene_test::make_object_instance("quad_top", "quad"));
+            static_assembly->object_instances().insert(
+                scene_test::make_object_instance(
+                    "quad_low", "quad", StringDictionary(), StringDictionary(), ParamArray(), translation(Vector3d(0.0, 0.0, -1.0))));
+            static_assembly->object_instances().insert(
+                scene_test::make_object_instance(
+                    "ball_inst", "ball", StringDictionary(), StringDictionary(), ParamArray(), translation(Vector3d(0.5, 0.5, 3.0))));
+            m_scene.assemblies().insert(static_assembly);
+
+            auto_release_ptr<Assembly> moving_assembly = AssemblyFactory().create("moving", assembly_params(kernel));
+            moving_assembly->objects().insert(
+                auto_release_ptr<Object>(
+                    make_mesh("tri", { Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f) }).release()));
+            moving_assembly->objects().insert(
+                auto_release_ptr<Object>(
+                    make_mesh(
+                        "rising",
+                        { Vector3f(3.0f, 0.0f, 0.0f), Vector3f(4.0f, 0.0f, 0.0f), Vector3f(3.0f, 1.0f, 0.0f) },
+                        {},
+                        { Vector3f(0.0f, 0.0f, 1.0f) }).release()));
+            moving_assembly->object_instances().insert(scene_test::make_object_instance("tri_inst", "tri"));
+            moving_assembly->object_instances().insert(scene_test::make_object_instance("rising_inst", "rising"));
+            m_scene.assemblies().insert(moving_assembly);
+
+            m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("static_a", ParamArray(), "static"));
+
+            ParamArray unshadowed;
+            unshadowed.push("visibility").insert("shadow", false);
+            auto_release_ptr<AssemblyInstance> static_b = AssemblyInstanceFactory::create("static_b", unshadowed, "static");
+            static_b->transform_sequence().set_transform(0.0f, scene_test::make_scaling_and_translation(2.0, Vector3d(5.0, 0.0, 0.0)));
+            m_scene.assembly_instances().insert(static_b);
+
+            auto_release_ptr<AssemblyInstance> moving = AssemblyInstanceFactory::create("moving_inst", ParamArray(), "moving");
+            moving->transform_sequence().set_transform(0.0f, translation(Vector3d(10.0, 0.0, 0.0)));
+            moving->transform_sequence().set_transform(1.0f, translation(Vector3d(10.0, 2.0, 0.0)));
+            m_scene.assembly_instances().insert(moving);
+        }
+    };
+
+    struct HitRow
+    {
+        const char*                 m_name;
+        Vector3d                    m_org;
+        Vector3d                    m_dir;
+        float                       m_time;
+        const char*                 m_instance;             // null for a miss
+        double                      m_distance;
+        std::size_t                 m_object_instance_index;
+        std::size_t                 m_primitive_index;
+        Vector2f                    m_bary;
+        ShadingPoint::PrimitiveType m_type;
+    };
+
+    const Vector3d Down(0.0, 0.0, -2.0);
+    const ShadingPoint::PrimitiveType Triangle = ShadingPoint::PrimitiveTriangle;
+
+    const HitRow HitRows[] =
+    {
+        { "first triangle",         Vector3d(0.75, 0.25, 5.0),  Down, 0.0f,  "static_a",    2.5,  0, 0, Vector2f(0.5f, 0.25f), Triangle },
+        { "second triangle",        Vector3d(0.25, 0.75, 5.0),  Down, 0.0f,  "static_a",    2.5,  0, 1, Vector2f(0.25f, 0.5f), Triangle },
+        { "lower square from below", Vector3d(0.75, 0.25, -5.0), -Down, 0.0f, "static_a",    2.0,  1, 0, Vector2f(0.5f, 0.25f), Triangle },
+        { "scaled instance",        Vector3d(6.5, 0.5, 5.0),    Down, 0.0f,  "static_b",    2.5,  0, 0, Vector2f(0.5f, 0.25f), Triangle },
+        { "sphere",                 Vector3d(0.5, 0.5, 5.0),    Down, 0.0f,  "static_a",    0.875, 2, 0, Vector2f(-0.25f, 0.5f), ShadingPoint::PrimitiveProceduralSurface },
+        { "scaled sphere",          Vector3d(6.0, 1.0, 10.0),   Down, 0.0f,  "static_b",    1.75, 2, 0, Vector2f(-0.25f, 0.5f), ShadingPoint::PrimitiveProceduralSurface },
+        { "moving instance",        Vector3d(10.25, 1.25, 5.0), Down, 0.5f,  "moving_inst", 2.5,  0, 0, Vector2f(0.25f, 0.25f), Triangle },
+        { "moving instance before", Vector3d(10.25, 1.25, 5.0), Down, 0.0f,  nullptr,       0.0,  0, 0, Vector2f(0.0f), Triangle },
+        { "rising triangle",        Vector3d(13.25, 1.25, 5.0), Down, 0.5f,  "moving_inst", 2.25, 1, 0, Vector2f(0.25f, 0.25f), Triangle },
+        { "rising triangle at end", Vector3d(13.25, 2.25, 5.0), Down, 1.0f,  "moving_inst", 2.0,  1, 0, Vector2f(0.25f, 0.25f), Triangle },
+        { "nothing",                Vector3d(100.0, 100.0, 5.0), Down, 0.0f, nullptr,       0.0,  0, 0, Vector2f(0.0f), Triangle },
+    };
+
+    // Embree works in single precision.
+    const double Eps = 1.0e-5;
+
+    TEST_CASE(Trace_GivenSceneOfInstancedAndMovingAssemblies_FindsTheSameHitsWithEveryKernel)
+    {
+        for (const Kernel kernel : Kernels)
+        {
+            TracingScene scene(kernel);
+            const SceneTracer tracer(scene, kernel == Embree);
+
+            for (const HitRow& row : HitRows)
+            {
+                const ShadingRay ray = make_ray(row.m_org, row.m_dir, 1.0e10, VisibilityFlags::CameraRay, row.m_time);
+                const ShadingPoint shading_point = tracer.trace(ray);
+                const bool probed = tracer.trace_probe(ray);
+
+                const std::string context = std::string(KernelNames[kernel]) + ": " + row.m_name;
+
+                if (row.m_instance == nullptr)
+                {
+                    EXPECT_EQ(context + " miss", context + (shading_point.hit_surface() ? " hit" : " miss"));
+                    EXPECT_EQ(context + " miss", context + (probed ? " hit" : " miss"));
+                    continue;
+                }
+
+                ASSERT_EQ(context + " hit", context + (shading_point.hit_surface() ? " hit" : " miss"));
+                EXPECT_EQ(context + " hit", context + (probed ? " hit" : " miss"));
+                EXPECT_EQ(row.m_type, shading_point.get_primitive_type());
+                EXPECT_FEQ_EPS(row.m_distance, shading_point.get_distance(), Eps);
+                EXPECT_EQ(std::string(row.m_instance), shading_point.get_assembly_instance().get_name());
+                EXPECT_EQ(row.m_object_instance_index, shading_point.get_object_instance_index());
+                EXPECT_EQ(row.m_primitive_index, shading_point.get_primitive_index());
+                EXPECT_FEQ_EPS(row.m_bary, shading_point.get_bary(), 1.0e-4f);
+                EXPECT_FEQ_EPS(row.m_org + row.m_distance * row.m_dir, shading_point.get_point(), 1.0e-4);
+            }
+        }
+    }
+
+    TEST_CASE(Trace_GivenRayTypeThatAnInstanceDoesNotSee_PassesThroughIt)
+    {
+        for (const Kernel kernel : Kernels)
+        {
+            TracingScene scene(kernel);
+            const SceneTracer tracer(scene, kernel == Embree);
+
+            const ShadingRay camera_ray = make_ray(Vector3d(6.5, 0.5, 5.0), Down, 1.0e10, VisibilityFlags::CameraRay);
+            const ShadingRay shadow_ray = make_ray(Vector3d(6.5, 0.5, 5.0), Down, 1.0e10, VisibilityFlags::ShadowRay);
+
+            EXPECT_TRUE(tracer.trace(camera_ray).hit_surface());
+            EXPECT_TRUE(tracer.trace_probe(camera_ray));
+            EXPECT_FALSE(tracer.trace(shadow_ray).hit_surface());
+            EXPECT_FALSE(tracer.trace_probe(shadow_ray));
+        }
+    }
+
+    TEST_CASE(Trace_GivenRayLeavingASurfacePoint_NeverHitsThatSurfaceAgain)
+    {
+        for (const Kernel kernel : Kernels)
+        {
+            TracingScene scene(kernel);
+            const SceneTracer tracer(scene, kernel == Embree);
+
+            // Hits on the top square of both static instances.
+            const Vector3d origins[] = { Vector3d(0.2, 0.8, 5.0), Vector3d(6.3, 1.6, 5.0) };
+
+            for (const Vector3d& origin : origins)
+            {
+                const ShadingPoint parent = tracer.trace(make_ray(origin, Down));
+                ASSERT_EQ(0, parent.get_object_instance_index());
+
+                // Onwards through the square, then back up.
+                const ShadingPoint below = tracer.trace(make_ray(parent.get_point(), Vector3d(0.0, 0.0, -1.0)), &parent);
+                ASSERT_TRUE(below.hit_surface());
+                EXPECT_EQ(1, below.get_object_instance_index());
+
+                const ShadingPoint above = tracer.trace(make_ray(parent.get_point(), Vector3d(0.1, 0.0, 1.0)), &parent);
+                EXPECT_FALSE(above.hit_surface());
+                EXPECT_FALSE(tracer.trace_probe(make_ray(parent.get_point(), Vector3d(0.1, 0.0, 1.0), 1.0), &parent));
+            }
+        }
+    }
+
+    class TestVolume
+      : public Volume
+    {
+      public:
+        TestVolume()
+          : Volume("volume", ParamArray())
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        const char* get_model() const override
+        {
+            return "test_volume";
+        }
+
+        bool is_homogeneous() const override
+        {
+            return true;
+        }
+    };
+
+    TEST_CASE(Trace_GivenMissInsideMediumWithVolume_GivesVolumePoint)
+    {
+        TracingScene scene(BVH);
+        Assembly& assembly = *scene.m_scene.assemblies().get_by_name("static");
+
+        Volume* volume = new TestVolume();
+        assembly.volumes().insert(auto_release_ptr<Volume>(volume));
+        scene_test::TestMaterial* material = new scene_test::TestMaterial("material");
+        material->with_volume(*volume);
+        assembly.materials().insert(auto_release_ptr<Material>(material));
+
+        const SceneTracer tracer(scene, false);
+
+        const ShadingRay outside = make_ray(Vector3d(100.0, 100.0, 5.0), Down, 3.0);
+        ShadingRay inside = outside;
+        inside.add_medium(outside, assembly.object_instances().get_by_index(0), material, 1.5f);
+
+        const ShadingPoint miss = tracer.trace(outside);
+        EXPECT_EQ(ShadingPoint::PrimitiveNone, miss.get_primitive_type());
+
+        ShadingPoint volume_point;
+        EXPECT_FALSE(tracer.intersector().trace(inside, volume_point));
+        EXPECT_EQ(ShadingPoint::PrimitiveVolume, volume_point.get_primitive_type());
+        EXPECT_EQ(3.0, volume_point.get_distance());
+    }
+
+    TEST_CASE(Trace_ReportingSelfIntersections_WarnsOnceAndKeepsTheHit)
+    {
+        TracingScene scene(BVH);
+        Assembly& assembly = *scene.m_scene.assemblies().get_by_name("static");
+
+        // An instance that biases rays along the normal by nothing: rays start on it.
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "unbiased", "quad", StringDictionary(), StringDictionary(),
+                ParamArray().insert("ray_bias_method", "normal"), translation(Vector3d(0.0, 5.0, 0.0))));
+
+        SceneTracer tracer(scene, false);
+        TraceContext& trace_context = tracer.trace_context();
+        TextureStore texture_store(scene.m_scene);
+        TextureCache texture_cache(texture_store);
+        const Intersector reporting(trace_context, texture_cache, true);
+
+        ShadingPoint parent;
+        ASSERT_TRUE(reporting.trace(make_ray(Vector3d(0.5, 5.25, 5.0), Down), parent));
+        ASSERT_EQ(3, parent.get_object_instance_index());
+
+        // From just above the surface, back down onto the same triangle.
+        const ShadingRay ray = make_ray(parent.get_point() + Vector3d(0.0, 0.0, 1.0e-3), Vector3d(0.0, 0.0, -1.0));
+
+        global_log_test::CapturedGlobalLog log;
+        ShadingPoint shading_point;
+        EXPECT_TRUE(reporting.trace(ray, shading_point, &parent));
+        EXPECT_EQ(parent.get_primitive_index(), shading_point.get_primitive_index());
+        EXPECT_TRUE(log.contains("warning: self-intersection detected, distance 1.000000e-03."));
+    }
+
+    TEST_CASE(GetStatistics_OfIdleIntersector_ShowsNoRays)
+    {
+        TracingScene scene(BVH);
+        const SceneTracer tracer(scene, false);
+
+        const std::string text = tracer.intersector().get_statistics().to_string();
+
+        EXPECT_TRUE(text.find("intersection statistics:") != std::string::npos);
+        EXPECT_TRUE(text.find("0 (n/a)") != std::string::npos);
+        EXPECT_TRUE(text.find("triangle tree access cache statistics:") != std::string::npos);
+    }
+
+    TEST_CASE(GetStatistics_CountsShadingAndProbeRays)
+    {
+        TracingScene scene(BVH);
+        const SceneTracer tracer(scene, false);
+
+        tracer.trace(make_ray(Vector3d(0.75, 0.25, 5.0), Down));
+        tracer.trace_probe(make_ray(Vector3d(0.75, 0.25, 5.0), Down));
+        tracer.trace_probe(make_ray(Vector3d(0.75, 0.25, 5.0), Down));
+        tracer.trace_probe(make_ray(Vector3d(0.75, 0.25, 5.0), Down));
+
+        const std::string text = tracer.intersector().get_statistics().to_string();
+
+        EXPECT_TRUE(text.find("1 (25.0%)") != std::string::npos);
+        EXPECT_TRUE(text.find("3 (75.0%)") != std::string::npos);
+    }
+}
