@@ -21,14 +21,17 @@ class ShaderGroup
     std::string             m_name;
     std::vector<ustring>    m_closures_needed;
     std::vector<ustring>    m_globals_needed;
+    ClosureColor*           m_closure_tree = nullptr;
 };
 
 namespace
 {
+    // What groups of one name stand for in place of shader code.
     struct Needs
     {
         std::vector<ustring>    m_closures;
         std::vector<ustring>    m_globals;
+        ClosureColor*           m_closure_tree = nullptr;
     };
 
     // Writes the integer into val when type asks for one.
@@ -106,6 +109,7 @@ ShaderGroupRef ShadingSystem::ShaderGroupBegin(string_view groupname)
     {
         m_impl->m_open_group->m_closures_needed = i->second.m_closures;
         m_impl->m_open_group->m_globals_needed = i->second.m_globals;
+        m_impl->m_open_group->m_closure_tree = i->second.m_closure_tree;
     }
 
     return m_impl->m_open_group;
@@ -214,9 +218,9 @@ void ShadingSystem::release_context(ShadingContext* ctx)
 
 bool ShadingSystem::execute(ShadingContext& ctx, ShaderGroup& group, ShaderGlobals& globals, bool run)
 {
-    // A group that built has no layers, hence no closures.
+    // A group that built has no layers: it leaves the tree it stands for, none by default.
     globals.context = &ctx;
-    globals.Ci = nullptr;
+    globals.Ci = group.m_closure_tree;
     return true;
 }
 
@@ -238,6 +242,11 @@ void ShadingSystem::standin_set_group_needs(
     Needs& needs = m_impl->m_needs[std::string(groupname)];
     needs.m_closures = closures;
     needs.m_globals = globals;
+}
+
+void ShadingSystem::standin_set_group_closure_tree(string_view groupname, ClosureColor* ci)
+{
+    m_impl->m_needs[std::string(groupname)].m_closure_tree = ci;
 }
 
 }   // namespace OSL

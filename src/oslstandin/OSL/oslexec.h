@@ -92,11 +92,13 @@ class ShadingSystem
     TextureSystem* texturesys() const;
 
     // Stand-in only: the closure and global names that groups of that name report as
-    // needed from their next ShaderGroupBegin() on.
+    // needed, and the closure tree (not owned) that executing them leaves in Ci, from
+    // their next ShaderGroupBegin() on.
     void standin_set_group_needs(
         string_view                 groupname,
         const std::vector<ustring>& closures,
         const std::vector<ustring>& globals);
+    void standin_set_group_closure_tree(string_view groupname, ClosureColor* ci);
 
   private:
     struct Impl;

@@ -15,4 +15,10 @@ class IAbortSwitch
     virtual bool is_aborted() const = 0;
 };
 
+// True when there is a switch and it is set.
+inline bool is_aborted(const IAbortSwitch* abort_switch)
+{
+    return abort_switch != nullptr && abort_switch->is_aborted();
+}
+
 }   // namespace foundation

@@ -1,6 +1,14 @@
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 
+#include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+
+#include <OSL/oslexec.h>
+
+#include <cassert>
 
 using namespace foundation;
 
@@ -22,6 +30,84 @@ OSLShaderGroupExec::~OSLShaderGroupExec()
 
     if (m_osl_thread_info != nullptr)
         m_osl_shading_system.destroy_thread_info(m_osl_thread_info);
+}
+
+void OSLShaderGroupExec::execute_shading(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    do_execute(shader_group, shading_point, shading_point.get_ray().m_flags);
+}
+
+void OSLShaderGroupExec::execute_subsurface(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::SubsurfaceRay);
+}
+
+void OSLShaderGroupExec::execute_transparency(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    Alpha&                  alpha) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::TransparencyRay);
+    process_transparency_tree(shading_point.get_osl_shader_globals().Ci, alpha);
+}
+
+void OSLShaderGroupExec::execute_shadow(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    Alpha&                  alpha) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::ShadowRay);
+    process_transparency_tree(shading_point.get_osl_shader_globals().Ci, alpha);
+}
+
+void OSLShaderGroupExec::execute_transparency_and_matte(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::TransparencyRay);
+}
+
+void OSLShaderGroupExec::execute_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::LightRay);
+}
+
+void OSLShaderGroupExec::execute_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    do_execute(shader_group, shading_point, VisibilityFlags::NPRRay);
+}
+
+Color3f OSLShaderGroupExec::execute_background(
+    const ShaderGroup&      shader_group,
+    const Vector3f&         direction) const
+{
+    assert(shader_group.is_valid());
+
+    // A direction and nothing else: no point, normal, time or derivative.
+    OSL::ShaderGlobals sg = OSL::ShaderGlobals();
+    sg.I = OSL::Vec3(direction[0], direction[1], direction[2]);
+    sg.renderer = m_osl_shading_system.renderer();
+    sg.raytype = VisibilityFlags::CameraRay;
+
+    m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
+
+    return process_background_tree(sg.Ci);
+}
+
+void OSLShaderGroupExec::do_execute(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    const std::uint32_t     ray_type) const
+{
+    assert(shader_group.is_valid());
+
+    shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_osl_shading_system.renderer());
+
+    // What OSL answers is not used: the closure tree is the globals' Ci.
+    m_osl_shading_system.execute(
+        *m_osl_shading_context,
+        shader_group.osl_shader_group(),
+        shading_point.get_osl_shader_globals());
 }
 
 }   // namespace renderer

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "renderer/global/globaltypes.h"
+
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/image/color.h"
+#include "foundation/math/vector.h"
+
+#include <cstdint>
 
 namespace foundation { class Arena; }
 namespace OSL { class PerThreadInfo; }
 namespace OSL { class ShadingContext; }
 namespace renderer { class OSLShadingSystem; }
+namespace renderer { class ShaderGroup; }
+namespace renderer { class ShadingPoint; }
 
 namespace renderer
 {
@@ -15,6 +23,10 @@ namespace renderer
 // state and context on the render device's shared shading system, and the thread's arena
 // for what it builds from closure trees. Made with the thread's shading context and never
 // shared; the shading system and the arena must outlive it.
+//
+// Each operation runs a valid group at a surface point for one purpose, with the ray
+// type of that purpose, and leaves the group's closure tree in the point's shader
+// globals or reduces it at once.
 //
 
 class OSLShaderGroupExec
@@ -28,11 +40,44 @@ class OSLShaderGroupExec
     OSLShadingSystem& get_osl_shading_system() const;
     OSL::ShadingContext* get_osl_shading_context() const;
 
+    // With the ray type of the point's ray.
+    void execute_shading(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    void execute_subsurface(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    // The opacity of the tree, for transparency and for shadow rays.
+    void execute_transparency(
+        const ShaderGroup&      shader_group,
+        const ShadingPoint&     shading_point,
+        Alpha&                  alpha) const;
+    void execute_shadow(
+        const ShaderGroup&      shader_group,
+        const ShadingPoint&     shading_point,
+        Alpha&                  alpha) const;
+
+    // For the caller's own transparency and matte reduction of the tree.
+    void execute_transparency_and_matte(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    void execute_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    void execute_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    // The linear RGB background colour of the group for a camera ray leaving the scene
+    // in that direction; no shading point is involved.
+    foundation::Color3f execute_background(
+        const ShaderGroup&          shader_group,
+        const foundation::Vector3f& direction) const;
+
   private:
     OSLShadingSystem&       m_osl_shading_system;
     foundation::Arena&      m_arena;
     OSL::PerThreadInfo*     m_osl_thread_info;
     OSL::ShadingContext*    m_osl_shading_context;
+
+    void do_execute(
+        const ShaderGroup&      shader_group,
+        const ShadingPoint&     shading_point,
+        const std::uint32_t     ray_type) const;
 };
 
 

@@ -41,4 +41,47 @@ OSL::ShadingContext* ShadingContext::get_osl_shading_context() const
     return m_shadergroup_exec.get_osl_shading_context();
 }
 
+void ShadingContext::execute_osl_shading(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    m_shadergroup_exec.execute_shading(shader_group, shading_point);
+}
+
+void ShadingContext::execute_osl_subsurface(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    m_shadergroup_exec.execute_subsurface(shader_group, shading_point);
+}
+
+void ShadingContext::execute_osl_transparency(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    Alpha&                  transparency) const
+{
+    m_shadergroup_exec.execute_transparency(shader_group, shading_point, transparency);
+}
+
+void ShadingContext::execute_osl_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    m_shadergroup_exec.execute_emission(shader_group, shading_point);
+}
+
+void ShadingContext::execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
+{
+    m_shadergroup_exec.execute_npr(shader_group, shading_point);
+}
+
+void ShadingContext::execute_osl_transparency_and_matte(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point) const
+{
+    m_shadergroup_exec.execute_transparency_and_matte(shader_group, shading_point);
+}
+
+void ShadingContext::execute_osl_background(
+    const ShaderGroup&      shader_group,
+    const Vector3f&         outgoing,
+    DynamicSpectrum31f&     value) const
+{
+    value = DynamicSpectrum31f(m_shadergroup_exec.execute_background(shader_group, outgoing));
+}
+
 }   // namespace renderer

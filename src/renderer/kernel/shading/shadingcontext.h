@@ -1,6 +1,10 @@
 #pragma once
 
+#include "renderer/global/globaltypes.h"
+#include "renderer/utility/dynamicspectrum.h"
+
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/math/vector.h"
 
 #include <cstddef>
 
@@ -11,6 +15,8 @@ namespace renderer { class Intersector; }
 namespace renderer { class OIIOTextureSystem; }
 namespace renderer { class OSLShaderGroupExec; }
 namespace renderer { class OSLShadingSystem; }
+namespace renderer { class ShaderGroup; }
+namespace renderer { class ShadingPoint; }
 namespace renderer { class TextureCache; }
 namespace renderer { class Tracer; }
 
@@ -58,6 +64,24 @@ class ShadingContext
     // The executor's shading system and its OSL context for this thread.
     OSLShadingSystem& get_osl_shading_system() const;
     OSL::ShadingContext* get_osl_shading_context() const;
+
+    // The executor's operations (see OSLShaderGroupExec).
+    void execute_osl_shading(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+    void execute_osl_subsurface(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+    void execute_osl_transparency(
+        const ShaderGroup&          shader_group,
+        const ShadingPoint&         shading_point,
+        Alpha&                      transparency) const;
+    void execute_osl_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+    void execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+    void execute_osl_transparency_and_matte(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    // The group's background colour in that direction, as a reflectance in the calling
+    // thread's spectrum mode (negative bands raised to 0 in spectral mode).
+    void execute_osl_background(
+        const ShaderGroup&          shader_group,
+        const foundation::Vector3f& outgoing,
+        DynamicSpectrum31f&         value) const;
 
   private:
     const Intersector&          m_intersector;

@@ -8,11 +8,17 @@
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/statictessellation.h"
 #include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/utility/transformsequence.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace foundation;
 
@@ -567,4 +573,353 @@ void ShadingPoint::flip_side()
     m_members = 0;
 }
 
+
+
+//
+// OSL state.
+//
+
+namespace
+{
+    OSL::Vec3 to_osl(const Vector3d& v)
+    {
+        return OSL::Vec3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+    }
+
+    // OSL multiplies row vectors by its matrices: the transpose of the library's.
+    Matrix4f to_osl_layout(const Matrix4d& m)
+    {
+        return Matrix4f(transpose(m));
+    }
+}
+
+bool ShadingPoint::OSLObjectTransformInfo::is_animated() const
+{
+    return m_assembly_instance_transform->size() >= 1;
+}
+
+Matrix4f ShadingPoint::OSLObjectTransformInfo::get_transform() const
+{
+    const Transformd& assembly_instance_transform = m_assembly_instance_transform->get_earliest_transform();
+    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_local_to_parent());
+}
+
+Matrix4f ShadingPoint::OSLObjectTransformInfo::get_transform(const float t) const
+{
+    const Transformd assembly_instance_transform = m_assembly_instance_transform->evaluate(t);
+    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_local_to_parent());
+}
+
+Matrix4f ShadingPoint::OSLObjectTransformInfo::get_inverse_transform() const
+{
+    const Transformd& assembly_instance_transform = m_assembly_instance_transform->get_earliest_transform();
+    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_parent_to_local());
+}
+
+Matrix4f ShadingPoint::OSLObjectTransformInfo::get_inverse_transform(const float t) const
+{
+    const Transformd assembly_instance_transform = m_assembly_instance_transform->evaluate(t);
+    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_parent_to_local());
+}
+
+void ShadingPoint::initialize_osl_shader_globals(
+    const ShaderGroup&          shader_group,
+    const std::uint32_t         ray_type,
+    OSL::RendererServices*      renderer) const
+{
+    assert(hit_surface());
+
+    if (!(m_members & HasOSLShaderGlobals))
+    {
+        const ObjectInstance& object_instance = get_object_instance();
+
+        m_shader_globals.P = to_osl(get_point());
+        m_shader_globals.I = to_osl(m_ray.m_dir);
+
+        m_shader_globals.flipHandedness =
+            get_assembly_instance_transform_sequence().swaps_handedness(m_assembly_instance_transform) !=
+            object_instance.transform_swaps_handedness() ? 1 : 0;
+
+        if (m_ray.m_has_differentials)
+        {
+            m_shader_globals.dPdx = to_osl(get_dpdx());
+            m_shader_globals.dPdy = to_osl(get_dpdy());
+            m_shader_globals.dIdx = to_osl(m_ray.m_rx.m_dir - m_ray.m_dir);
+            m_shader_globals.dIdy = to_osl(m_ray.m_ry.m_dir - m_ray.m_dir);
+            m_shader_globals.dudx = get_duvdx(0)[0];
+            m_shader_globals.dudy = get_duvdy(0)[0];
+            m_shader_globals.dvdx = get_duvdx(0)[1];
+            m_shader_globals.dvdy = get_duvdy(0)[1];
+        }
+        else
+        {
+            m_shader_globals.dPdx = OSL::Vec3(0.0f);
+            m_shader_globals.dPdy = OSL::Vec3(0.0f);
+            m_shader_globals.dIdx = OSL::Vec3(0.0f);
+            m_shader_globals.dIdy = OSL::Vec3(0.0f);
+            m_shader_globals.dudx = 0.0f;
+            m_shader_globals.dudy = 0.0f;
+            m_shader_globals.dvdx = 0.0f;
+            m_shader_globals.dvdy = 0.0f;
+        }
+
+        m_shader_globals.dPdz = OSL::Vec3(0.0f);
+
+        m_shader_globals.N = to_osl(get_shading_normal());
+        m_shader_globals.Ng = to_osl(get_geometric_normal());
+        m_shader_globals.backfacing = get_side() == ObjectInstance::FrontSide ? 0 : 1;
+
+        m_shader_globals.u = get_uv(0)[0];
+        m_shader_globals.v = get_uv(0)[1];
+        m_shader_globals.dPdu = to_osl(get_dpdu(0));
+        m_shader_globals.dPdv = to_osl(get_dpdv(0));
+
+        const Camera* camera = get_scene().get_active_camera();
+        m_shader_globals.time = m_ray.m_time.m_absolute;
+        m_shader_globals.dtime =
+            camera != nullptr
+                ? camera->get_shutter_close_end_time() - camera->get_shutter_open_begin_time()
+                : 0.0f;
+
+        // Shaders get no motion of the point: its velocity is not computed.
+        m_shader_globals.dPdtime = OSL::Vec3(0.0f);
+
+        m_shader_globals.Ps = OSL::Vec3(0.0f);
+        m_shader_globals.dPsdx = OSL::Vec3(0.0f);
+        m_shader_globals.dPsdy = OSL::Vec3(0.0f);
+
+        m_osl_trace_data = OSLTraceData();
+
+        m_obj_transform_info.m_assembly_instance_transform = &get_assembly_instance_transform_sequence();
+        m_obj_transform_info.m_object_instance_transform = &object_instance.get_transform();
+
+        m_shader_globals.renderstate = const_cast<ShadingPoint*>(this);
+        m_shader_globals.tracedata = &m_osl_trace_data;
+        m_shader_globals.objdata = nullptr;
+        m_shader_globals.context = nullptr;
+        m_shader_globals.renderer = renderer;
+        m_shader_globals.object2common = &m_obj_transform_info;
+        m_shader_globals.shader2common = nullptr;
+
+        m_members |= HasOSLShaderGlobals;
+    }
+
+    m_shader_globals.raytype = static_cast<int>(ray_type);
+    m_shader_globals.Ci = nullptr;
+
+    // Only emission needs the area of the emitting surface.
+    m_shader_globals.surfacearea =
+        ray_type == VisibilityFlags::LightRay && shader_group.has_emission_closures()
+            ? shader_group.get_surface_area(m_assembly_instance, &get_object_instance())
+            : 0.0f;
+}
+
+void ShadingPoint::set_shading_basis(const Basis3d& basis) const
+{
+    m_shading_basis = basis;
+    m_members |= HasShadingBasis;
+    m_members &= ~HasScreenSpaceDerivatives;
+}
+
+
+//
+// ShadingPointBuilder class implementation.
+//
+
+ShadingPointBuilder::ShadingPointBuilder(ShadingPoint& shading_point)
+  : m_shading_point(shading_point)
+{
+}
+
+void ShadingPointBuilder::set_scene(const Scene* scene)
+{
+    m_shading_point.m_scene = scene;
+}
+
+void ShadingPointBuilder::set_ray(const ShadingRay& ray)
+{
+    m_shading_point.m_ray = ray;
+}
+
+void ShadingPointBuilder::set_primitive_type(const ShadingPoint::PrimitiveType primitive_type)
+{
+    m_shading_point.m_primitive_type = primitive_type;
+}
+
+void ShadingPointBuilder::set_distance(const double distance)
+{
+    m_shading_point.m_ray.m_tmax = distance;
+}
+
+void ShadingPointBuilder::set_bary(const Vector2f& bary)
+{
+    m_shading_point.m_bary = bary;
+}
+
+void ShadingPointBuilder::set_point(const Vector3d& point)
+{
+    m_shading_point.m_point = point;
+    m_shading_point.m_members |= ShadingPoint::HasPoint;
+}
+
+void ShadingPointBuilder::set_geometric_normal(const Vector3d& n)
+{
+    m_shading_point.m_geometric_normal = n;
+    m_shading_point.m_members |= ShadingPoint::HasGeometricNormal;
+}
+
+void ShadingPointBuilder::set_side(const ObjectInstance::Side side)
+{
+    m_shading_point.m_side = side;
+}
+
+void ShadingPointBuilder::set_shading_basis(const Basis3d& basis)
+{
+    m_shading_point.m_shading_basis = basis;
+    m_shading_point.m_members |= ShadingPoint::HasShadingBasis;
+}
+
+void ShadingPointBuilder::set_uvs(const Vector2f& uv)
+{
+    m_shading_point.m_uv = uv;
+    m_shading_point.m_members |= ShadingPoint::HasUV0;
+}
+
 }   // namespace renderer
+
+
+//
+// Debug poisoning of a shading point.
+//
+
+namespace foundation
+{
+
+namespace
+{
+    // Every T-sized slot of a value made only of T values gets T's pattern.
+    template <typename T, typename U>
+    void poison_slots(U& x)
+    {
+        static_assert(sizeof(U) % sizeof(T) == 0, "not a whole number of slots");
+
+        T pattern;
+        always_poison(pattern);
+
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&x);
+        for (std::size_t i = 0; i < sizeof(U) / sizeof(T); ++i)
+            std::memcpy(bytes + i * sizeof(T), &pattern, sizeof(T));
+    }
+
+    // Integers, enumerations and bools of any width: 0xAD bytes.
+    template <typename T>
+    void poison_bytes(T& x)
+    {
+        std::memset(&x, 0xAD, sizeof(T));
+    }
+
+    void poison_ray(renderer::ShadingRay& ray)
+    {
+        poison_slots<double>(static_cast<Ray3d&>(ray));
+        poison_slots<double>(ray.m_rx);
+        poison_slots<double>(ray.m_ry);
+        poison_slots<float>(ray.m_time);
+
+        for (renderer::ShadingRay::Medium& medium : ray.m_media)
+        {
+            always_poison(medium.m_object_instance);
+            always_poison(medium.m_material);
+            always_poison(medium.m_ior);
+        }
+
+        poison_bytes(ray.m_flags);
+        poison_bytes(ray.m_depth);
+        poison_bytes(ray.m_medium_count);
+        poison_bytes(ray.m_has_differentials);
+        always_poison(ray.m_min_roughness);
+    }
+
+    void poison_globals(OSL::ShaderGlobals& sg)
+    {
+        for (OSL::Vec3* v : { &sg.P, &sg.dPdx, &sg.dPdy, &sg.dPdz, &sg.I, &sg.dIdx, &sg.dIdy, &sg.N, &sg.Ng,
+                              &sg.dPdu, &sg.dPdv, &sg.dPdtime, &sg.Ps, &sg.dPsdx, &sg.dPsdy })
+            poison_slots<float>(*v);
+
+        for (float* f : { &sg.u, &sg.dudx, &sg.dudy, &sg.v, &sg.dvdx, &sg.dvdy, &sg.time, &sg.dtime, &sg.surfacearea })
+            always_poison(*f);
+
+        always_poison(sg.renderstate);
+        always_poison(sg.tracedata);
+        always_poison(sg.objdata);
+        always_poison(sg.context);
+        always_poison(sg.renderer);
+        always_poison(sg.object2common);
+        always_poison(sg.shader2common);
+        always_poison(sg.Ci);
+
+        poison_bytes(sg.raytype);
+        poison_bytes(sg.flipHandedness);
+        poison_bytes(sg.backfacing);
+    }
+}
+
+void PoisonImpl<renderer::ShadingPoint>::do_poison(renderer::ShadingPoint& point)
+{
+    always_poison(point.m_texture_cache);
+    always_poison(point.m_scene);
+    poison_ray(point.m_ray);
+    poison_bytes(point.m_primitive_type);
+    poison_slots<float>(point.m_bary);
+    always_poison(point.m_assembly_instance);
+    poison_slots<double>(point.m_assembly_instance_transform);
+    always_poison(point.m_assembly_instance_transform_seq);
+    poison_bytes(point.m_object_instance_index);
+    poison_bytes(point.m_primitive_index);
+    poison_slots<double>(point.m_triangle_support_plane);
+    poison_bytes(point.m_members);
+    poison_slots<double>(point.m_procedural_geometric_normal);
+    poison_slots<double>(point.m_procedural_shading_normal);
+
+    always_poison(point.m_assembly);
+    always_poison(point.m_object_instance);
+    always_poison(point.m_object);
+    poison_bytes(point.m_primitive_pa);
+
+    for (Vector2f* v : { &point.m_v0_uv, &point.m_v1_uv, &point.m_v2_uv, &point.m_uv, &point.m_duvdx, &point.m_duvdy })
+        poison_slots<float>(*v);
+
+    for (Vector3f* v : { &point.m_v0, &point.m_v1, &point.m_v2, &point.m_n0, &point.m_n1, &point.m_n2,
+                         &point.m_t0, &point.m_t1, &point.m_t2 })
+        poison_slots<float>(*v);
+
+    for (Vector3d* v : { &point.m_point, &point.m_biased_point, &point.m_dpdu, &point.m_dpdv, &point.m_dndu,
+                         &point.m_dndv, &point.m_dpdx, &point.m_dpdy, &point.m_geometric_normal,
+                         &point.m_original_shading_normal, &point.m_v0_w, &point.m_v1_w, &point.m_v2_w,
+                         &point.m_point_velocity, &point.m_refined_normal, &point.m_front_point,
+                         &point.m_back_point })
+        poison_slots<double>(*v);
+
+    poison_slots<double>(point.m_shading_basis);
+    poison_bytes(point.m_side);
+    always_poison(point.m_material);
+    always_poison(point.m_opposite_material);
+    poison_slots<float>(point.m_alpha);
+    poison_slots<float>(point.m_color);
+
+    always_poison(point.m_obj_transform_info.m_assembly_instance_transform);
+    always_poison(point.m_obj_transform_info.m_object_instance_transform);
+    poison_bytes(point.m_osl_trace_data.m_traced);
+    poison_bytes(point.m_osl_trace_data.m_hit);
+    always_poison(point.m_osl_trace_data.m_hit_distance);
+    poison_slots<float>(point.m_osl_trace_data.m_P);
+    poison_slots<float>(point.m_osl_trace_data.m_N);
+    poison_slots<float>(point.m_osl_trace_data.m_Ng);
+    always_poison(point.m_osl_trace_data.m_u);
+    always_poison(point.m_osl_trace_data.m_v);
+    poison_globals(point.m_shader_globals);
+    poison_slots<float>(point.m_surface_shader_diffuse);
+    poison_slots<float>(point.m_surface_shader_glossy);
+    poison_slots<float>(point.m_surface_shader_emission);
+}
+
+}   // namespace foundation

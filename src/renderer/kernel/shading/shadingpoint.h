@@ -7,18 +7,24 @@
 #include "foundation/image/color.h"
 #include "foundation/math/basis.h"
 #include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/poison.h"
+
+#include <OSL/shaderglobals.h>
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 
+namespace OSL { class RendererServices; }
 namespace renderer { class Assembly; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class Material; }
 namespace renderer { class Object; }
 namespace renderer { class Scene; }
+namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureCache; }
 namespace renderer { class TransformSequence; }
 
@@ -154,6 +160,62 @@ class ShadingPoint
     // direction, and every cached quantity is dropped.
     void flip_side();
 
+    //
+    // OSL state: the shader globals of the point, the object transforms that the renderer
+    // services hand to OSL through them, and the record of the last trace that a shader
+    // made from the point.
+    //
+
+    // The object-to-world transforms of the hit: the object instance's transform, then
+    // the assembly instance's at the given time (at its earliest key without a time), as
+    // float matrices in OSL's layout (the transpose of the library's).
+    class OSLObjectTransformInfo
+    {
+      public:
+        // True when the assembly instance has at least one transform key.
+        bool is_animated() const;
+
+        foundation::Matrix4f get_transform() const;
+        foundation::Matrix4f get_transform(const float t) const;
+        foundation::Matrix4f get_inverse_transform() const;
+        foundation::Matrix4f get_inverse_transform(const float t) const;
+
+      private:
+        friend class ShadingPoint;
+        friend class foundation::PoisonImpl<ShadingPoint>;
+
+        const TransformSequence*        m_assembly_instance_transform;
+        const foundation::Transformd*   m_object_instance_transform;
+    };
+
+    struct OSLTraceData
+    {
+        bool                    m_traced;
+        bool                    m_hit;
+        float                   m_hit_distance;
+        foundation::Vector3f    m_P;
+        foundation::Vector3f    m_N;
+        foundation::Vector3f    m_Ng;
+        float                   m_u;
+        float                   m_v;
+    };
+
+    // Fills the shader globals before the group runs with that ray type (a
+    // VisibilityFlags type bit); the point's geometry goes in once per hit, the ray type,
+    // the surface area and an empty closure tree at every call. Only on a surface hit.
+    void initialize_osl_shader_globals(
+        const ShaderGroup&          shader_group,
+        const std::uint32_t         ray_type,
+        OSL::RendererServices*      renderer) const;
+
+    // Meaningful once initialized; the closure tree of the last group run at the point
+    // is their Ci.
+    OSL::ShaderGlobals& get_osl_shader_globals() const;
+
+    // Replaces the shading basis, as a chosen closure or a restored basis does; the
+    // screen-space derivatives are computed again when next asked for.
+    void set_shading_basis(const foundation::Basis3d& basis) const;
+
   private:
     friend class AssemblyLeafProbeVisitor;
     friend class AssemblyLeafVisitor;
@@ -246,7 +308,73 @@ class ShadingPoint
     void compute_alpha() const;
     void compute_per_vertex_color() const;
     void fetch_materials() const;
+
+    // OSL state.
+    friend class NPRSurfaceShaderHelper;
+    friend class RendererServices;
+    friend class ShadingPointBuilder;
+    friend class foundation::PoisonImpl<ShadingPoint>;
+
+    mutable OSLObjectTransformInfo          m_obj_transform_info;
+    mutable OSLTraceData                    m_osl_trace_data;
+    mutable OSL::ShaderGlobals              m_shader_globals;
+
+    // What the NPR helper leaves for the attribute queries of OSL shaders.
+    mutable foundation::Color3f             m_surface_shader_diffuse;
+    mutable foundation::Color3f             m_surface_shader_glossy;
+    mutable foundation::Color3f             m_surface_shader_emission;
 };
+
+
+//
+// Builds shading points by hand, for tests: each setter stores one part of the hit
+// record or one cached quantity, marking it as computed where it is a cached quantity.
+//
+
+class ShadingPointBuilder
+{
+  public:
+    explicit ShadingPointBuilder(ShadingPoint& shading_point);
+
+    void set_scene(const Scene* scene);
+    void set_ray(const ShadingRay& ray);
+    void set_primitive_type(const ShadingPoint::PrimitiveType primitive_type);
+    void set_distance(const double distance);
+    void set_bary(const foundation::Vector2f& bary);
+    void set_point(const foundation::Vector3d& point);
+
+    // The unperturbed shading normal is still computed when asked for.
+    void set_geometric_normal(const foundation::Vector3d& n);
+
+    void set_side(const ObjectInstance::Side side);
+    void set_shading_basis(const foundation::Basis3d& basis);
+    void set_uvs(const foundation::Vector2f& uv);
+
+  private:
+    ShadingPoint& m_shading_point;
+};
+
+}   // namespace renderer
+
+
+//
+// Debug poisoning of a shading point: every member gets a pattern that shows misuse.
+//
+
+namespace foundation
+{
+
+template <>
+class PoisonImpl<renderer::ShadingPoint>
+{
+  public:
+    static void do_poison(renderer::ShadingPoint& point);
+};
+
+}   // namespace foundation
+
+namespace renderer
+{
 
 
 //
@@ -563,6 +691,11 @@ inline const foundation::Vector3d& ShadingPoint::get_offset_point(const foundati
     if (!(m_members & HasRefinedPoints))
         refine_and_offset();
     return foundation::dot(direction, m_refined_normal) > 0.0 ? m_front_point : m_back_point;
+}
+
+inline OSL::ShaderGlobals& ShadingPoint::get_osl_shader_globals() const
+{
+    return m_shader_globals;
 }
 
 }   // namespace renderer

@@ -19,6 +19,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/aabb.h"
@@ -175,6 +176,21 @@ class InertEDF
         const foundation::Vector3f&) const override
     {
         return 0.0f;
+    }
+};
+
+// A surface shader that leaves the result as it is, for tests about entities rather
+// than shading.
+class InertSurfaceShader
+  : public SurfaceShader
+{
+  public:
+    using SurfaceShader::SurfaceShader;
+
+    void evaluate(
+        SamplingContext&, const PixelContext&, const ShadingContext&, const ShadingPoint&,
+        ShadingResult&, ShadingComponents&, AOVComponents&) const override
+    {
     }
 };
 

@@ -134,7 +134,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         assembly->bssrdfs().insert(auto_release_ptr<BSSRDF>(new Probe<BSSRDF>(journal, fails(), "bssrdf", ParamArray())));
         assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<scene_test::InertEDF>(journal, fails(), "edf", ParamArray())));
         assembly->surface_shaders().insert(
-            auto_release_ptr<SurfaceShader>(new Probe<SurfaceShader>(journal, fails(), "surface_shader", ParamArray())));
+            auto_release_ptr<SurfaceShader>(new Probe<scene_test::InertSurfaceShader>(journal, fails(), "surface_shader", ParamArray())));
         assembly->materials().insert(auto_release_ptr<Material>(new Probe<Material>(journal, fails(), "material", ParamArray())));
         assembly->lights().insert(auto_release_ptr<Light>(new Probe<scene_test::InertLight>(journal, fails(), "light", ParamArray())));
         assembly->objects().insert(

@@ -227,13 +227,20 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<MaterialFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "physical_surface_shader" }, built_in_models<SurfaceShaderFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "constant_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<VolumeFactoryRegistrar>());
+    }
+
+    TEST_CASE(Lookup_DoesNotFindTheModelsThatOSLMaterialsMakeForThemselves)
+    {
+        EXPECT_TRUE(BSDFFactoryRegistrar{SearchPaths()}.lookup("osl_bsdf") == nullptr);
+        EXPECT_TRUE(BSSRDFFactoryRegistrar{SearchPaths()}.lookup("osl_bssrdf") == nullptr);
+        EXPECT_TRUE(EDFFactoryRegistrar{SearchPaths()}.lookup("osl_edf") == nullptr);
     }
 
     TEST_CASE(PhysicalSurfaceShaderFactory_CreatesNamedShaderOfItsModel)

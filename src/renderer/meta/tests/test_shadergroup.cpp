@@ -1,14 +1,24 @@
+#include "renderer/kernel/rendering/oiioerrorhandler.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/shadingtestutils.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shader.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/shadergroup/shaderparam.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/test.h"
 
 #include <OpenImageIO/typedesc.h>
+#include <OpenImageIO/ustring.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,5 +152,237 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderGroup)
         const auto_release_ptr<ShaderParam> normal = ShaderParam::create_normal_param("v", 0.0f, 1.0f, 0.5f);
         EXPECT_TRUE(normal->get_type() == OIIO::TypeNormal);
         EXPECT_EQ(0.5f, static_cast<const float*>(normal->get_value())[2]);
+    }
+}
+
+TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
+{
+    using global_log_test::CapturedGlobalLog;
+
+    struct Fixture
+    {
+        OIIOErrorHandler                                                m_error_handler;
+        std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
+
+        Fixture()
+          : m_shading_system(
+                OSLShadingSystemFactory::create(nullptr, nullptr, &m_error_handler),
+                [](OSLShadingSystem* s) { s->release(); })
+        {
+        }
+
+        // A group whose OSL group will report those closures and globals.
+        auto_release_ptr<ShaderGroup> make_group(
+            const char*                             name,
+            const std::vector<const char*>&         closures,
+            const std::vector<const char*>&         globals = std::vector<const char*>())
+        {
+            shading_test::set_group_behaviour(*m_shading_system, name, closures, globals);
+            return ShaderGroupFactory::create(name);
+        }
+    };
+
+    TEST_CASE_F(Create_GivenCompiledLayer_FailsWithTheErrorThatThisBuildHasNoOSLRuntime, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("marble");
+        group->add_shader("shader", "as_marble", "marble_layer", ParamArray().insert("Kd", "float 0.5"));
+        group->add_shader("surface", "as_closure", "closure_layer", ParamArray());
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system));
+
+        EXPECT_EQ(
+            "debug: setting up shader group \"/marble\"...\n"
+            "error: osl: shader group \"marble\": cannot load shader \"as_marble\" for layer \"marble_layer\": "
+                "this build has no OSL runtime.\n"
+            "error: error adding shader \"as_marble\" for layer \"marble_layer\".\n",
+            log.text());
+        EXPECT_FALSE(group->is_valid());
+        EXPECT_EQ(2, group->shaders().size());
+    }
+
+    TEST_CASE_F(Create_GivenSourceLayer_NeedsACompilerAndTheStandInCompilerRefusesTheSource, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("source");
+        group->add_source_shader("surface", "plastic", "plastic_layer", "shader plastic() {}", ParamArray());
+
+        {
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system));
+            EXPECT_TRUE(log.contains("error: OSL source shader found but shader compiler is not available.\n"));
+        }
+
+        const auto_release_ptr<ShaderCompiler> compiler = ShaderCompilerFactory::create("stdosl.h");
+
+        {
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system, compiler.get()));
+            EXPECT_TRUE(log.contains("error: osl: cannot compile OSL source: this build has no OSL runtime.\n"));
+        }
+    }
+
+    TEST_CASE_F(Create_GivenConnectionThatOSLRefuses_FailsNamingTheConnection, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("wired");
+        group->add_connection("noise", "out", "plastic", "Kd");
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system));
+        EXPECT_TRUE(log.contains("error: error connecting shaders noise::out -> plastic::Kd.\n"));
+        EXPECT_FALSE(group->is_valid());
+    }
+
+    TEST_CASE_F(Create_GivenGroupWithoutLayers_BuildsAndReportsWhatItHas, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = make_group("empty", {});
+
+        const CapturedGlobalLog log;
+        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+
+        EXPECT_TRUE(group->is_valid());
+        EXPECT_EQ(0, group->get_flags());
+        EXPECT_EQ(
+            "debug: setting up shader group \"/empty\"...\n"
+            "debug: shader group \"/empty\" does not have bsdf closures.\n"
+            "debug: shader group \"/empty\" does not have emission closures.\n"
+            "debug: shader group \"/empty\" does not have transparent closures.\n"
+            "debug: shader group \"/empty\" does not have lw_subsurface closures.\n"
+            "debug: shader group \"/empty\" does not have debug closures.\n"
+            "debug: shader group \"/empty\" does not have NPR closures.\n"
+            "debug: shader group \"/empty\" does not have lw_matte closures.\n"
+            "debug: shader group \"/empty\" does not use the dPdtime global.\n",
+            log.text());
+    }
+
+    TEST_CASE_F(Create_SetsTheFlagOfEveryClosureKindAndOfTheMotionGlobal, Fixture)
+    {
+        struct Row
+        {
+            std::vector<const char*>    m_closures;
+            std::vector<const char*>    m_globals;
+            std::uint32_t               m_flags;
+        };
+
+        const Row Rows[] =
+        {
+            { { "transparent" }, {}, ShaderGroup::TransparentClosures },
+            { { "background" }, { "P", "N" }, ShaderGroup::BSDFClosures },
+            { { "diffuse", "lw_glossy" }, { "dPdtime" }, ShaderGroup::BSDFClosures | ShaderGroup::UsesdPdtimeGlobal },
+            { { "emission" }, {}, ShaderGroup::EmissionClosures },
+            { { "lw_subsurface", "lw_randomwalk_glass" }, {}, ShaderGroup::SubsurfaceClosures },
+            { { "debug" }, {}, ShaderGroup::DebugClosures },
+            { { "lw_npr_shading", "lw_npr_contour" }, {}, ShaderGroup::NPRClosures },
+            { { "holdout" }, {}, ShaderGroup::MatteClosures },
+            { { "lw_matte", "emission" }, {}, ShaderGroup::MatteClosures | ShaderGroup::EmissionClosures }
+        };
+
+        for (const Row& row : Rows)
+        {
+            auto_release_ptr<ShaderGroup> group = make_group("group", row.m_closures, row.m_globals);
+            EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+            EXPECT_EQ(row.m_flags, group->get_flags());
+        }
+    }
+
+    TEST_CASE_F(Create_OnValidGroup_ChangesNothingAndReleaseKeepsTheFlags, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = make_group("emitter", { "emission" });
+        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+        OSL::ShaderGroup* osl_group = &group->osl_shader_group();
+
+        m_shading_system->standin_set_group_needs("emitter", { OIIO::ustring("transparent") }, {});
+
+        {
+            const CapturedGlobalLog log;
+            EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+            EXPECT_EQ("", log.text());
+        }
+
+        EXPECT_EQ(osl_group, &group->osl_shader_group());
+        EXPECT_EQ(ShaderGroup::EmissionClosures, group->get_flags());
+
+        group->release_optimized_osl_shader_group();
+        EXPECT_FALSE(group->is_valid());
+        EXPECT_EQ(ShaderGroup::EmissionClosures, group->get_flags());
+
+        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+        group->clear();
+        EXPECT_FALSE(group->is_valid());
+        EXPECT_EQ(0, group->get_flags());
+    }
+
+    TEST_CASE_F(Create_WhenAbortedBeforeALayer_SucceedsLeavingTheGroupInvalid, Fixture)
+    {
+        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("marble");
+        group->add_shader("shader", "as_marble", "marble_layer", ParamArray());
+
+        AbortSwitch abort_switch;
+        abort_switch.abort();
+
+        const CapturedGlobalLog log;
+        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system, nullptr, &abort_switch));
+        EXPECT_FALSE(group->is_valid());
+        EXPECT_FALSE(log.contains("error"));
+    }
+
+    TEST_CASE(SurfaceAreas_AreStoredPerInstancePairAndReadWithoutInserting)
+    {
+        const auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("emitter");
+        const AssemblyInstance* ai = reinterpret_cast<const AssemblyInstance*>(std::uintptr_t(16));
+        const ObjectInstance* oi1 = reinterpret_cast<const ObjectInstance*>(std::uintptr_t(32));
+        const ObjectInstance* oi2 = reinterpret_cast<const ObjectInstance*>(std::uintptr_t(48));
+
+        EXPECT_EQ(0.0f, group->get_surface_area(ai, oi1));
+
+        group->set_surface_area(ai, oi1, 2.5f);
+        group->set_surface_area(ai, oi2, 4.0f);
+        group->set_surface_area(ai, oi1, 3.0f);
+
+        EXPECT_EQ(3.0f, group->get_surface_area(ai, oi1));
+        EXPECT_EQ(4.0f, group->get_surface_area(ai, oi2));
+        EXPECT_EQ(0.0f, group->get_surface_area(nullptr, oi2));
+    }
+
+    TEST_CASE_F(BaseGroup_BuildsNestedAssembliesFirstAndStopsAtTheFirstGroupThatFails, Fixture)
+    {
+        auto_release_ptr<Scene> scene = SceneFactory::create();
+
+        auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+        assembly->shader_groups().insert(make_group("inner", {}));
+        Assembly* assembly_ptr = assembly.get();
+        scene->assemblies().insert(assembly);
+
+        auto_release_ptr<ShaderGroup> failing = ShaderGroupFactory::create("failing");
+        failing->add_shader("shader", "as_marble", "marble_layer", ParamArray());
+        scene->shader_groups().insert(failing);
+        scene->shader_groups().insert(make_group("last", {}));
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system));
+
+        EXPECT_TRUE(assembly_ptr->shader_groups().get_by_name("inner")->is_valid());
+        EXPECT_FALSE(scene->shader_groups().get_by_name("failing")->is_valid());
+        EXPECT_FALSE(scene->shader_groups().get_by_name("last")->is_valid());
+
+        // The group's failure is reported once, naming it.
+        const std::string text = log.text();
+        const std::string error = "shader group \"failing\": cannot load shader \"as_marble\"";
+        EXPECT_TRUE(text.find(error) != std::string::npos);
+        EXPECT_EQ(text.find(error), text.rfind(error));
+
+        scene->release_optimized_osl_shader_groups();
+        EXPECT_FALSE(assembly_ptr->shader_groups().get_by_name("inner")->is_valid());
+    }
+
+    TEST_CASE_F(BaseGroup_WhenAborted_Fails, Fixture)
+    {
+        auto_release_ptr<Scene> scene = SceneFactory::create();
+        scene->shader_groups().insert(make_group("group", {}));
+
+        AbortSwitch abort_switch;
+        abort_switch.abort();
+
+        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, nullptr, &abort_switch));
+        EXPECT_FALSE(scene->shader_groups().get_by_name("group")->is_valid());
     }
 }

@@ -1,5 +1,12 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/sourceinputs.h"
+
+#include "foundation/utility/arena.h"
+
 using namespace foundation;
 
 namespace renderer
@@ -34,6 +41,22 @@ BSDF::~BSDF() = default;
 std::size_t BSDF::compute_input_data_size() const
 {
     return get_inputs().compute_data_size();
+}
+
+void* BSDF::evaluate_inputs(
+    const ShadingContext&       shading_context,
+    const ShadingPoint&         shading_point) const
+{
+    void* data = shading_context.get_arena().allocate(compute_input_data_size());
+
+    get_inputs().evaluate(
+        shading_context.get_texture_cache(),
+        SourceInputs(shading_point.get_uv(0)),
+        data);
+
+    prepare_inputs(shading_context.get_arena(), shading_point, data);
+
+    return data;
 }
 
 void BSDF::prepare_inputs(

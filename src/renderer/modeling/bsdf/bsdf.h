@@ -14,6 +14,7 @@ namespace foundation { class Arena; }
 namespace renderer { class BSDFSample; }
 namespace renderer { class DirectShadingComponents; }
 namespace renderer { class ParamArray; }
+namespace renderer { class ShadingContext; }
 namespace renderer { class ShadingPoint; }
 
 namespace renderer
@@ -64,6 +65,13 @@ class BSDF
 
     // The size of the evaluated input block; by default the input array's.
     virtual std::size_t compute_input_data_size() const;
+
+    // The block of the inputs evaluated at the point's texture coordinates, taken from
+    // the thread's arena and completed by prepare_inputs(); valid until the arena is
+    // rewound. Throws foundation::Exception "out of arena memory" when it does not fit.
+    virtual void* evaluate_inputs(
+        const ShadingContext&           shading_context,
+        const ShadingPoint&             shading_point) const;
 
     // Derives per-point values into the evaluated block; by default nothing.
     virtual void prepare_inputs(

@@ -1,11 +1,15 @@
 #include "renderer/modeling/edf/edf.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/source.h"
+#include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/arena.h"
 #include "foundation/utility/log/logger.h"
 
 #include <cfloat>
@@ -71,6 +75,20 @@ bool EDF::on_frame_begin(
     }
 
     return true;
+}
+
+void* EDF::evaluate_inputs(
+    const ShadingContext&       shading_context,
+    const ShadingPoint&         shading_point) const
+{
+    void* data = shading_context.get_arena().allocate(get_inputs().compute_data_size());
+
+    get_inputs().evaluate(
+        shading_context.get_texture_cache(),
+        SourceInputs(shading_point.get_uv(0)),
+        data);
+
+    return data;
 }
 
 float EDF::get_uncached_importance_multiplier() const

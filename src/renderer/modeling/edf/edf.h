@@ -15,6 +15,8 @@ namespace renderer { class BaseGroup; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingPoint; }
 namespace renderer { class Source; }
 
 namespace renderer
@@ -67,6 +69,13 @@ class EDF
     // An upper bound of the emitted value over the surface, or FLT_MAX when no bound
     // is known.
     virtual float get_uncached_max_contribution() const = 0;
+
+    // The block of the inputs evaluated at the point's texture coordinates, taken from
+    // the thread's arena; valid until the arena is rewound. Throws foundation::Exception
+    // "out of arena memory" when it does not fit.
+    virtual void* evaluate_inputs(
+        const ShadingContext&       shading_context,
+        const ShadingPoint&         shading_point) const;
 
     // An emission direction for the 2D sample s in [0, 1)^2, its radiance and its
     // density per solid angle.

@@ -97,11 +97,6 @@ namespace
         else return std::unique_ptr<FilterSamplingTable>(new FilterSamplingTable(BlackmanHarrisFilter1<float>(radius)));
     }
 
-    bool is_aborted(const IAbortSwitch* abort_switch)
-    {
-        return abort_switch != nullptr && abort_switch->is_aborted();
-    }
-
     const char* on_off(const bool value)
     {
         return value ? "on" : "off";

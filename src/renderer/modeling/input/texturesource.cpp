@@ -150,6 +150,11 @@ Source::Hints TextureSource::get_hints() const
     return Hints{ m_props.m_canvas_width, m_props.m_canvas_height };
 }
 
+const TextureInstance& TextureSource::get_texture_instance() const
+{
+    return m_texture_instance;
+}
+
 void TextureSource::evaluate(
     TextureCache&               texture_cache,
     const SourceInputs&         source_inputs,

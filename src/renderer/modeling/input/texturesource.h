@@ -45,6 +45,8 @@ class TextureSource
     // The canvas size in texels.
     Hints get_hints() const override;
 
+    const TextureInstance& get_texture_instance() const;
+
     void evaluate(
         TextureCache&               texture_cache,
         const SourceInputs&         source_inputs,

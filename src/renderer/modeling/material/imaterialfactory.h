@@ -32,6 +32,12 @@ class IMaterialFactory
     // A new material of this model. May throw foundation::ExceptionDictionaryKeyNotFound
     // (a required parameter is missing) or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<Material> create(const char* name, const ParamArray& params) const = 0;
+
+    // The input metadata that material models share, appended to the array: the surface
+    // shader; the alpha map; the displacement map with its method and their settings.
+    static void add_surface_shader_metadata(foundation::DictionaryArray& metadata);
+    static void add_alpha_map_metadata(foundation::DictionaryArray& metadata);
+    static void add_displacement_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.

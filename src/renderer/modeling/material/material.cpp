@@ -3,12 +3,26 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/modeling/edf/edf.h"
+#include "renderer/global/globallogger.h"
 #include "renderer/modeling/input/source.h"
+#include "renderer/modeling/input/texturesource.h"
+#include "renderer/modeling/material/bumpmappingmodifier.h"
+#include "renderer/modeling/material/normalmappingmodifier.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/texture/texture.h"
+#include "renderer/utility/messagecontext.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
+#include "foundation/image/colorspace.h"
+#include "foundation/utility/log/logger.h"
+
+#include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -27,6 +41,7 @@ UniqueID Material::get_class_uid()
 
 Material::Material(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
+  , m_has_render_data(false)
 {
     set_name(name);
 
@@ -126,6 +141,110 @@ bool Material::has_opaque_uniform_alpha_map() const
 bool Material::has_emission() const
 {
     return get_inputs().get_entity("edf") != nullptr;
+}
+
+bool Material::on_frame_begin(
+    const Project&              project,
+    const BaseGroup*            parent,
+    OnFrameBeginRecorder&       recorder,
+    IAbortSwitch*               abort_switch)
+{
+    if (!ConnectableEntity::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    m_render_data.m_surface_shader = get_uncached_surface_shader();
+
+    // A material prepared outside any scene has no default to fall back on.
+    if (m_render_data.m_surface_shader == nullptr && project.get_scene() != nullptr)
+        m_render_data.m_surface_shader = &project.get_scene()->get_default_surface_shader();
+
+    m_render_data.m_bsdf = nullptr;
+    m_render_data.m_bssrdf = nullptr;
+    m_render_data.m_edf = nullptr;
+    m_render_data.m_volume = nullptr;
+    m_render_data.m_alpha_map = get_uncached_alpha_map();
+    m_render_data.m_shader_group = nullptr;
+    m_render_data.m_basis_modifier.reset();
+
+    m_has_render_data = true;
+
+    return true;
+}
+
+std::unique_ptr<IBasisModifier> Material::create_basis_modifier(const MessageContext& context) const
+{
+    const Source* displacement_map = get_inputs().source("displacement_map");
+    if (displacement_map == nullptr)
+        return std::unique_ptr<IBasisModifier>();
+
+    const TextureSource* texture_source = dynamic_cast<const TextureSource*>(displacement_map);
+    if (texture_source != nullptr)
+    {
+        const Texture* texture = texture_source->get_texture_instance().get_texture();
+        const ColorSpace color_space = texture->get_color_space();
+
+        if (color_space != ColorSpaceLinearRGB)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "%scolor space for displacement map \"%s\" should be \"%s\" but is \"%s\" instead; "
+                "expect artifacts and/or slowdowns.",
+                context.get(),
+                texture->get_path().c_str(),
+                color_space_name(ColorSpaceLinearRGB),
+                color_space_name(color_space));
+        }
+    }
+
+    const ParamArray& params = get_parameters();
+
+    const std::string method =
+        params.get_required<std::string>(
+            "displacement_method",
+            "bump",
+            std::vector<std::string>{ "bump", "normal" },
+            context);
+
+    if (method == "bump")
+    {
+        const float amplitude = params.get_optional<float>("bump_amplitude", 1.0f, context);
+        float offset = params.get_optional<float>("bump_offset", 0.5f, context);
+
+        // No finite difference is taken over no distance.
+        if (!(offset > 0.0f))
+        {
+            ParamArray::report_invalid_value(params.strings().get("bump_offset"), "bump_offset", "0.5", context);
+            offset = 0.5f;
+        }
+
+        return std::unique_ptr<IBasisModifier>(new BumpMappingModifier(displacement_map, offset, amplitude));
+    }
+
+    const std::string up =
+        params.get_optional<std::string>(
+            "normal_map_up",
+            "z",
+            std::vector<std::string>{ "y", "z" },
+            context);
+
+    return
+        std::unique_ptr<IBasisModifier>(
+            new NormalMappingModifier(
+                displacement_map,
+                up == "y" ? NormalMappingModifier::UpVectorY : NormalMappingModifier::UpVectorZ));
+}
+
+void Material::on_frame_end(
+    const Project&              project,
+    const BaseGroup*            parent)
+{
+    if (m_has_render_data)
+    {
+        m_render_data.m_basis_modifier.reset();
+        m_has_render_data = false;
+    }
+
+    ConnectableEntity::on_frame_end(project, parent);
 }
 
 }   // namespace renderer

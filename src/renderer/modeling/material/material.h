@@ -1,13 +1,22 @@
 #pragma once
 
 #include "renderer/modeling/entity/connectableentity.h"
+#include "renderer/modeling/material/ibasismodifier.h"
 
 #include "foundation/utility/uid.h"
 
+#include <cassert>
+#include <memory>
+
+namespace foundation { class IAbortSwitch; }
+namespace renderer { class BaseGroup; }
 namespace renderer { class BSDF; }
 namespace renderer { class BSSRDF; }
 namespace renderer { class EDF; }
+namespace renderer { class MessageContext; }
+namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class Source; }
 namespace renderer { class SurfaceShader; }
@@ -26,11 +35,27 @@ namespace renderer
 // The name lookups read the material's own parameters; the uncached lookups read what
 // the input binder bound, and are meaningful once the inputs are bound.
 //
+// At frame begin the material resolves its entities once into its render data, which
+// shading reads on every hit from any number of threads until frame end. The base fills
+// the surface shader and the alpha map; each model fills the rest after it.
+//
 
 class Material
   : public ConnectableEntity
 {
   public:
+    struct RenderData
+    {
+        const SurfaceShader*            m_surface_shader;
+        const BSDF*                     m_bsdf;
+        const BSSRDF*                   m_bssrdf;
+        const EDF*                      m_edf;
+        const Volume*                   m_volume;
+        const Source*                   m_alpha_map;
+        const ShaderGroup*              m_shader_group;
+        std::unique_ptr<IBasisModifier> m_basis_modifier;
+    };
+
     static foundation::UniqueID get_class_uid();
 
     Material(const char* name, const ParamArray& params);
@@ -65,11 +90,46 @@ class Material
     // True when an entity is bound to "edf".
     virtual bool has_emission() const;
 
+    // The surface shader is the bound one, else the scene's default surface shader; the
+    // alpha map is the source bound to "alpha_map"; everything else is none.
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    // Destroys the basis modifier.
+    void on_frame_end(
+        const Project&              project,
+        const BaseGroup*            parent) override;
+
+    // Only between a successful frame begin and the frame end.
+    const RenderData& get_render_data() const;
+
+    // The bump or normal mapping modifier that the "displacement_map" input and the
+    // displacement parameters make, or none without a displacement map. Invalid
+    // parameters are logged behind the context and their defaults used.
+    std::unique_ptr<IBasisModifier> create_basis_modifier(const MessageContext& context) const;
+
   protected:
+    RenderData      m_render_data;
+    bool            m_has_render_data;
+
     ~Material() override;
 
     // The value of the parameter, or null when it is missing or empty.
     static const char* get_non_empty(const ParamArray& params, const char* name);
 };
+
+
+//
+// Material class implementation.
+//
+
+inline const Material::RenderData& Material::get_render_data() const
+{
+    assert(m_has_render_data);
+    return m_render_data;
+}
 
 }   // namespace renderer

@@ -1,6 +1,8 @@
 #include "renderer/modeling/material/materialfactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/oslmaterial.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
 
@@ -16,6 +18,8 @@ template class EntityFactoryRegistrar<IMaterialFactory, MaterialFactoryArray>;
 
 MaterialFactoryRegistrar::MaterialFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IMaterialFactory>(new GenericMaterialFactory()));
+    register_factory(foundation::auto_release_ptr<IMaterialFactory>(new OSLMaterialFactory()));
 }
 
 }   // namespace renderer

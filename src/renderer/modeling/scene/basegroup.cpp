@@ -9,6 +9,8 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/texture/texture.h"
 
+#include "foundation/utility/job/iabortswitch.h"
+
 using namespace foundation;
 
 namespace renderer
@@ -142,6 +144,37 @@ bool BaseGroup::on_frame_begin(
         invoke_on_frame_begin(impl->m_shader_groups, project, this, recorder, abort_switch) &&
         invoke_on_frame_begin(impl->m_assemblies, project, this, recorder, abort_switch) &&
         invoke_on_frame_begin(impl->m_assembly_instances, project, this, recorder, abort_switch);
+}
+
+bool BaseGroup::create_optimized_osl_shader_groups(
+    OSLShadingSystem&           shading_system,
+    const ShaderCompiler*       compiler,
+    IAbortSwitch*               abort_switch)
+{
+    for (Assembly& assembly : impl->m_assemblies)
+    {
+        if (is_aborted(abort_switch) ||
+            !assembly.create_optimized_osl_shader_groups(shading_system, compiler, abort_switch))
+            return false;
+    }
+
+    for (ShaderGroup& shader_group : impl->m_shader_groups)
+    {
+        if (is_aborted(abort_switch) ||
+            !shader_group.create_optimized_osl_shader_group(shading_system, compiler, abort_switch))
+            return false;
+    }
+
+    return true;
+}
+
+void BaseGroup::release_optimized_osl_shader_groups()
+{
+    for (Assembly& assembly : impl->m_assemblies)
+        assembly.release_optimized_osl_shader_groups();
+
+    for (ShaderGroup& shader_group : impl->m_shader_groups)
+        shader_group.release_optimized_osl_shader_group();
 }
 
 const BaseGroup* as_base_group(const Entity* entity)

@@ -10,7 +10,9 @@ namespace foundation { class StringDictionary; }
 namespace renderer { class Entity; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class OnRenderBeginRecorder; }
+namespace renderer { class OSLShadingSystem; }
 namespace renderer { class Project; }
+namespace renderer { class ShaderCompiler; }
 
 namespace renderer
 {
@@ -54,6 +56,17 @@ class BaseGroup
         const BaseGroup*            parent,
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    // Builds the OSL groups of the shader groups of every assembly, nested ones first,
+    // then of this group's own shader groups. False at the first shader group that fails
+    // and when the abort switch is set before a shader group or an assembly.
+    bool create_optimized_osl_shader_groups(
+        OSLShadingSystem&           shading_system,
+        const ShaderCompiler*       compiler = nullptr,
+        foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    // Drops the OSL groups of this group's shader groups and of every assembly's.
+    void release_optimized_osl_shader_groups();
 
   protected:
     explicit BaseGroup(Entity* owner);

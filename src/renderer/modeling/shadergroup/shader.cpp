@@ -1,9 +1,12 @@
 #include "renderer/modeling/shadergroup/shader.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
 #include "renderer/modeling/shadergroup/shaderparamparser.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
 
 #include <string>
@@ -112,6 +115,7 @@ struct Shader::Impl
     std::string             m_shader;
     bool                    m_has_source;
     std::string             m_source_code;
+    std::string             m_compiled_code;
     ShaderParamContainer    m_params;
 
     explicit Impl(Shader* shader)
@@ -207,6 +211,60 @@ const ShaderParamContainer& Shader::shader_params() const
     return impl->m_params;
 }
 
+bool Shader::compile_shader(const ShaderCompiler* compiler)
+{
+    if (!impl->m_compiled_code.empty() || !impl->m_has_source)
+        return true;
+
+    if (compiler == nullptr)
+    {
+        LOG_ERROR(global_logger(), "OSL source shader found but shader compiler is not available.");
+        return false;
+    }
+
+    APIString code;
+    if (!compiler->compile_buffer(impl->m_source_code.c_str(), code))
+        return false;
+
+    impl->m_compiled_code = code.c_str();
+    return true;
+}
+
+bool Shader::add(OSLShadingSystem& shading_system)
+{
+    for (ShaderParam& param : impl->m_params)
+    {
+        if (!param.add(shading_system))
+            return false;
+    }
+
+    if (!impl->m_compiled_code.empty())
+    {
+        if (!shading_system.LoadMemoryCompiledShader(get_shader(), impl->m_compiled_code))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "error loading memory compiled shader %s, %s.",
+                get_shader(),
+                get_layer());
+            return false;
+        }
+    }
+
+    // Every layer is declared as a surface layer, whatever its type text.
+    if (!shading_system.Shader("surface", get_shader(), get_layer()))
+    {
+        LOG_ERROR(
+            global_logger(),
+            "error adding shader \"%s\" for layer \"%s\".",
+            get_shader(),
+            get_layer());
+        return false;
+    }
+
+    return true;
+}
+
 
 //
 // ShaderConnection class implementation.
@@ -271,6 +329,27 @@ const char* ShaderConnection::get_dst_layer() const
 const char* ShaderConnection::get_dst_param() const
 {
     return impl->m_dst_param.c_str();
+}
+
+bool ShaderConnection::add(OSLShadingSystem& shading_system)
+{
+    if (!shading_system.ConnectShaders(
+            impl->m_src_layer,
+            impl->m_src_param,
+            impl->m_dst_layer,
+            impl->m_dst_param))
+    {
+        LOG_ERROR(
+            global_logger(),
+            "error connecting shaders %s::%s -> %s::%s.",
+            impl->m_src_layer.c_str(),
+            impl->m_src_param.c_str(),
+            impl->m_dst_layer.c_str(),
+            impl->m_dst_param.c_str());
+        return false;
+    }
+
+    return true;
 }
 
 }   // namespace renderer

@@ -5,7 +5,9 @@
 
 #include "foundation/utility/uid.h"
 
+namespace renderer { class OSLShadingSystem; }
 namespace renderer { class ParamArray; }
+namespace renderer { class ShaderCompiler; }
 
 namespace renderer
 {
@@ -40,6 +42,15 @@ class Shader
     const char* get_source_code() const;
 
     const ShaderParamContainer& shader_params() const;
+
+    // Compiles the source code of a source layer once per layer; true at once for a
+    // compiled layer or one compiled before. False without a compiler, with the reason
+    // logged, and when the compiler refuses the code.
+    bool compile_shader(const ShaderCompiler* compiler);
+
+    // Declares the layer's parameters and then the layer to OSL, between the group's
+    // begin and end; false, with the reason logged, when OSL refuses either.
+    bool add(OSLShadingSystem& shading_system);
 
   private:
     friend class ShaderGroup;
@@ -85,6 +96,9 @@ class ShaderConnection
     const char* get_src_param() const;
     const char* get_dst_layer() const;
     const char* get_dst_param() const;
+
+    // Declares the connection to OSL; false, with the reason logged, when OSL refuses it.
+    bool add(OSLShadingSystem& shading_system);
 
   private:
     friend class ShaderGroup;

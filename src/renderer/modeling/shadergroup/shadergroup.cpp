@@ -1,11 +1,23 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/modeling/shadergroup/shader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/log/logger.h"
+
+#include <OSL/oslexec.h>
+
+#include <cassert>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 using namespace foundation;
 
@@ -17,12 +29,56 @@ namespace
     const UniqueID g_class_uid = new_guid();
 
     const char* Model = "shader_group";
+
+    // Made once: OSL compares closure and global names by identity.
+    const OIIO::ustring g_emission_str("emission");
+    const OIIO::ustring g_transparent_str("transparent");
+    const OIIO::ustring g_subsurface_str("lw_subsurface");
+    const OIIO::ustring g_randomwalk_glass_str("lw_randomwalk_glass");
+    const OIIO::ustring g_debug_str("debug");
+    const OIIO::ustring g_npr_shading_str("lw_npr_shading");
+    const OIIO::ustring g_npr_contour_str("lw_npr_contour");
+    const OIIO::ustring g_holdout_str("holdout");
+    const OIIO::ustring g_matte_str("lw_matte");
+    const OIIO::ustring g_dPdtime_str("dPdtime");
+
+    const std::uint32_t ClosureFlags = ShaderGroup::AllClosures;
+
+    std::uint32_t closure_flag(const OIIO::ustring& name)
+    {
+        if (name == g_emission_str)
+            return ShaderGroup::EmissionClosures;
+        if (name == g_transparent_str)
+            return ShaderGroup::TransparentClosures;
+        if (name == g_subsurface_str || name == g_randomwalk_glass_str)
+            return ShaderGroup::SubsurfaceClosures;
+        if (name == g_debug_str)
+            return ShaderGroup::DebugClosures;
+        if (name == g_npr_shading_str || name == g_npr_contour_str)
+            return ShaderGroup::NPRClosures;
+        if (name == g_holdout_str || name == g_matte_str)
+            return ShaderGroup::MatteClosures;
+        return ShaderGroup::BSDFClosures;
+    }
+
+    typedef std::pair<const AssemblyInstance*, const ObjectInstance*> InstancePair;
+
+    struct InstancePairHasher
+    {
+        std::size_t operator()(const InstancePair& pair) const
+        {
+            const std::size_t h = std::hash<const void*>()(pair.first);
+            return h ^ (std::hash<const void*>()(pair.second) + 0x9E3779B9u + (h << 6) + (h >> 2));
+        }
+    };
 }
 
 struct ShaderGroup::Impl
 {
-    ShaderContainer             m_shaders;
-    ShaderConnectionContainer   m_connections;
+    ShaderContainer                                             m_shaders;
+    ShaderConnectionContainer                                   m_connections;
+    OSL::ShaderGroupRef                                         m_osl_group;
+    std::unordered_map<InstancePair, float, InstancePairHasher> m_surface_areas;
 
     explicit Impl(ShaderGroup* group)
       : m_shaders(group)
@@ -63,6 +119,7 @@ void ShaderGroup::clear()
 {
     impl->m_shaders.clear();
     impl->m_connections.clear();
+    impl->m_osl_group.reset();
     m_flags = 0;
 }
 
@@ -116,6 +173,250 @@ const ShaderContainer& ShaderGroup::shaders() const
 const ShaderConnectionContainer& ShaderGroup::shader_connections() const
 {
     return impl->m_connections;
+}
+
+bool ShaderGroup::create_optimized_osl_shader_group(
+    OSLShadingSystem&           shading_system,
+    const ShaderCompiler*       compiler,
+    IAbortSwitch*               abort_switch)
+{
+    if (is_valid())
+        return true;
+
+    LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
+
+    for (Shader& shader : impl->m_shaders)
+    {
+        if (!shader.compile_shader(compiler))
+            return false;
+    }
+
+    try
+    {
+        OSL::ShaderGroupRef shader_group_ref = shading_system.ShaderGroupBegin(get_name());
+
+        if (shader_group_ref.get() == nullptr)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": ShaderGroupBegin() call failed.",
+                get_path().c_str());
+            return false;
+        }
+
+        for (Shader& shader : impl->m_shaders)
+        {
+            if (is_aborted(abort_switch))
+            {
+                shading_system.ShaderGroupEnd();
+                return true;
+            }
+
+            if (!shader.add(shading_system))
+                return false;
+        }
+
+        for (ShaderConnection& connection : impl->m_connections)
+        {
+            if (is_aborted(abort_switch))
+            {
+                shading_system.ShaderGroupEnd();
+                return true;
+            }
+
+            if (!connection.add(shading_system))
+                return false;
+        }
+
+        if (!shading_system.ShaderGroupEnd())
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": ShaderGroupEnd() call failed.",
+                get_path().c_str());
+            return false;
+        }
+
+        impl->m_osl_group = shader_group_ref;
+
+        get_shadergroup_closures_info(shading_system);
+        report_has_closures("bsdf", BSDFClosures);
+        report_has_closures("emission", EmissionClosures);
+        report_has_closures("transparent", TransparentClosures);
+        report_has_closures("lw_subsurface", SubsurfaceClosures);
+        report_has_closures("debug", DebugClosures);
+        report_has_closures("NPR", NPRClosures);
+        report_has_closures("lw_matte", MatteClosures);
+
+        get_shadergroup_globals_info(shading_system);
+        LOG_DEBUG(
+            global_logger(),
+            uses_dPdtime_global()
+                ? "shader group \"%s\" uses the %s global."
+                : "shader group \"%s\" does not use the %s global.",
+            get_path().c_str(),
+            "dPdtime");
+
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to setup shader group \"%s\": %s.",
+            get_path().c_str(),
+            e.what());
+        return false;
+    }
+}
+
+void ShaderGroup::release_optimized_osl_shader_group()
+{
+    impl->m_osl_group.reset();
+}
+
+bool ShaderGroup::is_valid() const
+{
+    return impl->m_osl_group.get() != nullptr;
+}
+
+OSL::ShaderGroup& ShaderGroup::osl_shader_group() const
+{
+    assert(is_valid());
+    return *impl->m_osl_group;
+}
+
+void ShaderGroup::set_surface_area(
+    const AssemblyInstance*     assembly_instance,
+    const ObjectInstance*       object_instance,
+    const float                 area) const
+{
+    impl->m_surface_areas[InstancePair(assembly_instance, object_instance)] = area;
+}
+
+float ShaderGroup::get_surface_area(
+    const AssemblyInstance*     assembly_instance,
+    const ObjectInstance*       object_instance) const
+{
+    const auto i = impl->m_surface_areas.find(InstancePair(assembly_instance, object_instance));
+    return i != impl->m_surface_areas.end() ? i->second : 0.0f;
+}
+
+void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system)
+{
+    // Whatever cannot be told is assumed present.
+    m_flags |= ClosureFlags;
+
+    int unknown_closures;
+    if (!shading_system.getattribute(
+            impl->m_osl_group.get(), "unknown_closures_needed", OIIO::TypeDesc::TypeInt, &unknown_closures))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: unknown_closures_needed call failed for shader group \"%s\"; "
+            "assuming shader group has all kinds of closures.",
+            get_path().c_str());
+        return;
+    }
+
+    if (unknown_closures != 0)
+    {
+        LOG_WARNING(
+            global_logger(),
+            "shader group \"%s\" has unknown closures; assuming shader group has all kinds of closures.",
+            get_path().c_str());
+        return;
+    }
+
+    int closure_count;
+    if (!shading_system.getattribute(
+            impl->m_osl_group.get(), "num_closures_needed", OIIO::TypeDesc::TypeInt, &closure_count))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: num_closures_needed call failed for shader group \"%s\"; "
+            "assuming shader group has all kinds of closures.",
+            get_path().c_str());
+        return;
+    }
+
+    if (closure_count == 0)
+    {
+        m_flags &= ~ClosureFlags;
+        return;
+    }
+
+    const OIIO::ustring* closures;
+    if (!shading_system.getattribute(
+            impl->m_osl_group.get(), "closures_needed", OIIO::TypeDesc::PTR, &closures))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: closures_needed call failed for shader group \"%s\"; "
+            "assuming shader group has all kinds of closures.",
+            get_path().c_str());
+        return;
+    }
+
+    m_flags &= ~ClosureFlags;
+
+    for (int i = 0; i < closure_count; ++i)
+        m_flags |= closure_flag(closures[i]);
+}
+
+void ShaderGroup::report_has_closures(const char* closure_name, const std::uint32_t flag) const
+{
+    LOG_DEBUG(
+        global_logger(),
+        (m_flags & flag) != 0
+            ? "shader group \"%s\" has %s closures."
+            : "shader group \"%s\" does not have %s closures.",
+        get_path().c_str(),
+        closure_name);
+}
+
+void ShaderGroup::get_shadergroup_globals_info(OSLShadingSystem& shading_system)
+{
+    // Whatever cannot be told is assumed read.
+    m_flags |= UsesdPdtimeGlobal;
+
+    int global_count;
+    if (!shading_system.getattribute(
+            impl->m_osl_group.get(), "num_globals_needed", OIIO::TypeDesc::TypeInt, &global_count))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: num_globals_needed call failed for shader group \"%s\"; "
+            "assuming shader group uses all globals.",
+            get_path().c_str());
+        return;
+    }
+
+    if (global_count == 0)
+    {
+        m_flags &= ~UsesdPdtimeGlobal;
+        return;
+    }
+
+    const OIIO::ustring* globals;
+    if (!shading_system.getattribute(
+            impl->m_osl_group.get(), "globals_needed", OIIO::TypeDesc::PTR, &globals))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: globals_needed call failed for shader group \"%s\"; "
+            "assuming shader group uses all globals.",
+            get_path().c_str());
+        return;
+    }
+
+    m_flags &= ~UsesdPdtimeGlobal;
+
+    for (int i = 0; i < global_count; ++i)
+    {
+        if (globals[i] == g_dPdtime_str)
+            m_flags |= UsesdPdtimeGlobal;
+    }
 }
 
 

@@ -9,8 +9,14 @@
 
 #include <cstdint>
 
+namespace foundation { class IAbortSwitch; }
+namespace OSL { class ShaderGroup; }
+namespace renderer { class AssemblyInstance; }
+namespace renderer { class ObjectInstance; }
+namespace renderer { class OSLShadingSystem; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Shader; }
+namespace renderer { class ShaderCompiler; }
 namespace renderer { class ShaderConnection; }
 
 namespace renderer
@@ -22,11 +28,16 @@ typedef TypedEntityVector<ShaderConnection> ShaderConnectionContainer;
 
 //
 // One OSL shader network: its layers in the order OSL receives them, and the
-// connections between their parameters. The closure flags say what the network can
-// produce and read, so that the renderer skips work it does not need; they are set
-// when the optimised OSL group is built, and are 0 until then. A scene's or an
-// assembly's shader group container owns the group. Edited on one thread; the flag
-// queries only read.
+// connections between their parameters. Before rendering the OSL shading system builds
+// an optimised OSL group from them; the group is valid while that group exists. The
+// closure flags say what the network can produce and read, so that the renderer skips
+// work it does not need; they are set when the OSL group is built, are 0 until then and
+// keep their value when it is released. A scene's or an assembly's shader group
+// container owns the group.
+//
+// Edited, built, released and given surface areas on one thread while no render runs;
+// while rendering, every thread runs the OSL group and reads the flags and the surface
+// areas at once.
 //
 
 class ShaderGroup
@@ -83,6 +94,34 @@ class ShaderGroup
     const ShaderContainer& shaders() const;
     const ShaderConnectionContainer& shader_connections() const;
 
+    // Compiles the source layers, declares the layers and the connections to OSL and
+    // keeps the group OSL builds, then asks OSL what it needs to set the flags. True at
+    // once when the group is valid already, and also after an abort (the group then stays
+    // invalid); false, with the reason logged, when the build fails. The compiler may be
+    // null when no layer has source code to compile.
+    bool create_optimized_osl_shader_group(
+        OSLShadingSystem&           shading_system,
+        const ShaderCompiler*       compiler = nullptr,
+        foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    // Drops the OSL group; the flags stay.
+    void release_optimized_osl_shader_group();
+
+    bool is_valid() const;
+
+    // Only while valid.
+    OSL::ShaderGroup& osl_shader_group() const;
+
+    // The area of an emitting object instance that uses this group, as the light
+    // sampler measured it; 0 when none was stored.
+    void set_surface_area(
+        const AssemblyInstance*     assembly_instance,
+        const ObjectInstance*       object_instance,
+        const float                 area) const;
+    float get_surface_area(
+        const AssemblyInstance*     assembly_instance,
+        const ObjectInstance*       object_instance) const;
+
     std::uint32_t get_flags() const;
     bool has_bsdf_closures() const;
     bool has_emission_closures() const;
@@ -104,6 +143,10 @@ class ShaderGroup
     explicit ShaderGroup(const char* name);
 
     ~ShaderGroup() override;
+
+    void get_shadergroup_closures_info(OSLShadingSystem& shading_system);
+    void report_has_closures(const char* closure_name, const std::uint32_t flag) const;
+    void get_shadergroup_globals_info(OSLShadingSystem& shading_system);
 };
 
 

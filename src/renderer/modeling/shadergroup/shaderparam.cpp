@@ -1,5 +1,10 @@
 #include "renderer/modeling/shadergroup/shaderparam.h"
 
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
+
+#include "foundation/utility/log/logger.h"
+
 #include <OpenImageIO/typedesc.h>
 
 #include <cstddef>
@@ -140,6 +145,17 @@ std::string ShaderParam::get_value_as_string() const
     }
 
     return stream.str();
+}
+
+bool ShaderParam::add(OSLShadingSystem& shading_system)
+{
+    if (!shading_system.Parameter(get_name(), impl->m_type, get_value()))
+    {
+        LOG_ERROR(global_logger(), "error adding parameter %s.", get_path().c_str());
+        return false;
+    }
+
+    return true;
 }
 
 auto_release_ptr<ShaderParam> ShaderParam::create_int_param(const char* name, const int value)

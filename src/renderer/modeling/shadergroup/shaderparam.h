@@ -16,6 +16,8 @@ OIIO_NAMESPACE_BEGIN
 struct TypeDesc;
 OIIO_NAMESPACE_END
 
+namespace renderer { class OSLShadingSystem; }
+
 namespace renderer
 {
 
@@ -41,6 +43,10 @@ class ShaderParam
 
     // The type keyword and the values, as a shader parameter value.
     std::string get_value_as_string() const;
+
+    // Hands the value to OSL for the next layer declared; false, with the reason logged,
+    // when OSL refuses it.
+    bool add(OSLShadingSystem& shading_system);
 
     static foundation::auto_release_ptr<ShaderParam> create_int_param(const char* name, const int value);
     static foundation::auto_release_ptr<ShaderParam> create_float_param(const char* name, const float value);

@@ -1,9 +1,19 @@
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 
+#include "renderer/kernel/lighting/ilightingengine.h"
+#include "renderer/kernel/shading/shadingcomponents.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingresult.h"
+#include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/color.h"
+#include "foundation/math/basis.h"
 #include "foundation/utility/dictionary.h"
+
+#include <cstddef>
 
 using namespace foundation;
 
@@ -14,12 +24,19 @@ namespace
 {
     const char* Model = "physical_surface_shader";
 
+    //
+    // Hands the hit to the thread's lighting engine, once or, with several lighting
+    // samples, that many times from the same shading basis, and shows the average
+    // radiance that reaches the camera.
+    //
+
     class PhysicalSurfaceShader
       : public SurfaceShader
     {
       public:
         PhysicalSurfaceShader(const char* name, const ParamArray& params)
           : SurfaceShader(name, params)
+          , m_lighting_samples(1)
         {
         }
 
@@ -32,6 +49,62 @@ namespace
         {
             return Model;
         }
+
+        bool on_frame_begin(
+            const Project&              project,
+            const BaseGroup*            parent,
+            OnFrameBeginRecorder&       recorder,
+            IAbortSwitch*               abort_switch) override
+        {
+            if (!SurfaceShader::on_frame_begin(project, parent, recorder, abort_switch))
+                return false;
+
+            m_lighting_samples = get_parameters().get_optional<std::size_t>("lighting_samples", 1);
+
+            return true;
+        }
+
+        void evaluate(
+            SamplingContext&            sampling_context,
+            const PixelContext&         pixel_context,
+            const ShadingContext&       shading_context,
+            const ShadingPoint&         shading_point,
+            ShadingResult&              shading_result,
+            ShadingComponents&          radiance,
+            AOVComponents&              components) const override
+        {
+            ILightingEngine* lighting_engine = shading_context.get_lighting_engine();
+
+            if (lighting_engine != nullptr)
+            {
+                // Every lighting sample starts from the same shading basis.
+                const Basis3d shading_basis = shading_point.get_shading_basis();
+
+                lighting_engine->compute_lighting(
+                    sampling_context, pixel_context, shading_context, shading_point, radiance, components);
+
+                if (m_lighting_samples > 1)
+                {
+                    for (std::size_t i = 1; i < m_lighting_samples; ++i)
+                    {
+                        shading_point.set_shading_basis(shading_basis);
+
+                        lighting_engine->compute_lighting(
+                            sampling_context, pixel_context, shading_context, shading_point, radiance, components);
+                    }
+
+                    radiance /= static_cast<float>(m_lighting_samples);
+                }
+            }
+
+            const Color3f color = to_linear_rgb(radiance.m_beauty);
+            shading_result.m_main.r = color.r;
+            shading_result.m_main.g = color.g;
+            shading_result.m_main.b = color.b;
+        }
+
+      private:
+        std::size_t m_lighting_samples;
     };
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+
+#include "foundation/core/concepts/noncopyable.h"
+
+namespace foundation { class IAbortSwitch; }
+namespace renderer { class AOVAccumulatorContainer; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class OnRenderBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class PixelContext; }
+namespace renderer { class Project; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingPoint; }
+namespace renderer { class ShadingResult; }
+
+namespace renderer
+{
+
+//
+// Turns what a camera ray meets into a shading result: for a hit, the surface's alpha,
+// the matte and transparency closures of its material's OSL shader group, then its
+// surface shader; for a miss, the environment shader. The AOV accumulators record every
+// layer shaded, and the colours come out premultiplied by their alpha. One engine per
+// set of renderer components; its shading operations are const and run on every
+// rendering thread at once.
+//
+
+class ShadingEngine
+  : public foundation::NonCopyable
+{
+  public:
+    explicit ShadingEngine(const ParamArray& params);
+
+    bool on_render_begin(
+        const Project&              project,
+        OnRenderBeginRecorder&      recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    bool on_frame_begin(
+        const Project&              project,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    // True when the result is final: the caller must composite no further hit along the
+    // camera ray. A fully transparent hit leaves the result's colour as it came.
+    bool shade_hit_point(
+        SamplingContext&            sampling_context,
+        const PixelContext&         pixel_context,
+        const ShadingContext&       shading_context,
+        const ShadingPoint&         shading_point,
+        AOVAccumulatorContainer&    aov_accumulators,
+        ShadingResult&              shading_result) const;
+
+    // Leaves the result as it came when the scene has no environment shader.
+    void shade_environment(
+        SamplingContext&            sampling_context,
+        const PixelContext&         pixel_context,
+        const ShadingContext&       shading_context,
+        const ShadingPoint&         shading_point,
+        AOVAccumulatorContainer&    aov_accumulators,
+        ShadingResult&              shading_result) const;
+};
+
+}   // namespace renderer

@@ -1,0 +1,77 @@
+#include "renderer/modeling/shadergroup/shadercompiler.h"
+
+#include "renderer/kernel/rendering/oiioerrorhandler.h"
+
+#include "foundation/utility/api/apistring.h"
+
+#include <OSL/oslcomp.h>
+
+#include <string>
+#include <vector>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+struct ShaderCompiler::Impl
+{
+    const std::string           m_stdosl_path;
+    OIIOErrorHandler            m_error_handler;
+    mutable OSL::OSLCompiler    m_compiler;
+    std::vector<std::string>    m_options;
+
+    explicit Impl(const char* stdosl_path)
+      : m_stdosl_path(stdosl_path)
+      , m_compiler(&m_error_handler)
+    {
+    }
+};
+
+ShaderCompiler::ShaderCompiler(const char* stdosl_path)
+  : impl(new Impl(stdosl_path))
+{
+}
+
+ShaderCompiler::~ShaderCompiler()
+{
+    delete impl;
+}
+
+void ShaderCompiler::release()
+{
+    delete this;
+}
+
+void ShaderCompiler::clear_options()
+{
+    impl->m_options.clear();
+}
+
+void ShaderCompiler::add_option(const char* option)
+{
+    impl->m_options.push_back(option);
+}
+
+bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const
+{
+    std::string code;
+
+    if (!impl->m_compiler.compile_buffer(
+            source != nullptr ? source : "",
+            code,
+            impl->m_options,
+            impl->m_stdosl_path,
+            ""))
+        return false;
+
+    result = APIString(code.c_str());
+    return true;
+}
+
+auto_release_ptr<ShaderCompiler> ShaderCompilerFactory::create(const char* stdosl_path)
+{
+    return auto_release_ptr<ShaderCompiler>(new ShaderCompiler(stdosl_path));
+}
+
+}   // namespace renderer

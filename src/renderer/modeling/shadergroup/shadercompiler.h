@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/core/concepts/iunknown.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace foundation { class APIString; }
+
+namespace renderer
+{
+
+//
+// Compiles OSL source text held in memory into OSL shader code held in memory, with the
+// standard OSL header found at the path it is made with. The compiler's messages go to
+// the global logger. Made by ShaderCompilerFactory; used by the thread that prepares
+// renders.
+//
+
+class ShaderCompiler
+  : public foundation::IUnknown
+{
+  public:
+    void release() override;
+
+    void clear_options();
+
+    // Appended in this order to every compilation's options.
+    void add_option(const char* option);
+
+    // On success the code goes into result; on failure result is left as it was.
+    bool compile_buffer(const char* source, foundation::APIString& result) const;
+
+  private:
+    friend class ShaderCompilerFactory;
+
+    struct Impl;
+    Impl* impl;
+
+    explicit ShaderCompiler(const char* stdosl_path);
+
+    ~ShaderCompiler() override;
+};
+
+class ShaderCompilerFactory
+{
+  public:
+    static foundation::auto_release_ptr<ShaderCompiler> create(const char* stdosl_path);
+};
+
+}   // namespace renderer
