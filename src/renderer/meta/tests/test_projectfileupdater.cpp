@@ -618,7 +618,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
           case Kind::SurfaceShader:
           default:
             assembly.surface_shaders().insert(
-                auto_release_ptr<SurfaceShader>(new Modeled<SurfaceShader>(model, "s", entity_params)));
+                auto_release_ptr<SurfaceShader>(new Modeled<scene_test::InertSurfaceShader>(model, "s", entity_params)));
             return [&assembly]() { return text(assembly.surface_shaders().get_by_index(0)->get_parameters()); };
         }
     }
