@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <string>
 
-namespace renderer { class Tracer; }
 
 namespace renderer {
 namespace shading_context_test {
@@ -32,8 +32,8 @@ namespace shading_context_test {
 // store and cache, the shared OpenImageIO texture system, renderer services, an OSL
 // shading system and its per-thread executor, an intersector, the arena.
 //
-// The tracer of the context is not built here: the entities these tests shade never
-// trace rays, and the context's reference to a tracer is never followed.
+// The tracer is built over the same intersector, so that shading can trace shadow and
+// transparency rays.
 //
 
 class ThreadContext
@@ -49,9 +49,10 @@ class ThreadContext
       , m_trace_context(*project.get_scene())
       , m_intersector(m_trace_context, m_texture_cache, false)
       , m_shadergroup_exec(*m_shading_system, m_arena)
+      , m_tracer(*project.get_scene(), m_intersector, m_shadergroup_exec, 0.001f, 1000, false)
       , m_shading_context(
             m_intersector,
-            *reinterpret_cast<Tracer*>(&m_unused_tracer),
+            m_tracer,
             m_texture_cache,
             *m_texture_system,
             m_shadergroup_exec,
@@ -89,7 +90,7 @@ class ThreadContext
     Intersector                                                     m_intersector;
     foundation::Arena                                               m_arena;
     OSLShaderGroupExec                                              m_shadergroup_exec;
-    alignas(16) unsigned char                                       m_unused_tracer[16];
+    Tracer                                                          m_tracer;
     ShadingContext                                                  m_shading_context;
 };
 

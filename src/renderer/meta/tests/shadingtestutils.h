@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
@@ -45,9 +46,8 @@ namespace shading_test {
 //
 // The per-thread services of shading over a scene, as a rendering thread holds them:
 // texture store and cache, intersector, OpenImageIO texture system, OSL shading system
-// (its messages go to the global logger) and executor, arena and shading context.
-// Nothing under test reaches the tracer, which the context only holds: it refers to
-// storage that holds none.
+// (its messages go to the global logger) and executor, arena, tracer and shading
+// context.
 //
 
 class TestShadingServices
@@ -68,9 +68,10 @@ class TestShadingServices
             [](OSLShadingSystem* s) { s->release(); })
       , m_arena(new foundation::Arena())
       , m_shadergroup_exec(*m_shading_system, *m_arena)
+      , m_tracer(scene, m_intersector, m_shadergroup_exec, 0.001f, 100, false)
       , m_context(
             m_intersector,
-            *reinterpret_cast<Tracer*>(m_tracer_storage),
+            m_tracer,
             m_texture_cache,
             *m_texture_system,
             m_shadergroup_exec,
@@ -98,7 +99,7 @@ class TestShadingServices
     std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
     std::unique_ptr<foundation::Arena>                              m_arena;
     OSLShaderGroupExec                                              m_shadergroup_exec;
-    alignas(16) unsigned char                                       m_tracer_storage[64];
+    Tracer                                                          m_tracer;
     ShadingContext                                                  m_context;
 };
 
