@@ -74,6 +74,12 @@ class ThreadContext
         return m_texture_cache;
     }
 
+    // Builds the ray tracing structures, for tests that trace rays.
+    void update_trace_context()
+    {
+        m_trace_context.update();
+    }
+
   private:
     template <typename T>
     struct Releaser
@@ -121,6 +127,11 @@ class BegunScene
     const ShadingContext& shading_context() const
     {
         return m_thread->get();
+    }
+
+    void update_trace_context()
+    {
+        m_thread->update_trace_context();
     }
 
     const std::string& log() const
