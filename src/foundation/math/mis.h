@@ -59,4 +59,37 @@ inline T mis_power2(const T q1, const T q2, const T q3)
     return p1 / (p1 + p2 + p3);
 }
 
+// The heuristics that weight two sampling techniques against each other.
+enum MISHeuristic
+{
+    MISNone     = 0,    // weight 1
+    MISBalance  = 1,
+    MISPower2   = 2,
+    MISMaximum  = 3
+};
+
+// The weight of the technique whose scaled density is q against one whose scaled
+// density is o.
+template <typename T>
+inline T mis(const MISHeuristic heuristic, const T q, const T o)
+{
+    switch (heuristic)
+    {
+      case MISBalance:
+        return T(1.0) / (T(1.0) + o / q);
+
+      case MISPower2:
+        {
+            const T r = o / q;
+            return T(1.0) / (T(1.0) + r * r);
+        }
+
+      case MISMaximum:
+        return q >= o ? T(1.0) : T(0.0);
+
+      default:
+        return T(1.0);
+    }
+}
+
 }   // namespace foundation

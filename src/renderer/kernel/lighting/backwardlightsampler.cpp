@@ -1,11 +1,99 @@
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/lightsample.h"
+#include "renderer/kernel/lighting/lighttree.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/edf/edf.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
 
 using namespace foundation;
 
 namespace renderer
 {
+
+BackwardLightSampler::BackwardLightSampler(const Scene& scene, const ParamArray& params)
+  : LightSamplerBase(params)
+  , m_use_light_tree(params.get_optional<std::string>("algorithm", "cdf") == "lighttree")
+{
+    LOG_INFO(global_logger(), "collecting light emitters...");
+
+    collect_non_physical_lights(
+        scene.assembly_instances(),
+        TransformSequence(),
+        [&](const NonPhysicalLightInfo& info)
+        {
+            if (m_use_light_tree && (info.m_light->get_flags() & Light::LightTreeEligible) != 0)
+                m_light_tree_lights.push_back(info);
+            else
+            {
+                const std::size_t index = m_non_physical_lights.size();
+                m_non_physical_lights.push_back(info);
+                m_non_physical_lights_cdf.insert(index, info.m_light->get_uncached_importance_multiplier());
+            }
+        });
+
+    m_non_physical_light_count = m_non_physical_lights.size();
+
+    collect_emitting_shapes(
+        scene.assembly_instances(),
+        TransformSequence(),
+        [&](const Material* material, const float area, const std::size_t index)
+        {
+            const EDF* edf = material->get_uncached_edf();
+
+            if (m_use_light_tree)
+                return edf != nullptr;
+
+            float weight = edf != nullptr ? edf->get_uncached_importance_multiplier() : 1.0f;
+            if (m_params.m_importance_sampling)
+                weight *= area;
+            m_emitting_shapes_cdf.insert(index, weight);
+            return true;
+        });
+
+    build_emitting_shape_hash_table();
+
+    if (m_non_physical_lights_cdf.valid())
+        m_non_physical_lights_cdf.prepare();
+
+    if (m_use_light_tree)
+    {
+        m_light_tree.reset(new LightTree(m_light_tree_lights, m_emitting_shapes));
+        const std::vector<std::size_t> leaves = m_light_tree->build();
+        for (std::size_t i = 0, e = leaves.size(); i < e; ++i)
+            m_emitting_shapes[i].set_light_tree_node_index(leaves[i]);
+    }
+    else
+    {
+        if (m_emitting_shapes_cdf.valid())
+            m_emitting_shapes_cdf.prepare();
+        store_shape_probabilities();
+    }
+
+    const std::size_t tree_light_count = m_light_tree_lights.size() + m_emitting_shapes.size();
+
+    LOG_INFO(
+        global_logger(),
+        "found %s %s, %s %s, %s emitting %s.",
+        pretty_uint(m_non_physical_light_count).c_str(),
+        m_non_physical_light_count > 1 ? "non-physical lights" : "non-physical light",
+        pretty_uint(tree_light_count).c_str(),
+        tree_light_count > 1 ? "light-tree compatible lights" : "light-tree compatible light",
+        pretty_uint(m_emitting_shapes.size()).c_str(),
+        m_emitting_shapes.size() > 1 ? "shapes" : "shape");
+}
+
+BackwardLightSampler::~BackwardLightSampler()
+{
+}
 
 Dictionary BackwardLightSampler::get_params_metadata()
 {
@@ -33,6 +121,67 @@ Dictionary BackwardLightSampler::get_params_metadata()
     metadata.merge(LightSamplerBase::get_params_metadata());
 
     return metadata;
+}
+
+bool BackwardLightSampler::has_lights() const
+{
+    return m_non_physical_lights_cdf.valid() || has_light_set_emitters();
+}
+
+bool BackwardLightSampler::has_light_set_emitters() const
+{
+    return !m_emitting_shapes.empty() || !m_light_tree_lights.empty();
+}
+
+void BackwardLightSampler::sample_lightset(
+    const ShadingRay::Time&     time,
+    const Vector3f&             s,
+    const ShadingPoint&         shading_point,
+    LightSample&                light_sample) const
+{
+    if (m_use_light_tree)
+        sample_light_tree(time, s, shading_point, light_sample);
+    else sample_emitting_shapes(time, s, light_sample);
+}
+
+void BackwardLightSampler::sample_light_tree(
+    const ShadingRay::Time&     time,
+    const Vector3f&             s,
+    const ShadingPoint&         shading_point,
+    LightSample&                light_sample) const
+{
+    LightType light_type;
+    std::size_t emitter_index;
+    float probability;
+    m_light_tree->sample(shading_point, s[0], light_type, emitter_index, probability);
+
+    if (light_type == EmittingShapeType)
+        sample_emitting_shape(time, Vector2f(s[1], s[2]), emitter_index, probability, light_sample);
+    else
+    {
+        const NonPhysicalLightInfo& info = m_light_tree_lights[emitter_index];
+        light_sample.m_light = info.m_light;
+        Transformd scratch;
+        light_sample.m_light_transform =
+            info.m_light->get_transform() * info.m_transform_sequence.evaluate(time.m_absolute, scratch);
+        light_sample.m_probability = probability;
+    }
+}
+
+float BackwardLightSampler::evaluate_pdf(
+    const ShadingPoint&         light_shading_point,
+    const ShadingPoint&         surface_shading_point) const
+{
+    const EmittingShape* shape = find_emitting_shape(light_shading_point);
+    if (shape == nullptr)
+        return 0.0f;
+
+    if (!m_use_light_tree)
+        return shape->evaluate_pdf_uniform();
+
+    return
+        m_light_tree->evaluate_node_pdf(surface_shading_point, shape->get_light_tree_node_index()) *
+        shape->get_rcp_area();
 }
 
 }   // namespace renderer

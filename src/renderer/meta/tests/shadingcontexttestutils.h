@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
@@ -24,7 +25,6 @@
 #include <string>
 
 namespace renderer { class ILightingEngine; }
-namespace renderer { class Tracer; }
 
 namespace renderer {
 namespace shading_context_test {
@@ -35,8 +35,8 @@ namespace shading_context_test {
 // store and cache, the shared OpenImageIO texture system, renderer services, an OSL
 // shading system and its per-thread executor, an intersector, the arena.
 //
-// The tracer of the context is not built here: the entities these tests shade never
-// trace rays, and the context's reference to a tracer is never followed.
+// The tracer is built over the same intersector, so that shading can trace shadow and
+// transparency rays.
 //
 
 class ThreadContext
@@ -56,9 +56,10 @@ class ThreadContext
       , m_trace_context(*project.get_scene())
       , m_intersector(m_trace_context, m_texture_cache, false)
       , m_shadergroup_exec(*m_shading_system, m_arena)
+      , m_tracer(*project.get_scene(), m_intersector, m_shadergroup_exec, 0.001f, 1000, false)
       , m_shading_context(
             m_intersector,
-            *reinterpret_cast<Tracer*>(&m_unused_tracer),
+            m_tracer,
             m_texture_cache,
             *m_texture_system,
             m_shadergroup_exec,
@@ -116,6 +117,12 @@ class ThreadContext
         action(context);
     }
 
+    // Builds the ray tracing structures, for tests that trace rays.
+    void update_trace_context()
+    {
+        m_trace_context.update();
+    }
+
   private:
     template <typename T>
     struct Releaser
@@ -133,7 +140,7 @@ class ThreadContext
     Intersector                                                     m_intersector;
     foundation::Arena                                               m_arena;
     OSLShaderGroupExec                                              m_shadergroup_exec;
-    alignas(16) unsigned char                                       m_unused_tracer[16];
+    Tracer                                                          m_tracer;
     ShadingContext                                                  m_shading_context;
 };
 
@@ -164,6 +171,11 @@ class BegunScene
     const ShadingContext& shading_context() const
     {
         return m_thread->get();
+    }
+
+    void update_trace_context()
+    {
+        m_thread->update_trace_context();
     }
 
     const std::string& log() const

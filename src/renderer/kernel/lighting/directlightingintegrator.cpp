@@ -1,0 +1,333 @@
+#include "renderer/kernel/lighting/directlightingintegrator.h"
+
+#include "renderer/kernel/lighting/backwardlightsampler.h"
+#include "renderer/kernel/lighting/emittingshape.h"
+#include "renderer/kernel/lighting/lightsample.h"
+#include "renderer/kernel/lighting/materialsamplers.h"
+#include "renderer/kernel/shading/directshadingcomponents.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/edf/edf.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+
+#include <cmath>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+DirectLightingIntegrator::DirectLightingIntegrator(
+    const ShadingContext&           shading_context,
+    const BackwardLightSampler&     light_sampler,
+    const IMaterialSampler&         material_sampler,
+    const ShadingRay::Time&         time,
+    const int                       light_sampling_modes,
+    const std::size_t               material_sample_count,
+    const std::size_t               light_sample_count,
+    const float                     low_light_threshold,
+    const bool                      indirect)
+  : m_shading_context(shading_context)
+  , m_light_sampler(light_sampler)
+  , m_time(time)
+  , m_material_sampler(material_sampler)
+  , m_light_sampling_modes(light_sampling_modes)
+  , m_low_light_threshold(low_light_threshold)
+  , m_material_sample_count(material_sample_count)
+  , m_light_sample_count(light_sample_count)
+  , m_indirect(indirect)
+{
+}
+
+void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_variance(
+    SamplingContext&            sampling_context,
+    const MISHeuristic          mis_heuristic,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    radiance.set(0.0f);
+
+    if (!m_light_sampler.has_lights() || !m_material_sampler.contributes_to_light_sampling())
+        return;
+
+    if (m_light_sample_count > 0)
+    {
+        for (std::size_t i = 0, e = m_light_sampler.get_non_physical_light_count(); i < e; ++i)
+        {
+            LightSample sample;
+            m_light_sampler.sample_non_physical_light(m_time, i, sample, 1.0f);
+            add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, radiance);
+        }
+    }
+
+    if (!m_light_sampler.has_light_set_emitters())
+        return;
+
+    sampling_context.split_in_place(3, m_light_sample_count);
+
+    DirectShadingComponents sum;
+    for (std::size_t i = 0; i < m_light_sample_count; ++i)
+    {
+        const Vector3f s = sampling_context.next2<float, 3>();
+
+        LightSample sample;
+        m_light_sampler.sample_lightset(m_time, s, *m_material_sampler.get_shading_point(), sample);
+
+        if (sample.m_shape != nullptr)
+            add_emitting_shape_sample_contribution(sampling_context, sample, mis_heuristic, outgoing, sum);
+        else add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, sum);
+    }
+
+    if (m_light_sample_count > 1)
+        sum /= static_cast<float>(m_light_sample_count);
+
+    radiance += sum;
+}
+
+void DirectLightingIntegrator::compute_outgoing_radiance_material_sampling(
+    SamplingContext&            sampling_context,
+    const MISHeuristic          mis_heuristic,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    radiance.set(0.0f);
+
+    if (m_light_sampler.get_emitting_shape_count() == 0 || m_material_sample_count == 0)
+        return;
+
+    for (std::size_t i = 0; i < m_material_sample_count; ++i)
+        take_single_material_sample(sampling_context, mis_heuristic, outgoing, radiance);
+
+    if (m_material_sample_count > 1)
+        radiance /= static_cast<float>(m_material_sample_count);
+}
+
+void DirectLightingIntegrator::compute_outgoing_radiance_combined_sampling_low_variance(
+    SamplingContext&            sampling_context,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    compute_outgoing_radiance_material_sampling(sampling_context, MISPower2, outgoing, radiance);
+
+    DirectShadingComponents light_radiance;
+    compute_outgoing_radiance_light_sampling_low_variance(sampling_context, MISPower2, outgoing, light_radiance);
+    radiance += light_radiance;
+}
+
+void DirectLightingIntegrator::take_single_material_sample(
+    SamplingContext&            sampling_context,
+    const MISHeuristic          mis_heuristic,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    Dual<Vector3f> incoming;
+    DirectShadingComponents value;
+    float probability;
+    if (!m_material_sampler.sample(sampling_context, outgoing, incoming, value, probability))
+        return;
+
+    DynamicSpectrum31f transmission;
+    const ShadingPoint& light_shading_point =
+        m_material_sampler.trace_full(m_shading_context, incoming.get_value(), transmission);
+
+    if (!light_shading_point.hit_surface())
+        return;
+
+    const Material* material = light_shading_point.get_material();
+    if (material == nullptr)
+        return;
+
+    const Material::RenderData& render_data = material->get_render_data();
+    const EDF* edf = render_data.m_edf;
+    if (edf == nullptr || (m_indirect && (edf->get_flags() & EDF::CastIndirectLight) == 0))
+        return;
+
+    const float cos_on = -dot(incoming.get_value(), Vector3f(light_shading_point.get_shading_normal()));
+    if (cos_on <= 0.0f)
+        return;
+
+    if (render_data.m_shader_group != nullptr)
+        m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
+
+    const void* edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+
+    DynamicSpectrum31f emission;
+    float edf_prob;
+    edf->evaluate(
+        edf_data,
+        Vector3f(light_shading_point.get_geometric_normal()),
+        to_float_basis(light_shading_point.get_shading_basis()),
+        -incoming.get_value(),
+        emission,
+        edf_prob);
+    if (edf_prob == 0.0f)
+        return;
+
+    const double d2 = light_shading_point.get_distance() * light_shading_point.get_distance();
+    const double near_start = edf->get_light_near_start();
+    if (near_start * near_start > d2)
+        return;
+
+    if (probability == BSDF::DiracDelta)
+        emission *= transmission;
+    else
+    {
+        if (mis_heuristic != MISNone && d2 > 0.0)
+        {
+            const float light_pdf = m_light_sampler.evaluate_pdf(light_shading_point, *m_material_sampler.get_shading_point());
+            const float q = static_cast<float>(m_material_sample_count) * probability * cos_on / static_cast<float>(d2);
+            const float o = static_cast<float>(m_light_sample_count) * light_pdf;
+            transmission *= mis(mis_heuristic, q, o);
+        }
+
+        emission *= transmission / probability;
+    }
+
+    madd(radiance, value, emission);
+}
+
+void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
+    SamplingContext&            sampling_context,
+    const LightSample&          light_sample,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    const Light* light = light_sample.m_light;
+
+    if (m_indirect && (light->get_flags() & Light::CastIndirectLight) == 0)
+        return;
+
+    SamplingContext child_sampling_context = sampling_context.split(2, 1);
+    const Vector2d s = child_sampling_context.next2<double, 2>();
+
+    Vector3d emission_position, emission_direction;
+    DynamicSpectrum31f light_value;
+    float light_prob;
+    light->sample(
+        m_shading_context,
+        light_sample.m_light_transform,
+        m_material_sampler.get_point(),
+        s,
+        emission_position,
+        emission_direction,
+        light_value,
+        light_prob);
+
+    DynamicSpectrum31f transmission;
+    m_material_sampler.trace_between(m_shading_context, emission_position, transmission);
+    if (is_zero(transmission))
+        return;
+
+    DirectShadingComponents material_value;
+    const float material_prob = m_material_sampler.evaluate(
+        Vector3f(outgoing.get_value()),
+        Vector3f(-emission_direction),
+        m_light_sampling_modes,
+        material_value);
+    if (material_prob == 0.0f)
+        return;
+
+    // Non-physical lights cannot be reached by material sampling: no weighting.
+    const float attenuation = light->compute_distance_attenuation(m_material_sampler.get_point(), emission_position);
+    light_value *= transmission;
+    light_value *= attenuation / (light_sample.m_probability * light_prob);
+
+    madd(radiance, material_value, light_value);
+}
+
+void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
+    SamplingContext&            sampling_context,
+    const LightSample&          light_sample,
+    const MISHeuristic          mis_heuristic,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    radiance) const
+{
+    const Material* material = light_sample.m_shape->get_material();
+    const Material::RenderData& render_data = material->get_render_data();
+    const EDF* edf = render_data.m_edf;
+
+    if (edf == nullptr || (m_indirect && (edf->get_flags() & EDF::CastIndirectLight) == 0))
+        return;
+
+    Vector3d incoming = light_sample.m_point - m_material_sampler.get_point();
+    double cos_on = -dot(incoming, light_sample.m_shading_normal);
+    if (cos_on <= 0.0)
+        return;
+
+    const double d2 = square_norm(incoming);
+    const double near_start = edf->get_light_near_start();
+    if (near_start * near_start > d2)
+        return;
+
+    const double rcp_d2 = 1.0 / d2;
+    const double rcp_d = std::sqrt(rcp_d2);
+    cos_on *= rcp_d;
+    incoming *= rcp_d;
+
+    float survival_prob = 1.0f;
+    if (m_low_light_threshold > 0.0f)
+    {
+        const float u = static_cast<float>(static_cast<double>(light_sample.m_shape->get_flux()) * rcp_d2 * cos_on);
+        if (u < m_low_light_threshold)
+        {
+            SamplingContext child_sampling_context = sampling_context.split(1, 1);
+            const float s = child_sampling_context.next2<float, 1>()[0];
+            survival_prob = u / m_low_light_threshold;
+            if (!(s < survival_prob))
+                return;
+        }
+    }
+
+    DynamicSpectrum31f transmission;
+    m_material_sampler.trace_between(m_shading_context, light_sample.m_point, transmission);
+    if (is_zero(transmission))
+        return;
+
+    DirectShadingComponents material_value;
+    const float material_prob = m_material_sampler.evaluate(
+        Vector3f(outgoing.get_value()),
+        Vector3f(incoming),
+        m_light_sampling_modes,
+        material_value);
+    if (material_prob == 0.0f)
+        return;
+
+    ShadingPoint light_shading_point;
+    light_sample.m_shape->make_shading_point(
+        light_shading_point,
+        light_sample.m_point,
+        light_sample.m_shading_normal,
+        light_sample.m_param_coords,
+        m_shading_context.get_intersector());
+
+    if (render_data.m_shader_group != nullptr)
+        m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
+
+    const void* edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+
+    DynamicSpectrum31f emission;
+    edf->evaluate(
+        edf_data,
+        Vector3f(light_sample.m_geometric_normal),
+        Basis3f(Vector3f(light_sample.m_shading_normal)),
+        -Vector3f(incoming),
+        emission);
+
+    const float q = static_cast<float>(m_light_sample_count) * light_sample.m_probability;
+    const float o = static_cast<float>(static_cast<double>(m_material_sample_count) * material_prob * rcp_d2 * cos_on);
+    const float weight = mis(mis_heuristic, q, o);
+
+    emission *= transmission;
+    emission *= static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
+
+    madd(radiance, material_value, emission);
+}
+
+}   // namespace renderer

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingray.h"
+
+#include "foundation/math/dual.h"
+#include "foundation/math/mis.h"
+#include "foundation/math/vector.h"
+
+#include <cstddef>
+
+namespace renderer { class BackwardLightSampler; }
+namespace renderer { class DirectShadingComponents; }
+namespace renderer { class IMaterialSampler; }
+namespace renderer { class LightSample; }
+namespace renderer { class ShadingContext; }
+
+namespace renderer
+{
+
+//
+// Estimates the light that arrives directly from emitters at one point and leaves it
+// towards a given direction: by light sampling (every non-physical light once, then
+// the light set), by material sampling (towards emitting surfaces), or both weighted
+// by multiple importance sampling. A short-lived value of one rendering thread.
+//
+
+class DirectLightingIntegrator
+{
+  public:
+    DirectLightingIntegrator(
+        const ShadingContext&           shading_context,
+        const BackwardLightSampler&     light_sampler,
+        const IMaterialSampler&         material_sampler,
+        const ShadingRay::Time&         time,
+        const int                       light_sampling_modes,
+        const std::size_t               material_sample_count,
+        const std::size_t               light_sample_count,
+        const float                     low_light_threshold,
+        const bool                      indirect);
+
+    void compute_outgoing_radiance_light_sampling_low_variance(
+        SamplingContext&                            sampling_context,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+    void compute_outgoing_radiance_material_sampling(
+        SamplingContext&                            sampling_context,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+    void compute_outgoing_radiance_combined_sampling_low_variance(
+        SamplingContext&                            sampling_context,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+    // Single-sample contributions, added into radiance.
+    void take_single_material_sample(
+        SamplingContext&                            sampling_context,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+    void add_non_physical_light_sample_contribution(
+        SamplingContext&                            sampling_context,
+        const LightSample&                          light_sample,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+    void add_emitting_shape_sample_contribution(
+        SamplingContext&                            sampling_context,
+        const LightSample&                          light_sample,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    radiance) const;
+
+  private:
+    const ShadingContext&           m_shading_context;
+    const BackwardLightSampler&     m_light_sampler;
+    const ShadingRay::Time&         m_time;
+    const IMaterialSampler&         m_material_sampler;
+    const int                       m_light_sampling_modes;
+    const float                     m_low_light_threshold;
+    const std::size_t               m_material_sample_count;
+    const std::size_t               m_light_sample_count;
+    const bool                      m_indirect;
+};
+
+}   // namespace renderer

@@ -1,0 +1,167 @@
+#include "renderer/kernel/lighting/materialsamplers.h"
+
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/lighting/tracer.h"
+#include "renderer/kernel/shading/directshadingcomponents.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+
+#include <limits>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+Basis3f to_float_basis(const Basis3d& basis)
+{
+    return
+        Basis3f(
+            Vector3f(basis.get_normal()),
+            Vector3f(basis.get_tangent_u()),
+            Vector3f(basis.get_tangent_v()));
+}
+
+Dual<Vector3f> to_float_dual(const Dual<Vector3d>& v)
+{
+    return v.has_derivatives()
+        ? Dual<Vector3f>(Vector3f(v.get_value()), Vector3f(v.get_dx()), Vector3f(v.get_dy()))
+        : Dual<Vector3f>(Vector3f(v.get_value()));
+}
+
+BSDFSampler::BSDFSampler(
+    const BSDF&                 bsdf,
+    const void*                 bsdf_data,
+    const int                   bsdf_sampling_modes,
+    const ShadingPoint&         shading_point)
+  : m_bsdf(bsdf)
+  , m_bsdf_data(bsdf_data)
+  , m_bsdf_sampling_modes(bsdf_sampling_modes)
+  , m_shading_basis(shading_point.get_shading_basis())
+  , m_geometric_normal(shading_point.get_geometric_normal())
+  , m_shading_point(shading_point)
+{
+}
+
+const Vector3d& BSDFSampler::get_point() const
+{
+    return m_shading_point.get_point();
+}
+
+const ShadingPoint* BSDFSampler::get_shading_point() const
+{
+    return &m_shading_point;
+}
+
+bool BSDFSampler::contributes_to_light_sampling() const
+{
+    return m_bsdf_sampling_modes != ScatteringMode::Specular;
+}
+
+namespace
+{
+    ShadingRay make_direction_ray(const Vector3d& origin, const Vector3f& direction, const ShadingRay& reference)
+    {
+        ShadingRay ray(
+            origin,
+            Vector3d(direction),
+            0.0,
+            std::numeric_limits<double>::max(),
+            reference.m_time,
+            VisibilityFlags::ShadowRay,
+            reference.m_depth + 1);
+        ray.copy_media_from(reference);
+        return ray;
+    }
+}
+
+const ShadingPoint& BSDFSampler::trace_full(
+    const ShadingContext&       shading_context,
+    const Vector3f&             direction,
+    DynamicSpectrum31f&         transmission) const
+{
+    const ShadingRay ray = make_direction_ray(get_point(), direction, m_shading_point.get_ray());
+    return shading_context.get_tracer().do_trace(shading_context, ray, transmission, &m_shading_point);
+}
+
+void BSDFSampler::trace_simple(
+    const ShadingContext&       shading_context,
+    const Vector3f&             direction,
+    DynamicSpectrum31f&         transmission) const
+{
+    const ShadingRay ray = make_direction_ray(get_point(), direction, m_shading_point.get_ray());
+    Tracer& tracer = shading_context.get_tracer();
+
+    if (tracer.is_probe_tracing())
+    {
+        transmission.set(shading_context.get_intersector().trace_probe(ray, &m_shading_point) ? 0.0f : 1.0f);
+        return;
+    }
+
+    if (tracer.do_trace(shading_context, ray, transmission, &m_shading_point).hit_surface())
+        transmission.set(0.0f);
+}
+
+void BSDFSampler::trace_between(
+    const ShadingContext&       shading_context,
+    const Vector3d&             target,
+    DynamicSpectrum31f&         transmission) const
+{
+    shading_context.get_tracer().trace_between_simple(
+        shading_context,
+        m_shading_point,
+        target,
+        m_shading_point.get_ray(),
+        VisibilityFlags::ShadowRay,
+        transmission);
+}
+
+bool BSDFSampler::sample(
+    SamplingContext&            sampling_context,
+    const Dual<Vector3d>&       outgoing,
+    Dual<Vector3f>&             incoming,
+    DirectShadingComponents&    value,
+    float&                      pdf) const
+{
+    BSDFSample sample(
+        &m_shading_point,
+        Vector3f(m_geometric_normal),
+        to_float_basis(m_shading_basis),
+        to_float_dual(outgoing));
+
+    m_bsdf.sample(sampling_context, m_bsdf_data, false, true, m_bsdf_sampling_modes, sample);
+
+    if ((sample.m_mode & m_bsdf_sampling_modes) == 0)
+        return false;
+
+    incoming = sample.m_incoming;
+    value = sample.m_value;
+    pdf = sample.m_probability;
+    return true;
+}
+
+float BSDFSampler::evaluate(
+    const Vector3f&             outgoing,
+    const Vector3f&             incoming,
+    const int                   light_sampling_modes,
+    DirectShadingComponents&    value) const
+{
+    return
+        m_bsdf.evaluate(
+            m_bsdf_data,
+            false,
+            true,
+            Vector3f(m_geometric_normal),
+            to_float_basis(m_shading_basis),
+            outgoing,
+            incoming,
+            light_sampling_modes,
+            value);
+}
+
+}   // namespace renderer

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/vector.h"
+
+namespace renderer { class BSDF; }
+namespace renderer { class DirectShadingComponents; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingPoint; }
+
+namespace renderer
+{
+
+//
+// Whatever scatters light at the point being lit, as direct lighting sees it: where
+// the point is, how to trace visibility from it, how to sample a scattering direction
+// and how to evaluate scattering for a pair of directions. Built on the stack for one
+// estimate; never outlives the shading point and input data it refers to.
+//
+
+class IMaterialSampler
+{
+  public:
+    virtual ~IMaterialSampler() {}
+
+    virtual const foundation::Vector3d& get_point() const = 0;
+
+    virtual const ShadingPoint* get_shading_point() const = 0;
+
+    virtual bool contributes_to_light_sampling() const = 0;
+
+    // The point reached along the direction, with the transmission in front of it.
+    virtual const ShadingPoint& trace_full(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const = 0;
+
+    // The transmission along the direction: 0 when something opaque is hit.
+    virtual void trace_simple(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const = 0;
+
+    virtual void trace_between(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3d&         target,
+        DynamicSpectrum31f&                 transmission) const = 0;
+
+    virtual bool sample(
+        SamplingContext&                            sampling_context,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        foundation::Dual<foundation::Vector3f>&     incoming,
+        DirectShadingComponents&                    value,
+        float&                                      pdf) const = 0;
+
+    // The density of sample() for incoming; the value is written when it is positive.
+    virtual float evaluate(
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming,
+        const int                           light_sampling_modes,
+        DirectShadingComponents&            value) const = 0;
+};
+
+// The material sampler of a surface hit and its BSDF.
+class BSDFSampler
+  : public IMaterialSampler
+{
+  public:
+    BSDFSampler(
+        const BSDF&                         bsdf,
+        const void*                         bsdf_data,
+        const int                           bsdf_sampling_modes,
+        const ShadingPoint&                 shading_point);
+
+    const foundation::Vector3d& get_point() const override;
+
+    const ShadingPoint* get_shading_point() const override;
+
+    bool contributes_to_light_sampling() const override;
+
+    const ShadingPoint& trace_full(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    void trace_simple(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    void trace_between(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3d&         target,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    bool sample(
+        SamplingContext&                            sampling_context,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        foundation::Dual<foundation::Vector3f>&     incoming,
+        DirectShadingComponents&                    value,
+        float&                                      pdf) const override;
+
+    float evaluate(
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming,
+        const int                           light_sampling_modes,
+        DirectShadingComponents&            value) const override;
+
+  private:
+    const BSDF&                 m_bsdf;
+    const void*                 m_bsdf_data;
+    const int                   m_bsdf_sampling_modes;
+    const foundation::Basis3d&  m_shading_basis;
+    const foundation::Vector3d& m_geometric_normal;
+    const ShadingPoint&         m_shading_point;
+};
+
+// Single-precision copies of double-precision shading quantities.
+foundation::Basis3f to_float_basis(const foundation::Basis3d& basis);
+foundation::Dual<foundation::Vector3f> to_float_dual(const foundation::Dual<foundation::Vector3d>& v);
+
+}   // namespace renderer

@@ -1,0 +1,520 @@
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/lighting/tracer.h"
+#include "renderer/kernel/rendering/rendererservices.h"
+#include "renderer/kernel/shading/oiiotexturesystem.h"
+#include "renderer/kernel/shading/oslshadergroupexec.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/kernel/texturing/texturecache.h"
+#include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/modeling/camera/pinholecamera.h"
+#include "renderer/modeling/color/colorentity.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
+#include "renderer/utility/dynamicspectrum.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
+
+#include "foundation/image/color.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/arena.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/string.h"
+#include "foundation/utility/test.h"
+
+#include <limits>
+#include <memory>
+
+TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    class SceneBase
+      : public TestSceneBase
+    {
+      public:
+        Assembly&           m_assembly;
+        AssemblyInstance&   m_assembly_instance;
+
+        SceneBase()
+          : m_assembly(create_assembly(m_scene))
+          , m_assembly_instance(create_assembly_instance(m_scene))
+        {
+            create_color("white", Color4f(1.0f));
+            create_constant_surface_shader("constant_white_surface_shader", "white");
+            create_material("opaque_material", "constant_white_surface_shader", 1.0f);
+            create_material("transparent_material", "constant_white_surface_shader", 0.5f);
+            create_plane_object();
+        }
+
+        void create_plane_object_instance(
+            const char*         name,
+            const Vector3d&     position,
+            const char*         material_name,
+            const ParamArray&   params = ParamArray())
+        {
+            StringDictionary mappings;
+            mappings.insert("material", material_name);
+
+            m_assembly.object_instances().insert(
+                ObjectInstanceFactory::create(
+                    name,
+                    params,
+                    "plane",
+                    Transformd(Matrix4d::make_translation(position)),
+                    mappings,
+                    mappings));
+        }
+
+      private:
+        Assembly& create_assembly(Scene& scene)
+        {
+            ParamArray camera_params;
+            camera_params.insert("film_width", "0.025");
+            camera_params.insert("film_height", "0.025");
+            camera_params.insert("focal_length", "0.035");
+            scene.cameras().insert(PinholeCameraFactory().create("camera", camera_params));
+
+            ParamArray frame_params;
+            frame_params.insert("resolution", "512 512");
+            frame_params.insert("camera", "camera");
+            m_project.set_frame(FrameFactory::create("frame", frame_params));
+
+            scene.assemblies().insert(AssemblyFactory().create("assembly", ParamArray()));
+            return *scene.assemblies().get_by_name("assembly");
+        }
+
+        AssemblyInstance& create_assembly_instance(Scene& scene)
+        {
+            scene.assembly_instances().insert(
+                AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+            return *scene.assembly_instances().get_by_name("assembly_inst");
+        }
+
+        void create_color(const char* name, const Color4f& color)
+        {
+            ParamArray params;
+            params.insert("color_space", "linear_rgb");
+
+            FloatArray values;
+            values.push_back(color[0]);
+            values.push_back(color[1]);
+            values.push_back(color[2]);
+
+            FloatArray alpha;
+            alpha.push_back(color[3]);
+
+            m_assembly.colors().insert(ColorEntityFactory::create(name, params, values, alpha));
+        }
+
+        void create_constant_surface_shader(const char* name, const char* color_name)
+        {
+            ParamArray params;
+            params.insert("color", color_name);
+            m_assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create(name, params));
+        }
+
+        void create_material(const char* name, const char* surface_shader_name, const float alpha)
+        {
+            ParamArray params;
+            params.insert("surface_shader", surface_shader_name);
+            params.insert("alpha_map", to_string(alpha));
+            m_assembly.materials().insert(GenericMaterialFactory().create(name, params));
+        }
+
+        void create_plane_object()
+        {
+            auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("plane", ParamArray());
+            mesh->push_vertex(Vector3f(0.0f, -0.5f, -0.5f));
+            mesh->push_vertex(Vector3f(0.0f, 0.5f, -0.5f));
+            mesh->push_vertex(Vector3f(0.0f, 0.5f, 0.5f));
+            mesh->push_vertex(Vector3f(0.0f, -0.5f, 0.5f));
+            mesh->push_vertex_normal(Vector3f(-1.0f, 0.0f, 0.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
+            mesh->push_triangle(Triangle(2, 3, 0, 0, 0, 0, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
+            mesh->push_material_slot("material");
+            m_assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
+        }
+    };
+
+    class EmptyScene
+      : public SceneBase
+    {
+    };
+
+    class SceneWithSingleOpaqueOccluder
+      : public SceneBase
+    {
+      public:
+        SceneWithSingleOpaqueOccluder()
+        {
+            create_plane_object_instance("plane_inst", Vector3d(2.0, 0.0, 0.0), "opaque_material");
+        }
+    };
+
+    class SceneWithSingleTransparentOccluder
+      : public SceneBase
+    {
+      public:
+        SceneWithSingleTransparentOccluder()
+        {
+            create_plane_object_instance("plane_inst", Vector3d(2.0, 0.0, 0.0), "transparent_material");
+        }
+    };
+
+    class SceneWithTransparentThenOpaqueOccluders
+      : public SceneBase
+    {
+      public:
+        SceneWithTransparentThenOpaqueOccluders()
+        {
+            create_plane_object_instance("plane_inst1", Vector3d(2.0, 0.0, 0.0), "transparent_material");
+            create_plane_object_instance("plane_inst2", Vector3d(4.0, 0.0, 0.0), "opaque_material");
+        }
+    };
+
+    class SceneWithTwoOpaqueOccluders
+      : public SceneBase
+    {
+      public:
+        SceneWithTwoOpaqueOccluders()
+        {
+            create_plane_object_instance("plane_inst1", Vector3d(2.0, 0.0, 0.0), "opaque_material");
+            create_plane_object_instance("plane_inst2", Vector3d(4.0, 0.0, 0.0), "opaque_material");
+        }
+    };
+
+    class SceneWithTwoOpaqueOccludersAndScaledAssemblyInstance
+      : public SceneWithTwoOpaqueOccluders
+    {
+      public:
+        SceneWithTwoOpaqueOccludersAndScaledAssemblyInstance()
+        {
+            m_assembly_instance.transform_sequence().set_transform(
+                0.0f,
+                Transformd(Matrix4d::make_scaling(Vector3d(0.5))));
+        }
+    };
+
+    template <typename Scene, bool UseEmbree>
+    struct FixtureParams
+    {
+        typedef Scene SceneType;
+        static const bool Embree = UseEmbree;
+    };
+
+    // The scene with its inputs bound and its render and frame begun.
+    template <typename Scene>
+    class StaticTestSceneContext
+      : public Scene
+    {
+      public:
+        StaticTestSceneContext()
+          : m_scene_context(*this)
+        {
+        }
+
+      private:
+        TestSceneContext m_scene_context;
+    };
+
+    template <typename T>
+    std::shared_ptr<T> owned(T* object)
+    {
+        return std::shared_ptr<T>(object, [](T* o) { o->release(); });
+    }
+
+    template <typename Params>
+    class Fixture
+      : public StaticTestSceneContext<typename Params::SceneType>
+    {
+      public:
+        TraceContext                        m_trace_context;
+        TextureStore                        m_texture_store;
+        TextureCache                        m_texture_cache;
+        Intersector                         m_intersector;
+        std::shared_ptr<OIIOTextureSystem>  m_texture_system;
+        RendererServices                    m_renderer_services;
+        std::shared_ptr<OSLShadingSystem>   m_shading_system;
+        Arena                               m_arena;
+        OSLShaderGroupExec                  m_shadergroup_exec;
+        ShadingContext                      m_shading_context;
+        Tracer                              m_tracer;
+
+        Fixture()
+          : m_trace_context(this->m_scene)
+          , m_texture_store(this->m_scene, ParamArray())
+          , m_texture_cache(m_texture_store)
+          , m_intersector(m_trace_context, m_texture_cache, false)
+          , m_texture_system(owned(OIIOTextureSystemFactory::create(true)))
+          , m_renderer_services(this->m_project, m_texture_system->get())
+          , m_shading_system(owned(OSLShadingSystemFactory::create(&m_renderer_services, m_texture_system.get(), nullptr)))
+          , m_shadergroup_exec(*m_shading_system, m_arena)
+          , m_shading_context(
+                m_intersector,
+                m_tracer,
+                m_texture_cache,
+                *m_texture_system,
+                m_shadergroup_exec,
+                m_arena,
+                0,
+                nullptr,
+                0.001f,
+                1000)
+          , m_tracer(this->m_scene, m_intersector, m_shadergroup_exec, 0.001f, 1000, true)
+        {
+            m_trace_context.set_use_embree(Params::Embree);
+            m_trace_context.update();
+        }
+    };
+
+    ShadingRay make_ray_along_x()
+    {
+        return
+            ShadingRay(
+                Vector3d(0.0),
+                Vector3d(1.0, 0.0, 0.0),
+                0.0,
+                std::numeric_limits<double>::max(),
+                ShadingRay::Time(),
+                VisibilityFlags::ShadowRay,
+                0);
+    }
+
+    bool all_bands_equal(const DynamicSpectrum31f& s, const float value)
+    {
+        for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
+        {
+            if (!(s[i] == value))
+                return false;
+        }
+        return true;
+    }
+
+    bool all_bands_near(const DynamicSpectrum31f& s, const float value)
+    {
+        for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
+        {
+            if (!feq(s[i], value, 1.0e-6f))
+                return false;
+        }
+        return true;
+    }
+
+    // What a full trace reports: whether it stopped on a surface, where, at which
+    // distance, and the transmission in front of that point.
+    struct Outcome
+    {
+        bool                m_hit;
+        Vector3d            m_point;
+        double              m_distance;
+        DynamicSpectrum31f  m_transmission;
+    };
+
+    struct Expected
+    {
+        bool    m_hit;
+        double  m_x;
+        float   m_transmission;
+    };
+
+    template <typename Params>
+    class Case
+      : public Fixture<Params>
+    {
+      public:
+        static const bool UsesEmbree = Params::Embree;
+
+        Outcome trace_full()
+        {
+            Outcome outcome;
+            report(this->m_tracer.do_trace(this->m_shading_context, make_ray_along_x(), outcome.m_transmission, nullptr), outcome);
+            return outcome;
+        }
+
+        DynamicSpectrum31f trace_simple()
+        {
+            DynamicSpectrum31f transmission;
+            if (this->m_tracer.is_probe_tracing())
+                transmission.set(this->m_intersector.trace_probe(make_ray_along_x(), nullptr) ? 0.0f : 1.0f);
+            else
+            {
+                const ShadingPoint& shading_point =
+                    this->m_tracer.do_trace(this->m_shading_context, make_ray_along_x(), transmission, nullptr);
+                if (shading_point.hit_surface())
+                    transmission.set(0.0f);
+            }
+            return transmission;
+        }
+
+        Outcome trace_between_full(const Vector3d& target)
+        {
+            const double d = norm(target);
+            const ShadingRay ray(
+                Vector3d(0.0), target / d, d * 1.0e-6, d * 0.999999,
+                ShadingRay::Time(), VisibilityFlags::ShadowRay, 1);
+
+            Outcome outcome;
+            report(this->m_tracer.do_trace_between(this->m_shading_context, target, ray, outcome.m_transmission, nullptr), outcome);
+            return outcome;
+        }
+
+        DynamicSpectrum31f trace_between_simple(const Vector3d& target)
+        {
+            DynamicSpectrum31f transmission;
+            this->m_tracer.trace_between_simple(
+                this->m_shading_context, Vector3d(0.0), target, ShadingRay::Time(),
+                VisibilityFlags::ShadowRay, 0, transmission);
+            return transmission;
+        }
+
+        // The first plane hit along +x, then the visibility from it to the target.
+        Outcome visibility_between_occluders(const Vector3d& target)
+        {
+            DynamicSpectrum31f first;
+            const ShadingPoint& parent_shading_point =
+                this->m_tracer.do_trace(this->m_shading_context, make_ray_along_x(), first, nullptr);
+
+            Outcome outcome;
+            report(parent_shading_point, outcome);
+            if (outcome.m_hit)
+            {
+                this->m_tracer.trace_between_simple(
+                    this->m_shading_context, parent_shading_point, target, VisibilityFlags::ShadowRay, outcome.m_transmission);
+            }
+            return outcome;
+        }
+
+        // Positions and distances agree in single precision with Embree.
+        bool same_point(const Outcome& outcome, const double x) const
+        {
+            return UsesEmbree
+                ? feq(Vector3f(outcome.m_point), Vector3f(static_cast<float>(x), 0.0f, 0.0f), 1.0e-6f)
+                : feq(outcome.m_point, Vector3d(x, 0.0, 0.0), 1.0e-14);
+        }
+
+        bool same_distance(const Outcome& outcome, const double d) const
+        {
+            return UsesEmbree
+                ? feq(static_cast<float>(outcome.m_distance), static_cast<float>(d), 1.0e-6f)
+                : feq(outcome.m_distance, d, 1.0e-14);
+        }
+
+      private:
+        static void report(const ShadingPoint& shading_point, Outcome& outcome)
+        {
+            outcome.m_hit = shading_point.hit_surface();
+            if (outcome.m_hit)
+            {
+                outcome.m_point = shading_point.get_point();
+                outcome.m_distance = shading_point.get_distance();
+            }
+        }
+    };
+
+    typedef Case<FixtureParams<EmptyScene, false>> NoOccluder;
+    typedef Case<FixtureParams<EmptyScene, true>> NoOccluderEmbree;
+    typedef Case<FixtureParams<SceneWithSingleOpaqueOccluder, false>> Opaque;
+    typedef Case<FixtureParams<SceneWithSingleOpaqueOccluder, true>> OpaqueEmbree;
+    typedef Case<FixtureParams<SceneWithSingleTransparentOccluder, false>> Transparent;
+    typedef Case<FixtureParams<SceneWithSingleTransparentOccluder, true>> TransparentEmbree;
+    typedef Case<FixtureParams<SceneWithTransparentThenOpaqueOccluders, false>> TransparentThenOpaque;
+    typedef Case<FixtureParams<SceneWithTransparentThenOpaqueOccluders, true>> TransparentThenOpaqueEmbree;
+    typedef Case<FixtureParams<SceneWithTwoOpaqueOccluders, false>> TwoOpaque;
+    typedef Case<FixtureParams<SceneWithTwoOpaqueOccluders, true>> TwoOpaqueEmbree;
+    typedef Case<FixtureParams<SceneWithTwoOpaqueOccludersAndScaledAssemblyInstance, false>> TwoOpaqueScaled;
+    typedef Case<FixtureParams<SceneWithTwoOpaqueOccludersAndScaledAssemblyInstance, true>> TwoOpaqueScaledEmbree;
+
+    const Vector3d PastTarget(5.0, 0.0, 0.0);
+    const Vector3d OnTarget(4.0, 0.0, 0.0);
+#define CHECK_FULL(outcome_expr, expected)                                                  \
+    {                                                                                       \
+        const Outcome outcome = outcome_expr;                                               \
+        if ((expected).m_hit)                                                               \
+        {                                                                                   \
+            ASSERT_TRUE(outcome.m_hit);                                                     \
+            EXPECT_TRUE(same_point(outcome, (expected).m_x));                               \
+        }                                                                                   \
+        else EXPECT_FALSE(outcome.m_hit);                                                   \
+        EXPECT_TRUE(all_bands_near(outcome.m_transmission, (expected).m_transmission));     \
+    }
+
+#define CHECK_SIMPLE(transmission_expr, expected)                                           \
+    EXPECT_TRUE(all_bands_near(transmission_expr, expected))
+
+#define CHECK_VISIBILITY(distance, target)                                                  \
+    {                                                                                       \
+        const Outcome outcome = visibility_between_occluders(target);                       \
+        ASSERT_TRUE(outcome.m_hit);                                                         \
+        ASSERT_TRUE(same_distance(outcome, distance));                                      \
+        EXPECT_TRUE(all_bands_equal(outcome.m_transmission, 1.0f));                         \
+    }
+
+    const Expected Miss = { false, 0.0, 1.0f };
+    const Expected FirstPlane = { true, 2.0, 1.0f };
+    const Expected MissThroughHalf = { false, 0.0, 0.5f };
+    const Expected SecondPlaneThroughHalf = { true, 4.0, 0.5f };
+
+    TEST_CASE_F(TraceFull_GivenNoOccluder, NoOccluder) { CHECK_FULL(trace_full(), Miss); }
+    TEST_CASE_F(TraceSimple_GivenNoOccluder, NoOccluder) { CHECK_SIMPLE(trace_simple(), 1.0f); }
+    TEST_CASE_F(TraceBetweenFull_GivenNoOccluder, NoOccluder) { CHECK_FULL(trace_between_full(PastTarget), Miss); }
+    TEST_CASE_F(TraceBetweenSimple_GivenNoOccluder, NoOccluder) { CHECK_SIMPLE(trace_between_simple(PastTarget), 1.0f); }
+    TEST_CASE_F(TraceFull_Embree_GivenNoOccluder, NoOccluderEmbree) { CHECK_FULL(trace_full(), Miss); }
+    TEST_CASE_F(TraceSimple_Embree_GivenNoOccluder, NoOccluderEmbree) { CHECK_SIMPLE(trace_simple(), 1.0f); }
+    TEST_CASE_F(TraceBetweenFull_Embree_GivenNoOccluder, NoOccluderEmbree) { CHECK_FULL(trace_between_full(PastTarget), Miss); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_GivenNoOccluder, NoOccluderEmbree) { CHECK_SIMPLE(trace_between_simple(PastTarget), 1.0f); }
+
+    TEST_CASE_F(TraceFull_GivenSingleOpaqueOccluder, Opaque) { CHECK_FULL(trace_full(), FirstPlane); }
+    TEST_CASE_F(TraceSimple_GivenSingleOpaqueOccluder, Opaque) { CHECK_SIMPLE(trace_simple(), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_GivenSingleOpaqueOccluder, Opaque) { CHECK_FULL(trace_between_full(PastTarget), FirstPlane); }
+    TEST_CASE_F(TraceBetweenSimple_GivenSingleOpaqueOccluder, Opaque) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.0f); }
+    TEST_CASE_F(TraceFull_Embree_GivenSingleOpaqueOccluder, OpaqueEmbree) { CHECK_FULL(trace_full(), FirstPlane); }
+    TEST_CASE_F(TraceSimple_Embree_GivenSingleOpaqueOccluder, OpaqueEmbree) { CHECK_SIMPLE(trace_simple(), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_Embree_GivenSingleOpaqueOccluder, OpaqueEmbree) { CHECK_FULL(trace_between_full(PastTarget), FirstPlane); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_GivenSingleOpaqueOccluder, OpaqueEmbree) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.0f); }
+
+    TEST_CASE_F(TraceFull_GivenSingleTransparentOccluder, Transparent) { CHECK_FULL(trace_full(), MissThroughHalf); }
+    TEST_CASE_F(TraceSimple_GivenSingleTransparentOccluder, Transparent) { CHECK_SIMPLE(trace_simple(), 0.5f); }
+    TEST_CASE_F(TraceBetweenFull_GivenSingleTransparentOccluder, Transparent) { CHECK_FULL(trace_between_full(PastTarget), MissThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_GivenSingleTransparentOccluder, Transparent) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.5f); }
+    TEST_CASE_F(TraceFull_Embree_GivenSingleTransparentOccluder, TransparentEmbree) { CHECK_FULL(trace_full(), MissThroughHalf); }
+    TEST_CASE_F(TraceSimple_Embree_GivenSingleTransparentOccluder, TransparentEmbree) { CHECK_SIMPLE(trace_simple(), 0.5f); }
+    TEST_CASE_F(TraceBetweenFull_Embree_GivenSingleTransparentOccluder, TransparentEmbree) { CHECK_FULL(trace_between_full(PastTarget), MissThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_GivenSingleTransparentOccluder, TransparentEmbree) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.5f); }
+
+    TEST_CASE_F(TraceFull_GivenTransparentThenOpaqueOccluders, TransparentThenOpaque) { CHECK_FULL(trace_full(), SecondPlaneThroughHalf); }
+    TEST_CASE_F(TraceSimple_GivenTransparentThenOpaqueOccluders, TransparentThenOpaque) { CHECK_SIMPLE(trace_simple(), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_GivenTransparentThenOpaqueOccluders_GivenTargetPastOpaqueOccluder, TransparentThenOpaque) { CHECK_FULL(trace_between_full(PastTarget), SecondPlaneThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_GivenTransparentThenOpaqueOccluders_GivenTargetPastOpaqueOccluder, TransparentThenOpaque) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaque) { CHECK_FULL(trace_between_full(OnTarget), MissThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaque) { CHECK_SIMPLE(trace_between_simple(OnTarget), 0.5f); }
+    TEST_CASE_F(TraceFull_Embree_GivenTransparentThenOpaqueOccluders, TransparentThenOpaqueEmbree) { CHECK_FULL(trace_full(), SecondPlaneThroughHalf); }
+    TEST_CASE_F(TraceSimple_Embree_GivenTransparentThenOpaqueOccluders, TransparentThenOpaqueEmbree) { CHECK_SIMPLE(trace_simple(), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetPastOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_FULL(trace_between_full(PastTarget), SecondPlaneThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetPastOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.0f); }
+    TEST_CASE_F(TraceBetweenFull_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_FULL(trace_between_full(OnTarget), MissThroughHalf); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_SIMPLE(trace_between_simple(OnTarget), 0.5f); }
+
+    TEST_CASE_F(TraceBetweenSimple_ComputeVisibilityBetweenTwoOpaqueOccluders_ReturnsOne, TwoOpaque) { CHECK_VISIBILITY(2.0, Vector3d(4.0, 0.0, 0.0)); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_ComputeVisibilityBetweenTwoOpaqueOccluders_ReturnsOne, TwoOpaqueEmbree) { CHECK_VISIBILITY(2.0, Vector3d(4.0, 0.0, 0.0)); }
+    TEST_CASE_F(TraceBetweenSimple_ComputeVisibilityBetweenTwoOpaqueOccludersAndScaledAssemblyInstance_ReturnsOne, TwoOpaqueScaled) { CHECK_VISIBILITY(1.0, Vector3d(2.0, 0.0, 0.0)); }
+    TEST_CASE_F(TraceBetweenSimple_Embree_ComputeVisibilityBetweenTwoOpaqueOccludersAndScaledAssemblyInstance_ReturnsOne, TwoOpaqueScaledEmbree) { CHECK_VISIBILITY(1.0, Vector3d(2.0, 0.0, 0.0)); }
+}
