@@ -18,13 +18,49 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <memory>
+#include <new>
 #include <string>
 
 using namespace foundation;
 namespace bf = boost::filesystem;
+
+// Heap allocations are counted per thread, for the suites that check that a hot path
+// allocates nothing; they find the count through the executable's dynamic symbols.
+// The other forms of new call this one; the standard delete frees what malloc gave.
+
+namespace
+{
+    thread_local std::uint64_t t_allocation_count = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++t_allocation_count;
+
+    if (size == 0)
+        size = 1;
+
+    while (true)
+    {
+        if (void* ptr = std::malloc(size))
+            return ptr;
+
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr)
+            throw std::bad_alloc();
+
+        handler();
+    }
+}
+
+extern "C" std::uint64_t lanterrow_thread_allocation_count()
+{
+    return t_allocation_count;
+}
 
 namespace
 {

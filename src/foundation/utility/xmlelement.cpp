@@ -3,6 +3,9 @@
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/string.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace foundation
 {
 
@@ -75,6 +78,58 @@ std::string escape_xml_text(const std::string& text)
 std::string escape_xml_attribute(const std::string& value)
 {
     return replace(replace(escape_xml_text(value), "\t", "&#9;"), "\n", "&#10;");
+}
+
+bool is_valid_xml_text(const std::string& text)
+{
+    const std::size_t size = text.size();
+
+    for (std::size_t i = 0; i < size; )
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+
+        if (lead < 0x80)
+        {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                return false;
+
+            ++i;
+            continue;
+        }
+
+        std::size_t length;
+        std::uint32_t code_point;
+        std::uint32_t min_code_point;
+
+        if ((lead & 0xE0) == 0xC0)      { length = 2; code_point = lead & 0x1F; min_code_point = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { length = 3; code_point = lead & 0x0F; min_code_point = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { length = 4; code_point = lead & 0x07; min_code_point = 0x10000; }
+        else return false;
+
+        if (size - i < length)
+            return false;
+
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+
+            if ((c & 0xC0) != 0x80)
+                return false;
+
+            code_point = (code_point << 6) | (c & 0x3F);
+        }
+
+        // Overlong forms, surrogates, the two non-characters and values past Unicode.
+        if (code_point < min_code_point ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF) ||
+            code_point == 0xFFFE || code_point == 0xFFFF ||
+            code_point > 0x10FFFF)
+            return false;
+
+        i += length;
+    }
+
+    return true;
 }
 
 }   // namespace foundation

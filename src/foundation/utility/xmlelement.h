@@ -65,4 +65,9 @@ std::string escape_xml_text(const std::string& text);
 // which a parser would turn into blanks.
 std::string escape_xml_attribute(const std::string& value);
 
+// True when the text is UTF-8 made only of characters an XML 1.0 document can hold:
+// no other control character than tab, line feed and carriage return, no surrogate,
+// no U+FFFE or U+FFFF. Escaping cannot carry the others.
+bool is_valid_xml_text(const std::string& text);
+
 }   // namespace foundation

@@ -3,10 +3,14 @@
 #include "renderer/global/globallogger.h"
 
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
+
+#include <algorithm>
+#include <cctype>
 
 namespace bf = boost::filesystem;
 
@@ -37,6 +41,64 @@ void create_parent_directories(const bf::path& file_path)
 void create_parent_directories(const char* file_path)
 {
     create_parent_directories(bf::path(file_path));
+}
+
+std::string make_path_key(const std::string& relative_path)
+{
+    bf::path normal;
+    for (const bf::path& element : bf::path(foundation::replace(relative_path, "\\", "/")).lexically_normal())
+    {
+        if (element != ".")
+            normal /= element;
+    }
+
+    std::string key = normal.generic_string();
+    std::transform(key.begin(), key.end(), key.begin(), [](const unsigned char c) { return std::tolower(c); });
+    return key;
+}
+
+
+//
+// FileReplacement class implementation.
+//
+
+namespace
+{
+    std::string make_temporary_path(const bf::path& destination)
+    {
+        // A random part keeps concurrent writers, and files left by a crash, apart.
+        const bf::path name =
+            destination.stem().string() + bf::unique_path(".%%%%%%%%.tmp").string() + destination.extension().string();
+
+        return (destination.parent_path() / name).string();
+    }
+}
+
+FileReplacement::FileReplacement(const std::string& destination)
+  : m_destination(destination)
+  , m_temporary_path(make_temporary_path(destination))
+  , m_committed(false)
+{
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (!m_committed)
+    {
+        boost::system::error_code ec;
+        bf::remove(m_temporary_path, ec);
+    }
+}
+
+const char* FileReplacement::get_temporary_path() const
+{
+    return m_temporary_path.c_str();
+}
+
+void FileReplacement::commit()
+{
+    bf::rename(m_temporary_path, m_destination);
+    m_committed = true;
 }
 
 }   // namespace renderer

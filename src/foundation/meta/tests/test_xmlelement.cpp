@@ -67,4 +67,34 @@ TEST_SUITE(Foundation_Utility_XMLElement)
         EXPECT_EQ("a&lt;b&amp;c&#13;\n\td", escape_xml_text("a<b&c\r\n\td"));
         EXPECT_EQ("&quot;a&#9;b&#10;c&#13;d&quot;", escape_xml_attribute("\"a\tb\nc\rd\""));
     }
+
+    TEST_CASE(IsValidXMLText_GivenTexts_AcceptsWhatXMLCanHold)
+    {
+        struct Row
+        {
+            const char* text;
+            bool        valid;
+        };
+
+        const Row rows[] =
+        {
+            { "",                           true },
+            { "plain \t\r\n<&>\"'",         true },
+            { "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true },     // 2-, 3- and 4-byte forms
+            { "\xEF\xBF\xBD",                true },     // U+FFFD
+            { "a\x01" "b",                 false },    // control character
+            { "\x1F",                        false },
+            { "\xC3",                        false },    // cut sequence
+            { "\xC3\x28",                    false },    // bad continuation
+            { "\x80",                        false },    // continuation without lead
+            { "\xC0\xAF",                    false },    // overlong
+            { "\xED\xA0\x80",                false },    // surrogate
+            { "\xEF\xBF\xBE",                false },    // U+FFFE
+            { "\xF4\x90\x80\x80",            false },    // past U+10FFFF
+            { "\xFF",                        false }
+        };
+
+        for (const Row& row : rows)
+            EXPECT_EQ(row.valid, is_valid_xml_text(row.text));
+    }
 }

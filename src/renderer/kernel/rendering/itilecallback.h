@@ -11,7 +11,9 @@ namespace renderer
 
 //
 // Watches a frame being rendered. Frame renderers make one callback per rendering
-// thread and raise the events on that thread.
+// thread: tile events come from the worker threads, frame events from the frame
+// renderer's own threads, so implementations that keep state lock it. Tile indices
+// are the column and row of a tile of the frame's main image.
 //
 
 class ITileCallback

@@ -60,4 +60,85 @@ TEST_SUITE(Renderer_Utility_Filesystem)
 
         EXPECT_TRUE(log.contains("error: could not create directory " + (file / "sub").string() + ": "));
     }
+
+    std::string read_text(const bf::path& path)
+    {
+        std::string text;
+        if (std::FILE* f = std::fopen(path.string().c_str(), "rb"))
+        {
+            char buffer[256];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0; )
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    }
+
+    void write_text(const char* path, const char* text)
+    {
+        if (std::FILE* f = std::fopen(path, "wb"))
+        {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+    }
+
+    TEST_CASE(FileReplacement_ReplacesTheDestinationOnlyWhenCommitted)
+    {
+        reset_output_directory();
+        const bf::path destination = bf::path(OutputDirectory) / "file.ext";
+        write_text(destination.string().c_str(), "previous");
+
+        const bool commits[] = { false, true };
+
+        for (const bool commit : commits)
+        {
+            std::string temporary_path;
+
+            {
+                FileReplacement replacement(destination.string());
+                temporary_path = replacement.get_temporary_path();
+
+                EXPECT_EQ(destination.parent_path().string(), bf::path(temporary_path).parent_path().string());
+                EXPECT_EQ(".ext", bf::path(temporary_path).extension().string());
+
+                write_text(replacement.get_temporary_path(), "new");
+                EXPECT_EQ("previous", read_text(destination));
+
+                if (commit)
+                    replacement.commit();
+            }
+
+            EXPECT_EQ(commit ? "new" : "previous", read_text(destination));
+            EXPECT_FALSE(bf::exists(temporary_path));
+        }
+    }
+
+    TEST_CASE(FileReplacement_GivenDestinationThatCannotBeReplaced_ThrowsAndRemovesTheTemporaryFile)
+    {
+        reset_output_directory();
+        const bf::path destination = bf::path(OutputDirectory) / "directory";
+        bf::create_directories(destination / "content");
+
+        std::string temporary_path;
+
+        {
+            FileReplacement replacement(destination.string());
+            temporary_path = replacement.get_temporary_path();
+            write_text(replacement.get_temporary_path(), "new");
+
+            EXPECT_EXCEPTION(bf::filesystem_error, { replacement.commit(); });
+        }
+
+        EXPECT_TRUE(bf::is_directory(destination / "content"));
+        EXPECT_FALSE(bf::exists(temporary_path));
+    }
+
+    TEST_CASE(MakePathKey_GivenPathsOfOneFile_GivesOneKey)
+    {
+        EXPECT_EQ("assets/a.obj", make_path_key("assets/a.obj"));
+        EXPECT_EQ("assets/a.obj", make_path_key("Assets\\A.OBJ"));
+        EXPECT_EQ("assets/a.obj", make_path_key("./assets/sub/../a.obj"));
+        EXPECT_EQ("../a.obj", make_path_key("../a.obj"));
+    }
 }

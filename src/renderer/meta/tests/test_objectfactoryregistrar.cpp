@@ -76,6 +76,7 @@ TEST_SUITE(Renderer_Modeling_Object_ObjectFactoryRegistrar)
 
         const Row expected[] =
         {
+            { "curve_object",       "Curve Object" },
             { "disk_object",        "Disk Object" },
             { "mesh_object",        "Mesh Object" },
             { "rectangle_object",   "Rectangle Object" },

@@ -1,0 +1,310 @@
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/modeling/object/curveobjectreader.h"
+#include "renderer/modeling/object/curveobjectwriter.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/curve/curvebasis.h"
+#include "foundation/curve/genericcurvefilewriter.h"
+#include "foundation/curve/icurvewalker.h"
+#include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+TEST_SUITE(Renderer_Modeling_Object_CurveObject)
+{
+    namespace bf = boost::filesystem;
+    using namespace foundation;
+    using namespace renderer;
+    using global_log_test::CapturedGlobalLog;
+
+    const char* OutputDirectory = "unit tests/outputs/test_curveobject";
+
+    std::string output_path(const char* filename)
+    {
+        bf::create_directories(OutputDirectory);
+        return (bf::path(OutputDirectory) / filename).string();
+    }
+
+    // One source curve of n vertices along x, each with its own width, in a basis.
+    class SourceCurve
+      : public ICurveWalker
+    {
+      public:
+        SourceCurve(const CurveBasis basis, const std::size_t vertex_count)
+          : m_basis(basis)
+          , m_vertex_count(vertex_count)
+        {
+        }
+
+        CurveBasis get_basis() const override { return m_basis; }
+        std::size_t get_curve_count() const override { return 1; }
+        std::size_t get_vertex_count(const std::size_t) const override { return m_vertex_count; }
+        Vector3f get_vertex(const std::size_t i) const override { return Vector3f(static_cast<float>(i), 0.0f, 0.0f); }
+        float get_vertex_width(const std::size_t i) const override { return 0.1f * static_cast<float>(i + 1); }
+        float get_vertex_opacity(const std::size_t) const override { return 1.0f; }
+        Color3f get_vertex_color(const std::size_t) const override { return Color3f(0.5f); }
+
+      private:
+        const CurveBasis    m_basis;
+        const std::size_t   m_vertex_count;
+    };
+
+    std::string write_source(const CurveBasis basis, const std::size_t vertex_count)
+    {
+        const std::string filename = output_path(("source" + std::to_string(vertex_count) + ".binarycurve").c_str());
+        GenericCurveFileWriter writer(filename.c_str());
+        writer.write(SourceCurve(basis, vertex_count));
+        writer.close();
+        return filename;
+    }
+
+    auto_release_ptr<CurveObject> read(const std::string& filepath, const ParamArray& extra = ParamArray())
+    {
+        ParamArray params(extra);
+        params.insert("filepath", filepath);
+        return CurveObjectReader::read(SearchPaths(), "curves", params);
+    }
+
+    // A chained control point keeps the attributes of the curve it ends, which may
+    // differ from those of the curve it starts in the last bits.
+    template <typename Curve>
+    bool same_curves(const Curve& lhs, const Curve& rhs)
+    {
+        for (std::size_t k = 0; k < Curve::ControlPointCount; ++k)
+        {
+            if (!feq(lhs.m_ctrl_pts[k], rhs.m_ctrl_pts[k], 1.0e-5f) ||
+                !feq(lhs.m_width[k], rhs.m_width[k], 1.0e-5f) ||
+                !feq(lhs.m_opacity[k], rhs.m_opacity[k], 1.0e-5f))
+                return false;
+        }
+
+        return true;
+    }
+
+    TEST_CASE(NewObject_HasNoBasisNoCurvesAndNoMaterialSlot)
+    {
+        const auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+
+        EXPECT_EQ(0, static_cast<int>(object->get_basis()));
+        EXPECT_EQ(0, object->get_curve_count());
+        EXPECT_EQ(0, object->get_material_slot_count());
+        EXPECT_EQ(std::string("curve_object"), object->get_model());
+    }
+
+    TEST_CASE(PushCurve3_GivenBSplineBasis_StoresTheBezierFormOfTheCurve)
+    {
+        auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+        object->push_basis(CurveBasis::BSpline);
+
+        const Vector3f points[4] = { Vector3f(0.0f), Vector3f(6.0f, 0.0f, 0.0f), Vector3f(12.0f, 6.0f, 0.0f), Vector3f(18.0f, 0.0f, 0.0f) };
+        object->push_curve3(BezierCurve3f(points, 1.0f, 1.0f, Color3f(1.0f)));
+
+        // A uniform cubic B-spline starts at (P0 + 4 P1 + P2) / 6.
+        EXPECT_FEQ_EPS(Vector3f(6.0f, 1.0f, 0.0f), object->get_curve3(0).m_ctrl_pts[0], 1.0e-4f);
+        EXPECT_EQ(1, object->get_curve_count());
+    }
+
+    TEST_CASE(Read_GivenSourceCurve_StoresTheSegmentsItsBasisMakes)
+    {
+        struct Row
+        {
+            CurveBasis      basis;
+            std::size_t     vertex_count;
+            std::size_t     presplits;
+            std::size_t     stored_count;
+        };
+
+        const Row rows[] =
+        {
+            { CurveBasis::BSpline,      6, 0, 3 },
+            { CurveBasis::CatmullRom,   4, 0, 1 },
+            { CurveBasis::Bezier,       7, 0, 2 },
+            { CurveBasis::Bezier,       6, 0, 1 },
+            { CurveBasis::Bezier,       4, 2, 4 },
+            { CurveBasis::Bezier,       3, 0, 0 },
+            { CurveBasis::Linear,       3, 0, 2 },
+            { CurveBasis::Linear,       1, 0, 0 }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            params.insert("basis", static_cast<int>(row.basis));
+            params.insert("presplits", row.presplits);
+
+            const CapturedGlobalLog log;
+            const auto_release_ptr<CurveObject> object = read(write_source(row.basis, row.vertex_count), params);
+            ASSERT_TRUE(object.get() != nullptr);
+
+            EXPECT_EQ(row.basis, object->get_basis());
+            EXPECT_EQ(row.stored_count, object->get_curve_count());
+
+            // Every vertex counts in the message, even those of no segment.
+            const std::string vertices = std::to_string(row.vertex_count) + (row.vertex_count > 1 ? " vertices" : " vertex");
+            EXPECT_TRUE(log.contains(vertices + ") in "));
+        }
+    }
+
+    TEST_CASE(Read_GivenWhatCannotBeRead_LogsWhyAndYieldsNoObject)
+    {
+        struct Row
+        {
+            const char* basis;
+            const char* radius;
+            const char* message;
+        };
+
+        const Row rows[] =
+        {
+            { "5", "0.01", "error: curves basis must be between 1 and 4 but was 5." },
+            { "2", "0",    "error: curves radius must be greater than zero." },
+            { "2", "0.01", "error: failed to load curve file missing.binarycurve: " }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            params.insert("filepath", "missing.binarycurve");
+            params.insert("basis", row.basis);
+            params.insert("radius", row.radius);
+
+            const CapturedGlobalLog log;
+            ObjectArray objects;
+            EXPECT_FALSE(CurveObjectFactory().create("curves", params, SearchPaths(), false, objects));
+
+            EXPECT_EQ(0, objects.size());
+            EXPECT_TRUE(log.contains(row.message));
+        }
+    }
+
+    TEST_CASE(Read_GivenHairball_GeneratesTheSameCurvesInTheUnitBallAtEveryRead)
+    {
+        const auto_release_ptr<CurveObject> first = read("builtin:hairball");
+        const auto_release_ptr<CurveObject> second = read("builtin:hairball");
+
+        ASSERT_EQ(100, first->get_curve3_count());
+        ASSERT_EQ(100, second->get_curve3_count());
+
+        for (std::size_t i = 0; i < 100; ++i)
+        {
+            const BezierCurve3f& curve = first->get_curve3(i);
+
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                EXPECT_TRUE(norm(curve.m_ctrl_pts[k]) <= 1.0f);
+                EXPECT_EQ(0.002f, curve.m_width[k]);
+                EXPECT_EQ(1.0f, curve.m_opacity[k]);
+                EXPECT_EQ(Color3f(0.2f, 0.0f, 0.7f), curve.m_color[k]);
+            }
+
+            EXPECT_TRUE(same_curves(curve, second->get_curve3(i)));
+        }
+    }
+
+    TEST_CASE(Read_GivenFurryball_GrowsHairsFromTheUnitSphere)
+    {
+        const auto_release_ptr<CurveObject> object = read("builtin:furryball");
+
+        ASSERT_EQ(100, object->get_curve3_count());
+        EXPECT_FEQ(Vector3f(0.0f, 1.0f, 0.0f), object->get_curve3(0).m_ctrl_pts[0]);
+
+        for (std::size_t i = 0; i < 100; ++i)
+        {
+            const BezierCurve3f& curve = object->get_curve3(i);
+
+            EXPECT_FEQ_EPS(1.0f, norm(curve.m_ctrl_pts[0]), 1.0e-5f);
+            EXPECT_EQ(0.001f, curve.m_width[0]);
+            EXPECT_EQ(0.0001f, curve.m_width[3]);
+        }
+    }
+
+    TEST_CASE(Write_GivenCurves_WritesAFileThatReadsBackAsTheStoredCurves)
+    {
+        struct Row
+        {
+            CurveBasis      basis;
+            std::size_t     vertex_count;
+            std::size_t     presplits;
+            const char*     written;        // walked curves and vertices of the message
+        };
+
+        // Halves of a split curve, and B-spline segments in Bezier form, continue each other.
+        const Row rows[] =
+        {
+            { CurveBasis::Bezier,   7, 2, "(1 curve, bezier type, 25 vertices)" },
+            { CurveBasis::BSpline,  6, 0, "(1 curve, bezier type, 10 vertices)" },
+            { CurveBasis::Linear,   3, 0, "(1 curve, linear type, 3 vertices)" }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            params.insert("basis", static_cast<int>(row.basis));
+            params.insert("presplits", row.presplits);
+            const auto_release_ptr<CurveObject> source = read(write_source(row.basis, row.vertex_count), params);
+
+            const std::string filename = output_path("written.binarycurve");
+            const CapturedGlobalLog log;
+            ASSERT_TRUE(CurveObjectWriter::write(*source, filename.c_str()));
+            EXPECT_TRUE(log.contains("info: wrote curve file " + filename + " " + row.written + " in "));
+
+            const auto_release_ptr<CurveObject> written = read(filename);
+            ASSERT_EQ(source->get_curve_count(), written->get_curve_count());
+
+            for (std::size_t i = 0; i < source->get_curve1_count(); ++i)
+                EXPECT_TRUE(same_curves(source->get_curve1(i), written->get_curve1(i)));
+
+            for (std::size_t i = 0; i < source->get_curve3_count(); ++i)
+                EXPECT_TRUE(same_curves(source->get_curve3(i), written->get_curve3(i)));
+        }
+    }
+
+    TEST_CASE(Write_GivenUnsupportedExtension_FailsWithTheReason)
+    {
+        const std::string filename = output_path("curves.txt");
+        const auto_release_ptr<CurveObject> object = read("builtin:hairball");
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(CurveObjectWriter::write(*object, filename.c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to write curve file " + filename + ": could not determine"));
+        EXPECT_FALSE(bf::exists(filename));
+    }
+
+    TEST_CASE(CollectAssetPaths_GivenBuiltInSourceOrFile_CollectsOnlyTheFile)
+    {
+        struct Row
+        {
+            const char*     filepath;
+            std::size_t     count;
+        };
+
+        const Row rows[] = { { "builtin:hairball", 0 }, { "hair.binarycurve", 1 } };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            params.insert("filepath", row.filepath);
+            const auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", params);
+
+            StringArray paths;
+            object->collect_asset_paths(paths);
+            EXPECT_EQ(row.count, paths.size());
+        }
+    }
+}

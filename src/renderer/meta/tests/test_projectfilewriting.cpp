@@ -1,0 +1,1075 @@
+#include "renderer/meta/tests/aovtestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/meta/tests/xmltestutils.h"
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/color/colorentity.h"
+#include "renderer/modeling/display/display.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilewriter.h"
+#include "renderer/modeling/scene/archiveassembly.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
+#include "renderer/modeling/texture/disktexture2d.h"
+#include "renderer/modeling/texture/texture.h"
+#include "renderer/modeling/volume/volume.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/transformsequence.h"
+
+#include "foundation/core/lanterrow.h"
+#include "foundation/curve/curvebasis.h"
+#include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/countof.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
+#include "foundation/utility/test.h"
+#include "foundation/utility/testutils.h"
+#include "foundation/utility/tostringvector.h"
+#include "foundation/utility/zip.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
+{
+    namespace bf = boost::filesystem;
+    using namespace foundation;
+    using namespace renderer;
+    using global_log_test::CapturedGlobalLog;
+    using xml_test::XMLNode;
+
+    // An entity of the kind Base with the model given; Base is abstract only in its model.
+    template <typename Base>
+    class Modeled
+      : public Base
+    {
+      public:
+        template <typename... Args>
+        Modeled(const char* model, Args&&... args)
+          : Base(std::forward<Args>(args)...)
+          , m_model(model)
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        const char* get_model() const override
+        {
+            return m_model.c_str();
+        }
+
+      private:
+        const std::string m_model;
+    };
+
+    class TestVolume
+      : public Volume
+    {
+      public:
+        using Volume::Volume;
+        bool is_homogeneous() const override { return true; }
+    };
+
+    class TestStage
+      : public PostProcessingStage
+    {
+      public:
+        using PostProcessingStage::PostProcessingStage;
+        void execute(const Frame&) const override {}
+    };
+
+    template <typename Base, typename... Args>
+    foundation::auto_release_ptr<Base> make_entity(const char* model, Args&&... args)
+    {
+        return foundation::auto_release_ptr<Base>(new Modeled<Base>(model, std::forward<Args>(args)...));
+    }
+
+    ParamArray params_of(const char* key, const char* value)
+    {
+        ParamArray params;
+        params.insert(key, value);
+        return params;
+    }
+
+    Transformd translation(const double x, const double y, const double z)
+    {
+        return Transformd(Matrix4d::make_translation(Vector3d(x, y, z)));
+    }
+
+    std::string read_file(const bf::path& path)
+    {
+        std::string contents;
+        load_text_file(path.string(), contents);
+        return contents;
+    }
+
+    std::vector<std::string> list_files(const bf::path& directory)
+    {
+        std::vector<std::string> names;
+        for (bf::directory_iterator i(directory), e; i != e; ++i)
+            names.push_back(i->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A project with a scene, written into an output directory emptied first.
+    struct Fixture
+    {
+        const bf::path              m_directory;
+        const bf::path              m_filepath;
+        auto_release_ptr<Project>   m_project;
+
+        Fixture()
+          : m_directory(bf::absolute("unit tests/outputs/test_projectfilewriting/"))
+          , m_filepath(m_directory / "project.lanterrow")
+          , m_project(ProjectFactory::create("project"))
+        {
+            bf::remove_all(m_directory);
+            bf::create_directories(m_directory);
+
+            m_project->set_scene(SceneFactory::create());
+            m_project->set_path(m_filepath.string().c_str());
+            m_project->search_paths().set_root_path(m_directory.string().c_str());
+        }
+
+        Scene& scene() const
+        {
+            return *m_project->get_scene();
+        }
+
+        Assembly& add_assembly(BaseGroup& group, const char* name)
+        {
+            group.assemblies().insert(AssemblyFactory().create(name, ParamArray()));
+            return *group.assemblies().get_by_name(name);
+        }
+
+        MeshObject& add_mesh(Assembly& assembly, const char* name, const ParamArray& params = ParamArray())
+        {
+            auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, params);
+            mesh->push_vertex(Vector3f(0.0f, 0.0f, 0.0f));
+            mesh->push_vertex(Vector3f(1.0f, 0.0f, 0.0f));
+            mesh->push_vertex(Vector3f(0.0f, 1.0f, 0.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, 0));
+            mesh->push_material_slot("default");
+            MeshObject& result = *mesh;
+            assembly.objects().insert(auto_release_ptr<Object>(mesh));
+            return result;
+        }
+
+        void add_instance(Assembly& assembly, const char* name, const char* object_name)
+        {
+            assembly.object_instances().insert(
+                ObjectInstanceFactory::create(
+                    name, ParamArray(), object_name, Transformd::make_identity(), StringDictionary(), StringDictionary()));
+        }
+
+        bool write(const int options = ProjectFileWriter::OmitHeaderComment, const char* comments = nullptr)
+        {
+            return ProjectFileWriter::write(*m_project, m_filepath.string().c_str(), options, comments);
+        }
+
+        std::string written_text() const
+        {
+            std::string text;
+            load_text_file(m_filepath.string(), text);
+            return text;
+        }
+
+        // The document written with the options, or an empty document when it does not parse.
+        XMLNode written_document(const int options = ProjectFileWriter::OmitHeaderComment)
+        {
+            XMLNode root;
+            std::string error;
+
+            if (!write(options) || !xml_test::parse_xml_file(m_filepath.string(), root, error))
+                return XMLNode();
+
+            return root;
+        }
+    };
+
+    const char* Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+    TEST_CASE_F(Write_GivenProjectWithoutContent_WritesEmptyOutputAndConfigurations, Fixture)
+    {
+        m_project->set_scene(auto_release_ptr<Scene>());
+
+        ASSERT_TRUE(write());
+
+        EXPECT_EQ(
+            std::string(Declaration) +
+            "<project format_revision=\"31\">\n"
+            "    <output />\n"
+            "    <configurations />\n"
+            "</project>\n",
+            written_text());
+    }
+
+    TEST_CASE_F(Write_GivenHeaderOptions_WritesTheCommentsAsked, Fixture)
+    {
+        struct Row
+        {
+            int         options;
+            const char* comments;
+            bool        header;
+            const char* extra;
+        };
+
+        const Row rows[] =
+        {
+            { ProjectFileWriter::Defaults,          nullptr,                false,  "" },
+            { ProjectFileWriter::Defaults,          "first\n\nsecond",      false,  "<!-- first -->\n<!-- second -->\n" },
+            { ProjectFileWriter::Defaults,          "a--b---c-",            false,  "<!-- a- -b- - -c- -->\n" },
+            { ProjectFileWriter::OmitHeaderComment, "first\n\nsecond",      true,   "" }
+        };
+
+        for (const Row& row : rows)
+        {
+            ASSERT_TRUE(write(row.options, row.comments));
+
+            const std::string text = written_text();
+            const std::string header = "<!-- File generated by " + std::string(Lanterrow::get_synthetic_version_string()) + ". -->\n";
+            const std::string expected_start = std::string(Declaration) + (row.header ? "" : header) + row.extra + "<project ";
+
+            EXPECT_EQ(expected_start, text.substr(0, expected_start.size()));
+
+            XMLNode root;
+            std::string error;
+            EXPECT_TRUE(xml_test::parse_xml_file(m_filepath.string(), root, error));
+        }
+    }
+
+    TEST_CASE_F(Write_GivenEntitiesOfEveryKind_WritesTheirElementsInOrder, Fixture)
+    {
+        m_project->search_paths().push_back_explicit_path("textures");
+        m_project->search_paths().push_back_explicit_path("/absolute/meshes");
+        m_project->set_display(DisplayFactory::create("display", params_of("plugin_name", "viewer")));
+
+        m_project->configurations().insert(ConfigurationFactory::create("z_custom"));
+        auto_release_ptr<Configuration> final_configuration = ConfigurationFactory::create("final", params_of("passes", "4"));
+        final_configuration->set_base(m_project->configurations().get_by_name("base_final"));
+        m_project->configurations().insert(final_configuration);
+
+        ParamArray frame_params;
+        frame_params.insert("camera", "camera");
+        m_project->set_frame(FrameFactory::create("beauty", frame_params));
+        m_project->get_frame()->aovs().insert(auto_release_ptr<AOV>(new aov_test::TestAOV<ColorAOV>("test_aov", ParamArray())));
+        m_project->get_frame()->post_processing_stages().insert(make_entity<TestStage>("test_stage", "stage", params_of("order", "1")));
+
+        Scene& s = scene();
+        s.get_parameters().insert("scene_parameter", "1");
+
+        s.cameras().insert(auto_release_ptr<Camera>(new scene_test::PinholeCamera("b_camera", ParamArray())));
+        auto_release_ptr<Camera> camera(new scene_test::PinholeCamera("a_camera", params_of("film_width", "0.025")));
+        camera->get_transform_sequence().set_transform(0.0f, Transformd::make_identity());
+        camera->get_transform_sequence().set_transform(1.0f, Transformd::make_identity());
+        s.cameras().insert(camera);
+
+        FloatArray values;
+        for (int i = 0; i < 9; ++i)
+            values.push_back(0.5f);
+        s.colors().insert(ColorEntityFactory::create("color", params_of("color_space", "linear_rgb"), values, FloatArray()));
+
+        s.textures().insert(DiskTexture2dFactory().create("texture", params_of("filename", "texture.exr"), SearchPaths()));
+        s.texture_instances().insert(TextureInstanceFactory::create("texture_inst", ParamArray(), "texture", Transformf::make_identity()));
+
+        auto_release_ptr<EnvironmentEDF> environment_edf = make_entity<scene_test::InertEnvironmentEDF>("test_environment_edf", "environment_edf", ParamArray());
+        environment_edf->get_transform_sequence().set_transform(0.5f, translation(1.0, 2.0, 3.0));
+        s.environment_edfs().insert(environment_edf);
+        s.environment_shaders().insert(make_entity<scene_test::InertEnvironmentShader>("test_environment_shader", "environment_shader", ParamArray()));
+        s.set_environment(EnvironmentFactory::create("environment", params_of("environment_edf", "environment_edf")));
+
+        auto_release_ptr<ShaderGroup> shader_group = ShaderGroupFactory::create("shader_group");
+        shader_group->add_shader("shader", "noise", "b_layer", params_of("scale", "float 2"));
+        shader_group->add_source_shader("surface", "inline", "a_layer", "shader inline() {}", ParamArray());
+        shader_group->add_connection("b_layer", "out", "a_layer", "in");
+        s.shader_groups().insert(shader_group);
+
+        Assembly& assembly = add_assembly(s, "assembly");
+        assembly.get_parameters().insert("flushable", "true");
+        assembly.bsdfs().insert(auto_release_ptr<BSDF>(new Modeled<scene_test::InertBSDF>("test_brdf", "bsdf", BSDF::Reflective, 1, params_of("reflectance", "color"))));
+        assembly.edfs().insert(auto_release_ptr<EDF>(new Modeled<scene_test::InertEDF>("test_edf", "edf", ParamArray())));
+        assembly.surface_shaders().insert(make_entity<SurfaceShader>("test_surface_shader", "surface_shader", ParamArray()));
+        assembly.materials().insert(make_entity<Material>("test_material", "material", params_of("bsdf", "bsdf")));
+
+        auto_release_ptr<Light> light = make_entity<scene_test::InertLight>("test_light", "light", ParamArray());
+        light->set_transform(translation(0.0, 0.0, 1.0));
+        assembly.lights().insert(light);
+
+        add_mesh(assembly, "mesh", params_of("filename", "mesh.obj"));
+        add_mesh(assembly, "primitive", params_of("primitive", "cube"));
+
+        StringDictionary front, back;
+        front.insert("default", "material");
+        back.insert("default", "material").insert("another", "material");
+        assembly.object_instances().insert(
+            ObjectInstanceFactory::create("mesh_inst", ParamArray(), "mesh", translation(1.0, 0.0, 0.0), front, back));
+
+        assembly.volumes().insert(auto_release_ptr<Volume>(new Modeled<TestVolume>("test_volume", "volume", ParamArray())));
+
+        add_assembly(assembly, "inner");
+        assembly.assembly_instances().insert(AssemblyInstanceFactory::create("inner_inst", ParamArray(), "inner"));
+
+        auto_release_ptr<AssemblyInstance> assembly_instance = AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly");
+        assembly_instance->transform_sequence().set_transform(0.0f, translation(0.0, 0.0, 0.0));
+        s.assembly_instances().insert(assembly_instance);
+
+        ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
+
+        EXPECT_EQ(
+            std::string(Declaration) +
+            "<project format_revision=\"31\">\n"
+            "    <search_paths>\n"
+            "        <search_path>\n"
+            "            textures\n"
+            "        </search_path>\n"
+            "        <search_path>\n"
+            "            /absolute/meshes\n"
+            "        </search_path>\n"
+            "    </search_paths>\n"
+            "    <display name=\"display\">\n"
+            "        <parameter name=\"plugin_name\" value=\"viewer\" />\n"
+            "    </display>\n"
+            "    <scene>\n"
+            "        <parameter name=\"scene_parameter\" value=\"1\" />\n"
+            "        <camera name=\"a_camera\" model=\"test_pinhole_camera\">\n"
+            "            <parameter name=\"film_width\" value=\"0.025\" />\n"
+            "            <transform time=\"0\">\n"
+            "                <matrix>\n"
+            "                    1.00000000000000000 0.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 1.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 1.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                </matrix>\n"
+            "            </transform>\n"
+            "            <transform time=\"1\">\n"
+            "                <matrix>\n"
+            "                    1.00000000000000000 0.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 1.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 1.00000000000000000 0.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                </matrix>\n"
+            "            </transform>\n"
+            "        </camera>\n"
+            "        <camera name=\"b_camera\" model=\"test_pinhole_camera\">\n"
+            "        </camera>\n"
+            "        <color name=\"color\">\n"
+            "            <parameter name=\"color_space\" value=\"linear_rgb\" />\n"
+            "            <values>\n"
+            "                0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000\n"
+            "                0.500000000\n"
+            "            </values>\n"
+            "            <alpha>\n"
+            "            </alpha>\n"
+            "        </color>\n"
+            "        <texture name=\"texture\" model=\"disk_texture_2d\">\n"
+            "            <parameter name=\"filename\" value=\"texture.exr\" />\n"
+            "        </texture>\n"
+            "        <texture_instance name=\"texture_inst\" texture=\"texture\">\n"
+            "        </texture_instance>\n"
+            "        <environment_edf name=\"environment_edf\" model=\"test_environment_edf\">\n"
+            "            <transform time=\"0.5\">\n"
+            "                <matrix>\n"
+            "                    1.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                    0.00000000000000000 1.00000000000000000 0.00000000000000000 2.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 1.00000000000000000 3.00000000000000000\n"
+            "                    0.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                </matrix>\n"
+            "            </transform>\n"
+            "        </environment_edf>\n"
+            "        <environment_shader name=\"environment_shader\" model=\"test_environment_shader\" />\n"
+            "        <environment name=\"environment\" model=\"generic_environment\">\n"
+            "            <parameter name=\"environment_edf\" value=\"environment_edf\" />\n"
+            "        </environment>\n"
+            "        <shader_group name=\"shader_group\">\n"
+            "            <shader type=\"shader\" name=\"noise\" layer=\"b_layer\">\n"
+            "                <parameter name=\"scale\" value=\"float 2\" />\n"
+            "            </shader>\n"
+            "            <shader type=\"surface\" name=\"inline\" layer=\"a_layer\">\n"
+            "                <osl_code>\n"
+            "shader inline() {}\n"
+            "                </osl_code>\n"
+            "            </shader>\n"
+            "            <connect_shaders src_layer=\"b_layer\" src_param=\"out\" dst_layer=\"a_layer\" dst_param=\"in\" />\n"
+            "        </shader_group>\n"
+            "        <assembly name=\"assembly\">\n"
+            "            <parameter name=\"flushable\" value=\"true\" />\n"
+            "            <bsdf name=\"bsdf\" model=\"test_brdf\">\n"
+            "                <parameter name=\"reflectance\" value=\"color\" />\n"
+            "            </bsdf>\n"
+            "            <edf name=\"edf\" model=\"test_edf\" />\n"
+            "            <surface_shader name=\"surface_shader\" model=\"test_surface_shader\" />\n"
+            "            <material name=\"material\" model=\"test_material\">\n"
+            "                <parameter name=\"bsdf\" value=\"bsdf\" />\n"
+            "            </material>\n"
+            "            <light name=\"light\" model=\"test_light\">\n"
+            "                <transform>\n"
+            "                    <matrix>\n"
+            "                        1.00000000000000000 0.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                        0.00000000000000000 1.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                        0.00000000000000000 0.00000000000000000 1.00000000000000000 1.00000000000000000\n"
+            "                        0.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                    </matrix>\n"
+            "                </transform>\n"
+            "            </light>\n"
+            "            <object name=\"mesh\" model=\"mesh_object\">\n"
+            "                <parameter name=\"filename\" value=\"mesh.obj\" />\n"
+            "            </object>\n"
+            "            <object name=\"primitive\" model=\"mesh_object\">\n"
+            "                <parameter name=\"primitive\" value=\"cube\" />\n"
+            "            </object>\n"
+            "            <object_instance name=\"mesh_inst\" object=\"mesh\">\n"
+            "                <transform>\n"
+            "                    <matrix>\n"
+            "                        1.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                        0.00000000000000000 1.00000000000000000 0.00000000000000000 0.00000000000000000\n"
+            "                        0.00000000000000000 0.00000000000000000 1.00000000000000000 0.00000000000000000\n"
+            "                        0.00000000000000000 0.00000000000000000 0.00000000000000000 1.00000000000000000\n"
+            "                    </matrix>\n"
+            "                </transform>\n"
+            "                <assign_material slot=\"default\" side=\"front\" material=\"material\" />\n"
+            "                <assign_material slot=\"another\" side=\"back\" material=\"material\" />\n"
+            "                <assign_material slot=\"default\" side=\"back\" material=\"material\" />\n"
+            "            </object_instance>\n"
+            "            <volume name=\"volume\" model=\"test_volume\" />\n"
+            "            <assembly name=\"inner\" />\n"
+            "            <assembly_instance name=\"inner_inst\" assembly=\"inner\">\n"
+            "            </assembly_instance>\n"
+            "        </assembly>\n"
+            "        <assembly_instance name=\"assembly_inst\" assembly=\"assembly\">\n"
+            "        </assembly_instance>\n"
+            "    </scene>\n"
+            "    <output>\n"
+            "        <frame name=\"beauty\">\n"
+            "            <parameter name=\"camera\" value=\"camera\" />\n"
+            "            <aovs>\n"
+            "                <aov model=\"test_aov\" />\n"
+            "            </aovs>\n"
+            "            <post_processing_stages>\n"
+            "                <post_processing_stage name=\"stage\" model=\"test_stage\">\n"
+            "                    <parameter name=\"order\" value=\"1\" />\n"
+            "                </post_processing_stage>\n"
+            "            </post_processing_stages>\n"
+            "        </frame>\n"
+            "    </output>\n"
+            "    <configurations>\n"
+            "        <configuration name=\"final\" base=\"base_final\">\n"
+            "            <parameter name=\"passes\" value=\"4\" />\n"
+            "        </configuration>\n"
+            "        <configuration name=\"z_custom\" />\n"
+            "    </configurations>\n"
+            "</project>\n",
+            written_text());
+    }
+
+    TEST_CASE_F(Write_GivenProceduralAssembly_WritesOnlyItsParameters, Fixture)
+    {
+        scene().assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", "other.lanterrow")));
+        Assembly& archive = *scene().assemblies().get_by_name("archive");
+        add_mesh(archive, "generated");
+        archive.bsdfs().insert(auto_release_ptr<BSDF>(new Modeled<scene_test::InertBSDF>("test_brdf", "bsdf", BSDF::Reflective, 1, ParamArray())));
+
+        ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
+
+        EXPECT_EQ(
+            std::string(Declaration) +
+            "<project format_revision=\"31\">\n"
+            "    <scene>\n"
+            "        <assembly name=\"archive\" model=\"archive_assembly\">\n"
+            "            <parameter name=\"filename\" value=\"other.lanterrow\" />\n"
+            "        </assembly>\n"
+            "    </scene>\n"
+            "    <output />\n"
+            "    <configurations />\n"
+            "</project>\n",
+            written_text());
+
+        EXPECT_EQ((std::vector<std::string>{ "project.lanterrow" }), list_files(m_directory));
+    }
+
+    TEST_CASE_F(Write_GivenConfigurationsDerivedFromOthers_WritesEachAfterItsBase, Fixture)
+    {
+        ConfigurationContainer& configurations = m_project->configurations();
+        configurations.insert(ConfigurationFactory::create("a"));
+        configurations.insert(ConfigurationFactory::create("b"));
+        configurations.insert(ConfigurationFactory::create("c"));
+        configurations.insert(ConfigurationFactory::create("d"));
+        configurations.insert(ConfigurationFactory::create("e"));
+
+        configurations.get_by_name("a")->set_base(configurations.get_by_name("c"));
+        configurations.get_by_name("c")->set_base(configurations.get_by_name("base_interactive"));
+        configurations.get_by_name("b")->set_base(configurations.get_by_name("a"));
+
+        // A cycle ends where it started.
+        configurations.get_by_name("d")->set_base(configurations.get_by_name("e"));
+        configurations.get_by_name("e")->set_base(configurations.get_by_name("d"));
+
+        const XMLNode root = written_document();
+
+        std::vector<std::string> written;
+        for (const XMLNode* configuration : root.find_all("configuration"))
+            written.push_back(configuration->attribute("name") + ":" + configuration->attribute("base"));
+
+        EXPECT_EQ((std::vector<std::string>{ "c:base_interactive", "a:c", "b:a", "e:d", "d:e" }), written);
+    }
+
+    TEST_CASE_F(Write_GivenCharactersSpecialToXML_WritesThemSoThatTheyReadBackTheSame, Fixture)
+    {
+        const std::string texts[] =
+        {
+            "a&b<c>d\"e'f",
+            " leading and trailing blanks ",
+            "tab\there",
+            "line\nfeed and\r\ncarriage return",
+            "caf\xC3\xA9 \xE2\x82\xAC",
+            "]]> -- <!-- -->"
+        };
+
+        Assembly& assembly = add_assembly(scene(), "assembly");
+
+        for (std::size_t i = 0; i < countof(texts); ++i)
+        {
+            const std::string name = texts[i] + std::to_string(i);
+
+            ParamArray params;
+            params.insert("value", texts[i]);
+            params.push("nested").insert("value", texts[i]);
+            assembly.materials().insert(make_entity<Material>(texts[i].c_str(), name.c_str(), params));
+
+            m_project->search_paths().push_back_explicit_path(("path" + texts[i]).c_str());
+        }
+
+        auto_release_ptr<ShaderGroup> shader_group = ShaderGroupFactory::create("group & <co>");
+        shader_group->add_source_shader("surface", "s", "layer", "if (a < b && c > d) { s = \"x\"; }", ParamArray());
+        assembly.shader_groups().insert(shader_group);
+
+        ASSERT_TRUE(write(ProjectFileWriter::Defaults, "a comment -- with hyphens -"));
+
+        XMLNode root;
+        std::string error;
+        ASSERT_TRUE(xml_test::parse_xml_file(m_filepath.string(), root, error));
+
+        for (std::size_t i = 0; i < countof(texts); ++i)
+        {
+            const std::string name = texts[i] + std::to_string(i);
+            const XMLNode* material = root.find("material", "name", name);
+            ASSERT_TRUE(material != nullptr);
+
+            EXPECT_EQ(texts[i], material->attribute("model"));
+
+            const XMLNode* value = material->find("parameter", "name", "value");
+            ASSERT_TRUE(value != nullptr);
+
+            // A value with a line feed is the element's text.
+            EXPECT_EQ(texts[i], value->has_attribute("value") ? value->attribute("value") : value->m_text);
+
+            const std::vector<const XMLNode*> paths = root.find_all("search_path");
+            ASSERT_EQ(countof(texts), paths.size());
+
+            // The reader trims search paths: only their blanks at either end may differ.
+            EXPECT_EQ(trim_both("path" + texts[i]), trim_both(paths[i]->m_text));
+        }
+
+        const std::vector<const XMLNode*> code = root.find_all("osl_code");
+        ASSERT_EQ(1, code.size());
+        EXPECT_EQ("if (a < b && c > d) { s = \"x\"; }", trim_both(code[0]->m_text));
+        EXPECT_TRUE(root.find("shader_group", "name", "group & <co>") != nullptr);
+    }
+
+    TEST_CASE_F(Write_GivenTextXMLCannotHold_FailsAndKeepsThePreviousFile, Fixture)
+    {
+        enum Place { EntityName, ParameterValue, ParameterName, SearchPath, Comment };
+
+        const Place places[] = { EntityName, ParameterValue, ParameterName, SearchPath, Comment };
+        const std::string bad_texts[] = { "bell\x07", "cut\xC3", "\xEF\xBF\xBE" };
+
+        for (const Place place : places)
+        {
+            for (const std::string& bad_text : bad_texts)
+            {
+                Fixture fixture;
+                ASSERT_TRUE(fixture.write());
+                const std::string previous_text = fixture.written_text();
+
+                Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
+                const char* comment = nullptr;
+
+                switch (place)
+                {
+                  case EntityName: fixture.add_mesh(assembly, bad_text.c_str(), params_of("primitive", "cube")); break;
+                  case ParameterValue: assembly.get_parameters().insert("name", bad_text); break;
+                  case ParameterName: assembly.get_parameters().push("child").insert(bad_text.c_str(), "value"); break;
+                  case SearchPath: fixture.m_project->search_paths().push_back_explicit_path(bad_text.c_str()); break;
+                  case Comment: comment = bad_text.c_str(); break;
+                }
+
+                const CapturedGlobalLog log;
+                EXPECT_FALSE(fixture.write(ProjectFileWriter::Defaults, comment));
+
+                EXPECT_TRUE(log.contains("holds characters that XML cannot represent"));
+                EXPECT_FALSE(log.contains("wrote project file"));
+                EXPECT_EQ(previous_text, fixture.written_text());
+                EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(fixture.m_directory));
+            }
+        }
+    }
+
+    TEST_CASE_F(Write_GivenNumbers_WritesTextsThatReadBackExactly, Fixture)
+    {
+        // Times and colour values of the usual forms keep them; others get the digits
+        // that make them exact.
+        const float times[] = { 0.0f, 0.5f, 2.0f, 1.0e-7f, 1.0f / 3.0f };
+        const char* time_texts[] = { "0", "0.5", "2", "1e-07", "0.33333334" };
+
+        const double elements[] = { 0.1, 1.0e-20, -2.5, 123456.0 };
+        const float values[] = { 0.5f, 1.0e-12f, 3.0e10f };
+
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        auto_release_ptr<AssemblyInstance> instance = AssemblyInstanceFactory::create("instance", ParamArray(), "assembly");
+
+        for (std::size_t i = 0; i < countof(times); ++i)
+        {
+            Matrix4d matrix = Matrix4d::make_identity();
+            matrix[3] = elements[i % countof(elements)];
+            instance->transform_sequence().set_transform(times[i], Transformd(matrix));
+        }
+
+        scene().assembly_instances().insert(instance);
+
+        FloatArray color_values;
+        for (const float value : values)
+            color_values.push_back(value);
+        assembly.colors().insert(ColorEntityFactory::create("color", ParamArray(), color_values, FloatArray()));
+
+        const XMLNode root = written_document();
+
+        const std::vector<const XMLNode*> transforms = root.find_all("transform");
+        ASSERT_EQ(countof(times), transforms.size());
+
+        for (std::size_t i = 0; i < countof(times); ++i)
+        {
+            EXPECT_EQ(time_texts[i], transforms[i]->attribute("time"));
+
+            const std::vector<const XMLNode*> matrix = transforms[i]->find_all("matrix");
+            ASSERT_EQ(1, matrix.size());
+
+            std::vector<double> numbers;
+            tokenize(matrix[0]->m_text, Blanks, numbers);
+            ASSERT_EQ(16, numbers.size());
+            EXPECT_EQ(elements[i % countof(elements)], numbers[3]);
+        }
+
+        const std::vector<const XMLNode*> color = root.find_all("values");
+        ASSERT_EQ(1, color.size());
+
+        std::vector<std::string> texts;
+        tokenize(color[0]->m_text, Blanks, texts);
+        ASSERT_EQ(countof(values), texts.size());
+        EXPECT_EQ("0.500000000", texts[0]);
+
+        for (std::size_t i = 0; i < countof(values); ++i)
+            EXPECT_EQ(values[i], from_string<float>(texts[i]));
+    }
+
+    TEST_CASE_F(Write_GivenMeshWithoutFile_WritesItsGeometryAndRefersInstancesToTheMeshRead, Fixture)
+    {
+        const bool omit_geometry[] = { false, true };
+
+        for (const bool omit : omit_geometry)
+        {
+            Fixture fixture;
+            Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
+            fixture.add_mesh(assembly, "cube");
+            fixture.add_instance(assembly, "cube_inst", "cube");
+
+            // An instance in an inner assembly sees the object of the enclosing one.
+            Assembly& inner = fixture.add_assembly(assembly, "inner");
+            fixture.add_instance(inner, "inner_cube_inst", "cube");
+
+            const XMLNode root =
+                fixture.written_document(
+                    ProjectFileWriter::OmitHeaderComment |
+                    (omit ? ProjectFileWriter::OmitWritingGeometryFiles : 0));
+
+            EXPECT_EQ(!omit, bf::exists(fixture.m_directory / "cube.binarymesh"));
+
+            const XMLNode* object = root.find("object", "name", "cube");
+            ASSERT_TRUE(object != nullptr);
+            ASSERT_TRUE(object->find("parameter", "name", "filename") != nullptr);
+            EXPECT_EQ("cube.binarymesh", object->find("parameter", "name", "filename")->attribute("value"));
+
+            EXPECT_EQ("cube.cube", root.find("object_instance", "name", "cube_inst")->attribute("object"));
+            EXPECT_EQ("cube.cube", root.find("object_instance", "name", "inner_cube_inst")->attribute("object"));
+            EXPECT_FALSE(assembly.objects().get_by_name("cube")->get_parameters().strings().exist("filename"));
+        }
+    }
+
+    TEST_CASE_F(Write_GivenGeneratedGeometryNamesThatCollide_WritesDistinctSafeFiles, Fixture)
+    {
+        Assembly& first = add_assembly(scene(), "first");
+        add_mesh(first, "cube");
+        add_instance(first, "cube_inst", "cube");
+
+        Assembly& second = add_assembly(scene(), "second");
+        add_mesh(second, "cube");
+        add_instance(second, "cube_inst", "cube");
+
+        // An object of that name that has a file is no generated mesh.
+        Assembly& third = add_assembly(scene(), "third");
+        add_mesh(third, "cube", params_of("filename", "cube-1.binarymesh"));
+        add_instance(third, "cube_inst", "cube");
+
+        // Names that would leave the directory, or clash once made safe.
+        add_mesh(first, "../escape/x");
+        add_mesh(first, ".._escape_x");
+
+        const XMLNode root = written_document();
+
+        std::vector<std::string> filenames;
+        for (const XMLNode* parameter : root.find_all("parameter"))
+        {
+            if (parameter->attribute("name") == "filename")
+                filenames.push_back(parameter->attribute("value"));
+        }
+
+        // In document order: first, second, third.
+        EXPECT_EQ(
+            (std::vector<std::string>{ ".._escape_x.binarymesh", ".._escape_x-1.binarymesh", "cube.binarymesh", "cube-2.binarymesh", "cube-1.binarymesh" }),
+            filenames);
+
+        EXPECT_EQ(
+            (std::vector<std::string>{ ".._escape_x-1.binarymesh", ".._escape_x.binarymesh", "cube-2.binarymesh", "cube.binarymesh", "project.lanterrow" }),
+            list_files(m_directory));
+
+        const std::vector<const XMLNode*> instances = root.find_all("object_instance");
+        ASSERT_EQ(3, instances.size());
+        EXPECT_EQ("cube.cube", instances[0]->attribute("object"));
+        EXPECT_EQ("cube.cube", instances[1]->attribute("object"));
+        EXPECT_EQ("cube", instances[2]->attribute("object"));
+    }
+
+    TEST_CASE_F(Write_GivenMeshesOfOneFile_WritesOneObjectElementPerAssembly, Fixture)
+    {
+        ParamArray params;
+        params.insert("filename", "car.obj");
+        params.insert("__base_object_name", "car");
+
+        Assembly& first = add_assembly(scene(), "first");
+        add_mesh(first, "car.wheel", params.insert("color", "red"));
+        add_mesh(first, "car.body", params.insert("color", "blue"));
+
+        Assembly& second = add_assembly(scene(), "second");
+        add_mesh(second, "car.body", params);
+
+        const XMLNode root = written_document(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles);
+
+        const std::vector<const XMLNode*> objects = root.find_all("object");
+        ASSERT_EQ(2, objects.size());
+
+        // The first object in name order gives the parameters.
+        EXPECT_EQ("car", objects[0]->attribute("name"));
+        EXPECT_EQ("blue", objects[0]->find("parameter", "name", "color")->attribute("value"));
+        EXPECT_TRUE(objects[0]->find("parameter", "name", "__base_object_name") == nullptr);
+        EXPECT_EQ("car", objects[1]->attribute("name"));
+
+        EXPECT_EQ(std::string("car"), first.objects().get_by_name("car.wheel")->get_parameters().strings().get("__base_object_name"));
+    }
+
+    TEST_CASE_F(Write_GivenGeometryThatCannotBeWritten_FailsAndKeepsThePreviousFiles, Fixture)
+    {
+        ASSERT_TRUE(write());
+        const std::string previous_text = written_text();
+
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "cube");
+
+        // A directory stands where the mesh file would go.
+        bf::create_directory(m_directory / "cube.binarymesh");
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(write());
+
+        EXPECT_TRUE(log.contains("error: failed to write mesh file "));
+        EXPECT_TRUE(log.contains("error: failed to write project file "));
+        EXPECT_FALSE(log.contains("wrote project file"));
+        EXPECT_EQ(previous_text, written_text());
+        EXPECT_TRUE(bf::is_directory(m_directory / "cube.binarymesh"));
+        EXPECT_EQ((std::vector<std::string>{ "cube.binarymesh", "project.lanterrow" }), list_files(m_directory));
+    }
+
+    TEST_CASE_F(Write_GivenStreamThatFails_FailsWithIOErrorAndKeepsThePreviousFile, Fixture)
+    {
+        ASSERT_TRUE(write());
+        const std::string previous_text = written_text();
+
+        // More than a file may grow to while the limit below holds.
+        scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
+
+        struct rlimit saved_limit;
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+
+        struct rlimit limit = saved_limit;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+
+        bool success;
+        std::string log_text;
+        {
+            const CapturedGlobalLog log;
+            success = write();
+            log_text = log.text();
+        }
+
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        std::signal(SIGXFSZ, saved_handler);
+
+        EXPECT_FALSE(success);
+        EXPECT_TRUE(log_text.find("failed to write project file " + m_filepath.string() + ": i/o error.") != std::string::npos);
+        EXPECT_TRUE(log_text.find("wrote project file") == std::string::npos);
+        EXPECT_EQ(previous_text, written_text());
+        EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(m_directory));
+    }
+
+    TEST_CASE_F(Write_GivenDirectoryThatDoesNotExist_Fails, Fixture)
+    {
+        const std::string filepath = (m_directory / "missing" / "project.lanterrow").string();
+
+        const int options[] = { ProjectFileWriter::Defaults, ProjectFileWriter::OmitHandlingAssetFiles };
+
+        for (const int option : options)
+        {
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(ProjectFileWriter::write(*m_project, filepath.c_str(), option));
+            EXPECT_TRUE(log.contains("error: failed to write project file " + filepath));
+        }
+
+        EXPECT_FALSE(bf::exists(m_directory / "missing"));
+    }
+
+    TEST_CASE_F(Write_GivenAssetHandlingThatThrows_FailsWithTheReason, Fixture)
+    {
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        const std::string missing = (m_directory / "missing.obj").string();
+        add_mesh(assembly, "missing", params_of("filename", missing.c_str()));
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(write(ProjectFileWriter::Defaults));
+
+        EXPECT_TRUE(log.contains("error: failed to write project file " + m_filepath.string() + ": "));
+        EXPECT_FALSE(log.contains("wrote project file"));
+        EXPECT_FALSE(bf::exists(m_filepath));
+    }
+
+    TEST_CASE_F(Write_GivenExtensionInAnyLetterCase_PacksOnlyPackedProjectPaths, Fixture)
+    {
+        struct Row
+        {
+            const char* filename;
+            bool        packed;
+        };
+
+        const Row rows[] =
+        {
+            { "a.lanterrowz",   true },
+            { "b.LanterrowZ",   true },
+            { "c.lanterrow",    false },
+            { "d.xml",          false },
+            { "e",              false }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string filepath = (m_directory / row.filename).string();
+            ASSERT_TRUE(ProjectFileWriter::write(*m_project, filepath.c_str()));
+            EXPECT_EQ(row.packed, is_zip_file(filepath.c_str()));
+        }
+    }
+
+    // A project in "project/" with a relative asset, an outside asset found through an
+    // absolute search path, an absolute asset, a curve object and a generated mesh, to
+    // be packed into "out/".
+    struct PackedFixture
+      : public Fixture
+    {
+        const bf::path  m_project_directory;
+        const bf::path  m_elsewhere;
+        const bf::path  m_archive;
+
+        PackedFixture()
+          : m_project_directory(m_directory / "project")
+          , m_elsewhere(m_directory / "elsewhere")
+          , m_archive(m_directory / "out/packed.lanterrowz")
+        {
+            bf::create_directories(m_project_directory / "meshes");
+            bf::create_directories(m_elsewhere / "found");
+            bf::create_directories(m_archive.parent_path());
+
+            m_project->set_path((m_project_directory / "project.lanterrow").string().c_str());
+            m_project->search_paths().set_root_path(m_project_directory.string().c_str());
+            m_project->search_paths().push_back_explicit_path((m_elsewhere / "found").string().c_str());
+
+            bf::copy_file(source_mesh(), m_project_directory / "meshes/relative.obj");
+            bf::copy_file(source_mesh(), m_elsewhere / "found/searched.obj");
+            bf::copy_file(source_mesh(), m_elsewhere / "absolute.obj");
+
+            Assembly& assembly = add_assembly(scene(), "assembly");
+            add_mesh(assembly, "relative", params_of("filename", "meshes/relative.obj"));
+            add_mesh(assembly, "searched", params_of("filename", "searched.obj"));
+            add_mesh(assembly, "absolute", params_of("filename", (m_elsewhere / "absolute.obj").string().c_str()));
+            add_mesh(assembly, "generated");
+
+            auto_release_ptr<CurveObject> curves = CurveObjectFactory::create_curves("curves", ParamArray());
+            curves->push_basis(CurveBasis::Linear);
+            const Vector3f points[2] = { Vector3f(0.0f), Vector3f(1.0f) };
+            curves->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(1.0f)));
+            assembly.objects().insert(auto_release_ptr<Object>(curves));
+        }
+
+        static bf::path source_mesh()
+        {
+            return bf::absolute("unit tests/inputs/test_projectfilewriter/object.obj");
+        }
+
+        std::vector<std::string> asset_paths() const
+        {
+            StringArray paths;
+            m_project->collect_asset_paths(paths);
+
+            std::vector<std::string> result;
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                result.push_back(paths[i]);
+
+            std::sort(result.begin(), result.end());
+            return result;
+        }
+
+        std::vector<std::string> archived_files() const
+        {
+            const bf::path directory = m_directory / "unpacked";
+            bf::remove_all(directory);
+            unzip(m_archive.string(), directory.string());
+
+            const std::set<std::string> files = recursive_ls(directory);
+            return std::vector<std::string>(files.begin(), files.end());
+        }
+    };
+
+    TEST_CASE_F(WritePacked_GivenAssets_ArchivesThemAndKeepsTheProjectOnItsOwnFiles, PackedFixture)
+    {
+        const std::vector<std::string> paths_before = asset_paths();
+
+        const CapturedGlobalLog log;
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(log.contains("info: packed project to " + m_archive.string()));
+
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "assets/absolute.obj",
+                "assets/searched.obj",
+                "curves.binarycurve",
+                "generated.binarymesh",
+                "meshes/relative.obj",
+                "packed.lanterrow" }),
+            archived_files());
+
+        // The in-memory project still refers to the files it referred to, which exist.
+        EXPECT_EQ(paths_before, asset_paths());
+        for (const std::string& path : asset_paths())
+            EXPECT_TRUE(bf::exists(m_project->search_paths().qualify(path.c_str()).c_str()));
+
+        EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
+        EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
+
+        EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+    }
+
+    TEST_CASE_F(WritePacked_GivenLeftOverTemporaryDirectory_FailsAndLeavesIt, PackedFixture)
+    {
+        const bf::path left_over = m_archive.parent_path() / "packed.unpacked.temp";
+        bf::create_directory(left_over);
+        bf::copy_file(source_mesh(), left_over / "file.obj");
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to create directory " + left_over.string() + "\n"));
+        EXPECT_TRUE(bf::exists(left_over / "file.obj"));
+        EXPECT_FALSE(bf::exists(m_archive));
+    }
+
+    TEST_CASE_F(WritePacked_GivenWriteThatFails_KeepsThePreviousArchiveAndTheProject, PackedFixture)
+    {
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        const std::string previous_archive = read_file(m_archive);
+        const std::vector<std::string> paths_before = asset_paths();
+
+        // An asset that cannot be copied.
+        bf::remove(m_elsewhere / "absolute.obj");
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to copy "));
+        EXPECT_FALSE(log.contains("packed project to"));
+        EXPECT_EQ(previous_archive, read_file(m_archive));
+        EXPECT_EQ(paths_before, asset_paths());
+        EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
+        EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+    }
+
+    TEST_CASE_F(WritePlain_GivenWriteThatFails_LeavesTheProjectAsItWas, PackedFixture)
+    {
+        const std::vector<std::string> paths_before = asset_paths();
+        const bf::path target = m_archive.parent_path() / "plain.lanterrow";
+
+        // A directory stands where the generated mesh would go, after the assets were copied.
+        bf::create_directory(target.parent_path() / "generated.binarymesh");
+
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, target.string().c_str(), ProjectFileWriter::CopyAllAssets));
+
+        EXPECT_EQ(paths_before, asset_paths());
+        EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
+        EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
+        EXPECT_FALSE(bf::exists(target));
+    }
+}

@@ -1,0 +1,370 @@
+#include "renderer/modeling/object/curveobjectreader.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/curve/curvebasis.h"
+#include "foundation/curve/genericcurvefilereader.h"
+#include "foundation/curve/icurvebuilder.h"
+#include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
+#include "foundation/math/qmc.h"
+#include "foundation/math/rng/simdmersennetwister.h"
+#include "foundation/math/vector.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/prettytime.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // Turns the vertices of each source curve into the stored segments.
+    class CurveObjectBuilder
+      : public ICurveBuilder
+    {
+      public:
+        CurveObjectBuilder(const ParamArray& params, const char* name)
+          : m_params(params)
+          , m_name(name)
+          , m_presplits(0)
+          , m_total_vertex_count(0)
+        {
+        }
+
+        void begin_curve_object(const CurveBasis basis, const std::size_t curve_count) override
+        {
+            m_object = CurveObjectFactory::create_curves(m_name.c_str(), m_params);
+            m_presplits = m_params.get_optional<std::size_t>("presplits", 0);
+
+            m_object->push_basis(basis);
+            m_object->push_curve_count(curve_count);
+
+            if (basis == CurveBasis::Linear)
+                m_object->reserve_curves1(curve_count);
+            else m_object->reserve_curves3(curve_count);
+        }
+
+        void begin_curve() override
+        {
+            m_vertices.clear();
+            m_widths.clear();
+            m_opacities.clear();
+            m_colors.clear();
+        }
+
+        void push_vertex(const Vector3f& v) override
+        {
+            m_vertices.push_back(v);
+        }
+
+        void push_vertex_width(const float w) override
+        {
+            m_widths.push_back(w);
+        }
+
+        void push_vertex_color(const Color3f& c) override
+        {
+            m_colors.push_back(c);
+        }
+
+        void push_vertex_opacity(const float o) override
+        {
+            m_opacities.push_back(o);
+        }
+
+        void end_curve() override
+        {
+            // A source that pushed fewer attributes than positions yields fewer segments.
+            const std::size_t n =
+                std::min({ m_vertices.size(), m_widths.size(), m_opacities.size(), m_colors.size() });
+
+            switch (m_object->get_basis())
+            {
+              case CurveBasis::Linear:
+                for (std::size_t i = 0; i + 1 < n; ++i)
+                {
+                    m_object->push_curve1(
+                        BezierCurve1f(&m_vertices[i], &m_widths[i], &m_opacities[i], &m_colors[i]));
+                }
+                break;
+
+              case CurveBasis::Bezier:
+                // Consecutive segments share their end vertex.
+                for (std::size_t s = 0; s + 3 < n; s += 3)
+                    store_segment(s);
+                break;
+
+              case CurveBasis::BSpline:
+              case CurveBasis::CatmullRom:
+                for (std::size_t s = 0; s + 3 < n; ++s)
+                    store_segment(s);
+                break;
+
+              default:
+                break;
+            }
+
+            m_total_vertex_count += m_vertices.size();
+        }
+
+        void end_curve_object() override
+        {
+        }
+
+        auto_release_ptr<CurveObject> get_object()
+        {
+            return m_object;
+        }
+
+        std::size_t get_total_vertex_count() const
+        {
+            return m_total_vertex_count;
+        }
+
+      private:
+        const ParamArray                m_params;
+        const std::string               m_name;
+        auto_release_ptr<CurveObject>   m_object;
+        std::size_t                     m_presplits;
+        std::vector<Vector3f>           m_vertices;
+        std::vector<float>              m_widths;
+        std::vector<float>              m_opacities;
+        std::vector<Color3f>            m_colors;
+        std::size_t                     m_total_vertex_count;
+
+        void store_segment(const std::size_t s)
+        {
+            split_and_store(
+                BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
+                m_presplits);
+        }
+
+        // Splits in the source's basis, before push_curve3 converts to Bezier form.
+        void split_and_store(const BezierCurve3f& curve, const std::size_t presplits)
+        {
+            if (presplits == 0)
+            {
+                m_object->push_curve3(curve);
+                return;
+            }
+
+            BezierCurve3f left, right;
+            curve.split(left, right);
+            split_and_store(left, presplits - 1);
+            split_and_store(right, presplits - 1);
+        }
+    };
+
+    const Color3f GeneratedCurveColor(0.2f, 0.0f, 0.7f);
+
+    // Uniform numbers and directions drawn from one fixed-seed generator.
+    class CurveRandom
+    {
+      public:
+        CurveRandom()
+          : m_rng(5489)
+        {
+        }
+
+        // In [0, 1).
+        float uniform()
+        {
+            return static_cast<float>(m_rng.rand_uint32()) * (0x1.0p-32f * (1.0f - 0x1.0p-23f));
+        }
+
+        // In [0, 1], exactly x times 2^-32.
+        float uniform_closed()
+        {
+            return static_cast<float>(m_rng.rand_uint32()) * 0x1.0p-32f;
+        }
+
+        Vector3f direction()
+        {
+            const float phi = 6.2831855f * uniform();
+            const float y = 1.0f - 2.0f * uniform();
+            const float s = std::sqrt(1.0f - y * y);
+            return Vector3f(std::cos(phi) * s, y, std::sin(phi) * s);
+        }
+
+      private:
+        SimdMersenneTwister m_rng;
+    };
+
+    void push_generated_vertex(CurveObjectBuilder& builder, const Vector3f& v, const float width)
+    {
+        builder.push_vertex(v);
+        builder.push_vertex_width(width);
+        builder.push_vertex_color(GeneratedCurveColor);
+        builder.push_vertex_opacity(1.0f);
+    }
+
+    CurveBasis get_generator_basis(const ParamArray& params)
+    {
+        // Generators accept any basis: the low 8 bits of the value.
+        return static_cast<CurveBasis>(static_cast<std::uint8_t>(params.get_optional<std::uint32_t>("basis", 2)));
+    }
+
+    // Curves of 4 control points uniformly distributed in the unit ball.
+    void generate_hairball(CurveObjectBuilder& builder, const ParamArray& params)
+    {
+        const std::size_t curve_count = params.get_optional<std::size_t>("curves", 100);
+        const float width = params.get_optional<float>("width", 0.002f);
+
+        builder.begin_curve_object(get_generator_basis(params), curve_count);
+
+        CurveRandom random;
+
+        for (std::size_t c = 0; c < curve_count; ++c)
+        {
+            builder.begin_curve();
+
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                const float r = std::pow(1.0f - random.uniform(), 0.33333334f);
+                push_generated_vertex(builder, r * random.direction(), width);
+            }
+
+            builder.end_curve();
+        }
+
+        builder.end_curve_object();
+    }
+
+    // Hairs of 4 control points rooted on the unit sphere, growing outwards.
+    void generate_furryball(CurveObjectBuilder& builder, const ParamArray& params)
+    {
+        const std::size_t curve_count = params.get_optional<std::size_t>("curves", 100);
+        const float length = params.get_optional<float>("length", 0.1f);
+        const float length_fuzziness = params.get_optional<float>("length_fuzziness", 0.3f);
+        const float root_width = params.get_optional<float>("root_width", 0.001f);
+        const float tip_width = params.get_optional<float>("tip_width", 0.0001f);
+        const float curliness = params.get_optional<float>("curliness", 0.5f);
+
+        builder.begin_curve_object(get_generator_basis(params), curve_count);
+
+        const float widths[4] =
+        {
+            root_width,
+            0.6666666f * root_width + 0.33333334f * tip_width,
+            0.3333333f * root_width + 0.6666667f * tip_width,
+            tip_width
+        };
+
+        const float fractions[4] = { 0.0f, 0.33333334f, 0.6666667f, 1.0f };
+
+        CurveRandom random;
+
+        for (std::size_t i = 0; i < curve_count; ++i)
+        {
+            builder.begin_curve();
+
+            const float phi = (static_cast<float>(i) / static_cast<float>(curve_count)) * 6.2831855f;
+            const float y = 1.0f - 2.0f * radical_inverse_base2<float>(i);
+            const float s = std::sqrt(1.0f - y * y);
+            const Vector3f root(std::cos(phi) * s, y, std::sin(phi) * s);
+            push_generated_vertex(builder, root, widths[0]);
+
+            const float u = random.uniform_closed();
+            const float hair_length = length * (u * length_fuzziness - (1.0f - u) * length_fuzziness + 1.0f);
+
+            for (std::size_t k = 1; k < 4; ++k)
+            {
+                const Vector3f d = random.direction();
+                push_generated_vertex(builder, root + hair_length * (root * fractions[k] + curliness * d), widths[k]);
+            }
+
+            builder.end_curve();
+        }
+
+        builder.end_curve_object();
+    }
+}
+
+auto_release_ptr<CurveObject> CurveObjectReader::read(
+    const SearchPaths&  search_paths,
+    const char*         name,
+    const ParamArray&   params)
+{
+    CurveObjectBuilder builder(params, name);
+
+    const std::string filepath = params.strings().get("filepath");
+
+    if (filepath == "builtin:hairball")
+    {
+        generate_hairball(builder, params);
+        return builder.get_object();
+    }
+
+    if (filepath == "builtin:furryball")
+    {
+        generate_furryball(builder, params);
+        return builder.get_object();
+    }
+
+    const std::size_t basis = params.get_optional<std::size_t>("basis", 2);
+    if (basis < 1 || basis > 4)
+    {
+        LOG_ERROR(global_logger(), "curves basis must be between 1 and 4 but was %zu.", basis);
+        return auto_release_ptr<CurveObject>();
+    }
+
+    const float radius = params.get_optional<float>("radius", 0.01f);
+    if (!(radius > 0.0f))
+    {
+        LOG_ERROR(global_logger(), "curves radius must be greater than zero.");
+        return auto_release_ptr<CurveObject>();
+    }
+
+    Stopwatch<DefaultWallclockTimer> stopwatch;
+    stopwatch.start();
+
+    try
+    {
+        GenericCurveFileReader reader(search_paths.qualify(filepath.c_str()).c_str(), radius, basis);
+        reader.read(builder);
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(global_logger(), "failed to load curve file %s: %s.", filepath.c_str(), e.what());
+        return auto_release_ptr<CurveObject>();
+    }
+
+    stopwatch.measure();
+
+    auto_release_ptr<CurveObject> object = builder.get_object();
+
+    // A file without any curve object still yields an object, without curves.
+    if (!object)
+        object = CurveObjectFactory::create_curves(name, params);
+
+    const std::size_t curve_count = object->get_curve_count();
+    const std::size_t vertex_count = builder.get_total_vertex_count();
+
+    LOG_INFO(
+        global_logger(),
+        "loaded curve file %s (%s) in %s.",
+        filepath.c_str(),
+        describe_curves(curve_count, object->get_basis(), vertex_count).c_str(),
+        pretty_time(stopwatch.get_seconds()).c_str());
+
+    return object;
+}
+
+}   // namespace renderer

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace foundation { class SearchPaths; }
+namespace renderer { class CurveObject; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// Makes a curve object from its parameters: from the curve file "filepath" names,
+// qualified through the search paths (in the basis "basis", 1 to 4, default 2, with
+// the width "radius" for files that carry none, default 0.01), or from the generators
+// "builtin:hairball" and "builtin:furryball". With "presplits" n, each cubic segment
+// is stored as 2^n halves. Logs the outcome through the global logger.
+//
+
+class CurveObjectReader
+{
+  public:
+    // Empty when the curves could not be read. A missing "filepath" throws
+    // foundation::ExceptionDictionaryKeyNotFound.
+    static foundation::auto_release_ptr<CurveObject> read(
+        const foundation::SearchPaths&  search_paths,
+        const char*                     name,
+        const ParamArray&               params);
+};
+
+}   // namespace renderer

@@ -1,0 +1,181 @@
+#include "renderer/modeling/object/curveobjectwriter.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/utility/filesystem.h"
+
+#include "foundation/curve/curvebasis.h"
+#include "foundation/curve/genericcurvefilewriter.h"
+#include "foundation/curve/icurvewalker.h"
+#include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
+#include "foundation/math/vector.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/prettytime.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
+
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // The stored curves as the curve file writers see them: a curve whose first control
+    // point is the last vertex walked continues the walked curve.
+    class CurveObjectWalker
+      : public ICurveWalker
+    {
+      public:
+        explicit CurveObjectWalker(const CurveObject& object)
+          : m_basis(object.get_basis() == CurveBasis::Linear ? CurveBasis::Linear : CurveBasis::Bezier)
+        {
+            m_vertex_counts.push_back(0);
+
+            switch (object.get_basis())
+            {
+              case CurveBasis::Linear:
+                for (std::size_t i = 0; i < object.get_curve1_count(); ++i)
+                    walk(object.get_curve1(i));
+                break;
+
+              case CurveBasis::Bezier:
+              case CurveBasis::BSpline:
+              case CurveBasis::CatmullRom:
+                for (std::size_t i = 0; i < object.get_curve3_count(); ++i)
+                    walk(object.get_curve3(i));
+                break;
+
+              default:
+                break;
+            }
+
+            if (!m_vertices.empty())
+                m_vertex_counts.push_back(m_vertices.size() - m_first_vertex);
+        }
+
+        CurveBasis get_basis() const override
+        {
+            return m_basis;
+        }
+
+        std::size_t get_curve_count() const override
+        {
+            return m_vertex_counts.size() - 1;
+        }
+
+        std::size_t get_vertex_count(const std::size_t curve_index) const override
+        {
+            return m_vertex_counts[curve_index + 1];
+        }
+
+        Vector3f get_vertex(const std::size_t vertex_index) const override
+        {
+            return m_vertices[vertex_index];
+        }
+
+        float get_vertex_width(const std::size_t vertex_index) const override
+        {
+            return m_widths[vertex_index];
+        }
+
+        float get_vertex_opacity(const std::size_t vertex_index) const override
+        {
+            return m_opacities[vertex_index];
+        }
+
+        Color3f get_vertex_color(const std::size_t vertex_index) const override
+        {
+            return m_colors[vertex_index];
+        }
+
+        std::size_t get_total_vertex_count() const
+        {
+            return m_vertices.size();
+        }
+
+      private:
+        const CurveBasis        m_basis;
+        std::vector<Vector3f>   m_vertices;
+        std::vector<float>      m_widths;
+        std::vector<float>      m_opacities;
+        std::vector<Color3f>    m_colors;
+        std::vector<std::size_t> m_vertex_counts;   // a leading 0, then one count per walked curve
+        std::size_t             m_first_vertex = 0; // of the walked curve in progress
+
+        template <typename Curve>
+        void walk(const Curve& curve)
+        {
+            std::size_t first = 1;
+
+            if (m_vertices.empty() || !feq(m_vertices.back(), curve.m_ctrl_pts[0], 1.0e-6f))
+            {
+                if (!m_vertices.empty())
+                    m_vertex_counts.push_back(m_vertices.size() - m_first_vertex);
+
+                m_first_vertex = m_vertices.size();
+                first = 0;
+            }
+
+            for (std::size_t k = first; k < Curve::ControlPointCount; ++k)
+            {
+                m_vertices.push_back(curve.m_ctrl_pts[k]);
+                m_widths.push_back(curve.m_width[k]);
+                m_opacities.push_back(curve.m_opacity[k]);
+                m_colors.push_back(curve.m_color[k]);
+            }
+        }
+    };
+}
+
+bool CurveObjectWriter::write(
+    const CurveObject&  object,
+    const char*         filepath)
+{
+    Stopwatch<DefaultWallclockTimer> stopwatch;
+    stopwatch.start();
+
+    const CurveObjectWalker walker(object);
+
+    try
+    {
+        FileReplacement file(filepath);
+
+        {
+            GenericCurveFileWriter writer(file.get_temporary_path());
+            writer.write(walker);
+
+            // Closing reports the errors of the last writes; the destructor could not.
+            writer.close();
+        }
+
+        file.commit();
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(global_logger(), "failed to write curve file %s: %s.", filepath, e.what());
+        return false;
+    }
+
+    stopwatch.measure();
+
+    const std::size_t curve_count = walker.get_curve_count();
+    const std::size_t vertex_count = walker.get_total_vertex_count();
+
+    LOG_INFO(
+        global_logger(),
+        "wrote curve file %s (%s) in %s.",
+        filepath,
+        describe_curves(curve_count, walker.get_basis(), vertex_count).c_str(),
+        pretty_time(stopwatch.get_seconds()).c_str());
+
+    return true;
+}
+
+}   // namespace renderer

@@ -1,0 +1,339 @@
+#include "renderer/modeling/project/assethandler.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/utility/filesystem.h"
+
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bf = boost::filesystem;
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    std::string parent_directory(const char* filepath)
+    {
+        return bf::canonical(bf::absolute(filepath).parent_path()).string();
+    }
+
+    std::string with_forward_slashes(const std::string& path)
+    {
+        return replace(path, "\\", "/");
+    }
+
+    // True when the relative path stays below the directory it is joined to.
+    bool stays_below(const std::string& relative_path)
+    {
+        const bf::path normal = bf::path(with_forward_slashes(relative_path)).lexically_normal();
+        return !normal.empty() && !normal.has_root_path() && *normal.begin() != "..";
+    }
+
+    // True when the path lies in the directory or below, compared element by element.
+    bool lies_below(const bf::path& path, const bf::path& directory)
+    {
+        auto p = path.begin();
+
+        for (const bf::path& element : directory)
+        {
+            if (element == ".")
+                continue;
+
+            if (p == path.end() || *p != element)
+                return false;
+
+            ++p;
+        }
+
+        return true;
+    }
+
+    bool have_same_content(const bf::path& lhs, const bf::path& rhs)
+    {
+        if (bf::file_size(lhs) != bf::file_size(rhs))
+            return false;
+
+        std::ifstream lhs_file(lhs.string(), std::ios::binary);
+        std::ifstream rhs_file(rhs.string(), std::ios::binary);
+
+        return
+            lhs_file && rhs_file &&
+            std::equal(
+                std::istreambuf_iterator<char>(lhs_file), std::istreambuf_iterator<char>(),
+                std::istreambuf_iterator<char>(rhs_file));
+    }
+
+    // True when the destination already holds the source's content, or is the source.
+    bool holds_copy_of(const bf::path& destination, const bf::path& source)
+    {
+        try
+        {
+            return bf::equivalent(destination, source) || have_same_content(destination, source);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
+    // Creates the missing directories, then copies over an existing destination; a
+    // destination that is the source itself is left alone (a copy onto itself would
+    // truncate it).
+    bool safe_copy(const bf::path& source, const bf::path& destination)
+    {
+        try
+        {
+            bf::create_directories(destination.parent_path());
+
+            if (bf::exists(destination) && bf::equivalent(source, destination))
+                return true;
+
+            bf::copy_file(source, destination, bf::copy_option::overwrite_if_exists);
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to copy %s to %s: %s.",
+                source.string().c_str(),
+                destination.string().c_str(),
+                e.what());
+
+            return false;
+        }
+    }
+
+    // One run of asset handling: the decisions taken for each path, and the files of
+    // the target directory that the project's paths claim.
+    class AssetPass
+    {
+      public:
+        AssetPass(
+            const SearchPaths&          search_paths,
+            const bf::path&             source_directory,
+            const bf::path&             target_directory,
+            const AssetHandler::Mode    mode,
+            const std::vector<std::string>& paths)
+          : m_search_paths(search_paths)
+          , m_source_directory(source_directory)
+          , m_target_directory(target_directory)
+          , m_mode(mode)
+        {
+            // A relative path may end up beside the new file under its own name, so it
+            // claims that name before any asset is renamed into "assets".
+            for (const std::string& path : paths)
+            {
+                if (!bf::path(path).has_root_directory())
+                    m_claims.insert(make_path_key(path));
+            }
+        }
+
+        bool handle(std::string& path)
+        {
+            if (bf::path(path).has_root_directory())
+            {
+                if (m_mode == AssetHandler::CopyAllAssets)
+                    return copy_outside_asset(path, path);
+
+                path = bf::canonical(path).string();
+                return true;
+            }
+
+            APIString qualified, search_path;
+            m_search_paths.qualify(path.c_str(), &qualified, &search_path);
+            const bf::path qualified_path(qualified.c_str());
+
+            // An asset that cannot be found is not an error.
+            if (!bf::exists(qualified_path))
+                return true;
+
+            if (!search_path.empty() && bf::path(search_path.c_str()).has_root_directory())
+            {
+                if (m_mode == AssetHandler::CopyAllAssets)
+                    return copy_outside_asset(path, qualified_path);
+
+                // The absolute search path will still find it.
+                path = with_forward_slashes(path);
+                return true;
+            }
+
+            if (m_source_directory != m_target_directory && !is_under_root(qualified_path, path))
+            {
+                if (m_mode == AssetHandler::CopyAllAssets)
+                    return copy_outside_asset(path, qualified_path);
+
+                path = bf::canonical(qualified_path).string();
+                return true;
+            }
+
+            return copy_relative_asset(path, qualified_path);
+        }
+
+      private:
+        const SearchPaths&                  m_search_paths;
+        const bf::path                      m_source_directory;
+        const bf::path                      m_target_directory;
+        const AssetHandler::Mode            m_mode;
+        std::set<std::string>               m_claims;
+        std::map<bf::path, std::string>     m_outside_copies;   // canonical source -> new path
+
+        // True when the asset lies under the project's root and its path leads to the
+        // same place below the target directory.
+        bool is_under_root(const bf::path& qualified_path, const std::string& path) const
+        {
+            if (!m_search_paths.has_root_path() || !stays_below(path))
+                return false;
+
+            return
+                lies_below(
+                    bf::canonical(qualified_path),
+                    bf::canonical(m_search_paths.get_root_path().c_str()));
+        }
+
+        bool copy_relative_asset(std::string& path, const bf::path& qualified_path)
+        {
+            if (m_source_directory != m_target_directory &&
+                !safe_copy(qualified_path, m_target_directory / path))
+                return false;
+
+            path = with_forward_slashes(path);
+            return true;
+        }
+
+        bool copy_outside_asset(std::string& path, const bf::path& qualified_path)
+        {
+            // A source that cannot be made canonical does not exist: its copy fails.
+            boost::system::error_code ec;
+            const bf::path canonical_source = bf::canonical(qualified_path, ec);
+            const bf::path& source = ec ? qualified_path : canonical_source;
+
+            // The same file under another path goes to the same copy.
+            const auto existing = m_outside_copies.find(source);
+            if (existing != m_outside_copies.end())
+            {
+                path = existing->second;
+                return true;
+            }
+
+            const std::string new_path = find_free_asset_path(source);
+
+            if (!safe_copy(source, m_target_directory / new_path))
+                return false;
+
+            m_claims.insert(make_path_key(new_path));
+            m_outside_copies[source] = new_path;
+            path = new_path;
+            return true;
+        }
+
+        // "assets/" and the source's file name made safe, numbered when another asset
+        // claims that name or a different file already has it.
+        std::string find_free_asset_path(const bf::path& source) const
+        {
+            const std::string filename = make_safe_filename(source.filename().string());
+            const std::string stem = bf::path(filename).stem().string();
+            const std::string extension = bf::path(filename).extension().string();
+
+            for (std::size_t i = 0; ; ++i)
+            {
+                const std::string candidate =
+                    "assets/" + (i == 0 ? filename : stem + "-" + std::to_string(i) + extension);
+
+                if (m_claims.count(make_path_key(candidate)) > 0)
+                    continue;
+
+                const bf::path destination = m_target_directory / candidate;
+                if (bf::exists(destination) && !holds_copy_of(destination, source))
+                    continue;
+
+                return candidate;
+            }
+        }
+    };
+}
+
+AssetHandler::AssetHandler(
+    Project&            project,
+    const char*         target_filepath,
+    const Mode          mode)
+  : m_project(project)
+  , m_source_directory(
+        project.has_path()
+            ? parent_directory(project.get_path())
+            : bf::canonical(bf::current_path()).string())
+  , m_target_directory(parent_directory(target_filepath))
+  , m_mode(mode)
+{
+}
+
+bool AssetHandler::handle_assets(StringDictionary* mappings) const
+{
+    StringArray collected;
+    m_project.collect_asset_paths(collected);
+
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < collected.size(); ++i)
+        paths.push_back(collected[i]);
+
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+
+    SearchPaths& search_paths = m_project.search_paths();
+    AssetPass pass(search_paths, m_source_directory, m_target_directory, m_mode, paths);
+
+    // Every asset is tried, so that every failure is reported.
+    StringDictionary new_paths;
+    bool success = true;
+
+    for (const std::string& path : paths)
+    {
+        std::string new_path = path;
+
+        if (pass.handle(new_path))
+            new_paths.insert(path.c_str(), new_path.c_str());
+        else success = false;
+    }
+
+    if (!success)
+        return false;
+
+    m_project.update_asset_paths(new_paths);
+
+    if (m_mode == CopyAllAssets)
+    {
+        for (std::size_t i = search_paths.get_explicit_path_count(); i-- > 0; )
+        {
+            if (bf::path(search_paths.get_explicit_path(i)).has_root_directory())
+                search_paths.remove_explicit_path(i);
+        }
+    }
+
+    if (mappings != nullptr)
+        *mappings = new_paths;
+
+    return true;
+}
+
+}   // namespace renderer

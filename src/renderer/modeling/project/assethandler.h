@@ -1,0 +1,59 @@
+#pragma once
+
+#include "foundation/core/concepts/noncopyable.h"
+
+#include <string>
+
+namespace foundation { class StringDictionary; }
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+//
+// Keeps the files a project refers to (its asset paths) reachable when the project is
+// written to a new file path. Assets found under the project's root are copied to the
+// same relative place beside the new file when it goes to another directory; other
+// assets keep or get absolute paths, or, in the CopyAllAssets mode, are copied into the
+// directory "assets" beside the new file, after which the project's absolute search
+// paths are dropped.
+//
+// Copies never overwrite one another: an asset copied into "assets" gets a safe file
+// name that no other asset of the project uses and that no different file in that
+// directory has. A copy never leaves the target directory.
+//
+// Built for one write on the writer's thread, then discarded. It changes the project's
+// asset paths and search paths, and only when every asset was handled.
+//
+
+class AssetHandler
+  : public foundation::NonCopyable
+{
+  public:
+    enum Mode
+    {
+        CopyRelativeAssets  = 0,
+        CopyAllAssets       = 1
+    };
+
+    // Throws boost::filesystem::filesystem_error when the directory of the project file
+    // or of the target file does not exist.
+    AssetHandler(
+        Project&            project,
+        const char*         target_filepath,
+        const Mode          mode);
+
+    // True when every asset was handled; the project is changed only then, and the
+    // pairs of old and new paths go to mappings when it is not null. A failed copy is
+    // logged; copies already made stay. An absolute asset that does not exist throws
+    // boost::filesystem::filesystem_error in the CopyRelativeAssets mode.
+    bool handle_assets(foundation::StringDictionary* mappings = nullptr) const;
+
+  private:
+    Project&            m_project;
+    const std::string   m_source_directory;
+    const std::string   m_target_directory;
+    const Mode          m_mode;
+};
+
+}   // namespace renderer

@@ -1,0 +1,64 @@
+#pragma once
+
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+//
+// Saves a project as a project file, or, for a path with the extension ".lanterrowz"
+// (in any letter case), as a packed project: a zip archive of a project file and the
+// files it refers to.
+//
+// Writing changes the project: unless OmitHandlingAssetFiles is set, its asset paths and
+// search paths are rebased for the new location (see AssetHandler), and curve objects
+// whose curves get a generated file keep that file in their "filepath" parameter. A
+// packed write, and any write that fails, undoes these changes, so that the project
+// keeps referring to files that exist.
+//
+// A file is replaced only by a complete write: the project file, the archive and every
+// generated geometry file are written under temporary names and renamed at the end, so
+// a failed write leaves the previous files as they were. Generated geometry files get
+// safe names, unique in their directory. Every text of the project is escaped; a text
+// that XML cannot hold (a control character, text that is not UTF-8) fails the write.
+//
+// Failures are logged through the global logger and return false; no exception leaves
+// these functions. The project must not be rendered or edited while it is written.
+//
+
+class ProjectFileWriter
+{
+  public:
+    enum Options
+    {
+        Defaults                    = 0,
+        OmitHeaderComment           = 1 << 0,   // also omits the extra comments
+        OmitWritingGeometryFiles    = 1 << 1,   // generated geometry files are named, not written
+        OmitHandlingAssetFiles      = 1 << 2,   // asset files are neither copied nor rebased
+        CopyAllAssets               = 1 << 3    // assets outside the project's root are copied too
+    };
+
+    // Each line of extra_comments that is not empty becomes a comment after the header.
+    static bool write(
+        Project&        project,
+        const char*     filepath,
+        const int       options = Defaults,
+        const char*     extra_comments = nullptr);
+
+    static bool write_plain_project_file(
+        Project&        project,
+        const char*     filepath,
+        const int       options = Defaults,
+        const char*     extra_comments = nullptr);
+
+    // Works in the directory beside the archive named after it with the extension
+    // ".unpacked.temp", which must not exist, and removes it afterwards. Assets are
+    // always copied (CopyAllAssets).
+    static bool write_packed_project_file(
+        Project&        project,
+        const char*     filepath,
+        const int       options = Defaults,
+        const char*     extra_comments = nullptr);
+};
+
+}   // namespace renderer
