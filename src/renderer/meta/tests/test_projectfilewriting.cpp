@@ -327,7 +327,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         assembly.get_parameters().insert("flushable", "true");
         assembly.bsdfs().insert(auto_release_ptr<BSDF>(new Modeled<scene_test::InertBSDF>("test_brdf", "bsdf", BSDF::Reflective, 1, params_of("reflectance", "color"))));
         assembly.edfs().insert(auto_release_ptr<EDF>(new Modeled<scene_test::InertEDF>("test_edf", "edf", ParamArray())));
-        assembly.surface_shaders().insert(make_entity<SurfaceShader>("test_surface_shader", "surface_shader", ParamArray()));
+        assembly.surface_shaders().insert(make_entity<scene_test::InertSurfaceShader>("test_surface_shader", "surface_shader", ParamArray()));
         assembly.materials().insert(make_entity<Material>("test_material", "material", params_of("bsdf", "bsdf")));
 
         auto_release_ptr<Light> light = make_entity<scene_test::InertLight>("test_light", "light", ParamArray());
