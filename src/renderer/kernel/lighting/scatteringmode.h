@@ -12,7 +12,9 @@ struct ScatteringMode
         Diffuse     = 1 << 0,
         Glossy      = 1 << 1,
         Specular    = 1 << 2,
-        Volume      = 1 << 3
+        Volume      = 1 << 3,
+
+        All         = Diffuse | Glossy | Specular | Volume
     };
 };
 

@@ -600,26 +600,27 @@ bool ShadingPoint::OSLObjectTransformInfo::is_animated() const
 
 Matrix4f ShadingPoint::OSLObjectTransformInfo::get_transform() const
 {
-    const Transformd& assembly_instance_transform = m_assembly_instance_transform->get_earliest_transform();
-    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_local_to_parent());
+    return to_osl_layout(object_to_world(m_assembly_instance_transform->get_earliest_transform()).get_local_to_parent());
 }
 
 Matrix4f ShadingPoint::OSLObjectTransformInfo::get_transform(const float t) const
 {
-    const Transformd assembly_instance_transform = m_assembly_instance_transform->evaluate(t);
-    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_local_to_parent());
+    return to_osl_layout(object_to_world(m_assembly_instance_transform->evaluate(t)).get_local_to_parent());
 }
 
 Matrix4f ShadingPoint::OSLObjectTransformInfo::get_inverse_transform() const
 {
-    const Transformd& assembly_instance_transform = m_assembly_instance_transform->get_earliest_transform();
-    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_parent_to_local());
+    return to_osl_layout(object_to_world(m_assembly_instance_transform->get_earliest_transform()).get_parent_to_local());
 }
 
 Matrix4f ShadingPoint::OSLObjectTransformInfo::get_inverse_transform(const float t) const
 {
-    const Transformd assembly_instance_transform = m_assembly_instance_transform->evaluate(t);
-    return to_osl_layout((*m_object_instance_transform * assembly_instance_transform).get_parent_to_local());
+    return to_osl_layout(object_to_world(m_assembly_instance_transform->evaluate(t)).get_parent_to_local());
+}
+
+Transformd ShadingPoint::OSLObjectTransformInfo::object_to_world(const Transformd& assembly_instance_transform) const
+{
+    return *m_object_instance_transform * assembly_instance_transform;
 }
 
 void ShadingPoint::initialize_osl_shader_globals(

@@ -186,6 +186,9 @@ class ShadingPoint
 
         const TransformSequence*        m_assembly_instance_transform;
         const foundation::Transformd*   m_object_instance_transform;
+
+        // The object instance's transform, then the assembly instance's.
+        foundation::Transformd object_to_world(const foundation::Transformd& assembly_instance_transform) const;
     };
 
     struct OSLTraceData

@@ -42,6 +42,30 @@
 namespace renderer {
 namespace shading_test {
 
+// The stand-in OSL shading system, whose messages go to the global logger.
+class TestOSLShadingSystem
+  : public foundation::NonCopyable
+{
+  public:
+    explicit TestOSLShadingSystem(OIIOTextureSystem* texture_system = nullptr)
+      : m_shading_system(OSLShadingSystemFactory::create(nullptr, texture_system, &m_error_handler))
+    {
+    }
+
+    ~TestOSLShadingSystem()
+    {
+        m_shading_system->release();
+    }
+
+    OSLShadingSystem& operator*() const { return *m_shading_system; }
+    OSLShadingSystem* operator->() const { return m_shading_system; }
+
+  private:
+    OIIOErrorHandler    m_error_handler;
+    OSLShadingSystem*   m_shading_system;
+};
+
+
 //
 // The per-thread services of shading over a scene, as a rendering thread holds them:
 // texture store and cache, intersector, OpenImageIO texture system, OSL shading system
@@ -63,9 +87,7 @@ class TestShadingServices
       , m_texture_cache(m_texture_store)
       , m_intersector(m_trace_context, m_texture_cache)
       , m_texture_system(OIIOTextureSystemFactory::create(false), [](OIIOTextureSystem* s) { s->release(); })
-      , m_shading_system(
-            OSLShadingSystemFactory::create(nullptr, m_texture_system.get(), &m_error_handler),
-            [](OSLShadingSystem* s) { s->release(); })
+      , m_shading_system(m_texture_system.get())
       , m_arena(new foundation::Arena())
       , m_shadergroup_exec(*m_shading_system, *m_arena)
       , m_context(
@@ -83,6 +105,26 @@ class TestShadingServices
     }
 
     const ShadingContext& context() const { return m_context; }
+
+    // Runs the action with a context like context() but for a texture cache of its own,
+    // which holds nothing when the action starts and releases what it read when it ends.
+    template <typename Action>
+    void with_fresh_texture_cache(const Action& action)
+    {
+        TextureCache texture_cache(m_texture_store);
+        const ShadingContext context(
+            m_intersector,
+            m_context.get_tracer(),
+            texture_cache,
+            *m_texture_system,
+            m_shadergroup_exec,
+            *m_arena,
+            0,
+            m_context.get_lighting_engine(),
+            m_context.get_transparency_threshold(),
+            m_context.get_max_iterations());
+        action(context);
+    }
     const Intersector& intersector() const { return m_intersector; }
     TextureCache& texture_cache() { return m_texture_cache; }
     OSLShadingSystem& shading_system() { return *m_shading_system; }
@@ -93,9 +135,8 @@ class TestShadingServices
     TextureStore                                                    m_texture_store;
     TextureCache                                                    m_texture_cache;
     Intersector                                                     m_intersector;
-    OIIOErrorHandler                                                m_error_handler;
     std::unique_ptr<OIIOTextureSystem, void (*)(OIIOTextureSystem*)> m_texture_system;
-    std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
+    TestOSLShadingSystem                                            m_shading_system;
     std::unique_ptr<foundation::Arena>                              m_arena;
     OSLShaderGroupExec                                              m_shadergroup_exec;
     alignas(16) unsigned char                                       m_tracer_storage[64];
@@ -107,8 +148,8 @@ class TestShadingServices
 // A scene of one triangle, (0, 0, 0), (1, 0, 0), (0, 1, 0) with texture coordinates equal
 // to x and y, in an assembly instanced with a translation; the object instance maps its
 // only material slot to the material "material" on both sides, which the test inserts
-// into the assembly (or not) before prepare(). prepare() binds and begins the scene and
-// builds the shading services.
+// into the assembly (or not) before prepare(). prepare() builds the shading services and
+// binds and begins the scene.
 //
 
 class TriangleScene
@@ -159,10 +200,22 @@ class TriangleScene
         m_context.reset();
     }
 
+    // The services, then the scene bound and begun. Shader groups that must build before
+    // the frame begins are built between the two steps.
     void prepare(ILightingEngine* lighting_engine = nullptr, const ParamArray& texture_store_params = ParamArray())
     {
-        m_context.reset(new TestSceneContext(*this));
+        create_services(lighting_engine, texture_store_params);
+        begin();
+    }
+
+    void create_services(ILightingEngine* lighting_engine = nullptr, const ParamArray& texture_store_params = ParamArray())
+    {
         m_services.reset(new TestShadingServices(m_scene, lighting_engine, texture_store_params));
+    }
+
+    void begin()
+    {
+        m_context.reset(new TestSceneContext(*this));
     }
 
     TestShadingServices& services() { return *m_services; }

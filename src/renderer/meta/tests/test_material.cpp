@@ -328,15 +328,7 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
     struct Fixture
       : public MaterialScene
     {
-        OIIOErrorHandler                                                m_error_handler;
-        std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
-
-        Fixture()
-          : m_shading_system(
-                OSLShadingSystemFactory::create(nullptr, nullptr, &m_error_handler),
-                [](OSLShadingSystem* s) { s->release(); })
-        {
-        }
+        shading_test::TestOSLShadingSystem m_shading_system;
 
         // An OSL material over a group of those closures, built unless said otherwise.
         Material& add_osl_material(const char* name, const std::vector<const char*>& closures, const bool build = true)

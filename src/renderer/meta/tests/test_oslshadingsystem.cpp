@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/shadingtestutils.h"
 
 #include "foundation/utility/test.h"
 
@@ -19,15 +20,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShadingSystem)
 
     struct Fixture
     {
-        OIIOErrorHandler                    m_error_handler;
-        std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)> m_shading_system;
-
-        Fixture()
-          : m_shading_system(
-                OSLShadingSystemFactory::create(nullptr, nullptr, &m_error_handler),
-                [](OSLShadingSystem* s) { s->release(); })
-        {
-        }
+        shading_test::TestOSLShadingSystem m_shading_system;
 
         // -1 when the query fails.
         int get_int(OSL::ShaderGroup* group, const char* name)

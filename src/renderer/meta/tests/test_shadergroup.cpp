@@ -161,15 +161,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
 
     struct Fixture
     {
-        OIIOErrorHandler                                                m_error_handler;
-        std::unique_ptr<OSLShadingSystem, void (*)(OSLShadingSystem*)>  m_shading_system;
-
-        Fixture()
-          : m_shading_system(
-                OSLShadingSystemFactory::create(nullptr, nullptr, &m_error_handler),
-                [](OSLShadingSystem* s) { s->release(); })
-        {
-        }
+        shading_test::TestOSLShadingSystem m_shading_system;
 
         // A group whose OSL group will report those closures and globals.
         auto_release_ptr<ShaderGroup> make_group(
@@ -199,6 +191,9 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
             log.text());
         EXPECT_FALSE(group->is_valid());
         EXPECT_EQ(2, group->shaders().size());
+
+        // The failed group was ended: nothing is left open.
+        EXPECT_FALSE(m_shading_system->ShaderGroupEnd());
     }
 
     TEST_CASE_F(Create_GivenSourceLayer_NeedsACompilerAndTheStandInCompilerRefusesTheSource, Fixture)

@@ -30,7 +30,7 @@ namespace
     {
       public:
         OSLBSDFImpl()
-          : BSDF(Model, BSDF::Type(Reflective | Transmissive), AllScatteringModes, ParamArray())
+          : BSDF(Model, BSDF::Type(Reflective | Transmissive), ScatteringMode::All, ParamArray())
         {
         }
 
@@ -79,10 +79,6 @@ namespace
         {
             return 0.0f;
         }
-
-      private:
-        static const int AllScatteringModes =
-            ScatteringMode::Diffuse | ScatteringMode::Glossy | ScatteringMode::Specular | ScatteringMode::Volume;
     };
 
     typedef BSDFWrapper<OSLBSDFImpl, false> OSLBSDF;

@@ -41,6 +41,7 @@ UniqueID Material::get_class_uid()
 
 Material::Material(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
+  , m_render_data()
   , m_has_render_data(false)
 {
     set_name(name);

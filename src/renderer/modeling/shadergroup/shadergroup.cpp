@@ -212,8 +212,12 @@ bool ShaderGroup::create_optimized_osl_shader_group(
                 return true;
             }
 
+            // The group begun is ended, so that the next one can begin.
             if (!shader.add(shading_system))
+            {
+                shading_system.ShaderGroupEnd();
                 return false;
+            }
         }
 
         for (ShaderConnection& connection : impl->m_connections)
@@ -225,7 +229,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             }
 
             if (!connection.add(shading_system))
+            {
+                shading_system.ShaderGroupEnd();
                 return false;
+            }
         }
 
         if (!shading_system.ShaderGroupEnd())
@@ -302,22 +309,36 @@ float ShaderGroup::get_surface_area(
     return i != impl->m_surface_areas.end() ? i->second : 0.0f;
 }
 
+bool ShaderGroup::query_osl_group(
+    OSLShadingSystem&       shading_system,
+    const char*             attribute,
+    const OIIO::TypeDesc&   type,
+    void*                   value,
+    const char*             assumption) const
+{
+    if (shading_system.getattribute(impl->m_osl_group.get(), attribute, type, value))
+        return true;
+
+    LOG_WARNING(
+        global_logger(),
+        "getattribute: %s call failed for shader group \"%s\"; assuming shader group %s.",
+        attribute,
+        get_path().c_str(),
+        assumption);
+
+    return false;
+}
+
 void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system)
 {
+    const char* Assumption = "has all kinds of closures";
+
     // Whatever cannot be told is assumed present.
     m_flags |= ClosureFlags;
 
     int unknown_closures;
-    if (!shading_system.getattribute(
-            impl->m_osl_group.get(), "unknown_closures_needed", OIIO::TypeDesc::TypeInt, &unknown_closures))
-    {
-        LOG_WARNING(
-            global_logger(),
-            "getattribute: unknown_closures_needed call failed for shader group \"%s\"; "
-            "assuming shader group has all kinds of closures.",
-            get_path().c_str());
+    if (!query_osl_group(shading_system, "unknown_closures_needed", OIIO::TypeDesc::TypeInt, &unknown_closures, Assumption))
         return;
-    }
 
     if (unknown_closures != 0)
     {
@@ -329,16 +350,8 @@ void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system
     }
 
     int closure_count;
-    if (!shading_system.getattribute(
-            impl->m_osl_group.get(), "num_closures_needed", OIIO::TypeDesc::TypeInt, &closure_count))
-    {
-        LOG_WARNING(
-            global_logger(),
-            "getattribute: num_closures_needed call failed for shader group \"%s\"; "
-            "assuming shader group has all kinds of closures.",
-            get_path().c_str());
+    if (!query_osl_group(shading_system, "num_closures_needed", OIIO::TypeDesc::TypeInt, &closure_count, Assumption))
         return;
-    }
 
     if (closure_count == 0)
     {
@@ -347,16 +360,8 @@ void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system
     }
 
     const OIIO::ustring* closures;
-    if (!shading_system.getattribute(
-            impl->m_osl_group.get(), "closures_needed", OIIO::TypeDesc::PTR, &closures))
-    {
-        LOG_WARNING(
-            global_logger(),
-            "getattribute: closures_needed call failed for shader group \"%s\"; "
-            "assuming shader group has all kinds of closures.",
-            get_path().c_str());
+    if (!query_osl_group(shading_system, "closures_needed", OIIO::TypeDesc::PTR, &closures, Assumption))
         return;
-    }
 
     m_flags &= ~ClosureFlags;
 
@@ -377,20 +382,14 @@ void ShaderGroup::report_has_closures(const char* closure_name, const std::uint3
 
 void ShaderGroup::get_shadergroup_globals_info(OSLShadingSystem& shading_system)
 {
+    const char* Assumption = "uses all globals";
+
     // Whatever cannot be told is assumed read.
     m_flags |= UsesdPdtimeGlobal;
 
     int global_count;
-    if (!shading_system.getattribute(
-            impl->m_osl_group.get(), "num_globals_needed", OIIO::TypeDesc::TypeInt, &global_count))
-    {
-        LOG_WARNING(
-            global_logger(),
-            "getattribute: num_globals_needed call failed for shader group \"%s\"; "
-            "assuming shader group uses all globals.",
-            get_path().c_str());
+    if (!query_osl_group(shading_system, "num_globals_needed", OIIO::TypeDesc::TypeInt, &global_count, Assumption))
         return;
-    }
 
     if (global_count == 0)
     {
@@ -399,16 +398,8 @@ void ShaderGroup::get_shadergroup_globals_info(OSLShadingSystem& shading_system)
     }
 
     const OIIO::ustring* globals;
-    if (!shading_system.getattribute(
-            impl->m_osl_group.get(), "globals_needed", OIIO::TypeDesc::PTR, &globals))
-    {
-        LOG_WARNING(
-            global_logger(),
-            "getattribute: globals_needed call failed for shader group \"%s\"; "
-            "assuming shader group uses all globals.",
-            get_path().c_str());
+    if (!query_osl_group(shading_system, "globals_needed", OIIO::TypeDesc::PTR, &globals, Assumption))
         return;
-    }
 
     m_flags &= ~UsesdPdtimeGlobal;
 
