@@ -294,7 +294,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
     }
 }
 
-TEST_SUITE(Renderer_Kernel_AOV_AOVAccumulatorContainer)
+TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine_AOVAccumulators)
 {
     using namespace foundation;
     using namespace renderer;
