@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
@@ -12,6 +13,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
 #include "foundation/core/concepts/noncopyable.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 
+namespace renderer { class ILightingEngine; }
 namespace renderer { class Tracer; }
 
 namespace renderer {
@@ -40,12 +43,16 @@ class ThreadContext
   : public foundation::NonCopyable
 {
   public:
-    explicit ThreadContext(const Project& project)
-      : m_texture_store(*project.get_scene())
+    // The lighting engine may be null; the texture store reads its parameters.
+    explicit ThreadContext(
+        const Project&          project,
+        ILightingEngine*        lighting_engine = nullptr,
+        const ParamArray&       texture_store_params = ParamArray())
+      : m_texture_store(*project.get_scene(), texture_store_params)
       , m_texture_cache(m_texture_store)
       , m_texture_system(OIIOTextureSystemFactory::create(true))
       , m_renderer_services(project, m_texture_system->get())
-      , m_shading_system(OSLShadingSystemFactory::create(&m_renderer_services, m_texture_system.get(), nullptr))
+      , m_shading_system(OSLShadingSystemFactory::create(&m_renderer_services, m_texture_system.get(), &m_error_handler))
       , m_trace_context(*project.get_scene())
       , m_intersector(m_trace_context, m_texture_cache, false)
       , m_shadergroup_exec(*m_shading_system, m_arena)
@@ -57,7 +64,7 @@ class ThreadContext
             m_shadergroup_exec,
             m_arena,
             0,
-            nullptr,
+            lighting_engine,
             0.001f,
             1000)
     {
@@ -73,6 +80,42 @@ class ThreadContext
         return m_texture_cache;
     }
 
+    const Intersector& get_intersector() const
+    {
+        return m_intersector;
+    }
+
+    // Its messages go to the global logger.
+    OSLShadingSystem& get_shading_system()
+    {
+        return *m_shading_system;
+    }
+
+    foundation::Arena& get_arena()
+    {
+        return m_arena;
+    }
+
+    // Runs the action with a context like get() but for a texture cache of its own,
+    // which holds nothing when the action starts and releases what it read when it ends.
+    template <typename Action>
+    void with_fresh_texture_cache(const Action& action)
+    {
+        TextureCache texture_cache(m_texture_store);
+        const ShadingContext context(
+            m_intersector,
+            m_shading_context.get_tracer(),
+            texture_cache,
+            *m_texture_system,
+            m_shadergroup_exec,
+            m_arena,
+            0,
+            m_shading_context.get_lighting_engine(),
+            m_shading_context.get_transparency_threshold(),
+            m_shading_context.get_max_iterations());
+        action(context);
+    }
+
   private:
     template <typename T>
     struct Releaser
@@ -83,6 +126,7 @@ class ThreadContext
     TextureStore                                                    m_texture_store;
     TextureCache                                                    m_texture_cache;
     std::unique_ptr<OIIOTextureSystem, Releaser<OIIOTextureSystem>> m_texture_system;
+    OIIOErrorHandler                                                m_error_handler;
     RendererServices                                                m_renderer_services;
     std::unique_ptr<OSLShadingSystem, Releaser<OSLShadingSystem>>   m_shading_system;
     TraceContext                                                    m_trace_context;

@@ -1,17 +1,12 @@
 #pragma once
 
 #include "renderer/kernel/intersection/intersector.h"
-#include "renderer/kernel/intersection/tracecontext.h"
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
-#include "renderer/kernel/shading/oiiotexturesystem.h"
-#include "renderer/kernel/shading/oslshadergroupexec.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
-#include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
-#include "renderer/kernel/texturing/texturecache.h"
-#include "renderer/kernel/texturing/texturestore.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -19,14 +14,12 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
-#include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/intersection/raytrianglemt.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
-#include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 
@@ -67,89 +60,11 @@ class TestOSLShadingSystem
 
 
 //
-// The per-thread services of shading over a scene, as a rendering thread holds them:
-// texture store and cache, intersector, OpenImageIO texture system, OSL shading system
-// (its messages go to the global logger) and executor, arena and shading context.
-// Nothing under test reaches the tracer, which the context only holds: it refers to
-// storage that holds none.
-//
-
-class TestShadingServices
-  : public foundation::NonCopyable
-{
-  public:
-    explicit TestShadingServices(
-        const Scene&            scene,
-        ILightingEngine*        lighting_engine = nullptr,
-        const ParamArray&       texture_store_params = ParamArray())
-      : m_trace_context(scene)
-      , m_texture_store(scene, texture_store_params)
-      , m_texture_cache(m_texture_store)
-      , m_intersector(m_trace_context, m_texture_cache)
-      , m_texture_system(OIIOTextureSystemFactory::create(false), [](OIIOTextureSystem* s) { s->release(); })
-      , m_shading_system(m_texture_system.get())
-      , m_arena(new foundation::Arena())
-      , m_shadergroup_exec(*m_shading_system, *m_arena)
-      , m_context(
-            m_intersector,
-            *reinterpret_cast<Tracer*>(m_tracer_storage),
-            m_texture_cache,
-            *m_texture_system,
-            m_shadergroup_exec,
-            *m_arena,
-            0,
-            lighting_engine,
-            0.001f,
-            100)
-    {
-    }
-
-    const ShadingContext& context() const { return m_context; }
-
-    // Runs the action with a context like context() but for a texture cache of its own,
-    // which holds nothing when the action starts and releases what it read when it ends.
-    template <typename Action>
-    void with_fresh_texture_cache(const Action& action)
-    {
-        TextureCache texture_cache(m_texture_store);
-        const ShadingContext context(
-            m_intersector,
-            m_context.get_tracer(),
-            texture_cache,
-            *m_texture_system,
-            m_shadergroup_exec,
-            *m_arena,
-            0,
-            m_context.get_lighting_engine(),
-            m_context.get_transparency_threshold(),
-            m_context.get_max_iterations());
-        action(context);
-    }
-    const Intersector& intersector() const { return m_intersector; }
-    TextureCache& texture_cache() { return m_texture_cache; }
-    OSLShadingSystem& shading_system() { return *m_shading_system; }
-    foundation::Arena& arena() { return *m_arena; }
-
-  private:
-    TraceContext                                                    m_trace_context;
-    TextureStore                                                    m_texture_store;
-    TextureCache                                                    m_texture_cache;
-    Intersector                                                     m_intersector;
-    std::unique_ptr<OIIOTextureSystem, void (*)(OIIOTextureSystem*)> m_texture_system;
-    TestOSLShadingSystem                                            m_shading_system;
-    std::unique_ptr<foundation::Arena>                              m_arena;
-    OSLShaderGroupExec                                              m_shadergroup_exec;
-    alignas(16) unsigned char                                       m_tracer_storage[64];
-    ShadingContext                                                  m_context;
-};
-
-
-//
 // A scene of one triangle, (0, 0, 0), (1, 0, 0), (0, 1, 0) with texture coordinates equal
 // to x and y, in an assembly instanced with a translation; the object instance maps its
 // only material slot to the material "material" on both sides, which the test inserts
-// into the assembly (or not) before prepare(). prepare() builds the shading services and
-// binds and begins the scene.
+// into the assembly (or not) before prepare(). prepare() builds one rendering thread's
+// shading services and binds and begins the scene.
 //
 
 class TriangleScene
@@ -210,7 +125,7 @@ class TriangleScene
 
     void create_services(ILightingEngine* lighting_engine = nullptr, const ParamArray& texture_store_params = ParamArray())
     {
-        m_services.reset(new TestShadingServices(m_scene, lighting_engine, texture_store_params));
+        m_services.reset(new shading_context_test::ThreadContext(m_project, lighting_engine, texture_store_params));
     }
 
     void begin()
@@ -218,7 +133,7 @@ class TriangleScene
         m_context.reset(new TestSceneContext(*this));
     }
 
-    TestShadingServices& services() { return *m_services; }
+    shading_context_test::ThreadContext& services() { return *m_services; }
 
     // A hit of the triangle at (u, v) by a ray of length 2 coming down along -z from
     // above it (front side) or up from below it.
@@ -238,7 +153,7 @@ class TriangleScene
         const ShadingRay ray(target - 2.0 * dir, dir, 0.0, 2.0, time);
 
         ShadingPoint shading_point;
-        m_services->intersector().make_triangle_shading_point(
+        m_services->get_intersector().make_triangle_shading_point(
             shading_point, ray, foundation::Vector2f(u, v), m_assembly_instance, ai,
             0, 0, foundation::TriangleMTSupportPlaned(local));
 
@@ -247,7 +162,7 @@ class TriangleScene
 
   private:
     std::unique_ptr<TestSceneContext>       m_context;
-    std::unique_ptr<TestShadingServices>    m_services;
+    std::unique_ptr<shading_context_test::ThreadContext> m_services;
 };
 
 

@@ -444,14 +444,14 @@ TEST_SUITE(Renderer_Modeling_Material_BasisModifiers)
         {
             const FunctionSource map(height);
             const BumpMappingModifier modifier(&map, 0.5f, amplitude);
-            return modifier.modify(services().texture_cache(), basis, make_hit(0.25f, 0.5f));
+            return modifier.modify(services().get_texture_cache(), basis, make_hit(0.25f, 0.5f));
         }
 
         Basis3d normal_map(const Color3f& texel, const NormalMappingModifier::UpVector up, const Basis3d& basis)
         {
             const FunctionSource map([](float, float) { return 0.0f; }, texel);
             const NormalMappingModifier modifier(&map, up);
-            return modifier.modify(services().texture_cache(), basis, make_hit(0.25f, 0.5f));
+            return modifier.modify(services().get_texture_cache(), basis, make_hit(0.25f, 0.5f));
         }
     };
 
@@ -500,9 +500,9 @@ TEST_SUITE(Renderer_Modeling_Material_BasisModifiers)
         const BumpMappingModifier far(&map, 0.5f, 1.0f);
         const Basis3d basis(Vector3d(0.0, 0.0, 1.0));
 
-        EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), near.modify(services().texture_cache(), basis, make_hit(0.25f, 0.5f)).get_normal());
-        EXPECT_GT(0.99, std::abs(far.modify(services().texture_cache(), basis, make_hit(0.25f, 0.5f)).get_normal()[0]));
-        EXPECT_EQ(1.0, near.evaluate_height(services().texture_cache(), Vector2f(0.3f, 0.0f)));
+        EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), near.modify(services().get_texture_cache(), basis, make_hit(0.25f, 0.5f)).get_normal());
+        EXPECT_GT(0.99, std::abs(far.modify(services().get_texture_cache(), basis, make_hit(0.25f, 0.5f)).get_normal()[0]));
+        EXPECT_EQ(1.0, near.evaluate_height(services().get_texture_cache(), Vector2f(0.3f, 0.0f)));
     }
 
     TEST_CASE_F(NormalMap_ReadsTheNormalInTheTangentSpaceOfTheUpVector, Fixture)

@@ -112,8 +112,8 @@ TEST_SUITE(Renderer_Modeling_Material_ScatteringAtAShadingPoint)
         const ShadingPoint shading_point = make_point(Vector2f(0.3f, 0.6f));
         const BSDF& bsdf = *material().get_render_data().m_bsdf;
 
-        const void* data = bsdf.evaluate_inputs(services().context(), shading_point);
-        EXPECT_EQ(144, services().arena().get_used_size());
+        const void* data = bsdf.evaluate_inputs(services().get(), shading_point);
+        EXPECT_EQ(144, services().get_arena().get_used_size());
 
         const Basis3f basis = to_float(shading_point.get_shading_basis());
         const Vector3f gn = to_float(shading_point.get_geometric_normal());
@@ -142,7 +142,7 @@ TEST_SUITE(Renderer_Modeling_Material_ScatteringAtAShadingPoint)
         prepare();
         const ShadingPoint shading_point = make_point(Vector2f(0.3f, 0.6f));
         const BSDF& bsdf = *material().get_render_data().m_bsdf;
-        const void* data = bsdf.evaluate_inputs(services().context(), shading_point);
+        const void* data = bsdf.evaluate_inputs(services().get(), shading_point);
 
         const Basis3f basis = to_float(shading_point.get_shading_basis());
         const Vector3f gn = to_float(shading_point.get_geometric_normal());
@@ -189,7 +189,7 @@ TEST_SUITE(Renderer_Modeling_Material_ScatteringAtAShadingPoint)
         prepare();
         const ShadingPoint shading_point = make_point(Vector2f(0.3f, 0.6f));
         const EDF& edf = *material().get_render_data().m_edf;
-        const void* data = edf.evaluate_inputs(services().context(), shading_point);
+        const void* data = edf.evaluate_inputs(services().get(), shading_point);
 
         const Basis3f basis = to_float(shading_point.get_shading_basis());
         const Vector3f gn = to_float(shading_point.get_geometric_normal());
@@ -236,13 +236,13 @@ TEST_SUITE(Renderer_Modeling_Material_ScatteringAtAShadingPoint)
     {
         prepare();
         const ShadingPoint shading_point = make_point(Vector2f(0.3f, 0.6f));
-        Arena& arena = services().arena();
+        Arena& arena = services().get_arena();
         arena.allocate(Arena::Capacity - 128);
 
         std::string bsdf_message, edf_message;
         try
         {
-            material().get_render_data().m_bsdf->evaluate_inputs(services().context(), shading_point);
+            material().get_render_data().m_bsdf->evaluate_inputs(services().get(), shading_point);
         }
         catch (const Exception& e)
         {
@@ -251,7 +251,7 @@ TEST_SUITE(Renderer_Modeling_Material_ScatteringAtAShadingPoint)
 
         try
         {
-            material().get_render_data().m_edf->evaluate_inputs(services().context(), shading_point);
+            material().get_render_data().m_edf->evaluate_inputs(services().get(), shading_point);
         }
         catch (const Exception& e)
         {
@@ -307,7 +307,7 @@ TEST_SUITE(Renderer_Modeling_Material_TexturedScattering)
             {
                 for (std::size_t j = 0; j < 8; ++j)
                 {
-                    services().arena().clear();
+                    services().get_arena().clear();
                     const ShadingPoint shading_point = make_point(Vector2f((i + 0.3f) / 8.0f, (j + 0.6f) / 8.0f));
 
                     // Each point through a cache of its own, so that a full store evicts.

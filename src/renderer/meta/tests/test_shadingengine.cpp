@@ -155,15 +155,15 @@ namespace shading_engine_test
             add_material("osl_material", ParamArray().insert("osl_surface", "group").insert("alpha_map", alpha_map));
 
             create_services();
-            shading_test::set_group_behaviour(services().shading_system(), "group", { closure }, {}, tree);
-            m_scene.create_optimized_osl_shader_groups(services().shading_system());
+            shading_test::set_group_behaviour(services().get_shading_system(), "group", { closure }, {}, tree);
+            m_scene.create_optimized_osl_shader_groups(services().get_shading_system());
             begin();
         }
 
         bool shade_hit()
         {
             return m_engine.shade_hit_point(
-                m_sampling_context, m_pixel_context, services().context(), make_hit(0.25f, 0.5f),
+                m_sampling_context, m_pixel_context, services().get(), make_hit(0.25f, 0.5f),
                 m_aov_accumulators, m_result);
         }
     };
@@ -265,7 +265,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
         builder.set_scene(&m_scene);
         builder.set_ray(ShadingRay(Vector3d(0.0), Vector3d(0.0, 0.0, -2.0), 0.0, 1.0, ShadingRay::Time()));
 
-        m_engine.shade_environment(m_sampling_context, m_pixel_context, services().context(), miss, m_aov_accumulators, m_result);
+        m_engine.shade_environment(m_sampling_context, m_pixel_context, services().get(), miss, m_aov_accumulators, m_result);
 
         EXPECT_EQ(Color4f(0.1f, 0.2f, 0.3f, 1.0f), m_result.m_main);
         EXPECT_TRUE(m_written.empty());
@@ -285,7 +285,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
         builder.set_scene(&m_scene);
         builder.set_ray(ShadingRay(Vector3d(0.0), Vector3d(0.0, 0.0, -2.0), 0.0, 1.0, ShadingRay::Time()));
 
-        m_engine.shade_environment(m_sampling_context, m_pixel_context, services().context(), miss, m_aov_accumulators, m_result);
+        m_engine.shade_environment(m_sampling_context, m_pixel_context, services().get(), miss, m_aov_accumulators, m_result);
 
         ASSERT_EQ(1, directions.size());
         EXPECT_EQ(Vector3d(0.0, 0.0, -1.0), directions[0]);

@@ -58,7 +58,7 @@ namespace shading_point_osl_test
             const std::vector<const char*>& closures,
             OSL::ClosureColor*              closure_tree = nullptr)
         {
-            return shading_test::make_valid_shader_group(services().shading_system(), name, closures, closure_tree);
+            return shading_test::make_valid_shader_group(services().get_shading_system(), name, closures, closure_tree);
         }
     };
 
@@ -75,7 +75,7 @@ namespace shading_point_osl_test
         ray.m_has_differentials = true;
 
         ShadingPoint shading_point;
-        fixture.services().intersector().make_triangle_shading_point(
+        fixture.services().get_intersector().make_triangle_shading_point(
             shading_point, ray, Vector2f(0.25f, 0.5f), fixture.m_assembly_instance,
             scene_test::make_scaling_and_translation(1.0, fixture.m_offset),
             0, 0, TriangleMTSupportPlaned(TriangleMTd(Vector3d(0.0), Vector3d(1.0, 0.0, 0.0), Vector3d(0.0, 1.0, 0.0))));
@@ -387,7 +387,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
 
     TEST_CASE_F(Operations_RunTheGroupWithTheRayTypeOfTheirPurposeAndLeaveItsTree, ExecFixture)
     {
-        const OSLShaderGroupExec& exec = services().context().get_osl_shader_group_exec();
+        const OSLShaderGroupExec& exec = services().get().get_osl_shader_group_exec();
 
         struct Row
         {
@@ -415,7 +415,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
 
     TEST_CASE_F(ExecuteTransparencyAndShadow_ReduceTheTreeToItsOpacity, ExecFixture)
     {
-        const OSLShaderGroupExec& exec = services().context().get_osl_shader_group_exec();
+        const OSLShaderGroupExec& exec = services().get().get_osl_shader_group_exec();
 
         Alpha alpha;
         exec.execute_transparency(*m_group, m_shading_point, alpha);
@@ -439,7 +439,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
 
         EXPECT_EQ(
             Color3f(0.2f, 0.3f, 0.4f),
-            services().context().get_osl_shader_group_exec().execute_background(*background, Vector3f(0.0f, 1.0f, 0.0f)));
+            services().get().get_osl_shader_group_exec().execute_background(*background, Vector3f(0.0f, 1.0f, 0.0f)));
     }
 }
 
@@ -459,7 +459,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
         {
             // In RGB mode the colour as it is, negative channel included.
             DynamicSpectrum31f value;
-            services().context().execute_osl_background(*group, Vector3f(0.0f, 1.0f, 0.0f), value);
+            services().get().execute_osl_background(*group, Vector3f(0.0f, 1.0f, 0.0f), value);
             EXPECT_EQ(0.5f, value[0]);
             EXPECT_EQ(-0.25f, value[1]);
             EXPECT_EQ(0.25f, value[2]);
@@ -470,7 +470,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
             const source_test::ScopedSpectrumMode spectral(DynamicSpectrumMode::Spectral);
 
             DynamicSpectrum31f value;
-            services().context().execute_osl_background(*group, Vector3f(0.0f, 1.0f, 0.0f), value);
+            services().get().execute_osl_background(*group, Vector3f(0.0f, 1.0f, 0.0f), value);
 
             bool non_negative = true;
             for (std::size_t i = 0; i < 31; ++i)
@@ -484,14 +484,14 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
     TEST_CASE_F(Accessors_HandOutTheThreadsServices, Fixture)
     {
         prepare();
-        const ShadingContext& context = services().context();
+        const ShadingContext& context = services().get();
 
-        EXPECT_EQ(&services().texture_cache(), &context.get_texture_cache());
-        EXPECT_EQ(&services().arena(), &context.get_arena());
-        EXPECT_EQ(&services().intersector(), &context.get_intersector());
-        EXPECT_EQ(&services().shading_system(), &context.get_osl_shading_system());
+        EXPECT_EQ(&services().get_texture_cache(), &context.get_texture_cache());
+        EXPECT_EQ(&services().get_arena(), &context.get_arena());
+        EXPECT_EQ(&services().get_intersector(), &context.get_intersector());
+        EXPECT_EQ(&services().get_shading_system(), &context.get_osl_shading_system());
         EXPECT_EQ(context.get_osl_shader_group_exec().get_osl_shading_context(), context.get_osl_shading_context());
         EXPECT_EQ(0.001f, context.get_transparency_threshold());
-        EXPECT_EQ(100, context.get_max_iterations());
+        EXPECT_EQ(1000, context.get_max_iterations());
     }
 }

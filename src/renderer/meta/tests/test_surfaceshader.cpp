@@ -129,7 +129,7 @@ namespace surface_shader_test
         {
             const ShadingPoint shading_point = make_hit(0.25f, 0.5f);
             shader.evaluate(
-                m_sampling_context, m_pixel_context, services().context(), shading_point,
+                m_sampling_context, m_pixel_context, services().get(), shading_point,
                 m_result, m_radiance, m_components);
         }
     };
