@@ -1,5 +1,8 @@
 #include "OSL/oslexec.h"
 
+#include <OpenImageIO/paramlist.h>
+
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -61,6 +64,7 @@ struct ShadingSystem::Impl
     ErrorHandler&                   m_error_handler;
     ShaderGroupRef                  m_open_group;
     std::map<std::string, Needs>    m_needs;
+    OIIO::ParamValueList            m_attributes;
 
     Impl(RendererServices* renderer, TextureSystem* texture_system, ErrorHandler* error_handler)
       : m_renderer(renderer)
@@ -162,6 +166,34 @@ bool ShadingSystem::LoadMemoryCompiledShader(string_view shadername, string_view
 
     m_impl->report_no_runtime("compiled shader \"" + std::string(shadername) + "\"");
     return false;
+}
+
+bool ShadingSystem::attribute(string_view name, TypeDesc type, const void* val)
+{
+    m_impl->m_attributes.attribute(name, type, val);
+    return true;
+}
+
+bool ShadingSystem::attribute(string_view name, int val)
+{
+    return attribute(name, TypeDesc::TypeInt, &val);
+}
+
+bool ShadingSystem::attribute(string_view name, string_view val)
+{
+    const ustring value(val);
+    return attribute(name, TypeDesc::TypeString, &value);
+}
+
+bool ShadingSystem::getattribute(string_view name, TypeDesc type, void* val)
+{
+    const auto i = m_impl->m_attributes.find(name, TypeDesc::UNKNOWN, true);
+
+    if (i == m_impl->m_attributes.end() || i->type() != type)
+        return false;
+
+    std::memcpy(val, i->data(), type.size());
+    return true;
 }
 
 bool ShadingSystem::getattribute(ShaderGroup* group, string_view name, TypeDesc type, void* val)

@@ -73,6 +73,14 @@ class ShadingSystem
     // Makes compiled shader code known under that name.
     bool LoadMemoryCompiledShader(string_view shadername, string_view buffer);
 
+    // System attributes, kept as given ("lockgeom", "colorspace", "raytypes",
+    // "searchpath:shader" ...); getattribute() gives a string as a ustring. False when
+    // the attribute was never set or the type differs.
+    bool attribute(string_view name, TypeDesc type, const void* val);
+    bool attribute(string_view name, int val);
+    bool attribute(string_view name, string_view val);
+    bool getattribute(string_view name, TypeDesc type, void* val);
+
     // What a built group needs, by name: "groupname" (string), "num_layers",
     // "unknown_closures_needed", "num_closures_needed", "num_globals_needed" (int), and
     // "closures_needed", "globals_needed" (a pointer to an array of ustrings). False for

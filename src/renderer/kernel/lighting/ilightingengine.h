@@ -4,6 +4,7 @@
 
 #include "foundation/core/concepts/iunknown.h"
 
+namespace foundation { class StatisticsVector; }
 namespace renderer { class AOVComponents; }
 namespace renderer { class PixelContext; }
 namespace renderer { class ShadingComponents; }
@@ -23,6 +24,9 @@ class ILightingEngine
   : public foundation::IUnknown
 {
   public:
+    // Logs the engine's settings at info level.
+    virtual void print_settings() const = 0;
+
     // Adds the radiance that leaves the hit towards the camera into radiance, and what
     // the AOVs need of it into components.
     virtual void compute_lighting(
@@ -32,6 +36,17 @@ class ILightingEngine
         const ShadingPoint&     shading_point,
         ShadingComponents&      radiance,
         AOVComponents&          components) = 0;
+
+    virtual foundation::StatisticsVector get_statistics() const = 0;
+};
+
+// Makes the lighting engine of one rendering thread; outlives every engine it made.
+class ILightingEngineFactory
+  : public foundation::IUnknown
+{
+  public:
+    // A new engine, owned by the caller.
+    virtual ILightingEngine* create() = 0;
 };
 
 }   // namespace renderer

@@ -1,5 +1,8 @@
 #include "renderer/kernel/texturing/texturecache.h"
 
+#include "foundation/utility/cache/cachestatistics.h"
+#include "foundation/utility/statistics.h"
+
 namespace renderer
 {
 
@@ -13,6 +16,11 @@ TextureCache::TextureCache(TextureStore& texture_store)
   : m_record_swapper{ texture_store }
   , m_tile_cache(m_set_hasher, m_record_swapper, InvalidKey)
 {
+}
+
+foundation::StatisticsVector TextureCache::get_statistics() const
+{
+    return foundation::StatisticsVector::make("texture cache statistics", foundation::make_single_stage_cache_stats(*this));
 }
 
 }   // namespace renderer

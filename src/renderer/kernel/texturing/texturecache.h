@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace foundation { class StatisticsVector; }
+
 namespace renderer
 {
 
@@ -29,6 +31,9 @@ class TextureCache
 
     std::uint64_t get_hit_count() const;
     std::uint64_t get_miss_count() const;
+
+    // "texture cache statistics": the hits and misses, as "performance".
+    foundation::StatisticsVector get_statistics() const;
 
   private:
     // Spreads the key's hash over the 512 sets.

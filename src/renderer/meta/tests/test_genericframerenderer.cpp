@@ -3,6 +3,7 @@
 #include "renderer/kernel/rendering/generic/genericframerenderer.h"
 #include "renderer/kernel/rendering/generic/generictilerenderer.h"
 #include "renderer/kernel/rendering/iframerenderer.h"
+#include "renderer/kernel/rendering/ipasscallback.h"
 #include "renderer/kernel/rendering/irenderercontroller.h"
 #include "renderer/kernel/rendering/itilerenderer.h"
 #include "renderer/kernel/rendering/permanentshadingresultframebufferfactory.h"
@@ -23,6 +24,8 @@
 #include "foundation/math/vector.h"
 #include "foundation/platform/thread.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/job/jobqueue.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
@@ -30,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,7 +214,8 @@ namespace test_genericframerenderer
 
         foundation::auto_release_ptr<renderer::IFrameRenderer> create(
             const renderer::Frame&          frame,
-            const renderer::ParamArray&     params)
+            const renderer::ParamArray&     params,
+            renderer::IPassCallback*        pass_callback = nullptr)
         {
             return
                 foundation::auto_release_ptr<renderer::IFrameRenderer>(
@@ -219,7 +224,7 @@ namespace test_genericframerenderer
                         &m_framebuffer_factory,
                         &m_tile_renderer_factory,
                         &m_tile_callback_factory,
-                        nullptr,
+                        pass_callback,
                         render_params(params)));
         }
     };
@@ -503,6 +508,74 @@ TEST_SUITE(Renderer_Kernel_Rendering_Generic_GenericFrameRenderer)
 
             // A standard exception still ends the failed tile's events.
             EXPECT_EQ(row.m_standard_exception ? 1 : 0, chain.m_tile_events.count("tile_end 1 0"));
+        }
+    }
+
+    TEST_CASE(Render_GivenAPassManagerStepThatThrows_EndsTheRenderAsAbortedAndKeepsTheProcessAlive)
+    {
+        // Throws before the given pass begins, with a standard exception or an int.
+        struct ThrowingPassCallback
+          : public IPassCallback
+        {
+            std::size_t m_failing_pass;
+            bool        m_standard;
+            std::size_t m_pass = 0;
+
+            ThrowingPassCallback(const std::size_t failing_pass, const bool standard)
+              : m_failing_pass(failing_pass)
+              , m_standard(standard)
+            {
+            }
+
+            void release() override {}
+
+            void on_pass_begin(const Frame&, JobQueue&, IAbortSwitch&) override
+            {
+                if (m_pass++ == m_failing_pass)
+                {
+                    if (m_standard)
+                        throw std::runtime_error("checkpoint disk full");
+                    throw 7;
+                }
+            }
+
+            void on_pass_end(const Frame&, JobQueue&, IAbortSwitch&) override {}
+        };
+
+        struct Row
+        {
+            std::size_t     m_failing_pass;
+            bool            m_standard;
+            const char*     m_message;
+        };
+
+        const Row rows[] =
+        {
+            { 0, true,  "error: a rendering pass failed (checkpoint disk full); rendering stops.\n" },
+            { 1, false, "error: a rendering pass failed (unknown exception); rendering stops.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            FrameWithAOV frame(ParamArray().insert("resolution", "16 16").insert("tile_size", "8 8"));
+            ScriptedChain chain;
+            ThrowingPassCallback pass_callback(row.m_failing_pass, row.m_standard);
+
+            auto_release_ptr<IFrameRenderer> frame_renderer =
+                chain.create(*frame.m_frame, ParamArray().insert("passes", "3").insert("rendering_threads", "2"), &pass_callback);
+
+            const CapturedGlobalLog log;
+            frame_renderer->start_rendering();
+
+            EXPECT_EQ(IRendererController::AbortRendering, poll(*frame_renderer));
+            EXPECT_TRUE(frame_renderer->is_rendering());
+
+            frame_renderer->terminate_rendering();
+            EXPECT_FALSE(frame_renderer->is_rendering());
+
+            EXPECT_TRUE(log.contains(row.m_message));
+            EXPECT_EQ(row.m_failing_pass * 4, chain.m_script.m_log.events().size());
+            EXPECT_EQ(0, PostProcessCountingAOV::s_post_process_count.load());
         }
     }
 

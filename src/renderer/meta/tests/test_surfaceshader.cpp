@@ -26,6 +26,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -80,6 +81,10 @@ namespace surface_shader_test
         {
         }
 
+        void print_settings() const override
+        {
+        }
+
         void compute_lighting(
             SamplingContext&        sampling_context,
             const PixelContext&     pixel_context,
@@ -92,6 +97,11 @@ namespace surface_shader_test
             radiance.m_beauty += DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
             components.m_albedo += DynamicSpectrum31f(1.0f);
             shading_point.set_shading_basis(Basis3d(Vector3d(1.0, 0.0, 0.0)));
+        }
+
+        StatisticsVector get_statistics() const override
+        {
+            return StatisticsVector();
         }
     };
 

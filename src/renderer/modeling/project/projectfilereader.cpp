@@ -3,6 +3,8 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/cornellboxproject.h"
+#include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/eventcounters.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
@@ -324,7 +326,12 @@ namespace
 
     auto_release_ptr<Project> construct_builtin_project(const char* project_name, EventCounters& event_counters)
     {
-        // This build has no built-in project yet: every name is unknown.
+        if (std::strcmp(project_name, "cornell_box") == 0)
+            return CornellBoxProjectFactory::create();
+
+        if (std::strcmp(project_name, "default") == 0)
+            return DefaultProjectFactory::create();
+
         LOG_ERROR(global_logger(), "unknown built-in project %s.", project_name);
         event_counters.signal_error();
         return auto_release_ptr<Project>();

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -234,6 +235,31 @@ namespace
             {
                 set_current_thread_name("pass_manager");
 
+                // An exception must not escape the thread: it would end the process.
+                try
+                {
+                    run_passes();
+                }
+                catch (const std::exception& e)
+                {
+                    fail(std::string("a rendering pass failed (") + e.what() + "); rendering stops.");
+                }
+                catch (...)
+                {
+                    fail("a rendering pass failed (unknown exception); rendering stops.");
+                }
+            }
+
+            // Like a failed tile: the frame renderer keeps reporting that it renders
+            // until it is stopped, and its controller reports AbortRendering.
+            void fail(const std::string& message)
+            {
+                LOG_ERROR(global_logger(), "%s", message.c_str());
+                m_renderer.m_failed.store(true, std::memory_order_release);
+            }
+
+            void run_passes()
+            {
                 GenericFrameRenderer& r = m_renderer;
 
                 for (std::size_t pass = r.m_frame.get_initial_pass(); pass < r.m_pass_count; ++pass)
@@ -246,8 +272,7 @@ namespace
 
                     if (!render_pass(pass))
                     {
-                        LOG_ERROR(global_logger(), "a tile failed to render; rendering stops.");
-                        r.m_failed.store(true, std::memory_order_release);
+                        fail("a tile failed to render; rendering stops.");
                         return;
                     }
                 }

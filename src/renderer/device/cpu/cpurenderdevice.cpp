@@ -1,0 +1,240 @@
+#include "renderer/device/cpu/cpurenderdevice.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/rendering/iframerenderer.h"
+#include "renderer/kernel/rendering/oiioerrorhandler.h"
+#include "renderer/kernel/rendering/renderercomponents.h"
+#include "renderer/kernel/rendering/rendererservices.h"
+#include "renderer/kernel/shading/oiiotexturesystem.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/string.h"
+
+#include <OpenImageIO/texture.h>
+#include <OpenImageIO/ustring.h>
+
+#include <cstdint>
+#include <string>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+void CPURenderDevice::Releaser::operator()(OIIOTextureSystem* texture_system) const
+{
+    texture_system->release();
+}
+
+void CPURenderDevice::Releaser::operator()(OSLShadingSystem* shading_system) const
+{
+    shading_system->release();
+}
+
+CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
+  : RenderDeviceBase(project, params)
+  , m_error_handler(new OIIOErrorHandler())
+  , m_texture_store(*project.get_scene(), params.child("texture_store"))
+{
+    LOG_DEBUG(global_logger(), "creating oiio texture system...");
+    m_texture_system.reset(OIIOTextureSystemFactory::create(false));
+
+    OIIO::TextureSystem& texture_system = m_texture_system->get();
+    texture_system.attribute("automip", 0);
+    texture_system.attribute("accept_untiled", 1);
+    texture_system.attribute("accept_unmipped", 1);
+    texture_system.attribute("gray_to_rgb", 1);
+    texture_system.attribute("latlong_up", "y");
+    texture_system.attribute("flip_t", 1);
+
+    m_renderer_services.reset(new RendererServices(project, texture_system));
+
+    LOG_DEBUG(global_logger(), "creating osl shading system...");
+    m_shading_system.reset(
+        OSLShadingSystemFactory::create(
+            m_renderer_services.get(),
+            m_texture_system.get(),
+            m_error_handler.get()));
+
+    m_shading_system->attribute("lockgeom", 1);
+    m_shading_system->attribute("colorspace", "Linear");
+    m_shading_system->attribute("commonspace", "world");
+    m_shading_system->attribute("statistics:level", 1);
+
+    OIIO::ustring ray_types[VisibilityFlags::Count];
+    for (std::size_t i = 0; i < VisibilityFlags::Count; ++i)
+        ray_types[i] = OIIO::ustring(VisibilityFlags::Names[i]);
+
+    m_shading_system->attribute(
+        "raytypes",
+        OIIO::TypeDesc(OIIO::TypeDesc::STRING, static_cast<int>(VisibilityFlags::Count)),
+        ray_types);
+}
+
+CPURenderDevice::~CPURenderDevice()
+{
+    m_components.reset();
+
+    LOG_DEBUG(global_logger(), "destroying osl shading system...");
+    get_project().get_scene()->release_optimized_osl_shader_groups();
+    m_shading_system.reset();
+    m_renderer_services.reset();
+
+    const std::string stats =
+        prefix_all_lines(trim_both(m_texture_system->get().getstats(1, true)), "oiio: ");
+    LOG_DEBUG(global_logger(), "%s", stats.c_str());
+
+    LOG_DEBUG(global_logger(), "destroying oiio texture system...");
+    m_texture_system.reset();
+    m_error_handler.reset();
+
+    LOG_DEBUG(global_logger(), "%s", m_texture_store.get_statistics().to_string(30).c_str());
+}
+
+Dictionary CPURenderDevice::get_metadata()
+{
+    return Dictionary();
+}
+
+bool CPURenderDevice::initialize(
+    const SearchPaths&      resource_search_paths,
+    ITileCallbackFactory*   tile_callback_factory,
+    IAbortSwitch&           abort_switch)
+{
+    Project& project = get_project();
+    const std::string search_paths = project.search_paths().to_string_reversed(':').c_str();
+
+    OIIO::TextureSystem& texture_system = m_texture_system->get();
+
+    const std::uint64_t max_size =
+        get_params().child("texture_store").get_optional<std::uint64_t>("max_size", TextureStore::get_default_size());
+    LOG_INFO(global_logger(), "setting oiio texture cache size to %s.", pretty_size(max_size, 1).c_str());
+    texture_system.attribute("max_memory_MB", static_cast<float>(max_size / 1048576.0));
+
+    std::string texture_search_paths;
+    texture_system.getattribute("searchpath", texture_search_paths);
+    if (texture_search_paths != search_paths)
+    {
+        LOG_INFO(global_logger(), "setting oiio search paths to %s", search_paths.c_str());
+        texture_system.invalidate_all(true);
+        texture_system.attribute("searchpath", search_paths);
+    }
+
+    texture_system.attribute("plugin_searchpath", search_paths);
+
+    std::unique_ptr<RendererComponents> components(
+        new RendererComponents(
+            project,
+            get_params(),
+            tile_callback_factory,
+            m_texture_store,
+            *m_texture_system,
+            *m_shading_system));
+    m_components = std::move(components);
+
+    OIIO::ustring shader_search_paths;
+    m_shading_system->getattribute("searchpath:shader", OIIO::TypeDesc::TypeString, &shader_search_paths);
+    if (shader_search_paths.string() != search_paths)
+    {
+        LOG_INFO(global_logger(), "setting osl shader search paths to %s", search_paths.c_str());
+        project.get_scene()->release_optimized_osl_shader_groups();
+        m_shading_system->attribute("searchpath:shader", search_paths);
+    }
+
+    if (resource_search_paths.exist("stdosl.h"))
+    {
+        const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
+        LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
+        m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
+    }
+    else LOG_INFO(global_logger(), "OSL headers not found.");
+
+    if (!project.get_scene()->create_optimized_osl_shader_groups(
+            *m_shading_system,
+            m_shader_compiler.get(),
+            &abort_switch))
+        return false;
+
+    return m_components->create();
+}
+
+bool CPURenderDevice::build_or_update_scene()
+{
+    get_project().update_trace_context();
+    return true;
+}
+
+bool CPURenderDevice::load_checkpoint(Frame& frame, const std::size_t pass_count)
+{
+    // Frames cannot be resumed from checkpoints yet: every render starts afresh.
+    return true;
+}
+
+IRendererController* CPURenderDevice::get_frame_renderer_controller()
+{
+    IFrameRenderer* frame_renderer = m_components ? m_components->get_frame_renderer() : nullptr;
+    return frame_renderer != nullptr ? frame_renderer->get_renderer_controller() : nullptr;
+}
+
+bool CPURenderDevice::on_render_begin(OnRenderBeginRecorder& recorder, IAbortSwitch* abort_switch)
+{
+    return m_components->on_render_begin(recorder, abort_switch);
+}
+
+bool CPURenderDevice::on_frame_begin(OnFrameBeginRecorder& recorder, IAbortSwitch* abort_switch)
+{
+    return m_components->on_frame_begin(recorder, abort_switch);
+}
+
+const IRenderContext& CPURenderDevice::get_render_context() const
+{
+    return m_render_context;
+}
+
+IRendererController::Status CPURenderDevice::render_frame(
+    ITileCallbackFactory*   tile_callback_factory,
+    IRendererController&    renderer_controller,
+    IAbortSwitch&           abort_switch)
+{
+    IFrameRenderer& frame_renderer = *m_components->get_frame_renderer();
+
+    frame_renderer.start_rendering();
+
+    const IRendererController::Status status = wait_for_event(frame_renderer, renderer_controller);
+
+    switch (status)
+    {
+      case IRendererController::TerminateRendering:
+      case IRendererController::AbortRendering:
+      case IRendererController::ReinitializeRendering:
+        frame_renderer.terminate_rendering();
+        break;
+
+      case IRendererController::RestartRendering:
+        frame_renderer.stop_rendering();
+        break;
+
+      default:
+        break;
+    }
+
+    return status;
+}
+
+void CPURenderDevice::print_settings() const
+{
+    if (m_components)
+        m_components->print_settings();
+}
+
+}   // namespace renderer

@@ -1,0 +1,481 @@
+#include "renderer/kernel/rendering/masterrenderer.h"
+
+#include "renderer/device/cpu/cpurenderdevice.h"
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/rendering/irenderercontroller.h"
+#include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/kernel/rendering/renderercontrollercollection.h"
+#include "renderer/kernel/rendering/serialrenderercontroller.h"
+#include "renderer/kernel/rendering/serialtilecallback.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/display/display.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
+#include "renderer/modeling/entity/onrenderbeginrecorder.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputbinder.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/dynamicspectrum.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/settingsparsing.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/tostring.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // Aborted when the controller asks to end rendering, so that long preparation
+    // steps stop early.
+    class RendererControllerAbortSwitch
+      : public IAbortSwitch
+    {
+      public:
+        explicit RendererControllerAbortSwitch(IRendererController& controller)
+          : m_controller(controller)
+        {
+        }
+
+        bool is_aborted() const override
+        {
+            return is_ending(m_controller.get_status());
+        }
+
+        static bool is_ending(const IRendererController::Status status)
+        {
+            return
+                status == IRendererController::TerminateRendering ||
+                status == IRendererController::AbortRendering;
+        }
+
+      private:
+        IRendererController& m_controller;
+    };
+}
+
+struct MasterRenderer::Impl
+{
+    typedef IRendererController::Status Status;
+
+    Project&                                    m_project;
+    ParamArray                                  m_params;
+    const SearchPaths&                          m_resource_search_paths;
+    ITileCallbackFactory*                       m_tile_callback_factory;
+    ITileCallback*                              m_tile_callback;
+    Display*                                    m_display;
+    std::unique_ptr<SerialRendererController>   m_serial_renderer_controller;
+    std::unique_ptr<SerialTileCallbackFactory>  m_serial_tile_callback_factory;
+    std::unique_ptr<IRenderDevice>              m_device;
+    Stopwatch<DefaultWallclockTimer>            m_stopwatch;
+
+    // Set when the frame renderer itself ended a frame because it failed.
+    bool                                        m_frame_renderer_failed;
+
+    Impl(
+        Project&                project,
+        const ParamArray&       params,
+        const SearchPaths&      resource_search_paths,
+        ITileCallbackFactory*   tile_callback_factory,
+        ITileCallback*          tile_callback)
+      : m_project(project)
+      , m_params(params)
+      , m_resource_search_paths(resource_search_paths)
+      , m_tile_callback_factory(tile_callback_factory)
+      , m_tile_callback(tile_callback)
+      , m_display(nullptr)
+      , m_frame_renderer_failed(false)
+    {
+    }
+
+    RenderingResult render(IRendererController& renderer_controller)
+    {
+        RenderingResult result;
+
+        if (m_project.get_scene() == nullptr)
+        {
+            LOG_ERROR(global_logger(), "project does not contain a scene.");
+            return result;
+        }
+
+        if (m_project.get_frame() == nullptr)
+        {
+            LOG_ERROR(global_logger(), "project does not contain a frame.");
+            return result;
+        }
+
+        if (m_project.get_uncached_active_camera() == nullptr)
+        {
+            LOG_ERROR(global_logger(), "no active camera in project.");
+            return result;
+        }
+
+        const std::string device_name = get_render_device(m_params);
+        if (device_name != "cpu")
+        {
+            LOG_ERROR(global_logger(), "unknown render device: %s.", device_name.c_str());
+            return result;
+        }
+
+        if (dynamic_cast<CPURenderDevice*>(m_device.get()) == nullptr)
+        {
+            m_device.reset();
+            m_device.reset(new CPURenderDevice(m_project, m_params));
+        }
+
+        DynamicSpectrum31f::set_mode(get_spectrum_mode(m_params));
+
+        Frame& frame = *m_project.get_frame();
+        frame.render_info().clear();
+
+        if (m_tile_callback != nullptr)
+        {
+            m_serial_tile_callback_factory.reset();
+            m_serial_renderer_controller.reset(
+                new SerialRendererController(&renderer_controller, m_tile_callback));
+            m_serial_tile_callback_factory.reset(
+                new SerialTileCallbackFactory(m_serial_renderer_controller.get()));
+            m_tile_callback_factory = m_serial_tile_callback_factory.get();
+        }
+
+        try
+        {
+            IRendererController& controller =
+                m_serial_renderer_controller
+                    ? static_cast<IRendererController&>(*m_serial_renderer_controller)
+                    : renderer_controller;
+
+            m_stopwatch.start();
+            result.m_status = do_render(controller);
+            m_stopwatch.measure();
+            result.m_render_time = m_stopwatch.get_seconds();
+            frame.render_info().insert("render_time", to_string(result.m_render_time));
+
+            if (result.m_status != RenderingResult::Succeeded)
+                return result;
+
+            m_stopwatch.start();
+            postprocess(frame);
+            m_stopwatch.measure();
+            result.m_post_processing_time = m_stopwatch.get_seconds();
+            frame.render_info().insert("post_processing_time", to_string(result.m_post_processing_time));
+        }
+        catch (const std::bad_alloc&)
+        {
+            renderer_controller.on_rendering_abort();
+            LOG_ERROR(global_logger(), "rendering failed (ran out of memory).");
+            result.m_status = RenderingResult::Failed;
+        }
+        catch (const std::exception& e)
+        {
+            renderer_controller.on_rendering_abort();
+            LOG_ERROR(global_logger(), "rendering failed (%s).", e.what());
+            result.m_status = RenderingResult::Failed;
+        }
+        catch (...)
+        {
+            renderer_controller.on_rendering_abort();
+            LOG_ERROR(global_logger(), "rendering failed (unknown exception).");
+            result.m_status = RenderingResult::Failed;
+        }
+
+        return result;
+    }
+
+    RenderingResult::Status do_render(IRendererController& controller)
+    {
+        while (true)
+        {
+            controller.on_rendering_begin();
+
+            RendererControllerAbortSwitch abort_switch(controller);
+
+            if (!m_project.get_scene()->expand_procedural_assemblies(m_project, &abort_switch))
+            {
+                controller.on_rendering_abort();
+                return RenderingResult::Aborted;
+            }
+
+            InputBinder input_binder(*m_project.get_scene());
+            input_binder.bind();
+
+            if (input_binder.get_error_count() > 0)
+            {
+                controller.on_rendering_abort();
+                return RenderingResult::Aborted;
+            }
+
+            m_frame_renderer_failed = false;
+
+            switch (initialize_and_render_frame(controller))
+            {
+              case IRendererController::TerminateRendering:
+                controller.on_rendering_success();
+                return RenderingResult::Succeeded;
+
+              case IRendererController::AbortRendering:
+                controller.on_rendering_abort();
+
+                // Never report a frame with missing tiles as merely aborted.
+                if (m_frame_renderer_failed)
+                {
+                    LOG_ERROR(global_logger(), "rendering failed (the frame renderer failed).");
+                    return RenderingResult::Failed;
+                }
+
+                return RenderingResult::Aborted;
+
+              case IRendererController::ReinitializeRendering:
+                break;
+
+              default:
+                assert(!"unexpected status at the end of a rendering cycle");
+                controller.on_rendering_abort();
+                return RenderingResult::Aborted;
+            }
+        }
+    }
+
+    // The status that ends a rendering cycle at a preparation step.
+    static Status stopped_status(const IRendererController& controller)
+    {
+        const Status status = controller.get_status();
+        return RendererControllerAbortSwitch::is_ending(status) ? status : IRendererController::AbortRendering;
+    }
+
+    static bool is_stopped(const IRendererController& controller)
+    {
+        return RendererControllerAbortSwitch::is_ending(controller.get_status());
+    }
+
+    Status initialize_and_render_frame(IRendererController& controller)
+    {
+        RendererControllerAbortSwitch abort_switch(controller);
+        OnRenderBeginRecorder recorder;
+
+        const Status status = prepare_and_render_frame(controller, recorder, abort_switch);
+
+        recorder.on_render_end(m_project);
+
+        return status;
+    }
+
+    Status prepare_and_render_frame(
+        IRendererController&        controller,
+        OnRenderBeginRecorder&      recorder,
+        IAbortSwitch&               abort_switch)
+    {
+        if (!m_project.get_scene()->on_render_begin(m_project, nullptr, recorder, &abort_switch) ||
+            is_stopped(controller))
+            return stopped_status(controller);
+
+        if (!m_device->initialize(m_resource_search_paths, m_tile_callback_factory, abort_switch) ||
+            is_stopped(controller))
+            return stopped_status(controller);
+
+        m_device->print_settings();
+
+        const bool use_embree = m_params.get_optional<bool>("use_embree", false);
+        m_project.set_use_embree(use_embree);
+        LOG_INFO(
+            global_logger(),
+            use_embree ? "using Intel Embree ray tracing kernel." : "using built-in ray tracing kernel.");
+
+        if (!m_device->build_or_update_scene())
+            return IRendererController::AbortRendering;
+
+        const std::size_t pass_count = m_params.get_optional<std::size_t>("passes", 1);
+        if (!m_device->load_checkpoint(*m_project.get_frame(), pass_count))
+            return IRendererController::AbortRendering;
+
+        if (!m_device->on_render_begin(recorder, &abort_switch) || is_stopped(controller))
+            return stopped_status(controller);
+
+        return render_frames(controller, abort_switch);
+    }
+
+    Status render_frames(IRendererController& controller, IAbortSwitch& abort_switch)
+    {
+        IRendererController* frame_renderer_controller = m_device->get_frame_renderer_controller();
+
+        RendererControllerCollection controllers;
+        controllers.insert(&controller);
+        if (frame_renderer_controller != nullptr)
+            controllers.insert(frame_renderer_controller);
+
+        while (true)
+        {
+            controllers.on_frame_begin();
+
+            OnFrameBeginRecorder recorder;
+
+            if (!m_device->on_frame_begin(recorder, &abort_switch) ||
+                !m_project.on_frame_begin(m_project, nullptr, recorder, &abort_switch) ||
+                abort_switch.is_aborted())
+            {
+                recorder.on_frame_end(m_project);
+                controllers.on_frame_end();
+                return IRendererController::AbortRendering;
+            }
+
+            m_project.get_frame()->print_settings();
+            m_project.get_scene()->get_active_camera()->print_settings();
+
+            const Status status = m_device->render_frame(m_tile_callback_factory, controllers, abort_switch);
+
+            if (status == IRendererController::AbortRendering &&
+                frame_renderer_controller != nullptr &&
+                frame_renderer_controller->get_status() == IRendererController::AbortRendering)
+                m_frame_renderer_failed = true;
+
+            recorder.on_frame_end(m_project);
+            controllers.on_frame_end();
+
+            if (status != IRendererController::RestartRendering)
+                return status;
+        }
+    }
+
+    void postprocess(const Frame& frame)
+    {
+        std::vector<PostProcessingStage*> stages;
+        for (PostProcessingStage& stage : frame.post_processing_stages())
+            stages.push_back(&stage);
+
+        if (stages.empty())
+            return;
+
+        std::sort(
+            stages.begin(),
+            stages.end(),
+            [](const PostProcessingStage* lhs, const PostProcessingStage* rhs)
+            {
+                return lhs->get_order() < rhs->get_order();
+            });
+
+        for (std::size_t i = 1; i < stages.size(); ++i)
+        {
+            if (stages[i - 1]->get_order() == stages[i]->get_order())
+            {
+                LOG_WARNING(
+                    global_logger(),
+                    "post-processing stages \"%s\" and \"%s\" have equal order (%d); results will be unpredictable.",
+                    stages[i - 1]->get_path().c_str(),
+                    stages[i]->get_path().c_str(),
+                    stages[i]->get_order());
+            }
+        }
+
+        for (const PostProcessingStage* stage : stages)
+        {
+            LOG_INFO(
+                global_logger(),
+                "executing \"%s\" post-processing stage with order %d on frame \"%s\"...",
+                stage->get_path().c_str(),
+                stage->get_order(),
+                frame.get_path().c_str());
+
+            stage->execute(frame);
+
+            invoke_tile_callbacks(frame);
+        }
+    }
+
+    // Lets the displays show the frame as it now is.
+    void invoke_tile_callbacks(const Frame& frame)
+    {
+        if (m_tile_callback_factory == nullptr)
+            return;
+
+        ITileCallback* tile_callback = m_tile_callback_factory->create();
+
+        const CanvasProperties& props = frame.image().properties();
+
+        for (std::size_t y = 0; y < props.m_tile_count_y; ++y)
+        {
+            for (std::size_t x = 0; x < props.m_tile_count_x; ++x)
+                tile_callback->on_tile_end(&frame, x, y);
+        }
+
+        if (m_serial_renderer_controller)
+            m_serial_renderer_controller->exec_callbacks();
+
+        tile_callback->release();
+    }
+};
+
+MasterRenderer::MasterRenderer(
+    Project&                project,
+    const ParamArray&       params,
+    const SearchPaths&      resource_search_paths,
+    ITileCallbackFactory*   tile_callback_factory)
+  : impl(new Impl(project, params, resource_search_paths, tile_callback_factory, nullptr))
+{
+    if (tile_callback_factory == nullptr)
+    {
+        Display* display = project.get_display();
+
+        if (display != nullptr && display->open(project))
+        {
+            impl->m_tile_callback_factory = display->get_tile_callback_factory();
+            impl->m_display = display;
+        }
+    }
+}
+
+MasterRenderer::MasterRenderer(
+    Project&                project,
+    const ParamArray&       params,
+    const SearchPaths&      resource_search_paths,
+    ITileCallback*          tile_callback)
+  : impl(new Impl(project, params, resource_search_paths, nullptr, tile_callback))
+{
+}
+
+MasterRenderer::~MasterRenderer()
+{
+    if (impl->m_display != nullptr)
+        impl->m_display->close();
+
+    impl->m_serial_tile_callback_factory.reset();
+    impl->m_serial_renderer_controller.reset();
+    impl->m_device.reset();
+
+    delete impl;
+}
+
+ParamArray& MasterRenderer::get_parameters()
+{
+    return impl->m_params;
+}
+
+const ParamArray& MasterRenderer::get_parameters() const
+{
+    return impl->m_params;
+}
+
+MasterRenderer::RenderingResult MasterRenderer::render(IRendererController& renderer_controller)
+{
+    return impl->render(renderer_controller);
+}
+
+}   // namespace renderer

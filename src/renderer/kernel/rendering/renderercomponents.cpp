@@ -1,0 +1,198 @@
+#include "renderer/kernel/rendering/renderercomponents.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/ilightingengine.h"
+#include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
+#include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
+#include "renderer/kernel/rendering/generic/genericsamplerenderer.h"
+#include "renderer/kernel/rendering/iframerenderer.h"
+#include "renderer/kernel/rendering/ipasscallback.h"
+#include "renderer/kernel/rendering/ipixelrenderer.h"
+#include "renderer/kernel/rendering/isamplegenerator.h"
+#include "renderer/kernel/rendering/isamplerenderer.h"
+#include "renderer/kernel/rendering/ishadingresultframebufferfactory.h"
+#include "renderer/kernel/rendering/itilerenderer.h"
+#include "renderer/kernel/rendering/rendererchainfactories.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/log/logger.h"
+
+#include <string>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    bool report_invalid_value(const char* name, const std::string& value)
+    {
+        LOG_ERROR(global_logger(), "invalid value for \"%s\" parameter: \"%s\".", name, value.c_str());
+        return false;
+    }
+
+    // A chain part named by an empty value would be missing further down the chain,
+    // where the error could no longer say which parameter left it out.
+    bool check_not_given_empty(const ParamArray& params, const char* name)
+    {
+        if (params.strings().exist(name) && params.get_optional<std::string>(name, "").empty())
+            return report_invalid_value(name, "");
+
+        return true;
+    }
+}
+
+RendererComponents::RendererComponents(
+    const Project&          project,
+    const ParamArray&       params,
+    ITileCallbackFactory*   tile_callback_factory,
+    TextureStore&           texture_store,
+    OIIOTextureSystem&      oiio_texture_system,
+    OSLShadingSystem&       shading_system)
+  : m_project(project)
+  , m_params(params)
+  , m_tile_callback_factory(tile_callback_factory)
+  , m_scene(*project.get_scene())
+  , m_frame(*project.get_frame())
+  , m_trace_context(project.get_trace_context())
+  , m_shading_engine(get_child_and_inherit_globals(params, "shading_engine"))
+  , m_texture_store(texture_store)
+  , m_oiio_texture_system(oiio_texture_system)
+  , m_shading_system(shading_system)
+{
+}
+
+RendererComponents::~RendererComponents()
+{
+    m_frame_renderer.reset();
+    m_pass_callback.reset();
+    m_tile_renderer_factory.reset();
+    m_framebuffer_factory.reset();
+    m_pixel_renderer_factory.reset();
+    m_sample_generator_factory.reset();
+    m_sample_renderer_factory.reset();
+    m_lighting_engine_factory.reset();
+}
+
+bool RendererComponents::create()
+{
+    return
+        create_lighting_engine_factory() &&
+        create_sample_renderer_factory() &&
+        create_sample_generator_factory() &&
+        check_not_given_empty(m_params, "pixel_renderer") &&
+        create_pixel_renderer_factory(
+            m_params,
+            m_frame,
+            m_sample_renderer_factory.get(),
+            m_pixel_renderer_factory) &&
+        create_shading_result_framebuffer_factory(
+            m_params,
+            m_frame,
+            m_framebuffer_factory) &&
+        check_not_given_empty(m_params, "tile_renderer") &&
+        create_tile_renderer_factory(
+            m_params,
+            m_frame,
+            m_pixel_renderer_factory.get(),
+            m_framebuffer_factory.get(),
+            m_tile_renderer_factory) &&
+        create_frame_renderer(
+            m_params,
+            m_frame,
+            m_framebuffer_factory.get(),
+            m_tile_renderer_factory.get(),
+            m_tile_callback_factory,
+            m_pass_callback.get(),
+            m_frame_renderer);
+}
+
+bool RendererComponents::create_lighting_engine_factory()
+{
+    const std::string value = m_params.get_required<std::string>("lighting_engine", "pt");
+
+    if (value.empty())
+        return true;
+
+    return report_invalid_value("lighting_engine", value);
+}
+
+bool RendererComponents::create_sample_renderer_factory()
+{
+    const std::string value = m_params.get_required<std::string>("sample_renderer", "generic");
+
+    if (value == "generic")
+    {
+        // Without a lighting engine every surface would render black.
+        if (!m_lighting_engine_factory)
+            return report_invalid_value("lighting_engine", m_params.get_optional<std::string>("lighting_engine", ""));
+
+        m_sample_renderer_factory.reset(
+            new GenericSampleRendererFactory(
+                m_scene,
+                m_frame,
+                m_trace_context,
+                m_texture_store,
+                m_lighting_engine_factory.get(),
+                m_shading_engine,
+                m_oiio_texture_system,
+                m_shading_system,
+                get_child_and_inherit_globals(m_params, "generic_sample_renderer")));
+
+        return true;
+    }
+
+    if (value == "blank")
+    {
+        m_sample_renderer_factory.reset(new BlankSampleRendererFactory());
+        return true;
+    }
+
+    if (value == "debug")
+    {
+        m_sample_renderer_factory.reset(new DebugSampleRendererFactory());
+        return true;
+    }
+
+    return report_invalid_value("sample_renderer", value);
+}
+
+bool RendererComponents::create_sample_generator_factory()
+{
+    const std::string value = m_params.get_optional<std::string>("sample_generator", "");
+
+    if (value.empty())
+        return true;
+
+    return report_invalid_value("sample_generator", value);
+}
+
+bool RendererComponents::on_render_begin(OnRenderBeginRecorder& recorder, IAbortSwitch* abort_switch)
+{
+    return m_shading_engine.on_render_begin(m_project, recorder, abort_switch);
+}
+
+bool RendererComponents::on_frame_begin(OnFrameBeginRecorder& recorder, IAbortSwitch* abort_switch)
+{
+    return m_shading_engine.on_frame_begin(m_project, recorder, abort_switch);
+}
+
+void RendererComponents::print_settings() const
+{
+    if (m_frame_renderer)
+        m_frame_renderer->print_settings();
+}
+
+IShadingResultFrameBufferFactory* RendererComponents::get_shading_result_framebuffer_factory() const
+{
+    return m_framebuffer_factory.get();
+}
+
+IFrameRenderer* RendererComponents::get_frame_renderer() const
+{
+    return m_frame_renderer.get();
+}
+
+}   // namespace renderer

@@ -1,0 +1,250 @@
+#include "renderer/kernel/rendering/irenderercontroller.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/cornellboxproject.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_masterrenderer
+{
+    // Records the events it receives, "begin", "frame_begin", "frame_end", "success",
+    // "abort" (progress is counted), and answers the status the script gives for the
+    // number of polls and frames seen so far.
+    class ScriptedController
+      : public renderer::IRendererController
+    {
+      public:
+        std::vector<std::string>    m_events;
+        std::size_t                 m_progress_count = 0;
+        std::function<Status (const ScriptedController&)> m_script;
+
+        void on_rendering_begin() override      { m_events.push_back("begin"); }
+        void on_rendering_success() override    { m_events.push_back("success"); }
+        void on_rendering_abort() override      { m_events.push_back("abort"); }
+        void on_rendering_pause() override      { m_events.push_back("pause"); }
+        void on_rendering_resume() override     { m_events.push_back("resume"); }
+        void on_frame_begin() override          { m_events.push_back("frame_begin"); }
+        void on_frame_end() override            { m_events.push_back("frame_end"); }
+        void on_progress() override             { ++m_progress_count; }
+
+        Status get_status() const override
+        {
+            return m_script ? m_script(*this) : ContinueRendering;
+        }
+
+        std::size_t count(const std::string& event) const
+        {
+            std::size_t n = 0;
+            for (const std::string& e : m_events)
+                n += e == event ? 1 : 0;
+            return n;
+        }
+    };
+
+    // The Cornell box with a small frame, rendered by the diagnostic sample renderer.
+    struct Fixture
+    {
+        foundation::auto_release_ptr<renderer::Project> m_project;
+        renderer::ParamArray                            m_params;
+        foundation::SearchPaths                         m_search_paths;
+
+        Fixture()
+          : m_project(renderer::CornellBoxProjectFactory::create())
+        {
+            m_project->set_frame(
+                renderer::rendering_test::create_frame(
+                    "16 16", "8 8", renderer::ParamArray().insert("camera", "camera")));
+
+            m_params
+                .insert("lighting_engine", "")
+                .insert("sample_renderer", "debug")
+                .insert("pixel_renderer", "uniform")
+                .insert("tile_renderer", "generic")
+                .insert("frame_renderer", "generic")
+                .insert("rendering_threads", "2")
+                .insert("spectrum_mode", "rgb")
+                .insert("sampling_mode", "qmc");
+        }
+
+        renderer::MasterRenderer::RenderingResult render(
+            renderer::IRendererController&  controller,
+            std::string*                    log = nullptr)
+        {
+            renderer::MasterRenderer master(*m_project, m_params, m_search_paths);
+            renderer::MasterRenderer::RenderingResult result;
+            const std::string text = global_log_test::logged([&]() { result = master.render(controller); });
+            if (log != nullptr)
+                *log = text;
+            return result;
+        }
+    };
+}
+
+TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using test_masterrenderer::Fixture;
+    using test_masterrenderer::ScriptedController;
+
+    TEST_CASE_F(Render_GivenAFrameRendererThatFinishes_RaisesTheEventsInOrderAndSucceeds, Fixture)
+    {
+        ScriptedController controller;
+        const MasterRenderer::RenderingResult result = render(controller);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+        EXPECT_EQ((std::vector<std::string>{ "begin", "frame_begin", "frame_end", "success" }), controller.m_events);
+        EXPECT_TRUE(m_project->get_frame()->render_info().strings().exist("render_time"));
+        EXPECT_TRUE(m_project->get_frame()->render_info().strings().exist("post_processing_time"));
+
+        // The debug sample renderer paints white away from its cross and circle.
+        const std::vector<Color4f> pixels = rendering_test::read_image(*m_project->get_frame());
+        EXPECT_FEQ(Color4f(1.0f), pixels[4 * 16 + 4]);
+    }
+
+    TEST_CASE_F(Render_GivenProjectWithoutWhatItNeeds_FailsWithoutEvents, Fixture)
+    {
+        struct Row
+        {
+            std::function<void (Fixture&)>  m_break;
+            const char*                     m_message;
+        };
+
+        const Row rows[] =
+        {
+            { [](Fixture& f) { f.m_project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "nowhere"))); },
+              "error: no active camera in project.\n" },
+            { [](Fixture& f) { f.m_project->set_scene(auto_release_ptr<Scene>()); },
+              "error: project does not contain a scene.\n" },
+            { [](Fixture& f) { f.m_project->set_frame(auto_release_ptr<Frame>()); },
+              "error: project does not contain a frame.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            row.m_break(fixture);
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(MasterRenderer::RenderingResult::Failed, fixture.render(controller, &log).m_status);
+            EXPECT_TRUE(controller.m_events.empty());
+            EXPECT_NEQ(std::string::npos, log.find(row.m_message));
+        }
+    }
+
+    TEST_CASE_F(Render_GivenEmptyOrUnknownChainParameter_AbortsNamingParameterAndValue, Fixture)
+    {
+        struct Row
+        {
+            const char* m_name;
+            const char* m_value;
+        };
+
+        const Row rows[] =
+        {
+            { "lighting_engine",    "nope" },
+            { "sample_renderer",    "" },
+            { "sample_renderer",    "nope" },
+            { "pixel_renderer",     "" },
+            { "pixel_renderer",     "nope" },
+            { "tile_renderer",      "" },
+            { "tile_renderer",      "nope" },
+            { "frame_renderer",     "" },
+            { "frame_renderer",     "nope" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            fixture.m_params.insert(row.m_name, row.m_value);
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, fixture.render(controller, &log).m_status);
+            EXPECT_EQ((std::vector<std::string>{ "begin", "abort" }), controller.m_events);
+
+            const std::string expected =
+                std::string("error: invalid value for \"") + row.m_name + "\" parameter: \"" + row.m_value + "\".\n";
+            EXPECT_NEQ(std::string::npos, log.find(expected));
+        }
+    }
+
+    TEST_CASE_F(Render_GivenGenericSampleRendererWithoutLightingEngine_AbortsNamingTheLightingEngine, Fixture)
+    {
+        m_params.insert("sample_renderer", "generic");
+
+        ScriptedController controller;
+        std::string log;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, render(controller, &log).m_status);
+        EXPECT_NEQ(std::string::npos, log.find("error: invalid value for \"lighting_engine\" parameter: \"\".\n"));
+    }
+
+    TEST_CASE_F(Render_GivenControllerStatuses_EndsOrRepeatsTheCyclesAsAsked, Fixture)
+    {
+        typedef IRendererController::Status Status;
+
+        struct Row
+        {
+            std::function<Status (const ScriptedController&)>   m_script;
+            MasterRenderer::RenderingResult::Status             m_result;
+            std::size_t                                         m_rendering_begins;
+            std::size_t                                         m_frame_begins;
+        };
+
+        const Row rows[] =
+        {
+            // Aborting from the start: no frame cycle.
+            { [](const ScriptedController&) { return IRendererController::AbortRendering; },
+              MasterRenderer::RenderingResult::Aborted, 1, 0 },
+            // Restarting once renders the frame again with the same components.
+            { [](const ScriptedController& c) { return c.count("frame_begin") == 1 && c.m_progress_count > 0 ? IRendererController::RestartRendering : IRendererController::ContinueRendering; },
+              MasterRenderer::RenderingResult::Succeeded, 1, 2 },
+            // Reinitializing once starts a new rendering cycle.
+            { [](const ScriptedController& c) { return c.count("begin") == 1 && c.m_progress_count > 0 ? IRendererController::ReinitializeRendering : IRendererController::ContinueRendering; },
+              MasterRenderer::RenderingResult::Succeeded, 2, 2 },
+            // Terminating during the poll succeeds.
+            { [](const ScriptedController& c) { return c.m_progress_count > 0 ? IRendererController::TerminateRendering : IRendererController::ContinueRendering; },
+              MasterRenderer::RenderingResult::Succeeded, 1, 1 }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            fixture.m_params.insert("passes", "50");
+
+            ScriptedController controller;
+            controller.m_script = row.m_script;
+
+            EXPECT_EQ(row.m_result, fixture.render(controller).m_status);
+            EXPECT_EQ(row.m_rendering_begins, controller.count("begin"));
+            EXPECT_EQ(row.m_frame_begins, controller.count("frame_begin"));
+            EXPECT_EQ(row.m_frame_begins, controller.count("frame_end"));
+        }
+    }
+
+    TEST_CASE_F(Render_AtAnyThreadCount_GivesTheSameImage, Fixture)
+    {
+        ScriptedController controller;
+        m_params.insert("rendering_threads", "1");
+        render(controller);
+        const std::vector<Color4f> reference = rendering_test::read_image(*m_project->get_frame());
+
+        m_params.insert("rendering_threads", "8");
+        render(controller);
+        EXPECT_EQ(reference, rendering_test::read_image(*m_project->get_frame()));
+    }
+}
