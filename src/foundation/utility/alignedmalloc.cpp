@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace foundation
 {
+
+namespace
+{
+    const std::size_t HugePageSize = std::size_t(2) << 20;
+    const std::size_t LargeBlockSize = 2 * HugePageSize;
+}
 
 void* aligned_malloc(const std::size_t size, std::size_t alignment)
 {
@@ -31,6 +38,17 @@ void* aligned_malloc(const std::size_t size, std::size_t alignment)
 
     // Alignments below 8 may leave the slot misaligned for a pointer: copy bytes.
     std::memcpy(static_cast<char*>(result) - sizeof(void*), &block, sizeof(void*));
+
+    // Large blocks ask for transparent huge pages: the hierarchies that live in them and
+    // are walked at random then miss the TLB far less.
+    if (size >= LargeBlockSize)
+    {
+        const std::uintptr_t huge = HugePageSize;
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + total) & ~(huge - 1);
+        if (begin < end)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
 
     log_allocation(result, total);
 

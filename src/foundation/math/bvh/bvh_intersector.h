@@ -234,9 +234,10 @@ void Intersector<Tree, Visitor, Ray, StackSize, N>::traverse(
     {
         while (node->is_interior())
         {
-            // Both children are fetched while this node's boxes are tested.
+            // Both children are fetched while this node's boxes are tested, and the
+            // children of the left one, which the builders store right after them.
             const NodeType* left = nodes + node->get_child_node_index();
-            bvh_impl::prefetch(left, 2 * sizeof(NodeType));
+            bvh_impl::prefetch(left, 4 * sizeof(NodeType));
 
             alignas(16) ValueType motion_bbox_data[4 * N];
             const ValueType* bbox_data = node->get_bbox_data();

@@ -156,6 +156,7 @@ bool AssemblyLeafVisitor::visit(
             m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
             m_shading_point.m_primitive_index = local_shading_point.m_primitive_index;
             m_shading_point.m_triangle_support_plane = local_shading_point.m_triangle_support_plane;
+            m_shading_point.m_members = local_shading_point.m_members & ShadingPoint::HasTriangleSupportPlane;
         }
 
         const Assembly& assembly = *item.m_assembly;
@@ -197,6 +198,7 @@ bool AssemblyLeafVisitor::visit(
                 m_shading_point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
                 m_shading_point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
                 m_shading_point.m_uv = result.m_uv;
+                m_shading_point.m_members = 0;
             }
         }
     }

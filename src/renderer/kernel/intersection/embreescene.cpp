@@ -58,11 +58,6 @@ struct EmbreeScene::GeometryData
             rtcReleaseGeometry(m_geometry);
     }
 
-    Vector3f get_vertex(const std::uint32_t step, const std::uint32_t index) const
-    {
-        const float* v = &m_vertices[3 * (static_cast<std::size_t>(step) * m_vertex_count + index)];
-        return Vector3f(v[0], v[1], v[2]);
-    }
 };
 
 namespace
@@ -187,32 +182,9 @@ void EmbreeScene::intersect(ShadingPoint& shading_point) const
     shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
     shading_point.m_ray.m_tmax = static_cast<double>(ray_hit.ray.tfar);
 
-    const std::uint32_t* indices = &geometry.m_primitives[3 * static_cast<std::size_t>(ray_hit.hit.primID)];
-
-    Vector3f v[3];
-
-    if (geometry.m_motion_steps < 2)
-    {
-        for (std::size_t i = 0; i < 3; ++i)
-            v[i] = geometry.get_vertex(0, indices[i]);
-    }
-    else
-    {
-        // The last segment takes a time of 1.
-        const float k = static_cast<float>(geometry.m_motion_steps - 1);
-        const float x = ray_hit.ray.time * k;
-        const std::uint32_t segment = std::min(static_cast<std::uint32_t>(x), geometry.m_motion_steps - 2);
-        const float f = x - static_cast<float>(segment);
-
-        for (std::size_t i = 0; i < 3; ++i)
-        {
-            v[i] =
-                (1.0f - f) * geometry.get_vertex(segment, indices[i]) +
-                f * geometry.get_vertex(segment + 1, indices[i]);
-        }
-    }
-
-    shading_point.m_triangle_support_plane = TriangleMTSupportPlaned(TriangleMT<float>(v[0], v[1], v[2]));
+    // The triangle's plane is left to the shading point, which fetches the triangle
+    // when it needs it: reading it here would cost memory accesses that most hits
+    // never use.
 }
 
 bool EmbreeScene::occlude(const ShadingRay& shading_ray) const

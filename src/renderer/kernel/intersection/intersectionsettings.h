@@ -12,9 +12,8 @@ constexpr float TriangleTreeDefaultInteriorNodeTraversalCost = 1.0f;
 constexpr float TriangleTreeDefaultTriangleIntersectionCost = 1.0f;
 constexpr std::size_t TriangleTreeDefaultBinCount = 256;
 
-// Model names of the objects that the acceleration structures hold.
+// The model name of the objects that triangle trees and Embree scenes hold.
 constexpr const char* MeshObjectModel = "mesh_object";
-constexpr const char* CurveObjectModel = "curve_object";
 
 // Whether an object of that model name is of the given model.
 inline bool is_model(const char* object_model, const char* model)

@@ -322,6 +322,7 @@ void Intersector::make_triangle_shading_point(
         assembly_instance, assembly_instance_transform, object_instance_index, primitive_index);
 
     shading_point.m_triangle_support_plane = support_plane;
+    shading_point.m_members |= ShadingPoint::HasTriangleSupportPlane;
 }
 
 void Intersector::make_procedural_surface_shading_point(

@@ -151,6 +151,7 @@ class TriangleLeafVisitor
         m_shading_point.m_object_instance_index = key.m_object_instance_index;
         m_shading_point.m_primitive_index = key.m_triangle_index;
         m_shading_point.m_triangle_support_plane = foundation::TriangleMTSupportPlaned(m_hit_triangle);
+        m_shading_point.m_members |= ShadingPoint::HasTriangleSupportPlane;
     }
 
   private:

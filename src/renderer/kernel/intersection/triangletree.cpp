@@ -426,6 +426,9 @@ void TriangleTree::build_bvh(
     bvh::Builder<TriangleTree, Partitioner> builder;
     builder.build<DefaultWallclockTimer>(*this, partitioner, keys.size(), max_leaf_size);
 
+    // Leaves of fewer items than the maximum outgrow the reservation.
+    m_nodes.shrink_to_fit();
+
     statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
 
     // The boxes and the vertices are never held at the same time.
@@ -505,6 +508,7 @@ void TriangleTree::build_sbvh(
 
     bvh::SpatialBuilder<TriangleTree, Partitioner> builder;
     builder.build<DefaultWallclockTimer>(*this, partitioner, std::move(root_leaf), root_bbox);
+    m_nodes.shrink_to_fit();
 
     statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
 

@@ -193,6 +193,21 @@ void ShadingPoint::compute_world_space_triangle_vertices() const
     m_members |= HasWorldSpaceTriangleVertices;
 }
 
+void ShadingPoint::compute_triangle_support_plane() const
+{
+    // Taken to the assembly's space as the triangle trees take their vertices.
+    const Transformd& transform = get_object_instance().get_transform();
+
+    m_triangle_support_plane =
+        TriangleMTSupportPlaned(
+            TriangleMT<float>(
+                transform.point_to_parent(m_v0),
+                transform.point_to_parent(m_v1),
+                transform.point_to_parent(m_v2)));
+
+    m_members |= HasTriangleSupportPlane;
+}
+
 void ShadingPoint::compute_normals() const
 {
     if (is_triangle_primitive())
@@ -497,14 +512,15 @@ void ShadingPoint::refine_and_offset() const
         if (!(m_members & HasSourceGeometry))
             fetch_source_geometry();
 
-        const Vector3d refined = Intersector::refine(m_triangle_support_plane, p, local_dir);
+        const TriangleMTSupportPlaned& support_plane = get_triangle_support_plane();
+        const Vector3d refined = Intersector::refine(support_plane, p, local_dir);
 
         const Vector3d n = cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0));
         m_refined_normal = get_object_instance().get_transform().normal_to_parent(n);
         if (dot(local_dir, m_refined_normal) >= 0.0)
             m_refined_normal = -m_refined_normal;
 
-        Intersector::adaptive_offset(m_triangle_support_plane, refined, m_refined_normal, m_front_point, m_back_point);
+        Intersector::adaptive_offset(support_plane, refined, m_refined_normal, m_front_point, m_back_point);
     }
     else if (is_curve_primitive())
     {

@@ -89,6 +89,8 @@ class ShadingPoint
     const TransformSequence& get_assembly_instance_transform_sequence() const;
     std::size_t get_object_instance_index() const;
     std::size_t get_primitive_index() const;
+
+    // The plane of a hit triangle in the assembly's space, at the ray's time.
     const foundation::TriangleMTSupportPlaned& get_triangle_support_plane() const;
 
     // The source geometry of the hit.
@@ -245,7 +247,8 @@ class ShadingPoint
         HasAlpha                        = 1u << 14,
         HasPerVertexColor               = 1u << 15,
         HasScreenSpaceDerivatives       = 1u << 16,
-        HasOSLShaderGlobals             = 1u << 17
+        HasOSLShaderGlobals             = 1u << 17,
+        HasTriangleSupportPlane         = 1u << 18     // set with the hit when its kernel gives it
     };
 
     // The hit record, written by the intersector.
@@ -259,7 +262,7 @@ class ShadingPoint
     const TransformSequence*                m_assembly_instance_transform_seq;
     std::size_t                             m_object_instance_index;
     std::size_t                             m_primitive_index;
-    foundation::TriangleMTSupportPlaned     m_triangle_support_plane;
+    mutable foundation::TriangleMTSupportPlaned m_triangle_support_plane;
     mutable std::uint32_t                   m_members;
 
     // What the intersector also stores for procedural surfaces: the material slot (in
@@ -308,6 +311,7 @@ class ShadingPoint
     void compute_world_space_partial_derivatives() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
+    void compute_triangle_support_plane() const;
     void compute_alpha() const;
     void compute_per_vertex_color() const;
     void fetch_materials() const;
@@ -490,6 +494,8 @@ inline std::size_t ShadingPoint::get_primitive_index() const
 
 inline const foundation::TriangleMTSupportPlaned& ShadingPoint::get_triangle_support_plane() const
 {
+    if (!(m_members & HasTriangleSupportPlane))
+        compute_triangle_support_plane();
     return m_triangle_support_plane;
 }
 

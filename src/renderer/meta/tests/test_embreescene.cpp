@@ -7,6 +7,7 @@
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/sphereobject.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
@@ -106,14 +107,16 @@ TEST_SUITE(Renderer_Kernel_Intersection_EmbreeScene)
         // One segment: the square rises by 4 over the shutter.
         add(auto_release_ptr<Object>(
             make_mesh("square", intersection_test::square_vertices(), {}, { Vector3f(0.0f, 0.0f, 4.0f) }).release()));
-        const std::unique_ptr<EmbreeScene> scene = build();
+        m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("instance", ParamArray(), "assembly"));
+
+        const intersection_test::SceneTracer tracer(*this, true);
 
         const float times[] = { 0.0f, 0.25f, 1.0f };
 
         for (const float time : times)
         {
             const ShadingRay ray = make_ray(Vector3d(0.75, 0.25, 10.0), Vector3d(0.0, 0.0, -1.0), 20.0, VisibilityFlags::CameraRay, time);
-            const ShadingPoint hit = intersect(*scene, ray);
+            const ShadingPoint hit = tracer.trace(ray);
 
             ASSERT_EQ(ShadingPoint::PrimitiveTriangle, hit.get_primitive_type());
             EXPECT_FEQ(10.0 - 4.0 * time, hit.get_distance());

@@ -1,3 +1,5 @@
+#include "renderer/kernel/intersection/assemblytree.h"
+#include "renderer/kernel/intersection/tracecontext.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -162,6 +164,26 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
 
         project->set_display(DisplayFactory::create("display", ParamArray()));
         EXPECT_EQ("display", std::string(project->get_display()->get_name()));
+    }
+
+    TEST_CASE(GetTraceContext_CreatesItOnceOverTheScene)
+    {
+        const auto_release_ptr<Project> project = scene_test::make_project();
+
+        // Before it exists, updates and the back end change nothing.
+        project->update_trace_context();
+        project->set_use_embree(true);
+        EXPECT_FALSE(project->has_trace_context());
+
+        const TraceContext& trace_context = project->get_trace_context();
+        EXPECT_TRUE(project->has_trace_context());
+        EXPECT_TRUE(&trace_context.get_scene() == project->get_scene());
+        EXPECT_TRUE(&project->get_trace_context() == &trace_context);
+        EXPECT_FALSE(trace_context.get_assembly_tree().use_embree());
+
+        project->set_use_embree(true);
+        project->update_trace_context();
+        EXPECT_TRUE(trace_context.get_assembly_tree().use_embree());
     }
 
     TEST_CASE(GetUncachedActiveCamera_IsTheSceneCameraThatTheFrameNames)

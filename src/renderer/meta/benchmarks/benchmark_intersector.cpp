@@ -1,0 +1,522 @@
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/kernel/texturing/texturecache.h"
+#include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/meshobjectprimitives.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
+
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/platform/system.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/benchmark.h"
+#include "foundation/utility/dictionary.h"
+
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace foundation;
+using namespace renderer;
+
+BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
+{
+    // The built-in trees, the Embree scenes through the intersector, and Embree called
+    // directly on the same triangles, as a baseline.
+    enum Kernel { BVH, SBVH, EmbreePath, EmbreeDirect };
+
+    // The sphere primitive of rings x segments quads, its radius displaced by up to 15%.
+    auto_release_ptr<MeshObject> make_displaced_sphere(const std::size_t rings, const std::size_t segments)
+    {
+        const auto_release_ptr<MeshObject> sphere =
+            create_primitive_mesh(
+                "sphere",
+                ParamArray()
+                    .insert("primitive", "sphere")
+                    .insert("resolution_u", segments)
+                    .insert("resolution_v", rings));
+
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("sphere", ParamArray());
+        mesh->push_material_slot("default");
+
+        mesh->reserve_vertices(sphere->get_vertex_count());
+        for (std::size_t i = 0; i < sphere->get_vertex_count(); ++i)
+        {
+            const Vector3d p(sphere->get_vertex(i));
+            const double theta = std::acos(std::min(std::max(p.y / norm(p), -1.0), 1.0));
+            const double phi = std::atan2(p.z, p.x);
+            const double r =
+                1.0 +
+                0.1 * std::sin(8.0 * theta) * std::sin(8.0 * phi) +
+                0.05 * std::sin(23.0 * theta) * std::cos(19.0 * phi);
+            mesh->push_vertex(Vector3f(normalize(p) * r));
+        }
+
+        mesh->reserve_triangles(sphere->get_triangle_count());
+        for (std::size_t i = 0; i < sphere->get_triangle_count(); ++i)
+        {
+            const Triangle& t = sphere->get_triangle(i);
+            mesh->push_triangle(Triangle(t.m_v0, t.m_v1, t.m_v2, 0));
+        }
+
+        return mesh;
+    }
+
+    // The sphere in one assembly instanced once, and its acceleration structures.
+    class SphereScene
+      : public TestSceneBase
+    {
+      public:
+        SphereScene(const Kernel kernel, const std::size_t rings, const std::size_t segments)
+          : m_kernel(kernel)
+          , m_embree_device(nullptr)
+          , m_embree_scene(nullptr)
+        {
+            ParamArray params;
+            params.push("acceleration_structure").insert("algorithm", kernel == SBVH ? "sbvh" : "bvh");
+
+            auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", params);
+            auto_release_ptr<MeshObject> sphere = make_displaced_sphere(rings, segments);
+            m_sphere = sphere.get();
+            assembly->objects().insert(auto_release_ptr<Object>(sphere.release()));
+            assembly->object_instances().insert(
+                ObjectInstanceFactory::create(
+                    "sphere_inst", ParamArray(), "sphere", Transformd::make_identity(),
+                    StringDictionary(), StringDictionary()));
+            m_scene.assemblies().insert(assembly);
+            m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+
+            m_context.reset(new TestSceneContext(*this));
+            m_texture_store.reset(new TextureStore(m_scene));
+        }
+
+        ~SphereScene()
+        {
+            if (m_embree_scene != nullptr)
+                rtcReleaseScene(m_embree_scene);
+            if (m_embree_device != nullptr)
+                rtcReleaseDevice(m_embree_device);
+
+            m_trace_context.reset();
+            m_texture_store.reset();
+            m_context.reset();
+        }
+
+        // Builds the kernel's structures, as rendering would before its first rays.
+        void build()
+        {
+            if (m_kernel == EmbreeDirect)
+            {
+                build_embree_scene();
+                return;
+            }
+
+            m_trace_context.reset(new TraceContext(m_scene));
+            m_trace_context->set_use_embree(m_kernel == EmbreePath);
+            m_trace_context->update();
+
+            // Embree scenes are built on the first ray that reaches them.
+            TextureCache texture_cache(*m_texture_store);
+            const Intersector intersector(*m_trace_context, texture_cache);
+            intersector.trace_probe(ShadingRay(Vector3d(0.0, 0.0, 5.0), Vector3d(0.0, 0.0, -1.0)));
+        }
+
+        Kernel                          m_kernel;
+        MeshObject*                     m_sphere;
+        std::unique_ptr<TestSceneContext> m_context;
+        std::unique_ptr<TextureStore>   m_texture_store;
+        std::unique_ptr<TraceContext>   m_trace_context;
+        RTCDevice                       m_embree_device;
+        RTCScene                        m_embree_scene;
+
+      private:
+        void build_embree_scene()
+        {
+            if (m_embree_scene != nullptr)
+                rtcReleaseScene(m_embree_scene);
+            if (m_embree_device == nullptr)
+                m_embree_device = rtcNewDevice(nullptr);
+
+            m_embree_scene = rtcNewScene(m_embree_device);
+            rtcSetSceneBuildQuality(m_embree_scene, RTC_BUILD_QUALITY_HIGH);
+
+            RTCGeometry geometry = rtcNewGeometry(m_embree_device, RTC_GEOMETRY_TYPE_TRIANGLE);
+            rtcSetGeometryBuildQuality(geometry, RTC_BUILD_QUALITY_HIGH);
+
+            const std::size_t vertex_count = m_sphere->get_vertex_count();
+            float* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+                geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertex_count));
+            for (std::size_t i = 0; i < vertex_count; ++i)
+            {
+                const Vector3f& v = m_sphere->get_vertex(i);
+                vertices[3 * i + 0] = v.x;
+                vertices[3 * i + 1] = v.y;
+                vertices[3 * i + 2] = v.z;
+            }
+
+            const std::size_t triangle_count = m_sphere->get_triangle_count();
+            std::uint32_t* indices = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
+                geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), triangle_count));
+            for (std::size_t i = 0; i < triangle_count; ++i)
+            {
+                const Triangle& t = m_sphere->get_triangle(i);
+                indices[3 * i + 0] = t.m_v0;
+                indices[3 * i + 1] = t.m_v1;
+                indices[3 * i + 2] = t.m_v2;
+            }
+
+            rtcCommitGeometry(geometry);
+            rtcAttachGeometry(m_embree_scene, geometry);
+            rtcReleaseGeometry(geometry);
+            rtcCommitScene(m_embree_scene);
+        }
+    };
+
+    // About a million triangles.
+    const std::size_t Rings = 700;
+    const std::size_t Segments = 715;
+
+    // The scene of one kernel at a time, built on first use: the cases of a kernel follow
+    // one another.
+    SphereScene& get_scene(const Kernel kernel)
+    {
+        // The logger first, so that it outlives the scene, whose destruction writes to it.
+        global_logger();
+        static std::unique_ptr<SphereScene> scene;
+
+        if (!scene || scene->m_kernel != kernel)
+        {
+            scene.reset();
+            scene.reset(new SphereScene(kernel, Rings, Segments));
+            scene->build();
+        }
+
+        return *scene;
+    }
+
+    // The rays of one run.
+    const std::size_t RayCount = 16384;
+
+    // A 128 x 128 grid of camera rays, row after row, from z = 4 towards the sphere.
+    std::vector<ShadingRay> make_coherent_rays()
+    {
+        std::vector<ShadingRay> rays;
+        for (std::size_t y = 0; y < 128; ++y)
+        {
+            for (std::size_t x = 0; x < 128; ++x)
+            {
+                const Vector3d target(
+                    -1.2 + 2.4 * (static_cast<double>(x) + 0.5) / 128.0,
+                    -1.2 + 2.4 * (static_cast<double>(y) + 0.5) / 128.0,
+                    0.0);
+                const Vector3d org(0.0, 0.0, 4.0);
+                rays.emplace_back(org, normalize(target - org));
+            }
+        }
+        return rays;
+    }
+
+    Vector3d sample_ball(Xoroshiro128plus& rng, const double radius)
+    {
+        while (true)
+        {
+            const Vector3d p(rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0));
+            if (square_norm(p) <= 1.0)
+                return radius * p;
+        }
+    }
+
+    // From random points inside the sphere, in random directions.
+    std::vector<ShadingRay> make_incoherent_rays()
+    {
+        Xoroshiro128plus rng;
+        std::vector<ShadingRay> rays;
+        for (std::size_t i = 0; i < RayCount; ++i)
+            rays.emplace_back(sample_ball(rng, 0.8), normalize(sample_ball(rng, 1.0)));
+        return rays;
+    }
+
+    // Segments from random points just outside the sphere to a light: blocked on the
+    // far side, clear on the near one.
+    std::vector<ShadingRay> make_shadow_rays()
+    {
+        Xoroshiro128plus rng;
+        const Vector3d light(3.0, 4.0, 5.0);
+        std::vector<ShadingRay> rays;
+        for (std::size_t i = 0; i < RayCount; ++i)
+        {
+            const Vector3d p = 1.2 * normalize(sample_ball(rng, 1.0));
+            rays.emplace_back(p, light - p, 0.0, 1.0, ShadingRay::Time(), VisibilityFlags::ShadowRay);
+        }
+        return rays;
+    }
+
+    const std::vector<ShadingRay>& get_rays(const int kind)
+    {
+        static const std::vector<ShadingRay> coherent = make_coherent_rays();
+        static const std::vector<ShadingRay> incoherent = make_incoherent_rays();
+        static const std::vector<ShadingRay> shadow = make_shadow_rays();
+        return kind == 0 ? coherent : kind == 1 ? incoherent : shadow;
+    }
+
+    // What one thread needs to trace.
+    class ThreadTracer
+    {
+      public:
+        explicit ThreadTracer(const SphereScene& scene)
+          : m_scene(scene)
+          , m_texture_cache(*scene.m_texture_store)
+        {
+            if (scene.m_trace_context)
+                m_intersector.reset(new Intersector(*scene.m_trace_context, m_texture_cache));
+        }
+
+        // The number of rays of [begin, end) that hit; closest hits or any hits.
+        std::size_t trace(const std::vector<ShadingRay>& rays, const std::size_t begin, const std::size_t end, const bool probe)
+        {
+            std::size_t hits = 0;
+
+            if (m_intersector)
+            {
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    if (probe)
+                        hits += m_intersector->trace_probe(rays[i]) ? 1 : 0;
+                    else
+                    {
+                        m_shading_point.clear();
+                        hits += m_intersector->trace(rays[i], m_shading_point) ? 1 : 0;
+                    }
+                }
+            }
+            else
+            {
+                RTCIntersectContext context;
+                rtcInitIntersectContext(&context);
+
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    RTCRayHit ray_hit;
+                    RTCRay& ray = ray_hit.ray;
+                    ray.org_x = static_cast<float>(rays[i].m_org.x);
+                    ray.org_y = static_cast<float>(rays[i].m_org.y);
+                    ray.org_z = static_cast<float>(rays[i].m_org.z);
+                    ray.dir_x = static_cast<float>(rays[i].m_dir.x);
+                    ray.dir_y = static_cast<float>(rays[i].m_dir.y);
+                    ray.dir_z = static_cast<float>(rays[i].m_dir.z);
+                    ray.tnear = static_cast<float>(rays[i].m_tmin);
+                    ray.tfar = static_cast<float>(rays[i].m_tmax);
+                    ray.time = 0.0f;
+                    ray.mask = ~0u;
+                    ray.id = 0;
+                    ray.flags = 0;
+
+                    if (probe)
+                    {
+                        rtcOccluded1(m_scene.m_embree_scene, &context, &ray);
+                        hits += ray.tfar < 0.0f ? 1 : 0;
+                    }
+                    else
+                    {
+                        ray_hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                        ray_hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+                        rtcIntersect1(m_scene.m_embree_scene, &context, &ray_hit);
+                        hits += ray_hit.hit.geomID != RTC_INVALID_GEOMETRY_ID ? 1 : 0;
+                    }
+                }
+            }
+
+            return hits;
+        }
+
+      private:
+        const SphereScene&              m_scene;
+        TextureCache                    m_texture_cache;
+        std::unique_ptr<Intersector>    m_intersector;
+        ShadingPoint                    m_shading_point;
+    };
+
+    // Worker threads that run one job each per call of run(), on their own tracers.
+    class WorkerPool
+    {
+      public:
+        explicit WorkerPool(const SphereScene& scene)
+          : m_thread_count(static_cast<std::size_t>(System::get_logical_cpu_core_count()))
+          , m_generation(0)
+          , m_pending(0)
+          , m_stop(false)
+        {
+            for (std::size_t i = 0; i < m_thread_count; ++i)
+                m_tracers.emplace_back(new ThreadTracer(scene));
+
+            for (std::size_t i = 0; i < m_thread_count; ++i)
+                m_threads.emplace_back([this, i]() { work(i); });
+        }
+
+        ~WorkerPool()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_start.notify_all();
+
+            for (std::thread& thread : m_threads)
+                thread.join();
+        }
+
+        std::size_t get_thread_count() const
+        {
+            return m_thread_count;
+        }
+
+        // Calls job(tracer, thread index) on every thread and waits for all of them.
+        void run(const std::function<void (ThreadTracer&, std::size_t)>& job)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_job = job;
+            m_pending = m_thread_count;
+            ++m_generation;
+            m_start.notify_all();
+            m_done.wait(lock, [this]() { return m_pending == 0; });
+        }
+
+      private:
+        const std::size_t                           m_thread_count;
+        std::vector<std::unique_ptr<ThreadTracer>>  m_tracers;
+        std::vector<std::thread>                    m_threads;
+        std::mutex                                  m_mutex;
+        std::condition_variable                     m_start;
+        std::condition_variable                     m_done;
+        std::function<void (ThreadTracer&, std::size_t)> m_job;
+        std::uint64_t                               m_generation;
+        std::size_t                                 m_pending;
+        bool                                        m_stop;
+
+        void work(const std::size_t index)
+        {
+            std::uint64_t seen_generation = 0;
+
+            while (true)
+            {
+                std::function<void (ThreadTracer&, std::size_t)> job;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_start.wait(lock, [this, seen_generation]() { return m_stop || m_generation != seen_generation; });
+                    if (m_stop)
+                        return;
+                    seen_generation = m_generation;
+                    job = m_job;
+                }
+
+                job(*m_tracers[index], index);
+
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (--m_pending == 0)
+                    m_done.notify_one();
+            }
+        }
+    };
+
+    // One thread traces RayCount rays per run.
+    template <Kernel K, int Rays, bool Probe>
+    struct SingleThreadFixture
+    {
+        ThreadTracer    m_tracer;
+        std::size_t     m_hits;
+
+        SingleThreadFixture()
+          : m_tracer(get_scene(K))
+          , m_hits(0)
+        {
+        }
+
+        void trace()
+        {
+            m_hits += m_tracer.trace(get_rays(Rays), 0, RayCount, Probe);
+        }
+    };
+
+    // Every core traces RayCount rays per run.
+    template <Kernel K, int Rays, bool Probe>
+    struct AllCoresFixture
+    {
+        WorkerPool                  m_pool;
+        std::vector<std::size_t>    m_hits;
+
+        AllCoresFixture()
+          : m_pool(get_scene(K))
+          , m_hits(m_pool.get_thread_count(), 0)
+        {
+        }
+
+        void trace()
+        {
+            const std::vector<ShadingRay>& rays = get_rays(Rays);
+            m_pool.run(
+                [this, &rays](ThreadTracer& tracer, const std::size_t index)
+                {
+                    m_hits[index] += tracer.trace(rays, 0, RayCount, Probe);
+                });
+        }
+    };
+
+    enum Rays { Coherent = 0, Incoherent = 1, Shadow = 2 };
+
+#define LANTERROW_RAY_CASES(KernelName, K)                                                                              \
+    BENCHMARK_CASE_F(KernelName##_ClosestHit_CoherentRays_16384Rays_SingleThread, SingleThreadFixture<K, Coherent, false>)    { trace(); } \
+    BENCHMARK_CASE_F(KernelName##_ClosestHit_IncoherentRays_16384Rays_SingleThread, SingleThreadFixture<K, Incoherent, false>) { trace(); } \
+    BENCHMARK_CASE_F(KernelName##_AnyHit_ShadowRays_16384Rays_SingleThread, SingleThreadFixture<K, Shadow, true>)              { trace(); } \
+    BENCHMARK_CASE_F(KernelName##_ClosestHit_CoherentRays_16384RaysPerThread_AllCores, AllCoresFixture<K, Coherent, false>)    { trace(); } \
+    BENCHMARK_CASE_F(KernelName##_ClosestHit_IncoherentRays_16384RaysPerThread_AllCores, AllCoresFixture<K, Incoherent, false>) { trace(); } \
+    BENCHMARK_CASE_F(KernelName##_AnyHit_ShadowRays_16384RaysPerThread_AllCores, AllCoresFixture<K, Shadow, true>)              { trace(); }
+
+    LANTERROW_RAY_CASES(BVH, BVH)
+    LANTERROW_RAY_CASES(SBVH, SBVH)
+    LANTERROW_RAY_CASES(EmbreePath, EmbreePath)
+    LANTERROW_RAY_CASES(EmbreeDirect, EmbreeDirect)
+
+#undef LANTERROW_RAY_CASES
+
+    // Builds of a sphere of 4,096 triangles, from scene to the first ray; builds of the
+    // million triangles would make the framework's hundred runs last too long.
+    template <Kernel K>
+    struct BuildFixture
+    {
+        SphereScene m_scene;
+
+        BuildFixture()
+          : m_scene(K, 32, 64)
+        {
+        }
+    };
+
+    BENCHMARK_CASE_F(BVH_Build_4096Triangles, BuildFixture<BVH>)                    { m_scene.build(); }
+    BENCHMARK_CASE_F(SBVH_Build_4096Triangles, BuildFixture<SBVH>)                  { m_scene.build(); }
+    BENCHMARK_CASE_F(EmbreePath_Build_4096Triangles, BuildFixture<EmbreePath>)      { m_scene.build(); }
+    BENCHMARK_CASE_F(EmbreeDirect_Build_4096Triangles, BuildFixture<EmbreeDirect>)  { m_scene.build(); }
+}
