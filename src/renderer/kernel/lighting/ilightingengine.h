@@ -4,6 +4,8 @@
 
 #include "foundation/core/concepts/iunknown.h"
 
+namespace foundation { class StatisticsVector; }
+
 namespace renderer { class AOVComponents; }
 namespace renderer { class PixelContext; }
 namespace renderer { class ShadingComponents; }
@@ -23,6 +25,9 @@ class ILightingEngine
   : public foundation::IUnknown
 {
   public:
+    // Logs the engine's settings.
+    virtual void print_settings() const = 0;
+
     // Adds the radiance that leaves the hit towards the camera into radiance, and what
     // the AOVs need of it into components.
     virtual void compute_lighting(
@@ -32,6 +37,21 @@ class ILightingEngine
         const ShadingPoint&     shading_point,
         ShadingComponents&      radiance,
         AOVComponents&          components) = 0;
+
+    virtual foundation::StatisticsVector get_statistics() const = 0;
+};
+
+//
+// Makes the lighting engines of one render, one per rendering thread, over what the
+// render shares between them. Lives as long as the render's components.
+//
+
+class ILightingEngineFactory
+  : public foundation::IUnknown
+{
+  public:
+    // The caller owns the engine and releases it.
+    virtual ILightingEngine* create() = 0;
 };
 
 }   // namespace renderer

@@ -17,6 +17,7 @@
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/statistics.h"
 #include "foundation/image/color.h"
 #include "foundation/math/basis.h"
 #include "foundation/math/qmcsamplingcontext.h"
@@ -78,6 +79,15 @@ namespace surface_shader_test
 
         void release() override
         {
+        }
+
+        void print_settings() const override
+        {
+        }
+
+        foundation::StatisticsVector get_statistics() const override
+        {
+            return foundation::StatisticsVector();
         }
 
         void compute_lighting(
