@@ -35,6 +35,7 @@
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -468,6 +469,35 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightPathRecorder)
 
         record(*engine, 0, 0);
         EXPECT_EQ(2u, recorder.get_light_path_count());
+    }
+
+    TEST_CASE(NextEventEstimation_RecordsSampledLights)
+    {
+        // One bounce: light sampled at the second vertex gives light, second vertex,
+        // first vertex, camera; nothing runs longer.
+        Furnace furnace(ParamArray().insert("record_light_paths", true).insert("max_bounces", 1).insert("rr_min_path_length", 0));
+        EnginePtr engine = furnace.create_engine();
+
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+        for (int i = 0; i < 20; ++i)
+            furnace.compute(*engine, sampling_context);
+
+        LightPathRecorder& recorder = furnace.recorder();
+        global_log_test::logged([&]() { recorder.finalize(1, 1); });
+
+        LightPathArray paths;
+        recorder.query(0, 0, 0, 0, paths);
+        ASSERT_TRUE(paths.size() > 20 * 3);
+
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            const std::size_t n = static_cast<std::size_t>(paths[i].m_vertex_end_index - paths[i].m_vertex_begin_index);
+            EXPECT_TRUE(n >= 2 && n <= 4);
+            longest = std::max(longest, n);
+        }
+        EXPECT_EQ(4u, longest);
     }
 
     TEST_CASE(LightPathArray_ComparesByValue)

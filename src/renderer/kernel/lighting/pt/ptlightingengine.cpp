@@ -362,7 +362,7 @@ namespace
 
                     DirectShadingComponents dl_radiance;
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
-                        m_sampling_context, MISPower2, vertex.m_outgoing, dl_radiance);
+                        m_sampling_context, MISPower2, vertex.m_outgoing, dl_radiance, m_light_path_stream);
 
                     if (m_params.m_rcp_dl_light_sample_count > 0.0f)
                         dl_radiance *= m_params.m_rcp_dl_light_sample_count;
@@ -386,7 +386,8 @@ namespace
                     vertex.m_scattering_modes,
                     1,
                     n,
-                    ibl_radiance);
+                    ibl_radiance,
+                    m_light_path_stream);
 
                 if (m_params.m_rcp_ibl_env_sample_count > 0.0f)
                     ibl_radiance *= m_params.m_rcp_ibl_env_sample_count;
