@@ -4,7 +4,10 @@
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/lighting/lightpatharray.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
+#include "renderer/kernel/lighting/pathtracer.h"
+#include "renderer/kernel/lighting/pathvertex.h"
 #include "renderer/kernel/lighting/pt/ptlightingengine.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
@@ -131,6 +134,10 @@ class Furnace
 
     LightPathRecorder& recorder() { return m_scene.base().m_project.get_light_path_recorder(); }
 
+    const ShadingContext& shading_context() const { return m_scene.shading_context(); }
+
+    const ShadingPoint& shading_point() const { return m_shading_point; }
+
     // The first band of the beauty of one path.
     float compute(ILightingEngine& engine, SamplingContext& sampling_context, const Vector2i& pixel = Vector2i(0, 0))
     {
@@ -196,7 +203,97 @@ inline std::string settings_line(const std::string& log, const std::string& labe
     return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Counts the calls of the walk; a zero-throughput vertex when asked.
+struct CountingVisitor
+{
+    std::size_t m_hits = 0;
+    std::size_t m_bsdf_vertices = 0;
+    std::size_t m_escapes = 0;
+    std::size_t m_albedos = 0;
+    bool        m_absorb = false;
+
+    void on_hit(PathVertex& vertex)
+    {
+        ++m_hits;
+        if (m_absorb)
+            vertex.m_throughput.set(0.0f);
+    }
+
+    void on_bsdf_vertex(PathVertex&)                                    { ++m_bsdf_vertices; }
+    bool admits_scattering(ScatteringMode::Mode, ScatteringMode::Mode)  { return true; }
+    void on_first_diffuse_scatter(const PathVertex&, const DynamicSpectrum31f&) { ++m_albedos; }
+    void on_escape(PathVertex&)                                         { ++m_escapes; }
+    void on_volume_scatter(PathVertex&)                                 {}
+};
+
 }   // namespace test_ptlightingengine
+
+TEST_SUITE(Renderer_Kernel_Lighting_PathTracer)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_ptlightingengine;
+
+    TEST_CASE(Trace_EndsAtLimits)
+    {
+        const std::size_t U = ~std::size_t(0);
+
+        struct Row
+        {
+            std::size_t m_max_bounces;
+            std::size_t m_max_diffuse_bounces;
+            std::size_t m_rr_min_path_length;
+            std::size_t m_max_iterations;
+            double      m_near_start;
+            bool        m_absorb;
+            std::size_t m_path_length;
+            std::size_t m_hits;
+            std::size_t m_bsdf_vertices;
+        };
+
+        const Row rows[] =
+        {
+            { U,    U,  U,  0,      0.0,    false,  1,  0,  0 },    // no iteration allowed
+            { U,    U,  U,  1000,   10.0,   false,  1,  0,  0 },    // the start is nearer than near_start
+            { 0,    U,  U,  1000,   0.0,    false,  1,  1,  0 },    // no bounce
+            { 3,    U,  U,  1000,   0.0,    false,  4,  4,  3 },
+            { U,    2,  U,  1000,   0.0,    false,  3,  3,  3 },    // the third vertex cannot scatter diffusely
+            { U,    U,  0,  1000,   0.0,    true,   1,  1,  0 },    // Russian roulette kills a zero throughput
+            { U,    U,  U,  5,      0.0,    false,  6,  5,  5 }     // the iteration limit of a closed box
+        };
+
+        Furnace furnace;
+        ASSERT_TRUE(furnace.hit());
+
+        for (const Row& row : rows)
+        {
+            CountingVisitor visitor;
+            visitor.m_absorb = row.m_absorb;
+
+            Xoroshiro128plus rng;
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+            std::size_t path_length;
+            {
+                std::unique_ptr<PathTracer<CountingVisitor, CountingVisitor, false>> tracer(
+                    new PathTracer<CountingVisitor, CountingVisitor, false>(
+                        visitor, visitor, row.m_rr_min_path_length, row.m_max_bounces, row.m_max_diffuse_bounces,
+                        U, U, U, false, row.m_max_iterations, row.m_near_start));
+
+                global_log_test::logged([&]()
+                {
+                    path_length = tracer->trace(sampling_context, furnace.shading_context(), furnace.shading_point());
+                });
+            }
+
+            EXPECT_EQ(row.m_path_length, path_length);
+            EXPECT_EQ(row.m_hits, visitor.m_hits);
+            EXPECT_EQ(row.m_bsdf_vertices, visitor.m_bsdf_vertices);
+            EXPECT_EQ(0u, visitor.m_escapes);
+            EXPECT_EQ(row.m_bsdf_vertices > 0 ? 1u : 0u, visitor.m_albedos);
+        }
+    }
+}
 
 TEST_SUITE(Renderer_Kernel_Lighting_PTLightingEngine)
 {

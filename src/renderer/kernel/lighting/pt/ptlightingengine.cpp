@@ -186,6 +186,14 @@ namespace
             value *= max_intensity / a;
     }
 
+    // Without caustics, no glossy or specular scattering after a diffuse or volume bounce.
+    void apply_caustics_rule(const Parameters& params, PathVertex& vertex)
+    {
+        if (!params.m_enable_caustics &&
+            (vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Volume)) != 0)
+            vertex.m_scattering_modes &= ~(ScatteringMode::Glossy | ScatteringMode::Specular);
+    }
+
     //
     // What the path visitors share: the sample's accumulators and the rules that
     // depend on the previous bounce.
@@ -247,14 +255,6 @@ namespace
         LightPathStream*                m_light_path_stream;
         bool                            m_omit_emitted_light;
         bool                            m_is_indirect_lighting;
-
-        // Without caustics, no glossy or specular scattering after a diffuse or volume bounce.
-        void apply_caustics_rule(PathVertex& vertex) const
-        {
-            if (!m_params.m_enable_caustics &&
-                (vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Volume)) != 0)
-                vertex.m_scattering_modes &= ~(ScatteringMode::Glossy | ScatteringMode::Specular);
-        }
 
         bool considers_emission(const PathVertex& vertex) const
         {
@@ -337,7 +337,7 @@ namespace
             if ((vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Glossy | ScatteringMode::Volume)) != 0)
                 m_is_indirect_lighting = true;
 
-            apply_caustics_rule(vertex);
+            apply_caustics_rule(m_params, vertex);
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 return;
 
@@ -460,7 +460,7 @@ namespace
 
         void on_bsdf_vertex(PathVertex& vertex)
         {
-            apply_caustics_rule(vertex);
+            apply_caustics_rule(m_params, vertex);
         }
 
         void on_escape(PathVertex& vertex)
@@ -490,9 +490,7 @@ namespace
 
         void on_volume_scatter(PathVertex& vertex)
         {
-            if (!m_params.m_enable_caustics &&
-                (vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Volume)) != 0)
-                vertex.m_scattering_modes &= ~(ScatteringMode::Glossy | ScatteringMode::Specular);
+            apply_caustics_rule(m_params, vertex);
         }
 
       private:
