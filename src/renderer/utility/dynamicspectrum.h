@@ -109,6 +109,12 @@ class DynamicSpectrum
 
 typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
 
+// The largest and the mean of the active components.
+template <typename T, std::size_t N>
+T max_value(const DynamicSpectrum<T, N>& s);
+template <typename T, std::size_t N>
+T average_value(const DynamicSpectrum<T, N>& s);
+
 extern template class DynamicSpectrum<float, 31>;
 
 
@@ -185,6 +191,27 @@ template <typename T, std::size_t N>
 inline const T* DynamicSpectrum<T, N>::data() const
 {
     return m_samples;
+}
+
+template <typename T, std::size_t N>
+inline T max_value(const DynamicSpectrum<T, N>& s)
+{
+    T result = s[0];
+    for (std::size_t i = 1, n = DynamicSpectrum<T, N>::size(); i < n; ++i)
+    {
+        if (s[i] > result)
+            result = s[i];
+    }
+    return result;
+}
+
+template <typename T, std::size_t N>
+inline T average_value(const DynamicSpectrum<T, N>& s)
+{
+    T sum = T(0.0);
+    for (std::size_t i = 0, n = DynamicSpectrum<T, N>::size(); i < n; ++i)
+        sum += s[i];
+    return sum / static_cast<T>(DynamicSpectrum<T, N>::size());
 }
 
 }   // namespace renderer

@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/emittingshape.h"
+#include "renderer/kernel/lighting/lightpathstream.h"
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
@@ -50,7 +51,8 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
     SamplingContext&            sampling_context,
     const MISHeuristic          mis_heuristic,
     const Dual<Vector3d>&       outgoing,
-    DirectShadingComponents&    radiance) const
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream) const
 {
     radiance.set(0.0f);
 
@@ -63,7 +65,7 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
         {
             LightSample sample;
             m_light_sampler.sample_non_physical_light(m_time, i, sample, 1.0f);
-            add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, radiance);
+            add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, radiance, light_path_stream);
         }
     }
 
@@ -81,8 +83,8 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
         m_light_sampler.sample_lightset(m_time, s, *m_material_sampler.get_shading_point(), sample);
 
         if (sample.m_shape != nullptr)
-            add_emitting_shape_sample_contribution(sampling_context, sample, mis_heuristic, outgoing, sum);
-        else add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, sum);
+            add_emitting_shape_sample_contribution(sampling_context, sample, mis_heuristic, outgoing, sum, light_path_stream);
+        else add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, sum, light_path_stream);
     }
 
     if (m_light_sample_count > 1)
@@ -197,7 +199,8 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     SamplingContext&            sampling_context,
     const LightSample&          light_sample,
     const Dual<Vector3d>&       outgoing,
-    DirectShadingComponents&    radiance) const
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream) const
 {
     const Light* light = light_sample.m_light;
 
@@ -239,6 +242,9 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     light_value *= transmission;
     light_value *= attenuation / (light_sample.m_probability * light_prob);
 
+    if (light_path_stream != nullptr)
+        light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, light_value);
+
     madd(radiance, material_value, light_value);
 }
 
@@ -247,7 +253,8 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     const LightSample&          light_sample,
     const MISHeuristic          mis_heuristic,
     const Dual<Vector3d>&       outgoing,
-    DirectShadingComponents&    radiance) const
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream) const
 {
     const Material* material = light_sample.m_shape->get_material();
     const Material::RenderData& render_data = material->get_render_data();
@@ -326,6 +333,9 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
 
     emission *= transmission;
     emission *= static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
+
+    if (light_path_stream != nullptr)
+        light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, emission);
 
     madd(radiance, material_value, emission);
 }

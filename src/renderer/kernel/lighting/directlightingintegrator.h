@@ -12,6 +12,7 @@
 namespace renderer { class BackwardLightSampler; }
 namespace renderer { class DirectShadingComponents; }
 namespace renderer { class IMaterialSampler; }
+namespace renderer { class LightPathStream; }
 namespace renderer { class LightSample; }
 namespace renderer { class ShadingContext; }
 
@@ -39,11 +40,13 @@ class DirectLightingIntegrator
         const float                     low_light_threshold,
         const bool                      indirect);
 
+    // Each light sample that contributes is recorded into the stream, when there is one.
     void compute_outgoing_radiance_light_sampling_low_variance(
         SamplingContext&                            sampling_context,
         const foundation::MISHeuristic              mis_heuristic,
         const foundation::Dual<foundation::Vector3d>& outgoing,
-        DirectShadingComponents&                    radiance) const;
+        DirectShadingComponents&                    radiance,
+        LightPathStream*                            light_path_stream = nullptr) const;
 
     void compute_outgoing_radiance_material_sampling(
         SamplingContext&                            sampling_context,
@@ -67,14 +70,16 @@ class DirectLightingIntegrator
         SamplingContext&                            sampling_context,
         const LightSample&                          light_sample,
         const foundation::Dual<foundation::Vector3d>& outgoing,
-        DirectShadingComponents&                    radiance) const;
+        DirectShadingComponents&                    radiance,
+        LightPathStream*                            light_path_stream = nullptr) const;
 
     void add_emitting_shape_sample_contribution(
         SamplingContext&                            sampling_context,
         const LightSample&                          light_sample,
         const foundation::MISHeuristic              mis_heuristic,
         const foundation::Dual<foundation::Vector3d>& outgoing,
-        DirectShadingComponents&                    radiance) const;
+        DirectShadingComponents&                    radiance,
+        LightPathStream*                            light_path_stream = nullptr) const;
 
   private:
     const ShadingContext&           m_shading_context;

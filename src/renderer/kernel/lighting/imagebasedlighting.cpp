@@ -1,5 +1,6 @@
 #include "renderer/kernel/lighting/imagebasedlighting.h"
 
+#include "renderer/kernel/lighting/lightpathstream.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -23,7 +24,8 @@ void compute_ibl_environment_sampling(
     const int                   env_sampling_modes,
     const std::size_t           material_sample_count,
     const std::size_t           env_sample_count,
-    DirectShadingComponents&    radiance)
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream)
 {
     radiance.set(0.0f);
 
@@ -61,6 +63,10 @@ void compute_ibl_environment_sampling(
 
         env_value *= transmission;
         env_value *= weight / env_prob;
+
+        if (light_path_stream != nullptr)
+            light_path_stream->sampled_environment(environment_edf, incoming, material_value.m_beauty, env_value);
+
         madd(radiance, material_value, env_value);
     }
 

@@ -10,6 +10,7 @@
 namespace renderer { class DirectShadingComponents; }
 namespace renderer { class EnvironmentEDF; }
 namespace renderer { class IMaterialSampler; }
+namespace renderer { class LightPathStream; }
 namespace renderer { class ShadingContext; }
 
 namespace renderer
@@ -18,6 +19,8 @@ namespace renderer
 // The light that the environment sends to a point and that the point scatters
 // towards outgoing, by sampling the environment, the material, or both; the two
 // techniques weight each other with the power heuristic. Each overwrites radiance.
+// Environment sampling records each contributing sample into the stream, when there
+// is one.
 
 void compute_ibl_environment_sampling(
     SamplingContext&                                sampling_context,
@@ -28,7 +31,8 @@ void compute_ibl_environment_sampling(
     const int                                       env_sampling_modes,
     const std::size_t                               material_sample_count,
     const std::size_t                               env_sample_count,
-    DirectShadingComponents&                        radiance);
+    DirectShadingComponents&                        radiance,
+    LightPathStream*                                light_path_stream = nullptr);
 
 void compute_ibl_material_sampling(
     SamplingContext&                                sampling_context,

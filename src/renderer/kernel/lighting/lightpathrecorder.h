@@ -1,7 +1,13 @@
 #pragma once
 
+#include "renderer/kernel/lighting/lightpatharray.h"
+
 #include "foundation/core/concepts/noncopyable.h"
 
+#include <cstddef>
+
+namespace renderer { class LightPathStream; }
+namespace renderer { class LightPathVertex; }
 namespace renderer { class Project; }
 
 namespace renderer
@@ -9,9 +15,10 @@ namespace renderer
 
 //
 // The light paths that path tracing records for one project, bound to that project
-// and owned by it. Empty at creation. The recorder keeps its state behind one pointer,
-// so that the recording streams it will hand out to the rendering threads stay out of
-// the project's header.
+// and owned by it. It hands out one recording stream per path tracing engine; after a
+// frame it merges them into one, drops the paths outside the frame, sorts them by
+// pixel and indexes them. create_stream() may be called from several threads; every
+// other operation runs while no rendering is in progress.
 //
 
 class LightPathRecorder
@@ -22,6 +29,31 @@ class LightPathRecorder
     explicit LightPathRecorder(const Project& project);
 
     ~LightPathRecorder();
+
+    // The recorder owns the stream.
+    LightPathStream* create_stream();
+
+    // Empties every stream and drops the index; the streams stay.
+    void clear();
+
+    // Merges, filters, sorts and indexes the recording of a frame of that size.
+    void finalize(const std::size_t width, const std::size_t height);
+
+    std::size_t get_light_path_count() const;
+
+    // The following read a finalized recording, with coordinates and indices inside
+    // the recorded ranges.
+    std::size_t get_vertex_count() const;
+
+    // Appends the paths of the pixels of the inclusive rectangle, row by row.
+    void query(
+        const std::size_t       x0,
+        const std::size_t       y0,
+        const std::size_t       x1,
+        const std::size_t       y1,
+        LightPathArray&         paths) const;
+
+    void get_light_path_vertex(const std::size_t index, LightPathVertex& vertex) const;
 
   private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/rendererchainfactories.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/pt/ptlightingengine.h"
 #include "renderer/kernel/rendering/debug/blanktilerenderer.h"
 #include "renderer/kernel/rendering/debug/debugtilerenderer.h"
 #include "renderer/kernel/rendering/ephemeralshadingresultframebufferfactory.h"
@@ -95,6 +96,30 @@ bool create_pixel_renderer_factory(
     }
 
     return report_invalid_value("pixel_renderer", value);
+}
+
+bool create_lighting_engine_factory(
+    const ParamArray&                                           params,
+    const BackwardLightSampler&                                 light_sampler,
+    LightPathRecorder&                                          light_path_recorder,
+    auto_release_ptr<ILightingEngineFactory>&                   factory)
+{
+    const std::string value = params.get_optional<std::string>("lighting_engine", "pt");
+
+    if (value.empty())
+        return true;
+
+    if (value == "pt")
+    {
+        factory.reset(
+            new PTLightingEngineFactory(
+                light_sampler,
+                light_path_recorder,
+                get_child_and_inherit_globals(params, "pt")));
+        return true;
+    }
+
+    return report_invalid_value("lighting_engine", value);
 }
 
 bool create_shading_result_framebuffer_factory(

@@ -4,14 +4,17 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+namespace renderer { class BackwardLightSampler; }
 namespace renderer { class Frame; }
 namespace renderer { class IFrameRenderer; }
+namespace renderer { class ILightingEngineFactory; }
 namespace renderer { class IPassCallback; }
 namespace renderer { class IPixelRendererFactory; }
 namespace renderer { class ISampleRendererFactory; }
 namespace renderer { class IShadingResultFrameBufferFactory; }
 namespace renderer { class ITileCallbackFactory; }
 namespace renderer { class ITileRendererFactory; }
+namespace renderer { class LightPathRecorder; }
 
 namespace renderer
 {
@@ -29,6 +32,14 @@ namespace renderer
 // The sub-dictionary of that name, with the top-level "passes", "spectrum_mode",
 // "sampling_mode" and "rendering_threads" written over its own values.
 ParamArray get_child_and_inherit_globals(const ParamArray& params, const char* name);
+
+// "lighting_engine": "pt" (the default), over the light sampler and the recorder,
+// with the "pt" block.
+bool create_lighting_engine_factory(
+    const ParamArray&                                           params,
+    const BackwardLightSampler&                                 light_sampler,
+    LightPathRecorder&                                          light_path_recorder,
+    foundation::auto_release_ptr<ILightingEngineFactory>&       factory);
 
 // "pixel_renderer": "uniform" or "texture"; both need a sample renderer factory.
 bool create_pixel_renderer_factory(

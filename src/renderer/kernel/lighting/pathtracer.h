@@ -1,0 +1,524 @@
+#pragma once
+
+#include "renderer/global/globallogger.h"
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/lighting/materialsamplers.h"
+#include "renderer/kernel/lighting/pathvertex.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/core/concepts/noncopyable.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/arena.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+namespace renderer
+{
+
+//
+// The random walk shared by the lighting engines: from hit to hit, with alpha and
+// medium bookkeeping, BSDF sampling, Russian roulette and bounce limits. What is
+// accumulated along the way is the visitors' business; they are called at fixed
+// points of every step. Adjoint is true for walks that start at lights.
+//
+// A tracer serves one walk of one rendering thread: its shading points are carved
+// from an arena inside the object that is never rewound. The walk throws
+// foundation::Exception "out of arena memory" when that arena is exhausted.
+// Walks do not march through participating media: a ray that enters a volume is
+// traced to the surface that bounds it.
+//
+
+template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
+class PathTracer
+  : public foundation::NonCopyable
+{
+  public:
+    // All-ones limits are unlimited; an all-ones rr_min_path_length disables
+    // Russian roulette.
+    PathTracer(
+        PathVisitor&        path_visitor,
+        VolumeVisitor&      volume_visitor,
+        const std::size_t   rr_min_path_length,
+        const std::size_t   max_bounces,
+        const std::size_t   max_diffuse_bounces,
+        const std::size_t   max_glossy_bounces,
+        const std::size_t   max_specular_bounces,
+        const std::size_t   max_volume_bounces,
+        const bool          clamp_roughness,
+        const std::size_t   max_iterations,
+        const double        near_start = 0.0);
+
+    // Walks one path from a hit the caller already has; returns its path length.
+    std::size_t trace(
+        SamplingContext&        sampling_context,
+        const ShadingContext&   shading_context,
+        const ShadingPoint&     shading_point);
+
+    // Traces the ray first, avoiding the parent, then walks from what it hits.
+    std::size_t trace(
+        SamplingContext&        sampling_context,
+        const ShadingContext&   shading_context,
+        const ShadingRay&       ray,
+        const ShadingPoint*     parent_shading_point);
+
+    std::size_t get_diffuse_bounces() const     { return m_diffuse_bounces; }
+    std::size_t get_glossy_bounces() const      { return m_glossy_bounces; }
+    std::size_t get_specular_bounces() const    { return m_specular_bounces; }
+    std::size_t get_iterations() const          { return m_iterations; }
+
+  private:
+    PathVisitor&            m_path_visitor;
+    VolumeVisitor&          m_volume_visitor;
+    const std::size_t       m_rr_min_path_length;
+    const std::size_t       m_max_bounces;
+    const std::size_t       m_max_diffuse_bounces;
+    const std::size_t       m_max_glossy_bounces;
+    const std::size_t       m_max_specular_bounces;
+    const std::size_t       m_max_volume_bounces;
+    const bool              m_clamp_roughness;
+    const std::size_t       m_max_iterations;
+    const double            m_near_start;
+
+    std::size_t             m_diffuse_bounces;
+    std::size_t             m_glossy_bounces;
+    std::size_t             m_specular_bounces;
+    std::size_t             m_volume_bounces;
+    std::size_t             m_iterations;
+
+    foundation::Arena       m_shading_point_arena;
+
+    ShadingPoint* new_shading_point()
+    {
+        return new (m_shading_point_arena.allocate(sizeof(ShadingPoint))) ShadingPoint();
+    }
+
+    static float draw(SamplingContext& sampling_context)
+    {
+        sampling_context.split_in_place(1, 1);
+        return sampling_context.next2<float, 1>()[0];
+    }
+
+    // Survives with probability min(0.99, largest throughput band) and compensates.
+    static bool russian_roulette(PathVertex& vertex)
+    {
+        const float s = draw(vertex.m_sampling_context);
+        const float m = max_value(vertex.m_throughput);
+        const float p = m > 0.99f ? 0.99f : m;
+        if (!(s < p))
+            return false;
+        vertex.m_throughput /= p;
+        return true;
+    }
+
+    // The same ray started again at the hit, beyond the surface it skips.
+    static ShadingRay make_continuation_ray(const ShadingPoint& point)
+    {
+        const ShadingRay& ray = point.get_ray();
+        ShadingRay next(
+            point.get_point(),
+            ray.m_dir,
+            0.0,
+            std::numeric_limits<double>::max(),
+            ray.m_time,
+            ray.m_flags,
+            ray.m_depth);
+
+        if (ray.m_has_differentials)
+        {
+            const double t = point.get_distance();
+            next.m_rx = ray.m_rx;
+            next.m_ry = ray.m_ry;
+            next.m_rx.m_org += t * next.m_rx.m_dir;
+            next.m_ry.m_org += t * next.m_ry.m_dir;
+            next.m_has_differentials = true;
+        }
+
+        return next;
+    }
+
+    static foundation::Vector3d renormalize(foundation::Vector3d v)
+    {
+        for (int i = 0; i < 2; ++i)
+            v *= (3.0 - foundation::square_norm(v)) * 0.5;
+        return v;
+    }
+
+    static float sample_ior(
+        SamplingContext&        sampling_context,
+        const BSDF*             bsdf,
+        const void*             bsdf_data)
+    {
+        return bsdf != nullptr ? bsdf->sample_ior(sampling_context, bsdf_data) : 1.0f;
+    }
+
+    // True when the walk may go on; false at the iteration limit.
+    bool count_iteration()
+    {
+        const std::size_t i = m_iterations++;
+        if (i != m_max_iterations)
+            return true;
+
+        if (m_max_bounces < i)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "reached hard iteration limit (%s), breaking path tracing loop.",
+                foundation::pretty_uint(m_max_iterations).c_str());
+        }
+
+        return false;
+    }
+};
+
+
+//
+// PathTracer class implementation.
+//
+
+template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
+PathTracer<PathVisitor, VolumeVisitor, Adjoint>::PathTracer(
+    PathVisitor&        path_visitor,
+    VolumeVisitor&      volume_visitor,
+    const std::size_t   rr_min_path_length,
+    const std::size_t   max_bounces,
+    const std::size_t   max_diffuse_bounces,
+    const std::size_t   max_glossy_bounces,
+    const std::size_t   max_specular_bounces,
+    const std::size_t   max_volume_bounces,
+    const bool          clamp_roughness,
+    const std::size_t   max_iterations,
+    const double        near_start)
+  : m_path_visitor(path_visitor)
+  , m_volume_visitor(volume_visitor)
+  , m_rr_min_path_length(rr_min_path_length)
+  , m_max_bounces(max_bounces)
+  , m_max_diffuse_bounces(max_diffuse_bounces)
+  , m_max_glossy_bounces(max_glossy_bounces)
+  , m_max_specular_bounces(max_specular_bounces)
+  , m_max_volume_bounces(max_volume_bounces)
+  , m_clamp_roughness(clamp_roughness)
+  , m_max_iterations(max_iterations)
+  , m_near_start(near_start)
+  , m_diffuse_bounces(0)
+  , m_glossy_bounces(0)
+  , m_specular_bounces(0)
+  , m_volume_bounces(0)
+  , m_iterations(0)
+{
+}
+
+template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
+std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
+    SamplingContext&        sampling_context,
+    const ShadingContext&   shading_context,
+    const ShadingRay&       ray,
+    const ShadingPoint*     parent_shading_point)
+{
+    ShadingPoint* point = new_shading_point();
+    shading_context.get_intersector().trace(ray, *point, parent_shading_point);
+    return trace(sampling_context, shading_context, *point);
+}
+
+template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
+std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
+    SamplingContext&        sampling_context,
+    const ShadingContext&   shading_context,
+    const ShadingPoint&     shading_point)
+{
+    using namespace foundation;
+
+    if (shading_point.hit_surface() && m_near_start > shading_point.get_distance())
+        return 1;
+
+    PathVertex vertex(sampling_context);
+    vertex.m_shading_point = &shading_point;
+
+    bool albedo_recorded = false;
+    Vector3d last_scattering_position(0.0);
+
+    m_diffuse_bounces = 0;
+    m_glossy_bounces = 0;
+    m_specular_bounces = 0;
+    m_volume_bounces = 0;
+    m_iterations = 0;
+
+    while (true)
+    {
+        // Inputs evaluated at the previous vertex are no longer needed.
+        shading_context.get_arena().clear();
+        ShadingPoint* next_point = new_shading_point();
+
+        if (!count_iteration())
+            break;
+
+        const ShadingPoint& point = *vertex.m_shading_point;
+        const ShadingRay& ray = point.get_ray();
+
+        if (ray.m_has_differentials)
+        {
+            vertex.m_outgoing =
+                Dual<Vector3d>(
+                    -ray.m_dir,
+                    ray.m_dir - ray.m_rx.m_dir,
+                    ray.m_dir - ray.m_ry.m_dir);
+        }
+        else vertex.m_outgoing = Dual<Vector3d>(-ray.m_dir);
+
+        if (!point.hit_surface())
+        {
+            m_path_visitor.on_escape(vertex);
+            break;
+        }
+
+        const Material* material = point.get_material();
+        if (material == nullptr)
+            break;
+
+        const Material::RenderData& render_data = material->get_render_data();
+        const ObjectInstance& object_instance = point.get_object_instance();
+
+        // A medium of higher priority hides this surface.
+        if (ray.m_medium_count > 0 &&
+            ray.m_media[0].m_object_instance->get_medium_priority() > object_instance.get_medium_priority() &&
+            render_data.m_bsdf != nullptr)
+        {
+            ShadingRay next_ray = make_continuation_ray(point);
+
+            if (point.get_side() == ObjectInstance::FrontSide)
+            {
+                if (render_data.m_shader_group != nullptr)
+                    shading_context.execute_osl_shading(*render_data.m_shader_group, point);
+                const void* data = render_data.m_bsdf->evaluate_inputs(shading_context, point);
+                const float ior = render_data.m_bsdf->sample_ior(sampling_context, data);
+                next_ray.add_medium(ray, &object_instance, material, ior);
+            }
+            else next_ray.remove_medium(ray, &object_instance);
+
+            shading_context.get_intersector().trace(next_ray, *next_point, &point);
+            vertex.m_shading_point = next_point;
+            continue;
+        }
+
+        // The first hit's alpha is the sample renderer's business.
+        if (vertex.m_path_length > 1)
+        {
+            float alpha = point.get_alpha()[0];
+
+            if (render_data.m_shader_group != nullptr &&
+                (render_data.m_shader_group->get_flags() & ShaderGroup::TransparentClosures) != 0)
+            {
+                Alpha transparency;
+                shading_context.execute_osl_transparency(*render_data.m_shader_group, point, transparency);
+                alpha *= transparency[0];
+            }
+
+            bool opaque;
+            if (alpha >= 1.0f)
+                opaque = true;
+            else if (alpha <= 0.0f)
+                opaque = false;
+            else opaque = draw(sampling_context) < alpha;
+
+            if (!opaque)
+            {
+                ShadingRay next_ray = make_continuation_ray(point);
+                next_ray.copy_media_from(ray);
+                shading_context.get_intersector().trace(next_ray, *next_point, &point);
+                vertex.m_shading_point = next_point;
+                continue;
+            }
+        }
+
+        if (render_data.m_shader_group != nullptr)
+            shading_context.execute_osl_shading(*render_data.m_shader_group, point);
+
+        vertex.m_edf = point.is_curve_primitive() ? nullptr : render_data.m_edf;
+        vertex.m_bsdf = render_data.m_bsdf;
+        vertex.m_bsdf_data =
+            vertex.m_bsdf != nullptr
+                ? vertex.m_bsdf->evaluate_inputs(shading_context, point)
+                : nullptr;
+
+        // BSSRDFs have no sampling interface yet: the walk scatters by the BSDF alone.
+        vertex.m_bssrdf = nullptr;
+        vertex.m_bssrdf_data = nullptr;
+
+        vertex.m_cos_on = dot(vertex.m_outgoing.get_value(), point.get_shading_normal());
+
+        m_path_visitor.on_hit(vertex);
+
+        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+            break;
+
+        if (vertex.m_path_length - 1 == m_max_bounces)
+            break;
+
+        if (m_diffuse_bounces >= m_max_diffuse_bounces)
+            vertex.m_scattering_modes &= ~ScatteringMode::Diffuse;
+        if (m_glossy_bounces >= m_max_glossy_bounces)
+            vertex.m_scattering_modes &= ~ScatteringMode::Glossy;
+        if (m_specular_bounces >= m_max_specular_bounces)
+            vertex.m_scattering_modes &= ~ScatteringMode::Specular;
+        if (m_volume_bounces >= m_max_volume_bounces)
+            vertex.m_scattering_modes &= ~ScatteringMode::Volume;
+        if (vertex.m_scattering_modes == ScatteringMode::None)
+            break;
+
+        ShadingRay next_ray;
+
+        if (vertex.m_bsdf == nullptr)
+        {
+            // A surface that only bounds a volume lets the ray go on.
+            if (render_data.m_volume == nullptr)
+                break;
+
+            next_ray =
+                ShadingRay(
+                    point.get_point(),
+                    ray.m_dir,
+                    0.0,
+                    std::numeric_limits<double>::max(),
+                    ray.m_time,
+                    ray.m_flags,
+                    ray.m_depth);
+        }
+        else
+        {
+            m_path_visitor.on_bsdf_vertex(vertex);
+            if (vertex.m_scattering_modes == ScatteringMode::None)
+                break;
+
+            BSDFSample sample(
+                &point,
+                Vector3f(point.get_geometric_normal()),
+                to_float_basis(point.get_shading_basis()),
+                to_float_dual(vertex.m_outgoing));
+
+            vertex.m_bsdf->sample(
+                sampling_context,
+                vertex.m_bsdf_data,
+                Adjoint,
+                true,
+                vertex.m_scattering_modes,
+                sample);
+
+            if (sample.m_mode == ScatteringMode::Diffuse && !albedo_recorded)
+            {
+                albedo_recorded = true;
+                m_path_visitor.on_first_diffuse_scatter(vertex, sample.m_aov_components.m_albedo);
+            }
+
+            if (sample.m_mode == ScatteringMode::None)
+                break;
+
+            if (!m_path_visitor.admits_scattering(vertex.m_prev_mode, sample.m_mode))
+                break;
+
+            vertex.m_prev_mode = sample.m_mode;
+            vertex.m_prev_prob = sample.m_probability;
+            if (vertex.m_path_length == 1)
+                vertex.m_aov_mode = sample.m_mode;
+
+            if (sample.m_probability != BSDF::DiracDelta)
+                sample.m_value /= sample.m_probability;
+
+            vertex.m_throughput *= sample.m_value.m_beauty;
+            ++vertex.m_path_length;
+
+            if (sample.m_mode & ScatteringMode::Diffuse)
+                ++m_diffuse_bounces;
+            if (sample.m_mode & ScatteringMode::Glossy)
+                ++m_glossy_bounces;
+            if (sample.m_mode & ScatteringMode::Specular)
+                ++m_specular_bounces;
+
+            const Vector3d incoming = renormalize(Vector3d(sample.m_incoming.get_value()));
+
+            next_ray =
+                ShadingRay(
+                    point.get_biased_point(incoming),
+                    incoming,
+                    0.0,
+                    std::numeric_limits<double>::max(),
+                    ray.m_time,
+                    sample.m_mode == ScatteringMode::Specular ? VisibilityFlags::SpecularRay :
+                    sample.m_mode == ScatteringMode::Glossy ? VisibilityFlags::GlossyRay :
+                    VisibilityFlags::DiffuseRay,
+                    static_cast<ShadingRay::DepthType>(ray.m_depth + 1));
+
+            next_ray.m_min_roughness = m_clamp_roughness ? sample.m_min_roughness : 0.0f;
+
+            if (sample.m_incoming.has_derivatives())
+            {
+                next_ray.m_rx.m_org = next_ray.m_org + point.get_dpdx();
+                next_ray.m_ry.m_org = next_ray.m_org + point.get_dpdy();
+                next_ray.m_rx.m_dir = next_ray.m_dir + Vector3d(sample.m_incoming.get_dx());
+                next_ray.m_ry.m_dir = next_ray.m_dir + Vector3d(sample.m_incoming.get_dy());
+                next_ray.m_has_differentials = true;
+            }
+        }
+
+        // A ray that crosses the surface enters or leaves its medium.
+        const Vector3d& ng = point.get_geometric_normal();
+        if (dot(vertex.m_outgoing.get_value(), ng) * dot(next_ray.m_dir, ng) < 0.0)
+        {
+            if (point.get_side() == ObjectInstance::FrontSide)
+            {
+                next_ray.add_medium(
+                    ray,
+                    &object_instance,
+                    material,
+                    sample_ior(sampling_context, vertex.m_bsdf, vertex.m_bsdf_data));
+            }
+            else next_ray.remove_medium(ray, &object_instance);
+        }
+        else next_ray.copy_media_from(ray);
+
+        // Absorption by the medium that the segment ending here went through.
+        if (ray.m_medium_count > 0)
+        {
+            const Material* medium_material = ray.m_media[0].m_material;
+            const Material::RenderData& medium_data = medium_material->get_render_data();
+            if (medium_data.m_bsdf != nullptr)
+            {
+                if (medium_data.m_shader_group != nullptr)
+                    shading_context.execute_osl_shading(*medium_data.m_shader_group, point);
+                const void* data = medium_data.m_bsdf->evaluate_inputs(shading_context, point);
+                DynamicSpectrum31f absorption;
+                medium_data.m_bsdf->compute_absorption(
+                    data,
+                    static_cast<float>(norm(point.get_point() - last_scattering_position)),
+                    absorption);
+                vertex.m_throughput *= absorption;
+            }
+        }
+
+        last_scattering_position = point.get_point();
+
+        shading_context.get_intersector().trace(next_ray, *next_point, &point);
+        vertex.m_parent_shading_point = &point;
+        vertex.m_shading_point = next_point;
+    }
+
+    return vertex.m_path_length;
+}
+
+}   // namespace renderer

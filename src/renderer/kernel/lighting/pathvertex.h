@@ -1,0 +1,57 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/dual.h"
+#include "foundation/math/vector.h"
+
+#include <cstddef>
+
+namespace renderer { class BSDF; }
+namespace renderer { class BSSRDF; }
+namespace renderer { class EDF; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingPoint; }
+
+namespace renderer
+{
+
+//
+// The state of the current vertex of a path walk, as the walk's visitors see it.
+// Owned by the walk; the pointers refer to the walk's shading points and to inputs
+// evaluated into the thread's arena, valid until the walk takes its next step.
+//
+
+class PathVertex
+{
+  public:
+    SamplingContext&                    m_sampling_context;
+    std::size_t                         m_path_length;
+    int                                 m_scattering_modes;
+    DynamicSpectrum31f                  m_throughput;
+    const ShadingPoint*                 m_shading_point;
+    const ShadingPoint*                 m_parent_shading_point;
+    foundation::Dual<foundation::Vector3d> m_outgoing;
+    double                              m_cos_on;
+    const EDF*                          m_edf;
+    const BSDF*                         m_bsdf;
+    const void*                         m_bsdf_data;
+    const BSSRDF*                       m_bssrdf;
+    const void*                         m_bssrdf_data;
+    const void*                         m_volume_data;
+    ScatteringMode::Mode                m_prev_mode;
+    float                               m_prev_prob;
+    ScatteringMode::Mode                m_aov_mode;
+
+    explicit PathVertex(SamplingContext& sampling_context);
+
+    // The radiance that the vertex's EDF emits towards the outgoing direction; 0 when
+    // the point is nearer than the EDF's light near start.
+    void compute_emitted_radiance(
+        const ShadingContext&           shading_context,
+        DynamicSpectrum31f&             radiance) const;
+};
+
+}   // namespace renderer

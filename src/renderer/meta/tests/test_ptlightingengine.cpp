@@ -1,0 +1,609 @@
+#include "renderer/kernel/aov/aovcomponents.h"
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/lighting/backwardlightsampler.h"
+#include "renderer/kernel/lighting/ilightingengine.h"
+#include "renderer/kernel/lighting/lightpatharray.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
+#include "renderer/kernel/lighting/pathtracer.h"
+#include "renderer/kernel/lighting/pathvertex.h"
+#include "renderer/kernel/lighting/pt/ptlightingengine.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/rendering/pixelcontext.h"
+#include "renderer/kernel/shading/shadingcomponents.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/shadingcontexttestutils.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/edf/diffuseedf.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
+
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/statistics.h"
+#include "foundation/utility/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_ptlightingengine {
+
+using namespace foundation;
+using namespace renderer;
+
+// The inside of a closed box of side 2 around the origin, white Lambertian of
+// reflectance Albedo and emitting Radiance everywhere towards the inside.
+const float Albedo = 0.5f;
+const float Radiance = 1.0f;
+
+// Pushes the two triangles of the face centred at c, spanned by u and v, facing u x v.
+inline void push_face(std::vector<Vector3f>& vertices, const Vector3f& c, const Vector3f& u, const Vector3f& v)
+{
+    vertices.push_back(c - u - v); vertices.push_back(c + u - v); vertices.push_back(c + u + v);
+    vertices.push_back(c - u - v); vertices.push_back(c + u + v); vertices.push_back(c - u + v);
+}
+
+inline void build_furnace(TestSceneBase& base)
+{
+    auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+
+    assembly->bsdfs().insert(LambertianBRDFFactory().create("brdf", ParamArray().insert("reflectance", Albedo)));
+    assembly->edfs().insert(DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", Radiance)));
+    assembly->materials().insert(
+        GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "brdf").insert("edf", "edf")));
+
+    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
+    std::vector<Vector3f> vertices;
+    push_face(vertices, -y, z, x);
+    push_face(vertices, y, x, z);
+    push_face(vertices, -x, y, z);
+    push_face(vertices, x, z, y);
+    push_face(vertices, -z, x, y);
+    push_face(vertices, z, y, x);
+
+    auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("box", ParamArray());
+    for (const Vector3f& v : vertices)
+        mesh->push_vertex(v);
+    for (std::uint32_t i = 0; i < vertices.size(); i += 3)
+        mesh->push_triangle(Triangle(i, i + 1, i + 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
+    mesh->push_material_slot("material");
+    assembly->objects().insert(auto_release_ptr<Object>(mesh.release()));
+
+    StringDictionary mappings;
+    mappings.insert("material", "material");
+    assembly->object_instances().insert(
+        ObjectInstanceFactory::create("box_inst", ParamArray(), "box", Transformd::make_identity(), mappings, StringDictionary()));
+
+    base.m_scene.assemblies().insert(assembly);
+    base.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+}
+
+struct EngineReleaser
+{
+    void operator()(ILightingEngine* engine) const { engine->release(); }
+};
+
+using EnginePtr = std::unique_ptr<ILightingEngine, EngineReleaser>;
+
+//
+// The furnace seen from its centre, with a "pt" factory over the given parameters.
+//
+
+class Furnace
+{
+  public:
+    explicit Furnace(const ParamArray& params = ParamArray())
+      : m_scene(build_furnace)
+    {
+        m_scene.update_trace_context();
+
+        const ShadingRay ray(Vector3d(0.0), normalize(Vector3d(0.3, -1.0, 0.2)));
+        m_scene.shading_context().get_intersector().trace(ray, m_shading_point);
+
+        m_light_sampler.reset(new BackwardLightSampler(m_scene.base().m_scene, ParamArray()));
+        m_factory.reset(
+            new PTLightingEngineFactory(
+                *m_light_sampler,
+                m_scene.base().m_project.get_light_path_recorder(),
+                params));
+    }
+
+    bool hit() const { return m_shading_point.hit_surface(); }
+
+    EnginePtr create_engine() { return EnginePtr(m_factory->create()); }
+
+    LightPathRecorder& recorder() { return m_scene.base().m_project.get_light_path_recorder(); }
+
+    const ShadingContext& shading_context() const { return m_scene.shading_context(); }
+
+    const ShadingPoint& shading_point() const { return m_shading_point; }
+
+    // The first band of the beauty of one path.
+    float compute(ILightingEngine& engine, SamplingContext& sampling_context, const Vector2i& pixel = Vector2i(0, 0))
+    {
+        ShadingComponents radiance;
+        AOVComponents components;
+        engine.compute_lighting(
+            sampling_context,
+            PixelContext(pixel, Vector2d(0.5)),
+            m_scene.shading_context(),
+            m_shading_point,
+            radiance,
+            components);
+        return radiance.m_beauty[0];
+    }
+
+    struct Estimate
+    {
+        double m_mean;
+        double m_error;     // standard error of the mean
+    };
+
+    Estimate estimate(ILightingEngine& engine, const std::size_t count)
+    {
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+        double sum = 0.0, sum2 = 0.0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double v = compute(engine, sampling_context);
+            sum += v;
+            sum2 += v * v;
+        }
+
+        const double mean = sum / count;
+        return Estimate{ mean, std::sqrt(std::max(sum2 / count - mean * mean, 0.0) / count) };
+    }
+
+  private:
+    shading_context_test::BegunScene                        m_scene;
+    ShadingPoint                                            m_shading_point;
+    std::unique_ptr<BackwardLightSampler>                   m_light_sampler;
+    auto_release_ptr<ILightingEngineFactory>                m_factory;
+};
+
+// Radiance L after n bounces of light that each scatter a fraction Albedo of it:
+// the emission seen directly plus n + 1 scattered orders.
+inline double furnace_radiance(const std::size_t bounces)
+{
+    double sum = 0.0, term = Radiance;
+    for (std::size_t i = 0; i <= bounces + 1; ++i, term *= Albedo)
+        sum += term;
+    return sum;
+}
+
+// The settings line printed for a label.
+inline std::string settings_line(const std::string& log, const std::string& label)
+{
+    const std::size_t start = log.find("  " + label);
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t end = log.find('\n', start);
+    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Counts the calls of the walk; a zero-throughput vertex when asked.
+struct CountingVisitor
+{
+    std::size_t m_hits = 0;
+    std::size_t m_bsdf_vertices = 0;
+    std::size_t m_escapes = 0;
+    std::size_t m_albedos = 0;
+    bool        m_absorb = false;
+
+    void on_hit(PathVertex& vertex)
+    {
+        ++m_hits;
+        if (m_absorb)
+            vertex.m_throughput.set(0.0f);
+    }
+
+    void on_bsdf_vertex(PathVertex&)                                    { ++m_bsdf_vertices; }
+    bool admits_scattering(ScatteringMode::Mode, ScatteringMode::Mode)  { return true; }
+    void on_first_diffuse_scatter(const PathVertex&, const DynamicSpectrum31f&) { ++m_albedos; }
+    void on_escape(PathVertex&)                                         { ++m_escapes; }
+    void on_volume_scatter(PathVertex&)                                 {}
+};
+
+}   // namespace test_ptlightingengine
+
+TEST_SUITE(Renderer_Kernel_Lighting_PathTracer)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_ptlightingengine;
+
+    TEST_CASE(Trace_EndsAtLimits)
+    {
+        const std::size_t U = ~std::size_t(0);
+
+        struct Row
+        {
+            std::size_t m_max_bounces;
+            std::size_t m_max_diffuse_bounces;
+            std::size_t m_rr_min_path_length;
+            std::size_t m_max_iterations;
+            double      m_near_start;
+            bool        m_absorb;
+            std::size_t m_path_length;
+            std::size_t m_hits;
+            std::size_t m_bsdf_vertices;
+        };
+
+        const Row rows[] =
+        {
+            { U,    U,  U,  0,      0.0,    false,  1,  0,  0 },    // no iteration allowed
+            { U,    U,  U,  1000,   10.0,   false,  1,  0,  0 },    // the start is nearer than near_start
+            { 0,    U,  U,  1000,   0.0,    false,  1,  1,  0 },    // no bounce
+            { 3,    U,  U,  1000,   0.0,    false,  4,  4,  3 },
+            { U,    2,  U,  1000,   0.0,    false,  3,  3,  3 },    // the third vertex cannot scatter diffusely
+            { U,    U,  0,  1000,   0.0,    true,   1,  1,  0 },    // Russian roulette kills a zero throughput
+            { U,    U,  U,  5,      0.0,    false,  6,  5,  5 }     // the iteration limit of a closed box
+        };
+
+        Furnace furnace;
+        ASSERT_TRUE(furnace.hit());
+
+        for (const Row& row : rows)
+        {
+            CountingVisitor visitor;
+            visitor.m_absorb = row.m_absorb;
+
+            Xoroshiro128plus rng;
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+            std::size_t path_length;
+            {
+                std::unique_ptr<PathTracer<CountingVisitor, CountingVisitor, false>> tracer(
+                    new PathTracer<CountingVisitor, CountingVisitor, false>(
+                        visitor, visitor, row.m_rr_min_path_length, row.m_max_bounces, row.m_max_diffuse_bounces,
+                        U, U, U, false, row.m_max_iterations, row.m_near_start));
+
+                global_log_test::logged([&]()
+                {
+                    path_length = tracer->trace(sampling_context, furnace.shading_context(), furnace.shading_point());
+                });
+            }
+
+            EXPECT_EQ(row.m_path_length, path_length);
+            EXPECT_EQ(row.m_hits, visitor.m_hits);
+            EXPECT_EQ(row.m_bsdf_vertices, visitor.m_bsdf_vertices);
+            EXPECT_EQ(0u, visitor.m_escapes);
+            EXPECT_EQ(row.m_bsdf_vertices > 0 ? 1u : 0u, visitor.m_albedos);
+        }
+    }
+}
+
+TEST_SUITE(Renderer_Kernel_Lighting_PTLightingEngine)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_ptlightingengine;
+
+    TEST_CASE(Furnace_ConvergesToGeometricSeries)
+    {
+        struct Row
+        {
+            const char*     m_nee;
+            const char*     m_max_bounces;
+            const char*     m_max_diffuse_bounces;
+            const char*     m_rr_min_path_length;
+            double          m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { "true",   "0",    "-1",   "6",    furnace_radiance(0) },
+            { "true",   "1",    "-1",   "6",    furnace_radiance(1) },
+            { "true",   "4",    "-1",   "1",    furnace_radiance(4) },      // Russian roulette from the first vertex
+            { "true",   "8",    "2",    "6",    furnace_radiance(2) },      // the diffuse limit holds first
+            { "true",   "-1",   "-1",   "3",    Radiance / (1.0 - Albedo) },
+            { "false",  "0",    "-1",   "6",    furnace_radiance(0) },
+            { "false",  "3",    "-1",   "0",    furnace_radiance(3) },      // no Russian roulette
+            { "false",  "-1",   "-1",   "2",    Radiance / (1.0 - Albedo) }
+        };
+
+        for (const Row& row : rows)
+        {
+            Furnace furnace(
+                ParamArray()
+                    .insert("next_event_estimation", row.m_nee)
+                    .insert("max_bounces", row.m_max_bounces)
+                    .insert("max_diffuse_bounces", row.m_max_diffuse_bounces)
+                    .insert("rr_min_path_length", row.m_rr_min_path_length));
+            ASSERT_TRUE(furnace.hit());
+
+            EnginePtr engine = furnace.create_engine();
+            const Furnace::Estimate e = furnace.estimate(*engine, 4000);
+
+            // Within four standard errors, and a little floating point.
+            EXPECT_TRUE(std::abs(e.m_mean - row.m_expected) <= 4.0 * e.m_error + 1.0e-4 * row.m_expected);
+        }
+    }
+
+    TEST_CASE(Statistics_CountPathsAndLengths)
+    {
+        Furnace furnace(ParamArray().insert("max_bounces", 2).insert("rr_min_path_length", 0));
+        EnginePtr engine = furnace.create_engine();
+
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+        for (int i = 0; i < 5; ++i)
+            furnace.compute(*engine, sampling_context);
+
+        // Every path of a closed furnace walks to the bounce limit: 2 + 2 vertices.
+        const std::string text = engine->get_statistics().to_string();
+        EXPECT_TRUE(text.find("path tracing statistics") != std::string::npos);
+        EXPECT_TRUE(text.find("path count") != std::string::npos);
+        EXPECT_TRUE(text.find("5") != std::string::npos);
+        EXPECT_TRUE(text.find("path length") != std::string::npos);
+        EXPECT_TRUE(text.find("avg 4.0") != std::string::npos);
+    }
+
+    TEST_CASE(PrintSettings_DefaultsAndOutOfRangeValues)
+    {
+        struct Row
+        {
+            const char*     m_name;
+            const char*     m_value;        // null: the parameter is absent
+            const char*     m_label;
+            const char*     m_printed;
+            bool            m_error;        // whether reading logs an error
+        };
+
+        const Row rows[] =
+        {
+            { "max_bounces",        nullptr,    "max bounces",                      "8",            false },
+            { "max_bounces",        "-1",       "max bounces",                      "unlimited",    false },
+            { "max_bounces",        "12",       "max bounces",                      "12",           false },
+            { "max_bounces",        "-5",       "max bounces",                      "8",            true },
+            { "max_bounces",        "many",     "max bounces",                      "8",            true },
+            { "max_diffuse_bounces", nullptr,   "max diffuse bounces",              "3",            false },
+            { "max_volume_bounces", nullptr,    "max volume bounces",               "8",            false },
+            { "rr_min_path_length", nullptr,    "russian roulette start bounce",    "6",            false },
+            { "rr_min_path_length", "0",        "russian roulette start bounce",    "unlimited",    false },
+            { "rr_min_path_length", "3",        "russian roulette start bounce",    "3",            false },
+            { "rr_min_path_length", "-2",       "russian roulette start bounce",    "6",            true },
+            { "max_ray_intensity",  nullptr,    "max ray intensity",                "unlimited",    false },
+            { "max_ray_intensity",  "0",        "max ray intensity",                "0.0",          false },
+            { "max_ray_intensity",  "2.5",      "max ray intensity",                "2.5",          false },
+            { "max_ray_intensity",  "-1",       "max ray intensity",                "unlimited",    true },
+            { "dl_light_samples",   "-0.5",     "dl light samples",                 "1.0",          true },
+            { "volume_distance_samples", "0",   "volume distance samples",          "2",            true }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            if (row.m_value != nullptr)
+                params.insert(row.m_name, row.m_value);
+
+            Furnace furnace(params);
+            EnginePtr engine;
+            const std::string creation = global_log_test::logged([&]() { engine = furnace.create_engine(); });
+            const std::string log = global_log_test::logged([&]() { engine->print_settings(); });
+
+            const std::string line = settings_line(log, row.m_label);
+            const std::string expected = "  " + std::string(row.m_label) + std::string(30 - std::string(row.m_label).size(), ' ') + row.m_printed;
+            EXPECT_EQ(expected, line);
+            EXPECT_EQ(row.m_error, creation.find(row.m_name) != std::string::npos);
+        }
+    }
+
+    TEST_CASE(PrintSettings_ListsEverySetting)
+    {
+        Furnace furnace;
+        EnginePtr engine = furnace.create_engine();
+        const std::string log = global_log_test::logged([&]() { engine->print_settings(); });
+
+        EXPECT_TRUE(log.find("unidirectional path tracer settings:") != std::string::npos);
+        EXPECT_EQ("  direct lighting               on", settings_line(log, "direct lighting"));
+        EXPECT_EQ("  caustics                      off", settings_line(log, "caustics"));
+        EXPECT_EQ("  dl light threshold            0.000", settings_line(log, "dl light threshold"));
+        EXPECT_EQ("  equiangular sampling          on", settings_line(log, "equiangular sampling"));
+        EXPECT_EQ("  clamp roughness               off", settings_line(log, "clamp roughness"));
+    }
+
+    TEST_CASE(MaxRayIntensity_ClampsIndirectContributions)
+    {
+        // With a limit of 0 what survives is the emission seen directly and the part of
+        // the first scattering found by light sampling at the first vertex, well below
+        // the unclamped 1 / (1 - albedo).
+        Furnace furnace(ParamArray().insert("max_ray_intensity", 0.0f).insert("max_bounces", -1));
+        EnginePtr engine = furnace.create_engine();
+        const Furnace::Estimate e = furnace.estimate(*engine, 2000);
+        EXPECT_TRUE(e.m_mean > Radiance);
+        EXPECT_TRUE(e.m_mean + 4.0 * e.m_error < Radiance * (1.0 + Albedo));
+    }
+}
+
+TEST_SUITE(Renderer_Kernel_Lighting_LightPathRecorder)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_ptlightingengine;
+
+    // Each camera path of the furnace without next event estimation and with no
+    // bounce stores two paths: emitter to camera, and second emitter through the
+    // first to the camera.
+    struct RecordingFixture
+    {
+        Furnace                 m_furnace;
+        Xoroshiro128plus        m_rng;
+        SamplingContext         m_sampling_context;
+
+        RecordingFixture()
+          : m_furnace(
+                ParamArray()
+                    .insert("record_light_paths", true)
+                    .insert("next_event_estimation", false)
+                    .insert("max_bounces", 0))
+          , m_sampling_context(m_rng, SamplingContext::RNGMode, 0, 1)
+        {
+        }
+
+        void record(ILightingEngine& engine, const int x, const int y)
+        {
+            m_furnace.compute(engine, m_sampling_context, Vector2i(x, y));
+        }
+    };
+
+    TEST_CASE_F(Finalize_MergesFiltersSortsAndIndexes, RecordingFixture)
+    {
+        LightPathRecorder& recorder = m_furnace.recorder();
+        EnginePtr a = m_furnace.create_engine();
+        EnginePtr b = m_furnace.create_engine();
+
+        record(*a, 1, 0);
+        record(*a, 0, 0);
+        record(*b, 0, 1);
+        record(*b, 5, 5);           // outside the frame
+        record(*b, 70000, 0);       // outside what a stored path can hold
+
+        EXPECT_EQ(8u, recorder.get_light_path_count());
+
+        const std::string log = global_log_test::logged([&]() { recorder.finalize(2, 2); });
+        EXPECT_TRUE(log.find("merging 2 light path streams (8 light paths)...") != std::string::npos);
+        EXPECT_TRUE(log.find("filtering light paths...") != std::string::npos);
+        EXPECT_TRUE(log.find("indexing light paths...") != std::string::npos);
+
+        EXPECT_EQ(6u, recorder.get_light_path_count());
+        EXPECT_EQ(4u * 5u, recorder.get_vertex_count());
+
+        LightPathArray paths;
+        recorder.query(0, 0, 1, 1, paths);
+        ASSERT_EQ(6u, paths.size());
+
+        const std::uint64_t expected_pixels[6][2] = { { 0, 0 }, { 0, 0 }, { 1, 0 }, { 1, 0 }, { 0, 1 }, { 0, 1 } };
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(expected_pixels[i][0], paths[i].m_pixel_coords[0]);
+            EXPECT_EQ(expected_pixels[i][1], paths[i].m_pixel_coords[1]);
+        }
+
+        // The paths of the second stream come after the first stream's 10 vertices.
+        EXPECT_TRUE(paths[4].m_vertex_begin_index >= 10);
+        EXPECT_TRUE(paths[5].m_vertex_begin_index >= 10);
+
+        // A pixel without paths, and empty rectangles.
+        LightPathArray none;
+        recorder.query(1, 1, 1, 1, none);
+        recorder.query(1, 0, 0, 0, none);
+        recorder.query(0, 1, 0, 0, none);
+        EXPECT_TRUE(none.empty());
+    }
+
+    TEST_CASE_F(StoredPaths_CarryRadianceFromEmitterToCamera, RecordingFixture)
+    {
+        LightPathRecorder& recorder = m_furnace.recorder();
+        EnginePtr engine = m_furnace.create_engine();
+        record(*engine, 0, 0);
+        global_log_test::logged([&]() { recorder.finalize(1, 1); });
+
+        LightPathArray paths;
+        recorder.query(0, 0, 0, 0, paths);
+        ASSERT_EQ(2u, paths.size());
+
+        // One path of two vertices (emitter, camera), one of three.
+        const LightPath& shortest = paths[0].m_vertex_end_index - paths[0].m_vertex_begin_index == 2 ? paths[0] : paths[1];
+        const LightPath& longest = &shortest == &paths[0] ? paths[1] : paths[0];
+        ASSERT_EQ(2u, shortest.m_vertex_end_index - shortest.m_vertex_begin_index);
+        ASSERT_EQ(3u, longest.m_vertex_end_index - longest.m_vertex_begin_index);
+
+        LightPathVertex emitter, camera;
+        recorder.get_light_path_vertex(shortest.m_vertex_begin_index, emitter);
+        recorder.get_light_path_vertex(shortest.m_vertex_begin_index + 1, camera);
+        EXPECT_FEQ(Radiance, emitter.m_radiance[0]);
+        EXPECT_FEQ(Radiance, camera.m_radiance[0]);
+        EXPECT_EQ(0.0f, camera.m_position[0]);
+
+        // The second emitter's light, scattered by the first, plus the first's own.
+        LightPathVertex second, first, eye;
+        recorder.get_light_path_vertex(longest.m_vertex_begin_index, second);
+        recorder.get_light_path_vertex(longest.m_vertex_begin_index + 1, first);
+        recorder.get_light_path_vertex(longest.m_vertex_begin_index + 2, eye);
+        EXPECT_FEQ(Radiance, second.m_radiance[0]);
+        EXPECT_FEQ(Radiance, first.m_radiance[0]);
+        EXPECT_FEQ_EPS(Radiance * (1.0f + Albedo), eye.m_radiance[0], 1.0e-5f);
+        EXPECT_TRUE(first.m_entity != nullptr);
+    }
+
+    TEST_CASE_F(Clear_EmptiesTheRecording, RecordingFixture)
+    {
+        LightPathRecorder& recorder = m_furnace.recorder();
+        EnginePtr engine = m_furnace.create_engine();
+        record(*engine, 0, 0);
+        EXPECT_EQ(2u, recorder.get_light_path_count());
+
+        recorder.clear();
+        EXPECT_EQ(0u, recorder.get_light_path_count());
+
+        // Zero paths take the singular wording; the stream records again afterwards.
+        const std::string log = global_log_test::logged([&]() { recorder.finalize(1, 1); });
+        EXPECT_TRUE(log.find("filtering light path...") != std::string::npos);
+        EXPECT_EQ(0u, recorder.get_vertex_count());
+
+        record(*engine, 0, 0);
+        EXPECT_EQ(2u, recorder.get_light_path_count());
+    }
+
+    TEST_CASE(NextEventEstimation_RecordsSampledLights)
+    {
+        // One bounce: light sampled at the second vertex gives light, second vertex,
+        // first vertex, camera; nothing runs longer.
+        Furnace furnace(ParamArray().insert("record_light_paths", true).insert("max_bounces", 1).insert("rr_min_path_length", 0));
+        EnginePtr engine = furnace.create_engine();
+
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+        for (int i = 0; i < 20; ++i)
+            furnace.compute(*engine, sampling_context);
+
+        LightPathRecorder& recorder = furnace.recorder();
+        global_log_test::logged([&]() { recorder.finalize(1, 1); });
+
+        LightPathArray paths;
+        recorder.query(0, 0, 0, 0, paths);
+        ASSERT_TRUE(paths.size() > 20 * 3);
+
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            const std::size_t n = static_cast<std::size_t>(paths[i].m_vertex_end_index - paths[i].m_vertex_begin_index);
+            EXPECT_TRUE(n >= 2 && n <= 4);
+            longest = std::max(longest, n);
+        }
+        EXPECT_EQ(4u, longest);
+    }
+
+    TEST_CASE(LightPathArray_ComparesByValue)
+    {
+        LightPath p = { { 1, 2 }, { 0.25f, 0.5f }, 3, 7 };
+        LightPathArray a(1, &p), b;
+        b.push_back(p);
+        EXPECT_TRUE(a == b);
+        b[0].m_vertex_end_index = 8;
+        EXPECT_TRUE(a != b);
+    }
+}
