@@ -2,6 +2,7 @@
 
 #include "renderer/device/cpu/cpurenderdevice.h"
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/kernel/rendering/irenderercontroller.h"
 #include "renderer/kernel/rendering/itilecallback.h"
 #include "renderer/kernel/rendering/renderercontrollercollection.h"
@@ -326,6 +327,9 @@ struct MasterRenderer::Impl
         {
             controllers.on_frame_begin();
 
+            // Light paths are recorded afresh by every frame.
+            m_project.get_light_path_recorder().clear();
+
             OnFrameBeginRecorder recorder;
 
             if (!m_device->on_frame_begin(recorder, &abort_switch) ||
@@ -341,6 +345,9 @@ struct MasterRenderer::Impl
             m_project.get_scene()->get_active_camera()->print_settings();
 
             const Status status = m_device->render_frame(m_tile_callback_factory, controllers, abort_switch);
+
+            const CanvasProperties& props = m_project.get_frame()->image().properties();
+            m_project.get_light_path_recorder().finalize(props.m_canvas_width, props.m_canvas_height);
 
             if (status == IRendererController::AbortRendering &&
                 frame_renderer_controller != nullptr &&

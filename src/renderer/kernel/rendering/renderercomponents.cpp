@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/renderercomponents.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
@@ -111,12 +112,17 @@ bool RendererComponents::create()
 
 bool RendererComponents::create_lighting_engine_factory()
 {
-    const std::string value = m_params.get_required<std::string>("lighting_engine", "pt");
-
-    if (value.empty())
+    if (m_params.get_required<std::string>("lighting_engine", "pt").empty())
         return true;
 
-    return report_invalid_value("lighting_engine", value);
+    m_backward_light_sampler.reset(new BackwardLightSampler(m_scene, m_params.child("light_sampler")));
+
+    return
+        renderer::create_lighting_engine_factory(
+            m_params,
+            *m_backward_light_sampler,
+            m_project.get_light_path_recorder(),
+            m_lighting_engine_factory);
 }
 
 bool RendererComponents::create_sample_renderer_factory()

@@ -5,7 +5,10 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <memory>
+
 namespace foundation { class IAbortSwitch; }
+namespace renderer { class BackwardLightSampler; }
 namespace renderer { class Frame; }
 namespace renderer { class IFrameRenderer; }
 namespace renderer { class ILightingEngineFactory; }
@@ -78,6 +81,7 @@ class RendererComponents
     TextureStore&                                                   m_texture_store;
     OIIOTextureSystem&                                              m_oiio_texture_system;
     OSLShadingSystem&                                               m_shading_system;
+    std::unique_ptr<BackwardLightSampler>                           m_backward_light_sampler;
     foundation::auto_release_ptr<ILightingEngineFactory>            m_lighting_engine_factory;
     foundation::auto_release_ptr<ISampleRendererFactory>            m_sample_renderer_factory;
     foundation::auto_release_ptr<ISampleGeneratorFactory>           m_sample_generator_factory;
