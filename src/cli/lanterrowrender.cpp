@@ -1,6 +1,6 @@
 // Renders a project and writes its frame to an image file.
 //
-//   lanterrow-render PROJECT --output IMAGE [--configuration NAME]
+//   lanterrow-render PROJECT --output IMAGE [--configuration NAME] [--threads N]
 //
 // PROJECT is a project file, a packed project or "builtin:NAME" (for example
 // "builtin:cornell_box"); the image format follows the output file's extension.
@@ -39,7 +39,7 @@ namespace
     {
         std::fprintf(
             stderr,
-            "usage: %s PROJECT --output IMAGE [--configuration NAME]\n"
+            "usage: %s PROJECT --output IMAGE [--configuration NAME] [--threads N]\n"
             "  PROJECT  a project file, a packed project, or builtin:NAME (builtin:cornell_box)\n",
             program);
     }
@@ -60,7 +60,7 @@ namespace
 
 int main(int argc, char* argv[])
 {
-    std::string project_path, output_path, configuration_name = "final";
+    std::string project_path, output_path, configuration_name = "final", thread_count;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -69,6 +69,8 @@ int main(int argc, char* argv[])
             output_path = argv[++i];
         else if ((arg == "--configuration" || arg == "-c") && i + 1 < argc)
             configuration_name = argv[++i];
+        else if ((arg == "--threads" || arg == "-t") && i + 1 < argc)
+            thread_count = argv[++i];
         else if (arg == "--help" || arg == "-h")
         {
             print_usage(argv[0]);
@@ -107,7 +109,9 @@ int main(int argc, char* argv[])
                 LOG_ERROR(logger, "project %s has no configuration \"%s\".", project_path.c_str(), configuration_name.c_str());
             else
             {
-                const ParamArray params = configuration->get_inherited_parameters();
+                ParamArray params = configuration->get_inherited_parameters();
+                if (!thread_count.empty())
+                    params.insert("rendering_threads", thread_count.c_str());
                 lanterrow::shared::ProgressTileCallbackFactory tile_callback_factory(logger, 1);
                 const SearchPaths resource_search_paths;
                 MasterRenderer renderer(*project, params, resource_search_paths, &tile_callback_factory);
