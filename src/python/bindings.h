@@ -14,3 +14,8 @@ void bind_bbox();
 void bind_matrix();
 void bind_transform();
 void bind_fresnel();
+void bind_entity();
+void bind_object();
+void bind_mesh_object();
+void bind_assembly();
+void bind_scene();

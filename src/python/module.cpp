@@ -26,6 +26,11 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_matrix();
     bind_transform();
     bind_fresnel();
+    bind_entity();
+    bind_object();
+    bind_mesh_object();
+    bind_assembly();
+    bind_scene();
 }
 
 BOOST_PYTHON_MODULE(_lanterrowpython)
