@@ -324,3 +324,40 @@ void bind_factory_and_registrar(const char* factory_name, const char* registrar_
     bpy::class_<Registrar, boost::noncopyable>(registrar_name, bpy::no_init)
         .def("lookup", &detail::registrar_lookup<Factory, Registrar>, bpy::return_internal_reference<>());
 }
+
+namespace detail
+{
+    template <typename Registrar, typename T, const char* NotFound>
+    Handle<T> create_kind_by_model(const bpy::object& model, const bpy::object& name, const bpy::dict& params)
+    {
+        return create_named_by_model<Registrar, T>(model, name, params, NotFound);
+    }
+
+    template <typename T>
+    const char* get_model(T& entity)
+    {
+        return entity.get_model();
+    }
+}
+
+// A model-based kind whose factories take a name and parameters: its entity class with
+// the static metadata methods, the constructor by model and get_model, returned for the
+// kind's own methods; then its container, factory and registrar classes.
+template <typename T, typename Base, typename Factory, typename Registrar, const char* NotFound>
+bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_kind(
+    const char*     name,
+    const char*     container_name,
+    const char*     factory_name,
+    const char*     registrar_name)
+{
+    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, bpy::no_init);
+    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>).staticmethod("get_model_metadata")
+     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>).staticmethod("get_input_metadata")
+     .def("__init__", bpy::make_constructor(&detail::create_kind_by_model<Registrar, T, NotFound>))
+     .def("get_model", &detail::get_model<T>);
+
+    bind_typed_entity_vector<T>(container_name);
+    bind_factory_and_registrar<T, Factory, Registrar>(factory_name, registrar_name);
+
+    return c;
+}
