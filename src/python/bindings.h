@@ -19,6 +19,7 @@ void bind_bsdf();
 void bind_bssrdf();
 void bind_edf();
 void bind_volume();
+void bind_shader_compiler();
 void bind_surface_shader();
 void bind_material();
 void bind_light();

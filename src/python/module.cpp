@@ -31,6 +31,7 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_bssrdf();
     bind_edf();
     bind_volume();
+    bind_shader_compiler();
     bind_surface_shader();
     bind_material();
     bind_light();
