@@ -20,6 +20,7 @@ void bind_bssrdf();
 void bind_edf();
 void bind_volume();
 void bind_shader_compiler();
+void bind_shader_query();
 void bind_surface_shader();
 void bind_material();
 void bind_light();

@@ -107,13 +107,7 @@ namespace bindmeshobject
     bpy::list read_mesh_objects(const bpy::list& search_paths, const bpy::object& base_object_name, const bpy::dict& params)
     {
         foundation::SearchPaths paths;
-        for (bpy::ssize_t i = 0, e = bpy::len(search_paths); i < e; ++i)
-        {
-            const bpy::object item = search_paths[i];
-            if (!PyUnicode_Check(item.ptr()))
-                raise_python_error(PyExc_TypeError, "Incompatible type. Only strings.");
-            paths.push_back_explicit_path(extract_text(item, "search_paths").c_str());
-        }
+        append_explicit_paths(paths, search_paths, "Incompatible type. Only strings.");
 
         const std::string base_name = extract_text(base_object_name, "base_object_name");
         const renderer::ParamArray mesh_params = bpy_dict_to_param_array(params);

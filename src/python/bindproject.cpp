@@ -152,13 +152,7 @@ namespace bindproject
     {
         foundation::SearchPaths& search_paths = project.search_paths();
         search_paths.clear_explicit_paths();
-        for (bpy::ssize_t i = 0, e = bpy::len(paths); i < e; ++i)
-        {
-            const bpy::object item = paths[i];
-            if (!PyUnicode_Check(item.ptr()))
-                raise_python_error(PyExc_TypeError, "Incompatible type. Only strings accepted.");
-            search_paths.push_back_explicit_path(extract_text(item, "paths").c_str());
-        }
+        append_explicit_paths(search_paths, paths, "Incompatible type. Only strings accepted.");
     }
 
     std::string project_qualify_path(Project& project, const bpy::object& filepath)

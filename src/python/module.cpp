@@ -32,6 +32,7 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_edf();
     bind_volume();
     bind_shader_compiler();
+    bind_shader_query();
     bind_surface_shader();
     bind_material();
     bind_light();
