@@ -27,6 +27,8 @@ void bind_light();
 void bind_object();
 void bind_mesh_object();
 void bind_assembly();
+void bind_camera();
+void bind_environment();
 void bind_scene();
 void bind_post_processing_stage();
 void bind_project();

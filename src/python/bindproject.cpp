@@ -9,6 +9,8 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/camera/camerafactoryregistrar.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 #include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -256,7 +258,9 @@ void bind_project()
         .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::return_internal_reference<>())
         .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::return_internal_reference<>())
         .def("get_bssrdf_factory_registrar", &project_registrar<renderer::BSSRDF>, bpy::return_internal_reference<>())
+        .def("get_camera_factory_registrar", &project_registrar<renderer::Camera>, bpy::return_internal_reference<>())
         .def("get_edf_factory_registrar", &project_registrar<renderer::EDF>, bpy::return_internal_reference<>())
+        .def("get_environment_edf_factory_registrar", &project_registrar<renderer::EnvironmentEDF>, bpy::return_internal_reference<>())
         .def("get_light_factory_registrar", &project_registrar<renderer::Light>, bpy::return_internal_reference<>())
         .def("get_material_factory_registrar", &project_registrar<renderer::Material>, bpy::return_internal_reference<>())
         .def("get_object_factory_registrar", &project_registrar<renderer::Object>, bpy::return_internal_reference<>())

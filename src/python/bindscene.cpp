@@ -2,6 +2,7 @@
 #include "python/bindings.h"
 
 #include "renderer/modeling/scene/basegroup.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 
 #include "foundation/math/aabb.h"
@@ -26,5 +27,7 @@ void bind_scene()
     bpy::class_<Scene, Handle<Scene>, bpy::bases<renderer::Entity, renderer::BaseGroup>, boost::noncopyable>("Scene", bpy::no_init)
         .def("__init__", bpy::make_constructor(&bindscene::create_scene))
         .def("get_uid", &bindscene::get_uid)
+        .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>)
+        .def("environment_edfs", &detail::owned_container<Scene, renderer::EnvironmentEDFContainer, &Scene::environment_edfs>)
         .def("compute_bbox", &Scene::compute_bbox);
 }

@@ -39,6 +39,8 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_object();
     bind_mesh_object();
     bind_assembly();
+    bind_camera();
+    bind_environment();
     bind_scene();
     bind_post_processing_stage();
     bind_project();

@@ -9,6 +9,8 @@ KINDS = [
     (lwr.Material, "generic_material", lwr.MaterialContainer, "Material model not found"),
     (lwr.SurfaceShader, "physical_surface_shader", lwr.SurfaceShaderContainer, "SurfaceShader model not found"),
     (lwr.Light, "point_light", lwr.LightContainer, "Light model not found"),
+    (lwr.Camera, "pinhole_camera", lwr.CameraContainer, "Camera model not found"),
+    (lwr.EnvironmentEDF, "constant_environment_edf", lwr.EnvironmentEDFContainer, "EnvironmentEDF model not found"),
     (lwr.BSSRDF, None, lwr.BSSRDFContainer, "BSSRDF model not found"),
     (lwr.Volume, None, lwr.VolumeContainer, "Volume model not found"),
     (lwr.PostProcessingStage, None, lwr.PostProcessingStageContainer, "Post Processing Stage model not found"),
@@ -62,6 +64,13 @@ class TestModelKinds(unittest.TestCase):
         self.assertEqual(a.materials()[0].get_parameters(), {"bsdf": "b"})
         with self.assertRaises(TypeError):
             a.bsdfs().insert(lwr.EDF("diffuse_edf", "e", {}))
+
+    def test_scene_containers_hold_their_kinds(self):
+        scene = lwr.Scene()
+        scene.cameras().insert(lwr.Camera("pinhole_camera", "c", {}))
+        scene.environment_edfs().insert(lwr.EnvironmentEDF("constant_environment_edf", "e", {}))
+        self.assertEqual(scene.cameras()[0].get_model(), "pinhole_camera")
+        self.assertEqual(scene.environment_edfs()[0].get_name(), "e")
 
 
 if __name__ == "__main__":
