@@ -1,14 +1,10 @@
 #include "python/bindings.h"
-#include "python/dict2dict.h"
 #include "python/pythoncommon.h"
 
 #include "renderer/modeling/project/eventcounters.h"
 #include "renderer/utility/oiiomaketexture.h"
 
 #include "foundation/utility/api/apistring.h"
-#include "foundation/utility/dictionary.h"
-
-#include "renderer/utility/paramarray.h"
 
 #include <cstdint>
 
@@ -40,29 +36,6 @@ namespace bindutility
         if (!renderer::oiio_make_texture(in.c_str(), out.c_str(), colorspace.c_str(), depth.c_str(), error_msg))
             raise_python_error(PyExc_RuntimeError, error_msg.c_str());
     }
-
-    // The stored texts of a converted dict, nested dicts included.
-    bpy::dict texts_of(const foundation::Dictionary& dictionary)
-    {
-        bpy::dict result;
-        for (const auto& entry : dictionary.strings())
-            result[bpy::str(entry.key())] = bpy::str(entry.value());
-        for (const auto& entry : dictionary.dictionaries())
-            result[bpy::str(entry.key())] = texts_of(entry.value());
-        return result;
-    }
-
-    // Until entities carry parameter sets into Python, these let scripts see the
-    // conversion both ways.
-    bpy::dict dict_to_texts(const bpy::dict& d)
-    {
-        return texts_of(bpy_dict_to_dictionary(d));
-    }
-
-    bpy::dict dict_round_trip(const bpy::dict& d)
-    {
-        return param_array_to_bpy_dict(bpy_dict_to_param_array(d));
-    }
 }
 
 void bind_utility()
@@ -80,7 +53,4 @@ void bind_utility()
         .def("has_errors", &EventCounters::has_errors);
 
     bpy::def("oiio_make_texture", &bindutility::oiio_make_texture);
-
-    bpy::def("_dict_to_texts", &bindutility::dict_to_texts);
-    bpy::def("_dict_round_trip", &bindutility::dict_round_trip);
 }

@@ -26,6 +26,24 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_matrix();
     bind_transform();
     bind_fresnel();
+    bind_entity();
+    bind_bsdf();
+    bind_bssrdf();
+    bind_edf();
+    bind_volume();
+    bind_shader_compiler();
+    bind_shader_query();
+    bind_surface_shader();
+    bind_material();
+    bind_light();
+    bind_object();
+    bind_mesh_object();
+    bind_assembly();
+    bind_camera();
+    bind_environment();
+    bind_scene();
+    bind_post_processing_stage();
+    bind_project();
 }
 
 BOOST_PYTHON_MODULE(_lanterrowpython)

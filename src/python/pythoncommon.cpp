@@ -1,5 +1,7 @@
 #include "python/pythoncommon.h"
 
+#include "foundation/utility/searchpaths.h"
+
 #include <locale>
 #include <sstream>
 
@@ -82,4 +84,15 @@ std::string values_to_text(const std::size_t* values, const std::size_t count)
 std::string number_to_text(const double value)
 {
     return write_values(&value, 1);
+}
+
+void append_explicit_paths(foundation::SearchPaths& search_paths, const bpy::list& items, const char* refusal)
+{
+    for (bpy::ssize_t i = 0, e = bpy::len(items); i < e; ++i)
+    {
+        const bpy::object item = items[i];
+        if (!PyUnicode_Check(item.ptr()))
+            raise_python_error(PyExc_TypeError, refusal);
+        search_paths.push_back_explicit_path(extract_text(item, "search_paths").c_str());
+    }
 }

@@ -10,6 +10,8 @@
 
 namespace bpy = boost::python;
 
+namespace foundation { class SearchPaths; }
+
 // Sets a Python exception of the given type and leaves the bound function.
 [[noreturn]] void raise_python_error(PyObject* type, const char* message);
 
@@ -26,3 +28,8 @@ std::string values_to_text(const std::size_t* values, const std::size_t count);
 
 // A default output stream's form of one floating-point number.
 std::string number_to_text(const double value);
+
+// Appends each item of a list of str as an explicit search path, in order; the first
+// item that is not a str raises a TypeError with the given message, the items before it
+// staying appended.
+void append_explicit_paths(foundation::SearchPaths& search_paths, const bpy::list& items, const char* refusal);

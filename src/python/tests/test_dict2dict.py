@@ -5,34 +5,32 @@ import lanterrow as lwr
 
 
 def round_trip(d):
-    """Python dict -> parameter set -> Python dict, through a parameter-taking binding."""
-    return lwr._lanterrowpython._dict_round_trip(d)
+    """Python dict -> an entity's parameter set -> Python dict."""
+    return lwr.Assembly("a", d).get_parameters()
 
 
-def stored(d):
-    """The parameter set's own texts for a Python dict."""
-    return lwr._lanterrowpython._dict_to_texts(d)
+stored = round_trip
 
 
 class TestDictionaryConversion(unittest.TestCase):
     def test_stored_texts(self):
+        # Each value is stored as text and read back as the most specific value it spells.
         cases = [
             ({"a": "text"}, {"a": "text"}),
             ({"a": "nul\0cut"}, {"a": "nul"}),
-            ({"a": True}, {"a": "true"}),
-            ({"a": False}, {"a": "false"}),
-            ({"a": 1}, {"a": "1"}),
-            ({"a": -(2 ** 40)}, {"a": "-1099511627776"}),
-            ({"a": 1.0}, {"a": "1"}),
-            ({"a": 3.14159265}, {"a": "3.14159"}),
-            ({"a": 0.00001}, {"a": "1e-05"}),
-            ({"a": 1250000.0}, {"a": "1.25e+06"}),
-            ({"a": lwr.Vector3f(1, 2, 3)}, {"a": "1 2 3"}),
-            ({"a": lwr.Vector2i(4, 5)}, {"a": "4 5"}),
-            ({"a": lwr.Vector2d(0.5, 2)}, {"a": "0.5 2"}),
-            ({"a": lwr.LogMessageCategory.Error}, {"a": "3"}),
+            ({"a": True}, {"a": True}),
+            ({"a": False}, {"a": False}),
+            ({"a": 1}, {"a": 1}),
+            ({"a": -(2 ** 40)}, {"a": -1099511627776}),
+            ({"a": 3.14159265}, {"a": 3.14159}),
+            ({"a": 0.00001}, {"a": 1e-05}),
+            ({"a": 1234567.0}, {"a": 1.23457e+06}),
+            ({"a": lwr.Vector3f(1, 2, 3)}, {"a": lwr.Vector3d(1, 2, 3)}),
+            ({"a": lwr.Vector2i(4, 5)}, {"a": lwr.Vector2d(4, 5)}),
+            ({"a": lwr.Vector2d(0.5, 2)}, {"a": lwr.Vector2d(0.5, 2)}),
+            ({"a": lwr.LogMessageCategory.Error}, {"a": 3}),
             ({"a": "été"}, {"a": "été"}),
-            ({"a": {"b": lwr.Vector3d(1, 2, 3)}}, {"a": {"b": "1 2 3"}}),
+            ({"a": {"b": lwr.Vector3d(1, 2, 3)}}, {"a": {"b": lwr.Vector3d(1, 2, 3)}}),
         ]
         for d, expected in cases:
             with self.subTest(d=d):
@@ -90,7 +88,7 @@ class TestDictionaryConversion(unittest.TestCase):
                 self.assertEqual(str(raised.exception), "Incompatible key type. Only strings accepted.")
 
     def test_integer_beyond_64_bits_overflows(self):
-        self.assertEqual(stored({"a": 2 ** 40}), {"a": "1099511627776"})
+        self.assertEqual(stored({"a": 2 ** 40}), {"a": 1099511627776})
         with self.assertRaises(OverflowError):
             stored({"a": 2 ** 64})
 

@@ -1,4 +1,5 @@
 #include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
 
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
@@ -7,14 +8,47 @@
 
 #include <OpenImageIO/ustring.h>
 
+#include <atomic>
 #include <cassert>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace foundation;
 
 namespace renderer
 {
+
+namespace
+{
+    // The entities constructed since tracking began, with their uids.
+    struct LiveEntities
+    {
+        std::atomic<bool>                                   m_enabled{false};
+        std::mutex                                          m_mutex;
+        std::unordered_map<const Entity*, UniqueID>         m_uids;
+    };
+
+    LiveEntities& live_entities()
+    {
+        static LiveEntities live;
+        return live;
+    }
+}
+
+void enable_entity_lifetime_tracking()
+{
+    live_entities().m_enabled = true;
+}
+
+bool is_entity_alive(const Entity* entity, const UniqueID uid)
+{
+    LiveEntities& live = live_entities();
+    std::lock_guard<std::mutex> lock(live.m_mutex);
+    const auto i = live.m_uids.find(entity);
+    return i != live.m_uids.end() && i->second == uid;
+}
 
 struct Entity::Impl
 {
@@ -43,10 +77,23 @@ Entity::Entity(const UniqueID class_uid, Entity* parent, const ParamArray& param
   , m_parent(parent)
   , m_params(params)
 {
+    LiveEntities& live = live_entities();
+    if (live.m_enabled)
+    {
+        std::lock_guard<std::mutex> lock(live.m_mutex);
+        live.m_uids[this] = get_uid();
+    }
 }
 
 Entity::~Entity()
 {
+    LiveEntities& live = live_entities();
+    if (live.m_enabled)
+    {
+        std::lock_guard<std::mutex> lock(live.m_mutex);
+        live.m_uids.erase(this);
+    }
+
     delete impl;
 }
 

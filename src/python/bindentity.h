@@ -1,0 +1,363 @@
+#pragma once
+
+// What every entity kind's binding shares: the typed container classes over Handle
+// holders, the conversion of a Python object into the entity it owns, and the
+// create-by-model family over a kind's registrar.
+
+#include "python/dict2dict.h"
+#include "python/entityhandle.h"
+#include "python/pythoncommon.h"
+
+#include "renderer/modeling/entity/entitymap.h"
+#include "renderer/modeling/entity/entityvector.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace detail
+{
+    // The entity owned by obj, moved out of it, when obj is an owning object of T's class
+    // or of one of the classes Derived; obj is empty afterwards. Anything else raises the
+    // argument-mismatch TypeError and changes nothing.
+    template <typename T>
+    bool try_take(const bpy::object&, foundation::auto_release_ptr<T>&)
+    {
+        return false;
+    }
+
+    template <typename T, typename D, typename... Rest>
+    bool try_take(const bpy::object& obj, foundation::auto_release_ptr<T>& result)
+    {
+        bpy::extract<Handle<D>&> handle(obj);
+        if (handle.check() && handle().is_owning())
+        {
+            result.reset(handle().take().release());
+            return true;
+        }
+        return try_take<T, Rest...>(obj, result);
+    }
+
+    template <typename T, typename... Derived>
+    foundation::auto_release_ptr<T> take_entity(const bpy::object& obj, const char* parameter)
+    {
+        foundation::auto_release_ptr<T> result;
+        if (!try_take<T, T, Derived...>(obj, result))
+        {
+            PyErr_Format(
+                PyExc_TypeError,
+                "%s must be an owning entity object, not %.100s",
+                parameter,
+                Py_TYPE(obj.ptr())->tp_name);
+            bpy::throw_error_already_set();
+        }
+        return result;
+    }
+
+    template <typename T>
+    bpy::object owning_object(foundation::auto_release_ptr<T> entity)
+    {
+        if (entity.get() == nullptr)
+            return bpy::object();
+        return bpy::object(Handle<T>::owning(std::move(entity)));
+    }
+
+    template <typename T>
+    bpy::object reference_object(T* entity)
+    {
+        if (entity == nullptr)
+            return bpy::object();
+        return bpy::object(Handle<T>::reference(entity));
+    }
+
+    // The container of an owner entity, as a reference bounded by the owner's life.
+    template <typename Owner, typename Container, Container& (Owner::*Accessor)() const>
+    Handle<Container> owned_container(Owner& owner)
+    {
+        return Handle<Container>::reference(&(owner.*Accessor)(), &owner);
+    }
+
+    template <typename Container, typename T>
+    void check_name_is_free(Container& container, T& entity)
+    {
+        if (container.get_by_name(entity.get_name()) != nullptr)
+            throw foundation::Exception(foundation::format("Entity {0} already exists", entity.get_name()).c_str());
+    }
+
+    template <typename T>
+    Handle<renderer::TypedEntityVector<T>> new_vector()
+    {
+        return Handle<renderer::TypedEntityVector<T>>::owning(std::make_unique<renderer::TypedEntityVector<T>>());
+    }
+
+    template <typename T>
+    Handle<renderer::TypedEntityMap<T>> new_map()
+    {
+        return Handle<renderer::TypedEntityMap<T>>::owning(std::make_unique<renderer::TypedEntityMap<T>>());
+    }
+
+    template <typename T>
+    bpy::object typed_entity_vector_get_item(renderer::TypedEntityVector<T>& vec, const std::int32_t index)
+    {
+        const std::int64_t n = static_cast<std::int64_t>(vec.size());
+        const std::int64_t i = index < 0 ? n + index : index;
+        if (i < 0 || i >= n)
+            raise_python_error(PyExc_IndexError, "Invalid index in lanterrow.EntityVector");
+        return reference_object(vec.get_by_index(static_cast<std::size_t>(i)));
+    }
+
+    template <typename T, typename... Derived>
+    std::size_t typed_entity_vector_insert(renderer::TypedEntityVector<T>& vec, const bpy::object& obj)
+    {
+        foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
+        check_name_is_free(vec, *entity);
+        return vec.insert(std::move(entity));
+    }
+
+    // An entity that the container does not hold gives None.
+    template <typename T>
+    bpy::object typed_entity_vector_remove(renderer::TypedEntityVector<T>& vec, T& entity)
+    {
+        if (vec.get_by_uid(entity.get_uid()) != &entity)
+            return bpy::object();
+        return owning_object(vec.remove(const_cast<T*>(&entity)));
+    }
+
+    template <typename T>
+    bpy::object typed_entity_vector_get_iter(renderer::TypedEntityVector<T>& vec)
+    {
+        bpy::list items;
+        for (std::size_t i = 0, e = vec.size(); i < e; ++i)
+            items.append(reference_object(vec.get_by_index(i)));
+        return items.attr("__iter__")();
+    }
+
+    template <typename T>
+    bpy::object typed_entity_map_get_item(renderer::TypedEntityMap<T>& map, const bpy::object& name)
+    {
+        return reference_object(map.get_by_name(extract_text(name, "name").c_str()));
+    }
+
+    template <typename T, typename... Derived>
+    void typed_entity_map_insert(renderer::TypedEntityMap<T>& map, const bpy::object& obj)
+    {
+        foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
+        check_name_is_free(map, *entity);
+        map.insert(std::move(entity));
+    }
+
+    // A uid that the map does not hold gives None.
+    template <typename T>
+    bpy::object typed_entity_map_remove_by_uid(renderer::TypedEntityMap<T>& map, const foundation::UniqueID uid)
+    {
+        if (map.get_by_uid(uid) == nullptr)
+            return bpy::object();
+        return owning_object(map.remove(uid));
+    }
+
+    template <typename T>
+    bpy::object typed_entity_map_remove(renderer::TypedEntityMap<T>& map, T& entity)
+    {
+        if (map.get_by_uid(entity.get_uid()) != &entity)
+            return bpy::object();
+        return typed_entity_map_remove_by_uid(map, entity.get_uid());
+    }
+
+    template <typename T>
+    bpy::object typed_entity_map_get_iter(renderer::TypedEntityMap<T>& map)
+    {
+        bpy::dict items;
+        for (auto i = map.begin(), e = map.end(); i != e; ++i)
+            items[bpy::str(i->get_name())] = reference_object(const_cast<T*>(&*i));
+        return items.attr("__iter__")();
+    }
+
+    template <typename T>
+    bpy::list typed_entity_map_get_keys(renderer::TypedEntityMap<T>& map)
+    {
+        bpy::list keys;
+        for (auto i = map.begin(), e = map.end(); i != e; ++i)
+            keys.append(bpy::str(i->get_name()));
+        return keys;
+    }
+
+    template <typename T>
+    bpy::list typed_entity_map_get_values(renderer::TypedEntityMap<T>& map)
+    {
+        bpy::list values;
+        for (auto i = map.begin(), e = map.end(); i != e; ++i)
+            values.append(reference_object(const_cast<T*>(&*i)));
+        return values;
+    }
+
+    template <typename Container>
+    bpy::object get_by_name(Container& container, const bpy::object& name)
+    {
+        return reference_object(container.get_by_name(extract_text(name, "name").c_str()));
+    }
+
+    template <typename Container>
+    bpy::object get_by_uid(Container& container, const foundation::UniqueID uid)
+    {
+        return reference_object(container.get_by_uid(uid));
+    }
+
+    // Create by model over a kind's registrar of built-in models.
+    template <typename Registrar>
+    bpy::dict get_entity_model_metadata()
+    {
+        const foundation::SearchPaths search_paths;
+        const Registrar registrar(search_paths);
+        bpy::dict result;
+        const auto factories = registrar.get_factories();
+        for (std::size_t i = 0; i < factories.size(); ++i)
+            result[bpy::str(factories[i]->get_model())] = dictionary_to_bpy_dict(factories[i]->get_model_metadata());
+        return result;
+    }
+
+    template <typename Registrar>
+    bpy::dict get_entity_input_metadata()
+    {
+        const foundation::SearchPaths search_paths;
+        const Registrar registrar(search_paths);
+        bpy::dict result;
+        const auto factories = registrar.get_factories();
+        for (std::size_t i = 0; i < factories.size(); ++i)
+            result[bpy::str(factories[i]->get_model())] = dictionary_array_to_bpy_dict(factories[i]->get_input_metadata(), "name");
+        return result;
+    }
+
+    // Runs make(factory) with the factory of the model in a registrar of built-in models,
+    // or raises RuntimeError with not_found before anything else is converted.
+    template <typename Registrar, typename T, typename Make>
+    Handle<T> create_by_model(const bpy::object& model, const char* not_found, const Make& make)
+    {
+        const std::string model_name = extract_text(model, "model");
+        const foundation::SearchPaths search_paths;
+        const Registrar registrar(search_paths);
+        const auto* factory = registrar.lookup(model_name.c_str());
+        if (factory == nullptr)
+            raise_python_error(PyExc_RuntimeError, not_found);
+        return Handle<T>::owning(make(*factory));
+    }
+
+    // The same for the kinds whose factories take a name and parameters.
+    template <typename Registrar, typename T>
+    Handle<T> create_named_by_model(
+        const bpy::object&  model,
+        const bpy::object&  name,
+        const bpy::dict&    params,
+        const char*         not_found)
+    {
+        return create_by_model<Registrar, T>(
+            model,
+            not_found,
+            [&](const auto& factory)
+            {
+                const std::string entity_name = extract_text(name, "name");
+                return factory.create(entity_name.c_str(), bpy_dict_to_param_array(params));
+            });
+    }
+
+    // A factory or registrar reached from Python: a plain reference.
+    template <typename Factory, typename Registrar>
+    Factory* registrar_lookup(Registrar& registrar, const bpy::object& model)
+    {
+        return const_cast<Factory*>(registrar.lookup(extract_text(model, "model").c_str()));
+    }
+
+    // The name/params factories of most kinds.
+    template <typename T, typename Factory>
+    bpy::object factory_create(Factory& factory, const bpy::object& name, const bpy::dict& params)
+    {
+        const std::string entity_name = extract_text(name, "name");
+        return owning_object<T>(factory.create(entity_name.c_str(), bpy_dict_to_param_array(params)));
+    }
+}
+
+template <typename T, typename... Derived>
+void bind_typed_entity_vector(const char* name)
+{
+    using Container = renderer::TypedEntityVector<T>;
+
+    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityVector>, boost::noncopyable>(name, bpy::no_init)
+        .def("__init__", bpy::make_constructor(&detail::new_vector<T>))
+        .def("__getitem__", &detail::typed_entity_vector_get_item<T>)
+        .def("get_by_uid", &detail::get_by_uid<Container>)
+        .def("get_by_name", &detail::get_by_name<Container>)
+        .def("insert", &detail::typed_entity_vector_insert<T, Derived...>)
+        .def("remove", &detail::typed_entity_vector_remove<T>)
+        .def("__iter__", &detail::typed_entity_vector_get_iter<T>);
+}
+
+template <typename T, typename... Derived>
+void bind_typed_entity_map(const char* name)
+{
+    using Container = renderer::TypedEntityMap<T>;
+
+    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityMap>, boost::noncopyable>(name, bpy::no_init)
+        .def("__init__", bpy::make_constructor(&detail::new_map<T>))
+        .def("__getitem__", &detail::typed_entity_map_get_item<T>)
+        .def("get_by_uid", &detail::get_by_uid<Container>)
+        .def("get_by_name", &detail::get_by_name<Container>)
+        .def("insert", &detail::typed_entity_map_insert<T, Derived...>)
+        .def("remove", &detail::typed_entity_map_remove<T>)
+        .def("remove_by_uid", &detail::typed_entity_map_remove_by_uid<T>)
+        .def("__iter__", &detail::typed_entity_map_get_iter<T>)
+        .def("keys", &detail::typed_entity_map_get_keys<T>)
+        .def("values", &detail::typed_entity_map_get_values<T>);
+}
+
+// The factory class with create, and the registrar class with lookup, of a kind whose
+// factories take a name and parameters.
+template <typename T, typename Factory, typename Registrar>
+void bind_factory_and_registrar(const char* factory_name, const char* registrar_name)
+{
+    bpy::class_<Factory, boost::noncopyable>(factory_name, bpy::no_init)
+        .def("create", &detail::factory_create<T, Factory>);
+
+    bpy::class_<Registrar, boost::noncopyable>(registrar_name, bpy::no_init)
+        .def("lookup", &detail::registrar_lookup<Factory, Registrar>, bpy::return_internal_reference<>());
+}
+
+namespace detail
+{
+    template <typename Registrar, typename T, const char* NotFound>
+    Handle<T> create_kind_by_model(const bpy::object& model, const bpy::object& name, const bpy::dict& params)
+    {
+        return create_named_by_model<Registrar, T>(model, name, params, NotFound);
+    }
+
+    template <typename T>
+    const char* get_model(T& entity)
+    {
+        return entity.get_model();
+    }
+}
+
+// A model-based kind whose factories take a name and parameters: its entity class with
+// the static metadata methods, the constructor by model and get_model, returned for the
+// kind's own methods; then its container, factory and registrar classes.
+template <typename T, typename Base, typename Factory, typename Registrar, const char* NotFound>
+bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_kind(
+    const char*     name,
+    const char*     container_name,
+    const char*     factory_name,
+    const char*     registrar_name)
+{
+    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, bpy::no_init);
+    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>).staticmethod("get_model_metadata")
+     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>).staticmethod("get_input_metadata")
+     .def("__init__", bpy::make_constructor(&detail::create_kind_by_model<Registrar, T, NotFound>))
+     .def("get_model", &detail::get_model<T>);
+
+    bind_typed_entity_vector<T>(container_name);
+    bind_factory_and_registrar<T, Factory, Registrar>(factory_name, registrar_name);
+
+    return c;
+}

@@ -1,0 +1,22 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/postprocessingstage/ipostprocessingstagefactory.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
+
+namespace bindpostprocessingstage
+{
+    constexpr char not_found[] = "Post Processing Stage model not found";
+}
+
+void bind_post_processing_stage()
+{
+    bind_model_kind<
+        renderer::PostProcessingStage,
+        renderer::ConnectableEntity,
+        renderer::IPostProcessingStageFactory,
+        renderer::PostProcessingStageFactoryRegistrar,
+        bindpostprocessingstage::not_found>(
+        "PostProcessingStage", "PostProcessingStageContainer", "IPostProcessingStageFactory", "PostProcessingStageFactoryRegistrar");
+}

@@ -1,0 +1,302 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
+#include "renderer/modeling/project/projectfilewriter.h"
+#include "renderer/modeling/scene/assemblyfactoryregistrar.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/camera/camerafactoryregistrar.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
+#include "renderer/modeling/edf/edffactoryregistrar.h"
+#include "renderer/modeling/light/lightfactoryregistrar.h"
+#include "renderer/modeling/material/materialfactoryregistrar.h"
+#include "renderer/modeling/object/objectfactoryregistrar.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
+#include "renderer/modeling/surfaceshader/surfaceshaderfactoryregistrar.h"
+#include "renderer/modeling/volume/volumefactoryregistrar.h"
+
+#include "foundation/utility/searchpaths.h"
+
+#include <climits>
+
+namespace bindproject
+{
+    using renderer::Configuration;
+    using renderer::Project;
+
+    Handle<Configuration> create_config(const bpy::object& name)
+    {
+        return Handle<Configuration>::owning(renderer::ConfigurationFactory::create(extract_text(name, "name").c_str()));
+    }
+
+    Handle<Configuration> create_config_with_params(const bpy::object& name, const bpy::dict& params)
+    {
+        const std::string config_name = extract_text(name, "name");
+        return Handle<Configuration>::owning(
+            renderer::ConfigurationFactory::create(config_name.c_str(), bpy_dict_to_param_array(params)));
+    }
+
+    Handle<Configuration> create_base_final()
+    {
+        return Handle<Configuration>::owning(renderer::BaseConfigurationFactory::create_base_final());
+    }
+
+    Handle<Configuration> create_base_interactive()
+    {
+        return Handle<Configuration>::owning(renderer::BaseConfigurationFactory::create_base_interactive());
+    }
+
+    // The configuration keeps a plain pointer: the script keeps the base alive.
+    void config_set_base(Configuration& config, const bpy::object& base)
+    {
+        if (base.is_none())
+        {
+            config.set_base(nullptr);
+            return;
+        }
+        bpy::extract<Configuration&> extracted(base);
+        if (!extracted.check())
+            raise_python_error(PyExc_TypeError, "base must be a Configuration or None");
+        config.set_base(&extracted());
+    }
+
+    bpy::object config_get_base(Configuration& config)
+    {
+        return detail::reference_object(const_cast<Configuration*>(config.get_base()));
+    }
+
+    bpy::dict config_get_inherited_parameters(Configuration& config)
+    {
+        return param_array_to_bpy_dict(config.get_inherited_parameters());
+    }
+
+    std::string config_value_text(const bpy::object& value)
+    {
+        PyObject* object = value.ptr();
+
+        if (PyUnicode_Check(object))
+            return extract_text(value, "value");
+
+        if (PyBool_Check(object))
+            return object == Py_True ? "true" : "false";
+
+        if (PyLong_Check(object))
+        {
+            const long n = PyLong_AsLong(object);
+            if (n == -1 && PyErr_Occurred())
+                bpy::throw_error_already_set();
+            if (n < INT_MIN || n > INT_MAX)
+                raise_python_error(PyExc_OverflowError, "value does not fit a 32-bit signed integer");
+            return std::to_string(n);
+        }
+
+        if (PyFloat_Check(object))
+            return number_to_text(PyFloat_AsDouble(object));
+
+        raise_python_error(PyExc_TypeError, "Unsupported value type.");
+    }
+
+    void config_insert_path(Configuration& config, const bpy::object& path, const bpy::object& value)
+    {
+        const std::string path_text = extract_text(path, "path");
+        const std::string value_text = config_value_text(value);
+        config.get_parameters().insert_path(path_text.c_str(), value_text);
+    }
+
+    void config_remove_path(Configuration& config, const bpy::object& path)
+    {
+        config.get_parameters().remove_path(extract_text(path, "path").c_str());
+    }
+
+    bpy::dict config_get_metadata()
+    {
+        return dictionary_to_bpy_dict(Configuration::get_metadata());
+    }
+
+    Handle<Project> create_project(const bpy::object& name)
+    {
+        return Handle<Project>::owning(renderer::ProjectFactory::create(extract_text(name, "name").c_str()));
+    }
+
+    // A registrar lives with its project.
+    template <typename T>
+    auto* project_registrar(Project& project)
+    {
+        using Registrar = typename std::decay<decltype(project.get_factory_registrar<T>())>::type;
+        return const_cast<Registrar*>(&project.get_factory_registrar<T>());
+    }
+
+    void project_set_path(Project& project, const bpy::object& path)
+    {
+        project.set_path(extract_text(path, "path").c_str());
+    }
+
+    bpy::object project_get_path(Project& project)
+    {
+        return project.has_path() ? bpy::object(bpy::str(project.get_path())) : bpy::object();
+    }
+
+    bpy::list project_get_search_paths(Project& project)
+    {
+        const foundation::SearchPaths& paths = project.search_paths();
+        bpy::list result;
+        for (std::size_t i = 0, e = paths.get_explicit_path_count(); i < e; ++i)
+            result.append(bpy::str(paths.get_explicit_path(i)));
+        return result;
+    }
+
+    void project_set_search_paths(Project& project, const bpy::list& paths)
+    {
+        foundation::SearchPaths& search_paths = project.search_paths();
+        search_paths.clear_explicit_paths();
+        append_explicit_paths(search_paths, paths, "Incompatible type. Only strings accepted.");
+    }
+
+    std::string project_qualify_path(Project& project, const bpy::object& filepath)
+    {
+        return project.search_paths().qualify(extract_text(filepath, "filepath").c_str()).c_str();
+    }
+
+    void project_set_scene(Project& project, const bpy::object& scene)
+    {
+        project.set_scene(detail::take_entity<renderer::Scene>(scene, "scene"));
+    }
+
+    bpy::object project_get_scene(Project& project)
+    {
+        return detail::reference_object(project.get_scene());
+    }
+
+    Handle<renderer::ConfigurationContainer> project_configurations(Project& project)
+    {
+        return Handle<renderer::ConfigurationContainer>::reference(&project.configurations(), &project);
+    }
+
+    // A schema path of None is no schema.
+    bpy::object read_project_with_options(
+        renderer::ProjectFileReader&                reader,
+        const bpy::object&                          project_path,
+        const bpy::object&                          schema_path,
+        const renderer::ProjectFileReader::Options  options)
+    {
+        const std::string path = extract_text(project_path, "project_path");
+        const std::string schema = schema_path.is_none() ? std::string() : extract_text(schema_path, "schema_path");
+        return detail::owning_object(
+            reader.read(path.c_str(), schema_path.is_none() ? nullptr : schema.c_str(), options));
+    }
+
+    bpy::object read_project(
+        renderer::ProjectFileReader&    reader,
+        const bpy::object&              project_path,
+        const bpy::object&              schema_path)
+    {
+        return read_project_with_options(reader, project_path, schema_path, renderer::ProjectFileReader::Defaults);
+    }
+
+    bpy::object load_builtin(renderer::ProjectFileReader& reader, const bpy::object& name)
+    {
+        return detail::owning_object(reader.load_builtin(extract_text(name, "name").c_str()));
+    }
+
+    bool write_project_with_comments(
+        renderer::ProjectFileWriter&    writer,
+        Project&                        project,
+        const bpy::object&              path,
+        const int                       options,
+        const bpy::object&              extra_comments)
+    {
+        const std::string file_path = extract_text(path, "path");
+        const std::string comments = extra_comments.is_none() ? std::string() : extract_text(extra_comments, "extra_comments");
+        return writer.write(project, file_path.c_str(), options, extra_comments.is_none() ? nullptr : comments.c_str());
+    }
+
+    bool write_project_with_options(
+        renderer::ProjectFileWriter&    writer,
+        Project&                        project,
+        const bpy::object&              path,
+        const int                       options)
+    {
+        return write_project_with_comments(writer, project, path, options, bpy::object());
+    }
+
+    bool write_project(renderer::ProjectFileWriter& writer, Project& project, const bpy::object& path)
+    {
+        return write_project_with_comments(writer, project, path, 0, bpy::object());
+    }
+}
+
+void bind_project()
+{
+    using namespace bindproject;
+    using renderer::Entity;
+    using renderer::ProjectFileReader;
+    using renderer::ProjectFileWriter;
+
+    bpy::class_<Configuration, Handle<Configuration>, bpy::bases<Entity>, boost::noncopyable>("Configuration", bpy::no_init)
+        .def("create_base_final", &create_base_final).staticmethod("create_base_final")
+        .def("create_base_interactive", &create_base_interactive).staticmethod("create_base_interactive")
+        .def("__init__", bpy::make_constructor(&create_config))
+        .def("__init__", bpy::make_constructor(&create_config_with_params))
+        .def("set_base", &config_set_base)
+        .def("get_base", &config_get_base)
+        .def("get_inherited_parameters", &config_get_inherited_parameters)
+        .def("insert_path", &config_insert_path)
+        .def("remove_path", &config_remove_path)
+        .def("get_metadata", &config_get_metadata).staticmethod("get_metadata");
+
+    bind_typed_entity_map<Configuration>("ConfigurationContainer");
+
+    bpy::class_<Project, Handle<Project>, bpy::bases<Entity>, boost::noncopyable>("Project", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_project))
+        .def("add_default_configurations", &Project::add_default_configurations)
+        .def("configurations", &project_configurations)
+        .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::return_internal_reference<>())
+        .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::return_internal_reference<>())
+        .def("get_bssrdf_factory_registrar", &project_registrar<renderer::BSSRDF>, bpy::return_internal_reference<>())
+        .def("get_camera_factory_registrar", &project_registrar<renderer::Camera>, bpy::return_internal_reference<>())
+        .def("get_edf_factory_registrar", &project_registrar<renderer::EDF>, bpy::return_internal_reference<>())
+        .def("get_environment_edf_factory_registrar", &project_registrar<renderer::EnvironmentEDF>, bpy::return_internal_reference<>())
+        .def("get_light_factory_registrar", &project_registrar<renderer::Light>, bpy::return_internal_reference<>())
+        .def("get_material_factory_registrar", &project_registrar<renderer::Material>, bpy::return_internal_reference<>())
+        .def("get_object_factory_registrar", &project_registrar<renderer::Object>, bpy::return_internal_reference<>())
+        .def("get_post_processing_stage_factory_registrar", &project_registrar<renderer::PostProcessingStage>, bpy::return_internal_reference<>())
+        .def("get_surface_shader_factory_registrar", &project_registrar<renderer::SurfaceShader>, bpy::return_internal_reference<>())
+        .def("get_volume_factory_registrar", &project_registrar<renderer::Volume>, bpy::return_internal_reference<>())
+        .def("has_path", &Project::has_path)
+        .def("set_path", &project_set_path)
+        .def("get_path", &project_get_path)
+        .def("get_search_paths", &project_get_search_paths)
+        .def("set_search_paths", &project_set_search_paths)
+        .def("qualify_path", &project_qualify_path, (bpy::arg("self"), bpy::arg("filepath")))
+        .def("set_scene", &project_set_scene)
+        .def("get_scene", &project_get_scene);
+
+    bpy::enum_<ProjectFileReader::Options>("ProjectFileReaderOptions")
+        .value("Defaults", ProjectFileReader::Defaults)
+        .value("OmitReadingMeshFiles", ProjectFileReader::OmitReadingMeshFiles)
+        .value("OmitProjectFileUpdate", ProjectFileReader::OmitProjectFileUpdate)
+        .value("OmitSearchPaths", ProjectFileReader::OmitSearchPaths)
+        .value("OmitProjectSchemaValidation", ProjectFileReader::OmitProjectSchemaValidation);
+
+    bpy::class_<ProjectFileReader>("ProjectFileReader")
+        .def("read", &read_project)
+        .def("read", &read_project_with_options)
+        .def("load_builtin", &load_builtin);
+
+    bpy::enum_<ProjectFileWriter::Options>("ProjectFileWriterOptions")
+        .value("Defaults", ProjectFileWriter::Defaults)
+        .value("OmitHeaderComment", ProjectFileWriter::OmitHeaderComment)
+        .value("OmitWritingGeometryFiles", ProjectFileWriter::OmitWritingGeometryFiles)
+        .value("OmitHandlingAssetFiles", ProjectFileWriter::OmitHandlingAssetFiles)
+        .value("CopyAllAssets", ProjectFileWriter::CopyAllAssets);
+
+    bpy::class_<ProjectFileWriter>("ProjectFileWriter")
+        .def("write", &write_project)
+        .def("write", &write_project_with_options)
+        .def("write", &write_project_with_comments);
+}

@@ -1,0 +1,33 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/scene/basegroup.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
+
+#include "foundation/math/aabb.h"
+
+namespace bindscene
+{
+    Handle<renderer::Scene> create_scene()
+    {
+        return Handle<renderer::Scene>::owning(renderer::SceneFactory::create());
+    }
+
+    foundation::UniqueID get_uid(renderer::Scene& scene)
+    {
+        return scene.get_uid();
+    }
+}
+
+void bind_scene()
+{
+    using renderer::Scene;
+
+    bpy::class_<Scene, Handle<Scene>, bpy::bases<renderer::Entity, renderer::BaseGroup>, boost::noncopyable>("Scene", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&bindscene::create_scene))
+        .def("get_uid", &bindscene::get_uid)
+        .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>)
+        .def("environment_edfs", &detail::owned_container<Scene, renderer::EnvironmentEDFContainer, &Scene::environment_edfs>)
+        .def("compute_bbox", &Scene::compute_bbox);
+}

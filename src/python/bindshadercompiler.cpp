@@ -1,0 +1,42 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/shadergroup/shadercompiler.h"
+
+#include "foundation/utility/api/apistring.h"
+
+namespace bindshadercompiler
+{
+    using renderer::ShaderCompiler;
+
+    Handle<ShaderCompiler> create_shader_compiler(const bpy::object& stdosl_path)
+    {
+        return Handle<ShaderCompiler>::owning(
+            renderer::ShaderCompilerFactory::create(extract_text(stdosl_path, "stdosl_path").c_str()));
+    }
+
+    void add_option(ShaderCompiler& compiler, const bpy::object& option)
+    {
+        compiler.add_option(extract_text(option, "option").c_str());
+    }
+
+    // None when compilation failed; the library logs why.
+    bpy::object compile_buffer(ShaderCompiler& compiler, const bpy::object& source)
+    {
+        foundation::APIString result;
+        if (!compiler.compile_buffer(extract_text(source, "source").c_str(), result))
+            return bpy::object();
+        return bpy::str(result.c_str());
+    }
+}
+
+void bind_shader_compiler()
+{
+    using namespace bindshadercompiler;
+
+    bpy::class_<ShaderCompiler, Handle<ShaderCompiler>, boost::noncopyable>("ShaderCompiler", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_shader_compiler))
+        .def("clear_options", &ShaderCompiler::clear_options)
+        .def("add_option", &add_option)
+        .def("compile_buffer", &compile_buffer);
+}

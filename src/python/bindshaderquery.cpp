@@ -1,0 +1,110 @@
+#include "python/bindings.h"
+#include "python/dict2dict.h"
+#include "python/pythoncommon.h"
+
+#include "renderer/modeling/shadergroup/shaderquery.h"
+
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+
+#include <memory>
+
+namespace bindshaderquery
+{
+    // The search paths live as long as the query made from them.
+    class ShaderQueryWrapper
+    {
+      public:
+        explicit ShaderQueryWrapper(const char* search_path = "")
+          : m_query(renderer::ShaderQueryFactory::create(search_path))
+        {
+        }
+
+        explicit ShaderQueryWrapper(const foundation::SearchPaths& search_paths)
+          : m_search_paths(search_paths)
+          , m_query(renderer::ShaderQueryFactory::create(m_search_paths))
+        {
+        }
+
+        renderer::ShaderQuery& query() { return *m_query; }
+
+      private:
+        foundation::SearchPaths                         m_search_paths;
+        foundation::auto_release_ptr<renderer::ShaderQuery> m_query;
+    };
+
+    std::shared_ptr<ShaderQueryWrapper> create_query()
+    {
+        return std::make_shared<ShaderQueryWrapper>();
+    }
+
+    std::shared_ptr<ShaderQueryWrapper> create_query_with_paths(const bpy::object& paths)
+    {
+        if (PyUnicode_Check(paths.ptr()))
+            return std::make_shared<ShaderQueryWrapper>(extract_text(paths, "search_path").c_str());
+
+        bpy::extract<bpy::list> list(paths);
+        if (!list.check())
+            raise_python_error(PyExc_TypeError, "search_paths must be str or list");
+
+        foundation::SearchPaths search_paths;
+        append_explicit_paths(search_paths, list(), "Incompatible type. Only strings accepted.");
+        return std::make_shared<ShaderQueryWrapper>(search_paths);
+    }
+
+    bool open(ShaderQueryWrapper& wrapper, const bpy::object& shader_name)
+    {
+        return wrapper.query().open(extract_text(shader_name, "shader_name").c_str());
+    }
+
+    bool open_bytecode(ShaderQueryWrapper& wrapper, const bpy::object& bytecode)
+    {
+        return wrapper.query().open_bytecode(extract_text(bytecode, "bytecode").c_str());
+    }
+
+    std::string get_shader_name(ShaderQueryWrapper& wrapper)
+    {
+        return wrapper.query().get_shader_name();
+    }
+
+    std::string get_shader_type(ShaderQueryWrapper& wrapper)
+    {
+        return wrapper.query().get_shader_type();
+    }
+
+    std::size_t get_num_params(ShaderQueryWrapper& wrapper)
+    {
+        return wrapper.query().get_param_count();
+    }
+
+    // The library does not check the index.
+    bpy::dict get_param_info(ShaderQueryWrapper& wrapper, const std::size_t index)
+    {
+        if (index >= wrapper.query().get_param_count())
+            raise_python_error(PyExc_IndexError, "Invalid index in lanterrow.ShaderQuery");
+        return dictionary_to_bpy_dict(wrapper.query().get_param_info(index));
+    }
+
+    // A shader's own metadata; no shader opens in this build, so it is always empty.
+    bpy::dict get_metadata(ShaderQueryWrapper&)
+    {
+        return bpy::dict();
+    }
+}
+
+void bind_shader_query()
+{
+    using namespace bindshaderquery;
+
+    bpy::class_<ShaderQueryWrapper, std::shared_ptr<ShaderQueryWrapper>, boost::noncopyable>("ShaderQuery", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_query))
+        .def("__init__", bpy::make_constructor(&create_query_with_paths))
+        .def("open", &open)
+        .def("open_bytecode", &open_bytecode)
+        .def("get_shader_name", &get_shader_name)
+        .def("get_shader_type", &get_shader_type)
+        .def("get_num_params", &get_num_params)
+        .def("get_param_info", &get_param_info)
+        .def("get_metadata", &get_metadata);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
+
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+// The holder of every Python entity and container object. A handle is in one of three
+// states: owning (the object is destroyed with the last copy of the handle), reference
+// (the object belongs to the library; the handle keeps the entity whose life bounds it,
+// its anchor, and refuses to reach the object once that entity is gone) or empty (its
+// object was handed over). Copies share one state, so emptying one empties all; Python
+// only ever holds one copy per object. Boost.Python reaches the object through
+// get_pointer(): null for an empty handle (the binding layer's argument mismatch), a
+// RuntimeError for a reference whose anchor is gone.
+template <typename T>
+class Handle
+{
+  public:
+    typedef T element_type;
+
+    Handle() = default;
+
+    // Entities, owned: destroyed through release().
+    static Handle owning(foundation::auto_release_ptr<T> object)
+    {
+        T* p = object.release();
+        return p == nullptr ? Handle() : Handle(p, &release_object, nullptr);
+    }
+
+    // Containers made from Python, owned: destroyed with delete.
+    static Handle owning(std::unique_ptr<T> object)
+    {
+        return Handle(object.release(), &delete_object, nullptr);
+    }
+
+    // A library object that lives while anchor lives; an entity is its own anchor.
+    static Handle reference(T* object, const renderer::Entity* anchor)
+    {
+        return object == nullptr ? Handle() : Handle(object, nullptr, anchor);
+    }
+
+    static Handle reference(T* object)
+    {
+        return reference(object, object);
+    }
+
+    T* get() const
+    {
+        if (!m_cell || m_cell->m_object == nullptr)
+            return nullptr;
+        if (m_cell->m_destroy == nullptr &&
+            !renderer::is_entity_alive(m_cell->m_anchor, m_cell->m_anchor_uid))
+            throw std::runtime_error("The library object is gone: its container or owner was destroyed.");
+        return m_cell->m_object;
+    }
+
+    bool is_owning() const
+    {
+        return m_cell && m_cell->m_object != nullptr && m_cell->m_destroy != nullptr;
+    }
+
+    // Moves the owned object out; the handle is empty from then on.
+    foundation::auto_release_ptr<T> take()
+    {
+        T* p = m_cell ? m_cell->m_object : nullptr;
+        if (m_cell)
+            m_cell->m_object = nullptr;
+        return foundation::auto_release_ptr<T>(p);
+    }
+
+  private:
+    struct Cell
+    {
+        T*                          m_object = nullptr;
+        void                        (*m_destroy)(T*) = nullptr;
+        const renderer::Entity*     m_anchor = nullptr;
+        foundation::UniqueID        m_anchor_uid = 0;
+
+        ~Cell()
+        {
+            if (m_object != nullptr && m_destroy != nullptr)
+                m_destroy(m_object);
+        }
+    };
+
+    std::shared_ptr<Cell> m_cell;
+
+    Handle(T* object, void (*destroy)(T*), const renderer::Entity* anchor)
+      : m_cell(std::make_shared<Cell>())
+    {
+        m_cell->m_object = object;
+        m_cell->m_destroy = destroy;
+        m_cell->m_anchor = anchor;
+        m_cell->m_anchor_uid = anchor ? anchor->get_uid() : 0;
+    }
+
+    static void release_object(T* object) { object->release(); }
+    static void delete_object(T* object) { delete object; }
+};
+
+template <typename T>
+T* get_pointer(const Handle<T>& handle)
+{
+    return handle.get();
+}
+
+namespace boost { namespace python
+{
+    template <typename T> struct pointee;
+    template <typename T> struct pointee<Handle<T>> { typedef T type; };
+}}

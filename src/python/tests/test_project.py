@@ -1,0 +1,153 @@
+import os
+import tempfile
+import unittest
+
+import lanterrow as lwr
+
+
+class RecordingTarget(lwr.ILogTarget):
+    def __init__(self):
+        lwr.ILogTarget.__init__(self)
+        self.messages = []
+
+    def write(self, category, file, line, header, message):
+        self.messages.append((category, message))
+
+
+def recorded(call):
+    """Runs call with a recording target attached to the global logger; gives its result and the messages."""
+    target = RecordingTarget()
+    logger = lwr.global_logger()
+    logger.add_target(target)
+    try:
+        result = call()
+    finally:
+        logger.remove_target(target)
+    return result, target.messages
+
+
+def silently(call):
+    return recorded(call)[0]
+
+
+class TestConfiguration(unittest.TestCase):
+    def test_insert_path_texts(self):
+        cases = [(True, True), (3, 3), (2.5, 2.5), (1e-7, 1e-07), (-(2 ** 31), -(2 ** 31)), ("text", "text"), (1e8, 1e8)]
+        for value, expected in cases:
+            with self.subTest(value=value):
+                c = lwr.Configuration("c")
+                c.insert_path("a.b", value)
+                self.assertEqual(c.get_parameters(), {"a": {"b": expected}})
+        c = lwr.Configuration("c", {"a": {"b": 1, "c": 2}})
+        c.remove_path("a.b")
+        c.remove_path("x.y")
+        self.assertEqual(c.get_parameters(), {"a": {"c": 2}})
+
+    def test_insert_path_refusals_leave_the_configuration_unchanged(self):
+        for value, error in ((None, TypeError), (b"bytes", TypeError), ([1], TypeError), (2 ** 31, OverflowError)):
+            with self.subTest(value=value):
+                c = lwr.Configuration("c")
+                with self.assertRaises(error):
+                    c.insert_path("a", value)
+                self.assertEqual(c.get_parameters(), {})
+
+    def test_base(self):
+        c = lwr.Configuration("c", {"x": 1})
+        self.assertIsNone(c.get_base())
+        base = lwr.Configuration.create_base_final()
+        c.set_base(base)
+        self.assertEqual(c.get_base().get_name(), "base_final")
+        inherited = c.get_inherited_parameters()
+        self.assertEqual(inherited["x"], 1)
+        self.assertGreater(len(inherited), 1)
+        c.set_base(None)
+        self.assertIsNone(c.get_base())
+        self.assertEqual(lwr.Configuration.create_base_interactive().get_name(), "base_interactive")
+        self.assertIsInstance(lwr.Configuration.get_metadata(), dict)
+
+
+class TestProject(unittest.TestCase):
+    def test_search_paths(self):
+        p = lwr.Project("p")
+        with self.assertRaises(TypeError) as raised:
+            p.set_search_paths(["a", 3, "b"])
+        self.assertEqual(str(raised.exception), "Incompatible type. Only strings accepted.")
+        self.assertEqual(p.get_search_paths(), ["a"])
+        p.set_search_paths([])
+        self.assertEqual(p.get_search_paths(), [])
+        self.assertEqual(p.qualify_path(filepath="/abs/file.png"), "/abs/file.png")
+
+    def test_path_scene_and_configurations(self):
+        p = lwr.Project("p")
+        self.assertFalse(p.has_path())
+        self.assertIsNone(p.get_path())
+        p.set_path("/tmp/p.lanterrow")
+        self.assertEqual(p.get_path(), "/tmp/p.lanterrow")
+        self.assertIsNone(p.get_scene())
+        scene = lwr.Scene()
+        uid = scene.get_uid()
+        p.set_scene(scene)
+        with self.assertRaises(TypeError):
+            scene.get_name()
+        self.assertEqual(p.get_scene().get_uid(), uid)
+        p.add_default_configurations()
+        self.assertEqual(sorted(p.configurations().keys()), ["base_final", "base_interactive", "final", "interactive"])
+        self.assertEqual(p.configurations()["final"].get_base().get_name(), "base_final")
+
+    def test_references_end_with_the_project(self):
+        p = lwr.Project("p")
+        p.set_scene(lwr.Scene())
+        scene = p.get_scene()
+        configurations = p.configurations()
+        del p
+        for call in (scene.get_name, configurations.__len__):
+            with self.subTest(call=call):
+                with self.assertRaises(RuntimeError):
+                    call()
+
+    def test_registrars_find_what_the_constructors_know(self):
+        p = lwr.Project("p")
+        registrar = p.get_bsdf_factory_registrar()
+        self.assertIsNone(registrar.lookup("no_such_model"))
+        first, second = registrar.lookup("lambertian_brdf"), registrar.lookup("lambertian_brdf")
+        self.assertIsNot(first, second)
+        bsdf = first.create("b", {"reflectance": 0.5})
+        self.assertIs(type(bsdf), lwr.BSDF)
+        self.assertEqual(bsdf.get_model(), "lambertian_brdf")
+        self.assertIs(type(p.get_object_factory_registrar().lookup("mesh_object").create("m", {})), lwr.MeshObject)
+
+
+class TestProjectFiles(unittest.TestCase):
+    def test_failed_load_returns_none_and_logs_through_python_targets(self):
+        reader = lwr.ProjectFileReader()
+        cases = [
+            lambda: reader.read("/nonexistent/missing.lanterrow", None),
+            lambda: reader.read("/nonexistent/missing.lanterrow", None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation),
+            lambda: reader.load_builtin("no_such_project"),
+        ]
+        for call in cases:
+            with self.subTest(call=call):
+                result, messages = recorded(call)
+                self.assertIsNone(result)
+                self.assertTrue(any(category == lwr.LogMessageCategory.Error for category, _ in messages), messages)
+
+    def test_read_options_must_be_the_enumeration(self):
+        with self.assertRaises(TypeError):
+            lwr.ProjectFileReader().read("/nonexistent/missing.lanterrow", None, 8)
+
+    def test_write_reports_its_result(self):
+        p = lwr.Project("p")
+        p.set_scene(lwr.Scene())
+        p.add_default_configurations()
+        p.get_scene().assemblies().insert(lwr.Assembly("a"))
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "p.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(p, path, lwr.ProjectFileWriterOptions.OmitHeaderComment)))
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(p, path, 0, "a comment")))
+            with open(path, encoding="utf-8") as f:
+                self.assertIn("a comment", f.read())
+            self.assertFalse(silently(lambda: lwr.ProjectFileWriter().write(p, os.path.join(directory, "missing", "p.lanterrow"))))
+
+
+if __name__ == "__main__":
+    unittest.main()
