@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build.sh
+scripts/build.sh --build-only
 build/bin/lanterrow.tests "$@"
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" /usr/bin/python3 -m unittest discover -s src/python/tests -t src/python/tests
