@@ -3,6 +3,7 @@
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/input/sourceinputs.h"
+#include "renderer/modeling/material/ibasismodifier.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/object.h"
@@ -281,6 +282,18 @@ void ShadingPoint::compute_shading_basis() const
     // A tangent along the normal leaves nothing to build the tangents from.
     if (!is_finite(m_shading_basis.get_tangent_u()) || !is_finite(m_shading_basis.get_tangent_v()))
         m_shading_basis.build(n);
+
+    // Bump and normal maps of the material perturb the basis of triangle hits.
+    if (is_triangle_primitive())
+    {
+        const Material* material = get_material();
+        if (material != nullptr && material->has_render_data())
+        {
+            const IBasisModifier* modifier = material->get_render_data().m_basis_modifier.get();
+            if (modifier != nullptr)
+                m_shading_basis = modifier->modify(get_texture_cache(), m_shading_basis, *this);
+        }
+    }
 
     m_members |= HasShadingBasis;
 }

@@ -104,6 +104,8 @@ class Material
         const BaseGroup*            parent) override;
 
     // Only between a successful frame begin and the frame end.
+    // True between a successful frame begin and the frame end.
+    bool has_render_data() const;
     const RenderData& get_render_data() const;
 
     // The bump or normal mapping modifier that the "displacement_map" input and the
@@ -125,6 +127,11 @@ class Material
 //
 // Material class implementation.
 //
+
+inline bool Material::has_render_data() const
+{
+    return m_has_render_data;
+}
 
 inline const Material::RenderData& Material::get_render_data() const
 {
