@@ -1,78 +1,15 @@
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
-#include "renderer/meta/tests/globallogtestutils.h"
-#include "renderer/meta/tests/renderingtestutils.h"
-#include "renderer/modeling/frame/frame.h"
-#include "renderer/modeling/project/cornellboxproject.h"
-#include "renderer/modeling/project/project.h"
-#include "renderer/utility/paramarray.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
 
 #include "foundation/image/color.h"
-#include "foundation/utility/autoreleaseptr.h"
-#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <string>
-#include <vector>
 
 namespace test_cornellbox
 {
-    const int Size = 96;
-
-    // The built-in Cornell box on a small frame, path traced with few samples.
-    struct Render
-    {
-        std::vector<foundation::Color4f>    m_pixels;
-        renderer::MasterRenderer::RenderingResult m_result;
-
-        explicit Render(const char* thread_count)
-        {
-            foundation::auto_release_ptr<renderer::Project> project(renderer::CornellBoxProjectFactory::create());
-            project->set_frame(
-                renderer::rendering_test::create_frame(
-                    "96 96", "32 32", renderer::ParamArray().insert("camera", "camera")));
-
-            renderer::ParamArray params;
-            params
-                .insert("lighting_engine", "pt")
-                .insert("sample_renderer", "generic")
-                .insert("pixel_renderer", "uniform")
-                .insert("tile_renderer", "generic")
-                .insert("frame_renderer", "generic")
-                .insert("rendering_threads", thread_count)
-                .insert("spectrum_mode", "rgb")
-                .insert("sampling_mode", "qmc")
-                .insert_path("uniform_pixel_renderer.samples", "16")
-                .insert_path("pt.max_bounces", "8");
-
-            const foundation::SearchPaths search_paths;
-            renderer::MasterRenderer master(*project, params, search_paths);
-            renderer::DefaultRendererController controller;
-            global_log_test::logged([&]() { m_result = master.render(controller); });
-
-            m_pixels = renderer::rendering_test::read_image(*project->get_frame());
-        }
-
-        // The mean colour of a rectangle given in fractions of the frame.
-        foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const
-        {
-            foundation::Color3f sum(0.0f);
-            std::size_t count = 0;
-            for (int y = static_cast<int>(y0 * Size); y < static_cast<int>(y1 * Size); ++y)
-            {
-                for (int x = static_cast<int>(x0 * Size); x < static_cast<int>(x1 * Size); ++x)
-                {
-                    const foundation::Color4f& p = m_pixels[y * Size + x];
-                    sum += foundation::Color3f(p[0], p[1], p[2]);
-                    ++count;
-                }
-            }
-            return sum / static_cast<float>(count);
-        }
-    };
-
     float luminance(const foundation::Color3f& c)
     {
         return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
@@ -83,10 +20,13 @@ TEST_SUITE(Renderer_Kernel_Rendering_CornellBox)
 {
     using namespace foundation;
     using namespace test_cornellbox;
+    using renderer::cornell_box_test::CornellBoxRender;
+
+    const std::size_t Size = 96;
 
     TEST_CASE(Render_GivesRedAndGreenWallsWhiteWallsAndTheLightAsBrightestRegion)
     {
-        const Render render("4");
+        const CornellBoxRender render(Size, 16, "4");
         ASSERT_EQ(renderer::MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
         ASSERT_EQ(static_cast<std::size_t>(Size * Size), render.m_pixels.size());
 
@@ -125,8 +65,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_CornellBox)
 
     TEST_CASE(Render_AtOneAndEightThreads_GivesTheSameBits)
     {
-        const Render one("1");
-        const Render eight("8");
+        const CornellBoxRender one(Size, 16, "1");
+        const CornellBoxRender eight(Size, 16, "8");
         ASSERT_EQ(renderer::MasterRenderer::RenderingResult::Succeeded, one.m_result.m_status);
         EXPECT_EQ(one.m_pixels, eight.m_pixels);
     }

@@ -1,0 +1,21 @@
+#include "renderer/meta/tests/cornellboxtestutils.h"
+
+#include "foundation/utility/benchmark.h"
+
+// The built-in Cornell box at 64 x 64 pixels, 64 samples per pixel and 8 bounces
+// (262,144 samples a call): samples per second are 262,144 times the calls per second.
+// The frame is small so that the framework's hundred-odd calls stay within minutes.
+BENCHMARK_SUITE(Renderer_Kernel_Rendering_CornellBox)
+{
+    using renderer::cornell_box_test::CornellBoxRender;
+
+    BENCHMARK_CASE(Render_64x64_64Samples_8Bounces_SingleThread)
+    {
+        const CornellBoxRender render(64, 64, "1");
+    }
+
+    BENCHMARK_CASE(Render_64x64_64Samples_8Bounces_AllCores)
+    {
+        const CornellBoxRender render(64, 64, "auto");
+    }
+}
