@@ -22,7 +22,8 @@ namespace renderer {
 namespace cornell_box_test {
 
 //
-// The built-in Cornell box on a square frame, path traced with 8 bounces; the pixels are
+// The built-in Cornell box on a square frame, path traced with 8 bounces in tiles of
+// 8 x 8 pixels (enough tiles to keep every thread busy on small frames); the pixels are
 // read back after the render.
 //
 
@@ -39,7 +40,7 @@ struct CornellBoxRender
 
         foundation::auto_release_ptr<Project> project(CornellBoxProjectFactory::create());
         project->set_frame(
-            rendering_test::create_frame(resolution.c_str(), "32 32", ParamArray().insert("camera", "camera")));
+            rendering_test::create_frame(resolution.c_str(), "8 8", ParamArray().insert("camera", "camera")));
 
         ParamArray params;
         params
