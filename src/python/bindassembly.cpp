@@ -93,6 +93,10 @@ void bind_assembly()
     using renderer::Entity;
 
     bpy::class_<BaseGroup, boost::noncopyable>("BaseGroup", bpy::no_init)
+        .def("colors", &base_group_container<renderer::ColorContainer, &BaseGroup::colors>)
+        .def("textures", &base_group_container<renderer::TextureContainer, &BaseGroup::textures>)
+        .def("texture_instances", &base_group_container<renderer::TextureInstanceContainer, &BaseGroup::texture_instances>)
+        .def("shader_groups", &base_group_container<renderer::ShaderGroupContainer, &BaseGroup::shader_groups>)
         .def("assemblies", &base_group_container<AssemblyContainer, &BaseGroup::assemblies>)
         .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>)
         .def("clear", &BaseGroup::clear);
