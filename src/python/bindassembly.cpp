@@ -59,9 +59,9 @@ namespace bindassembly
             renderer::AssemblyInstanceFactory::create(instance_name.c_str(), instance_params, target_name.c_str()));
     }
 
-    renderer::TransformSequence& get_transform_sequence(AssemblyInstance& instance)
+    Handle<renderer::TransformSequence> get_transform_sequence(AssemblyInstance& instance)
     {
-        return instance.transform_sequence();
+        return Handle<renderer::TransformSequence>::reference(&instance.transform_sequence(), &instance);
     }
 
     void set_transform_sequence(AssemblyInstance& instance, const renderer::TransformSequence& sequence)
@@ -122,7 +122,7 @@ void bind_assembly()
 
     bpy::class_<AssemblyInstance, Handle<AssemblyInstance>, bpy::bases<Entity>, boost::noncopyable>("AssemblyInstance", bpy::no_init)
         .def("__init__", bpy::make_constructor(&create_assembly_instance))
-        .def("transform_sequence", &get_transform_sequence, bpy::return_internal_reference<>())
+        .def("transform_sequence", &get_transform_sequence)
         .def("set_transform_sequence", &set_transform_sequence)
         .def("get_vis_flags", &get_vis_flags)
         .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox)

@@ -18,9 +18,9 @@ namespace bindenvironment
     constexpr char edf_not_found[] = "EnvironmentEDF model not found";
     constexpr char shader_not_found[] = "EnvironmentShader type not found";
 
-    renderer::TransformSequence& environment_edf_get_transform_sequence(EnvironmentEDF& edf)
+    Handle<renderer::TransformSequence> environment_edf_get_transform_sequence(EnvironmentEDF& edf)
     {
-        return edf.get_transform_sequence();
+        return Handle<renderer::TransformSequence>::reference(&edf.get_transform_sequence(), &edf);
     }
 
     void environment_edf_set_transform_sequence(EnvironmentEDF& edf, const renderer::TransformSequence& sequence)
@@ -58,7 +58,7 @@ void bind_environment()
         renderer::EnvironmentEDFFactoryRegistrar,
         edf_not_found>(
         "EnvironmentEDF", "EnvironmentEDFContainer", "IEnvironmentEDFFactory", "EnvironmentEDFFactoryRegistrar")
-        .def("transform_sequence", &environment_edf_get_transform_sequence, bpy::return_internal_reference<>())
+        .def("transform_sequence", &environment_edf_get_transform_sequence)
         .def("set_transform_sequence", &environment_edf_set_transform_sequence);
 
     // With a factory and a registrar class, so that the project's registrar of

@@ -103,10 +103,18 @@ class TestSceneEnvironment(unittest.TestCase):
         scene = lwr.Scene()
         scene.set_environment(lwr.Environment("env", {}))
         scene.environment_shaders().insert(lwr.EnvironmentShader("edf_environment_shader", "s", {}))
+        scene.environment_edfs().insert(lwr.EnvironmentEDF("constant_environment_edf", "e", {}))
+        scene.assembly_instances().insert(lwr.AssemblyInstance("i", {}, "a"))
         environment, shaders = scene.get_environment(), scene.environment_shaders()
         shader = shaders[0]
+        # Sequences that entities own are references too.
+        edf_sequence = scene.environment_edfs()[0].transform_sequence()
+        instance_sequence = scene.assembly_instances()["i"].transform_sequence()
+        edf_sequence.set_transform(0.0, translation(1, 0, 0))
+        self.assertEqual(scene.environment_edfs()[0].transform_sequence().size(), 1)
         del scene
-        for call in (environment.get_model, shaders.__len__, shader.get_model):
+        calls = (environment.get_model, shaders.__len__, shader.get_model, edf_sequence.size, instance_sequence.size)
+        for call in calls:
             with self.subTest(call=call):
                 with self.assertRaises(RuntimeError):
                     call()
