@@ -59,9 +59,9 @@ namespace bindassembly
             renderer::AssemblyInstanceFactory::create(instance_name.c_str(), instance_params, target_name.c_str()));
     }
 
-    renderer::TransformSequence& get_transform_sequence(AssemblyInstance& instance)
+    Handle<renderer::TransformSequence> get_transform_sequence(AssemblyInstance& instance)
     {
-        return instance.transform_sequence();
+        return Handle<renderer::TransformSequence>::reference(&instance.transform_sequence(), &instance);
     }
 
     void set_transform_sequence(AssemblyInstance& instance, const renderer::TransformSequence& sequence)
@@ -93,6 +93,10 @@ void bind_assembly()
     using renderer::Entity;
 
     bpy::class_<BaseGroup, boost::noncopyable>("BaseGroup", bpy::no_init)
+        .def("colors", &base_group_container<renderer::ColorContainer, &BaseGroup::colors>)
+        .def("textures", &base_group_container<renderer::TextureContainer, &BaseGroup::textures>)
+        .def("texture_instances", &base_group_container<renderer::TextureInstanceContainer, &BaseGroup::texture_instances>)
+        .def("shader_groups", &base_group_container<renderer::ShaderGroupContainer, &BaseGroup::shader_groups>)
         .def("assemblies", &base_group_container<AssemblyContainer, &BaseGroup::assemblies>)
         .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>)
         .def("clear", &BaseGroup::clear);
@@ -118,7 +122,7 @@ void bind_assembly()
 
     bpy::class_<AssemblyInstance, Handle<AssemblyInstance>, bpy::bases<Entity>, boost::noncopyable>("AssemblyInstance", bpy::no_init)
         .def("__init__", bpy::make_constructor(&create_assembly_instance))
-        .def("transform_sequence", &get_transform_sequence, bpy::return_internal_reference<>())
+        .def("transform_sequence", &get_transform_sequence)
         .def("set_transform_sequence", &set_transform_sequence)
         .def("get_vis_flags", &get_vis_flags)
         .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox)

@@ -313,16 +313,22 @@ void bind_typed_entity_map(const char* name)
         .def("values", &detail::typed_entity_map_get_values<T>);
 }
 
-// The factory class with create, and the registrar class with lookup, of a kind whose
-// factories take a name and parameters.
-template <typename T, typename Factory, typename Registrar>
-void bind_factory_and_registrar(const char* factory_name, const char* registrar_name)
+// The factory class with create, and the registrar class with lookup, of a kind.
+template <typename Factory, typename Registrar, typename Create>
+void bind_factory_and_registrar(const char* factory_name, const char* registrar_name, Create create)
 {
     bpy::class_<Factory, boost::noncopyable>(factory_name, bpy::no_init)
-        .def("create", &detail::factory_create<T, Factory>);
+        .def("create", create);
 
     bpy::class_<Registrar, boost::noncopyable>(registrar_name, bpy::no_init)
         .def("lookup", &detail::registrar_lookup<Factory, Registrar>, bpy::return_internal_reference<>());
+}
+
+// The same for a kind whose factories take a name and parameters.
+template <typename T, typename Factory, typename Registrar>
+void bind_factory_and_registrar(const char* factory_name, const char* registrar_name)
+{
+    bind_factory_and_registrar<Factory, Registrar>(factory_name, registrar_name, &detail::factory_create<T, Factory>);
 }
 
 namespace detail
@@ -340,9 +346,23 @@ namespace detail
     }
 }
 
-// A model-based kind whose factories take a name and parameters: its entity class with
-// the static metadata methods, the constructor by model and get_model, returned for the
-// kind's own methods; then its container, factory and registrar classes.
+// The entity class of a model-based kind with the static metadata methods, the
+// constructor by model and get_model, returned for the kind's own methods.
+template <typename T, typename Base, typename Registrar, typename Constructor>
+bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_entity_class(
+    const char*     name,
+    Constructor     constructor)
+{
+    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, bpy::no_init);
+    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>).staticmethod("get_model_metadata")
+     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>).staticmethod("get_input_metadata")
+     .def("__init__", bpy::make_constructor(constructor))
+     .def("get_model", &detail::get_model<T>);
+    return c;
+}
+
+// A model-based kind whose factories take a name and parameters: its entity class,
+// returned for the kind's own methods; then its container, factory and registrar classes.
 template <typename T, typename Base, typename Factory, typename Registrar, const char* NotFound>
 bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_kind(
     const char*     name,
@@ -350,11 +370,7 @@ bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_kind(
     const char*     factory_name,
     const char*     registrar_name)
 {
-    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, bpy::no_init);
-    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>).staticmethod("get_model_metadata")
-     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>).staticmethod("get_input_metadata")
-     .def("__init__", bpy::make_constructor(&detail::create_kind_by_model<Registrar, T, NotFound>))
-     .def("get_model", &detail::get_model<T>);
+    auto c = bind_model_entity_class<T, Base, Registrar>(name, &detail::create_kind_by_model<Registrar, T, NotFound>);
 
     bind_typed_entity_vector<T>(container_name);
     bind_factory_and_registrar<T, Factory, Registrar>(factory_name, registrar_name);

@@ -8,9 +8,11 @@
 #include "renderer/modeling/scene/assemblyfactoryregistrar.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/camera/camerafactoryregistrar.h"
 #include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
 #include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -18,6 +20,7 @@
 #include "renderer/modeling/object/objectfactoryregistrar.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
 #include "renderer/modeling/surfaceshader/surfaceshaderfactoryregistrar.h"
+#include "renderer/modeling/texture/texturefactoryregistrar.h"
 #include "renderer/modeling/volume/volumefactoryregistrar.h"
 
 #include "foundation/utility/searchpaths.h"
@@ -255,17 +258,20 @@ void bind_project()
         .def("__init__", bpy::make_constructor(&create_project))
         .def("add_default_configurations", &Project::add_default_configurations)
         .def("configurations", &project_configurations)
+        .def("get_aov_factory_registrar", &project_registrar<renderer::AOV>, bpy::return_internal_reference<>())
         .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::return_internal_reference<>())
         .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::return_internal_reference<>())
         .def("get_bssrdf_factory_registrar", &project_registrar<renderer::BSSRDF>, bpy::return_internal_reference<>())
         .def("get_camera_factory_registrar", &project_registrar<renderer::Camera>, bpy::return_internal_reference<>())
         .def("get_edf_factory_registrar", &project_registrar<renderer::EDF>, bpy::return_internal_reference<>())
         .def("get_environment_edf_factory_registrar", &project_registrar<renderer::EnvironmentEDF>, bpy::return_internal_reference<>())
+        .def("get_environment_shader_factory_registrar", &project_registrar<renderer::EnvironmentShader>, bpy::return_internal_reference<>())
         .def("get_light_factory_registrar", &project_registrar<renderer::Light>, bpy::return_internal_reference<>())
         .def("get_material_factory_registrar", &project_registrar<renderer::Material>, bpy::return_internal_reference<>())
         .def("get_object_factory_registrar", &project_registrar<renderer::Object>, bpy::return_internal_reference<>())
         .def("get_post_processing_stage_factory_registrar", &project_registrar<renderer::PostProcessingStage>, bpy::return_internal_reference<>())
         .def("get_surface_shader_factory_registrar", &project_registrar<renderer::SurfaceShader>, bpy::return_internal_reference<>())
+        .def("get_texture_factory_registrar", &project_registrar<renderer::Texture>, bpy::return_internal_reference<>())
         .def("get_volume_factory_registrar", &project_registrar<renderer::Volume>, bpy::return_internal_reference<>())
         .def("has_path", &Project::has_path)
         .def("set_path", &project_set_path)

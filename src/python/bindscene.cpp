@@ -1,6 +1,7 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 
+#include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
@@ -18,6 +19,18 @@ namespace bindscene
     {
         return scene.get_uid();
     }
+
+    bpy::object get_environment(renderer::Scene& scene)
+    {
+        return detail::reference_object(scene.get_environment());
+    }
+
+    // Only an owning environment is taken: an empty or a reference object raises and
+    // leaves the scene's environment in place.
+    void set_environment(renderer::Scene& scene, const bpy::object& environment)
+    {
+        scene.set_environment(detail::take_entity<renderer::Environment>(environment, "environment"));
+    }
 }
 
 void bind_scene()
@@ -28,6 +41,9 @@ void bind_scene()
         .def("__init__", bpy::make_constructor(&bindscene::create_scene))
         .def("get_uid", &bindscene::get_uid)
         .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>)
+        .def("get_environment", &bindscene::get_environment)
+        .def("set_environment", &bindscene::set_environment)
         .def("environment_edfs", &detail::owned_container<Scene, renderer::EnvironmentEDFContainer, &Scene::environment_edfs>)
+        .def("environment_shaders", &detail::owned_container<Scene, renderer::EnvironmentShaderContainer, &Scene::environment_shaders>)
         .def("compute_bbox", &Scene::compute_bbox);
 }

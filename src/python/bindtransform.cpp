@@ -1,5 +1,6 @@
 #include "python/bindings.h"
 #include "python/bindmatrix.h"
+#include "python/entityhandle.h"
 #include "python/unalignedtransform.h"
 
 #include "renderer/utility/transformsequence.h"
@@ -174,7 +175,8 @@ void bind_transform()
     bind_class<float, double>("Transformf");
     bind_class<double, float>("Transformd");
 
-    bpy::class_<TransformSequence>("TransformSequence")
+    // The sequences that entities own reach Python as references bounded by the entity's life.
+    bpy::class_<TransformSequence, Handle<TransformSequence>>("TransformSequence")
         .def("set_transform", &transform_seq_set_transform)
         .def("get_transform", &transform_seq_get_transform)
         .def("get_earliest_transform", &transform_seq_get_earliest)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 // The holder of every Python entity and container object. A handle is in one of three
@@ -24,6 +25,14 @@ class Handle
     typedef T element_type;
 
     Handle() = default;
+
+    // Values of other types that the binding layer makes (constructors, copies of
+    // results), owned: destroyed with delete. Entities are made by their factories.
+    template <typename U = T, typename = std::enable_if_t<!std::is_base_of<renderer::Entity, U>::value>>
+    explicit Handle(T* object)
+      : Handle(object, &delete_object, nullptr)
+    {
+    }
 
     // Entities, owned: destroyed through release().
     static Handle owning(foundation::auto_release_ptr<T> object)

@@ -27,11 +27,14 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_transform();
     bind_fresnel();
     bind_entity();
+    bind_color();
+    bind_texture();
     bind_bsdf();
     bind_bssrdf();
     bind_edf();
     bind_volume();
     bind_shader_compiler();
+    bind_shader_group();
     bind_shader_query();
     bind_surface_shader();
     bind_material();
@@ -42,6 +45,7 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_camera();
     bind_environment();
     bind_scene();
+    bind_aov();
     bind_post_processing_stage();
     bind_project();
 }

@@ -425,12 +425,14 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             EXPECT_EQ(std::string("unfiltered_test_aov"), aov->get_name());
             EXPECT_EQ(i, aov->get_parameters().get_optional<std::size_t>("index", ~std::size_t(0)));
             EXPECT_TRUE(aov->get_parent() == frame.get());
+            ASSERT_TRUE(aov->has_image());
             EXPECT_EQ(3, aov->get_image().properties().m_channel_count);
         }
 
-        // The descriptions are neither kept nor changed.
+        // The descriptions are neither kept nor changed, and get no image.
         EXPECT_EQ(Frame::MaxAOVCount + 1, aovs.size());
         EXPECT_TRUE(aovs.get_by_index(0)->get_parent() == nullptr);
+        EXPECT_FALSE(aovs.get_by_index(0)->has_image());
 
         // Unfiltered AOVs have images of their own.
         EXPECT_TRUE(frame->aov_images().empty());

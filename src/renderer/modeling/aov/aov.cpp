@@ -119,6 +119,11 @@ void AOV::create_image(
     m_image = &aov_images.get_image(m_image_index);
 }
 
+bool AOV::has_image() const
+{
+    return m_image != nullptr;
+}
+
 Image& AOV::get_image() const
 {
     assert(m_image != nullptr);

@@ -69,6 +69,9 @@ class AOV
     // A new accumulator of this AOV for the calling rendering thread.
     virtual foundation::auto_release_ptr<AOVAccumulator> create_accumulator() const = 0;
 
+    // False until a frame that holds the AOV has had it create its image.
+    bool has_image() const;
+
     foundation::Image& get_image() const;
 
   protected:

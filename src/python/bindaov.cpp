@@ -1,0 +1,73 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/aov/iaovfactory.h"
+#include "renderer/modeling/scene/containers.h"
+
+namespace foundation { class Image; }
+
+namespace bindaov
+{
+    using renderer::AOV;
+    using renderer::IAOVFactory;
+
+    // The AOV's name is its model's.
+    Handle<AOV> create_aov(const bpy::object& model, const bpy::dict& params)
+    {
+        return detail::create_by_model<renderer::AOVFactoryRegistrar, AOV>(
+            model,
+            "AOV model not found",
+            [&](const IAOVFactory& factory) { return factory.create(bpy_dict_to_param_array(params)); });
+    }
+
+    bpy::object factory_create_aov(IAOVFactory& factory, const bpy::dict& params)
+    {
+        return detail::owning_object(factory.create(bpy_dict_to_param_array(params)));
+    }
+
+    bpy::list get_channel_names(AOV& aov)
+    {
+        bpy::list names;
+        const std::size_t count = aov.get_channel_count();
+        if (count > 0)
+        {
+            const char** channel_names = aov.get_channel_names();
+            for (std::size_t i = 0; i < count; ++i)
+                names.append(bpy::str(channel_names[i]));
+        }
+        return names;
+    }
+
+    // Only the AOVs of a frame have an image; it lives while the AOV does.
+    bpy::object get_image(AOV& aov)
+    {
+        if (!aov.has_image())
+            return bpy::object();
+        return bpy::object(Handle<foundation::Image>::reference(&aov.get_image(), &aov));
+    }
+
+    // No AOV model of the library keeps a cryptomatte image yet.
+    bpy::object get_cryptomatte_image(AOV&)
+    {
+        return bpy::object();
+    }
+}
+
+void bind_aov()
+{
+    using namespace bindaov;
+
+    bind_model_entity_class<AOV, renderer::Entity, renderer::AOVFactoryRegistrar>("AOV", &create_aov)
+        .def("get_channel_count", &AOV::get_channel_count)
+        .def("get_channel_names", &get_channel_names)
+        .def("has_color_data", &AOV::has_color_data)
+        .def("get_image", &get_image)
+        .def("get_cryptomatte_image", &get_cryptomatte_image);
+
+    bind_typed_entity_vector<AOV>("AOVContainer");
+
+    bind_factory_and_registrar<IAOVFactory, renderer::AOVFactoryRegistrar>(
+        "IAOVFactory", "AOVFactoryRegistrar", &factory_create_aov);
+}

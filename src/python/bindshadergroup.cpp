@@ -1,0 +1,76 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+
+namespace bindshadergroup
+{
+    using renderer::ShaderGroup;
+
+    Handle<ShaderGroup> create_shader_group(const bpy::object& name)
+    {
+        return Handle<ShaderGroup>::owning(renderer::ShaderGroupFactory::create(extract_text(name, "name").c_str()));
+    }
+
+    void add_shader(
+        ShaderGroup&        group,
+        const bpy::object&  type,
+        const bpy::object&  name,
+        const bpy::object&  layer,
+        const bpy::dict&    params)
+    {
+        const std::string shader_type = extract_text(type, "type");
+        const std::string shader_name = extract_text(name, "name");
+        const std::string shader_layer = extract_text(layer, "layer");
+        group.add_shader(shader_type.c_str(), shader_name.c_str(), shader_layer.c_str(), bpy_dict_to_param_array(params));
+    }
+
+    void add_source_shader(
+        ShaderGroup&        group,
+        const bpy::object&  type,
+        const bpy::object&  name,
+        const bpy::object&  layer,
+        const bpy::object&  source,
+        const bpy::dict&    params)
+    {
+        const std::string shader_type = extract_text(type, "type");
+        const std::string shader_name = extract_text(name, "name");
+        const std::string shader_layer = extract_text(layer, "layer");
+        const std::string shader_source = extract_text(source, "source");
+        group.add_source_shader(
+            shader_type.c_str(),
+            shader_name.c_str(),
+            shader_layer.c_str(),
+            shader_source.c_str(),
+            bpy_dict_to_param_array(params));
+    }
+
+    void add_connection(
+        ShaderGroup&        group,
+        const bpy::object&  src_layer,
+        const bpy::object&  src_param,
+        const bpy::object&  dst_layer,
+        const bpy::object&  dst_param)
+    {
+        const std::string source_layer = extract_text(src_layer, "src_layer");
+        const std::string source_param = extract_text(src_param, "src_param");
+        const std::string destination_layer = extract_text(dst_layer, "dst_layer");
+        const std::string destination_param = extract_text(dst_param, "dst_param");
+        group.add_connection(source_layer.c_str(), source_param.c_str(), destination_layer.c_str(), destination_param.c_str());
+    }
+}
+
+void bind_shader_group()
+{
+    using namespace bindshadergroup;
+
+    bpy::class_<ShaderGroup, Handle<ShaderGroup>, bpy::bases<renderer::Entity>, boost::noncopyable>("ShaderGroup", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_shader_group))
+        .def("add_shader", &add_shader)
+        .def("add_source_shader", &add_source_shader)
+        .def("add_connection", &add_connection)
+        .def("clear", &ShaderGroup::clear);
+
+    bind_typed_entity_vector<ShaderGroup>("ShaderGroupContainer");
+}
