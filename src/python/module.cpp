@@ -42,8 +42,14 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_camera();
     bind_environment();
     bind_scene();
+    bind_image();
     bind_post_processing_stage();
+    bind_frame();
+    bind_display();
     bind_project();
+    bind_renderer_controller();
+    bind_tile_callback();
+    bind_master_renderer();
 }
 
 BOOST_PYTHON_MODULE(_lanterrowpython)
