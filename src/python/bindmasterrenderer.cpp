@@ -61,6 +61,18 @@ namespace bindmasterrenderer
         const ITileCallbackWrapper* const   m_tile_callback;
     };
 
+    template <typename T>
+    T& extract_argument(const bpy::object& argument, const char* expectation)
+    {
+        bpy::extract<T&> extracted(argument);
+        if (!extracted.check())
+        {
+            PyErr_Format(PyExc_TypeError, "%s, not %.100s", expectation, Py_TYPE(argument.ptr())->tp_name);
+            bpy::throw_error_already_set();
+        }
+        return extracted();
+    }
+
     //
     // What a Python MasterRenderer holds: the library's master renderer and what it
     // refers to without owning: the project (kept alive through its Python object),
@@ -85,29 +97,13 @@ namespace bindmasterrenderer
 
             append_explicit_paths(m_search_paths, search_paths, "Incompatible type. Only strings accepted.");
 
-            bpy::extract<renderer::Project&> extracted_project(project);
-            if (!extracted_project.check())
-            {
-                PyErr_Format(
-                    PyExc_TypeError,
-                    "project must be a lanterrow.Project, not %.100s",
-                    Py_TYPE(project.ptr())->tp_name);
-                bpy::throw_error_already_set();
-            }
-            renderer::Project& library_project = extracted_project();
+            renderer::Project& library_project =
+                extract_argument<renderer::Project>(project, "project must be a lanterrow.Project");
 
             if (!tile_callback.is_none())
             {
-                bpy::extract<ITileCallbackWrapper&> extracted_callback(tile_callback);
-                if (!extracted_callback.check())
-                {
-                    PyErr_Format(
-                        PyExc_TypeError,
-                        "tile_callback must be a lanterrow.ITileCallback or None, not %.100s",
-                        Py_TYPE(tile_callback.ptr())->tp_name);
-                    bpy::throw_error_already_set();
-                }
-                m_tile_callback = &extracted_callback();
+                m_tile_callback = &extract_argument<ITileCallbackWrapper>(
+                    tile_callback, "tile_callback must be a lanterrow.ITileCallback or None");
             }
 
             // The library may log while it builds the renderer (opening the project's

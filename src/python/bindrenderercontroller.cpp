@@ -4,19 +4,9 @@
 
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 
-#include <string>
 
-bpy::handle<> PythonCallbackState::call(const bpy::object& method, const char* name, const bpy::tuple& args) const
+bpy::handle<> PythonCallbackState::call(const bpy::object& method, const bpy::tuple& args) const
 {
-    if (method.is_none())
-    {
-        PyErr_Clear();      // looking up an attribute that does not exist leaves an error
-        const std::string message = std::string("Pure virtual function called: ") + name;
-        PyErr_SetString(PyExc_RuntimeError, message.c_str());
-        print_python_error();
-        return bpy::handle<>();
-    }
-
     PyObject* result = PyObject_CallObject(method.ptr(), args.ptr());
     if (result == nullptr)
     {
@@ -28,11 +18,24 @@ bpy::handle<> PythonCallbackState::call(const bpy::object& method, const char* n
     return bpy::handle<>(result);
 }
 
+bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
+{
+    const bpy::object method = get_override(name);
+    if (method.is_none())
+    {
+        PyErr_Clear();      // looking up an attribute that does not exist leaves an error
+        PyErr_Format(PyExc_RuntimeError, "Pure virtual function called: lanterrow.IRendererController.%s", name);
+        print_python_error();
+        return bpy::handle<>();
+    }
+
+    return call(method, bpy::tuple());
+}
+
 void IRendererControllerWrapper::forward(const char* name) const
 {
     ScopedGILLock lock;
-    const std::string qualified = std::string("lanterrow.IRendererController.") + name;
-    call(get_override(name), qualified.c_str(), bpy::tuple());
+    invoke(name);
 }
 
 void IRendererControllerWrapper::on_rendering_begin() { forward("on_rendering_begin"); }
@@ -48,8 +51,7 @@ renderer::IRendererController::Status IRendererControllerWrapper::get_status() c
 {
     ScopedGILLock lock;
 
-    const bpy::handle<> result =
-        call(get_override("get_status"), "lanterrow.IRendererController.get_status", bpy::tuple());
+    const bpy::handle<> result = invoke("get_status");
 
     if (!result)
         return AbortRendering;

@@ -24,11 +24,9 @@ class PythonCallbackState
     void clear_raised() { m_raised = false; }
 
   protected:
-    // Calls the Python method (None when the class does not override it) with the
-    // arguments; gives its result, or null after printing and clearing the error it
-    // raised. A missing method prints the pure-virtual error naming it and is not
-    // counted as raising.
-    bpy::handle<> call(const bpy::object& method, const char* name, const bpy::tuple& args) const;
+    // Calls a Python method with the arguments; gives its result, or null after
+    // printing and clearing the error it raised.
+    bpy::handle<> call(const bpy::object& method, const bpy::tuple& args) const;
 
   private:
     mutable std::atomic<bool> m_raised{false};
@@ -54,6 +52,11 @@ class IRendererControllerWrapper
     Status get_status() const override;
 
   private:
+    // The result of the Python method of that name, or null when it raised or when
+    // the class does not override it, which prints the pure-virtual error and is not
+    // counted as raising.
+    bpy::handle<> invoke(const char* name) const;
+
     void forward(const char* name) const;
 };
 
