@@ -5,6 +5,7 @@ import io
 import os
 import struct
 import tempfile
+import threading
 import unittest
 import zlib
 
@@ -354,6 +355,30 @@ class TestMasterRenderer(unittest.TestCase):
             StatusOnly().on_progress()
         with self.assertRaises(AttributeError):
             StatusOnly().on_rendering_pause()
+
+    def test_other_python_threads_run_while_the_library_renders(self):
+        # No Python code runs in this render: the thread can only run during it when
+        # the render released the interpreter lock, and then it is refused.
+        started, seen = threading.Event(), []
+
+        def change_parameters():
+            started.wait()
+            try:
+                renderer.set_parameters({})
+                seen.append("changed")
+            except RuntimeError as e:
+                seen.append(str(e))
+
+        self.project.set_frame(small_frame(64))
+        self.params["uniform_pixel_renderer"] = {"samples": 16}
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        worker = threading.Thread(target=change_parameters)
+        worker.start()
+        started.set()
+        self.assertTrue(renderer.render(lwr.DefaultRendererController()))
+        worker.join()
+        self.assertEqual(seen, ["lanterrow.MasterRenderer is already rendering"])
+        self.assertEqual(renderer.get_parameters()["uniform_pixel_renderer"], {"samples": 16})
 
     def test_log_target_attached_during_the_render_receives_its_messages(self):
         renderer = lwr.MasterRenderer(self.project, self.params, [])
