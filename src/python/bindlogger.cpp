@@ -58,12 +58,12 @@ namespace bindlogger
                 else
                 {
                     PyErr_SetString(PyExc_RuntimeError, "Pure virtual function called: lanterrow.ILogTarget.write");
-                    PyErr_Print();
+                    print_python_error();
                 }
             }
             catch (const bpy::error_already_set&)
             {
-                PyErr_Print();
+                print_python_error();
             }
         }
     };

@@ -1,7 +1,14 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/display/display.h"
+#include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
+#include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/cornellboxproject.h"
+#include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/projectfilewriter.h"
@@ -26,6 +33,7 @@
 #include "foundation/utility/searchpaths.h"
 
 #include <climits>
+#include <cstdint>
 
 namespace bindproject
 {
@@ -126,6 +134,16 @@ namespace bindproject
         return Handle<Project>::owning(renderer::ProjectFactory::create(extract_text(name, "name").c_str()));
     }
 
+    Handle<Project> create_default_project()
+    {
+        return Handle<Project>::owning(renderer::DefaultProjectFactory::create());
+    }
+
+    Handle<Project> create_cornell_box_project()
+    {
+        return Handle<Project>::owning(renderer::CornellBoxProjectFactory::create());
+    }
+
     // A registrar lives with its project.
     template <typename T>
     auto* project_registrar(Project& project)
@@ -173,6 +191,49 @@ namespace bindproject
     bpy::object project_get_scene(Project& project)
     {
         return detail::reference_object(project.get_scene());
+    }
+
+    void project_set_frame(Project& project, const bpy::object& frame)
+    {
+        project.set_frame(detail::take_entity<renderer::Frame>(frame, "frame"));
+    }
+
+    bpy::object project_get_frame(Project& project)
+    {
+        return detail::reference_object(project.get_frame());
+    }
+
+    void project_set_display(Project& project, const bpy::object& display)
+    {
+        project.set_display(detail::take_entity<renderer::Display>(display, "display"));
+    }
+
+    bpy::object project_get_display(Project& project)
+    {
+        return detail::reference_object(project.get_display());
+    }
+
+    bpy::object project_get_active_camera(Project& project)
+    {
+        return detail::reference_object(project.get_uncached_active_camera());
+    }
+
+    // The host lends its project by address; an address that is not that of a live
+    // project (tracked since the module was imported) is refused instead of followed.
+    bpy::object wrap_cpp_project_pointer(const std::uint64_t address)
+    {
+        if (address == 0)
+            return bpy::object();
+
+        const renderer::Entity* entity = reinterpret_cast<const Project*>(static_cast<std::uintptr_t>(address));
+        if (!renderer::is_live_entity(entity))
+            raise_python_error(PyExc_RuntimeError, "Not the address of a live lanterrow.Project");
+
+        Project* project = dynamic_cast<Project*>(const_cast<renderer::Entity*>(entity));
+        if (project == nullptr)
+            raise_python_error(PyExc_RuntimeError, "Not the address of a live lanterrow.Project");
+
+        return detail::reference_object(project);
     }
 
     Handle<renderer::ConfigurationContainer> project_configurations(Project& project)
@@ -255,6 +316,8 @@ void bind_project()
     bind_typed_entity_map<Configuration>("ConfigurationContainer");
 
     bpy::class_<Project, Handle<Project>, bpy::bases<Entity>, boost::noncopyable>("Project", bpy::no_init)
+        .def("create_default", &create_default_project).staticmethod("create_default")
+        .def("create_cornell_box", &create_cornell_box_project).staticmethod("create_cornell_box")
         .def("__init__", bpy::make_constructor(&create_project))
         .def("add_default_configurations", &Project::add_default_configurations)
         .def("configurations", &project_configurations)
@@ -280,7 +343,13 @@ void bind_project()
         .def("set_search_paths", &project_set_search_paths)
         .def("qualify_path", &project_qualify_path, (bpy::arg("self"), bpy::arg("filepath")))
         .def("set_scene", &project_set_scene)
-        .def("get_scene", &project_get_scene);
+        .def("get_scene", &project_get_scene)
+        .def("set_frame", &project_set_frame)
+        .def("get_frame", &project_get_frame)
+        .def("get_display", &project_get_display)
+        .def("set_display", &project_set_display)
+        .def("get_active_camera", &project_get_active_camera)
+        .def("_wrap_cpp_project_pointer", &wrap_cpp_project_pointer).staticmethod("_wrap_cpp_project_pointer");
 
     bpy::enum_<ProjectFileReader::Options>("ProjectFileReaderOptions")
         .value("Defaults", ProjectFileReader::Defaults)

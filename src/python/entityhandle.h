@@ -17,7 +17,9 @@
 // object was handed over). Copies share one state, so emptying one empties all; Python
 // only ever holds one copy per object. Boost.Python reaches the object through
 // get_pointer(): null for an empty handle (the binding layer's argument mismatch), a
-// RuntimeError for a reference whose anchor is gone.
+// RuntimeError for a reference whose anchor is gone. A part (a tile of an image) is bounded
+// like the handle it comes from; inside an owned object it has no anchor, and the binding
+// keeps the owner's Python object alive as its custodian.
 template <typename T>
 class Handle
 {
@@ -63,9 +65,24 @@ class Handle
         if (!m_cell || m_cell->m_object == nullptr)
             return nullptr;
         if (m_cell->m_destroy == nullptr &&
+            m_cell->m_anchor != nullptr &&
             !renderer::is_entity_alive(m_cell->m_anchor, m_cell->m_anchor_uid))
             throw std::runtime_error("The library object is gone: its container or owner was destroyed.");
         return m_cell->m_object;
+    }
+
+    template <typename U>
+    Handle<U> part(U* object) const
+    {
+        if (!m_cell || object == nullptr)
+            return Handle<U>();
+        Handle<U> result(object, nullptr, nullptr);
+        if (!is_owning())
+        {
+            result.m_cell->m_anchor = m_cell->m_anchor;
+            result.m_cell->m_anchor_uid = m_cell->m_anchor_uid;
+        }
+        return result;
     }
 
     bool is_owning() const
@@ -83,6 +100,8 @@ class Handle
     }
 
   private:
+    template <typename> friend class Handle;
+
     struct Cell
     {
         T*                          m_object = nullptr;

@@ -25,7 +25,6 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_bbox();
     bind_matrix();
     bind_transform();
-    bind_fresnel();
     bind_entity();
     bind_color();
     bind_texture();
@@ -45,9 +44,16 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_camera();
     bind_environment();
     bind_scene();
+    bind_image();
     bind_aov();
     bind_post_processing_stage();
+    bind_frame();
+    bind_fresnel();
+    bind_display();
     bind_project();
+    bind_renderer_controller();
+    bind_tile_callback();
+    bind_master_renderer();
 }
 
 BOOST_PYTHON_MODULE(_lanterrowpython)

@@ -12,6 +12,26 @@ void raise_python_error(PyObject* type, const char* message)
     throw;  // not reached: throw_error_already_set() always throws
 }
 
+void print_python_error()
+{
+    PyObject* type;
+    PyObject* value;
+    PyObject* traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (type == nullptr)
+        return;
+
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value != nullptr && traceback != nullptr)
+        PyException_SetTraceback(value, traceback);
+
+    PyErr_Display(type, value, traceback);
+
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+}
+
 std::string extract_text(const bpy::object& value, const char* parameter)
 {
     PyObject* object = value.ptr();

@@ -15,6 +15,11 @@ namespace foundation { class SearchPaths; }
 // Sets a Python exception of the given type and leaves the bound function.
 [[noreturn]] void raise_python_error(PyObject* type, const char* message);
 
+// Prints the pending Python error, with its traceback, on the interpreter's standard
+// error and clears it. Unlike PyErr_Print, a SystemExit is printed too, rather than
+// ending the process from inside library code.
+void print_python_error();
+
 // The UTF-8 bytes of a str; anything else, bytes included, raises a TypeError that
 // names the parameter.
 std::string extract_text(const bpy::object& value, const char* parameter);

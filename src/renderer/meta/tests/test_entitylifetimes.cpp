@@ -22,9 +22,11 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityLifetimes)
 
             EXPECT_TRUE(renderer::is_entity_alive(entity, uid));
             EXPECT_FALSE(renderer::is_entity_alive(entity, uid + 1));
+            EXPECT_TRUE(renderer::is_live_entity(entity));
         }
 
         EXPECT_FALSE(renderer::is_entity_alive(entity, uid));
+        EXPECT_FALSE(renderer::is_live_entity(entity));
     }
 
     TEST_CASE(IsEntityAlive_RefusesAnotherEntityAtAReusedAddress)
@@ -40,5 +42,14 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityLifetimes)
         foundation::auto_release_ptr<renderer::Entity> second(new renderer::DummyEntity("second"));
         EXPECT_FALSE(renderer::is_entity_alive(address, first_uid));
         EXPECT_TRUE(renderer::is_entity_alive(second.get(), second->get_uid()));
+    }
+
+    TEST_CASE(IsLiveEntity_AnswersForAddressesThatHoldNoEntity)
+    {
+        renderer::enable_entity_lifetime_tracking();
+
+        const int not_an_entity = 0;
+        EXPECT_FALSE(renderer::is_live_entity(nullptr));
+        EXPECT_FALSE(renderer::is_live_entity(reinterpret_cast<const renderer::Entity*>(&not_an_entity)));
     }
 }

@@ -50,6 +50,13 @@ bool is_entity_alive(const Entity* entity, const UniqueID uid)
     return i != live.m_uids.end() && i->second == uid;
 }
 
+bool is_live_entity(const Entity* entity)
+{
+    LiveEntities& live = live_entities();
+    std::lock_guard<std::mutex> lock(live.m_mutex);
+    return live.m_uids.count(entity) > 0;
+}
+
 struct Entity::Impl
 {
     std::string     m_name;

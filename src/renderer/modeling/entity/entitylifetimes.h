@@ -18,4 +18,8 @@ void enable_entity_lifetime_tracking();
 // A freed address reused by another entity fails the uid comparison.
 bool is_entity_alive(const Entity* entity, const foundation::UniqueID uid);
 
+// True when a tracked entity lives at that address; the address is never followed, so
+// any value may be asked about.
+bool is_live_entity(const Entity* entity);
+
 }   // namespace renderer

@@ -1,0 +1,144 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+#include "python/gillocks.h"
+
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/scene/containers.h"
+
+#include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/string.h"
+
+#include <cstddef>
+#include <string>
+
+namespace bindframe
+{
+    using renderer::Frame;
+
+    bpy::list get_input_metadata()
+    {
+        return dictionary_array_to_bpy_list(renderer::FrameFactory::get_input_metadata());
+    }
+
+    Handle<Frame> create_frame(const bpy::object& name, const bpy::dict& params)
+    {
+        const std::string frame_name = extract_text(name, "name");
+        return Handle<Frame>::owning(renderer::FrameFactory::create(frame_name.c_str(), bpy_dict_to_param_array(params)));
+    }
+
+    // The frame makes AOVs of its own after those of the container, which stays the caller's.
+    Handle<Frame> create_frame_with_aovs(const bpy::object& name, const bpy::dict& params, const renderer::AOVContainer& aovs)
+    {
+        const std::string frame_name = extract_text(name, "name");
+        return Handle<Frame>::owning(renderer::FrameFactory::create(frame_name.c_str(), bpy_dict_to_param_array(params), aovs));
+    }
+
+    std::size_t crop_window_value(const bpy::object& item)
+    {
+        if (!PyLong_Check(item.ptr()))
+            raise_python_error(PyExc_TypeError, "Incompatible type.");
+        const unsigned long long value = PyLong_AsUnsignedLongLong(item.ptr());
+        if (PyErr_Occurred())
+            bpy::throw_error_already_set();     // negative or too large: OverflowError
+        return static_cast<std::size_t>(value);
+    }
+
+    // Every item is checked before the frame changes.
+    void set_crop_window(Frame& frame, const bpy::list& window)
+    {
+        if (bpy::len(window) != 4)
+            raise_python_error(PyExc_RuntimeError, "Invalid list length given to lanterrow.Frame.set_crop_window");
+
+        std::size_t values[4];
+        for (int i = 0; i < 4; ++i)
+            values[i] = crop_window_value(window[i]);
+
+        frame.set_crop_window(
+            foundation::AABB2u(
+                foundation::Vector2u(values[0], values[1]),
+                foundation::Vector2u(values[2], values[3])));
+    }
+
+    bpy::list get_crop_window(Frame& frame)
+    {
+        const foundation::AABB2u& window = frame.get_crop_window();
+        bpy::list result;
+        result.append(window.min[0]);
+        result.append(window.min[1]);
+        result.append(window.max[0]);
+        result.append(window.max[1]);
+        return result;
+    }
+
+    // Also keeps the frame's Python object alive, so that an image reached through a
+    // frame that Python owns stays valid.
+    Handle<foundation::Image> image(Frame& frame)
+    {
+        return Handle<foundation::Image>::reference(&frame.image(), &frame);
+    }
+
+    // Writing logs through the global logger, whose Python targets take the interpreter
+    // lock on the threads that log: the lock is released while the library writes.
+
+    bool write_main_image(Frame& frame, const bpy::object& file_path)
+    {
+        const std::string path = extract_text(file_path, "file_path");
+        ScopedGILUnlock unlock;
+        return frame.write_main_image(path.c_str());
+    }
+
+    bool write_aov_images(Frame& frame, const bpy::object& file_path)
+    {
+        const std::string path = extract_text(file_path, "file_path");
+        ScopedGILUnlock unlock;
+        return frame.write_aov_images(path.c_str());
+    }
+
+    // A file that cannot be written raises RuntimeError with the library's message.
+    void write_multipart_exr(Frame& frame, const bpy::object& file_path)
+    {
+        const std::string path = extract_text(file_path, "file_path");
+        ScopedGILUnlock unlock;
+        frame.write_main_and_aov_images_to_multipart_exr(path.c_str());
+    }
+
+    bpy::object archive(Frame& frame, const bpy::object& directory)
+    {
+        const std::string directory_path = extract_text(directory, "directory");
+
+        char* output_path = nullptr;
+        bool written;
+        {
+            ScopedGILUnlock unlock;
+            written = frame.archive(directory_path.c_str(), &output_path);
+        }
+
+        const std::string path = output_path != nullptr ? output_path : "";
+        foundation::free_string(output_path);
+
+        return written ? bpy::object(bpy::str(path)) : bpy::object();
+    }
+}
+
+void bind_frame()
+{
+    using namespace bindframe;
+
+    bpy::class_<Frame, Handle<Frame>, bpy::bases<renderer::Entity>, boost::noncopyable>("Frame", bpy::no_init)
+        .def("get_input_metadata", &get_input_metadata).staticmethod("get_input_metadata")
+        .def("__init__", bpy::make_constructor(&create_frame))
+        .def("__init__", bpy::make_constructor(&create_frame_with_aovs))
+        .def("reset_crop_window", &Frame::reset_crop_window)
+        .def("has_crop_window", &Frame::has_crop_window)
+        .def("set_crop_window", &set_crop_window)
+        .def("get_crop_window", &get_crop_window)
+        .def("image", &image, bpy::with_custodian_and_ward_postcall<0, 1>())
+        .def("aovs", &detail::owned_container<Frame, renderer::AOVContainer, &Frame::aovs>)
+        .def("post_processing_stages", &detail::owned_container<Frame, renderer::PostProcessingStageContainer, &Frame::post_processing_stages>)
+        .def("write_main_image", &write_main_image)
+        .def("write_aov_images", &write_aov_images)
+        .def("write_main_and_aov_images_to_multipart_exr", &write_multipart_exr)
+        .def("archive", &archive);
+}

@@ -1,0 +1,178 @@
+#include "python/bindings.h"
+#include "python/entityhandle.h"
+#include "python/pythoncommon.h"
+
+#include "renderer/kernel/aov/imagestack.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/image/pixel.h"
+#include "foundation/image/tile.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace bindimage
+{
+    using foundation::CanvasProperties;
+    using foundation::Image;
+    using foundation::PixelFormat;
+    using foundation::Tile;
+
+    // Tiles and canvas properties refer into their image; inside an image that Python
+    // owns they are kept valid by keeping the image's Python object alive.
+    typedef bpy::with_custodian_and_ward_postcall<0, 1> KeepsImageAlive;
+
+    Handle<Tile> create_tile(
+        const std::size_t   width,
+        const std::size_t   height,
+        const std::size_t   channel_count,
+        const PixelFormat   pixel_format)
+    {
+        return Handle<Tile>::owning(std::make_unique<Tile>(width, height, channel_count, pixel_format));
+    }
+
+    Handle<Tile> copy_tile(const Tile& tile)
+    {
+        return Handle<Tile>::owning(std::make_unique<Tile>(tile));
+    }
+
+    Handle<Tile> deepcopy_tile(const Tile& tile, const bpy::dict&)
+    {
+        return copy_tile(tile);
+    }
+
+    const char* array_type_code(const PixelFormat format)
+    {
+        switch (format)
+        {
+          case foundation::PixelFormatUInt8: return "B";
+          case foundation::PixelFormatUInt16: return "H";
+          case foundation::PixelFormatUInt32: return "I";
+          case foundation::PixelFormatHalf: return "B";     // raw bytes, two per channel value
+          case foundation::PixelFormatFloat: return "f";
+          case foundation::PixelFormatDouble: return "d";
+        }
+        return "B";
+    }
+
+    // A copy of the pixel storage, in the machine's byte order.
+    bpy::object tile_get_storage(const Tile& tile)
+    {
+        bpy::object array = bpy::import("array").attr("array")(array_type_code(tile.get_pixel_format()));
+        const bpy::object bytes(bpy::handle<>(
+            PyBytes_FromStringAndSize(
+                reinterpret_cast<const char*>(tile.get_storage()),
+                static_cast<Py_ssize_t>(tile.get_size()))));
+        array.attr("frombytes")(bytes);
+        return array;
+    }
+
+    Handle<Image> copy_image(const Image& image)
+    {
+        return Handle<Image>::owning(std::make_unique<Image>(image));
+    }
+
+    Handle<Image> deepcopy_image(const Image& image, const bpy::dict&)
+    {
+        return copy_image(image);
+    }
+
+    const Handle<Image>& image_handle(const bpy::object& self)
+    {
+        const Handle<Image>& handle = bpy::extract<const Handle<Image>&>(self);
+        if (handle.get() == nullptr)
+            raise_python_error(PyExc_TypeError, "self must be a lanterrow.Image");
+        return handle;
+    }
+
+    Handle<CanvasProperties> image_properties(const bpy::object& self)
+    {
+        const Handle<Image>& handle = image_handle(self);
+        return handle.part(const_cast<CanvasProperties*>(&handle.get()->properties()));
+    }
+
+    Handle<Tile> image_tile(const bpy::object& self, const std::size_t tile_x, const std::size_t tile_y)
+    {
+        const Handle<Image>& handle = image_handle(self);
+        Image& image = *handle.get();
+        const CanvasProperties& props = image.properties();
+        if (tile_x >= props.m_tile_count_x || tile_y >= props.m_tile_count_y)
+            raise_python_error(PyExc_IndexError, "Invalid tile index in lanterrow.Image");
+        return handle.part(&image.tile(tile_x, tile_y));
+    }
+
+    void check_stack_index(const renderer::ImageStack& stack, const std::size_t index)
+    {
+        if (index >= stack.size())
+            raise_python_error(PyExc_IndexError, "Invalid index in lanterrow.ImageStack");
+    }
+
+    const char* stack_get_name(const renderer::ImageStack& stack, const std::size_t index)
+    {
+        check_stack_index(stack, index);
+        return stack.get_name(index);
+    }
+
+    Image& stack_get_image(renderer::ImageStack& stack, const std::size_t index)
+    {
+        check_stack_index(stack, index);
+        return stack.get_image(index);
+    }
+}
+
+void bind_image()
+{
+    using namespace bindimage;
+
+    bpy::enum_<PixelFormat>("PixelFormat")
+        .value("UInt8", foundation::PixelFormatUInt8)
+        .value("UInt16", foundation::PixelFormatUInt16)
+        .value("UInt32", foundation::PixelFormatUInt32)
+        .value("Half", foundation::PixelFormatHalf)
+        .value("Float", foundation::PixelFormatFloat)
+        .value("Double", foundation::PixelFormatDouble);
+
+    bpy::class_<CanvasProperties, Handle<CanvasProperties>, boost::noncopyable>("CanvasProperties", bpy::no_init)
+        .def_readonly("m_canvas_width", &CanvasProperties::m_canvas_width)
+        .def_readonly("m_canvas_height", &CanvasProperties::m_canvas_height)
+        .def_readonly("m_tile_width", &CanvasProperties::m_tile_width)
+        .def_readonly("m_tile_height", &CanvasProperties::m_tile_height)
+        .def_readonly("m_channel_count", &CanvasProperties::m_channel_count)
+        .def_readonly("m_pixel_format", &CanvasProperties::m_pixel_format)
+        .def_readonly("m_rcp_canvas_width", &CanvasProperties::m_rcp_canvas_width)
+        .def_readonly("m_rcp_canvas_height", &CanvasProperties::m_rcp_canvas_height)
+        .def_readonly("m_rcp_tile_width", &CanvasProperties::m_rcp_tile_width)
+        .def_readonly("m_rcp_tile_height", &CanvasProperties::m_rcp_tile_height)
+        .def_readonly("m_tile_count_x", &CanvasProperties::m_tile_count_x)
+        .def_readonly("m_tile_count_y", &CanvasProperties::m_tile_count_y)
+        .def_readonly("m_tile_count", &CanvasProperties::m_tile_count)
+        .def_readonly("m_pixel_count", &CanvasProperties::m_pixel_count)
+        .def_readonly("m_pixel_size", &CanvasProperties::m_pixel_size)
+        .def("get_tile_width", &CanvasProperties::get_tile_width)
+        .def("get_tile_height", &CanvasProperties::get_tile_height);
+
+    bpy::class_<Tile, Handle<Tile>, boost::noncopyable>("Tile", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_tile))
+        .def("__copy__", &copy_tile)
+        .def("__deepcopy__", &deepcopy_tile)
+        .def("get_pixel_format", &Tile::get_pixel_format)
+        .def("get_width", &Tile::get_width)
+        .def("get_height", &Tile::get_height)
+        .def("get_channel_count", &Tile::get_channel_count)
+        .def("get_pixel_count", &Tile::get_pixel_count)
+        .def("get_size", &Tile::get_size)
+        .def("get_storage", &tile_get_storage);
+
+    bpy::class_<Image, Handle<Image>, boost::noncopyable>("Image", bpy::no_init)
+        .def("__copy__", &copy_image)
+        .def("__deepcopy__", &deepcopy_image)
+        .def("properties", &image_properties, KeepsImageAlive())
+        .def("tile", &image_tile, KeepsImageAlive());
+
+    bpy::class_<renderer::ImageStack, boost::noncopyable>("ImageStack", bpy::no_init)
+        .def("empty", &renderer::ImageStack::empty)
+        .def("size", &renderer::ImageStack::size)
+        .def("get_name", &stack_get_name)
+        .def("get_image", &stack_get_image, bpy::return_internal_reference<>());
+}

@@ -1,0 +1,210 @@
+#include "python/bindings.h"
+#include "python/dict2dict.h"
+#include "python/gillocks.h"
+#include "python/renderingcallbacks.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <memory>
+
+namespace bindmasterrenderer
+{
+    using renderer::IRendererController;
+    using renderer::MasterRenderer;
+
+    // Forwards every event to the script's controller, and ends the render as soon as
+    // Python code called back by it (controller or tile callback) has raised.
+    class GuardedController
+      : public IRendererController
+    {
+      public:
+        GuardedController(IRendererController& controller, const ITileCallbackWrapper* tile_callback)
+          : m_controller(controller)
+          , m_python_controller(dynamic_cast<IRendererControllerWrapper*>(&controller))
+          , m_tile_callback(tile_callback)
+        {
+        }
+
+        bool python_raised() const
+        {
+            return
+                (m_python_controller != nullptr && m_python_controller->has_raised()) ||
+                (m_tile_callback != nullptr && m_tile_callback->has_raised());
+        }
+
+        void on_rendering_begin() override { m_controller.on_rendering_begin(); }
+        void on_rendering_success() override { m_controller.on_rendering_success(); }
+        void on_rendering_abort() override { m_controller.on_rendering_abort(); }
+        void on_rendering_pause() override { m_controller.on_rendering_pause(); }
+        void on_rendering_resume() override { m_controller.on_rendering_resume(); }
+        void on_frame_begin() override { m_controller.on_frame_begin(); }
+        void on_frame_end() override { m_controller.on_frame_end(); }
+        void on_progress() override { m_controller.on_progress(); }
+
+        Status get_status() const override
+        {
+            const Status status = m_controller.get_status();
+            return python_raised() ? AbortRendering : status;
+        }
+
+      private:
+        IRendererController&                m_controller;
+        IRendererControllerWrapper* const   m_python_controller;
+        const ITileCallbackWrapper* const   m_tile_callback;
+    };
+
+    template <typename T>
+    T& extract_argument(const bpy::object& argument, const char* expectation)
+    {
+        bpy::extract<T&> extracted(argument);
+        if (!extracted.check())
+        {
+            PyErr_Format(PyExc_TypeError, "%s, not %.100s", expectation, Py_TYPE(argument.ptr())->tp_name);
+            bpy::throw_error_already_set();
+        }
+        return extracted();
+    }
+
+    //
+    // What a Python MasterRenderer holds: the library's master renderer and what it
+    // refers to without owning: the project (kept alive through its Python object),
+    // the search paths and the tile callback (kept alive through its Python object).
+    // The renderer is destroyed first. Used under the interpreter lock only.
+    //
+
+    class MasterRendererWrapper
+    {
+      public:
+        MasterRendererWrapper(
+            const bpy::object&  project,
+            const bpy::dict&    params,
+            const bpy::list&    search_paths,
+            const bpy::object&  tile_callback)
+          : m_project_object(project)
+          , m_tile_callback_object(tile_callback)
+          , m_tile_callback(nullptr)
+          , m_rendering(false)
+        {
+            const renderer::ParamArray converted_params = bpy_dict_to_param_array(params);
+
+            append_explicit_paths(m_search_paths, search_paths, "Incompatible type. Only strings accepted.");
+
+            renderer::Project& library_project =
+                extract_argument<renderer::Project>(project, "project must be a lanterrow.Project");
+
+            if (!tile_callback.is_none())
+            {
+                m_tile_callback = &extract_argument<ITileCallbackWrapper>(
+                    tile_callback, "tile_callback must be a lanterrow.ITileCallback or None");
+            }
+
+            // The library may log while it builds the renderer (opening the project's
+            // display), and Python log targets take the interpreter lock.
+            ScopedGILUnlock unlock;
+            m_renderer.reset(
+                new MasterRenderer(library_project, converted_params, m_search_paths, m_tile_callback));
+        }
+
+        ~MasterRendererWrapper()
+        {
+            // Rendering threads may still log into Python targets while they end.
+            ScopedGILUnlock unlock;
+            m_renderer.reset();
+        }
+
+        bpy::dict get_parameters() const
+        {
+            return param_array_to_bpy_dict(m_renderer->get_parameters());
+        }
+
+        void set_parameters(const bpy::dict& params)
+        {
+            check_not_rendering();
+            m_renderer->get_parameters() = bpy_dict_to_param_array(params);
+        }
+
+        bool render(IRendererController& controller)
+        {
+            check_not_rendering();
+
+            if (IRendererControllerWrapper* python_controller = dynamic_cast<IRendererControllerWrapper*>(&controller))
+                python_controller->clear_raised();
+            if (m_tile_callback != nullptr)
+                m_tile_callback->clear_raised();
+
+            GuardedController guarded(controller, m_tile_callback);
+            MasterRenderer::RenderingResult result;
+
+            m_rendering = true;
+            {
+                ScopedGILUnlock unlock;
+                result = m_renderer->render(guarded);
+
+                if (guarded.python_raised())
+                {
+                    LOG_ERROR(
+                        renderer::global_logger(),
+                        "rendering failed (a Python callback raised an exception).");
+                }
+            }
+            m_rendering = false;
+
+            return result.m_status == MasterRenderer::RenderingResult::Succeeded && !guarded.python_raised();
+        }
+
+      private:
+        // Members in this order so that the renderer goes first, then the search paths,
+        // then the Python objects.
+        bpy::object                         m_project_object;
+        bpy::object                         m_tile_callback_object;
+        ITileCallbackWrapper*               m_tile_callback;
+        foundation::SearchPaths             m_search_paths;
+        std::unique_ptr<MasterRenderer>     m_renderer;
+        bool                                m_rendering;
+
+        // The library renders one frame at a time; a script may try to start another
+        // one from a callback or from another Python thread.
+        void check_not_rendering() const
+        {
+            if (m_rendering)
+                raise_python_error(PyExc_RuntimeError, "lanterrow.MasterRenderer is already rendering");
+        }
+    };
+
+    boost::shared_ptr<MasterRendererWrapper> create_master_renderer(
+        const bpy::object&  project,
+        const bpy::dict&    params,
+        const bpy::list&    search_paths)
+    {
+        return boost::shared_ptr<MasterRendererWrapper>(new MasterRendererWrapper(project, params, search_paths, bpy::object()));
+    }
+
+    boost::shared_ptr<MasterRendererWrapper> create_master_renderer_with_tile_callback(
+        const bpy::object&  project,
+        const bpy::dict&    params,
+        const bpy::list&    search_paths,
+        const bpy::object&  tile_callback)
+    {
+        return boost::shared_ptr<MasterRendererWrapper>(new MasterRendererWrapper(project, params, search_paths, tile_callback));
+    }
+}
+
+void bind_master_renderer()
+{
+    using namespace bindmasterrenderer;
+
+    bpy::class_<MasterRendererWrapper, boost::shared_ptr<MasterRendererWrapper>, boost::noncopyable>("MasterRenderer", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_master_renderer))
+        .def("__init__", bpy::make_constructor(&create_master_renderer_with_tile_callback))
+        .def("get_parameters", &MasterRendererWrapper::get_parameters)
+        .def("set_parameters", &MasterRendererWrapper::set_parameters)
+        .def("render", &MasterRendererWrapper::render);
+}

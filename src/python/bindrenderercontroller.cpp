@@ -1,0 +1,97 @@
+#include "python/bindings.h"
+#include "python/gillocks.h"
+#include "python/renderingcallbacks.h"
+
+#include "renderer/kernel/rendering/defaultrenderercontroller.h"
+
+
+bpy::handle<> PythonCallbackState::call(const bpy::object& method, const bpy::tuple& args) const
+{
+    PyObject* result = PyObject_CallObject(method.ptr(), args.ptr());
+    if (result == nullptr)
+    {
+        m_raised = true;
+        print_python_error();
+        return bpy::handle<>();
+    }
+
+    return bpy::handle<>(result);
+}
+
+bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
+{
+    const bpy::object method = get_override(name);
+    if (method.is_none())
+    {
+        PyErr_Clear();      // looking up an attribute that does not exist leaves an error
+        PyErr_Format(PyExc_RuntimeError, "Pure virtual function called: lanterrow.IRendererController.%s", name);
+        print_python_error();
+        return bpy::handle<>();
+    }
+
+    return call(method, bpy::tuple());
+}
+
+void IRendererControllerWrapper::forward(const char* name) const
+{
+    ScopedGILLock lock;
+    invoke(name);
+}
+
+void IRendererControllerWrapper::on_rendering_begin() { forward("on_rendering_begin"); }
+void IRendererControllerWrapper::on_rendering_success() { forward("on_rendering_success"); }
+void IRendererControllerWrapper::on_rendering_abort() { forward("on_rendering_abort"); }
+void IRendererControllerWrapper::on_rendering_pause() { forward("on_rendering_pause"); }
+void IRendererControllerWrapper::on_rendering_resume() { forward("on_rendering_resume"); }
+void IRendererControllerWrapper::on_frame_begin() { forward("on_frame_begin"); }
+void IRendererControllerWrapper::on_frame_end() { forward("on_frame_end"); }
+void IRendererControllerWrapper::on_progress() { forward("on_progress"); }
+
+renderer::IRendererController::Status IRendererControllerWrapper::get_status() const
+{
+    ScopedGILLock lock;
+
+    const bpy::handle<> result = invoke("get_status");
+
+    if (!result)
+        return AbortRendering;
+
+    bpy::extract<Status> status(result.get());
+    if (!status.check())
+    {
+        PyErr_Format(
+            PyExc_TypeError,
+            "lanterrow.IRendererController.get_status must return a lanterrow.IRenderControllerStatus, not %.100s",
+            Py_TYPE(result.get())->tp_name);
+        print_python_error();
+        return AbortRendering;
+    }
+
+    return status();
+}
+
+void bind_renderer_controller()
+{
+    using renderer::IRendererController;
+
+    bpy::enum_<IRendererController::Status>("IRenderControllerStatus")
+        .value("ContinueRendering", IRendererController::ContinueRendering)
+        .value("PauseRendering", IRendererController::PauseRendering)
+        .value("TerminateRendering", IRendererController::TerminateRendering)
+        .value("AbortRendering", IRendererController::AbortRendering)
+        .value("RestartRendering", IRendererController::RestartRendering)
+        .value("ReinitializeRendering", IRendererController::ReinitializeRendering);
+
+    bpy::class_<IRendererControllerWrapper, boost::noncopyable>("IRendererController")
+        .def("on_rendering_begin", bpy::pure_virtual(&IRendererController::on_rendering_begin))
+        .def("on_rendering_success", bpy::pure_virtual(&IRendererController::on_rendering_success))
+        .def("on_rendering_abort", bpy::pure_virtual(&IRendererController::on_rendering_abort))
+        .def("on_frame_begin", bpy::pure_virtual(&IRendererController::on_frame_begin))
+        .def("on_frame_end", bpy::pure_virtual(&IRendererController::on_frame_end))
+        .def("on_progress", bpy::pure_virtual(&IRendererController::on_progress))
+        .def("get_status", bpy::pure_virtual(&IRendererController::get_status));
+
+    // Given the controller interface as its base, so that render() accepts it.
+    bpy::class_<renderer::DefaultRendererController, bpy::bases<IRendererController>, boost::noncopyable>(
+        "DefaultRendererController");
+}

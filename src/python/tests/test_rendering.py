@@ -1,0 +1,468 @@
+import contextlib
+import copy
+import gc
+import io
+import os
+import struct
+import tempfile
+import threading
+import unittest
+import zlib
+
+import lanterrow as lwr
+from test_project import RecordingTarget, recorded
+
+SIZE = 32
+TILE = 8
+LIGHT_RADIANCE = 20.0
+
+# The classic box in millimetres, seen from (278, 273, -800) looking down +z: the
+# camera stays at the origin looking down -z, and the box is placed in front of it.
+CAMERA_TO_WORLD = [-1.0, 0.0, 0.0, 0.278,
+                   0.0, 1.0, 0.0, 0.273,
+                   0.0, 0.0, -1.0, -0.8,
+                   0.0, 0.0, 0.0, 1.0]
+
+BOX = [
+    ("floor", "white", [[(552.8, 0, 0), (0, 0, 0), (0, 0, 559.2), (549.6, 0, 559.2)]]),
+    ("ceiling", "white", [[(556, 548.8, 0), (556, 548.8, 559.2), (0, 548.8, 559.2), (0, 548.8, 0)]]),
+    ("back_wall", "white", [[(549.6, 0, 559.2), (0, 0, 559.2), (0, 548.8, 559.2), (556, 548.8, 559.2)]]),
+    ("right_wall", "green", [[(0, 0, 559.2), (0, 0, 0), (0, 548.8, 0), (0, 548.8, 559.2)]]),
+    ("left_wall", "red", [[(552.8, 0, 0), (549.6, 0, 559.2), (556, 548.8, 559.2), (556, 548.8, 0)]]),
+    ("short_block", "white", [
+        [(130, 165, 65), (82, 165, 225), (240, 165, 272), (290, 165, 114)],
+        [(290, 0, 114), (290, 165, 114), (240, 165, 272), (240, 0, 272)],
+        [(130, 0, 65), (130, 165, 65), (290, 165, 114), (290, 0, 114)],
+        [(82, 0, 225), (82, 165, 225), (130, 165, 65), (130, 0, 65)],
+        [(240, 0, 272), (240, 165, 272), (82, 165, 225), (82, 0, 225)]]),
+    ("tall_block", "white", [
+        [(423, 330, 247), (265, 330, 296), (314, 330, 456), (472, 330, 406)],
+        [(423, 0, 247), (423, 330, 247), (472, 330, 406), (472, 0, 406)],
+        [(472, 0, 406), (472, 330, 406), (314, 330, 456), (314, 0, 456)],
+        [(314, 0, 456), (314, 330, 456), (265, 330, 296), (265, 0, 296)],
+        [(265, 0, 296), (265, 330, 296), (423, 330, 247), (423, 0, 247)]]),
+    ("light", "light", [[(343, 548.7999, 227), (343, 548.7999, 332), (213, 548.7999, 332), (213, 548.7999, 227)]]),
+]
+
+REFLECTANCES = {"white": 0.75, "red": 0.4, "green": 0.3, "light": 0.75}
+
+
+def quad_mesh(name, quads):
+    mesh = lwr.MeshObject(name, {})
+    mesh.push_material_slot("material")
+    for quad in quads:
+        base = mesh.get_vertex_count()
+        for x, y, z in quad:
+            mesh.push_vertex(lwr.Vector3f(x, y, z))
+        mesh.push_triangle(lwr.Triangle(base, base + 1, base + 2, 0))
+        mesh.push_triangle(lwr.Triangle(base, base + 2, base + 3, 0))
+    return mesh
+
+
+def python_cornell_box(size=SIZE):
+    """The Cornell box built through the bindings, grey walls and a diffuse area light."""
+    assembly = lwr.Assembly("assembly")
+    assembly.surface_shaders().insert(lwr.SurfaceShader("physical_surface_shader", "physical_shader"))
+    for name, reflectance in REFLECTANCES.items():
+        assembly.bsdfs().insert(lwr.BSDF("lambertian_brdf", name + "_brdf", {"reflectance": reflectance}))
+        params = {"surface_shader": "physical_shader", "bsdf": name + "_brdf"}
+        if name == "light":
+            assembly.edfs().insert(lwr.EDF("diffuse_edf", "light_edf", {"radiance": LIGHT_RADIANCE}))
+            params["edf"] = "light_edf"
+        assembly.materials().insert(lwr.Material("generic_material", name + "_material", params))
+
+    world_to_camera = lwr.Matrix4d(CAMERA_TO_WORLD).inverse()
+    placement = lwr.Transformd(world_to_camera * lwr.Matrix4d.make_scaling(lwr.Vector3d(0.001, 0.001, 0.001)))
+    for name, material, quads in BOX:
+        assembly.objects().insert(quad_mesh(name, quads))
+        assembly.object_instances().insert(
+            lwr.ObjectInstance(name + "_inst", {}, name, placement, {"material": material + "_material"}))
+
+    scene = lwr.Scene()
+    scene.assemblies().insert(assembly)
+    scene.assembly_instances().insert(lwr.AssemblyInstance("assembly_inst", {}, "assembly"))
+    scene.cameras().insert(
+        lwr.Camera("pinhole_camera", "camera", {"film_dimensions": "0.025 0.025", "focal_length": 0.035}))
+
+    project = lwr.Project("python_cornell_box")
+    project.add_default_configurations()
+    project.set_scene(scene)
+    project.set_frame(small_frame(size))
+    return project
+
+
+def small_frame(size=SIZE):
+    return lwr.Frame("beauty", {"camera": "camera", "resolution": "%d %d" % (size, size), "tile_size": "%d %d" % (TILE, TILE)})
+
+
+def render_params(project, samples=4):
+    params = project.configurations()["final"].get_inherited_parameters()
+    params["uniform_pixel_renderer"] = {"samples": samples}
+    params["rendering_threads"] = 2
+    return params
+
+
+def pixels(image):
+    """An RGBA image as rows of (r, g, b, a)."""
+    props = image.properties()
+    rows = [[None] * props.m_canvas_width for _ in range(props.m_canvas_height)]
+    for ty in range(props.m_tile_count_y):
+        for tx in range(props.m_tile_count_x):
+            tile = image.tile(tx, ty)
+            storage = tile.get_storage()
+            for y in range(tile.get_height()):
+                for x in range(tile.get_width()):
+                    i = (y * tile.get_width() + x) * 4
+                    rows[ty * props.m_tile_height + y][tx * props.m_tile_width + x] = tuple(storage[i:i + 4])
+    return rows
+
+
+def mean_red(rows):
+    values = [p[0] for row in rows for p in row]
+    return sum(values) / len(values)
+
+
+def brightest(rows):
+    return max((p[0], (x, y)) for y, row in enumerate(rows) for x, p in enumerate(row))[1]
+
+
+def read_png(path):
+    """Width, height and rows of channel tuples of an 8-bit RGB(A) PNG file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, color_type = header[:4]
+    assert depth == 8 and color_type in (2, 6), header
+    channels = 4 if color_type == 6 else 3
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], [0] * (width * channels)
+    for y in range(height):
+        line_filter, line = raw[y * (stride + 1)], list(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = previous[i], previous[i - channels] if i >= channels else 0
+            predictor = [0, a, b, (a + b) // 2, min((a, b, c), key=lambda v: (abs(a + b - c - v), (a, b, c).index(v)))][line_filter]
+            line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def read_exr_header(path):
+    """The attributes of an OpenEXR file's header, as raw bytes by name."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert struct.unpack("<I", data[:4])[0] == 20000630, "not an OpenEXR file"
+    pos, attributes = 8, {}
+    while data[pos] != 0:
+        name_end = data.index(b"\0", pos)
+        type_end = data.index(b"\0", name_end + 1)
+        size = struct.unpack("<i", data[type_end + 1:type_end + 5])[0]
+        attributes[data[pos:name_end].decode()] = data[type_end + 5:type_end + 5 + size]
+        pos = type_end + 5 + size
+    return attributes
+
+
+@contextlib.contextmanager
+def captured_stderr():
+    stream = io.StringIO()
+    with contextlib.redirect_stderr(stream):
+        yield stream
+
+
+class Controller(lwr.IRendererController):
+    """Records the events; get_status answers with status, or with answer(self) when given."""
+
+    def __init__(self, status=lwr.IRenderControllerStatus.ContinueRendering, answer=None):
+        lwr.IRendererController.__init__(self)
+        self.status, self.answer, self.events = status, answer, []
+
+    def on_rendering_begin(self): self.events.append("begin")
+    def on_rendering_success(self): self.events.append("success")
+    def on_rendering_abort(self): self.events.append("abort")
+    def on_frame_begin(self): self.events.append("frame_begin")
+    def on_frame_end(self): self.events.append("frame_end")
+    def on_progress(self): self.events.append("progress")
+
+    def get_status(self):
+        return self.answer(self) if self.answer else self.status
+
+
+class TileRecorder(lwr.ITileCallback):
+    def __init__(self):
+        lwr.ITileCallback.__init__(self)
+        self.tiles, self.frames = [], []
+
+    def on_tile_end(self, frame, tile_x, tile_y):
+        self.tiles.append((tile_x, tile_y))
+        self.frames.append(frame)
+
+
+class TestPythonCornellBox(unittest.TestCase):
+    def test_render_write_and_read_back(self):
+        project = python_cornell_box()
+        before = copy.copy(project.get_frame().image())
+        self.assertTrue(lwr.MasterRenderer(project, render_params(project), []).render(Controller()))
+        rows = pixels(project.get_frame().image())
+
+        # The light is seen directly near the top centre: its pixels hold its radiance
+        # (up to what the walls reflect onto it), far above the lit box around it.
+        x, y = brightest(rows)
+        self.assertTrue(0.35 * SIZE < x < 0.65 * SIZE and y < 0.25 * SIZE, (x, y))
+        self.assertGreater(rows[y][x][0], 0.5 * LIGHT_RADIANCE)
+        self.assertLess(rows[y][x][0], 1.5 * LIGHT_RADIANCE)
+        # Away from the box's open front, every sample hits the box.
+        box_pixels = [p for row in rows[SIZE // 4:3 * SIZE // 4] for p in row[SIZE // 4:3 * SIZE // 4]]
+        self.assertTrue(all(p[0] >= 0.0 and p[3] > 0.99 for p in box_pixels))
+        self.assertGreater(sum(p[0] for p in box_pixels) / len(box_pixels), 0.01)
+        self.assertEqual(mean_red(pixels(before)), 0.0)
+
+        # Loosely like the built-in box: the same geometry, so the light is in the same place.
+        builtin = lwr.Project.create_cornell_box()
+        builtin.set_frame(small_frame())
+        self.assertTrue(lwr.MasterRenderer(builtin, render_params(builtin), []).render(Controller()))
+        bx, by = brightest(pixels(builtin.get_frame().image()))
+        self.assertLessEqual(abs(bx - x) + abs(by - y), 4)
+
+        with tempfile.TemporaryDirectory() as directory:
+            png, exr = os.path.join(directory, "box.png"), os.path.join(directory, "box.exr")
+            self.assertTrue(project.get_frame().write_main_image(png))
+            self.assertTrue(project.get_frame().write_main_image(exr))
+            width, height, png_rows = read_png(png)
+            self.assertEqual((width, height), (SIZE, SIZE))
+            self.assertEqual(png_rows[y][x][0], 255)
+            self.assertGreater(sum(p[0] for row in png_rows for p in row) / (SIZE * SIZE), 10)
+            header = read_exr_header(exr)
+            self.assertEqual(struct.unpack("<4i", header["dataWindow"]), (0, 0, SIZE - 1, SIZE - 1))
+            for channel in (b"R\0", b"G\0", b"B\0", b"A\0"):
+                self.assertIn(channel, header["channels"])
+
+    def test_project_file_round_trip_renders_the_same_box(self):
+        schema = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
+        project = python_cornell_box()
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "box.lanterrow")
+            self.assertTrue(lwr.ProjectFileWriter().write(project, path))
+            loaded = lwr.ProjectFileReader().read(path, schema)
+            self.assertIsNotNone(loaded)
+            instances = loaded.get_scene().assemblies()["assembly"].object_instances()
+            self.assertEqual(sorted(i.get_name() for i in instances), sorted(name + "_inst" for name, _, _ in BOX))
+            results = []
+            for p in (project, loaded):
+                self.assertTrue(lwr.MasterRenderer(p, render_params(p), []).render(Controller()))
+                results.append(pixels(p.get_frame().image()))
+        self.assertEqual(brightest(results[0]), brightest(results[1]))
+        self.assertAlmostEqual(mean_red(results[1]) / mean_red(results[0]), 1.0, delta=0.05)
+
+
+class TestMasterRenderer(unittest.TestCase):
+    def setUp(self):
+        self.project = lwr.Project.create_cornell_box()
+        self.project.set_frame(small_frame())
+        self.params = render_params(self.project)
+
+    def render(self, controller, tile_callback=None, project=None):
+        project = project or self.project
+        renderer = lwr.MasterRenderer(project, self.params, [], tile_callback)
+        return recorded(lambda: renderer.render(controller))
+
+    def test_status_decides_the_result(self):
+        cases = [(lwr.IRenderControllerStatus.ContinueRendering, True, "success"),
+                 (lwr.IRenderControllerStatus.TerminateRendering, True, "success"),
+                 (lwr.IRenderControllerStatus.AbortRendering, False, "abort")]
+        for status, expected, last_event in cases:
+            with self.subTest(status=status):
+                controller = Controller(status)
+                result, _ = self.render(controller)
+                self.assertIs(result, expected)
+                self.assertEqual(controller.events[0], "begin")
+                self.assertEqual(controller.events[-1], last_event)
+
+    def test_abort_from_python_during_the_frame(self):
+        def abort_after_progress(controller):
+            return (lwr.IRenderControllerStatus.AbortRendering if "progress" in controller.events
+                    else lwr.IRenderControllerStatus.ContinueRendering)
+        self.project.set_frame(small_frame(256))
+        self.params["uniform_pixel_renderer"] = {"samples": 256}
+        controller = Controller(answer=abort_after_progress)
+        result, _ = self.render(controller)
+        self.assertFalse(result)
+        self.assertIn("frame_begin", controller.events)
+        self.assertEqual(controller.events[-1], "abort")
+        self.assertNotIn("success", controller.events)
+
+    def test_tiles_reach_the_python_callback_once_each(self):
+        callback = TileRecorder()
+        result, _ = self.render(Controller(), callback)
+        self.assertTrue(result)
+        self.assertEqual(sorted(callback.tiles), [(x, y) for x in range(SIZE // TILE) for y in range(SIZE // TILE)])
+        first, second = callback.frames[:2]
+        self.assertIsNot(first, second)
+        self.assertEqual(first.get_uid(), self.project.get_frame().get_uid())
+        self.assertEqual(second.get_name(), "beauty")
+
+    def test_python_errors_end_the_render_without_crossing_into_the_library(self):
+        def fail(*args):
+            raise ValueError("raised by the script")
+
+        class FailingTiles(lwr.ITileCallback):
+            on_tile_end = fail
+
+        class FailingEvent(Controller):
+            on_frame_begin = fail
+
+        class FailingStatus(Controller):
+            get_status = fail
+
+        class IntegerStatus(Controller):
+            def get_status(self):
+                return 0
+
+        cases = [("tile callback", Controller(), FailingTiles(), "raised by the script"),
+                 ("controller event", FailingEvent(), None, "raised by the script"),
+                 ("status", FailingStatus(), None, "raised by the script"),
+                 ("status of another type", IntegerStatus(), None, "IRenderControllerStatus")]
+        for name, controller, callback, printed in cases:
+            with self.subTest(case=name):
+                with captured_stderr() as stderr:
+                    result, messages = self.render(controller, callback)
+                self.assertFalse(result)
+                self.assertIn(printed, stderr.getvalue())
+                self.assertEqual(controller.events[-1], "abort")
+                errors = [m for c, m in messages if c == lwr.LogMessageCategory.Error]
+                if name != "status of another type":
+                    self.assertIn("rendering failed (a Python callback raised an exception).", errors)
+
+    def test_missing_event_methods_are_reported_and_rendering_goes_on(self):
+        class StatusOnly(lwr.IRendererController):
+            def get_status(self):
+                return lwr.IRenderControllerStatus.ContinueRendering
+
+        with captured_stderr() as stderr:
+            result, _ = self.render(StatusOnly())
+        self.assertTrue(result)
+        for event in ("on_rendering_begin", "on_frame_begin", "on_frame_end", "on_rendering_success"):
+            self.assertIn("Pure virtual function called: lanterrow.IRendererController." + event, stderr.getvalue())
+        with self.assertRaises(RuntimeError):
+            StatusOnly().on_progress()
+        with self.assertRaises(AttributeError):
+            StatusOnly().on_rendering_pause()
+
+    def test_other_python_threads_run_while_the_library_renders(self):
+        # No Python code runs in this render: the thread can only run during it when
+        # the render released the interpreter lock, and then it is refused.
+        started, seen = threading.Event(), []
+
+        def change_parameters():
+            started.wait()
+            try:
+                renderer.set_parameters({})
+                seen.append("changed")
+            except RuntimeError as e:
+                seen.append(str(e))
+
+        self.project.set_frame(small_frame(64))
+        self.params["uniform_pixel_renderer"] = {"samples": 16}
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        worker = threading.Thread(target=change_parameters)
+        worker.start()
+        started.set()
+        self.assertTrue(renderer.render(lwr.DefaultRendererController()))
+        worker.join()
+        self.assertEqual(seen, ["lanterrow.MasterRenderer is already rendering"])
+        self.assertEqual(renderer.get_parameters()["uniform_pixel_renderer"], {"samples": 16})
+
+    def test_log_target_attached_during_the_render_receives_its_messages(self):
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        target = RecordingTarget()
+
+        class Attaching(Controller):
+            def on_rendering_begin(self):
+                lwr.global_logger().add_target(target)
+
+        try:
+            self.assertTrue(renderer.render(Attaching()))
+        finally:
+            lwr.global_logger().remove_target(target)
+        self.assertIn("using built-in ray tracing kernel.", [m for _, m in target.messages])
+
+    def test_project_without_frame_fails_before_any_event(self):
+        project = lwr.Project("p")
+        project.set_scene(lwr.Scene())
+        controller = Controller()
+        result, messages = self.render(controller, project=project)
+        self.assertFalse(result)
+        self.assertEqual(controller.events, [])
+        self.assertIn((lwr.LogMessageCategory.Error, "project does not contain a frame."), messages)
+
+    def test_constructor_refusals(self):
+        with self.assertRaises(TypeError) as raised:
+            lwr.MasterRenderer(self.project, self.params, ["a", None])
+        self.assertEqual(str(raised.exception), "Incompatible type. Only strings accepted.")
+        for project, callback in ((None, None), (lwr.Scene(), None), (self.project, Controller())):
+            with self.subTest(project=project, callback=callback):
+                with self.assertRaises(TypeError):
+                    lwr.MasterRenderer(project, self.params, [], callback)
+        with self.assertRaises(TypeError):
+            lwr.MasterRenderer(self.project, {"bad": None}, [])
+
+    def test_render_accepts_controllers_only(self):
+        class NoBase(lwr.IRendererController):
+            def __init__(self):
+                pass
+
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        for controller in (None, object(), NoBase()):
+            with self.subTest(controller=controller):
+                with self.assertRaises(TypeError):
+                    renderer.render(controller)
+        self.assertTrue(renderer.render(lwr.DefaultRendererController()))
+
+    def test_parameters(self):
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        self.assertEqual(renderer.get_parameters()["uniform_pixel_renderer"], {"samples": 4})
+        renderer.set_parameters({})
+        self.assertEqual(renderer.get_parameters(), {})
+
+    def test_renderer_keeps_its_project_and_callback_alive(self):
+        project = lwr.ProjectFileReader().load_builtin("cornell_box")
+        project.set_frame(small_frame())
+        callback = TileRecorder()
+        renderer = lwr.MasterRenderer(project, self.params, [], callback)
+        frame = project.get_frame()
+        del project, callback
+        gc.collect()
+        self.assertTrue(renderer.render(Controller()))
+        self.assertEqual(frame.get_name(), "beauty")
+        del renderer
+        gc.collect()
+        with self.assertRaises(RuntimeError):
+            frame.get_name()
+
+    def test_render_refuses_to_start_inside_its_own_render(self):
+        refusals = []
+
+        class Reentrant(Controller):
+            def on_frame_begin(self):
+                for call in (lambda: renderer.render(Controller()), lambda: renderer.set_parameters({})):
+                    try:
+                        call()
+                    except RuntimeError as e:
+                        refusals.append(str(e))
+
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        self.assertTrue(renderer.render(Reentrant()))
+        self.assertEqual(refusals, ["lanterrow.MasterRenderer is already rendering"] * 2)
+        self.assertTrue(renderer.render(Controller()))
+
+
+if __name__ == "__main__":
+    unittest.main()
