@@ -12,23 +12,9 @@ namespace bindcolor
     using foundation::FloatArray;
     using renderer::ColorEntity;
 
-    // Numbers (float, int, bool) only; the first other element stops the conversion.
     FloatArray color_value_array_from_bpy_list(const bpy::list& items)
     {
-        const bpy::ssize_t size = bpy::len(items);
-
-        FloatArray values;
-        values.reserve(static_cast<std::size_t>(size));
-
-        for (bpy::ssize_t i = 0; i < size; ++i)
-        {
-            const bpy::extract<float> value(items[i]);
-            if (!value.check())
-                raise_python_error(PyExc_TypeError, "Incompatible type, only float is allowed.");
-            values.push_back(value());
-        }
-
-        return values;
+        return extract_floats<FloatArray>(items, "Incompatible type, only float is allowed.");
     }
 
     bpy::list float_array_to_bpy_list(const FloatArray& values)

@@ -27,6 +27,7 @@ void bind_surface_shader();
 void bind_material();
 void bind_light();
 void bind_object();
+void bind_curve_object();
 void bind_mesh_object();
 void bind_assembly();
 void bind_camera();

@@ -15,6 +15,7 @@
 
 namespace bindmeshobject
 {
+    using foundation::Vector3f;
     using renderer::MeshObject;
     using renderer::Triangle;
 
@@ -43,23 +44,16 @@ namespace bindmeshobject
         check_index(segment, mesh.get_motion_segment_count());
     }
 
-    // These three refer to the stored element: writes through them change the mesh.
-    foundation::Vector3f& get_vertex(MeshObject& mesh, const std::size_t index)
+    // Vertices, normals and triangles refer to the stored element: writes through them
+    // change the mesh. They stay usable while the mesh holds the element.
+    template <
+        typename T,
+        std::size_t (MeshObject::*Count)() const,
+        const T& (MeshObject::*Get)(const std::size_t) const>
+    Handle<T> get_element(MeshObject& mesh, const std::size_t index)
     {
-        check_index(index, mesh.get_vertex_count());
-        return const_cast<foundation::Vector3f&>(mesh.get_vertex(index));
-    }
-
-    foundation::Vector3f& get_vertex_normal(MeshObject& mesh, const std::size_t index)
-    {
-        check_index(index, mesh.get_vertex_normal_count());
-        return const_cast<foundation::Vector3f&>(mesh.get_vertex_normal(index));
-    }
-
-    Triangle& get_triangle(MeshObject& mesh, const std::size_t index)
-    {
-        check_index(index, mesh.get_triangle_count());
-        return mesh.get_triangle(index);
+        check_index(index, (mesh.*Count)());
+        return element_reference<MeshObject, T, Count, Get>(mesh, index);
     }
 
     foundation::Vector3f get_vertex_tangent(MeshObject& mesh, const std::size_t index)
@@ -164,16 +158,20 @@ void bind_mesh_object()
         .def_readwrite("m_pa", &Triangle::m_pa)
         .def("has_vertex_attributes", &Triangle::has_vertex_attributes);
 
+    // The elements that meshes hand out.
+    bpy::register_ptr_to_python<Handle<Vector3f>>();
+    bpy::register_ptr_to_python<Handle<Triangle>>();
+
     bpy::class_<MeshObject, Handle<MeshObject>, bpy::bases<renderer::Object>, boost::noncopyable>("MeshObject", bpy::no_init)
         .def("__init__", bpy::make_constructor(&create_mesh_obj))
         .def("reserve_vertices", &MeshObject::reserve_vertices)
         .def("push_vertex", &MeshObject::push_vertex)
         .def("get_vertex_count", &MeshObject::get_vertex_count)
-        .def("get_vertex", &get_vertex, bpy::return_internal_reference<>())
+        .def("get_vertex", &get_element<Vector3f, &MeshObject::get_vertex_count, &MeshObject::get_vertex>)
         .def("reserve_vertex_normals", &MeshObject::reserve_vertex_normals)
         .def("push_vertex_normal", &MeshObject::push_vertex_normal)
         .def("get_vertex_normal_count", &MeshObject::get_vertex_normal_count)
-        .def("get_vertex_normal", &get_vertex_normal, bpy::return_internal_reference<>())
+        .def("get_vertex_normal", &get_element<Vector3f, &MeshObject::get_vertex_normal_count, &MeshObject::get_vertex_normal>)
         .def("reserve_vertex_tangents", &MeshObject::reserve_vertex_tangents)
         .def("push_vertex_tangent", &MeshObject::push_vertex_tangent)
         .def("get_vertex_tangent_count", &MeshObject::get_vertex_tangent_count)
@@ -185,7 +183,7 @@ void bind_mesh_object()
         .def("reserve_triangles", &MeshObject::reserve_triangles)
         .def("push_triangle", &MeshObject::push_triangle)
         .def("get_triangle_count", &MeshObject::get_triangle_count)
-        .def("get_triangle", &get_triangle, bpy::return_internal_reference<>())
+        .def("get_triangle", &get_element<Triangle, &MeshObject::get_triangle_count, &MeshObject::get_triangle>)
         .def("set_triangle", &set_triangle)
         .def("set_motion_segment_count", &MeshObject::set_motion_segment_count)
         .def("get_motion_segment_count", &MeshObject::get_motion_segment_count)

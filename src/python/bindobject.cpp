@@ -2,6 +2,7 @@
 #include "python/bindings.h"
 #include "python/unalignedtransform.h"
 
+#include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/iobjectfactory.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/objectfactoryregistrar.h"
@@ -127,8 +128,8 @@ void bind_object()
         .def("get_material_slot_count", &Object::get_material_slot_count)
         .def("get_material_slot", &bindobject::obj_get_material_slot);
 
-    // A mesh object converts to an owned object for insertion.
-    bind_typed_entity_vector<Object, renderer::MeshObject>("ObjectContainer");
+    // Mesh and curve objects convert to owned objects for insertion.
+    bind_typed_entity_vector<Object, renderer::MeshObject, renderer::CurveObject>("ObjectContainer");
 
     bpy::class_<ObjectInstance, Handle<ObjectInstance>, bpy::bases<Entity>, boost::noncopyable>("ObjectInstance", bpy::no_init)
         .def("__init__", bpy::make_constructor(&bindobject::create_obj_instance))

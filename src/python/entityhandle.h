@@ -5,6 +5,7 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -60,15 +61,32 @@ class Handle
         return reference(object, object);
     }
 
+    // resolve gives the element of that index in its anchor, or null when the anchor's
+    // array no longer holds it.
+    using Resolver = T* (*)(const renderer::Entity& anchor, const std::size_t index);
+
+    static Handle element(const renderer::Entity& anchor, const std::size_t index, const Resolver resolve)
+    {
+        Handle handle(nullptr, nullptr, &anchor);
+        handle.m_cell->m_resolve = resolve;
+        handle.m_cell->m_index = index;
+        return handle;
+    }
+
     T* get() const
     {
-        if (!m_cell || m_cell->m_object == nullptr)
+        if (!m_cell || (m_cell->m_object == nullptr && m_cell->m_resolve == nullptr))
             return nullptr;
         if (m_cell->m_destroy == nullptr &&
             m_cell->m_anchor != nullptr &&
             !renderer::is_entity_alive(m_cell->m_anchor, m_cell->m_anchor_uid))
             throw std::runtime_error("The library object is gone: its container or owner was destroyed.");
-        return m_cell->m_object;
+        if (m_cell->m_resolve == nullptr)
+            return m_cell->m_object;
+        T* element = m_cell->m_resolve(*m_cell->m_anchor, m_cell->m_index);
+        if (element == nullptr)
+            throw std::runtime_error("The library object is gone: its owner no longer holds it.");
+        return element;
     }
 
     template <typename U>
@@ -108,6 +126,8 @@ class Handle
         void                        (*m_destroy)(T*) = nullptr;
         const renderer::Entity*     m_anchor = nullptr;
         foundation::UniqueID        m_anchor_uid = 0;
+        Resolver                    m_resolve = nullptr;
+        std::size_t                 m_index = 0;
 
         ~Cell()
         {
@@ -130,6 +150,28 @@ class Handle
     static void release_object(T* object) { object->release(); }
     static void delete_object(T* object) { delete object; }
 };
+
+// The resolver of element references to the array of Owner that Get reads and Count counts.
+template <
+    typename Owner,
+    typename T,
+    std::size_t (Owner::*Count)() const,
+    const T& (Owner::*Get)(const std::size_t) const>
+T* stored_element(const renderer::Entity& anchor, const std::size_t index)
+{
+    const Owner& owner = static_cast<const Owner&>(anchor);
+    return index < (owner.*Count)() ? const_cast<T*>(&(owner.*Get)(index)) : nullptr;
+}
+
+template <
+    typename Owner,
+    typename T,
+    std::size_t (Owner::*Count)() const,
+    const T& (Owner::*Get)(const std::size_t) const>
+Handle<T> element_reference(const Owner& owner, const std::size_t index)
+{
+    return Handle<T>::element(owner, index, &stored_element<Owner, T, Count, Get>);
+}
 
 template <typename T>
 T* get_pointer(const Handle<T>& handle)

@@ -39,6 +39,7 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
     bind_material();
     bind_light();
     bind_object();
+    bind_curve_object();
     bind_mesh_object();
     bind_assembly();
     bind_camera();

@@ -24,6 +24,27 @@ void print_python_error();
 // names the parameter.
 std::string extract_text(const bpy::object& value, const char* parameter);
 
+// The items of a list of numbers (float, int, bool) as floats, in an array with reserve()
+// and push_back(); the first other item raises a TypeError with the given message.
+template <typename Array>
+Array extract_floats(const bpy::list& items, const char* refusal)
+{
+    const bpy::ssize_t size = bpy::len(items);
+
+    Array values;
+    values.reserve(static_cast<std::size_t>(size));
+
+    for (bpy::ssize_t i = 0; i < size; ++i)
+    {
+        const bpy::extract<float> value(items[i]);
+        if (!value.check())
+            raise_python_error(PyExc_TypeError, refusal);
+        values.push_back(value());
+    }
+
+    return values;
+}
+
 // Text form of math values: the values separated by single spaces, each written as a
 // default output stream writes it (six significant digits).
 std::string values_to_text(const double* values, const std::size_t count);

@@ -156,6 +156,49 @@ class TestMeshObject(unittest.TestCase):
             with self.assertRaises(IndexError):
                 call()
 
+    def test_elements_follow_growth_and_refuse_once_the_mesh_is_gone(self):
+        accessors = [
+            ("vertex", lambda m: m.get_vertex(0), lambda e: e[0],
+             lambda m: m.push_vertex(lwr.Vector3f(0, 0, 0))),
+            ("normal", lambda m: m.get_vertex_normal(0), lambda e: e[0],
+             lambda m: m.push_vertex_normal(lwr.Vector3f(0, 0, 1))),
+            ("triangle", lambda m: m.get_triangle(0), lambda e: e.m_v0,
+             lambda m: m.push_triangle(lwr.Triangle(0, 0, 0))),
+        ]
+
+        def filled():
+            mesh = unit_mesh("m")
+            mesh.push_vertex_normal(lwr.Vector3f(0, 0, 1))
+            mesh.get_vertex(0)[0] = 2
+            mesh.get_vertex_normal(0)[0] = 2
+            mesh.get_triangle(0).m_v0 = 2
+            return mesh
+
+        def drop_owner(mesh):
+            del mesh
+
+        def drop_container(mesh):
+            vec = lwr.ObjectContainer()
+            vec.insert(mesh)
+            del vec
+
+        for name, get, read, push in accessors:
+            with self.subTest(name, case="growth"):
+                mesh = filled()
+                element = get(mesh)
+                for _ in range(200):     # reallocates the array
+                    push(mesh)
+                self.assertEqual(read(element), 2)
+            for case, lose in (("owner collected", drop_owner), ("container collected", drop_container)):
+                with self.subTest(name, case=case):
+                    mesh = filled()
+                    element = get(mesh)
+                    lose(mesh)
+                    del mesh
+                    with self.assertRaises(RuntimeError) as raised:
+                        read(element)
+                    self.assertIn("gone", str(raised.exception))
+
     def test_insertion_moves_the_mesh(self):
         a = lwr.Assembly("a")
         mesh = unit_mesh("m")

@@ -1,0 +1,172 @@
+#include "python/bindentity.h"
+#include "python/bindings.h"
+
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/modeling/object/curveobjectreader.h"
+#include "renderer/modeling/object/curveobjectwriter.h"
+
+#include "foundation/curve/curvebasis.h"
+#include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/searchpaths.h"
+
+#include <vector>
+
+namespace bindcurveobject
+{
+    using foundation::BezierCurve1f;
+    using foundation::BezierCurve3f;
+    using foundation::Color3f;
+    using foundation::CurveBasis;
+    using foundation::Vector3f;
+    using renderer::CurveObject;
+
+    std::vector<float> curve_values(const bpy::list& items)
+    {
+        return extract_floats<std::vector<float>>(items, "Incompatible type. Only floats.");
+    }
+
+    template <typename Curve>
+    const char* invalid_lengths_message()
+    {
+        return Curve::Degree == 1
+            ? "Invalid list lengths given to lanterrow.Curve1Type.__init__"
+            : "Invalid list lengths given to lanterrow.Curve3Type.__init__";
+    }
+
+    template <typename Curve>
+    Curve* create_zero_curve()
+    {
+        Vector3f points[Curve::ControlPointCount];
+        for (Vector3f& p : points)
+            p = Vector3f(0.0f);
+        return new Curve(points, 0.0f, 0.0f, Color3f(0.0f));
+    }
+
+    // Three coordinates per control point, then one width, opacity and three colour
+    // numbers per control point, or a single width whose opacity and colour are the
+    // first ones, shared by every control point.
+    template <typename Curve>
+    Curve* create_curve(const bpy::list& points, const bpy::list& widths, const bpy::list& opacities, const bpy::list& colors)
+    {
+        constexpr std::size_t N = Curve::ControlPointCount;
+
+        const std::vector<float> p = curve_values(points);
+        const std::vector<float> w = curve_values(widths);
+        const std::vector<float> o = curve_values(opacities);
+        const std::vector<float> c = curve_values(colors);
+
+        const bool shared = w.size() == 1;
+        const bool valid =
+            p.size() == 3 * N &&
+            (shared
+                ? !o.empty() && c.size() >= 3
+                : w.size() == N && o.size() == N && c.size() == 3 * N);
+        if (!valid)
+            raise_python_error(PyExc_ValueError, invalid_lengths_message<Curve>());
+
+        Vector3f ctrl_pts[N];
+        float ctrl_widths[N];
+        float ctrl_opacities[N];
+        Color3f ctrl_colors[N];
+
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            const std::size_t k = shared ? 0 : i;
+            ctrl_pts[i] = Vector3f(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+            ctrl_widths[i] = w[k];
+            ctrl_opacities[i] = o[k];
+            ctrl_colors[i] = Color3f(c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+        }
+
+        return new Curve(ctrl_pts, ctrl_widths, ctrl_opacities, ctrl_colors);
+    }
+
+    Handle<CurveObject> create_curve_obj(const bpy::object& name, const bpy::dict& params)
+    {
+        const std::string object_name = extract_text(name, "name");
+        return Handle<CurveObject>::owning(
+            renderer::CurveObjectFactory::create_curves(object_name.c_str(), bpy_dict_to_param_array(params)));
+    }
+
+    // The stored segment, which pushes of later segments leave usable; the library
+    // does not check the index.
+    template <
+        typename Curve,
+        std::size_t (CurveObject::*Count)() const,
+        const Curve& (CurveObject::*Get)(const std::size_t) const>
+    Handle<Curve> get_curve(CurveObject& object, const std::size_t index)
+    {
+        if (index >= (object.*Count)())
+            raise_python_error(PyExc_IndexError, "Invalid index in lanterrow.CurveObject");
+        return element_reference<CurveObject, Curve, Count, Get>(object, index);
+    }
+
+    bpy::object read_curve_object(const bpy::list& search_paths, const bpy::object& name, const bpy::dict& params)
+    {
+        foundation::SearchPaths paths;
+        append_explicit_paths(paths, search_paths, "Incompatible type. Only strings.");
+
+        const std::string object_name = extract_text(name, "name");
+        foundation::auto_release_ptr<CurveObject> object =
+            renderer::CurveObjectReader::read(paths, object_name.c_str(), bpy_dict_to_param_array(params));
+        if (object.get() == nullptr)
+            raise_python_error(PyExc_RuntimeError, "lanterrow.CurveObjectReader failed");
+
+        return detail::owning_object(std::move(object));
+    }
+
+    // Taken by reference, so that None is refused by the argument conversion.
+    bool write_curve_object(CurveObject& object, const bpy::object& filepath)
+    {
+        const std::string path = extract_text(filepath, "filepath");
+        return renderer::CurveObjectWriter::write(object, path.c_str());
+    }
+
+    template <typename Curve>
+    void bind_curve_type(const char* name)
+    {
+        bpy::class_<Curve>(name, bpy::no_init)
+            .def("__init__", bpy::make_constructor(&create_zero_curve<Curve>))
+            .def("__init__", bpy::make_constructor(&create_curve<Curve>));
+
+        // The segments that curve objects hand out.
+        bpy::register_ptr_to_python<Handle<Curve>>();
+    }
+}
+
+void bind_curve_object()
+{
+    using namespace bindcurveobject;
+
+    bpy::enum_<CurveBasis>("CurveBasis")
+        .value("Linear", CurveBasis::Linear)
+        .value("Bezier", CurveBasis::Bezier)
+        .value("BSpline", CurveBasis::BSpline)
+        .value("CatmullRom", CurveBasis::CatmullRom);
+
+    bind_curve_type<BezierCurve1f>("Curve1Type");
+    bind_curve_type<BezierCurve3f>("Curve3Type");
+
+    bpy::class_<CurveObject, Handle<CurveObject>, bpy::bases<renderer::Object>, boost::noncopyable>("CurveObject", bpy::no_init)
+        .def("__init__", bpy::make_constructor(&create_curve_obj))
+        .def("get_basis", &CurveObject::get_basis)
+        .def("push_basis", &CurveObject::push_basis)
+        .def("get_curve_count", &CurveObject::get_curve_count)
+        .def("push_curve_count", &CurveObject::push_curve_count)
+        .def("reserve_curves1", &CurveObject::reserve_curves1)
+        .def("reserve_curves3", &CurveObject::reserve_curves3)
+        .def("push_curve1", &CurveObject::push_curve1)
+        .def("push_curve3", &CurveObject::push_curve3)
+        .def("get_curve1_count", &CurveObject::get_curve1_count)
+        .def("get_curve3_count", &CurveObject::get_curve3_count)
+        .def("get_curve1", &get_curve<BezierCurve1f, &CurveObject::get_curve1_count, &CurveObject::get_curve1>)
+        .def("get_curve3", &get_curve<BezierCurve3f, &CurveObject::get_curve3_count, &CurveObject::get_curve3>);
+
+    bpy::class_<renderer::CurveObjectReader, boost::noncopyable>("CurveObjectReader", bpy::no_init)
+        .def("read", &read_curve_object).staticmethod("read");
+
+    bpy::class_<renderer::CurveObjectWriter, boost::noncopyable>("CurveObjectWriter", bpy::no_init)
+        .def("write", &write_curve_object).staticmethod("write");
+}
