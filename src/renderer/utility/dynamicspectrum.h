@@ -29,8 +29,10 @@ class DynamicSpectrumMode
 
     // The calling thread's mode and active component count, set together: RGB and 3
     // on a new thread.
-    static thread_local Mode        s_mode;
-    static thread_local std::size_t s_size;
+    // Initial-exec: read at a fixed offset from the thread pointer, with no call into the
+    // dynamic linker on each access.
+    __attribute__((tls_model("initial-exec"))) static thread_local Mode        s_mode;
+    __attribute__((tls_model("initial-exec"))) static thread_local std::size_t s_size;
 
   protected:
     ~DynamicSpectrumMode() = default;
@@ -114,8 +116,6 @@ template <typename T, std::size_t N>
 T max_value(const DynamicSpectrum<T, N>& s);
 template <typename T, std::size_t N>
 T average_value(const DynamicSpectrum<T, N>& s);
-
-extern template class DynamicSpectrum<float, 31>;
 
 
 //
