@@ -44,6 +44,8 @@ BOX = [
     ("light", "light", [[(343, 548.7999, 227), (343, 548.7999, 332), (213, 548.7999, 332), (213, 548.7999, 227)]]),
 ]
 
+SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
+
 REFLECTANCES = {"white": 0.75, "red": 0.4, "green": 0.3, "light": 0.75}
 
 
@@ -246,12 +248,11 @@ class TestPythonCornellBox(unittest.TestCase):
                 self.assertIn(channel, header["channels"])
 
     def test_project_file_round_trip_renders_the_same_box(self):
-        schema = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
         project = python_cornell_box()
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory, "box.lanterrow")
             self.assertTrue(lwr.ProjectFileWriter().write(project, path))
-            loaded = lwr.ProjectFileReader().read(path, schema)
+            loaded = lwr.ProjectFileReader().read(path, SCHEMA)
             self.assertIsNotNone(loaded)
             instances = loaded.get_scene().assemblies()["assembly"].object_instances()
             self.assertEqual(sorted(i.get_name() for i in instances), sorted(name + "_inst" for name, _, _ in BOX))
@@ -309,8 +310,11 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertEqual(first.get_uid(), self.project.get_frame().get_uid())
         self.assertEqual(second.get_name(), "beauty")
 
-    def test_python_errors_end_the_render_without_crossing_into_the_library(self):
+    def test_python_errors_are_printed_and_only_a_failing_status_stops_the_render(self):
+        calls = []
+
         def fail(*args):
+            calls.append(tuple(a for a in args if isinstance(a, int)))     # tile column and row
             raise ValueError("raised by the script")
 
         class FailingTiles(lwr.ITileCallback):
@@ -326,20 +330,25 @@ class TestMasterRenderer(unittest.TestCase):
             def get_status(self):
                 return 0
 
-        cases = [("tile callback", Controller(), FailingTiles(), "raised by the script"),
-                 ("controller event", FailingEvent(), None, "raised by the script"),
-                 ("status", FailingStatus(), None, "raised by the script"),
-                 ("status of another type", IntegerStatus(), None, "IRenderControllerStatus")]
-        for name, controller, callback, printed in cases:
+        all_tiles = sorted((x, y) for x in range(SIZE // TILE) for y in range(SIZE // TILE))
+        raised = ["Traceback", "in fail", "ValueError: raised by the script"]
+        refused = ["TypeError: lanterrow.IRendererController.get_status must return a lanterrow.IRenderControllerStatus"]
+        # name, controller, tile callback, printed, result, distinct calls of fail
+        cases = [("tile callback", Controller(), FailingTiles(), raised, True, all_tiles),
+                 ("controller event", FailingEvent(), None, raised, True, [()]),
+                 ("status", FailingStatus(), None, raised, False, [()]),
+                 ("status of another type", IntegerStatus(), None, refused, False, [])]
+        for name, controller, callback, printed, expected, expected_calls in cases:
             with self.subTest(case=name):
+                del calls[:]
                 with captured_stderr() as stderr:
                     result, messages = self.render(controller, callback)
-                self.assertFalse(result)
-                self.assertIn(printed, stderr.getvalue())
-                self.assertEqual(controller.events[-1], "abort")
-                errors = [m for c, m in messages if c == lwr.LogMessageCategory.Error]
-                if name != "status of another type":
-                    self.assertIn("rendering failed (a Python callback raised an exception).", errors)
+                self.assertIs(result, expected)
+                for text in printed:
+                    self.assertIn(text, stderr.getvalue())
+                self.assertEqual(sorted(set(calls)), expected_calls)
+                self.assertEqual(controller.events[-1], "success" if expected else "abort")
+                self.assertEqual([m for c, m in messages if c == lwr.LogMessageCategory.Error], [])
 
     def test_missing_event_methods_are_reported_and_rendering_goes_on(self):
         class StatusOnly(lwr.IRendererController):
