@@ -30,9 +30,14 @@ namespace bindenvironment
 
     Handle<Environment> create_environment(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string environment_name = extract_text(name, "name");
         return Handle<Environment>::owning(
-            renderer::EnvironmentFactory::create(environment_name.c_str(), bpy_dict_to_param_array(params)));
+            detail::create_named(
+                name,
+                params,
+                [](const char* environment_name, const renderer::ParamArray& environment_params)
+                {
+                    return renderer::EnvironmentFactory::create(environment_name, environment_params);
+                }));
     }
 
     // The entities cached while a frame is rendered.

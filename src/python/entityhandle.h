@@ -1,5 +1,7 @@
 #pragma once
 
+#include "python/gillocks.h"
+
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/entity/entitylifetimes.h"
 
@@ -131,8 +133,9 @@ class Handle
 
         ~Cell()
         {
+            // Destroying a project or entity logs (unloading its plug-ins).
             if (m_object != nullptr && m_destroy != nullptr)
-                m_destroy(m_object);
+                without_gil([this] { m_destroy(m_object); });
         }
     };
 

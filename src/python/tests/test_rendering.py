@@ -4,6 +4,8 @@ import gc
 import io
 import os
 import struct
+import subprocess
+import sys
 import tempfile
 import threading
 import unittest
@@ -171,6 +173,39 @@ def read_exr_header(path):
         attributes[data[pos:name_end].decode()] = data[type_end + 5:type_end + 5 + size]
         pos = type_end + 5 + size
     return attributes
+
+
+def log_while_rendering(renders=6):
+    """Renders on a Python thread while this thread reads and writes projects, every message
+    of both going to a Python log target; prints the number of messages the target received."""
+    class CountingTarget(lwr.ILogTarget):
+        def __init__(self):
+            lwr.ILogTarget.__init__(self)
+            self.count = 0
+
+        def write(self, category, file, line, header, message):
+            self.count += 1
+
+    def render():
+        project = lwr.Project.create_cornell_box()
+        project.set_frame(small_frame())
+        renderer = lwr.MasterRenderer(project, render_params(project, samples=1), [])
+        for _ in range(renders):
+            assert renderer.render(lwr.DefaultRendererController())
+
+    target = CountingTarget()
+    lwr.global_logger().add_target(target)
+    worker = threading.Thread(target=render)
+    with tempfile.TemporaryDirectory() as directory:
+        path = os.path.join(directory, "box.lanterrow")
+        worker.start()
+        while worker.is_alive():
+            assert lwr.ProjectFileWriter().write(lwr.ProjectFileReader().load_builtin("cornell_box"), path)
+            assert lwr.ProjectFileReader().read(path, SCHEMA) is not None
+            lwr.Frame("beauty", {"resolution": "0 0"}).set_crop_window([4, 4, 2, 2])
+        worker.join()
+    lwr.global_logger().remove_target(target)
+    print(target.count)
 
 
 @contextlib.contextmanager
@@ -471,6 +506,21 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Reentrant()))
         self.assertEqual(refusals, ["lanterrow.MasterRenderer is already rendering"] * 2)
         self.assertTrue(renderer.render(Controller()))
+
+
+class TestLoggingWhileRendering(unittest.TestCase):
+    def test_python_log_target_with_a_render_and_a_logging_thread_does_not_deadlock(self):
+        # A deadlock would hold the interpreter lock, so it is run in a process of its own.
+        tests = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
+        try:
+            child = subprocess.run(
+                [sys.executable, "-c", "import test_rendering; test_rendering.log_while_rendering()"],
+                env=env, capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            self.fail("deadlock: rendering and logging from two Python threads did not finish")
+        self.assertEqual(child.returncode, 0, child.stderr)
+        self.assertGreater(int(child.stdout), 50)
 
 
 if __name__ == "__main__":
