@@ -48,7 +48,8 @@ BOX = [
 
 SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
 
-REFLECTANCES = {"white": 0.75, "red": 0.4, "green": 0.3, "light": 0.75}
+# Linear RGB reflectances of the walls, blocks and light.
+COLORS = {"white": [0.75, 0.75, 0.75], "red": [0.63, 0.065, 0.05], "green": [0.14, 0.45, 0.091], "light": [0.75, 0.75, 0.75]}
 
 
 def quad_mesh(name, quads):
@@ -64,11 +65,13 @@ def quad_mesh(name, quads):
 
 
 def python_cornell_box(size=SIZE):
-    """The Cornell box built through the bindings, grey walls and a diffuse area light."""
+    """The Cornell box built through the bindings: red left and green right walls, white
+    others, and a diffuse area light."""
     assembly = lwr.Assembly("assembly")
     assembly.surface_shaders().insert(lwr.SurfaceShader("physical_surface_shader", "physical_shader"))
-    for name, reflectance in REFLECTANCES.items():
-        assembly.bsdfs().insert(lwr.BSDF("lambertian_brdf", name + "_brdf", {"reflectance": reflectance}))
+    for name, values in COLORS.items():
+        assembly.colors().insert(lwr.ColorEntity(name + "_color", {"color_space": "linear_rgb"}, values))
+        assembly.bsdfs().insert(lwr.BSDF("lambertian_brdf", name + "_brdf", {"reflectance": name + "_color"}))
         params = {"surface_shader": "physical_shader", "bsdf": name + "_brdf"}
         if name == "light":
             assembly.edfs().insert(lwr.EDF("diffuse_edf", "light_edf", {"radiance": LIGHT_RADIANCE}))
@@ -124,6 +127,12 @@ def pixels(image):
 def mean_red(rows):
     values = [p[0] for row in rows for p in row]
     return sum(values) / len(values)
+
+
+def mean_color(rows, columns):
+    """Mean (r, g, b) over the middle half of the rows, in the given columns."""
+    patch = [p for row in rows[SIZE // 4:3 * SIZE // 4] for p in row[columns[0]:columns[1]]]
+    return [sum(p[c] for p in patch) / len(patch) for c in range(3)]
 
 
 def brightest(rows):
@@ -244,6 +253,14 @@ class TileRecorder(lwr.ITileCallback):
 
 
 class TestPythonCornellBox(unittest.TestCase):
+    def check_wall_colors(self, rows):
+        # Near the image's edges the side walls fill the middle rows: red on the left,
+        # green on the right, each channel ratio well inside that of the reflectances.
+        r, g, b = mean_color(rows, (1, SIZE // 5))
+        self.assertGreater(r, 4 * max(g, b), (r, g, b))
+        r, g, b = mean_color(rows, (SIZE - SIZE // 5, SIZE - 1))
+        self.assertGreater(g, 2 * max(r, b), (r, g, b))
+
     def test_render_write_and_read_back(self):
         project = python_cornell_box()
         before = copy.copy(project.get_frame().image())
@@ -261,6 +278,7 @@ class TestPythonCornellBox(unittest.TestCase):
         self.assertTrue(all(p[0] >= 0.0 and p[3] > 0.99 for p in box_pixels))
         self.assertGreater(sum(p[0] for p in box_pixels) / len(box_pixels), 0.01)
         self.assertEqual(mean_red(pixels(before)), 0.0)
+        self.check_wall_colors(rows)
 
         # Loosely like the built-in box: the same geometry, so the light is in the same place.
         builtin = lwr.Project.create_cornell_box()
@@ -295,6 +313,7 @@ class TestPythonCornellBox(unittest.TestCase):
             for p in (project, loaded):
                 self.assertTrue(lwr.MasterRenderer(p, render_params(p), []).render(Controller()))
                 results.append(pixels(p.get_frame().image()))
+                self.check_wall_colors(results[-1])
         self.assertEqual(brightest(results[0]), brightest(results[1]))
         self.assertAlmostEqual(mean_red(results[1]) / mean_red(results[0]), 1.0, delta=0.05)
 
