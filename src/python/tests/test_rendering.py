@@ -300,6 +300,31 @@ class TestPythonCornellBox(unittest.TestCase):
             for channel in (b"R\0", b"G\0", b"B\0", b"A\0"):
                 self.assertIn(channel, header["channels"])
 
+    def test_aov_images_hold_the_render(self):
+        container = lwr.AOVContainer()
+        for model in ("albedo_aov", "emission_aov"):
+            container.insert(lwr.AOV(model, {}))
+        project = python_cornell_box()
+        project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "%d %d" % (SIZE, SIZE),
+                                               "tile_size": "%d %d" % (TILE, TILE)}, container))
+        self.assertTrue(lwr.MasterRenderer(project, render_params(project), []).render(Controller()))
+        frame = project.get_frame()
+        beauty = pixels(frame.image())
+        albedo = pixels(frame.aovs().get_by_name("albedo").get_image())
+        emission = pixels(frame.aovs().get_by_name("emission").get_image())
+
+        # Every sample of a wall patch sees the wall: the albedo is its reflectance.
+        for columns, color in (((1, SIZE // 5), "red"), ((SIZE - SIZE // 5, SIZE - 1), "green")):
+            for measured, expected in zip(mean_color(albedo, columns), COLORS[color]):
+                self.assertAlmostEqual(measured, expected, delta=1e-4)
+            self.assertEqual(mean_color(emission, columns), [0.0, 0.0, 0.0])
+        # Only the light emits, seen where the beauty image is brightest; the beauty holds
+        # the emission and what is reflected.
+        x, y = brightest(beauty)
+        self.assertGreater(emission[y][x][0], 0.2 * LIGHT_RADIANCE)
+        self.assertTrue(all(e[0] <= b[0] + 1e-4 for er, br in zip(emission, beauty) for e, b in zip(er, br)))
+        self.assertTrue(all(a.get_image() is None for a in container))
+
     def test_project_file_round_trip_renders_the_same_box(self):
         project = python_cornell_box()
         with tempfile.TemporaryDirectory() as directory:
