@@ -28,14 +28,7 @@ namespace bindcolor
 
     Handle<ColorEntity> create_color_entity(const bpy::object& name, const bpy::dict& params)
     {
-        return Handle<ColorEntity>::owning(
-            detail::create_named(
-                name,
-                params,
-                [](const char* color_name, const renderer::ParamArray& color_params)
-                {
-                    return renderer::ColorEntityFactory::create(color_name, color_params);
-                }));
+        return detail::create_named_entity<ColorEntity, renderer::ColorEntityFactory>(name, params);
     }
 
     Handle<ColorEntity> create_color_entity_vals(const bpy::object& name, const bpy::dict& params, const bpy::list& values)

@@ -8,14 +8,7 @@ namespace binddisplay
 {
     Handle<renderer::Display> create_display(const bpy::object& name, const bpy::dict& params)
     {
-        return Handle<renderer::Display>::owning(
-            detail::create_named(
-                name,
-                params,
-                [](const char* display_name, const renderer::ParamArray& display_params)
-                {
-                    return renderer::DisplayFactory::create(display_name, display_params);
-                }));
+        return detail::create_named_entity<renderer::Display, renderer::DisplayFactory>(name, params);
     }
 }
 

@@ -257,7 +257,21 @@ namespace detail
         return without_gil([&] { return create(entity_name.c_str(), entity_params); });
     }
 
-    // The same with a factory object.
+    // An entity of a kind whose factory class creates it from a name and parameters.
+    template <typename T, typename Factory>
+    Handle<T> create_named_entity(const bpy::object& name, const bpy::dict& params)
+    {
+        return Handle<T>::owning(
+            create_named(
+                name,
+                params,
+                [](const char* entity_name, const renderer::ParamArray& entity_params)
+                {
+                    return Factory::create(entity_name, entity_params);
+                }));
+    }
+
+    // create(name, params) of a factory object.
     template <typename Factory>
     auto create_named_with(const Factory& factory, const bpy::object& name, const bpy::dict& params)
     {

@@ -30,14 +30,7 @@ namespace bindenvironment
 
     Handle<Environment> create_environment(const bpy::object& name, const bpy::dict& params)
     {
-        return Handle<Environment>::owning(
-            detail::create_named(
-                name,
-                params,
-                [](const char* environment_name, const renderer::ParamArray& environment_params)
-                {
-                    return renderer::EnvironmentFactory::create(environment_name, environment_params);
-                }));
+        return detail::create_named_entity<Environment, renderer::EnvironmentFactory>(name, params);
     }
 
     // The entities cached while a frame is rendered.

@@ -28,14 +28,7 @@ namespace bindframe
 
     Handle<Frame> create_frame(const bpy::object& name, const bpy::dict& params)
     {
-        return Handle<Frame>::owning(
-            detail::create_named(
-                name,
-                params,
-                [](const char* frame_name, const renderer::ParamArray& frame_params)
-                {
-                    return renderer::FrameFactory::create(frame_name, frame_params);
-                }));
+        return detail::create_named_entity<Frame, renderer::FrameFactory>(name, params);
     }
 
     // The frame makes AOVs of its own after those of the container, which stays the caller's.
