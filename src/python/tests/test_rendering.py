@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import zlib
 
@@ -552,7 +553,7 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Controller()))
 
 
-class TestLoggingWhileRendering(unittest.TestCase):
+class TestThreadsAndLogging(unittest.TestCase):
     def test_python_log_target_with_a_render_and_a_logging_thread_does_not_deadlock(self):
         # A deadlock would hold the interpreter lock, so it is run in a process of its own.
         tests = os.path.dirname(os.path.abspath(__file__))
@@ -565,6 +566,40 @@ class TestLoggingWhileRendering(unittest.TestCase):
             self.fail("deadlock: rendering and logging from two Python threads did not finish")
         self.assertEqual(child.returncode, 0, child.stderr)
         self.assertGreater(int(child.stdout), 50)
+
+
+    def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
+        # A project logs as it is destroyed, with the interpreter lock released; a log
+        # target that sleeps then lets another thread reach into the project.
+        destroying, outcome = threading.Event(), []
+
+        class Pausing(lwr.ILogTarget):
+            def write(self, category, file, line, header, message):
+                if message == "unloading all plugins...":
+                    destroying.set()
+                    time.sleep(0.2)
+
+        def reach():
+            if destroying.wait(10):
+                try:
+                    outcome.append(len(configurations))
+                except RuntimeError as e:
+                    outcome.append(str(e))
+
+        project = lwr.Project("p")
+        project.add_default_configurations()
+        configurations = project.configurations()
+        self.assertGreater(len(configurations), 0)
+        target = Pausing()
+        lwr.global_logger().add_target(target)
+        worker = threading.Thread(target=reach, daemon=True)
+        worker.start()
+        try:
+            del project
+        finally:
+            lwr.global_logger().remove_target(target)
+        worker.join(10)
+        self.assertEqual(outcome, ["The library object is gone: its container or owner was destroyed."])
 
 
 if __name__ == "__main__":
