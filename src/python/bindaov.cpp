@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
@@ -13,18 +14,24 @@ namespace bindaov
     using renderer::AOV;
     using renderer::IAOVFactory;
 
+    foundation::auto_release_ptr<AOV> create_with_factory(const IAOVFactory& factory, const bpy::dict& params)
+    {
+        const renderer::ParamArray aov_params = bpy_dict_to_param_array(params);
+        return without_gil([&] { return factory.create(aov_params); });
+    }
+
     // The AOV's name is its model's.
     Handle<AOV> create_aov(const bpy::object& model, const bpy::dict& params)
     {
         return detail::create_by_model<renderer::AOVFactoryRegistrar, AOV>(
             model,
             "AOV model not found",
-            [&](const IAOVFactory& factory) { return factory.create(bpy_dict_to_param_array(params)); });
+            [&](const IAOVFactory& factory) { return create_with_factory(factory, params); });
     }
 
     bpy::object factory_create_aov(IAOVFactory& factory, const bpy::dict& params)
     {
-        return detail::owning_object(factory.create(bpy_dict_to_param_array(params)));
+        return detail::owning_object(create_with_factory(factory, params));
     }
 
     bpy::list get_channel_names(AOV& aov)

@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyfactoryregistrar.h"
@@ -29,9 +30,7 @@ namespace bindassembly
 
     Handle<Assembly> create_assembly_with_params(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string assembly_name = extract_text(name, "name");
-        return Handle<Assembly>::owning(
-            renderer::AssemblyFactory().create(assembly_name.c_str(), bpy_dict_to_param_array(params)));
+        return Handle<Assembly>::owning(detail::create_named_with(renderer::AssemblyFactory(), name, params));
     }
 
     Handle<Assembly> create_assembly(const bpy::object& name)
@@ -56,7 +55,12 @@ namespace bindassembly
         const renderer::ParamArray instance_params = bpy_dict_to_param_array(params);
         const std::string target_name = extract_text(assembly_name, "assembly_name");
         return Handle<AssemblyInstance>::owning(
-            renderer::AssemblyInstanceFactory::create(instance_name.c_str(), instance_params, target_name.c_str()));
+            without_gil(
+                [&]
+                {
+                    return renderer::AssemblyInstanceFactory::create(
+                        instance_name.c_str(), instance_params, target_name.c_str());
+                }));
     }
 
     Handle<renderer::TransformSequence> get_transform_sequence(AssemblyInstance& instance)

@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/color/colorentity.h"
 
@@ -27,9 +28,7 @@ namespace bindcolor
 
     Handle<ColorEntity> create_color_entity(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string color_name = extract_text(name, "name");
-        return Handle<ColorEntity>::owning(
-            renderer::ColorEntityFactory::create(color_name.c_str(), bpy_dict_to_param_array(params)));
+        return detail::create_named_entity<ColorEntity, renderer::ColorEntityFactory>(name, params);
     }
 
     Handle<ColorEntity> create_color_entity_vals(const bpy::object& name, const bpy::dict& params, const bpy::list& values)
@@ -38,7 +37,7 @@ namespace bindcolor
         const renderer::ParamArray color_params = bpy_dict_to_param_array(params);
         const FloatArray color_values = color_value_array_from_bpy_list(values);
         return Handle<ColorEntity>::owning(
-            renderer::ColorEntityFactory::create(color_name.c_str(), color_params, color_values));
+            without_gil([&] { return renderer::ColorEntityFactory::create(color_name.c_str(), color_params, color_values); }));
     }
 
     Handle<ColorEntity> create_color_entity_vals_alpha(
@@ -52,7 +51,11 @@ namespace bindcolor
         const FloatArray color_values = color_value_array_from_bpy_list(values);
         const FloatArray color_alpha = color_value_array_from_bpy_list(alpha);
         return Handle<ColorEntity>::owning(
-            renderer::ColorEntityFactory::create(color_name.c_str(), color_params, color_values, color_alpha));
+            without_gil(
+                [&]
+                {
+                    return renderer::ColorEntityFactory::create(color_name.c_str(), color_params, color_values, color_alpha);
+                }));
     }
 
     bpy::list color_entity_get_vals(ColorEntity& color)

@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/curveobjectreader.h"
@@ -109,8 +110,9 @@ namespace bindcurveobject
         append_explicit_paths(paths, search_paths, "Incompatible type. Only strings.");
 
         const std::string object_name = extract_text(name, "name");
+        const renderer::ParamArray object_params = bpy_dict_to_param_array(params);
         foundation::auto_release_ptr<CurveObject> object =
-            renderer::CurveObjectReader::read(paths, object_name.c_str(), bpy_dict_to_param_array(params));
+            without_gil([&] { return renderer::CurveObjectReader::read(paths, object_name.c_str(), object_params); });
         if (object.get() == nullptr)
             raise_python_error(PyExc_RuntimeError, "lanterrow.CurveObjectReader failed");
 
@@ -121,7 +123,7 @@ namespace bindcurveobject
     bool write_curve_object(CurveObject& object, const bpy::object& filepath)
     {
         const std::string path = extract_text(filepath, "filepath");
-        return renderer::CurveObjectWriter::write(object, path.c_str());
+        return without_gil([&] { return renderer::CurveObjectWriter::write(object, path.c_str()); });
     }
 
     template <typename Curve>

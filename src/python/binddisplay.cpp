@@ -3,15 +3,12 @@
 
 #include "renderer/modeling/display/display.h"
 
-#include <string>
 
 namespace binddisplay
 {
     Handle<renderer::Display> create_display(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string display_name = extract_text(name, "name");
-        return Handle<renderer::Display>::owning(
-            renderer::DisplayFactory::create(display_name.c_str(), bpy_dict_to_param_array(params)));
+        return detail::create_named_entity<renderer::Display, renderer::DisplayFactory>(name, params);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "python/dict2dict.h"
 #include "python/entityhandle.h"
+#include "python/gillocks.h"
 #include "python/pythoncommon.h"
 
 #include "renderer/modeling/entity/entitymap.h"
@@ -246,6 +247,43 @@ namespace detail
         return Handle<T>::owning(make(*factory));
     }
 
+    // create(name, params) over the converted arguments; the entity is made with the
+    // interpreter lock released, since entities may log as they read their parameters.
+    template <typename Create>
+    auto create_named(const bpy::object& name, const bpy::dict& params, const Create& create)
+    {
+        const std::string entity_name = extract_text(name, "name");
+        const renderer::ParamArray entity_params = bpy_dict_to_param_array(params);
+        return without_gil([&] { return create(entity_name.c_str(), entity_params); });
+    }
+
+    // An entity of a kind whose factory class creates it from a name and parameters.
+    template <typename T, typename Factory>
+    Handle<T> create_named_entity(const bpy::object& name, const bpy::dict& params)
+    {
+        return Handle<T>::owning(
+            create_named(
+                name,
+                params,
+                [](const char* entity_name, const renderer::ParamArray& entity_params)
+                {
+                    return Factory::create(entity_name, entity_params);
+                }));
+    }
+
+    // create(name, params) of a factory object.
+    template <typename Factory>
+    auto create_named_with(const Factory& factory, const bpy::object& name, const bpy::dict& params)
+    {
+        return create_named(
+            name,
+            params,
+            [&](const char* entity_name, const renderer::ParamArray& entity_params)
+            {
+                return factory.create(entity_name, entity_params);
+            });
+    }
+
     // The same for the kinds whose factories take a name and parameters.
     template <typename Registrar, typename T>
     Handle<T> create_named_by_model(
@@ -257,11 +295,7 @@ namespace detail
         return create_by_model<Registrar, T>(
             model,
             not_found,
-            [&](const auto& factory)
-            {
-                const std::string entity_name = extract_text(name, "name");
-                return factory.create(entity_name.c_str(), bpy_dict_to_param_array(params));
-            });
+            [&](const auto& factory) { return create_named_with(factory, name, params); });
     }
 
     // A factory or registrar reached from Python: a plain reference.
@@ -275,8 +309,7 @@ namespace detail
     template <typename T, typename Factory>
     bpy::object factory_create(Factory& factory, const bpy::object& name, const bpy::dict& params)
     {
-        const std::string entity_name = extract_text(name, "name");
-        return owning_object<T>(factory.create(entity_name.c_str(), bpy_dict_to_param_array(params)));
+        return owning_object<T>(create_named_with(factory, name, params));
     }
 }
 

@@ -30,9 +30,7 @@ namespace bindenvironment
 
     Handle<Environment> create_environment(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string environment_name = extract_text(name, "name");
-        return Handle<Environment>::owning(
-            renderer::EnvironmentFactory::create(environment_name.c_str(), bpy_dict_to_param_array(params)));
+        return detail::create_named_entity<Environment, renderer::EnvironmentFactory>(name, params);
     }
 
     // The entities cached while a frame is rendered.

@@ -22,17 +22,26 @@ namespace bindframe
         return dictionary_array_to_bpy_list(renderer::FrameFactory::get_input_metadata());
     }
 
+    // The library logs through the global logger, whose Python targets take the
+    // interpreter lock on the threads that log: frames are made, cropped and written
+    // with the lock released.
+
     Handle<Frame> create_frame(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string frame_name = extract_text(name, "name");
-        return Handle<Frame>::owning(renderer::FrameFactory::create(frame_name.c_str(), bpy_dict_to_param_array(params)));
+        return detail::create_named_entity<Frame, renderer::FrameFactory>(name, params);
     }
 
     // The frame makes AOVs of its own after those of the container, which stays the caller's.
     Handle<Frame> create_frame_with_aovs(const bpy::object& name, const bpy::dict& params, const renderer::AOVContainer& aovs)
     {
-        const std::string frame_name = extract_text(name, "name");
-        return Handle<Frame>::owning(renderer::FrameFactory::create(frame_name.c_str(), bpy_dict_to_param_array(params), aovs));
+        return Handle<Frame>::owning(
+            detail::create_named(
+                name,
+                params,
+                [&](const char* frame_name, const renderer::ParamArray& frame_params)
+                {
+                    return renderer::FrameFactory::create(frame_name, frame_params, aovs);
+                }));
     }
 
     std::size_t crop_window_value(const bpy::object& item)
@@ -55,10 +64,10 @@ namespace bindframe
         for (int i = 0; i < 4; ++i)
             values[i] = crop_window_value(window[i]);
 
-        frame.set_crop_window(
-            foundation::AABB2u(
-                foundation::Vector2u(values[0], values[1]),
-                foundation::Vector2u(values[2], values[3])));
+        const foundation::AABB2u box(
+            foundation::Vector2u(values[0], values[1]),
+            foundation::Vector2u(values[2], values[3]));
+        without_gil([&] { frame.set_crop_window(box); });
     }
 
     bpy::list get_crop_window(Frame& frame)
@@ -79,29 +88,23 @@ namespace bindframe
         return Handle<foundation::Image>::reference(&frame.image(), &frame);
     }
 
-    // Writing logs through the global logger, whose Python targets take the interpreter
-    // lock on the threads that log: the lock is released while the library writes.
-
     bool write_main_image(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        ScopedGILUnlock unlock;
-        return frame.write_main_image(path.c_str());
+        return without_gil([&] { return frame.write_main_image(path.c_str()); });
     }
 
     bool write_aov_images(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        ScopedGILUnlock unlock;
-        return frame.write_aov_images(path.c_str());
+        return without_gil([&] { return frame.write_aov_images(path.c_str()); });
     }
 
     // A file that cannot be written raises RuntimeError with the library's message.
     void write_multipart_exr(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        ScopedGILUnlock unlock;
-        frame.write_main_and_aov_images_to_multipart_exr(path.c_str());
+        without_gil([&] { frame.write_main_and_aov_images_to_multipart_exr(path.c_str()); });
     }
 
     bpy::object archive(Frame& frame, const bpy::object& directory)
@@ -109,11 +112,7 @@ namespace bindframe
         const std::string directory_path = extract_text(directory, "directory");
 
         char* output_path = nullptr;
-        bool written;
-        {
-            ScopedGILUnlock unlock;
-            written = frame.archive(directory_path.c_str(), &output_path);
-        }
+        const bool written = without_gil([&] { return frame.archive(directory_path.c_str(), &output_path); });
 
         const std::string path = output_path != nullptr ? output_path : "";
         foundation::free_string(output_path);

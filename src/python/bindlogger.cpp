@@ -1,4 +1,5 @@
 #include "python/bindings.h"
+#include "python/entityhandle.h"
 #include "python/gillocks.h"
 #include "python/pythoncommon.h"
 
@@ -40,6 +41,7 @@ namespace bindlogger
             const char*                 message) override
         {
             ScopedGILLock lock;
+            const OwnedDestructions::NoWait no_wait;
 
             // Nothing of Python may run once the interpreter is going away.
             if (!Py_IsInitialized() || _Py_IsFinalizing())

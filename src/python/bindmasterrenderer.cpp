@@ -3,12 +3,10 @@
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <boost/shared_ptr.hpp>
@@ -17,49 +15,7 @@
 
 namespace bindmasterrenderer
 {
-    using renderer::IRendererController;
     using renderer::MasterRenderer;
-
-    // Forwards every event to the script's controller, and ends the render as soon as
-    // Python code called back by it (controller or tile callback) has raised.
-    class GuardedController
-      : public IRendererController
-    {
-      public:
-        GuardedController(IRendererController& controller, const ITileCallbackWrapper* tile_callback)
-          : m_controller(controller)
-          , m_python_controller(dynamic_cast<IRendererControllerWrapper*>(&controller))
-          , m_tile_callback(tile_callback)
-        {
-        }
-
-        bool python_raised() const
-        {
-            return
-                (m_python_controller != nullptr && m_python_controller->has_raised()) ||
-                (m_tile_callback != nullptr && m_tile_callback->has_raised());
-        }
-
-        void on_rendering_begin() override { m_controller.on_rendering_begin(); }
-        void on_rendering_success() override { m_controller.on_rendering_success(); }
-        void on_rendering_abort() override { m_controller.on_rendering_abort(); }
-        void on_rendering_pause() override { m_controller.on_rendering_pause(); }
-        void on_rendering_resume() override { m_controller.on_rendering_resume(); }
-        void on_frame_begin() override { m_controller.on_frame_begin(); }
-        void on_frame_end() override { m_controller.on_frame_end(); }
-        void on_progress() override { m_controller.on_progress(); }
-
-        Status get_status() const override
-        {
-            const Status status = m_controller.get_status();
-            return python_raised() ? AbortRendering : status;
-        }
-
-      private:
-        IRendererController&                m_controller;
-        IRendererControllerWrapper* const   m_python_controller;
-        const ITileCallbackWrapper* const   m_tile_callback;
-    };
 
     template <typename T>
     T& extract_argument(const bpy::object& argument, const char* expectation)
@@ -106,18 +62,19 @@ namespace bindmasterrenderer
                     tile_callback, "tile_callback must be a lanterrow.ITileCallback or None");
             }
 
-            // The library may log while it builds the renderer (opening the project's
-            // display), and Python log targets take the interpreter lock.
-            ScopedGILUnlock unlock;
-            m_renderer.reset(
-                new MasterRenderer(library_project, converted_params, m_search_paths, m_tile_callback));
+            // The library logs while it builds the renderer (opening the project's display).
+            m_renderer = without_gil(
+                [&]
+                {
+                    return std::make_unique<MasterRenderer>(
+                        library_project, converted_params, m_search_paths, m_tile_callback);
+                });
         }
 
         ~MasterRendererWrapper()
         {
             // Rendering threads may still log into Python targets while they end.
-            ScopedGILUnlock unlock;
-            m_renderer.reset();
+            without_gil([&] { m_renderer.reset(); });
         }
 
         bpy::dict get_parameters() const
@@ -131,33 +88,17 @@ namespace bindmasterrenderer
             m_renderer->get_parameters() = bpy_dict_to_param_array(params);
         }
 
-        bool render(IRendererController& controller)
+        // Python errors raised by the controller or the tile callback are printed and do
+        // not change the result: only the controller's status decides it.
+        bool render(renderer::IRendererController& controller)
         {
             check_not_rendering();
 
-            if (IRendererControllerWrapper* python_controller = dynamic_cast<IRendererControllerWrapper*>(&controller))
-                python_controller->clear_raised();
-            if (m_tile_callback != nullptr)
-                m_tile_callback->clear_raised();
-
-            GuardedController guarded(controller, m_tile_callback);
-            MasterRenderer::RenderingResult result;
-
             m_rendering = true;
-            {
-                ScopedGILUnlock unlock;
-                result = m_renderer->render(guarded);
-
-                if (guarded.python_raised())
-                {
-                    LOG_ERROR(
-                        renderer::global_logger(),
-                        "rendering failed (a Python callback raised an exception).");
-                }
-            }
+            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(controller); });
             m_rendering = false;
 
-            return result.m_status == MasterRenderer::RenderingResult::Succeeded && !guarded.python_raised();
+            return result.m_status == MasterRenderer::RenderingResult::Succeeded;
         }
 
       private:

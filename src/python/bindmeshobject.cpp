@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
@@ -107,7 +108,7 @@ namespace bindmeshobject
         const renderer::ParamArray mesh_params = bpy_dict_to_param_array(params);
 
         renderer::MeshObjectArray objects;
-        if (!renderer::MeshObjectReader::read(paths, base_name.c_str(), mesh_params, objects))
+        if (!without_gil([&] { return renderer::MeshObjectReader::read(paths, base_name.c_str(), mesh_params, objects); }))
             raise_python_error(PyExc_RuntimeError, "lanterrow.MeshObjectReader failed");
 
         bpy::list result;
@@ -120,7 +121,7 @@ namespace bindmeshobject
     {
         const std::string name = extract_text(object_name, "object_name");
         const std::string path = extract_text(filename, "filename");
-        return renderer::MeshObjectWriter::write(mesh, name.c_str(), path.c_str());
+        return without_gil([&] { return renderer::MeshObjectWriter::write(mesh, name.c_str(), path.c_str()); });
     }
 
     void compute_mesh_signature(foundation::MurmurHash& hash, MeshObject& mesh)
@@ -130,8 +131,14 @@ namespace bindmeshobject
 
     bpy::object create_mesh_prim(const bpy::object& name, const bpy::dict& params)
     {
-        const std::string mesh_name = extract_text(name, "name");
-        return detail::owning_object(renderer::create_primitive_mesh(mesh_name.c_str(), bpy_dict_to_param_array(params)));
+        return detail::owning_object(
+            detail::create_named(
+                name,
+                params,
+                [](const char* mesh_name, const renderer::ParamArray& mesh_params)
+                {
+                    return renderer::create_primitive_mesh(mesh_name, mesh_params);
+                }));
     }
 }
 

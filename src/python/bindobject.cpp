@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 #include "python/unalignedtransform.h"
 
 #include "renderer/modeling/object/curveobject.h"
@@ -60,13 +61,17 @@ namespace bindobject
         const foundation::StringDictionary back = dict_to_material_mappings(back_material_mappings);
 
         return Handle<ObjectInstance>::owning(
-            renderer::ObjectInstanceFactory::create(
-                instance_name.c_str(),
-                instance_params,
-                target_name.c_str(),
-                library_transform,
-                front,
-                back));
+            without_gil(
+                [&]
+                {
+                    return renderer::ObjectInstanceFactory::create(
+                        instance_name.c_str(),
+                        instance_params,
+                        target_name.c_str(),
+                        library_transform,
+                        front,
+                        back);
+                }));
     }
 
     Handle<ObjectInstance> create_obj_instance(

@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/camera/camera.h"
@@ -129,19 +130,23 @@ namespace bindproject
         return dictionary_to_bpy_dict(Configuration::get_metadata());
     }
 
+    // Projects are built, read and written with the interpreter lock released: the
+    // library logs while it does so.
+
     Handle<Project> create_project(const bpy::object& name)
     {
-        return Handle<Project>::owning(renderer::ProjectFactory::create(extract_text(name, "name").c_str()));
+        const std::string project_name = extract_text(name, "name");
+        return Handle<Project>::owning(without_gil([&] { return renderer::ProjectFactory::create(project_name.c_str()); }));
     }
 
     Handle<Project> create_default_project()
     {
-        return Handle<Project>::owning(renderer::DefaultProjectFactory::create());
+        return Handle<Project>::owning(without_gil(&renderer::DefaultProjectFactory::create));
     }
 
     Handle<Project> create_cornell_box_project()
     {
-        return Handle<Project>::owning(renderer::CornellBoxProjectFactory::create());
+        return Handle<Project>::owning(without_gil(&renderer::CornellBoxProjectFactory::create));
     }
 
     // A registrar lives with its project.
@@ -250,8 +255,8 @@ namespace bindproject
     {
         const std::string path = extract_text(project_path, "project_path");
         const std::string schema = schema_path.is_none() ? std::string() : extract_text(schema_path, "schema_path");
-        return detail::owning_object(
-            reader.read(path.c_str(), schema_path.is_none() ? nullptr : schema.c_str(), options));
+        const char* schema_file = schema_path.is_none() ? nullptr : schema.c_str();
+        return detail::owning_object(without_gil([&] { return reader.read(path.c_str(), schema_file, options); }));
     }
 
     bpy::object read_project(
@@ -264,7 +269,8 @@ namespace bindproject
 
     bpy::object load_builtin(renderer::ProjectFileReader& reader, const bpy::object& name)
     {
-        return detail::owning_object(reader.load_builtin(extract_text(name, "name").c_str()));
+        const std::string project_name = extract_text(name, "name");
+        return detail::owning_object(without_gil([&] { return reader.load_builtin(project_name.c_str()); }));
     }
 
     bool write_project_with_comments(
@@ -276,7 +282,8 @@ namespace bindproject
     {
         const std::string file_path = extract_text(path, "path");
         const std::string comments = extra_comments.is_none() ? std::string() : extract_text(extra_comments, "extra_comments");
-        return writer.write(project, file_path.c_str(), options, extra_comments.is_none() ? nullptr : comments.c_str());
+        const char* comments_text = extra_comments.is_none() ? nullptr : comments.c_str();
+        return without_gil([&] { return writer.write(project, file_path.c_str(), options, comments_text); });
     }
 
     bool write_project_with_options(

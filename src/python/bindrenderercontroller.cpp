@@ -5,12 +5,11 @@
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 
 
-bpy::handle<> PythonCallbackState::call(const bpy::object& method, const bpy::tuple& args) const
+bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args)
 {
     PyObject* result = PyObject_CallObject(method.ptr(), args.ptr());
     if (result == nullptr)
     {
-        m_raised = true;
         print_python_error();
         return bpy::handle<>();
     }
@@ -29,7 +28,7 @@ bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
         return bpy::handle<>();
     }
 
-    return call(method, bpy::tuple());
+    return call_python_method(method, bpy::tuple());
 }
 
 void IRendererControllerWrapper::forward(const char* name) const

@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/shadergroup/shadercompiler.h"
 
@@ -23,8 +24,9 @@ namespace bindshadercompiler
     // None when compilation failed; the library logs why.
     bpy::object compile_buffer(ShaderCompiler& compiler, const bpy::object& source)
     {
+        const std::string source_text = extract_text(source, "source");
         foundation::APIString result;
-        if (!compiler.compile_buffer(extract_text(source, "source").c_str(), result))
+        if (!without_gil([&] { return compiler.compile_buffer(source_text.c_str(), result); }))
             return bpy::object();
         return bpy::str(result.c_str());
     }

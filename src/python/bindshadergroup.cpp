@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
@@ -10,7 +11,8 @@ namespace bindshadergroup
 
     Handle<ShaderGroup> create_shader_group(const bpy::object& name)
     {
-        return Handle<ShaderGroup>::owning(renderer::ShaderGroupFactory::create(extract_text(name, "name").c_str()));
+        const std::string group_name = extract_text(name, "name");
+        return Handle<ShaderGroup>::owning(without_gil([&] { return renderer::ShaderGroupFactory::create(group_name.c_str()); }));
     }
 
     void add_shader(
@@ -23,7 +25,8 @@ namespace bindshadergroup
         const std::string shader_type = extract_text(type, "type");
         const std::string shader_name = extract_text(name, "name");
         const std::string shader_layer = extract_text(layer, "layer");
-        group.add_shader(shader_type.c_str(), shader_name.c_str(), shader_layer.c_str(), bpy_dict_to_param_array(params));
+        const renderer::ParamArray shader_params = bpy_dict_to_param_array(params);
+        without_gil([&] { group.add_shader(shader_type.c_str(), shader_name.c_str(), shader_layer.c_str(), shader_params); });
     }
 
     void add_source_shader(
@@ -38,12 +41,17 @@ namespace bindshadergroup
         const std::string shader_name = extract_text(name, "name");
         const std::string shader_layer = extract_text(layer, "layer");
         const std::string shader_source = extract_text(source, "source");
-        group.add_source_shader(
-            shader_type.c_str(),
-            shader_name.c_str(),
-            shader_layer.c_str(),
-            shader_source.c_str(),
-            bpy_dict_to_param_array(params));
+        const renderer::ParamArray shader_params = bpy_dict_to_param_array(params);
+        without_gil(
+            [&]
+            {
+                group.add_source_shader(
+                    shader_type.c_str(),
+                    shader_name.c_str(),
+                    shader_layer.c_str(),
+                    shader_source.c_str(),
+                    shader_params);
+            });
     }
 
     void add_connection(
@@ -57,7 +65,12 @@ namespace bindshadergroup
         const std::string source_param = extract_text(src_param, "src_param");
         const std::string destination_layer = extract_text(dst_layer, "dst_layer");
         const std::string destination_param = extract_text(dst_param, "dst_param");
-        group.add_connection(source_layer.c_str(), source_param.c_str(), destination_layer.c_str(), destination_param.c_str());
+        without_gil(
+            [&]
+            {
+                group.add_connection(
+                    source_layer.c_str(), source_param.c_str(), destination_layer.c_str(), destination_param.c_str());
+            });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "python/bindings.h"
 #include "python/dict2dict.h"
+#include "python/gillocks.h"
 #include "python/pythoncommon.h"
 
 #include "renderer/modeling/shadergroup/shaderquery.h"
@@ -55,12 +56,14 @@ namespace bindshaderquery
 
     bool open(ShaderQueryWrapper& wrapper, const bpy::object& shader_name)
     {
-        return wrapper.query().open(extract_text(shader_name, "shader_name").c_str());
+        const std::string name = extract_text(shader_name, "shader_name");
+        return without_gil([&] { return wrapper.query().open(name.c_str()); });
     }
 
     bool open_bytecode(ShaderQueryWrapper& wrapper, const bpy::object& bytecode)
     {
-        return wrapper.query().open_bytecode(extract_text(bytecode, "bytecode").c_str());
+        const std::string code = extract_text(bytecode, "bytecode");
+        return without_gil([&] { return wrapper.query().open_bytecode(code.c_str()); });
     }
 
     std::string get_shader_name(ShaderQueryWrapper& wrapper)

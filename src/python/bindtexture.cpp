@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/gillocks.h"
 #include "python/unalignedtransform.h"
 
 #include "renderer/modeling/scene/containers.h"
@@ -36,7 +37,7 @@ namespace bindtexture
         const std::string texture_name = extract_text(name, "name");
         const foundation::SearchPaths texture_search_paths = string_list_to_search_paths(search_paths);
         const renderer::ParamArray texture_params = bpy_dict_to_param_array(params);
-        return factory.create(texture_name.c_str(), texture_params, texture_search_paths);
+        return without_gil([&] { return factory.create(texture_name.c_str(), texture_params, texture_search_paths); });
     }
 
     Handle<Texture> create_texture(
@@ -69,12 +70,17 @@ namespace bindtexture
         const std::string instance_name = extract_text(name, "name");
         const renderer::ParamArray instance_params = bpy_dict_to_param_array(params);
         const std::string target_name = extract_text(texture_name, "texture_name");
+        const foundation::Transformf library_transform = transform.as_foundation_transform();
         return Handle<TextureInstance>::owning(
-            renderer::TextureInstanceFactory::create(
-                instance_name.c_str(),
-                instance_params,
-                target_name.c_str(),
-                transform.as_foundation_transform()));
+            without_gil(
+                [&]
+                {
+                    return renderer::TextureInstanceFactory::create(
+                        instance_name.c_str(),
+                        instance_params,
+                        target_name.c_str(),
+                        library_transform);
+                }));
     }
 
     UnalignedTransform<float> texture_inst_get_transform(TextureInstance& instance)

@@ -38,7 +38,7 @@ void ITileCallbackWrapper::forward(
             ? bpy::object(Handle<renderer::Frame>::reference(const_cast<renderer::Frame*>(frame)))
             : bpy::object();
 
-    call(method, tile_event ? bpy::make_tuple(frame_object, tile_x, tile_y) : bpy::make_tuple(frame_object));
+    call_python_method(method, tile_event ? bpy::make_tuple(frame_object, tile_x, tile_y) : bpy::make_tuple(frame_object));
 }
 
 void ITileCallbackWrapper::on_tiled_frame_begin(const renderer::Frame* frame)

@@ -1,4 +1,5 @@
 #include "python/bindings.h"
+#include "python/gillocks.h"
 #include "python/pythoncommon.h"
 
 #include "renderer/modeling/project/eventcounters.h"
@@ -33,7 +34,9 @@ namespace bindutility
         const std::string depth = extract_text(out_depth, "out_depth");
 
         foundation::APIString error_msg;
-        if (!renderer::oiio_make_texture(in.c_str(), out.c_str(), colorspace.c_str(), depth.c_str(), error_msg))
+        const bool converted = without_gil(
+            [&] { return renderer::oiio_make_texture(in.c_str(), out.c_str(), colorspace.c_str(), depth.c_str(), error_msg); });
+        if (!converted)
             raise_python_error(PyExc_RuntimeError, error_msg.c_str());
     }
 }

@@ -1,15 +1,60 @@
 #pragma once
 
+#include "python/gillocks.h"
+
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/entity/entitylifetimes.h"
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
+
+// Owned objects are destroyed with the interpreter lock released (destroying a project
+// logs), so other Python threads run meanwhile. A reference waits until no owned object
+// is being destroyed before it checks its anchor: an owner halfway destroyed still counts
+// as alive. A thread never waits while it destroys, nor inside a Python log target, which
+// holds the logger's lock that a destruction may need.
+class OwnedDestructions
+{
+  public:
+    // Keeps the calling thread from waiting while it lives.
+    class NoWait
+    {
+      public:
+        NoWait() { ++s_no_wait; }
+        ~NoWait() { --s_no_wait; }
+
+        NoWait(const NoWait&) = delete;
+        NoWait& operator=(const NoWait&) = delete;
+    };
+
+    template <typename Destroy>
+    static void run(const Destroy& destroy)
+    {
+        const NoWait no_wait;
+        ++s_running;
+        without_gil(destroy);
+        --s_running;
+    }
+
+    static void wait()
+    {
+        if (s_no_wait > 0)
+            return;
+        while (s_running.load() > 0)
+            without_gil([] { std::this_thread::yield(); });
+    }
+
+  private:
+    static inline std::atomic<int> s_running{0};
+    static inline thread_local int s_no_wait = 0;
+};
 
 // The holder of every Python entity and container object. A handle is in one of three
 // states: owning (the object is destroyed with the last copy of the handle), reference
@@ -77,6 +122,8 @@ class Handle
     {
         if (!m_cell || (m_cell->m_object == nullptr && m_cell->m_resolve == nullptr))
             return nullptr;
+        if (m_cell->m_destroy == nullptr)
+            OwnedDestructions::wait();
         if (m_cell->m_destroy == nullptr &&
             m_cell->m_anchor != nullptr &&
             !renderer::is_entity_alive(m_cell->m_anchor, m_cell->m_anchor_uid))
@@ -132,7 +179,7 @@ class Handle
         ~Cell()
         {
             if (m_object != nullptr && m_destroy != nullptr)
-                m_destroy(m_object);
+                OwnedDestructions::run([this] { m_destroy(m_object); });
         }
     };
 

@@ -19,7 +19,7 @@ ScopedGILLock::~ScopedGILLock()
 }
 
 ScopedGILUnlock::ScopedGILUnlock()
-  : m_active(Py_IsInitialized() != 0)
+  : m_active(Py_IsInitialized() != 0 && PyGILState_Check() != 0)
   , m_state(nullptr)
 {
     if (m_active)

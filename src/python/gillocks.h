@@ -21,7 +21,8 @@ class ScopedGILLock
 
 // Releases the interpreter lock held by the calling thread for its lifetime, so that
 // other Python threads run during long library work. Python objects must not be touched
-// while it lives. Does nothing while the interpreter is not running.
+// while it lives. Does nothing while the interpreter is not running or when the calling
+// thread does not hold the lock (inside another unlock, on a library thread).
 class ScopedGILUnlock
 {
   public:
@@ -36,3 +37,14 @@ class ScopedGILUnlock
     PyThreadState*      m_state;
 };
 
+
+// Runs work with the interpreter lock released and gives its result. Every library call
+// that may log goes through it: a rendering thread may hold the logger's lock while a
+// Python log target waits for the interpreter lock, so waiting for the logger's lock
+// while holding the interpreter lock would deadlock. work must not touch Python objects.
+template <typename Work>
+decltype(auto) without_gil(Work&& work)
+{
+    ScopedGILUnlock unlock;
+    return work();
+}

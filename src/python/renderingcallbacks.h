@@ -4,38 +4,23 @@
 // calls, forwarding each event to the method of that name of the Python object they
 // belong to. The library calls them while a render has released the interpreter lock,
 // so every event takes the lock for its duration. No Python exception ever leaves an
-// event: it is printed on the interpreter's standard error and cleared, and the object
-// remembers that its Python code raised, so that the render that called it ends as
-// failed.
+// event: it is printed on the interpreter's standard error and cleared, and rendering
+// goes on; only a failing get_status stops the render, as an abort.
 
 #include "python/pythoncommon.h"
 
 #include "renderer/kernel/rendering/irenderercontroller.h"
 #include "renderer/kernel/rendering/itilecallback.h"
 
-#include <atomic>
 #include <cstddef>
 
-// Remembers whether the Python methods of a callback object raised.
-class PythonCallbackState
-{
-  public:
-    bool has_raised() const { return m_raised; }
-    void clear_raised() { m_raised = false; }
-
-  protected:
-    // Calls a Python method with the arguments; gives its result, or null after
-    // printing and clearing the error it raised.
-    bpy::handle<> call(const bpy::object& method, const bpy::tuple& args) const;
-
-  private:
-    mutable std::atomic<bool> m_raised{false};
-};
+// Calls a Python method with the arguments; gives its result, or null after printing and
+// clearing the error it raised. The caller holds the interpreter lock.
+bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args);
 
 class IRendererControllerWrapper
   : public renderer::IRendererController
   , public bpy::wrapper<renderer::IRendererController>
-  , public PythonCallbackState
 {
   public:
     void on_rendering_begin() override;
@@ -53,8 +38,7 @@ class IRendererControllerWrapper
 
   private:
     // The result of the Python method of that name, or null when it raised or when
-    // the class does not override it, which prints the pure-virtual error and is not
-    // counted as raising.
+    // the class does not override it, which prints the pure-virtual error.
     bpy::handle<> invoke(const char* name) const;
 
     void forward(const char* name) const;
@@ -64,7 +48,6 @@ class IRendererControllerWrapper
 class ITileCallbackWrapper
   : public renderer::ITileCallback
   , public bpy::wrapper<renderer::ITileCallback>
-  , public PythonCallbackState
 {
   public:
     void release() override;

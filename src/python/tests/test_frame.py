@@ -49,6 +49,46 @@ class TestFrame(unittest.TestCase):
         frame.post_processing_stages().insert(lwr.PostProcessingStage("color_map_post_processing_stage", "stage", {}))
         self.assertEqual(len(frame.post_processing_stages()), 1)
 
+    def test_frame_makes_aovs_of_its_own_from_a_container(self):
+        container = lwr.AOVContainer()
+        for model, params in (("albedo_aov", {"extra": "x"}), ("emission_aov", {})):
+            container.insert(lwr.AOV(model, params))
+        frame = lwr.Frame("beauty", {"camera": "camera", "resolution": "40 24", "tile_size": "16 16"}, container)
+        aovs = frame.aovs()
+        self.assertIs(type(aovs), lwr.AOVContainer)
+        self.assertEqual([(a.get_model(), a.get_name(), a.get_parameters()) for a in aovs],
+                         [(a.get_model(), a.get_name(), a.get_parameters()) for a in container])
+        self.assertTrue(set(a.get_uid() for a in aovs).isdisjoint(a.get_uid() for a in container))
+        self.assertEqual(len(container), 2)
+        self.assertTrue(all(a.get_image() is None for a in container))
+
+        for aov in aovs:
+            with self.subTest(aov=aov.get_name()):
+                image = aov.get_image()
+                self.assertIs(type(image), lwr.Image)
+                props = image.properties()
+                self.assertEqual((props.m_canvas_width, props.m_canvas_height, props.m_tile_width, props.m_tile_height),
+                                 (40, 24, 16, 16))
+                self.assertEqual(props.m_channel_count, aov.get_channel_count())
+                self.assertEqual(set(image.tile(2, 1).get_storage()), {0.0})
+
+        # The frame's AOVs and their images go with the frame.
+        image = aovs[0].get_image()
+        del frame
+        gc.collect()
+        for stale in (lambda: len(aovs), image.properties):
+            with self.assertRaises(RuntimeError):
+                stale()
+        self.assertEqual(len(container), 2)
+
+    def test_frame_aovs_are_given_as_a_container(self):
+        for aovs in ([lwr.AOV("albedo_aov", {})], None, lwr.PostProcessingStageContainer()):
+            with self.subTest(aovs=aovs):
+                with self.assertRaises(TypeError):
+                    lwr.Frame("beauty", {}, aovs)
+        frame = small_frame()
+        self.assertEqual(len(frame.aovs()), 0)
+
     def test_writing_reports_failures(self):
         frame = small_frame()
         with tempfile.TemporaryDirectory() as directory:

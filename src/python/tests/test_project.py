@@ -117,6 +117,22 @@ class TestProject(unittest.TestCase):
         self.assertIs(type(p.get_object_factory_registrar().lookup("mesh_object").create("m", {})), lwr.MeshObject)
 
 
+    def test_every_registrar_knows_the_models_of_its_kind(self):
+        p = lwr.Project("p")
+        kinds = [("aov", lwr.AOV, lwr.IAOVFactory), ("texture", lwr.Texture, lwr.ITextureFactory),
+                 ("environment_shader", lwr.EnvironmentShader, lwr.IEnvironmentShaderFactory),
+                 ("environment_edf", lwr.EnvironmentEDF, lwr.IEnvironmentEDFFactory),
+                 ("bsdf", lwr.BSDF, lwr.IBSDFFactory), ("camera", lwr.Camera, lwr.ICameraFactory),
+                 ("light", lwr.Light, lwr.ILightFactory), ("edf", lwr.EDF, lwr.IEDFFactory)]
+        for kind, cls, factory_class in kinds:
+            with self.subTest(kind=kind):
+                registrar = getattr(p, "get_%s_factory_registrar" % kind)()
+                models = cls.get_model_metadata()
+                self.assertGreater(len(models), 0)
+                for model in models:
+                    self.assertIs(type(registrar.lookup(model)), factory_class, model)
+                self.assertIsNone(registrar.lookup("no_such_model"))
+
 class TestProjectFiles(unittest.TestCase):
     def test_failed_load_returns_none_and_logs_through_python_targets(self):
         reader = lwr.ProjectFileReader()

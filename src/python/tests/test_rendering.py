@@ -4,8 +4,11 @@ import gc
 import io
 import os
 import struct
+import subprocess
+import sys
 import tempfile
 import threading
+import time
 import unittest
 import zlib
 
@@ -44,7 +47,10 @@ BOX = [
     ("light", "light", [[(343, 548.7999, 227), (343, 548.7999, 332), (213, 548.7999, 332), (213, 548.7999, 227)]]),
 ]
 
-REFLECTANCES = {"white": 0.75, "red": 0.4, "green": 0.3, "light": 0.75}
+SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
+
+# Linear RGB reflectances of the walls, blocks and light.
+COLORS = {"white": [0.75, 0.75, 0.75], "red": [0.63, 0.065, 0.05], "green": [0.14, 0.45, 0.091], "light": [0.75, 0.75, 0.75]}
 
 
 def quad_mesh(name, quads):
@@ -60,11 +66,13 @@ def quad_mesh(name, quads):
 
 
 def python_cornell_box(size=SIZE):
-    """The Cornell box built through the bindings, grey walls and a diffuse area light."""
+    """The Cornell box built through the bindings: red left and green right walls, white
+    others, and a diffuse area light."""
     assembly = lwr.Assembly("assembly")
     assembly.surface_shaders().insert(lwr.SurfaceShader("physical_surface_shader", "physical_shader"))
-    for name, reflectance in REFLECTANCES.items():
-        assembly.bsdfs().insert(lwr.BSDF("lambertian_brdf", name + "_brdf", {"reflectance": reflectance}))
+    for name, values in COLORS.items():
+        assembly.colors().insert(lwr.ColorEntity(name + "_color", {"color_space": "linear_rgb"}, values))
+        assembly.bsdfs().insert(lwr.BSDF("lambertian_brdf", name + "_brdf", {"reflectance": name + "_color"}))
         params = {"surface_shader": "physical_shader", "bsdf": name + "_brdf"}
         if name == "light":
             assembly.edfs().insert(lwr.EDF("diffuse_edf", "light_edf", {"radiance": LIGHT_RADIANCE}))
@@ -122,6 +130,12 @@ def mean_red(rows):
     return sum(values) / len(values)
 
 
+def mean_color(rows, columns):
+    """Mean (r, g, b) over the middle half of the rows, in the given columns."""
+    patch = [p for row in rows[SIZE // 4:3 * SIZE // 4] for p in row[columns[0]:columns[1]]]
+    return [sum(p[c] for p in patch) / len(patch) for c in range(3)]
+
+
 def brightest(rows):
     return max((p[0], (x, y)) for y, row in enumerate(rows) for x, p in enumerate(row))[1]
 
@@ -171,6 +185,39 @@ def read_exr_header(path):
     return attributes
 
 
+def log_while_rendering(renders=6):
+    """Renders on a Python thread while this thread reads and writes projects, every message
+    of both going to a Python log target; prints the number of messages the target received."""
+    class CountingTarget(lwr.ILogTarget):
+        def __init__(self):
+            lwr.ILogTarget.__init__(self)
+            self.count = 0
+
+        def write(self, category, file, line, header, message):
+            self.count += 1
+
+    def render():
+        project = lwr.Project.create_cornell_box()
+        project.set_frame(small_frame())
+        renderer = lwr.MasterRenderer(project, render_params(project, samples=1), [])
+        for _ in range(renders):
+            assert renderer.render(lwr.DefaultRendererController())
+
+    target = CountingTarget()
+    lwr.global_logger().add_target(target)
+    worker = threading.Thread(target=render)
+    with tempfile.TemporaryDirectory() as directory:
+        path = os.path.join(directory, "box.lanterrow")
+        worker.start()
+        while worker.is_alive():
+            assert lwr.ProjectFileWriter().write(lwr.ProjectFileReader().load_builtin("cornell_box"), path)
+            assert lwr.ProjectFileReader().read(path, SCHEMA) is not None
+            lwr.Frame("beauty", {"resolution": "0 0"}).set_crop_window([4, 4, 2, 2])
+        worker.join()
+    lwr.global_logger().remove_target(target)
+    print(target.count)
+
+
 @contextlib.contextmanager
 def captured_stderr():
     stream = io.StringIO()
@@ -207,6 +254,14 @@ class TileRecorder(lwr.ITileCallback):
 
 
 class TestPythonCornellBox(unittest.TestCase):
+    def check_wall_colors(self, rows):
+        # Near the image's edges the side walls fill the middle rows: red on the left,
+        # green on the right, each channel ratio well inside that of the reflectances.
+        r, g, b = mean_color(rows, (1, SIZE // 5))
+        self.assertGreater(r, 4 * max(g, b), (r, g, b))
+        r, g, b = mean_color(rows, (SIZE - SIZE // 5, SIZE - 1))
+        self.assertGreater(g, 2 * max(r, b), (r, g, b))
+
     def test_render_write_and_read_back(self):
         project = python_cornell_box()
         before = copy.copy(project.get_frame().image())
@@ -224,6 +279,7 @@ class TestPythonCornellBox(unittest.TestCase):
         self.assertTrue(all(p[0] >= 0.0 and p[3] > 0.99 for p in box_pixels))
         self.assertGreater(sum(p[0] for p in box_pixels) / len(box_pixels), 0.01)
         self.assertEqual(mean_red(pixels(before)), 0.0)
+        self.check_wall_colors(rows)
 
         # Loosely like the built-in box: the same geometry, so the light is in the same place.
         builtin = lwr.Project.create_cornell_box()
@@ -245,13 +301,37 @@ class TestPythonCornellBox(unittest.TestCase):
             for channel in (b"R\0", b"G\0", b"B\0", b"A\0"):
                 self.assertIn(channel, header["channels"])
 
+    def test_aov_images_hold_the_render(self):
+        container = lwr.AOVContainer()
+        for model in ("albedo_aov", "emission_aov"):
+            container.insert(lwr.AOV(model, {}))
+        project = python_cornell_box()
+        project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "%d %d" % (SIZE, SIZE),
+                                               "tile_size": "%d %d" % (TILE, TILE)}, container))
+        self.assertTrue(lwr.MasterRenderer(project, render_params(project), []).render(Controller()))
+        frame = project.get_frame()
+        beauty = pixels(frame.image())
+        albedo = pixels(frame.aovs().get_by_name("albedo").get_image())
+        emission = pixels(frame.aovs().get_by_name("emission").get_image())
+
+        # Every sample of a wall patch sees the wall: the albedo is its reflectance.
+        for columns, color in (((1, SIZE // 5), "red"), ((SIZE - SIZE // 5, SIZE - 1), "green")):
+            for measured, expected in zip(mean_color(albedo, columns), COLORS[color]):
+                self.assertAlmostEqual(measured, expected, delta=1e-4)
+            self.assertEqual(mean_color(emission, columns), [0.0, 0.0, 0.0])
+        # Only the light emits, seen where the beauty image is brightest; the beauty holds
+        # the emission and what is reflected.
+        x, y = brightest(beauty)
+        self.assertGreater(emission[y][x][0], 0.2 * LIGHT_RADIANCE)
+        self.assertTrue(all(e[0] <= b[0] + 1e-4 for er, br in zip(emission, beauty) for e, b in zip(er, br)))
+        self.assertTrue(all(a.get_image() is None for a in container))
+
     def test_project_file_round_trip_renders_the_same_box(self):
-        schema = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
         project = python_cornell_box()
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory, "box.lanterrow")
             self.assertTrue(lwr.ProjectFileWriter().write(project, path))
-            loaded = lwr.ProjectFileReader().read(path, schema)
+            loaded = lwr.ProjectFileReader().read(path, SCHEMA)
             self.assertIsNotNone(loaded)
             instances = loaded.get_scene().assemblies()["assembly"].object_instances()
             self.assertEqual(sorted(i.get_name() for i in instances), sorted(name + "_inst" for name, _, _ in BOX))
@@ -259,6 +339,7 @@ class TestPythonCornellBox(unittest.TestCase):
             for p in (project, loaded):
                 self.assertTrue(lwr.MasterRenderer(p, render_params(p), []).render(Controller()))
                 results.append(pixels(p.get_frame().image()))
+                self.check_wall_colors(results[-1])
         self.assertEqual(brightest(results[0]), brightest(results[1]))
         self.assertAlmostEqual(mean_red(results[1]) / mean_red(results[0]), 1.0, delta=0.05)
 
@@ -309,8 +390,11 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertEqual(first.get_uid(), self.project.get_frame().get_uid())
         self.assertEqual(second.get_name(), "beauty")
 
-    def test_python_errors_end_the_render_without_crossing_into_the_library(self):
+    def test_python_errors_are_printed_and_only_a_failing_status_stops_the_render(self):
+        calls = []
+
         def fail(*args):
+            calls.append(tuple(a for a in args if isinstance(a, int)))     # tile column and row
             raise ValueError("raised by the script")
 
         class FailingTiles(lwr.ITileCallback):
@@ -326,20 +410,25 @@ class TestMasterRenderer(unittest.TestCase):
             def get_status(self):
                 return 0
 
-        cases = [("tile callback", Controller(), FailingTiles(), "raised by the script"),
-                 ("controller event", FailingEvent(), None, "raised by the script"),
-                 ("status", FailingStatus(), None, "raised by the script"),
-                 ("status of another type", IntegerStatus(), None, "IRenderControllerStatus")]
-        for name, controller, callback, printed in cases:
+        all_tiles = sorted((x, y) for x in range(SIZE // TILE) for y in range(SIZE // TILE))
+        raised = ["Traceback", "in fail", "ValueError: raised by the script"]
+        refused = ["TypeError: lanterrow.IRendererController.get_status must return a lanterrow.IRenderControllerStatus"]
+        # name, controller, tile callback, printed, result, distinct calls of fail
+        cases = [("tile callback", Controller(), FailingTiles(), raised, True, all_tiles),
+                 ("controller event", FailingEvent(), None, raised, True, [()]),
+                 ("status", FailingStatus(), None, raised, False, [()]),
+                 ("status of another type", IntegerStatus(), None, refused, False, [])]
+        for name, controller, callback, printed, expected, expected_calls in cases:
             with self.subTest(case=name):
+                del calls[:]
                 with captured_stderr() as stderr:
                     result, messages = self.render(controller, callback)
-                self.assertFalse(result)
-                self.assertIn(printed, stderr.getvalue())
-                self.assertEqual(controller.events[-1], "abort")
-                errors = [m for c, m in messages if c == lwr.LogMessageCategory.Error]
-                if name != "status of another type":
-                    self.assertIn("rendering failed (a Python callback raised an exception).", errors)
+                self.assertIs(result, expected)
+                for text in printed:
+                    self.assertIn(text, stderr.getvalue())
+                self.assertEqual(sorted(set(calls)), expected_calls)
+                self.assertEqual(controller.events[-1], "success" if expected else "abort")
+                self.assertEqual([m for c, m in messages if c == lwr.LogMessageCategory.Error], [])
 
     def test_missing_event_methods_are_reported_and_rendering_goes_on(self):
         class StatusOnly(lwr.IRendererController):
@@ -462,6 +551,55 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Reentrant()))
         self.assertEqual(refusals, ["lanterrow.MasterRenderer is already rendering"] * 2)
         self.assertTrue(renderer.render(Controller()))
+
+
+class TestThreadsAndLogging(unittest.TestCase):
+    def test_python_log_target_with_a_render_and_a_logging_thread_does_not_deadlock(self):
+        # A deadlock would hold the interpreter lock, so it is run in a process of its own.
+        tests = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
+        try:
+            child = subprocess.run(
+                [sys.executable, "-c", "import test_rendering; test_rendering.log_while_rendering()"],
+                env=env, capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            self.fail("deadlock: rendering and logging from two Python threads did not finish")
+        self.assertEqual(child.returncode, 0, child.stderr)
+        self.assertGreater(int(child.stdout), 50)
+
+
+    def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
+        # A project logs as it is destroyed, with the interpreter lock released; a log
+        # target that sleeps then lets another thread reach into the project.
+        destroying, outcome = threading.Event(), []
+
+        class Pausing(lwr.ILogTarget):
+            def write(self, category, file, line, header, message):
+                if message == "unloading all plugins...":
+                    destroying.set()
+                    time.sleep(0.2)
+
+        def reach():
+            if destroying.wait(10):
+                try:
+                    outcome.append(len(configurations))
+                except RuntimeError as e:
+                    outcome.append(str(e))
+
+        project = lwr.Project("p")
+        project.add_default_configurations()
+        configurations = project.configurations()
+        self.assertGreater(len(configurations), 0)
+        target = Pausing()
+        lwr.global_logger().add_target(target)
+        worker = threading.Thread(target=reach, daemon=True)
+        worker.start()
+        try:
+            del project
+        finally:
+            lwr.global_logger().remove_target(target)
+        worker.join(10)
+        self.assertEqual(outcome, ["The library object is gone: its container or owner was destroyed."])
 
 
 if __name__ == "__main__":
