@@ -63,16 +63,6 @@ namespace bindassembly
                 }));
     }
 
-    Handle<renderer::TransformSequence> get_transform_sequence(AssemblyInstance& instance)
-    {
-        return Handle<renderer::TransformSequence>::reference(&instance.transform_sequence(), &instance);
-    }
-
-    void set_transform_sequence(AssemblyInstance& instance, const renderer::TransformSequence& sequence)
-    {
-        instance.transform_sequence() = sequence;
-    }
-
     std::uint32_t get_vis_flags(AssemblyInstance& instance)
     {
         return static_cast<std::uint32_t>(instance.get_vis_flags());
@@ -126,8 +116,8 @@ void bind_assembly()
 
     bpy::class_<AssemblyInstance, Handle<AssemblyInstance>, bpy::bases<Entity>, boost::noncopyable>("AssemblyInstance", bpy::no_init)
         .def("__init__", bpy::make_constructor(&create_assembly_instance))
-        .def("transform_sequence", &get_transform_sequence)
-        .def("set_transform_sequence", &set_transform_sequence)
+        .def("transform_sequence", &detail::get_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>)
+        .def("set_transform_sequence", &detail::set_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>)
         .def("get_vis_flags", &get_vis_flags)
         .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox)
         .def("get_assembly_name", &get_assembly_name)

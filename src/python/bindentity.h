@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace renderer { class TransformSequence; }
+
 namespace detail
 {
     // The entity owned by obj, moved out of it, when obj is an owning object of T's class
@@ -194,6 +196,20 @@ namespace detail
         for (auto i = map.begin(), e = map.end(); i != e; ++i)
             values.append(reference_object(const_cast<T*>(&*i)));
         return values;
+    }
+
+    // An entity's own transform sequence, as a reference bounded by the entity's life, and
+    // its replacement by a copy of another sequence.
+    template <typename T, renderer::TransformSequence& (T::*Accessor)()>
+    Handle<renderer::TransformSequence> get_transform_sequence(T& entity)
+    {
+        return Handle<renderer::TransformSequence>::reference(&(entity.*Accessor)(), &entity);
+    }
+
+    template <typename T, renderer::TransformSequence& (T::*Accessor)()>
+    void set_transform_sequence(T& entity, const renderer::TransformSequence& sequence)
+    {
+        (entity.*Accessor)() = sequence;
     }
 
     template <typename Container>

@@ -18,16 +18,6 @@ namespace bindenvironment
     constexpr char edf_not_found[] = "EnvironmentEDF model not found";
     constexpr char shader_not_found[] = "EnvironmentShader type not found";
 
-    Handle<renderer::TransformSequence> environment_edf_get_transform_sequence(EnvironmentEDF& edf)
-    {
-        return Handle<renderer::TransformSequence>::reference(&edf.get_transform_sequence(), &edf);
-    }
-
-    void environment_edf_set_transform_sequence(EnvironmentEDF& edf, const renderer::TransformSequence& sequence)
-    {
-        edf.set_transform_sequence(sequence);
-    }
-
     Handle<Environment> create_environment(const bpy::object& name, const bpy::dict& params)
     {
         return detail::create_named_entity<Environment, renderer::EnvironmentFactory>(name, params);
@@ -56,8 +46,8 @@ void bind_environment()
         renderer::EnvironmentEDFFactoryRegistrar,
         edf_not_found>(
         "EnvironmentEDF", "EnvironmentEDFContainer", "IEnvironmentEDFFactory", "EnvironmentEDFFactoryRegistrar")
-        .def("transform_sequence", &environment_edf_get_transform_sequence)
-        .def("set_transform_sequence", &environment_edf_set_transform_sequence);
+        .def("transform_sequence", &detail::get_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>)
+        .def("set_transform_sequence", &detail::set_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>);
 
     // With a factory and a registrar class, so that the project's registrar of
     // environment shaders can be reached from Python like the others.

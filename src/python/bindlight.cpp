@@ -1,5 +1,6 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
+#include "python/unalignedtransform.h"
 
 #include "renderer/modeling/light/ilightfactory.h"
 #include "renderer/modeling/light/light.h"
@@ -8,15 +9,29 @@
 namespace bindlight
 {
     constexpr char not_found[] = "Light model not found";
+
+    void light_set_transform(renderer::Light& light, const foundation::UnalignedTransform<double>& transform)
+    {
+        light.set_transform(transform.as_foundation_transform());
+    }
+
+    foundation::UnalignedTransform<double> light_get_transform(renderer::Light& light)
+    {
+        return foundation::UnalignedTransform<double>(light.get_transform());
+    }
 }
 
 void bind_light()
 {
+    using namespace bindlight;
+
     bind_model_kind<
         renderer::Light,
         renderer::ConnectableEntity,
         renderer::ILightFactory,
         renderer::LightFactoryRegistrar,
-        bindlight::not_found>(
-        "Light", "LightContainer", "ILightFactory", "LightFactoryRegistrar");
+        not_found>(
+        "Light", "LightContainer", "ILightFactory", "LightFactoryRegistrar")
+        .def("set_transform", &light_set_transform)
+        .def("get_transform", &light_get_transform);
 }

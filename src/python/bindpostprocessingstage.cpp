@@ -12,11 +12,14 @@ namespace bindpostprocessingstage
 
 void bind_post_processing_stage()
 {
+    using renderer::PostProcessingStage;
+
     bind_model_kind<
-        renderer::PostProcessingStage,
+        PostProcessingStage,
         renderer::ConnectableEntity,
         renderer::IPostProcessingStageFactory,
         renderer::PostProcessingStageFactoryRegistrar,
         bindpostprocessingstage::not_found>(
-        "PostProcessingStage", "PostProcessingStageContainer", "IPostProcessingStageFactory", "PostProcessingStageFactoryRegistrar");
+        "PostProcessingStage", "PostProcessingStageContainer", "IPostProcessingStageFactory", "PostProcessingStageFactoryRegistrar")
+        .def("get_order", &PostProcessingStage::get_order);
 }

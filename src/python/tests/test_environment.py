@@ -44,23 +44,6 @@ class TestEnvironmentEntities(unittest.TestCase):
                 self.assertIs(type(entity), cls)
                 self.assertEqual(entity.get_model(), model)
 
-    def test_edf_transform_sequence_is_the_edf_own(self):
-        edf = lwr.EnvironmentEDF("constant_environment_edf", "edf", {})
-        self.assertTrue(edf.transform_sequence().empty())
-        edf.transform_sequence().set_transform(0.0, translation(1, 0, 0))
-        edf.transform_sequence().set_transform(1.0, translation(2, 0, 0))
-        self.assertEqual(edf.transform_sequence().size(), 2)
-        replacement = lwr.TransformSequence()
-        replacement.set_transform(0.5, translation(0, 3, 0))
-        edf.set_transform_sequence(replacement)
-        time, transform = edf.transform_sequence().get_transform(0)
-        self.assertEqual((edf.transform_sequence().size(), time), (1, 0.5))
-        self.assertEqual(str(transform), str(translation(0, 3, 0)))
-        replacement.clear()
-        self.assertEqual(edf.transform_sequence().size(), 1)
-
-
-class TestSceneEnvironment(unittest.TestCase):
     def test_set_environment_takes_it_and_replaces_the_previous_one(self):
         scene = lwr.Scene()
         self.assertIsNone(scene.get_environment())

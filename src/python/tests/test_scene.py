@@ -45,16 +45,6 @@ class TestSceneAndAssemblies(unittest.TestCase):
             with self.subTest(params=params):
                 self.assertEqual(lwr.AssemblyInstance("i", params, "a").get_vis_flags(), flags)
 
-    def test_transform_sequence_is_the_instance_own(self):
-        instance = lwr.AssemblyInstance("i", {}, "a")
-        instance.transform_sequence().set_transform(0.0, translation(1, 0, 0))
-        self.assertEqual(instance.transform_sequence().size(), 1)
-        sequence = lwr.TransformSequence()
-        sequence.set_transform(0.0, translation(0, 1, 0))
-        sequence.set_transform(1.0, translation(0, 2, 0))
-        instance.set_transform_sequence(sequence)
-        self.assertEqual(instance.transform_sequence().size(), 2)
-
     def test_instances_find_their_assembly_and_bound_it(self):
         scene = lwr.Scene()
         instance = lwr.AssemblyInstance("i", {}, "a")

@@ -65,6 +65,7 @@ class Camera
     float get_shutter_open_end_time() const;
     float get_shutter_close_begin_time() const;
     float get_shutter_close_end_time() const;
+    float get_shutter_time_interval() const;
     float get_shutter_middle_time() const;
 
     // Reads the shutter times and builds the shutter curve.
@@ -227,6 +228,11 @@ inline float Camera::get_shutter_close_begin_time() const
 inline float Camera::get_shutter_close_end_time() const
 {
     return m_shutter_close_end_time;
+}
+
+inline float Camera::get_shutter_time_interval() const
+{
+    return m_shutter_interval;
 }
 
 inline float Camera::get_shutter_middle_time() const
