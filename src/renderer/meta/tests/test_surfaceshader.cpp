@@ -6,6 +6,7 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
+#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/input/inputarray.h"
