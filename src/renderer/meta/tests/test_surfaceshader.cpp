@@ -22,6 +22,7 @@
 #include "foundation/math/basis.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -29,6 +30,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <cstdint>
