@@ -40,7 +40,7 @@ MemoryTexture::MemoryTexture(
     }
 }
 
-// Here, where tiles are complete.
+// Out of line, where Tile is a complete type.
 MemoryTexture::~MemoryTexture() = default;
 
 void MemoryTexture::release()
