@@ -17,6 +17,75 @@ namespace renderer
 {
 
 //
+// DummyEntity class implementation.
+//
+
+DummyEntity::DummyEntity(const char* name)
+  : Entity(0)
+{
+    set_name(name);
+}
+
+void DummyEntity::release()
+{
+    delete this;
+}
+
+
+//
+// DummyEntityReleaseCheck class implementation.
+//
+
+DummyEntityReleaseCheck::DummyEntityReleaseCheck(const char* name, bool& release_was_called)
+  : Entity(0)
+  , m_release_was_called(release_was_called)
+{
+    set_name(name);
+}
+
+void DummyEntityReleaseCheck::release()
+{
+    m_release_was_called = true;
+    delete this;
+}
+
+
+//
+// BoundingBoxObject class implementation.
+//
+
+BoundingBoxObject::BoundingBoxObject(const char* name, const AABB3f& bbox)
+  : Object(name, ParamArray())
+  , m_bbox(bbox)
+{
+}
+
+void BoundingBoxObject::release()
+{
+    delete this;
+}
+
+const char* BoundingBoxObject::get_model() const
+{
+    return "boundingbox_object";
+}
+
+AABB3f BoundingBoxObject::compute_local_bbox() const
+{
+    return m_bbox;
+}
+
+std::size_t BoundingBoxObject::get_material_slot_count() const
+{
+    return 0;
+}
+
+const char* BoundingBoxObject::get_material_slot(const std::size_t index) const
+{
+    return nullptr;
+}
+
+//
 // TestSceneBaseProjectHolder class implementation.
 //
 

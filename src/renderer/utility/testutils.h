@@ -28,16 +28,9 @@ class DummyEntity
   : public Entity
 {
   public:
-    explicit DummyEntity(const char* name)
-      : Entity(0)
-    {
-        set_name(name);
-    }
+    explicit DummyEntity(const char* name);
 
-    void release() override
-    {
-        delete this;
-    }
+    void release() override;
 };
 
 // Sets the caller's flag when it is released, then destroys itself.
@@ -45,18 +38,9 @@ class DummyEntityReleaseCheck
   : public Entity
 {
   public:
-    DummyEntityReleaseCheck(const char* name, bool& release_was_called)
-      : Entity(0)
-      , m_release_was_called(release_was_called)
-    {
-        set_name(name);
-    }
+    DummyEntityReleaseCheck(const char* name, bool& release_was_called);
 
-    void release() override
-    {
-        m_release_was_called = true;
-        delete this;
-    }
+    void release() override;
 
   private:
     bool& m_release_was_called;
@@ -67,36 +51,17 @@ class BoundingBoxObject
   : public Object
 {
   public:
-    BoundingBoxObject(const char* name, const foundation::AABB3f& bbox)
-      : Object(name, ParamArray())
-      , m_bbox(bbox)
-    {
-    }
+    BoundingBoxObject(const char* name, const foundation::AABB3f& bbox);
 
-    void release() override
-    {
-        delete this;
-    }
+    void release() override;
 
-    const char* get_model() const override
-    {
-        return "boundingbox_object";
-    }
+    const char* get_model() const override;
 
-    foundation::AABB3f compute_local_bbox() const override
-    {
-        return m_bbox;
-    }
+    foundation::AABB3f compute_local_bbox() const override;
 
-    std::size_t get_material_slot_count() const override
-    {
-        return 0;
-    }
+    std::size_t get_material_slot_count() const override;
 
-    const char* get_material_slot(const std::size_t index) const override
-    {
-        return nullptr;
-    }
+    const char* get_material_slot(const std::size_t index) const override;
 
   private:
     const foundation::AABB3f m_bbox;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "renderer/kernel/aov/aovaccumulator.h"
-#include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/iaovfactory.h"
 #include "renderer/utility/paramarray.h"
@@ -25,65 +24,34 @@ class JournalAccumulator
   : public AOVAccumulator
 {
   public:
-    JournalAccumulator(const std::string& name, Journal& journal)
-      : m_name(name)
-      , m_journal(journal)
-    {
-    }
+    JournalAccumulator(const std::string& name, Journal& journal);
 
-    ~JournalAccumulator() override
-    {
-        record("released");
-    }
+    ~JournalAccumulator() override;
 
-    void on_tile_begin(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y, const std::size_t max_spp) override
-    {
-        record("tile_begin " + std::to_string(tile_x) + " " + std::to_string(tile_y) + " " + std::to_string(max_spp));
-    }
+    void on_tile_begin(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y, const std::size_t max_spp) override;
 
-    void on_tile_end(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y) override
-    {
-        record("tile_end " + std::to_string(tile_x) + " " + std::to_string(tile_y));
-    }
+    void on_tile_end(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y) override;
 
-    void on_pixel_begin(const foundation::Vector2i& pi) override
-    {
-        record("pixel_begin " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
-    }
+    void on_pixel_begin(const foundation::Vector2i& pi) override;
 
-    void on_pixel_end(const foundation::Vector2i& pi) override
-    {
-        record("pixel_end " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
-    }
+    void on_pixel_end(const foundation::Vector2i& pi) override;
 
-    void on_sample_begin(const PixelContext& pixel_context) override
-    {
-        record("sample_begin " + std::to_string(pixel_context.get_pixel_coords()[0]));
-    }
+    void on_sample_begin(const PixelContext& pixel_context) override;
 
-    void on_sample_end(const PixelContext& pixel_context) override
-    {
-        record("sample_end " + std::to_string(pixel_context.get_pixel_coords()[0]));
-    }
+    void on_sample_end(const PixelContext& pixel_context) override;
 
     void write(
         const PixelContext&         pixel_context,
         const ShadingPoint&         shading_point,
         const ShadingComponents&    shading_components,
         const AOVComponents&        aov_components,
-        ShadingResult&              shading_result) override
-    {
-        record("write " + std::to_string(pixel_context.get_pixel_coords()[0]));
-    }
+        ShadingResult&              shading_result) override;
 
   private:
     const std::string   m_name;
     Journal&            m_journal;
 
-    void record(const std::string& event)
-    {
-        m_journal.push_back(m_name + " " + event);
-    }
+    void record(const std::string& event);
 };
 
 // An AOV of a test model, named after the model. With a journal, its accumulators
@@ -161,11 +129,7 @@ class TestAOVFactory
 };
 
 // A shading point for accumulators that never read it.
-inline const ShadingPoint& unread_shading_point()
-{
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<const ShadingPoint*>(storage);
-}
+const ShadingPoint& unread_shading_point();
 
 }   // namespace aov_test
 }   // namespace renderer

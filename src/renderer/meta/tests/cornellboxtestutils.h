@@ -1,21 +1,10 @@
 #pragma once
 
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
-#include "renderer/meta/tests/globallogtestutils.h"
-#include "renderer/meta/tests/renderingtestutils.h"
-#include "renderer/modeling/frame/frame.h"
-#include "renderer/modeling/project/cornellboxproject.h"
-#include "renderer/modeling/project/project.h"
-#include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
-#include "foundation/utility/autoreleaseptr.h"
-#include "foundation/utility/searchpaths.h"
-#include "foundation/utility/tostring.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace renderer {
@@ -33,55 +22,10 @@ struct CornellBoxRender
     std::vector<foundation::Color4f>    m_pixels;
     MasterRenderer::RenderingResult     m_result;
 
-    CornellBoxRender(const std::size_t size, const std::size_t samples, const char* thread_count)
-      : m_size(size)
-    {
-        const std::string resolution = foundation::to_string(size) + " " + foundation::to_string(size);
-
-        foundation::auto_release_ptr<Project> project(CornellBoxProjectFactory::create());
-        project->set_frame(
-            rendering_test::create_frame(resolution.c_str(), "8 8", ParamArray().insert("camera", "camera")));
-
-        ParamArray params;
-        params
-            .insert("lighting_engine", "pt")
-            .insert("sample_renderer", "generic")
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", thread_count)
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", samples)
-            .insert_path("pt.max_bounces", "8");
-
-        const foundation::SearchPaths search_paths;
-        MasterRenderer master(*project, params, search_paths);
-        DefaultRendererController controller;
-        global_log_test::logged([&]() { m_result = master.render(controller); });
-
-        m_pixels = rendering_test::read_image(*project->get_frame());
-    }
+    CornellBoxRender(const std::size_t size, const std::size_t samples, const char* thread_count);
 
     // The mean colour of a rectangle given in fractions of the frame.
-    foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const
-    {
-        const double size = static_cast<double>(m_size);
-        foundation::Color3f sum(0.0f);
-        std::size_t count = 0;
-
-        for (std::size_t y = static_cast<std::size_t>(y0 * size); y < static_cast<std::size_t>(y1 * size); ++y)
-        {
-            for (std::size_t x = static_cast<std::size_t>(x0 * size); x < static_cast<std::size_t>(x1 * size); ++x)
-            {
-                const foundation::Color4f& p = m_pixels[y * m_size + x];
-                sum += foundation::Color3f(p[0], p[1], p[2]);
-                ++count;
-            }
-        }
-
-        return sum / static_cast<float>(count);
-    }
+    foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;
 };
 
 }   // namespace cornell_box_test

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,54 +27,7 @@ typedef std::function<bool (foundation::Vector3f& direction)> DirectionSampler;
 typedef std::function<float (const foundation::Vector3f& direction)> DirectionDensity;
 
 // Q(a, x), the regularized upper incomplete gamma function.
-inline double regularized_gamma_q(const double a, const double x)
-{
-    if (x <= 0.0)
-        return 1.0;
-
-    const double log_prefix = -x + a * std::log(x) - std::lgamma(a);
-
-    if (x < a + 1.0)
-    {
-        // Series of the lower function.
-        double term = 1.0 / a;
-        double sum = term;
-
-        for (int n = 1; n < 10000 && std::abs(term) > std::abs(sum) * 1.0e-15; ++n)
-        {
-            term *= x / (a + n);
-            sum += term;
-        }
-
-        return 1.0 - sum * std::exp(log_prefix);
-    }
-
-    // Continued fraction, by Lentz's method.
-    const double tiny = 1.0e-300;
-    double b = x + 1.0 - a;
-    double c = 1.0 / tiny;
-    double d = 1.0 / b;
-    double h = d;
-
-    for (int i = 1; i < 10000; ++i)
-    {
-        const double an = -i * (i - a);
-        b += 2.0;
-        d = an * d + b;
-        if (std::abs(d) < tiny)
-            d = tiny;
-        c = b + an / c;
-        if (std::abs(c) < tiny)
-            c = tiny;
-        d = 1.0 / d;
-        const double delta = d * c;
-        h *= delta;
-        if (std::abs(delta - 1.0) < 1.0e-15)
-            break;
-    }
-
-    return std::exp(log_prefix) * h;
-}
+double regularized_gamma_q(const double a, const double x);
 
 class DirectionBinning
 {
@@ -83,31 +35,11 @@ class DirectionBinning
     DirectionBinning(
         const foundation::Basis3f&  basis,
         const std::size_t           cos_bins,
-        const std::size_t           phi_bins)
-      : m_basis(basis)
-      , m_cos_bins(cos_bins)
-      , m_phi_bins(phi_bins)
-    {
-    }
+        const std::size_t           phi_bins);
 
-    std::size_t size() const
-    {
-        return m_cos_bins * m_phi_bins;
-    }
+    std::size_t size() const;
 
-    std::size_t bin(const foundation::Vector3f& direction) const
-    {
-        const foundation::Vector3f local = m_basis.transform_to_local(direction);
-        const double cos_theta = foundation::clamp(static_cast<double>(local.y), -1.0, 1.0);
-        double phi = std::atan2(static_cast<double>(local.z), static_cast<double>(local.x));
-        if (phi < 0.0)
-            phi += foundation::TwoPi<double>();
-
-        const std::size_t i = std::min(m_cos_bins - 1, static_cast<std::size_t>((cos_theta + 1.0) * 0.5 * m_cos_bins));
-        const std::size_t j = std::min(m_phi_bins - 1, static_cast<std::size_t>(phi / foundation::TwoPi<double>() * m_phi_bins));
-
-        return i * m_phi_bins + j;
-    }
+    std::size_t bin(const foundation::Vector3f& direction) const;
 
     // The integral of the density over each bin, by the midpoint rule on a grid of
     // cos_sub x phi_sub cells per bin. The grid is fine along the cosine, across which
@@ -115,33 +47,7 @@ class DirectionBinning
     std::vector<double> integrate(
         const DirectionDensity&     density,
         const std::size_t           cos_sub = 256,
-        const std::size_t           phi_sub = 4) const
-    {
-        std::vector<double> integrals(size(), 0.0);
-
-        const double dcos = 2.0 / (m_cos_bins * cos_sub);
-        const double dphi = foundation::TwoPi<double>() / (m_phi_bins * phi_sub);
-
-        for (std::size_t i = 0; i < m_cos_bins * cos_sub; ++i)
-        {
-            const double cos_theta = -1.0 + (i + 0.5) * dcos;
-            const double sin_theta = std::sqrt(std::max(0.0, 1.0 - cos_theta * cos_theta));
-
-            for (std::size_t j = 0; j < m_phi_bins * phi_sub; ++j)
-            {
-                const double phi = (j + 0.5) * dphi;
-                const foundation::Vector3f local(
-                    static_cast<float>(std::cos(phi) * sin_theta),
-                    static_cast<float>(cos_theta),
-                    static_cast<float>(std::sin(phi) * sin_theta));
-
-                integrals[(i / cos_sub) * m_phi_bins + j / phi_sub] +=
-                    density(m_basis.transform_to_parent(local)) * dcos * dphi;
-            }
-        }
-
-        return integrals;
-    }
+        const std::size_t           phi_sub = 4) const;
 
   private:
     const foundation::Basis3f   m_basis;
@@ -150,16 +56,7 @@ class DirectionBinning
 };
 
 // The integral of the density over the sphere.
-inline double integrate_density(const foundation::Basis3f& basis, const DirectionDensity& density)
-{
-    const std::vector<double> integrals = DirectionBinning(basis, 16, 16).integrate(density, 512, 8);
-
-    double sum = 0.0;
-    for (const double x : integrals)
-        sum += x;
-
-    return sum;
-}
+double integrate_density(const foundation::Basis3f& basis, const DirectionDensity& density);
 
 struct ChiSquareResult
 {
@@ -167,80 +64,17 @@ struct ChiSquareResult
     std::size_t     m_degrees_of_freedom;
     double          m_p_value;
 
-    std::string describe() const
-    {
-        std::ostringstream text;
-        text << "chi-square " << m_statistic << " with " << m_degrees_of_freedom
-             << " degrees of freedom, p-value " << m_p_value;
-        return text.str();
-    }
+    std::string describe() const;
 };
 
 // Pearson's test of sample_count drawn directions against the counts the density
 // predicts; bins expecting fewer than 5 samples are pooled, and draws that give no
 // direction count where the density has no mass.
-inline ChiSquareResult chi_square_test(
+ChiSquareResult chi_square_test(
     const foundation::Basis3f&  basis,
     const DirectionSampler&     sampler,
     const DirectionDensity&     density,
-    const std::size_t           sample_count)
-{
-    const DirectionBinning binning(basis, 16, 32);
-
-    std::vector<double> observed(binning.size() + 1, 0.0);
-    for (std::size_t k = 0; k < sample_count; ++k)
-    {
-        foundation::Vector3f direction;
-        observed[sampler(direction) ? binning.bin(direction) : binning.size()] += 1.0;
-    }
-
-    std::vector<double> expected = binning.integrate(density);
-    double mass = 0.0;
-    for (double& e : expected)
-    {
-        mass += e;
-        e *= sample_count;
-    }
-    expected.push_back(std::max(0.0, 1.0 - mass) * sample_count);
-
-    ChiSquareResult result{ 0.0, 0, 1.0 };
-    double pooled_observed = 0.0, pooled_expected = 0.0;
-    std::size_t cells = 0;
-
-    for (std::size_t i = 0; i < expected.size(); ++i)
-    {
-        if (expected[i] < 5.0)
-        {
-            pooled_observed += observed[i];
-            pooled_expected += expected[i];
-            continue;
-        }
-
-        const double d = observed[i] - expected[i];
-        result.m_statistic += d * d / expected[i];
-        ++cells;
-    }
-
-    if (pooled_expected > 0.0)
-    {
-        const double d = pooled_observed - pooled_expected;
-        result.m_statistic += d * d / pooled_expected;
-        ++cells;
-    }
-    else if (pooled_observed > 0.0)
-    {
-        // Samples where the density says there can be none.
-        result.m_statistic = HUGE_VAL;
-        result.m_p_value = 0.0;
-        result.m_degrees_of_freedom = cells;
-        return result;
-    }
-
-    result.m_degrees_of_freedom = cells > 1 ? cells - 1 : 1;
-    result.m_p_value = regularized_gamma_q(0.5 * result.m_degrees_of_freedom, 0.5 * result.m_statistic);
-
-    return result;
-}
+    const std::size_t           sample_count);
 
 // The local direction at polar angle theta from the normal and azimuth phi, in degrees.
 inline foundation::Vector3f local_direction(const float theta, const float phi)

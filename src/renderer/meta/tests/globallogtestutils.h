@@ -1,13 +1,9 @@
 #pragma once
 
-#include "renderer/global/globallogger.h"
-
 #include "foundation/utility/log/logger.h"
-#include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/log/stringlogtarget.h"
 #include "foundation/utility/tostring.h"
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -19,30 +15,13 @@ namespace global_log_test {
 class CapturedGlobalLog
 {
   public:
-    CapturedGlobalLog()
-      : m_saved_config(global_logger())
-    {
-        foundation::Logger& logger = global_logger();
-        logger.set_enabled(true);
-        logger.set_verbosity_level(foundation::LogMessage::Debug);
-        logger.set_all_formats("{category}: {message}");
-        logger.add_target(&m_target);
-    }
+    CapturedGlobalLog();
 
-    ~CapturedGlobalLog()
-    {
-        global_logger().remove_target(&m_target);
-    }
+    ~CapturedGlobalLog();
 
-    std::string text() const
-    {
-        return m_target.get_string();
-    }
+    std::string text() const;
 
-    bool contains(const std::string& text) const
-    {
-        return this->text().find(text) != std::string::npos;
-    }
+    bool contains(const std::string& text) const;
 
   private:
     foundation::SaveLogFormatterConfig  m_saved_config;
@@ -50,32 +29,10 @@ class CapturedGlobalLog
 };
 
 // Everything the action writes to the global logger.
-inline std::string logged(const std::function<void()>& action)
-{
-    const CapturedGlobalLog log;
-    action();
-    return log.text();
-}
+std::string logged(const std::function<void()>& action);
 
 // The warning and error lines of a captured log.
-inline std::string problems(const std::string& log)
-{
-    std::string result;
-    std::size_t begin = 0;
-
-    while (begin < log.size())
-    {
-        std::size_t end = log.find('\n', begin);
-        end = end == std::string::npos ? log.size() : end + 1;
-
-        if (log.compare(begin, 9, "warning: ") == 0 || log.compare(begin, 7, "error: ") == 0)
-            result.append(log, begin, end - begin);
-
-        begin = end;
-    }
-
-    return result;
-}
+std::string problems(const std::string& log);
 
 // What the read logs, then "-> " and the text of its result.
 template <typename Read>

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
-#include "renderer/modeling/project/project.h"
 
-#include "foundation/utility/autoreleaseptr.h"
+namespace renderer { class Project; }
 
 namespace renderer {
 namespace project_test {
@@ -12,14 +10,7 @@ namespace project_test {
 // A project without scene or frame, for the hooks of entities prepared outside any
 // scene. Built once and kept until the process ends, so that its destruction logs
 // nothing into what a test captures.
-inline const Project& empty_project()
-{
-    // The project logs when it is destroyed: the logger, built first, outlives it.
-    global_logger();
-
-    static const foundation::auto_release_ptr<Project> project = ProjectFactory::create("project");
-    return *project;
-}
+const Project& empty_project();
 
 // Runs the entity's on_frame_begin outside any scene, with a recorder of its own; the
 // recorder is dropped, so nothing ends the entity.

@@ -2,19 +2,15 @@
 
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/environmentshader/environmentshader.h"
-#include "renderer/modeling/frame/frame.h"
-#include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
-#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
@@ -22,7 +18,6 @@
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/math/aabb.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -118,23 +113,15 @@ class InertBSDF
   public:
     using BSDF::BSDF;
 
-    void sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const override
-    {
-    }
+    void sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const override;
 
     float evaluate(
         const void*, const bool, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector3f&, const foundation::Vector3f&, const int, DirectShadingComponents&) const override
-    {
-        return 0.0f;
-    }
+        const foundation::Vector3f&, const foundation::Vector3f&, const int, DirectShadingComponents&) const override;
 
     float evaluate_pdf(
         const void*, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector3f&, const foundation::Vector3f&, const int) const override
-    {
-        return 0.0f;
-    }
+        const foundation::Vector3f&, const foundation::Vector3f&, const int) const override;
 };
 
 // An EDF that emits nothing, for tests about entities rather than emission.
@@ -144,39 +131,23 @@ class InertEDF
   public:
     using EDF::EDF;
 
-    float get_uncached_max_contribution() const override
-    {
-        return 0.0f;
-    }
+    float get_uncached_max_contribution() const override;
 
     void sample(
         SamplingContext&, const void*, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector2f&, foundation::Vector3f&, DynamicSpectrum31f&, float& probability) const override
-    {
-        probability = 0.0f;
-    }
+        const foundation::Vector2f&, foundation::Vector3f&, DynamicSpectrum31f&, float& probability) const override;
 
     void evaluate(
         const void*, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector3f&, DynamicSpectrum31f& value) const override
-    {
-        value.set(0.0f);
-    }
+        const foundation::Vector3f&, DynamicSpectrum31f& value) const override;
 
     void evaluate(
         const void*, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override
-    {
-        value.set(0.0f);
-        probability = 0.0f;
-    }
+        const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override;
 
     float evaluate_pdf(
         const void*, const foundation::Vector3f&, const foundation::Basis3f&,
-        const foundation::Vector3f&) const override
-    {
-        return 0.0f;
-    }
+        const foundation::Vector3f&) const override;
 };
 
 // A surface shader that leaves the result as it is, for tests about entities rather
@@ -189,9 +160,7 @@ class InertSurfaceShader
 
     void evaluate(
         SamplingContext&, const PixelContext&, const ShadingContext&, const ShadingPoint&,
-        ShadingResult&, ShadingComponents&, AOVComponents&) const override
-    {
-    }
+        ShadingResult&, ShadingComponents&, AOVComponents&) const override;
 };
 
 // A light that emits nothing, for tests about entities rather than emission.
@@ -204,24 +173,13 @@ class InertLight
     void sample(
         const ShadingContext&, const foundation::Transformd&, const foundation::Vector3d&,
         const foundation::Vector2d&, foundation::Vector3d&, foundation::Vector3d&,
-        DynamicSpectrum31f& value, float& probability) const override
-    {
-        value.set(0.0f);
-        probability = 1.0f;
-    }
+        DynamicSpectrum31f& value, float& probability) const override;
 
     void sample(
         const ShadingContext&, const foundation::Transformd&, const foundation::Vector2d&,
-        foundation::Vector3d&, foundation::Vector3d&, DynamicSpectrum31f& value, float& probability) const override
-    {
-        value.set(0.0f);
-        probability = 1.0f;
-    }
+        foundation::Vector3d&, foundation::Vector3d&, DynamicSpectrum31f& value, float& probability) const override;
 
-    float compute_distance_attenuation(const foundation::Vector3d&, const foundation::Vector3d&) const override
-    {
-        return 1.0f;
-    }
+    float compute_distance_attenuation(const foundation::Vector3d&, const foundation::Vector3d&) const override;
 };
 
 // An environment EDF that emits nothing, for tests about entities rather than emission.
@@ -233,29 +191,14 @@ class InertEnvironmentEDF
 
     void sample(
         const ShadingContext&, const foundation::Vector2f&, foundation::Vector3f& outgoing,
-        DynamicSpectrum31f& value, float& probability) const override
-    {
-        outgoing = foundation::Vector3f(0.0f, 1.0f, 0.0f);
-        value.set(0.0f);
-        probability = 0.0f;
-    }
+        DynamicSpectrum31f& value, float& probability) const override;
 
-    void evaluate(const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value) const override
-    {
-        value.set(0.0f);
-    }
+    void evaluate(const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value) const override;
 
     void evaluate(
-        const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override
-    {
-        value.set(0.0f);
-        probability = 0.0f;
-    }
+        const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const override;
 
-    float evaluate_pdf(const foundation::Vector3f&) const override
-    {
-        return 0.0f;
-    }
+    float evaluate_pdf(const foundation::Vector3f&) const override;
 };
 
 // An environment shader that shades nothing.
@@ -267,9 +210,7 @@ class InertEnvironmentShader
 
     void evaluate(
         const ShadingContext&, const PixelContext&, const foundation::Vector3d&,
-        ShadingResult&, ShadingComponents&, AOVComponents&) const override
-    {
-    }
+        ShadingResult&, ShadingComponents&, AOVComponents&) const override;
 };
 
 // A pinhole camera looking down -Z with a unit focal length and a unit film: the
@@ -281,93 +222,49 @@ class PinholeCamera
   public:
     using Camera::Camera;
 
-    void release() override
-    {
-        delete this;
-    }
+    void release() override;
 
-    const char* get_model() const override
-    {
-        return "test_pinhole_camera";
-    }
+    const char* get_model() const override;
 
-    bool project_camera_space_point(const foundation::Vector3d& point, foundation::Vector2d& ndc) const override
-    {
-        if (point.z >= 0.0)
-            return false;
-
-        ndc = foundation::Vector2d(0.5 + point.x / -point.z, 0.5 - point.y / -point.z);
-        return true;
-    }
+    bool project_camera_space_point(const foundation::Vector3d& point, foundation::Vector2d& ndc) const override;
 
     // Only projection is served.
-    void print_settings() const override {}
+    void print_settings() const override;
 
-    void spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const override {}
+    void spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const override;
 
     bool connect_vertex(
         SamplingContext&, const float, const foundation::Vector3d&, foundation::Vector2d&,
-        foundation::Vector3d&, float&) const override
-    {
-        return false;
-    }
+        foundation::Vector3d&, float&) const override;
 
     bool project_segment(
         const float, const foundation::Vector3d&, const foundation::Vector3d&,
-        foundation::Vector2d&, foundation::Vector2d&) const override
-    {
-        return false;
-    }
+        foundation::Vector2d&, foundation::Vector2d&) const override;
 
-    RasterizationCamera get_rasterization_camera() const override
-    {
-        return RasterizationCamera{ 1.0, 0.0, 0.0, 0.0 };
-    }
+    RasterizationCamera get_rasterization_camera() const override;
 };
 
 // A probe assembly, empty.
-inline foundation::auto_release_ptr<Assembly> make_probe_assembly(
+foundation::auto_release_ptr<Assembly> make_probe_assembly(
     Journal&        journal,
     const char*     name,
-    const bool      fail = false)
-{
-    return foundation::auto_release_ptr<Assembly>(new Probe<Assembly>(journal, fail, name, ParamArray()));
-}
+    const bool      fail = false);
 
 // A material whose "alpha_map" and "volume" inputs the test binds by hand.
 class TestMaterial
   : public Material
 {
   public:
-    explicit TestMaterial(const char* name)
-      : Material(name, ParamArray())
-    {
-        get_inputs().declare("alpha_map", InputFormatScalar, "");
-        get_inputs().declare("volume", InputFormatEntityReference, "");
-    }
+    explicit TestMaterial(const char* name);
 
-    void release() override
-    {
-        delete this;
-    }
+    void release() override;
 
-    const char* get_model() const override
-    {
-        return "test_material";
-    }
+    const char* get_model() const override;
 
     // Binds a uniform alpha map of that value.
-    TestMaterial& with_alpha_map(const float alpha)
-    {
-        get_inputs().find("alpha_map").bind(new ScalarSource(alpha));
-        return *this;
-    }
+    TestMaterial& with_alpha_map(const float alpha);
 
-    TestMaterial& with_volume(Entity& volume)
-    {
-        get_inputs().find("volume").bind(&volume);
-        return *this;
-    }
+    TestMaterial& with_volume(Entity& volume);
 };
 
 // A procedural assembly that journals its expansions as "expand <name> <parent name>"
@@ -381,41 +278,15 @@ class TestProceduralAssembly
         Journal&            journal,
         const char*         name,
         const bool          fail = false,
-        const char*         generated_child_name = nullptr)
-      : ProceduralAssembly(name, ParamArray())
-      , m_journal(journal)
-      , m_fail(fail)
-      , m_generated_child_name(generated_child_name != nullptr ? generated_child_name : "")
-    {
-    }
+        const char*         generated_child_name = nullptr);
 
-    void release() override
-    {
-        delete this;
-    }
+    void release() override;
 
   protected:
     bool do_expand_contents(
         const Project&              project,
         const Assembly*             parent,
-        foundation::IAbortSwitch*   abort_switch) override
-    {
-        m_journal.record(
-            std::string("expand ") + get_name() + " " + (parent != nullptr ? parent->get_name() : "-"),
-            parent);
-
-        if (m_fail)
-            return false;
-
-        if (!m_generated_child_name.empty())
-        {
-            assemblies().insert(
-                foundation::auto_release_ptr<Assembly>(
-                    new TestProceduralAssembly(m_journal, m_generated_child_name.c_str())));
-        }
-
-        return true;
-    }
+        foundation::IAbortSwitch*   abort_switch) override;
 
   private:
     Journal&            m_journal;
@@ -425,50 +296,21 @@ class TestProceduralAssembly
 
 // A project named "project" holding a new scene and, when a camera name is given, a
 // frame whose "camera" parameter names it.
-inline foundation::auto_release_ptr<Project> make_project(const char* camera_name = nullptr)
-{
-    foundation::auto_release_ptr<Project> project = ProjectFactory::create("project");
-    project->set_scene(SceneFactory::create());
+foundation::auto_release_ptr<Project> make_project(const char* camera_name = nullptr);
 
-    if (camera_name != nullptr)
-    {
-        project->set_frame(
-            FrameFactory::create(
-                "frame",
-                ParamArray()
-                    .insert("resolution", "4 4")
-                    .insert("camera", camera_name)));
-    }
+foundation::Transformd make_transform(const foundation::Matrix4d& local_to_parent);
 
-    return project;
-}
-
-inline foundation::Transformd make_transform(const foundation::Matrix4d& local_to_parent)
-{
-    return foundation::Transformd(local_to_parent, foundation::inverse(local_to_parent, 1.0e-14));
-}
-
-inline foundation::Transformd make_scaling_and_translation(const double scale, const foundation::Vector3d& translation)
-{
-    foundation::Matrix4d m = foundation::Matrix4d::make_scaling(foundation::Vector3d(scale));
-    m(0, 3) = translation[0];
-    m(1, 3) = translation[1];
-    m(2, 3) = translation[2];
-    return make_transform(m);
-}
+foundation::Transformd make_scaling_and_translation(const double scale, const foundation::Vector3d& translation);
 
 // An object instance of the named object under the identity, with the given front
 // and back mappings.
-inline foundation::auto_release_ptr<ObjectInstance> make_object_instance(
+foundation::auto_release_ptr<ObjectInstance> make_object_instance(
     const char*                         name,
     const char*                         object_name,
     const foundation::StringDictionary& front_mappings = foundation::StringDictionary(),
     const foundation::StringDictionary& back_mappings = foundation::StringDictionary(),
     const ParamArray&                   params = ParamArray(),
-    const foundation::Transformd&       transform = foundation::Transformd::make_identity())
-{
-    return ObjectInstanceFactory::create(name, params, object_name, transform, front_mappings, back_mappings);
-}
+    const foundation::Transformd&       transform = foundation::Transformd::make_identity());
 
 // Runs the entity's begin hook for a render with a fresh recorder, which then ends
 // every recorded entity; returns the hook's result.

@@ -17,26 +17,16 @@ namespace source_test {
 class ScopedSpectrumMode
 {
   public:
-    explicit ScopedSpectrumMode(const DynamicSpectrumMode::Mode mode)
-      : m_previous_mode(DynamicSpectrum31f::set_mode(mode))
-    {
-    }
+    explicit ScopedSpectrumMode(const DynamicSpectrumMode::Mode mode);
 
-    ~ScopedSpectrumMode()
-    {
-        DynamicSpectrum31f::set_mode(m_previous_mode);
-    }
+    ~ScopedSpectrumMode();
 
   private:
     const DynamicSpectrumMode::Mode m_previous_mode;
 };
 
 // For sources that never look at the texture cache.
-inline TextureCache& unused_texture_cache()
-{
-    static std::uint64_t storage = 0;
-    return *reinterpret_cast<TextureCache*>(&storage);
-}
+TextureCache& unused_texture_cache();
 
 // A source that varies over the surface: its value is the u coordinate (the v
 // coordinate as alpha). Its uniform evaluation yields 99, which no consumer may use.
@@ -44,62 +34,33 @@ class VaryingSource
   : public Source
 {
   public:
-    VaryingSource()
-      : Source(false)
-    {
-    }
+    VaryingSource();
 
-    std::uint64_t compute_signature() const override
-    {
-        return 0;
-    }
+    std::uint64_t compute_signature() const override;
 
-    Hints get_hints() const override
-    {
-        return Hints{ 16, 16 };
-    }
+    Hints get_hints() const override;
 
     void evaluate(
         TextureCache&           texture_cache,
         const SourceInputs&     source_inputs,
-        float&                  scalar) const override
-    {
-        scalar = source_inputs.m_u;
-    }
+        float&                  scalar) const override;
 
     void evaluate(
         TextureCache&           texture_cache,
         const SourceInputs&     source_inputs,
-        DynamicSpectrum31f&     spectrum) const override
-    {
-        spectrum.set(source_inputs.m_u);
-    }
+        DynamicSpectrum31f&     spectrum) const override;
 
     void evaluate(
         TextureCache&               texture_cache,
         const SourceInputs&         source_inputs,
         DynamicSpectrum31f&         spectrum,
-        foundation::Color<float, 1>& alpha) const override
-    {
-        spectrum.set(source_inputs.m_u);
-        alpha[0] = source_inputs.m_v;
-    }
+        foundation::Color<float, 1>& alpha) const override;
 
-    void evaluate_uniform(float& scalar) const override
-    {
-        scalar = 99.0f;
-    }
+    void evaluate_uniform(float& scalar) const override;
 
-    void evaluate_uniform(DynamicSpectrum31f& spectrum) const override
-    {
-        spectrum.set(99.0f);
-    }
+    void evaluate_uniform(DynamicSpectrum31f& spectrum) const override;
 
-    void evaluate_uniform(DynamicSpectrum31f& spectrum, foundation::Color<float, 1>& alpha) const override
-    {
-        spectrum.set(99.0f);
-        alpha[0] = 99.0f;
-    }
+    void evaluate_uniform(DynamicSpectrum31f& spectrum, foundation::Color<float, 1>& alpha) const override;
 
     using Source::evaluate;
     using Source::evaluate_uniform;

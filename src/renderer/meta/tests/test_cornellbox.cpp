@@ -3,6 +3,7 @@
 
 #include "foundation/image/color.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <algorithm>
 #include <cmath>

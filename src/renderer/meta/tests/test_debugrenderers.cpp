@@ -12,6 +12,7 @@
 
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
+#include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"

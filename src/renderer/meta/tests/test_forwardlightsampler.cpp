@@ -1,4 +1,5 @@
 #include "renderer/kernel/lighting/forwardlightsampler.h"
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"

@@ -28,6 +28,7 @@
 #include "foundation/utility/job/jobqueue.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,3 +1,4 @@
+#include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/lighttestharness.h"
 #include "renderer/meta/tests/projecttestutils.h"

@@ -12,6 +12,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <functional>
@@ -85,7 +86,7 @@ namespace test_masterrenderer
         {
             renderer::MasterRenderer master(*m_project, m_params, m_search_paths);
             renderer::MasterRenderer::RenderingResult result;
-            const std::string text = global_log_test::logged([&]() { result = master.render(controller); });
+            const std::string text = renderer::global_log_test::logged([&]() { result = master.render(controller); });
             if (log != nullptr)
                 *log = text;
             return result;

@@ -4,12 +4,14 @@
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <boost/filesystem/operations.hpp>
 

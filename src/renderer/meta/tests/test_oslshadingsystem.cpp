@@ -4,6 +4,7 @@
 #include "renderer/meta/tests/shadingtestutils.h"
 
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <OSL/oslcomp.h>
 #include <OSL/oslexec.h>

@@ -1,7 +1,9 @@
 #include "renderer/kernel/rendering/final/pixelsampler.h"
 
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 

@@ -16,12 +16,14 @@
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/math/matrix.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <string>

@@ -36,6 +36,7 @@
 #include "foundation/math/beziercurve.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/scalar.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/filetestutils.h"
@@ -44,6 +45,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
+#include "foundation/utility/tostringvector.h"
 #include "foundation/utility/zip.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -4,6 +4,7 @@
 #include "renderer/utility/projectpoints.h"
 
 #include "foundation/math/matrix.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/platform/thread.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <stdexcept>
 #include <string>

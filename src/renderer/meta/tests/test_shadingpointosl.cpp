@@ -14,11 +14,13 @@
 
 #include "foundation/image/color.h"
 #include "foundation/math/matrix.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/poison.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <OSL/oslclosure.h>
 #include <OSL/shaderglobals.h>

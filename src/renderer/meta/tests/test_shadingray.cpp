@@ -6,6 +6,7 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
+#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -21,6 +22,7 @@
 #include "foundation/math/basis.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -28,6 +30,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "renderer/meta/tests/renderingtestutils.h"
 
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "renderer/modeling/input/texturesource.h"
 #include "renderer/modeling/scene/textureinstance.h"
 #include "renderer/modeling/texture/texture.h"
 #include "renderer/utility/paramarray.h"
@@ -9,13 +8,14 @@
 #include "foundation/image/color.h"
 #include "foundation/image/colorspace.h"
 #include "foundation/image/pixel.h"
-#include "foundation/image/tile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace foundation { class Tile; }
 
 namespace renderer {
 namespace texture_test {
@@ -32,71 +32,23 @@ class MemoryTexture
     MemoryTexture(
         const char*                         name,
         const foundation::CanvasProperties& props,
-        const TexelFunction&                texel)
-      : Texture(name, ParamArray())
-      , m_props(props)
-      , m_load_count(0)
-      , m_unload_count(0)
-    {
-        for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
-        {
-            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
-            {
-                const std::size_t width = props.get_tile_width(tx);
-                const std::size_t height = props.get_tile_height(ty);
+        const TexelFunction&                texel);
 
-                std::unique_ptr<foundation::Tile> tile(
-                    new foundation::Tile(width, height, props.m_channel_count, props.m_pixel_format));
+    ~MemoryTexture() override;
 
-                for (std::size_t y = 0; y < height; ++y)
-                {
-                    for (std::size_t x = 0; x < width; ++x)
-                    {
-                        const foundation::Color4f c = texel(tx * props.m_tile_width + x, ty * props.m_tile_height + y);
-                        tile->set_pixel(x, y, &c[0], props.m_channel_count);
-                    }
-                }
+    void release() override;
 
-                m_tiles.push_back(std::move(tile));
-            }
-        }
-    }
+    const char* get_model() const override;
 
-    void release() override
-    {
-        delete this;
-    }
+    foundation::ColorSpace get_color_space() const override;
 
-    const char* get_model() const override
-    {
-        return "memory_test_texture";
-    }
+    const foundation::CanvasProperties& properties() override;
 
-    foundation::ColorSpace get_color_space() const override
-    {
-        return foundation::ColorSpaceLinearRGB;
-    }
+    Source* create_source(const std::uint64_t scope_uid, const TextureInstance& texture_instance) override;
 
-    const foundation::CanvasProperties& properties() override
-    {
-        return m_props;
-    }
+    foundation::Tile* load_tile(const std::size_t tile_x, const std::size_t tile_y) override;
 
-    Source* create_source(const std::uint64_t scope_uid, const TextureInstance& texture_instance) override
-    {
-        return new TextureSource(scope_uid, texture_instance);
-    }
-
-    foundation::Tile* load_tile(const std::size_t tile_x, const std::size_t tile_y) override
-    {
-        ++m_load_count;
-        return m_tiles[tile_y * m_props.m_tile_count_x + tile_x].get();
-    }
-
-    void unload_tile(const std::size_t tile_x, const std::size_t tile_y, const foundation::Tile* tile) override
-    {
-        ++m_unload_count;
-    }
+    void unload_tile(const std::size_t tile_x, const std::size_t tile_y, const foundation::Tile* tile) override;
 
     std::size_t get_load_count() const { return m_load_count; }
     std::size_t get_unload_count() const { return m_unload_count; }
@@ -108,25 +60,19 @@ class MemoryTexture
     std::size_t                                     m_unload_count;
 };
 
-inline foundation::auto_release_ptr<MemoryTexture> make_texture(
+foundation::auto_release_ptr<MemoryTexture> make_texture(
     const char*                         name,
     const foundation::CanvasProperties& props,
-    const TexelFunction&                texel)
-{
-    return foundation::auto_release_ptr<MemoryTexture>(new MemoryTexture(name, props, texel));
-}
+    const TexelFunction&                texel);
 
 // A float RGBA canvas of the given size and tile size.
-inline foundation::CanvasProperties make_canvas(
+foundation::CanvasProperties make_canvas(
     const std::size_t                   width,
     const std::size_t                   height,
     const std::size_t                   tile_width,
     const std::size_t                   tile_height,
     const std::size_t                   channel_count = 4,
-    const foundation::PixelFormat       pixel_format = foundation::PixelFormatFloat)
-{
-    return foundation::CanvasProperties(width, height, tile_width, tile_height, channel_count, pixel_format);
-}
+    const foundation::PixelFormat       pixel_format = foundation::PixelFormatFloat);
 
 }   // namespace texture_test
 }   // namespace renderer

@@ -1,0 +1,71 @@
+#include "renderer/meta/tests/aovtestutils.h"
+
+#include "renderer/kernel/rendering/pixelcontext.h"
+
+namespace renderer {
+namespace aov_test {
+
+JournalAccumulator::JournalAccumulator(const std::string& name, Journal& journal)
+  : m_name(name)
+  , m_journal(journal)
+{
+}
+
+JournalAccumulator::~JournalAccumulator()
+{
+    record("released");
+}
+
+void JournalAccumulator::on_tile_begin(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y, const std::size_t max_spp)
+{
+    record("tile_begin " + std::to_string(tile_x) + " " + std::to_string(tile_y) + " " + std::to_string(max_spp));
+}
+
+void JournalAccumulator::on_tile_end(const Frame& frame, const std::size_t tile_x, const std::size_t tile_y)
+{
+    record("tile_end " + std::to_string(tile_x) + " " + std::to_string(tile_y));
+}
+
+void JournalAccumulator::on_pixel_begin(const foundation::Vector2i& pi)
+{
+    record("pixel_begin " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
+}
+
+void JournalAccumulator::on_pixel_end(const foundation::Vector2i& pi)
+{
+    record("pixel_end " + std::to_string(pi[0]) + " " + std::to_string(pi[1]));
+}
+
+void JournalAccumulator::on_sample_begin(const PixelContext& pixel_context)
+{
+    record("sample_begin " + std::to_string(pixel_context.get_pixel_coords()[0]));
+}
+
+void JournalAccumulator::on_sample_end(const PixelContext& pixel_context)
+{
+    record("sample_end " + std::to_string(pixel_context.get_pixel_coords()[0]));
+}
+
+void JournalAccumulator::write(
+    const PixelContext&         pixel_context,
+    const ShadingPoint&         shading_point,
+    const ShadingComponents&    shading_components,
+    const AOVComponents&        aov_components,
+    ShadingResult&              shading_result)
+{
+    record("write " + std::to_string(pixel_context.get_pixel_coords()[0]));
+}
+
+void JournalAccumulator::record(const std::string& event)
+{
+    m_journal.push_back(m_name + " " + event);
+}
+
+const ShadingPoint& unread_shading_point()
+{
+    alignas(16) static char storage[16];
+    return *reinterpret_cast<const ShadingPoint*>(storage);
+}
+
+}   // namespace aov_test
+}   // namespace renderer

@@ -1,0 +1,288 @@
+#include "renderer/meta/tests/scenetestutils.h"
+
+#include "renderer/meta/tests/scalarsource.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputarray.h"
+
+namespace renderer {
+namespace scene_test {
+
+void InertBSDF::sample(SamplingContext&, const void*, const bool, const bool, const int, BSDFSample&) const
+{
+}
+
+float InertBSDF::evaluate(
+    const void*, const bool, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector3f&, const foundation::Vector3f&, const int, DirectShadingComponents&) const
+{
+    return 0.0f;
+}
+
+float InertBSDF::evaluate_pdf(
+    const void*, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector3f&, const foundation::Vector3f&, const int) const
+{
+    return 0.0f;
+}
+
+float InertEDF::get_uncached_max_contribution() const
+{
+    return 0.0f;
+}
+
+void InertEDF::sample(
+    SamplingContext&, const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector2f&, foundation::Vector3f&, DynamicSpectrum31f&, float& probability) const
+{
+    probability = 0.0f;
+}
+
+void InertEDF::evaluate(
+    const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector3f&, DynamicSpectrum31f& value) const
+{
+    value.set(0.0f);
+}
+
+void InertEDF::evaluate(
+    const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const
+{
+    value.set(0.0f);
+    probability = 0.0f;
+}
+
+float InertEDF::evaluate_pdf(
+    const void*, const foundation::Vector3f&, const foundation::Basis3f&,
+    const foundation::Vector3f&) const
+{
+    return 0.0f;
+}
+
+void InertSurfaceShader::evaluate(
+    SamplingContext&, const PixelContext&, const ShadingContext&, const ShadingPoint&,
+    ShadingResult&, ShadingComponents&, AOVComponents&) const
+{
+}
+
+void InertLight::sample(
+    const ShadingContext&, const foundation::Transformd&, const foundation::Vector3d&,
+    const foundation::Vector2d&, foundation::Vector3d&, foundation::Vector3d&,
+    DynamicSpectrum31f& value, float& probability) const
+{
+    value.set(0.0f);
+    probability = 1.0f;
+}
+
+void InertLight::sample(
+    const ShadingContext&, const foundation::Transformd&, const foundation::Vector2d&,
+    foundation::Vector3d&, foundation::Vector3d&, DynamicSpectrum31f& value, float& probability) const
+{
+    value.set(0.0f);
+    probability = 1.0f;
+}
+
+float InertLight::compute_distance_attenuation(const foundation::Vector3d&, const foundation::Vector3d&) const
+{
+    return 1.0f;
+}
+
+void InertEnvironmentEDF::sample(
+    const ShadingContext&, const foundation::Vector2f&, foundation::Vector3f& outgoing,
+    DynamicSpectrum31f& value, float& probability) const
+{
+    outgoing = foundation::Vector3f(0.0f, 1.0f, 0.0f);
+    value.set(0.0f);
+    probability = 0.0f;
+}
+
+void InertEnvironmentEDF::evaluate(const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value) const
+{
+    value.set(0.0f);
+}
+
+void InertEnvironmentEDF::evaluate(
+    const ShadingContext&, const foundation::Vector3f&, DynamicSpectrum31f& value, float& probability) const
+{
+    value.set(0.0f);
+    probability = 0.0f;
+}
+
+float InertEnvironmentEDF::evaluate_pdf(const foundation::Vector3f&) const
+{
+    return 0.0f;
+}
+
+void InertEnvironmentShader::evaluate(
+    const ShadingContext&, const PixelContext&, const foundation::Vector3d&,
+    ShadingResult&, ShadingComponents&, AOVComponents&) const
+{
+}
+
+void PinholeCamera::release()
+{
+    delete this;
+}
+
+const char* PinholeCamera::get_model() const
+{
+    return "test_pinhole_camera";
+}
+
+bool PinholeCamera::project_camera_space_point(const foundation::Vector3d& point, foundation::Vector2d& ndc) const
+{
+    if (point.z >= 0.0)
+        return false;
+
+    ndc = foundation::Vector2d(0.5 + point.x / -point.z, 0.5 - point.y / -point.z);
+    return true;
+}
+
+void PinholeCamera::print_settings() const
+{
+}
+
+void PinholeCamera::spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const
+{
+}
+
+bool PinholeCamera::connect_vertex(
+    SamplingContext&, const float, const foundation::Vector3d&, foundation::Vector2d&,
+    foundation::Vector3d&, float&) const
+{
+    return false;
+}
+
+bool PinholeCamera::project_segment(
+    const float, const foundation::Vector3d&, const foundation::Vector3d&,
+    foundation::Vector2d&, foundation::Vector2d&) const
+{
+    return false;
+}
+
+RasterizationCamera PinholeCamera::get_rasterization_camera() const
+{
+    return RasterizationCamera{ 1.0, 0.0, 0.0, 0.0 };
+}
+
+foundation::auto_release_ptr<Assembly> make_probe_assembly(
+    Journal&        journal,
+    const char*     name,
+    const bool      fail)
+{
+    return foundation::auto_release_ptr<Assembly>(new Probe<Assembly>(journal, fail, name, ParamArray()));
+}
+
+TestMaterial::TestMaterial(const char* name)
+  : Material(name, ParamArray())
+{
+    get_inputs().declare("alpha_map", InputFormatScalar, "");
+    get_inputs().declare("volume", InputFormatEntityReference, "");
+}
+
+void TestMaterial::release()
+{
+    delete this;
+}
+
+const char* TestMaterial::get_model() const
+{
+    return "test_material";
+}
+
+TestMaterial& TestMaterial::with_alpha_map(const float alpha)
+{
+    get_inputs().find("alpha_map").bind(new ScalarSource(alpha));
+    return *this;
+}
+
+TestMaterial& TestMaterial::with_volume(Entity& volume)
+{
+    get_inputs().find("volume").bind(&volume);
+    return *this;
+}
+
+TestProceduralAssembly::TestProceduralAssembly(
+    Journal&            journal,
+    const char*         name,
+    const bool          fail,
+    const char*         generated_child_name)
+  : ProceduralAssembly(name, ParamArray())
+  , m_journal(journal)
+  , m_fail(fail)
+  , m_generated_child_name(generated_child_name != nullptr ? generated_child_name : "")
+{
+}
+
+void TestProceduralAssembly::release()
+{
+    delete this;
+}
+
+bool TestProceduralAssembly::do_expand_contents(
+    const Project&              project,
+    const Assembly*             parent,
+    foundation::IAbortSwitch*   abort_switch)
+{
+    m_journal.record(
+        std::string("expand ") + get_name() + " " + (parent != nullptr ? parent->get_name() : "-"),
+        parent);
+
+    if (m_fail)
+        return false;
+
+    if (!m_generated_child_name.empty())
+    {
+        assemblies().insert(
+            foundation::auto_release_ptr<Assembly>(
+                new TestProceduralAssembly(m_journal, m_generated_child_name.c_str())));
+    }
+
+    return true;
+}
+
+foundation::auto_release_ptr<Project> make_project(const char* camera_name)
+{
+    foundation::auto_release_ptr<Project> project = ProjectFactory::create("project");
+    project->set_scene(SceneFactory::create());
+
+    if (camera_name != nullptr)
+    {
+        project->set_frame(
+            FrameFactory::create(
+                "frame",
+                ParamArray()
+                    .insert("resolution", "4 4")
+                    .insert("camera", camera_name)));
+    }
+
+    return project;
+}
+
+foundation::Transformd make_transform(const foundation::Matrix4d& local_to_parent)
+{
+    return foundation::Transformd(local_to_parent, foundation::inverse(local_to_parent, 1.0e-14));
+}
+
+foundation::Transformd make_scaling_and_translation(const double scale, const foundation::Vector3d& translation)
+{
+    foundation::Matrix4d m = foundation::Matrix4d::make_scaling(foundation::Vector3d(scale));
+    m(0, 3) = translation[0];
+    m(1, 3) = translation[1];
+    m(2, 3) = translation[2];
+    return make_transform(m);
+}
+
+foundation::auto_release_ptr<ObjectInstance> make_object_instance(
+    const char*                         name,
+    const char*                         object_name,
+    const foundation::StringDictionary& front_mappings,
+    const foundation::StringDictionary& back_mappings,
+    const ParamArray&                   params,
+    const foundation::Transformd&       transform)
+{
+    return ObjectInstanceFactory::create(name, params, object_name, transform, front_mappings, back_mappings);
+}
+
+}   // namespace scene_test
+}   // namespace renderer
