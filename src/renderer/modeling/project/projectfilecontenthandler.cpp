@@ -72,7 +72,6 @@
 #include "foundation/math/vector.h"
 #include "foundation/platform/snprintf.h"
 #include "foundation/utility/api/apiarray.h"
-#include "foundation/utility/api/apistring.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
