@@ -425,6 +425,15 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
                   "        </frame>\n"
                   "    </output>\n", ProjectFileReader::Defaults,
               at + "22: while defining aov: invalid model \"other_aov\".\n" },
+            { "", "    <output>\n"
+                  "        <frame name=\"f\">\n"
+                  "            <aovs>\n"
+                  "                <aov model=\"albedo_aov\" />\n"
+                  "                <aov model=\"albedo_aov\" />\n"
+                  "            </aovs>\n"
+                  "        </frame>\n"
+                  "    </output>\n", ProjectFileReader::Defaults,
+              at + "23: an aov with the path \"/albedo\" already exists.\n" },
         };
 
         for (const Row& row : rows)

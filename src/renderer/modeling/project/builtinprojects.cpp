@@ -33,8 +33,6 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -156,25 +154,10 @@ namespace
         return values;
     }
 
-    FloatArray to_float_array(const float* values, const std::size_t count)
-    {
-        FloatArray array;
-        for (std::size_t i = 0; i < count; ++i)
-            array.push_back(values[i]);
-        return array;
-    }
-
     template <std::size_t N>
     FloatArray to_float_array(const float (&values)[N])
     {
-        return to_float_array(values, N);
-    }
-
-    // Rows of the local-to-parent matrix.
-    Transformd make_transform(const double (&rows)[16])
-    {
-        const Matrix4d m = Matrix4d::from_array(rows);
-        return Transformd(m, inverse(m, 1.0e-14));
+        return FloatArray(N, values);
     }
 
     // The project with its default configurations and an empty scene holding the
@@ -207,7 +190,8 @@ namespace
                 ParamArray()
                     .insert("film_dimensions", film_dimensions)
                     .insert("focal_length", "0.035"));
-        camera->get_transform_sequence().set_transform(0.0f, make_transform(rows));
+        // Rows of the local-to-parent matrix.
+        camera->get_transform_sequence().set_transform(0.0f, Transformd(Matrix4d::from_array(rows)));
         scene.cameras().insert(camera);
     }
 
@@ -266,7 +250,7 @@ namespace
                 (std::string(def.m_name) + "_inst").c_str(),
                 ParamArray(),
                 def.m_name,
-                Transformd(scaling, inverse(scaling, 1.0e-14)),
+                Transformd(scaling),
                 front_mappings,
                 StringDictionary()));
     }
@@ -294,7 +278,7 @@ auto_release_ptr<Project> CornellBoxProjectFactory::create()
             ParamArray()
                 .insert("color_space", "spectral")
                 .insert("wavelength_range", "386 710.905"),
-            to_float_array(light_radiance.data(), light_radiance.size())));
+            FloatArray(light_radiance.size(), light_radiance.data())));
 
     assembly->surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
 

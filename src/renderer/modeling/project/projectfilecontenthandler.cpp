@@ -67,11 +67,11 @@
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/matrix.h"
+#include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/snprintf.h"
 #include "foundation/utility/api/apiarray.h"
-#include "foundation/utility/api/apistring.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
@@ -81,7 +81,6 @@
 
 #include <xercesc/sax/Locator.hpp>
 
-#include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
@@ -281,13 +280,15 @@ namespace
         bool m_entered = false;
     };
 
-    // Moves the entity into the container unless the container holds one of that name.
+    // Moves the entity into the container unless the container holds one of that name;
+    // the error names the entity as the kind, such as "an entity".
     template <typename Container, typename EntityType>
     void insert_checked(
         ParseContext&                       context,
         const std::size_t                   line,
         Container&                          container,
-        auto_release_ptr<EntityType>        entity)
+        auto_release_ptr<EntityType>        entity,
+        const char*                         kind = "an entity")
     {
         if (entity.get() == nullptr)
             return;
@@ -296,7 +297,7 @@ namespace
         {
             context.signal_error(
                 line,
-                format_message("an entity with the path \"%s\" already exists.", entity->get_path().c_str()));
+                format_message("%s with the path \"%s\" already exists.", kind, entity->get_path().c_str()));
             return;
         }
 
@@ -583,21 +584,7 @@ namespace
             }
 
             // Counter-clockwise about the axis for a positive angle (degrees).
-            const Vector3d a = axis / length;
-            const double radians = angle * 0.017453292519943295;
-            const double c = std::cos(radians);
-            const double s = std::sin(radians);
-            const double t = 1.0 - c;
-
-            const double values[16] =
-            {
-                t * a.x * a.x + c,          t * a.x * a.y - s * a.z,    t * a.x * a.z + s * a.y,    0.0,
-                t * a.x * a.y + s * a.z,    t * a.y * a.y + c,          t * a.y * a.z - s * a.x,    0.0,
-                t * a.x * a.z - s * a.y,    t * a.y * a.z + s * a.x,    t * a.z * a.z + c,          0.0,
-                0.0,                        0.0,                        0.0,                        1.0
-            };
-
-            m_matrix = Matrix4d::from_array(values);
+            m_matrix = Matrix4d::make_rotation(axis / length, deg_to_rad(angle));
         }
     };
 
@@ -632,20 +619,7 @@ namespace
                 return;
             }
 
-            // A frame at origin whose -z axis points at target.
-            const Vector3d z = normalize(d);
-            const Vector3d x = normalize(cross(normalize(up), z));
-            const Vector3d y = cross(z, x);
-
-            const double values[16] =
-            {
-                x.x, y.x, z.x, origin.x,
-                x.y, y.y, z.y, origin.y,
-                x.z, y.z, z.z, origin.z,
-                0.0, 0.0, 0.0, 1.0
-            };
-
-            m_matrix = Matrix4d::from_array(values);
+            m_matrix = Matrix4d::make_lookat(origin, target, up);
         }
     };
 
@@ -724,7 +698,7 @@ namespace
         {
             try
             {
-                m_transform = Transformd(m_matrix, inverse(m_matrix, 1.0e-14));
+                m_transform = Transformd(m_matrix);
             }
             catch (const ExceptionSingularMatrix&)
             {
@@ -744,17 +718,6 @@ namespace
 
     typedef std::map<float, Transformd> TransformMap;
 
-    bool are_equal(const Matrix4d& lhs, const Matrix4d& rhs)
-    {
-        for (std::size_t i = 0; i < 16; ++i)
-        {
-            if (!(lhs[i] == rhs[i]))
-                return false;
-        }
-
-        return true;
-    }
-
     // Identical keys become one key at time 0; no key becomes the identity at time 0.
     void normalize_transforms(TransformMap& transforms)
     {
@@ -769,7 +732,7 @@ namespace
 
         for (auto i = transforms.begin(), next = std::next(i); next != transforms.end(); ++i, ++next)
         {
-            if (!are_equal(i->second.get_local_to_parent(), next->second.get_local_to_parent()))
+            if (i->second.get_local_to_parent() != next->second.get_local_to_parent())
                 return;
         }
 
@@ -1174,19 +1137,11 @@ namespace
             if (element != ChildElement)
                 return;
 
-            auto entity = static_cast<ChildHandler*>(handler)->take_entity();
-            if (entity.get() == nullptr || m_list == nullptr)
-                return;
+            ChildHandler* child = static_cast<ChildHandler*>(handler);
+            auto entity = child->take_entity();
 
-            if (m_list->get_by_name(entity->get_name()) != nullptr)
-            {
-                m_context.signal_error(
-                    static_cast<ChildHandler*>(handler)->get_line(),
-                    format_message("%s with the path \"%s\" already exists.", m_kind, entity->get_path().c_str()));
-                return;
-            }
-
-            m_list->insert(entity);
+            if (m_list != nullptr)
+                insert_checked(m_context, child->get_line(), *m_list, entity, m_kind);
         }
 
       private:

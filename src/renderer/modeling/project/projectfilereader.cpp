@@ -395,12 +395,39 @@ namespace
         return true;
     }
 
-    typedef Stopwatch<DefaultWallclockTimer> WallclockStopwatch;
-
-    double stop(WallclockStopwatch& stopwatch)
+    // Loads the project file, or the one of a packed project, and reports the load;
+    // finish(project, event_counters) completes a parsed project. Empty after an error.
+    template <typename Finish>
+    auto_release_ptr<Project> load(
+        const char*             filepath,
+        const char*             schema_filepath,
+        const int               options,
+        const SearchPaths*      search_paths,
+        const char*             kind,
+        const bool              log_unpacking,
+        const Finish&           finish)
     {
-        stopwatch.measure();
-        return stopwatch.get_seconds();
+        const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking);
+        if (project_filepath.empty())
+            return auto_release_ptr<Project>();
+
+        const XercesCContext xerces_context(global_logger());
+        if (!can_parse(xerces_context, schema_filepath, options, kind))
+            return auto_release_ptr<Project>();
+
+        Stopwatch<DefaultWallclockTimer> stopwatch(0);
+        stopwatch.start();
+        EventCounters event_counters;
+
+        auto_release_ptr<Project> project =
+            load_project_file(project_filepath.c_str(), schema_filepath, options, event_counters, search_paths);
+
+        if (project.get() != nullptr)
+            finish(*project, event_counters);
+
+        print_loading_results(project_filepath.c_str(), false, event_counters, stopwatch.measure().get_seconds());
+
+        return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
     }
 }
 
@@ -412,35 +439,21 @@ auto_release_ptr<Project> ProjectFileReader::read(
     if (std::strncmp(project_filepath, BuiltinPrefix, std::strlen(BuiltinPrefix)) == 0)
         return load_builtin(project_filepath + std::strlen(BuiltinPrefix));
 
-    const std::string filepath = resolve_project_filepath(project_filepath, "project", true);
-    if (filepath.empty())
-        return auto_release_ptr<Project>();
-
-    const XercesCContext xerces_context(global_logger());
-    if (!can_parse(xerces_context, schema_filepath, options, "project"))
-        return auto_release_ptr<Project>();
-
-    WallclockStopwatch stopwatch(0);
-    stopwatch.start();
-    EventCounters event_counters;
-
     // No search paths are handed over here, so the project's own are always used.
     const int read_options = options & ~OmitSearchPaths;
 
-    auto_release_ptr<Project> project =
-        load_project_file(filepath.c_str(), schema_filepath, read_options, event_counters, nullptr);
-
-    if (project.get() != nullptr)
-        postprocess_project(*project, event_counters, read_options);
-
-    print_loading_results(filepath.c_str(), false, event_counters, stop(stopwatch));
-
-    return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+    return
+        load(
+            project_filepath, schema_filepath, read_options, nullptr, "project", true,
+            [read_options](Project& project, EventCounters& event_counters)
+            {
+                postprocess_project(project, event_counters, read_options);
+            });
 }
 
 auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_name)
 {
-    WallclockStopwatch stopwatch(0);
+    Stopwatch<DefaultWallclockTimer> stopwatch(0);
     stopwatch.start();
     EventCounters event_counters;
 
@@ -449,7 +462,7 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     if (project.get() != nullptr)
         postprocess_project(*project, event_counters, Defaults);
 
-    print_loading_results(project_name, true, event_counters, stop(stopwatch));
+    print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
     return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
 }
@@ -460,30 +473,16 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
     const SearchPaths&      search_paths,
     const int               options)
 {
-    const std::string filepath = resolve_project_filepath(archive_filepath, "archive", false);
-    if (filepath.empty())
-        return auto_release_ptr<Assembly>();
-
-    const XercesCContext xerces_context(global_logger());
-    if (!can_parse(xerces_context, schema_filepath, options, "archive"))
-        return auto_release_ptr<Assembly>();
-
-    WallclockStopwatch stopwatch(0);
-    stopwatch.start();
-    EventCounters event_counters;
-
     auto_release_ptr<Project> project =
-        load_project_file(filepath.c_str(), schema_filepath, options | OmitSearchPaths, event_counters, &search_paths);
+        load(
+            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, "archive", false,
+            [options](Project& loaded, EventCounters& event_counters)
+            {
+                if ((options & OmitProjectFileUpdate) == 0 && !event_counters.has_errors() && is_older_format(loaded))
+                    upgrade_project(loaded, event_counters);
+            });
 
-    if (project.get() != nullptr &&
-        (options & OmitProjectFileUpdate) == 0 &&
-        !event_counters.has_errors() &&
-        is_older_format(*project))
-        upgrade_project(*project, event_counters);
-
-    print_loading_results(filepath.c_str(), false, event_counters, stop(stopwatch));
-
-    if (event_counters.has_errors() || project.get() == nullptr || project->get_scene() == nullptr)
+    if (project.get() == nullptr || project->get_scene() == nullptr)
         return auto_release_ptr<Assembly>();
 
     AssemblyContainer& assemblies = project->get_scene()->assemblies();

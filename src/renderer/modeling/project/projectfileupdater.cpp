@@ -177,13 +177,12 @@ namespace
       public:
         Updater(Project& project, const std::size_t from_revision)
           : m_project(project)
-          , m_from_revision(from_revision)
           , m_to_revision(from_revision + 1)
         {
             LOG_INFO(
                 global_logger(),
                 "migrating project format from revision %zu to revision %zu...",
-                m_from_revision,
+                from_revision,
                 m_to_revision);
         }
 
@@ -196,7 +195,6 @@ namespace
 
       protected:
         Project&            m_project;
-        const std::size_t   m_from_revision;
         const std::size_t   m_to_revision;
     };
 

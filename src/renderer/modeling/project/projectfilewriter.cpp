@@ -256,19 +256,11 @@ namespace
         return result;
     }
 
+    // A NaN element is no identity element.
     template <typename T>
     bool is_identity(const Matrix<T, 4, 4>& matrix)
     {
-        const Matrix<T, 4, 4>& identity = Matrix<T, 4, 4>::identity();
-
-        for (std::size_t i = 0; i < 16; ++i)
-        {
-            // A NaN element is no identity element.
-            if (!(matrix[i] == identity[i]))
-                return false;
-        }
-
-        return true;
+        return matrix == Matrix<T, 4, 4>::identity();
     }
 
 
@@ -436,13 +428,19 @@ namespace
             write_parameters(entity.get_parameters());
         }
 
+        // An element with a name and a model, with content only when there are parameters.
+        void write_model_element(const char* element_name, const char* name, const char* model, const ParamArray& params)
+        {
+            Element element(element_name, m_file, m_indenter);
+            element.add_attribute("name", name);
+            element.add_attribute("model", model);
+            write_parameters_of(element, params);
+        }
+
         // The model is that of the entity's kind.
         void write_model_entity(const char* element_name, const Entity& entity, const char* model)
         {
-            Element element(element_name, m_file, m_indenter);
-            element.add_attribute("name", entity.get_name());
-            element.add_attribute("model", model);
-            write_parameters_of(element, entity.get_parameters());
+            write_model_element(element_name, entity.get_name(), model, entity.get_parameters());
         }
 
         template <typename Container>
@@ -910,10 +908,6 @@ namespace
 
             switch (get_mesh_geometry(object))
             {
-              case MeshGeometry::Primitive:
-                write_mesh_object_element(object, params);
-                break;
-
               case MeshGeometry::SharedFile:
                 {
                     const std::string base_name = params.strings().get("__base_object_name");
@@ -922,13 +916,14 @@ namespace
                     {
                         ParamArray written_params(params);
                         written_params.strings().remove("__base_object_name");
-                        write_object_element(base_name.c_str(), object, written_params);
+                        write_model_element("object", base_name.c_str(), object.get_model(), written_params);
                     }
                 }
                 break;
 
+              case MeshGeometry::Primitive:
               case MeshGeometry::OwnFile:
-                write_object_element(object.get_name(), object, params);
+                write_model_entity("object", object, object.get_model());
                 break;
 
               case MeshGeometry::NoFile:
@@ -945,29 +940,10 @@ namespace
                     // The object keeps no reference to the file.
                     ParamArray written_params(params);
                     written_params.insert("filename", filename);
-                    write_mesh_object_element(object, written_params);
+                    write_model_element("object", object.get_name(), object.get_model(), written_params);
                 }
                 break;
             }
-        }
-
-        // An object element with content only when there are parameters.
-        void write_object_element(const char* name, const Object& object, const ParamArray& params)
-        {
-            Element element("object", m_file, m_indenter);
-            element.add_attribute("name", name);
-            element.add_attribute("model", object.get_model());
-            write_parameters_of(element, params);
-        }
-
-        // An object element that always has child lines.
-        void write_mesh_object_element(const Object& object, const ParamArray& params)
-        {
-            Element element("object", m_file, m_indenter);
-            element.add_attribute("name", object.get_name());
-            element.add_attribute("model", object.get_model());
-            element.write(XMLElement::ElementContent);
-            write_parameters(params);
         }
 
         // The name under which the instance's object exists when the file is read again:
