@@ -110,14 +110,11 @@ struct CommandLineHandlerBase::Impl
 };
 
 CommandLineHandlerBase::CommandLineHandlerBase(const char* application_name)
-  : impl(new Impl(application_name))
+  : impl(std::make_unique<Impl>(application_name))
 {
 }
 
-CommandLineHandlerBase::~CommandLineHandlerBase()
-{
-    delete impl;
-}
+CommandLineHandlerBase::~CommandLineHandlerBase() = default;
 
 void CommandLineHandlerBase::add_default_options()
 {
