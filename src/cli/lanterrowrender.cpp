@@ -44,12 +44,15 @@ namespace
             program);
     }
 
-    auto_release_ptr<Project> load_project(const std::string& project_path)
+    auto_release_ptr<Project> load_project(const std::string& project_path, Logger& logger)
     {
         ProjectFileReader reader;
 
         if (project_path.compare(0, std::strlen(BuiltinPrefix), BuiltinPrefix) == 0)
             return reader.load_builtin(project_path.c_str() + std::strlen(BuiltinPrefix));
+
+        // The schema lies below the installation root, which must exist.
+        lanterrow::shared::Application::check_installation(logger);
 
         const std::string schema_path =
             (boost::filesystem::path(lanterrow::shared::Application::get_root_path()) / "schemas" / "project.xsd").string();
@@ -97,7 +100,7 @@ int main(int argc, char* argv[])
     int exit_code = 1;
 
     {
-        auto_release_ptr<Project> project = load_project(project_path);
+        auto_release_ptr<Project> project = load_project(project_path, logger);
 
         if (project.get() == nullptr)
             LOG_ERROR(logger, "could not load project %s.", project_path.c_str());

@@ -168,7 +168,7 @@ namespace detail
     {
         if (map.get_by_uid(entity.get_uid()) != &entity)
             return bpy::object();
-        return typed_entity_map_remove_by_uid(map, entity.get_uid());
+        return owning_object(map.remove(entity.get_uid()));
     }
 
     template <typename T>
@@ -224,30 +224,34 @@ namespace detail
         return reference_object(container.get_by_uid(uid));
     }
 
-    // Create by model over a kind's registrar of built-in models.
-    template <typename Registrar>
-    bpy::dict get_entity_model_metadata()
+    // convert(factory) of every factory in a kind's registrar of built-in models, by model.
+    template <typename Registrar, typename Convert>
+    bpy::dict get_metadata_by_model(const Convert& convert)
     {
         const foundation::SearchPaths search_paths;
         const Registrar registrar(search_paths);
         bpy::dict result;
         const auto factories = registrar.get_factories();
         for (std::size_t i = 0; i < factories.size(); ++i)
-            result[bpy::str(factories[i]->get_model())] = dictionary_to_bpy_dict(factories[i]->get_model_metadata());
+            result[bpy::str(factories[i]->get_model())] = convert(*factories[i]);
         return result;
+    }
+
+    template <typename Registrar>
+    bpy::dict get_entity_model_metadata()
+    {
+        return get_metadata_by_model<Registrar>(
+            [](const auto& factory) { return dictionary_to_bpy_dict(factory.get_model_metadata()); });
     }
 
     template <typename Registrar>
     bpy::dict get_entity_input_metadata()
     {
-        const foundation::SearchPaths search_paths;
-        const Registrar registrar(search_paths);
-        bpy::dict result;
-        const auto factories = registrar.get_factories();
-        for (std::size_t i = 0; i < factories.size(); ++i)
-            result[bpy::str(factories[i]->get_model())] = dictionary_array_to_bpy_dict(factories[i]->get_input_metadata(), "name");
-        return result;
+        return get_metadata_by_model<Registrar>(
+            [](const auto& factory) { return dictionary_array_to_bpy_dict(factory.get_input_metadata(), "name"); });
     }
+
+    // Create by model over a kind's registrar of built-in models.
 
     // Runs make(factory) with the factory of the model in a registrar of built-in models,
     // or raises RuntimeError with not_found before anything else is converted.

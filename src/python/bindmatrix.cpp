@@ -75,13 +75,7 @@ namespace bindmatrix
     template <typename T>
     UnalignedMatrix44<T> transpose_matrix(const UnalignedMatrix44<T>& m)
     {
-        UnalignedMatrix44<T> result;
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            for (std::size_t j = 0; j < 4; ++j)
-                result(i, j) = m(j, i);
-        }
-        return result;
+        return UnalignedMatrix44<T>(foundation::transpose(m.as_foundation_matrix()));
     }
 
     template <typename T>

@@ -3,10 +3,19 @@
 #include "python/gillocks.h"
 
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
 #include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/camera/camerafactoryregistrar.h"
 #include "renderer/modeling/display/display.h"
+#include "renderer/modeling/edf/edffactoryregistrar.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 #include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/light/lightfactoryregistrar.h"
+#include "renderer/modeling/material/materialfactoryregistrar.h"
+#include "renderer/modeling/object/objectfactoryregistrar.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/defaultproject.h"
@@ -16,17 +25,6 @@
 #include "renderer/modeling/scene/assemblyfactoryregistrar.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
-#include "renderer/modeling/aov/aovfactoryregistrar.h"
-#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
-#include "renderer/modeling/camera/camerafactoryregistrar.h"
-#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
-#include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
-#include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
-#include "renderer/modeling/edf/edffactoryregistrar.h"
-#include "renderer/modeling/light/lightfactoryregistrar.h"
-#include "renderer/modeling/material/materialfactoryregistrar.h"
-#include "renderer/modeling/object/objectfactoryregistrar.h"
-#include "renderer/modeling/postprocessingstage/postprocessingstagefactoryregistrar.h"
 #include "renderer/modeling/surfaceshader/surfaceshaderfactoryregistrar.h"
 #include "renderer/modeling/texture/texturefactoryregistrar.h"
 #include "renderer/modeling/volume/volumefactoryregistrar.h"
@@ -241,11 +239,6 @@ namespace bindproject
         return detail::reference_object(project);
     }
 
-    Handle<renderer::ConfigurationContainer> project_configurations(Project& project)
-    {
-        return Handle<renderer::ConfigurationContainer>::reference(&project.configurations(), &project);
-    }
-
     // A schema path of None is no schema.
     bpy::object read_project_with_options(
         renderer::ProjectFileReader&                reader,
@@ -327,7 +320,7 @@ void bind_project()
         .def("create_cornell_box", &create_cornell_box_project).staticmethod("create_cornell_box")
         .def("__init__", bpy::make_constructor(&create_project))
         .def("add_default_configurations", &Project::add_default_configurations)
-        .def("configurations", &project_configurations)
+        .def("configurations", &detail::owned_container<Project, renderer::ConfigurationContainer, &Project::configurations>)
         .def("get_aov_factory_registrar", &project_registrar<renderer::AOV>, bpy::return_internal_reference<>())
         .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::return_internal_reference<>())
         .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::return_internal_reference<>())

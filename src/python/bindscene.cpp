@@ -15,11 +15,6 @@ namespace bindscene
         return Handle<renderer::Scene>::owning(renderer::SceneFactory::create());
     }
 
-    foundation::UniqueID get_uid(renderer::Scene& scene)
-    {
-        return scene.get_uid();
-    }
-
     bpy::object get_environment(renderer::Scene& scene)
     {
         return detail::reference_object(scene.get_environment());
@@ -39,7 +34,6 @@ void bind_scene()
 
     bpy::class_<Scene, Handle<Scene>, bpy::bases<renderer::Entity, renderer::BaseGroup>, boost::noncopyable>("Scene", bpy::no_init)
         .def("__init__", bpy::make_constructor(&bindscene::create_scene))
-        .def("get_uid", &bindscene::get_uid)
         .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>)
         .def("get_environment", &bindscene::get_environment)
         .def("set_environment", &bindscene::set_environment)

@@ -75,30 +75,17 @@ namespace bindtransform
     }
 
     template <typename T>
-    Vector<T, 3> block_times(const UnalignedMatrix44<T>& m, const Vector<T, 3>& v, const bool transposed)
-    {
-        Vector<T, 3> result;
-        for (std::size_t i = 0; i < 3; ++i)
-        {
-            result[i] = T(0.0);
-            for (std::size_t j = 0; j < 3; ++j)
-                result[i] += (transposed ? m(j, i) : m(i, j)) * v[j];
-        }
-        return result;
-    }
-
-    template <typename T>
     Vector<T, 3> point_to_local(const UnalignedTransform<T>& t, const Vector<T, 3>& p) { return transform_point(t.get_parent_to_local(), p); }
     template <typename T>
     Vector<T, 3> point_to_parent(const UnalignedTransform<T>& t, const Vector<T, 3>& p) { return transform_point(t.get_local_to_parent(), p); }
     template <typename T>
-    Vector<T, 3> vector_to_local(const UnalignedTransform<T>& t, const Vector<T, 3>& v) { return block_times(t.get_parent_to_local(), v, false); }
+    Vector<T, 3> vector_to_local(const UnalignedTransform<T>& t, const Vector<T, 3>& v) { return t.as_foundation_transform().vector_to_local(v); }
     template <typename T>
-    Vector<T, 3> vector_to_parent(const UnalignedTransform<T>& t, const Vector<T, 3>& v) { return block_times(t.get_local_to_parent(), v, false); }
+    Vector<T, 3> vector_to_parent(const UnalignedTransform<T>& t, const Vector<T, 3>& v) { return t.as_foundation_transform().vector_to_parent(v); }
     template <typename T>
-    Vector<T, 3> normal_to_local(const UnalignedTransform<T>& t, const Vector<T, 3>& n) { return block_times(t.get_local_to_parent(), n, true); }
+    Vector<T, 3> normal_to_local(const UnalignedTransform<T>& t, const Vector<T, 3>& n) { return t.as_foundation_transform().normal_to_local(n); }
     template <typename T>
-    Vector<T, 3> normal_to_parent(const UnalignedTransform<T>& t, const Vector<T, 3>& n) { return block_times(t.get_parent_to_local(), n, true); }
+    Vector<T, 3> normal_to_parent(const UnalignedTransform<T>& t, const Vector<T, 3>& n) { return t.as_foundation_transform().normal_to_parent(n); }
 
     template <typename T>
     std::string to_text(const UnalignedTransform<T>& t) { return values_to_text(&t.get_local_to_parent()[0], 16); }

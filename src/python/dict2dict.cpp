@@ -69,18 +69,6 @@ namespace dict2dict
             "Incompatible value type - must be string, int, double or dictionary.");
     }
 
-    void store_child(foundation::Dictionary& result, const char* name, foundation::Dictionary&& child)
-    {
-        if (!result.dictionaries().exist(name))
-            result.dictionaries().insert(name, foundation::Dictionary());
-        result.dictionaries().get(name) = std::move(child);
-    }
-
-    void store_child(renderer::ParamArray& result, const char* name, renderer::ParamArray&& child)
-    {
-        result.push(name) = std::move(child);
-    }
-
     template <typename Result>
     Result convert_from_bpy_dict(const bpy::dict& d)
     {
@@ -99,7 +87,7 @@ namespace dict2dict
 
             const bpy::object value = values[i];
             if (PyDict_Check(value.ptr()))
-                store_child(result, name.c_str(), convert_from_bpy_dict<Result>(bpy::dict(value)));
+                result.dictionaries().insert(name.c_str(), convert_from_bpy_dict<Result>(bpy::dict(value)));
             else result.strings().insert(name.c_str(), value_to_text(value).c_str());
         }
 

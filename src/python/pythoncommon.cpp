@@ -80,15 +80,8 @@ std::string values_to_text(const double* values, const std::size_t count)
 
 std::string values_to_text(const float* values, const std::size_t count)
 {
-    // Components are widened to double before they are written.
-    std::string result;
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (i > 0)
-            result += ' ';
-        result += number_to_text(values[i]);
-    }
-    return result;
+    // Output streams widen floats to double before writing them.
+    return write_values(values, count);
 }
 
 std::string values_to_text(const int* values, const std::size_t count)

@@ -75,56 +75,32 @@ class UnalignedMatrix44
 
     static UnalignedMatrix44 identity()
     {
-        UnalignedMatrix44 result;
-        for (std::size_t i = 0; i < 4; ++i)
-            result(i, i) = T(1.0);
-        return result;
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_identity());
     }
 
     static UnalignedMatrix44 make_translation(const Vector<T, 3>& t)
     {
-        UnalignedMatrix44 result = identity();
-        result(0, 3) = t.x;
-        result(1, 3) = t.y;
-        result(2, 3) = t.z;
-        return result;
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_translation(t));
     }
 
     static UnalignedMatrix44 make_scaling(const Vector<T, 3>& s)
     {
-        UnalignedMatrix44 result;
-        result(0, 0) = s.x;
-        result(1, 1) = s.y;
-        result(2, 2) = s.z;
-        result(3, 3) = T(1.0);
-        return result;
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_scaling(s));
     }
 
     static UnalignedMatrix44 make_rotation_x(const T angle)
     {
-        const T c = std::cos(angle), s = std::sin(angle);
-        return from_rows(
-            T(1.0), T(0.0), T(0.0),
-            T(0.0), c, -s,
-            T(0.0), s, c);
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_rotation_x(angle));
     }
 
     static UnalignedMatrix44 make_rotation_y(const T angle)
     {
-        const T c = std::cos(angle), s = std::sin(angle);
-        return from_rows(
-            c, T(0.0), s,
-            T(0.0), T(1.0), T(0.0),
-            -s, T(0.0), c);
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_rotation_y(angle));
     }
 
     static UnalignedMatrix44 make_rotation_z(const T angle)
     {
-        const T c = std::cos(angle), s = std::sin(angle);
-        return from_rows(
-            c, -s, T(0.0),
-            s, c, T(0.0),
-            T(0.0), T(0.0), T(1.0));
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_rotation_z(angle));
     }
 
     // Rz(gamma) Rx(beta) Ry(alpha).
@@ -142,22 +118,13 @@ class UnalignedMatrix44
     // The axis is used as given.
     static UnalignedMatrix44 make_rotation(const Vector<T, 3>& axis, const T angle)
     {
-        const T c = std::cos(angle), s = std::sin(angle), t = T(1.0) - c;
-        const T x = axis.x, y = axis.y, z = axis.z;
-        return from_rows(
-            t * x * x + c, t * x * y - s * z, t * x * z + s * y,
-            t * x * y + s * z, t * y * y + c, t * y * z - s * x,
-            t * x * z - s * y, t * y * z + s * x, t * z * z + c);
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_rotation(axis, angle));
     }
 
     // The quaternion is used as given.
     static UnalignedMatrix44 make_rotation(const Quaternion<T>& q)
     {
-        const T s = q.s, x = q.v.x, y = q.v.y, z = q.v.z;
-        return from_rows(
-            T(1.0) - T(2.0) * (y * y + z * z), T(2.0) * (x * y - s * z), T(2.0) * (x * z + s * y),
-            T(2.0) * (x * y + s * z), T(1.0) - T(2.0) * (z * z + x * x), T(2.0) * (y * z - s * x),
-            T(2.0) * (x * z - s * y), T(2.0) * (y * z + s * x), T(1.0) - T(2.0) * (x * x + y * y));
+        return UnalignedMatrix44(Matrix<T, 4, 4>::make_rotation(q));
     }
 
     // Columns x, y, z and origin, with z pointing from target to origin.
@@ -179,18 +146,12 @@ class UnalignedMatrix44
 
     Matrix<T, 3, 3> extract_matrix3() const
     {
-        Matrix<T, 3, 3> result;
-        for (std::size_t i = 0; i < 3; ++i)
-        {
-            for (std::size_t j = 0; j < 3; ++j)
-                result(i, j) = (*this)(i, j);
-        }
-        return result;
+        return as_foundation_matrix().extract_matrix3();
     }
 
     Vector<T, 3> extract_translation() const
     {
-        return Vector<T, 3>((*this)(0, 3), (*this)(1, 3), (*this)(2, 3));
+        return as_foundation_matrix().extract_translation();
     }
 
     // False when the homogeneous coordinate of the result is exactly 0.

@@ -6,6 +6,10 @@
 #include "foundation/utility/settings/settingsfilereader.h"
 #include "foundation/utility/settings/settingsfilewriter.h"
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -194,6 +198,25 @@ const char* Application::get_unit_tests_output_path()
 {
     compute_installation_path(g_unit_tests_output_path, "tests", "unit tests", "outputs");
     return g_unit_tests_output_path.get();
+}
+
+bf::path Application::change_current_directory_to_tests_root_path()
+{
+    const char* tests_root = get_tests_root_path();
+    const bf::path previous = bf::current_path();
+    bf::current_path(tests_root != nullptr ? tests_root : "");
+    return previous;
+}
+
+bool Application::create_unit_tests_output_directories()
+{
+    const char* output_path = get_unit_tests_output_path();
+    if (output_path == nullptr)
+        return false;
+
+    boost::system::error_code error;
+    bf::create_directories(output_path, error);
+    return !error;
 }
 
 void Application::initialize_resource_search_paths(foundation::SearchPaths& search_paths)

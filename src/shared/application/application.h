@@ -3,12 +3,9 @@
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/logmessage.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
-#include <boost/system/error_code.hpp>
-
 #include <string>
 
+namespace boost { namespace filesystem { class path; } }
 namespace foundation { class Dictionary; }
 namespace foundation { class Logger; }
 namespace foundation { class SearchPaths; }
@@ -68,25 +65,10 @@ class Application
 
     // Makes the tests root the process's current directory and returns the previous one.
     // A failed change throws boost::filesystem::filesystem_error.
-    static boost::filesystem::path change_current_directory_to_tests_root_path()
-    {
-        const char* tests_root = get_tests_root_path();
-        const boost::filesystem::path previous = boost::filesystem::current_path();
-        boost::filesystem::current_path(tests_root != nullptr ? tests_root : "");
-        return previous;
-    }
+    static boost::filesystem::path change_current_directory_to_tests_root_path();
 
     // Creates the unit-tests output directory with its missing parents; never throws.
-    static bool create_unit_tests_output_directories()
-    {
-        const char* output_path = get_unit_tests_output_path();
-        if (output_path == nullptr)
-            return false;
-
-        boost::system::error_code error;
-        boost::filesystem::create_directories(output_path, error);
-        return !error;
-    }
+    static bool create_unit_tests_output_directories();
 
     // Replaces the explicit paths by <root>/shaders.
     static void initialize_resource_search_paths(foundation::SearchPaths& search_paths);

@@ -100,32 +100,21 @@ struct CommandLineHandlerBase::Impl
 
     static void print_libraries_information(SuperLogger& logger)
     {
-        // Library names are padded to this width.
-        const std::size_t NameWidth = 30;
-
         LOG_INFO(logger, "third party libraries:");
 
+        // Library names are padded to 30 characters.
         const foundation::LibraryVersionArray versions = foundation::ThirdParties::get_versions();
-
         for (std::size_t i = 0; i < versions.size(); ++i)
-        {
-            const char* name = versions[i].first.c_str();
-            const std::string name_text(name);
-            const std::string padding(name_text.size() < NameWidth ? NameWidth - name_text.size() : 0, ' ');
-            LOG_INFO(logger, "  %s%s%s", name, padding.c_str(), versions[i].second.c_str());
-        }
+            LOG_INFO(logger, "  %-30s%s", versions[i].first.c_str(), versions[i].second.c_str());
     }
 };
 
 CommandLineHandlerBase::CommandLineHandlerBase(const char* application_name)
-  : impl(new Impl(application_name))
+  : impl(std::make_unique<Impl>(application_name))
 {
 }
 
-CommandLineHandlerBase::~CommandLineHandlerBase()
-{
-    delete impl;
-}
+CommandLineHandlerBase::~CommandLineHandlerBase() = default;
 
 void CommandLineHandlerBase::add_default_options()
 {

@@ -2,6 +2,8 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 
+#include <memory>
+
 namespace foundation { class CommandLineParser; }
 namespace lanterrow { namespace shared { class SuperLogger; } }
 
@@ -51,7 +53,7 @@ class CommandLineHandlerBase
 
   private:
     struct Impl;
-    Impl* impl;
+    std::unique_ptr<Impl> impl;
 };
 
 }   // namespace shared
