@@ -146,6 +146,14 @@ class LightSamplerBase
         const TransformSequence&            parent_transform_seq,
         const ShapeFilterFunction&          shape_filter);
 
+    // Appends the light to those drawn from the light distribution.
+    void insert_non_physical_light(const NonPhysicalLightInfo& info);
+
+    // Inserts the weight of the shape that will get that index into the shape
+    // distribution: its EDF's importance multiplier, times its area with importance
+    // sampling.
+    void insert_emitting_shape_weight(const Material* material, const float area, const std::size_t index);
+
     void build_emitting_shape_hash_table();
 
     // Every shape's probability is the weight of its item in the shape distribution.
