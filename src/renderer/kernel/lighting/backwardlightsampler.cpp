@@ -146,15 +146,7 @@ void BackwardLightSampler::sample_light_tree(
 
     if (light_type == EmittingShapeType)
         sample_emitting_shape(time, Vector2f(s[1], s[2]), emitter_index, probability, light_sample);
-    else
-    {
-        const NonPhysicalLightInfo& info = m_light_tree_lights[emitter_index];
-        light_sample.m_light = info.m_light;
-        Transformd scratch;
-        light_sample.m_light_transform =
-            info.m_light->get_transform() * info.m_transform_sequence.evaluate(time.m_absolute, scratch);
-        light_sample.m_probability = probability;
-    }
+    else fill_light_sample(m_light_tree_lights[emitter_index], time, probability, light_sample);
 }
 
 float BackwardLightSampler::evaluate_pdf(

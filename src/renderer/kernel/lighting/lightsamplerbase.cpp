@@ -467,8 +467,15 @@ void LightSamplerBase::sample_non_physical_light(
     LightSample&                light_sample,
     const float                 light_prob) const
 {
-    const NonPhysicalLightInfo& info = m_non_physical_lights[light_index];
+    fill_light_sample(m_non_physical_lights[light_index], time, light_prob, light_sample);
+}
 
+void LightSamplerBase::fill_light_sample(
+    const NonPhysicalLightInfo& info,
+    const ShadingRay::Time&     time,
+    const float                 light_prob,
+    LightSample&                light_sample)
+{
     light_sample.m_light = info.m_light;
 
     Transformd scratch;

@@ -156,6 +156,13 @@ class LightSamplerBase
 
     void build_emitting_shape_hash_table();
 
+    // The light with its transform at that time, chosen with that probability.
+    static void fill_light_sample(
+        const NonPhysicalLightInfo&         info,
+        const ShadingRay::Time&             time,
+        const float                         light_prob,
+        LightSample&                        light_sample);
+
     // Every shape's probability is the weight of its item in the shape distribution.
     void store_shape_probabilities();
 
