@@ -501,8 +501,7 @@ void LightSamplerBase::sample_emitting_shapes(
     LightSample&                light_sample) const
 {
     const EmitterCDF::ItemWeightPair& result = m_emitting_shapes_cdf.sample(s[0]);
-    light_sample.m_light = nullptr;
-    m_emitting_shapes[result.first].sample_uniform(Vector2f(s[1], s[2]), result.second, light_sample);
+    sample_emitting_shape(time, Vector2f(s[1], s[2]), result.first, result.second, light_sample);
 }
 
 }   // namespace renderer
