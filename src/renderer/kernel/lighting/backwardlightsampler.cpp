@@ -4,7 +4,6 @@
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/lighting/lighttree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
-#include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/scene.h"
@@ -32,12 +31,7 @@ BackwardLightSampler::BackwardLightSampler(const Scene& scene, const ParamArray&
         {
             if (m_use_light_tree && (info.m_light->get_flags() & Light::LightTreeEligible) != 0)
                 m_light_tree_lights.push_back(info);
-            else
-            {
-                const std::size_t index = m_non_physical_lights.size();
-                m_non_physical_lights.push_back(info);
-                m_non_physical_lights_cdf.insert(index, info.m_light->get_uncached_importance_multiplier());
-            }
+            else insert_non_physical_light(info);
         });
 
     m_non_physical_light_count = m_non_physical_lights.size();
@@ -47,15 +41,10 @@ BackwardLightSampler::BackwardLightSampler(const Scene& scene, const ParamArray&
         TransformSequence(),
         [&](const Material* material, const float area, const std::size_t index)
         {
-            const EDF* edf = material->get_uncached_edf();
-
             if (m_use_light_tree)
-                return edf != nullptr;
+                return material->get_uncached_edf() != nullptr;
 
-            float weight = edf != nullptr ? edf->get_uncached_importance_multiplier() : 1.0f;
-            if (m_params.m_importance_sampling)
-                weight *= area;
-            m_emitting_shapes_cdf.insert(index, weight);
+            insert_emitting_shape_weight(material, area, index);
             return true;
         });
 
@@ -157,15 +146,7 @@ void BackwardLightSampler::sample_light_tree(
 
     if (light_type == EmittingShapeType)
         sample_emitting_shape(time, Vector2f(s[1], s[2]), emitter_index, probability, light_sample);
-    else
-    {
-        const NonPhysicalLightInfo& info = m_light_tree_lights[emitter_index];
-        light_sample.m_light = info.m_light;
-        Transformd scratch;
-        light_sample.m_light_transform =
-            info.m_light->get_transform() * info.m_transform_sequence.evaluate(time.m_absolute, scratch);
-        light_sample.m_probability = probability;
-    }
+    else fill_light_sample(m_light_tree_lights[emitter_index], time, probability, light_sample);
 }
 
 float BackwardLightSampler::evaluate_pdf(

@@ -7,9 +7,9 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 
+#include "foundation/math/sampling/mappings.h"
 #include "foundation/math/scalar.h"
 
-#include <cmath>
 #include <cstring>
 
 using namespace foundation;
@@ -178,38 +178,6 @@ void EmittingShape::estimate_flux()
     m_average_flux = 1.0f;
 }
 
-namespace
-{
-    Vector3f sphere_direction(const Vector2f& s)
-    {
-        const float phi = 6.2831855f * s[0];
-        const float cos_theta = 1.0f - 2.0f * s[1];
-        const float sin_theta = std::sqrt(1.0f - cos_theta * cos_theta);
-        return Vector3f(std::cos(phi) * sin_theta, cos_theta, std::sin(phi) * sin_theta);
-    }
-
-    Vector2f concentric_disk(const Vector2f& s)
-    {
-        const float a = 2.0f * s[0] - 1.0f;
-        const float b = 2.0f * s[1] - 1.0f;
-
-        float rho, alpha;
-        if (a * a > b * b)
-        {
-            rho = a;
-            alpha = 0.7853982f * (b / a);
-        }
-        else if (b != 0.0f)
-        {
-            rho = b;
-            alpha = 1.5707964f - 0.7853982f * (a / b);
-        }
-        else return Vector2f(0.0f);
-
-        return Vector2f(rho * std::cos(alpha), rho * std::sin(alpha));
-    }
-}
-
 void EmittingShape::sample_uniform(
     const Vector2f&             s,
     const float                 shape_prob,
@@ -222,13 +190,10 @@ void EmittingShape::sample_uniform(
       case TriangleShape:
         {
             const Triangle& t = m_geom.m_triangle;
-            const double r = std::sqrt(static_cast<double>(s[0]));
-            const double u = 1.0 - r;
-            const double v = (1.0 - s[1]) * r;
-            const double w = 1.0 - u - v;
-            light_sample.m_param_coords = Vector2f(static_cast<float>(u), static_cast<float>(v));
-            light_sample.m_point = u * t.m_v0 + v * t.m_v1 + w * t.m_v2;
-            light_sample.m_shading_normal = normalize(u * t.m_n0 + v * t.m_n1 + w * t.m_n2);
+            const Vector3d b = sample_triangle_uniform(Vector2d(s));
+            light_sample.m_param_coords = Vector2f(static_cast<float>(b[0]), static_cast<float>(b[1]));
+            light_sample.m_point = b[0] * t.m_v0 + b[1] * t.m_v1 + b[2] * t.m_v2;
+            light_sample.m_shading_normal = normalize(b[0] * t.m_n0 + b[1] * t.m_n1 + b[2] * t.m_n2);
             light_sample.m_geometric_normal = t.m_geometric_normal;
         }
         break;
@@ -246,7 +211,7 @@ void EmittingShape::sample_uniform(
       case SphereShape:
         {
             const Sphere& sp = m_geom.m_sphere;
-            const Vector3d n(sphere_direction(s));
+            const Vector3d n(sample_sphere_uniform(s));
             light_sample.m_param_coords = s;
             light_sample.m_point = sp.m_center + sp.m_radius * n;
             light_sample.m_shading_normal = n;
@@ -257,7 +222,7 @@ void EmittingShape::sample_uniform(
       case DiskShape:
         {
             const Disk& d = m_geom.m_disk;
-            const Vector2f p = concentric_disk(s);
+            const Vector2f p = sample_disk_uniform(s);
             light_sample.m_param_coords = p;
             light_sample.m_point = d.m_center + static_cast<double>(p[0]) * d.m_x + static_cast<double>(p[1]) * d.m_y;
             light_sample.m_shading_normal = d.m_n;
@@ -324,7 +289,7 @@ void EmittingShape::make_shading_point(
       default:
         {
             const Sphere& sp = m_geom.m_sphere;
-            n = Vector3d(sphere_direction(param_coords));
+            n = Vector3d(sample_sphere_uniform(param_coords));
             p = sp.m_center + sp.m_radius * n;
             dpdu = Vector3d(-TwoPi<double>() * n[1], TwoPi<double>() * n[0], 0.0);
         }

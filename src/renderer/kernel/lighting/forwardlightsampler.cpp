@@ -2,9 +2,6 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/lightsample.h"
-#include "renderer/modeling/edf/edf.h"
-#include "renderer/modeling/light/light.h"
-#include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
@@ -24,12 +21,7 @@ ForwardLightSampler::ForwardLightSampler(const Scene& scene, const ParamArray& p
     collect_non_physical_lights(
         scene.assembly_instances(),
         TransformSequence(),
-        [&](const NonPhysicalLightInfo& info)
-        {
-            const std::size_t index = m_non_physical_lights.size();
-            m_non_physical_lights.push_back(info);
-            m_non_physical_lights_cdf.insert(index, info.m_light->get_uncached_importance_multiplier());
-        });
+        [&](const NonPhysicalLightInfo& info) { insert_non_physical_light(info); });
 
     m_non_physical_light_count = m_non_physical_lights.size();
 
@@ -38,11 +30,7 @@ ForwardLightSampler::ForwardLightSampler(const Scene& scene, const ParamArray& p
         TransformSequence(),
         [&](const Material* material, const float area, const std::size_t index)
         {
-            const EDF* edf = material->get_uncached_edf();
-            float weight = edf != nullptr ? edf->get_uncached_importance_multiplier() : 1.0f;
-            if (m_params.m_importance_sampling)
-                weight *= area;
-            m_emitting_shapes_cdf.insert(index, weight);
+            insert_emitting_shape_weight(material, area, index);
             return true;
         });
 

@@ -7,6 +7,7 @@
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/utility/dynamicspectrum.h"
 
+#include "foundation/math/mis.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 
@@ -56,10 +57,10 @@ void compute_ibl_environment_sampling(
         if (material_prob == 0.0f)
             continue;
 
-        const float r =
-            (material_prob * static_cast<float>(material_sample_count)) /
-            (env_prob * static_cast<float>(env_sample_count));
-        const float weight = 1.0f / (1.0f + r * r);
+        const float weight =
+            mis(MISPower2,
+                env_prob * static_cast<float>(env_sample_count),
+                material_prob * static_cast<float>(material_sample_count));
 
         env_value *= transmission;
         env_value *= weight / env_prob;
@@ -106,10 +107,11 @@ void compute_ibl_material_sampling(
         env_value *= transmission;
         if (material_prob != BSDF::DiracDelta)
         {
-            const float r =
-                (env_prob * static_cast<float>(env_sample_count)) /
-                (material_prob * static_cast<float>(material_sample_count));
-            env_value *= (1.0f / (1.0f + r * r)) / material_prob;
+            const float weight =
+                mis(MISPower2,
+                    material_prob * static_cast<float>(material_sample_count),
+                    env_prob * static_cast<float>(env_sample_count));
+            env_value *= weight / material_prob;
         }
 
         madd(radiance, material_value, env_value);

@@ -20,6 +20,13 @@ using namespace foundation;
 namespace renderer
 {
 
+namespace
+{
+    // A path holds at most this many records of each kind, so that a record index
+    // fits in the upper byte of an event; later events are not recorded.
+    const std::size_t MaxRecordsPerKind = 256;
+}
+
 LightPathStream::LightPathStream(const Scene& scene)
   : m_scene(scene)
   , m_env_distance(0.0f)
@@ -46,14 +53,13 @@ void LightPathStream::begin_path(
 
 void LightPathStream::push_event(const EventType type, const std::size_t record_index)
 {
-    // A path holds at most 256 records of each kind; later events are not recorded.
-    assert(record_index < 256);
+    assert(record_index < MaxRecordsPerKind);
     m_events.push_back(static_cast<std::uint16_t>(type | (record_index << 8)));
 }
 
 void LightPathStream::hit_reflector(const PathVertex& vertex)
 {
-    if (m_hit_reflector_data.size() >= 256)
+    if (m_hit_reflector_data.size() >= MaxRecordsPerKind)
         return;
 
     HitReflectorData data;
@@ -66,7 +72,7 @@ void LightPathStream::hit_reflector(const PathVertex& vertex)
 
 void LightPathStream::hit_emitter(const PathVertex& vertex, const DynamicSpectrum31f& emitted_radiance)
 {
-    if (m_hit_emitter_data.size() >= 256)
+    if (m_hit_emitter_data.size() >= MaxRecordsPerKind)
         return;
 
     HitEmitterData data;
@@ -88,7 +94,7 @@ namespace
         const DynamicSpectrum31f&   material_value,
         const DynamicSpectrum31f&   emitted_radiance)
     {
-        if (table.size() >= 256)
+        if (table.size() >= MaxRecordsPerKind)
             return false;
 
         typename Table::value_type data;

@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/diskobject.h"
@@ -357,7 +358,7 @@ void LightSamplerBase::collect_emitting_shapes(
 
             if (sphere)
             {
-                const double area = r * r * 12.566370614359172;
+                const double area = r * r * (4.0 * Pi<double>());
                 if (shape_filter(material, static_cast<float>(area), m_emitting_shapes.size()))
                 {
                     EmittingShape shape = EmittingShape::create_sphere_shape(&assembly_instance, i, material, area, center, r);
@@ -375,7 +376,7 @@ void LightSamplerBase::collect_emitting_shapes(
                 y = m.vector_to_parent(y);
                 n = m.normal_to_parent(n);
 
-                const double area = r * r * 3.141592653589793;
+                const double area = r * r * Pi<double>();
                 if (shape_filter(material, static_cast<float>(area), m_emitting_shapes.size()))
                 {
                     EmittingShape shape = EmittingShape::create_disk_shape(&assembly_instance, i, material, area, center, r, n, x, y);
@@ -410,6 +411,25 @@ void LightSamplerBase::store_object_area_in_shadergroups(
     }
 }
 
+void LightSamplerBase::insert_non_physical_light(const NonPhysicalLightInfo& info)
+{
+    const std::size_t index = m_non_physical_lights.size();
+    m_non_physical_lights.push_back(info);
+    m_non_physical_lights_cdf.insert(index, info.m_light->get_uncached_importance_multiplier());
+}
+
+void LightSamplerBase::insert_emitting_shape_weight(
+    const Material*             material,
+    const float                 area,
+    const std::size_t           index)
+{
+    const EDF* edf = material->get_uncached_edf();
+    float weight = edf != nullptr ? edf->get_uncached_importance_multiplier() : 1.0f;
+    if (m_params.m_importance_sampling)
+        weight *= area;
+    m_emitting_shapes_cdf.insert(index, weight);
+}
+
 void LightSamplerBase::build_emitting_shape_hash_table()
 {
     const std::size_t count = m_emitting_shapes.size();
@@ -420,16 +440,7 @@ void LightSamplerBase::build_emitting_shape_hash_table()
         return;
     }
 
-    // The smallest power of two not below the count.
-    std::uint64_t buckets = count - 1;
-    buckets |= buckets >> 16;
-    buckets |= buckets >> 8;
-    buckets |= buckets >> 4;
-    buckets |= buckets >> 2;
-    buckets |= buckets >> 1;
-    buckets += 1;
-
-    m_shape_hash_table.resize(static_cast<std::size_t>(buckets));
+    m_shape_hash_table.resize(next_pow2(count));
 
     for (const EmittingShape& shape : m_emitting_shapes)
         m_shape_hash_table.insert(EmittingShapeKey::make(shape), &shape);
@@ -456,8 +467,15 @@ void LightSamplerBase::sample_non_physical_light(
     LightSample&                light_sample,
     const float                 light_prob) const
 {
-    const NonPhysicalLightInfo& info = m_non_physical_lights[light_index];
+    fill_light_sample(m_non_physical_lights[light_index], time, light_prob, light_sample);
+}
 
+void LightSamplerBase::fill_light_sample(
+    const NonPhysicalLightInfo& info,
+    const ShadingRay::Time&     time,
+    const float                 light_prob,
+    LightSample&                light_sample)
+{
     light_sample.m_light = info.m_light;
 
     Transformd scratch;
@@ -483,8 +501,7 @@ void LightSamplerBase::sample_emitting_shapes(
     LightSample&                light_sample) const
 {
     const EmitterCDF::ItemWeightPair& result = m_emitting_shapes_cdf.sample(s[0]);
-    light_sample.m_light = nullptr;
-    m_emitting_shapes[result.first].sample_uniform(Vector2f(s[1], s[2]), result.second, light_sample);
+    sample_emitting_shape(time, Vector2f(s[1], s[2]), result.first, result.second, light_sample);
 }
 
 }   // namespace renderer

@@ -146,7 +146,22 @@ class LightSamplerBase
         const TransformSequence&            parent_transform_seq,
         const ShapeFilterFunction&          shape_filter);
 
+    // Appends the light to those drawn from the light distribution.
+    void insert_non_physical_light(const NonPhysicalLightInfo& info);
+
+    // Inserts the weight of the shape that will get that index into the shape
+    // distribution: its EDF's importance multiplier, times its area with importance
+    // sampling.
+    void insert_emitting_shape_weight(const Material* material, const float area, const std::size_t index);
+
     void build_emitting_shape_hash_table();
+
+    // The light with its transform at that time, chosen with that probability.
+    static void fill_light_sample(
+        const NonPhysicalLightInfo&         info,
+        const ShadingRay::Time&             time,
+        const float                         light_prob,
+        LightSample&                        light_sample);
 
     // Every shape's probability is the weight of its item in the shape distribution.
     void store_shape_probabilities();

@@ -187,11 +187,8 @@ float LightTree::compute_node_probability(
     const float cos_sigma = std::sqrt(1.0f - sin2_sigma);
     const float sigma = std::acos(cos_sigma);
 
-    const float HalfPi = 1.5707964f;
-    const float RcpPi = 0.31830987f;
-
     float f;
-    if (theta < HalfPi - sigma)
+    if (theta < HalfPi<float>() - sigma)
         f = sin2_sigma * cos_theta;
     else
     {
@@ -200,13 +197,13 @@ float LightTree::compute_node_probability(
         const float l = cos_sigma / sin_theta;
         const float m = std::sqrt(1.0f - l * l);
 
-        const float a = l * m + (-2.0f * sin_theta * cos_sigma * m + HalfPi - std::asin(l));
+        const float a = l * m + (-2.0f * sin_theta * cos_sigma * m + HalfPi<float>() - std::asin(l));
         const float b = cos_theta * (std::asin(m / std::sqrt(cap_n)) * cap_n + std::sqrt(cap_n - (1.0f - l * l)) * m);
 
-        if (theta < HalfPi)
-            f = cap_n * cos_theta + (a - b) * RcpPi;
-        else if (theta < sigma + HalfPi)
-            f = (a + b) * RcpPi;
+        if (theta < HalfPi<float>())
+            f = cap_n * cos_theta + (a - b) * RcpPi<float>();
+        else if (theta < sigma + HalfPi<float>())
+            f = (a + b) * RcpPi<float>();
         else f = 1.0e-6f;
     }
 

@@ -172,7 +172,6 @@ void Tracer::probe_between(
     const ShadingRay::Time&     time,
     const VisibilityFlags::Type ray_type,
     const ShadingRay::DepthType ray_depth,
-    const ShadingPoint*         parent_shading_point,
     DynamicSpectrum31f&         transmission) const
 {
     const Vector3d v = target - origin;
@@ -180,7 +179,7 @@ void Tracer::probe_between(
 
     const ShadingRay ray(origin, v / d, 0.0, d * TargetDistanceFactor, time, ray_type, ray_depth);
 
-    transmission.set(m_intersector.trace_probe(ray, parent_shading_point) ? 0.0f : 1.0f);
+    transmission.set(m_intersector.trace_probe(ray) ? 0.0f : 1.0f);
 }
 
 void Tracer::trace_between_simple(
@@ -235,7 +234,7 @@ void Tracer::trace_between_simple(
 {
     if (is_probe_tracing())
     {
-        probe_between(origin, target, parent_ray.m_time, ray_type, parent_ray.m_depth, nullptr, transmission);
+        probe_between(origin, target, parent_ray.m_time, ray_type, parent_ray.m_depth, transmission);
         return;
     }
 
@@ -260,7 +259,7 @@ void Tracer::trace_between_simple(
 {
     if (is_probe_tracing())
     {
-        probe_between(origin, target, time, ray_type, ray_depth, nullptr, transmission);
+        probe_between(origin, target, time, ray_type, ray_depth, transmission);
         return;
     }
 

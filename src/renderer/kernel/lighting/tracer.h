@@ -134,7 +134,6 @@ class Tracer
         const ShadingRay::Time&         time,
         const VisibilityFlags::Type     ray_type,
         const ShadingRay::DepthType     ray_depth,
-        const ShadingPoint*             parent_shading_point,
         DynamicSpectrum31f&             transmission) const;
 };
 

@@ -182,24 +182,25 @@ struct MasterRenderer::Impl
         }
         catch (const std::bad_alloc&)
         {
-            renderer_controller.on_rendering_abort();
-            LOG_ERROR(global_logger(), "rendering failed (ran out of memory).");
-            result.m_status = RenderingResult::Failed;
+            result.m_status = fail(renderer_controller, "ran out of memory");
         }
         catch (const std::exception& e)
         {
-            renderer_controller.on_rendering_abort();
-            LOG_ERROR(global_logger(), "rendering failed (%s).", e.what());
-            result.m_status = RenderingResult::Failed;
+            result.m_status = fail(renderer_controller, e.what());
         }
         catch (...)
         {
-            renderer_controller.on_rendering_abort();
-            LOG_ERROR(global_logger(), "rendering failed (unknown exception).");
-            result.m_status = RenderingResult::Failed;
+            result.m_status = fail(renderer_controller, "unknown exception");
         }
 
         return result;
+    }
+
+    static RenderingResult::Status fail(IRendererController& renderer_controller, const char* reason)
+    {
+        renderer_controller.on_rendering_abort();
+        LOG_ERROR(global_logger(), "rendering failed (%s).", reason);
+        return RenderingResult::Failed;
     }
 
     RenderingResult::Status do_render(IRendererController& controller)

@@ -12,7 +12,6 @@
 #include "renderer/utility/settingsparsing.h"
 
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/color.h"
 #include "foundation/image/image.h"
 #include "foundation/math/filtersamplingtable.h"
 #include "foundation/math/hash.h"
@@ -153,10 +152,7 @@ void PixelRendererBase::render_pixel_samples(
             (pi[1] + (static_cast<double>(filter_table.sample(s[1])) + 0.5)) * props.m_rcp_canvas_height);
 
         ShadingResult shading_result;
-        shading_result.m_aov_count = aov_count;
-        shading_result.m_main = foundation::Color4f(0.0f);
-        for (std::size_t j = 0; j < aov_count; ++j)
-            shading_result.m_aovs[j] = foundation::Color4f(0.0f);
+        shading_result.clear(aov_count);
 
         const PixelContext pixel_context(pi, sample_position);
 

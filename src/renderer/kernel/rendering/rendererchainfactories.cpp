@@ -23,17 +23,17 @@ namespace renderer
 
 namespace
 {
-    bool report_invalid_value(const char* name, const std::string& value)
-    {
-        LOG_ERROR(global_logger(), "invalid value for \"%s\" parameter: \"%s\".", name, value.c_str());
-        return false;
-    }
-
     bool report_missing_part(const char* message)
     {
         LOG_ERROR(global_logger(), "%s", message);
         return false;
     }
+}
+
+bool report_invalid_chain_value(const char* name, const std::string& value)
+{
+    LOG_ERROR(global_logger(), "invalid value for \"%s\" parameter: \"%s\".", name, value.c_str());
+    return false;
 }
 
 ParamArray get_child_and_inherit_globals(const ParamArray& params, const char* name)
@@ -95,7 +95,7 @@ bool create_pixel_renderer_factory(
         return true;
     }
 
-    return report_invalid_value("pixel_renderer", value);
+    return report_invalid_chain_value("pixel_renderer", value);
 }
 
 bool create_lighting_engine_factory(
@@ -119,7 +119,7 @@ bool create_lighting_engine_factory(
         return true;
     }
 
-    return report_invalid_value("lighting_engine", value);
+    return report_invalid_chain_value("lighting_engine", value);
 }
 
 bool create_shading_result_framebuffer_factory(
@@ -144,7 +144,7 @@ bool create_shading_result_framebuffer_factory(
         return true;
     }
 
-    return report_invalid_value("shading_result_framebuffer", value);
+    return report_invalid_chain_value("shading_result_framebuffer", value);
 }
 
 bool create_tile_renderer_factory(
@@ -189,7 +189,7 @@ bool create_tile_renderer_factory(
         return true;
     }
 
-    return report_invalid_value("tile_renderer", value);
+    return report_invalid_chain_value("tile_renderer", value);
 }
 
 bool create_frame_renderer(
@@ -223,7 +223,7 @@ bool create_frame_renderer(
         return true;
     }
 
-    return report_invalid_value("frame_renderer", value);
+    return report_invalid_chain_value("frame_renderer", value);
 }
 
 }   // namespace renderer

@@ -4,6 +4,8 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <string>
+
 namespace renderer { class BackwardLightSampler; }
 namespace renderer { class Frame; }
 namespace renderer { class IFrameRenderer; }
@@ -28,6 +30,9 @@ namespace renderer
 // makes nothing and succeeds, except for "frame_renderer": a render cannot go on
 // without a frame renderer.
 //
+
+// Logs that the parameter's value names no model; returns false, the step's result.
+bool report_invalid_chain_value(const char* name, const std::string& value);
 
 // The sub-dictionary of that name, with the top-level "passes", "spectrum_mode",
 // "sampling_mode" and "rendering_threads" written over its own values.

@@ -1,6 +1,5 @@
 #include "renderer/kernel/rendering/renderercomponents.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
@@ -17,8 +16,6 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/utility/log/logger.h"
-
 #include <string>
 
 using namespace foundation;
@@ -28,18 +25,12 @@ namespace renderer
 
 namespace
 {
-    bool report_invalid_value(const char* name, const std::string& value)
-    {
-        LOG_ERROR(global_logger(), "invalid value for \"%s\" parameter: \"%s\".", name, value.c_str());
-        return false;
-    }
-
     // A chain part named by an empty value would be missing further down the chain,
     // where the error could no longer say which parameter left it out.
     bool check_not_given_empty(const ParamArray& params, const char* name)
     {
         if (params.strings().exist(name) && params.get_optional<std::string>(name, "").empty())
-            return report_invalid_value(name, "");
+            return report_invalid_chain_value(name, "");
 
         return true;
     }
@@ -133,7 +124,7 @@ bool RendererComponents::create_sample_renderer_factory()
     {
         // Without a lighting engine every surface would render black.
         if (!m_lighting_engine_factory)
-            return report_invalid_value("lighting_engine", m_params.get_optional<std::string>("lighting_engine", ""));
+            return report_invalid_chain_value("lighting_engine", m_params.get_optional<std::string>("lighting_engine", ""));
 
         m_sample_renderer_factory.reset(
             new GenericSampleRendererFactory(
@@ -162,7 +153,7 @@ bool RendererComponents::create_sample_renderer_factory()
         return true;
     }
 
-    return report_invalid_value("sample_renderer", value);
+    return report_invalid_chain_value("sample_renderer", value);
 }
 
 bool RendererComponents::create_sample_generator_factory()
@@ -172,7 +163,7 @@ bool RendererComponents::create_sample_generator_factory()
     if (value.empty())
         return true;
 
-    return report_invalid_value("sample_generator", value);
+    return report_invalid_chain_value("sample_generator", value);
 }
 
 bool RendererComponents::on_render_begin(OnRenderBeginRecorder& recorder, IAbortSwitch* abort_switch)

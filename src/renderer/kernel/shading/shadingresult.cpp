@@ -30,6 +30,15 @@ namespace
     }
 }
 
+void ShadingResult::clear(const std::size_t aov_count)
+{
+    m_aov_count = aov_count;
+    m_main = Color4f(0.0f);
+
+    for (std::size_t i = 0; i < aov_count; ++i)
+        m_aovs[i] = Color4f(0.0f);
+}
+
 bool ShadingResult::is_main_valid() const
 {
     return is_valid_color(m_main);

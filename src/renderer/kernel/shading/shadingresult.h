@@ -23,6 +23,9 @@ class ShadingResult
     foundation::Color4f     m_aovs[MaxAOVCount];
     std::size_t             m_aov_count;
 
+    // Sets the count of AOVs in use and zeroes the main colour and those AOVs.
+    void clear(const std::size_t aov_count);
+
     // True when the four channels of the main colour are finite and not negative
     // (negative zero passes).
     bool is_main_valid() const;

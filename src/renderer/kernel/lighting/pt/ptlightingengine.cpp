@@ -317,8 +317,7 @@ namespace
                     m_light_sampler.evaluate_pdf(*vertex.m_shading_point, *vertex.m_parent_shading_point);
                 const double d = vertex.m_shading_point->get_distance();
                 const float bsdf_pdf = static_cast<float>(vertex.m_prev_prob * (vertex.m_cos_on / (d * d)));
-                const float r = std::max(1.0f, m_params.m_dl_light_samples) * light_pdf / bsdf_pdf;
-                emitted *= 1.0f / (1.0f + r * r);
+                emitted *= mis(MISPower2, bsdf_pdf, std::max(1.0f, m_params.m_dl_light_samples) * light_pdf);
             }
 
             if (m_light_path_stream != nullptr)
@@ -341,6 +340,7 @@ namespace
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 return;
 
+            const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
             DirectShadingComponents radiance;
 
             if (m_params.m_enable_dl || vertex.m_path_length >= 2)
@@ -348,7 +348,6 @@ namespace
                 const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_samples);
                 if (n > 0)
                 {
-                    const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -374,7 +373,6 @@ namespace
             if (m_params.m_enable_ibl && m_env_edf != nullptr)
             {
                 const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_ibl_env_samples);
-                const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
 
                 DirectShadingComponents ibl_radiance;
                 compute_ibl_environment_sampling(
@@ -416,8 +414,7 @@ namespace
 
             if (vertex.m_prev_mode != ScatteringMode::Specular)
             {
-                const float r = pdf * std::max(1.0f, m_params.m_ibl_env_samples) / vertex.m_prev_prob;
-                value *= 1.0f / (1.0f + r * r);
+                value *= mis(MISPower2, vertex.m_prev_prob, pdf * std::max(1.0f, m_params.m_ibl_env_samples));
             }
 
             value *= vertex.m_throughput;

@@ -1,5 +1,7 @@
 #include "renderer/kernel/rendering/final/pixelsampler.h"
 
+#include "foundation/math/scalar.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -8,16 +10,6 @@ namespace renderer
 
 namespace
 {
-    std::size_t floor_log2(std::size_t x)
-    {
-        std::size_t result = 0;
-
-        while (x >>= 1)
-            ++result;
-
-        return result;
-    }
-
     // i with its bit_count low bits in reverse order.
     std::size_t reverse_low_bits(const std::size_t i, const std::size_t bit_count)
     {
@@ -36,7 +28,7 @@ void PixelSampler::initialize(const std::size_t subpixel_grid_size)
 
     m_subpixel_grid_size = subpixel_grid_size;
     m_rcp_subpixel_grid_size = 1.0 / subpixel_grid_size;
-    m_log_period = std::min<std::size_t>(floor_log2(32 * subpixel_grid_size * subpixel_grid_size), 16);
+    m_log_period = std::min<std::size_t>(foundation::log2_int<std::size_t>(32 * subpixel_grid_size * subpixel_grid_size), 16);
     m_period = std::size_t(1) << m_log_period;
     m_period_mask = m_period - 1;
     m_rcp_period = 1.0 / m_period;

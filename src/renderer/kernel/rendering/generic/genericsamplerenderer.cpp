@@ -18,7 +18,6 @@
 #include "renderer/modeling/scene/scene.h"
 
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/color.h"
 #include "foundation/image/image.h"
 #include "foundation/math/dual.h"
 #include "foundation/math/vector.h"
@@ -37,16 +36,6 @@ namespace renderer
 
 namespace
 {
-    // Every colour in use zero.
-    void clear_result(ShadingResult& result, const std::size_t aov_count)
-    {
-        result.m_aov_count = aov_count;
-        result.m_main = Color4f(0.0f);
-
-        for (std::size_t i = 0; i < aov_count; ++i)
-            result.m_aovs[i] = Color4f(0.0f);
-    }
-
     class GenericSampleRenderer
       : public ISampleRenderer
     {
@@ -70,7 +59,6 @@ namespace
           , m_texture_cache(texture_store)
           , m_lighting_engine(lighting_engine_factory != nullptr ? lighting_engine_factory->create() : nullptr)
           , m_shading_engine(shading_engine)
-          , m_thread_index(thread_index)
           , m_shadergroup_exec(shading_system, m_arena)
           , m_intersector(trace_context, m_texture_cache, m_report_self_intersections)
           , m_tracer(
@@ -169,7 +157,6 @@ namespace
         TextureCache                                            m_texture_cache;
         std::unique_ptr<ILightingEngine, LightingEngineReleaser> m_lighting_engine;
         const ShadingEngine&                                    m_shading_engine;
-        const std::size_t                                       m_thread_index;
         Arena                                                   m_arena;
         OSLShaderGroupExec                                      m_shadergroup_exec;
         Intersector                                             m_intersector;
@@ -217,7 +204,7 @@ namespace
                 else
                 {
                     ShadingResult local_result;
-                    clear_result(local_result, shading_result.m_aov_count);
+                    local_result.clear(shading_result.m_aov_count);
 
                     const bool final =
                         hit
