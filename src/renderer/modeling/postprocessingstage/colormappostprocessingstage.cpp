@@ -50,11 +50,23 @@ namespace
     const std::size_t DefaultLegendBarTicks = 8;
     const float DefaultLineThickness = 1.0f;
 
-    float relative_luminance(const Image& image, const std::size_t x, const std::size_t y)
+    // The relative luminance of every pixel, rows from the top.
+    std::vector<float> compute_relative_luminances(const Image& image)
     {
-        Color3f color;
-        image.get_pixel(x, y, color);
-        return luminance(color);
+        const CanvasProperties& props = image.properties();
+        std::vector<float> luminances(props.m_pixel_count);
+
+        for (std::size_t y = 0; y < props.m_canvas_height; ++y)
+        {
+            for (std::size_t x = 0; x < props.m_canvas_width; ++x)
+            {
+                Color3f color;
+                image.get_pixel(x, y, color);
+                luminances[y * props.m_canvas_width + x] = luminance(color);
+            }
+        }
+
+        return luminances;
     }
 
     // The fraction k / (count - 1) of a sequence of count values from 0 to 1.
@@ -292,6 +304,7 @@ namespace
             stopwatch.start();
 
             const CanvasProperties& props = image.properties();
+            const std::vector<float> luminances = compute_relative_luminances(image);
             std::vector<Segment> segments;
 
             for (std::size_t k = 0; k < m_legend_bar_ticks; ++k)
@@ -302,7 +315,7 @@ namespace
                 for (std::size_t y = 0; y + 1 < props.m_canvas_height; ++y)
                 {
                     for (std::size_t x = 0; x + 1 < props.m_canvas_width; ++x)
-                        add_cell_segments(image, x, y, v, segments);
+                        add_cell_segments(luminances.data(), props.m_canvas_width, x, y, v, segments);
                 }
             }
 
@@ -310,26 +323,28 @@ namespace
 
             LOG_DEBUG(
                 global_logger(),
-                "post-processing stage \"%s\": isolines detection (%zu segment%s) executed in %s.",
+                "post-processing stage \"%s\": isolines detection (%zu %s) executed in %s.",
                 get_path().c_str(),
                 segments.size(),
-                segments.size() > 1 ? "s" : "",
+                plural(segments.size(), "segment", "segments"),
                 pretty_time(stopwatch.get_seconds(), 1).c_str());
 
             return segments;
         }
 
         static void add_cell_segments(
-            const Image&            image,
+            const float*            luminances,
+            const std::size_t       width,
             const std::size_t       x,
             const std::size_t       y,
             const float             v,
             std::vector<Segment>&   segments)
         {
-            const float tl = relative_luminance(image, x, y);
-            const float tr = relative_luminance(image, x + 1, y);
-            const float br = relative_luminance(image, x + 1, y + 1);
-            const float bl = relative_luminance(image, x, y + 1);
+            const float* row = luminances + y * width + x;
+            const float tl = row[0];
+            const float tr = row[1];
+            const float br = row[width + 1];
+            const float bl = row[width];
 
             const int cell_case =
                 (tl > v ? 8 : 0) + (tr > v ? 4 : 0) + (br > v ? 2 : 0) + (bl > v ? 1 : 0);
@@ -418,10 +433,10 @@ namespace
 
             LOG_DEBUG(
                 global_logger(),
-                "post-processing stage \"%s\": isolines rendering (%zu segment%s) executed in %s.",
+                "post-processing stage \"%s\": isolines rendering (%zu %s) executed in %s.",
                 get_path().c_str(),
                 segments.size(),
-                segments.size() > 1 ? "s" : "",
+                plural(segments.size(), "segment", "segments"),
                 pretty_time(stopwatch.get_seconds(), 1).c_str());
         }
 
