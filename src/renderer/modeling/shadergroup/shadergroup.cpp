@@ -226,35 +226,32 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             return false;
         }
 
-        for (Shader& shader : impl->m_shaders)
+        enum class AddResult { Added, Aborted, Failed };
+
+        // The layers, then the connections.
+        const auto add_all = [&](auto& elements)
         {
-            if (is_aborted(abort_switch))
+            for (auto& element : elements)
             {
-                shading_system.ShaderGroupEnd();
-                return true;
+                if (is_aborted(abort_switch))
+                    return AddResult::Aborted;
+
+                if (!element.add(shading_system))
+                    return AddResult::Failed;
             }
 
-            // The group begun is ended, so that the next one can begin.
-            if (!shader.add(shading_system))
-            {
-                shading_system.ShaderGroupEnd();
-                return false;
-            }
-        }
+            return AddResult::Added;
+        };
 
-        for (ShaderConnection& connection : impl->m_connections)
+        AddResult result = add_all(impl->m_shaders);
+        if (result == AddResult::Added)
+            result = add_all(impl->m_connections);
+
+        // The group begun is ended, so that the next one can begin.
+        if (result != AddResult::Added)
         {
-            if (is_aborted(abort_switch))
-            {
-                shading_system.ShaderGroupEnd();
-                return true;
-            }
-
-            if (!connection.add(shading_system))
-            {
-                shading_system.ShaderGroupEnd();
-                return false;
-            }
+            shading_system.ShaderGroupEnd();
+            return result == AddResult::Aborted;
         }
 
         if (!shading_system.ShaderGroupEnd())
