@@ -75,6 +75,17 @@ bool ConnectableEntity::check_uniform(const char* input_name) const
     return false;
 }
 
+bool ConnectableEntity::check_uniform_inputs() const
+{
+    for (const auto& input : m_inputs)
+    {
+        if (!check_uniform(input.name()))
+            return false;
+    }
+
+    return true;
+}
+
 void ConnectableEntity::check_non_zero_emission(const Source* spectrum_source) const
 {
     if (is_uniform_zero_spectrum(spectrum_source))

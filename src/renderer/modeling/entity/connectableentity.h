@@ -47,6 +47,10 @@ class ConnectableEntity
     // the input and this entity.
     bool check_uniform(const char* input_name) const;
 
+    // The same for every declared input, in declaration order; false at the first that
+    // is not uniform.
+    bool check_uniform_inputs() const;
+
     // Warns once when the emission is uniformly zero.
     void check_non_zero_emission(const Source* spectrum_source) const;
     void check_non_zero_emission(const char* spectrum_input_name) const;

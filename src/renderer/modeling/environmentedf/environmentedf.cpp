@@ -1,7 +1,6 @@
 #include "renderer/modeling/environmentedf/environmentedf.h"
 
 #include "renderer/global/globallogger.h"
-#include "renderer/modeling/input/inputarray.h"
 
 #include "foundation/math/matrix.h"
 #include "foundation/math/quaternion.h"
@@ -118,17 +117,6 @@ bool EnvironmentEDF::on_frame_begin(
 
     rotations.prepare();
     m_transform = rotations.evaluate(0.0f);
-
-    return true;
-}
-
-bool EnvironmentEDF::check_uniform_inputs() const
-{
-    for (const auto& input : get_inputs())
-    {
-        if (!check_uniform(input.name()))
-            return false;
-    }
 
     return true;
 }

@@ -91,10 +91,6 @@ class EnvironmentEDF
     foundation::Vector3f local_to_world(const foundation::Vector3f& local) const;
     foundation::Vector3f world_to_local(const foundation::Vector3f& world) const;
 
-    // True when every input is bound to a uniform source; false, with the error, at the
-    // first that is not.
-    bool check_uniform_inputs() const;
-
   private:
     TransformSequence       m_transform_sequence;
     foundation::Transformd  m_transform;

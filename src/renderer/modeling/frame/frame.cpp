@@ -749,24 +749,6 @@ namespace
 
         return true;
     }
-
-    // Letters, digits, "-", "." and "_" are kept, every other character becomes "_".
-    std::string make_safe_file_name(const std::string& name)
-    {
-        std::string safe_name = name;
-
-        for (char& c : safe_name)
-        {
-            const bool kept =
-                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                c == '-' || c == '.' || c == '_';
-
-            if (!kept)
-                c = '_';
-        }
-
-        return safe_name;
-    }
 }
 
 bool Frame::write_main_image(const char* file_path) const
@@ -803,7 +785,7 @@ bool Frame::write_aov_images(const char* file_path) const
 
     for (const AOV& aov : impl->m_aovs)
     {
-        const bf::path aov_path = directory / (stem + "." + make_safe_file_name(aov.get_name()) + ".exr");
+        const bf::path aov_path = directory / (stem + "." + make_safe_filename(aov.get_name()) + ".exr");
 
         if (!aov.write_images(aov_path.string().c_str(), ImageAttributes::create_default_attributes()))
             success = false;

@@ -46,6 +46,23 @@ Dictionary make_colormap_input_metadata(
             .insert("entity_types", entity_types);
 }
 
+Dictionary make_bounded_input_metadata(
+    const char*     name,
+    const char*     label,
+    const char*     type,
+    const char*     use,
+    const char*     default_value,
+    const char*     min_value,
+    const char*     min_type,
+    const char*     max_value,
+    const char*     max_type)
+{
+    return
+        make_input_metadata(name, label, type, use, default_value)
+            .insert("min", make_metadata_bound(min_value, min_type))
+            .insert("max", make_metadata_bound(max_value, max_type));
+}
+
 Dictionary make_numeric_input_metadata(
     const char*     name,
     const char*     label,
@@ -56,11 +73,7 @@ Dictionary make_numeric_input_metadata(
     const char*     max_value,
     const char*     max_type)
 {
-    return
-        make_input_metadata(name, label, "numeric", use, default_value)
-            .insert("min", make_metadata_bound(min_value, min_type))
-            .insert("max", make_metadata_bound(max_value, max_type));
+    return make_bounded_input_metadata(name, label, "numeric", use, default_value, min_value, min_type, max_value, max_type);
 }
-
 
 }   // namespace renderer

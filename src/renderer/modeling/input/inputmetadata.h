@@ -27,9 +27,21 @@ foundation::Dictionary make_colormap_input_metadata(
     const char*                 default_value,
     const foundation::Dictionary& entity_types);
 
-// A "numeric" input's dictionary with its "min" and "max" entries, each a dictionary of
-// "value" and "type" ("soft" for a bound of the editor's slider only, "hard" for a
-// bound the value may not pass).
+// An input's dictionary with its "min" and "max" entries, each a dictionary of "value"
+// and "type" ("soft" for a bound of the editor's slider only, "hard" for a bound the
+// value may not pass).
+foundation::Dictionary make_bounded_input_metadata(
+    const char*     name,
+    const char*     label,
+    const char*     type,
+    const char*     use,
+    const char*     default_value,
+    const char*     min_value,
+    const char*     min_type,
+    const char*     max_value,
+    const char*     max_type);
+
+// The same for a "numeric" input.
 foundation::Dictionary make_numeric_input_metadata(
     const char*     name,
     const char*     label,

@@ -50,9 +50,7 @@ bool evaluate_uniform_emission(
     const char*                     multiplier_name,
     UniformEmissionInputValues&     values)
 {
-    if (!light.check_uniform(value_name) ||
-        !light.check_uniform(multiplier_name) ||
-        !light.check_uniform("exposure"))
+    if (!light.check_uniform_inputs())
         return false;
 
     light.check_non_zero_emission(value_name, multiplier_name);

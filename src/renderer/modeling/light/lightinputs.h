@@ -36,8 +36,8 @@ void add_uniform_emission_input_metadata(
     const char*                     multiplier_name,
     const char*                     multiplier_label);
 
-// At frame begin: requires the three inputs to be uniform (false, with the error, at
-// the first that is not), warns when nothing is emitted, and evaluates them with the
+// At frame begin: requires the light's inputs, which are these three, to be uniform
+// (false, with the error, at the first that is not), warns when nothing is emitted, and evaluates them with the
 // quantity multiplied out: value x multiplier x 2^exposure.
 bool evaluate_uniform_emission(
     const Light&                    light,

@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/utility/paramarray.h"
 
@@ -124,13 +125,8 @@ DictionaryArray GenericMaterialFactory::get_input_metadata() const
     for (const EntityInput& input : EntityInputs)
     {
         metadata.push_back(
-            Dictionary()
-                .insert("name", input.m_name)
-                .insert("label", input.m_label)
-                .insert("type", "entity")
-                .insert("entity_types",
-                    Dictionary().insert(input.m_name, input.m_entity_type))
-                .insert("use", "optional"));
+            make_input_metadata(input.m_name, input.m_label, "entity", "optional")
+                .insert("entity_types", Dictionary().insert(input.m_name, input.m_entity_type)));
     }
 
     add_alpha_map_metadata(metadata);

@@ -1,5 +1,7 @@
 #include "renderer/modeling/material/imaterialfactory.h"
 
+#include "renderer/modeling/input/inputmetadata.h"
+
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 
@@ -8,103 +10,55 @@ using namespace foundation;
 namespace renderer
 {
 
-namespace
-{
-    Dictionary limit(const char* value, const char* type)
-    {
-        return Dictionary().insert("value", value).insert("type", type);
-    }
-}
-
 void IMaterialFactory::add_surface_shader_metadata(DictionaryArray& metadata)
 {
     metadata.push_back(
-        Dictionary()
-            .insert("name", "surface_shader")
-            .insert("label", "Surface Shader")
-            .insert("type", "entity")
-            .insert("entity_types",
-                Dictionary().insert("surface_shader", "Surface Shaders"))
-            .insert("use", "optional"));
+        make_input_metadata("surface_shader", "Surface Shader", "entity", "optional")
+            .insert("entity_types", Dictionary().insert("surface_shader", "Surface Shaders")));
 }
 
 void IMaterialFactory::add_alpha_map_metadata(DictionaryArray& metadata)
 {
     metadata.push_back(
-        Dictionary()
-            .insert("name", "alpha_map")
-            .insert("label", "Alpha Map")
-            .insert("type", "colormap")
+        make_bounded_input_metadata("alpha_map", "Alpha Map", "colormap", "optional", nullptr, "0.0", "hard", "1.0", "hard")
             .insert("entity_types",
                 Dictionary()
                     .insert("color", "Colors")
-                    .insert("texture_instance", "Texture Instances"))
-            .insert("min", limit("0.0", "hard"))
-            .insert("max", limit("1.0", "hard"))
-            .insert("use", "optional"));
+                    .insert("texture_instance", "Texture Instances")));
 }
 
 void IMaterialFactory::add_displacement_metadata(DictionaryArray& metadata)
 {
     metadata.push_back(
-        Dictionary()
-            .insert("name", "displacement_map")
-            .insert("label", "Displacement Map")
-            .insert("type", "colormap")
-            .insert("entity_types",
-                Dictionary().insert("texture_instance", "Texture Instances"))
-            .insert("use", "optional"));
+        make_colormap_input_metadata(
+            "displacement_map", "Displacement Map", "optional", nullptr,
+            Dictionary().insert("texture_instance", "Texture Instances")));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "displacement_method")
-            .insert("label", "Displacement Method")
-            .insert("type", "enumeration")
+        make_input_metadata("displacement_method", "Displacement Method", "enumeration", "required", "bump")
             .insert("items",
                 Dictionary()
                     .insert("Bump Mapping", "bump")
                     .insert("Normal Mapping", "normal"))
-            .insert("use", "required")
-            .insert("default", "bump")
             .insert("on_change", "rebuild_form"));
 
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "bump_amplitude")
-            .insert("label", "Bump Amplitude")
-            .insert("type", "numeric")
-            .insert("min", limit("0.0", "hard"))
-            .insert("max", limit("1.0", "soft"))
-            .insert("use", "optional")
-            .insert("default", "1.0")
-            .insert("visible_if",
-                Dictionary().insert("displacement_method", "bump")));
+    const Dictionary visible_if_bump = Dictionary().insert("displacement_method", "bump");
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "bump_offset")
-            .insert("label", "Bump Offset")
-            .insert("type", "numeric")
-            .insert("min", limit("0.01", "soft"))
-            .insert("max", limit("10.0", "soft"))
-            .insert("use", "optional")
-            .insert("default", "0.5")
-            .insert("visible_if",
-                Dictionary().insert("displacement_method", "bump")));
+        make_numeric_input_metadata("bump_amplitude", "Bump Amplitude", "optional", "1.0", "0.0", "hard", "1.0", "soft")
+            .insert("visible_if", visible_if_bump));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "normal_map_up")
-            .insert("label", "Normal Map Up Vector")
-            .insert("type", "enumeration")
+        make_numeric_input_metadata("bump_offset", "Bump Offset", "optional", "0.5", "0.01", "soft", "10.0", "soft")
+            .insert("visible_if", visible_if_bump));
+
+    metadata.push_back(
+        make_input_metadata("normal_map_up", "Normal Map Up Vector", "enumeration", "optional", "z")
             .insert("items",
                 Dictionary()
                     .insert("Green Channel (Y)", "y")
                     .insert("Blue Channel (Z)", "z"))
-            .insert("use", "optional")
-            .insert("default", "z")
-            .insert("visible_if",
-                Dictionary().insert("displacement_method", "normal")));
+            .insert("visible_if", Dictionary().insert("displacement_method", "normal")));
 }
 
 }   // namespace renderer

@@ -103,8 +103,8 @@ class Material
         const Project&              project,
         const BaseGroup*            parent) override;
 
-    // Only between a successful frame begin and the frame end.
-    // True between a successful frame begin and the frame end.
+    // True between a successful frame begin and the frame end; the render data is
+    // only read then.
     bool has_render_data() const;
     const RenderData& get_render_data() const;
 

@@ -7,6 +7,7 @@
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/edf/osledf.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/paramarray.h"
@@ -132,13 +133,8 @@ DictionaryArray OSLMaterialFactory::get_input_metadata() const
     add_surface_shader_metadata(metadata);
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "osl_surface")
-            .insert("label", "OSL Surface")
-            .insert("type", "entity")
-            .insert("entity_types",
-                Dictionary().insert("shader_group", "Shader Groups"))
-            .insert("use", "optional"));
+        make_input_metadata("osl_surface", "OSL Surface", "entity", "optional")
+            .insert("entity_types", Dictionary().insert("shader_group", "Shader Groups")));
 
     add_alpha_map_metadata(metadata);
 

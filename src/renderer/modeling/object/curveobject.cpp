@@ -193,9 +193,9 @@ std::string describe_curves(
     const std::size_t   vertex_count)
 {
     return
-        pretty_uint(curve_count) + (curve_count > 1 ? " curves, " : " curve, ") +
+        pretty_uint(curve_count) + " " + plural(curve_count, "curve", "curves") + ", " +
         get_curve_basis_name(basis) + " type, " +
-        pretty_uint(vertex_count) + (vertex_count > 1 ? " vertices" : " vertex");
+        pretty_uint(vertex_count) + " " + plural(vertex_count, "vertex", "vertices");
 }
 
 

@@ -6,6 +6,7 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
+#include "foundation/math/scalar.h"
 #include "foundation/math/triangulator.h"
 #include "foundation/math/vector.h"
 #include "foundation/mesh/genericmeshfilereader.h"
@@ -552,11 +553,6 @@ namespace
         }
     }
 
-    bool is_power_of_two(const std::size_t n)
-    {
-        return n > 0 && (n & (n - 1)) == 0;
-    }
-
     bool read_geometry(
         const SearchPaths&  search_paths,
         const std::string&  base_object_name,
@@ -602,7 +598,7 @@ namespace
                 return read_mesh_file(filepath.c_str(), base_object_name, params, objects);
             }
 
-            if (!is_power_of_two(group.size()))
+            if (!is_pow2(group.size()))
             {
                 LOG_ERROR(
                     global_logger(),

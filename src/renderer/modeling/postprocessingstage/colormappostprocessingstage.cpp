@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
@@ -49,11 +50,23 @@ namespace
     const std::size_t DefaultLegendBarTicks = 8;
     const float DefaultLineThickness = 1.0f;
 
-    float relative_luminance(const Image& image, const std::size_t x, const std::size_t y)
+    // The relative luminance of every pixel, rows from the top.
+    std::vector<float> compute_relative_luminances(const Image& image)
     {
-        Color3f color;
-        image.get_pixel(x, y, color);
-        return luminance(color);
+        const CanvasProperties& props = image.properties();
+        std::vector<float> luminances(props.m_pixel_count);
+
+        for (std::size_t y = 0; y < props.m_canvas_height; ++y)
+        {
+            for (std::size_t x = 0; x < props.m_canvas_width; ++x)
+            {
+                Color3f color;
+                image.get_pixel(x, y, color);
+                luminances[y * props.m_canvas_width + x] = luminance(color);
+            }
+        }
+
+        return luminances;
     }
 
     // The fraction k / (count - 1) of a sequence of count values from 0 to 1.
@@ -291,6 +304,7 @@ namespace
             stopwatch.start();
 
             const CanvasProperties& props = image.properties();
+            const std::vector<float> luminances = compute_relative_luminances(image);
             std::vector<Segment> segments;
 
             for (std::size_t k = 0; k < m_legend_bar_ticks; ++k)
@@ -301,7 +315,7 @@ namespace
                 for (std::size_t y = 0; y + 1 < props.m_canvas_height; ++y)
                 {
                     for (std::size_t x = 0; x + 1 < props.m_canvas_width; ++x)
-                        add_cell_segments(image, x, y, v, segments);
+                        add_cell_segments(luminances.data(), props.m_canvas_width, x, y, v, segments);
                 }
             }
 
@@ -309,26 +323,28 @@ namespace
 
             LOG_DEBUG(
                 global_logger(),
-                "post-processing stage \"%s\": isolines detection (%zu segment%s) executed in %s.",
+                "post-processing stage \"%s\": isolines detection (%zu %s) executed in %s.",
                 get_path().c_str(),
                 segments.size(),
-                segments.size() > 1 ? "s" : "",
+                plural(segments.size(), "segment", "segments"),
                 pretty_time(stopwatch.get_seconds(), 1).c_str());
 
             return segments;
         }
 
         static void add_cell_segments(
-            const Image&            image,
+            const float*            luminances,
+            const std::size_t       width,
             const std::size_t       x,
             const std::size_t       y,
             const float             v,
             std::vector<Segment>&   segments)
         {
-            const float tl = relative_luminance(image, x, y);
-            const float tr = relative_luminance(image, x + 1, y);
-            const float br = relative_luminance(image, x + 1, y + 1);
-            const float bl = relative_luminance(image, x, y + 1);
+            const float* row = luminances + y * width + x;
+            const float tl = row[0];
+            const float tr = row[1];
+            const float br = row[width + 1];
+            const float bl = row[width];
 
             const int cell_case =
                 (tl > v ? 8 : 0) + (tr > v ? 4 : 0) + (br > v ? 2 : 0) + (bl > v ? 1 : 0);
@@ -417,10 +433,10 @@ namespace
 
             LOG_DEBUG(
                 global_logger(),
-                "post-processing stage \"%s\": isolines rendering (%zu segment%s) executed in %s.",
+                "post-processing stage \"%s\": isolines rendering (%zu %s) executed in %s.",
                 get_path().c_str(),
                 segments.size(),
-                segments.size() > 1 ? "s" : "",
+                plural(segments.size(), "segment", "segments"),
                 pretty_time(stopwatch.get_seconds(), 1).c_str());
         }
 
@@ -525,10 +541,7 @@ DictionaryArray ColorMapPostProcessingStageFactory::get_input_metadata() const
     add_common_input_metadata(metadata);
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "color_map")
-            .insert("label", "Color Map")
-            .insert("type", "enumeration")
+        make_input_metadata("color_map", "Color Map", "enumeration", "required", "inferno")
             .insert("items",
                 Dictionary()
                     .insert("Inferno", "inferno")
@@ -537,83 +550,40 @@ DictionaryArray ColorMapPostProcessingStageFactory::get_input_metadata() const
                     .insert("Plasma", "plasma")
                     .insert("Viridis", "viridis")
                     .insert("Custom", "custom"))
-            .insert("on_change", "rebuild_form")
-            .insert("use", "required")
-            .insert("default", "inferno"));
+            .insert("on_change", "rebuild_form"));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "color_map_file_path")
-            .insert("label", "Colormap File Path")
-            .insert("type", "file")
+        make_input_metadata("color_map_file_path", "Colormap File Path", "file", "optional")
             .insert("file_picker_mode", "open")
             .insert("file_picker_type", "image")
-            .insert("visible_if", Dictionary().insert("color_map", "custom"))
-            .insert("use", "optional"));
+            .insert("visible_if", Dictionary().insert("color_map", "custom")));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "auto_range")
-            .insert("label", "Auto Range")
-            .insert("type", "boolean")
-            .insert("on_change", "rebuild_form")
-            .insert("use", "optional")
-            .insert("default", "true"));
+        make_input_metadata("auto_range", "Auto Range", "boolean", "optional", "true")
+            .insert("on_change", "rebuild_form"));
 
     const char* ranges[][3] = { { "range_min", "Range Min", "0.0" }, { "range_max", "Range Max", "1.0" } };
 
     for (const auto& range : ranges)
     {
         metadata.push_back(
-            Dictionary()
-                .insert("name", range[0])
-                .insert("label", range[1])
-                .insert("type", "numeric")
-                .insert("min", Dictionary().insert("value", "0.0").insert("type", "soft"))
-                .insert("max", Dictionary().insert("value", "1.0").insert("type", "soft"))
-                .insert("visible_if", Dictionary().insert("auto_range", "false"))
-                .insert("use", "optional")
-                .insert("default", range[2]));
+            make_numeric_input_metadata(range[0], range[1], "optional", range[2], "0.0", "soft", "1.0", "soft")
+                .insert("visible_if", Dictionary().insert("auto_range", "false")));
     }
 
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "add_legend_bar")
-            .insert("label", "Add Legend Bar")
-            .insert("type", "boolean")
-            .insert("use", "optional")
-            .insert("default", "true"));
+    metadata.push_back(make_input_metadata("add_legend_bar", "Add Legend Bar", "boolean", "optional", "true"));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "legend_bar_ticks")
-            .insert("label", "Legend Bar Ticks")
-            .insert("type", "integer")
-            .insert("min", Dictionary().insert("value", "2").insert("type", "hard"))
-            .insert("max", Dictionary().insert("value", "64").insert("type", "soft"))
-            .insert("visible_if", Dictionary().insert("add_legend_bar", "true"))
-            .insert("use", "optional")
-            .insert("default", "8"));
+        make_bounded_input_metadata("legend_bar_ticks", "Legend Bar Ticks", "integer", "optional", "8", "2", "hard", "64", "soft")
+            .insert("visible_if", Dictionary().insert("add_legend_bar", "true")));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "render_isolines")
-            .insert("label", "Render Isolines")
-            .insert("type", "boolean")
-            .insert("on_change", "rebuild_form")
-            .insert("use", "optional")
-            .insert("default", "false"));
+        make_input_metadata("render_isolines", "Render Isolines", "boolean", "optional", "false")
+            .insert("on_change", "rebuild_form"));
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "line_thickness")
-            .insert("label", "Line Thickness")
-            .insert("type", "numeric")
-            .insert("min", Dictionary().insert("value", "0.5").insert("type", "hard"))
-            .insert("max", Dictionary().insert("value", "5.0").insert("type", "soft"))
-            .insert("visible_if", Dictionary().insert("render_isolines", "true"))
-            .insert("use", "optional")
-            .insert("default", "1.0"));
+        make_numeric_input_metadata("line_thickness", "Line Thickness", "optional", "1.0", "0.5", "hard", "5.0", "soft")
+            .insert("visible_if", Dictionary().insert("render_isolines", "true")));
 
     return metadata;
 }

@@ -1,5 +1,7 @@
 #include "renderer/modeling/postprocessingstage/ipostprocessingstagefactory.h"
 
+#include "renderer/modeling/input/inputmetadata.h"
+
 #include "foundation/utility/dictionary.h"
 
 using namespace foundation;
@@ -10,15 +12,7 @@ namespace renderer
 void IPostProcessingStageFactory::add_common_input_metadata(DictionaryArray& metadata)
 {
     // The bounds only guide editors; a stage takes any integer.
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "order")
-            .insert("label", "Order")
-            .insert("type", "integer")
-            .insert("min", Dictionary().insert("value", "0").insert("type", "soft"))
-            .insert("max", Dictionary().insert("value", "10").insert("type", "soft"))
-            .insert("use", "required")
-            .insert("default", "0"));
+    metadata.push_back(make_bounded_input_metadata("order", "Order", "integer", "required", "0", "0", "soft", "10", "soft"));
 }
 
 }   // namespace renderer

@@ -2,6 +2,7 @@
 
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/paramarray.h"
 
@@ -225,23 +226,8 @@ DictionaryArray RenderStampPostProcessingStageFactory::get_input_metadata() cons
 
     add_common_input_metadata(metadata);
 
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "format_string")
-            .insert("label", "Format String")
-            .insert("type", "text")
-            .insert("use", "optional")
-            .insert("default", DefaultFormatString));
-
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "scale_factor")
-            .insert("label", "Scale Factor")
-            .insert("type", "numeric")
-            .insert("min", Dictionary().insert("value", "0.1").insert("type", "hard"))
-            .insert("max", Dictionary().insert("value", "20.0").insert("type", "hard"))
-            .insert("use", "optional")
-            .insert("default", "1.0"));
+    metadata.push_back(make_input_metadata("format_string", "Format String", "text", "optional", DefaultFormatString.c_str()));
+    metadata.push_back(make_numeric_input_metadata("scale_factor", "Scale Factor", "optional", "1.0", "0.1", "hard", "20.0", "hard"));
 
     return metadata;
 }

@@ -71,6 +71,28 @@ namespace
             return h ^ (std::hash<const void*>()(pair.second) + 0x9E3779B9u + (h << 6) + (h >> 2));
         }
     };
+    // The attribute of the group's OSL group; false, with a warning that the assumption
+    // stands, when OSL cannot tell it.
+    bool query_osl_group(
+        OSLShadingSystem&       shading_system,
+        const ShaderGroup&      group,
+        const char*             attribute,
+        const OIIO::TypeDesc&   type,
+        void*                   value,
+        const char*             assumption)
+    {
+        if (shading_system.getattribute(&group.osl_shader_group(), attribute, type, value))
+            return true;
+
+        LOG_WARNING(
+            global_logger(),
+            "getattribute: %s call failed for shader group \"%s\"; assuming shader group %s.",
+            attribute,
+            group.get_path().c_str(),
+            assumption);
+
+        return false;
+    }
 }
 
 struct ShaderGroup::Impl
@@ -204,35 +226,32 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             return false;
         }
 
-        for (Shader& shader : impl->m_shaders)
+        enum class AddResult { Added, Aborted, Failed };
+
+        // The layers, then the connections.
+        const auto add_all = [&](auto& elements)
         {
-            if (is_aborted(abort_switch))
+            for (auto& element : elements)
             {
-                shading_system.ShaderGroupEnd();
-                return true;
+                if (is_aborted(abort_switch))
+                    return AddResult::Aborted;
+
+                if (!element.add(shading_system))
+                    return AddResult::Failed;
             }
 
-            // The group begun is ended, so that the next one can begin.
-            if (!shader.add(shading_system))
-            {
-                shading_system.ShaderGroupEnd();
-                return false;
-            }
-        }
+            return AddResult::Added;
+        };
 
-        for (ShaderConnection& connection : impl->m_connections)
+        AddResult result = add_all(impl->m_shaders);
+        if (result == AddResult::Added)
+            result = add_all(impl->m_connections);
+
+        // The group begun is ended, so that the next one can begin.
+        if (result != AddResult::Added)
         {
-            if (is_aborted(abort_switch))
-            {
-                shading_system.ShaderGroupEnd();
-                return true;
-            }
-
-            if (!connection.add(shading_system))
-            {
-                shading_system.ShaderGroupEnd();
-                return false;
-            }
+            shading_system.ShaderGroupEnd();
+            return result == AddResult::Aborted;
         }
 
         if (!shading_system.ShaderGroupEnd())
@@ -309,26 +328,6 @@ float ShaderGroup::get_surface_area(
     return i != impl->m_surface_areas.end() ? i->second : 0.0f;
 }
 
-bool ShaderGroup::query_osl_group(
-    OSLShadingSystem&       shading_system,
-    const char*             attribute,
-    const OIIO::TypeDesc&   type,
-    void*                   value,
-    const char*             assumption) const
-{
-    if (shading_system.getattribute(impl->m_osl_group.get(), attribute, type, value))
-        return true;
-
-    LOG_WARNING(
-        global_logger(),
-        "getattribute: %s call failed for shader group \"%s\"; assuming shader group %s.",
-        attribute,
-        get_path().c_str(),
-        assumption);
-
-    return false;
-}
-
 void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system)
 {
     const char* Assumption = "has all kinds of closures";
@@ -337,7 +336,7 @@ void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system
     m_flags |= ClosureFlags;
 
     int unknown_closures;
-    if (!query_osl_group(shading_system, "unknown_closures_needed", OIIO::TypeDesc::TypeInt, &unknown_closures, Assumption))
+    if (!query_osl_group(shading_system, *this, "unknown_closures_needed", OIIO::TypeDesc::TypeInt, &unknown_closures, Assumption))
         return;
 
     if (unknown_closures != 0)
@@ -350,7 +349,7 @@ void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system
     }
 
     int closure_count;
-    if (!query_osl_group(shading_system, "num_closures_needed", OIIO::TypeDesc::TypeInt, &closure_count, Assumption))
+    if (!query_osl_group(shading_system, *this, "num_closures_needed", OIIO::TypeDesc::TypeInt, &closure_count, Assumption))
         return;
 
     if (closure_count == 0)
@@ -360,7 +359,7 @@ void ShaderGroup::get_shadergroup_closures_info(OSLShadingSystem& shading_system
     }
 
     const OIIO::ustring* closures;
-    if (!query_osl_group(shading_system, "closures_needed", OIIO::TypeDesc::PTR, &closures, Assumption))
+    if (!query_osl_group(shading_system, *this, "closures_needed", OIIO::TypeDesc::PTR, &closures, Assumption))
         return;
 
     m_flags &= ~ClosureFlags;
@@ -388,7 +387,7 @@ void ShaderGroup::get_shadergroup_globals_info(OSLShadingSystem& shading_system)
     m_flags |= UsesdPdtimeGlobal;
 
     int global_count;
-    if (!query_osl_group(shading_system, "num_globals_needed", OIIO::TypeDesc::TypeInt, &global_count, Assumption))
+    if (!query_osl_group(shading_system, *this, "num_globals_needed", OIIO::TypeDesc::TypeInt, &global_count, Assumption))
         return;
 
     if (global_count == 0)
@@ -398,7 +397,7 @@ void ShaderGroup::get_shadergroup_globals_info(OSLShadingSystem& shading_system)
     }
 
     const OIIO::ustring* globals;
-    if (!query_osl_group(shading_system, "globals_needed", OIIO::TypeDesc::PTR, &globals, Assumption))
+    if (!query_osl_group(shading_system, *this, "globals_needed", OIIO::TypeDesc::PTR, &globals, Assumption))
         return;
 
     m_flags &= ~UsesdPdtimeGlobal;

@@ -7,14 +7,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
-// Only the version macros, for the forward declaration of TypeDesc.
-#include <OpenImageIO/oiioversion.h>
-
 #include <cstdint>
-
-OIIO_NAMESPACE_BEGIN
-struct TypeDesc;
-OIIO_NAMESPACE_END
 
 namespace foundation { class IAbortSwitch; }
 namespace OSL { class ShaderGroup; }
@@ -150,15 +143,6 @@ class ShaderGroup
     explicit ShaderGroup(const char* name);
 
     ~ShaderGroup() override;
-
-    // The attribute of the OSL group; false, with a warning that the assumption stands,
-    // when OSL cannot tell it.
-    bool query_osl_group(
-        OSLShadingSystem&           shading_system,
-        const char*                 attribute,
-        const OIIO::TypeDesc&       type,
-        void*                       value,
-        const char*                 assumption) const;
 
     void get_shadergroup_closures_info(OSLShadingSystem& shading_system);
     void report_has_closures(const char* closure_name, const std::uint32_t flag) const;

@@ -6,6 +6,7 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/dynamicspectrum.h"
@@ -141,49 +142,24 @@ DictionaryArray ConstantSurfaceShaderFactory::get_input_metadata() const
 {
     DictionaryArray metadata;
 
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "color")
-            .insert("label", "Color")
-            .insert("type", "colormap")
-            .insert("entity_types",
-                Dictionary()
-                    .insert("color", "Colors")
-                    .insert("texture_instance", "Texture Instances"))
-            .insert("use", "required")
-            .insert("default", "0.5"));
+    const Dictionary textures = Dictionary().insert("texture_instance", "Texture Instances");
 
     metadata.push_back(
-        Dictionary()
-            .insert("name", "alpha_source")
-            .insert("label", "Alpha Source")
-            .insert("type", "enumeration")
+        make_colormap_input_metadata(
+            "color", "Color", "required", "0.5",
+            Dictionary()
+                .insert("color", "Colors")
+                .insert("texture_instance", "Texture Instances")));
+
+    metadata.push_back(
+        make_input_metadata("alpha_source", "Alpha Source", "enumeration", "optional", "color")
             .insert("items",
                 Dictionary()
                     .insert("Alpha channel of the color", "color")
-                    .insert("Alpha map of the object and/or material", "material"))
-            .insert("use", "optional")
-            .insert("default", "color"));
+                    .insert("Alpha map of the object and/or material", "material")));
 
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "color_multiplier")
-            .insert("label", "Color Multiplier")
-            .insert("type", "colormap")
-            .insert("entity_types",
-                Dictionary().insert("texture_instance", "Texture Instances"))
-            .insert("use", "optional")
-            .insert("default", "1.0"));
-
-    metadata.push_back(
-        Dictionary()
-            .insert("name", "alpha_multiplier")
-            .insert("label", "Alpha Multiplier")
-            .insert("type", "colormap")
-            .insert("entity_types",
-                Dictionary().insert("texture_instance", "Texture Instances"))
-            .insert("use", "optional")
-            .insert("default", "1.0"));
+    metadata.push_back(make_colormap_input_metadata("color_multiplier", "Color Multiplier", "optional", "1.0", textures));
+    metadata.push_back(make_colormap_input_metadata("alpha_multiplier", "Alpha Multiplier", "optional", "1.0", textures));
 
     return metadata;
 }
