@@ -2,10 +2,9 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/embreescene.h"
+#include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
 #include "renderer/kernel/intersection/triangletree.h"
-#include "renderer/modeling/material/material.h"
-#include "renderer/modeling/object/object.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -33,33 +32,11 @@ namespace renderer
 
 namespace
 {
-    const Object* get_object_of_model(const ObjectInstance& object_instance, const char* model)
-    {
-        const Object* object = object_instance.get_object();
-        return object != nullptr && is_model(object->get_model(), model) ? object : nullptr;
-    }
-
-    bool has_object_instances_of_type(const Assembly& assembly, const char* model)
+    bool has_mesh_object_instances(const Assembly& assembly)
     {
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
-            if (get_object_of_model(object_instance, model) != nullptr)
-                return true;
-        }
-
-        return false;
-    }
-
-    // Whether hits on the instance's surfaces may be filtered by alpha maps.
-    bool has_alpha_maps(const ObjectInstance& object_instance)
-    {
-        if (object_instance.get_object()->get_uncached_alpha_map() != nullptr)
-            return true;
-
-        const MaterialArray& materials = object_instance.get_front_materials();
-        for (std::size_t i = 0; i < materials.size(); ++i)
-        {
-            if (materials[i] != nullptr && materials[i]->get_uncached_alpha_map() != nullptr)
+            if (get_mesh_object(object_instance) != nullptr)
                 return true;
         }
 
@@ -81,7 +58,7 @@ namespace
 
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
-            const Object* object = get_object_of_model(object_instance, MeshObjectModel);
+            const MeshObject* object = get_mesh_object(object_instance);
             if (object == nullptr)
                 continue;
 
@@ -99,7 +76,7 @@ namespace
 
             hash = siphash24(record, sizeof(record), 0, 0);
 
-            if (has_alpha_maps(object_instance))
+            if (IntersectionFilter::has_alpha_map(*object, object_instance.get_front_materials()))
                 filtered = true;
         }
 
@@ -349,7 +326,7 @@ void AssemblyTree::create_child_trees(const Assembly& assembly, const std::uint6
 {
     if (m_use_embree)
         create_embree_scene(assembly, mesh_hash);
-    else if (has_object_instances_of_type(assembly, MeshObjectModel))
+    else if (has_mesh_object_instances(assembly))
         create_triangle_tree(assembly, mesh_hash);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/scene/objectinstance.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -12,13 +15,14 @@ constexpr float TriangleTreeDefaultInteriorNodeTraversalCost = 1.0f;
 constexpr float TriangleTreeDefaultTriangleIntersectionCost = 1.0f;
 constexpr std::size_t TriangleTreeDefaultBinCount = 256;
 
-// The model name of the objects that triangle trees and Embree scenes hold.
-constexpr const char* MeshObjectModel = "mesh_object";
-
-// Whether an object of that model name is of the given model.
-inline bool is_model(const char* object_model, const char* model)
+// The object of the instance when it is a mesh, the kind that triangle trees and
+// Embree scenes hold; null otherwise.
+inline const MeshObject* get_mesh_object(const ObjectInstance& object_instance)
 {
-    return std::strcmp(object_model, model) == 0;
+    const Object* object = object_instance.get_object();
+    return object != nullptr && std::strcmp(object->get_model(), "mesh_object") == 0
+        ? static_cast<const MeshObject*>(object)
+        : nullptr;
 }
 
 }   // namespace renderer
