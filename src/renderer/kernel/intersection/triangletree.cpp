@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
+#include "renderer/kernel/intersection/motionstep.h"
 #include "renderer/kernel/intersection/triangleitemhandler.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
@@ -46,28 +47,6 @@ namespace renderer
 namespace
 {
     typedef Stopwatch<DefaultWallclockTimer> BuildStopwatch;
-
-    // Where a time within the shutter falls among m motion segments: the step before it
-    // and the weight of the step after it. A time of 1 or more takes the last step.
-    struct MotionStep
-    {
-        std::size_t m_step;
-        float       m_fraction;
-    };
-
-    MotionStep find_motion_step(const double time, const std::size_t m)
-    {
-        const double s = time * static_cast<double>(m);
-        const double step = std::floor(s);
-
-        if (!(step < static_cast<double>(m)))
-            return MotionStep{ m - 1, 1.0f };
-
-        if (!(step > 0.0))
-            return MotionStep{ 0, static_cast<float>(std::max(s, 0.0)) };
-
-        return MotionStep{ static_cast<std::size_t>(step), static_cast<float>(s - step) };
-    }
 
     AABB3f lerp(const AABB3f& a, const AABB3f& b, const float f)
     {
