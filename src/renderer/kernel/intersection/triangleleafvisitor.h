@@ -9,8 +9,6 @@
 #include "foundation/math/ray.h"
 #include "foundation/math/vector.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

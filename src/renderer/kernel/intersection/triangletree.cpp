@@ -35,7 +35,6 @@
 #include "foundation/utility/string.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 
