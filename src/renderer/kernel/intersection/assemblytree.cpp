@@ -32,11 +32,11 @@ namespace renderer
 
 namespace
 {
-    bool has_mesh_object_instances(const Assembly& assembly)
+    bool has_object_instances_of_type(const Assembly& assembly, const char* model)
     {
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
-            if (get_mesh_object(object_instance) != nullptr)
+            if (is_object_of_model(object_instance, model))
                 return true;
         }
 
@@ -326,7 +326,7 @@ void AssemblyTree::create_child_trees(const Assembly& assembly, const std::uint6
 {
     if (m_use_embree)
         create_embree_scene(assembly, mesh_hash);
-    else if (has_mesh_object_instances(assembly))
+    else if (has_object_instances_of_type(assembly, MeshObjectModel))
         create_triangle_tree(assembly, mesh_hash);
 }
 

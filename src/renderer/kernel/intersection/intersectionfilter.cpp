@@ -98,12 +98,12 @@ bool IntersectionFilter::has_alpha_masks() const
 
 bool IntersectionFilter::has_alpha_map(const Object& object, const MaterialArray& materials)
 {
-    if (object.get_uncached_alpha_map() != nullptr)
+    if (object.has_alpha_map())
         return true;
 
     for (std::size_t i = 0; i < materials.size(); ++i)
     {
-        if (materials[i] != nullptr && materials[i]->get_uncached_alpha_map() != nullptr)
+        if (materials[i] != nullptr && materials[i]->has_alpha_map())
             return true;
     }
 

@@ -15,13 +15,21 @@ constexpr float TriangleTreeDefaultInteriorNodeTraversalCost = 1.0f;
 constexpr float TriangleTreeDefaultTriangleIntersectionCost = 1.0f;
 constexpr std::size_t TriangleTreeDefaultBinCount = 256;
 
-// The object of the instance when it is a mesh, the kind that triangle trees and
-// Embree scenes hold; null otherwise.
-inline const MeshObject* get_mesh_object(const ObjectInstance& object_instance)
+// The model name of the objects that triangle trees and Embree scenes hold.
+constexpr const char* MeshObjectModel = "mesh_object";
+
+// Whether the instance's object is of the model.
+inline bool is_object_of_model(const ObjectInstance& object_instance, const char* model)
 {
     const Object* object = object_instance.get_object();
-    return object != nullptr && std::strcmp(object->get_model(), "mesh_object") == 0
-        ? static_cast<const MeshObject*>(object)
+    return object != nullptr && std::strcmp(object->get_model(), model) == 0;
+}
+
+// The object of the instance when it is a mesh; null otherwise.
+inline const MeshObject* get_mesh_object(const ObjectInstance& object_instance)
+{
+    return is_object_of_model(object_instance, MeshObjectModel)
+        ? static_cast<const MeshObject*>(object_instance.get_object())
         : nullptr;
 }
 
