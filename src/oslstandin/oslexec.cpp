@@ -98,10 +98,7 @@ ShadingSystem::ShadingSystem(
 {
 }
 
-ShadingSystem::~ShadingSystem()
-{
-    delete m_impl;
-}
+ShadingSystem::~ShadingSystem() = default;
 
 ShaderGroupRef ShadingSystem::ShaderGroupBegin(string_view groupname)
 {

@@ -110,7 +110,7 @@ class ShadingSystem
 
   private:
     struct Impl;
-    Impl* m_impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }   // namespace OSL

@@ -31,16 +31,6 @@ using namespace foundation;
 namespace renderer
 {
 
-void CPURenderDevice::Releaser::operator()(OIIOTextureSystem* texture_system) const
-{
-    texture_system->release();
-}
-
-void CPURenderDevice::Releaser::operator()(OSLShadingSystem* shading_system) const
-{
-    shading_system->release();
-}
-
 CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
   : RenderDeviceBase(project, params)
   , m_error_handler(new OIIOErrorHandler())

@@ -69,17 +69,11 @@ class CPURenderDevice
     void print_settings() const override;
 
   private:
-    struct Releaser
-    {
-        void operator()(OIIOTextureSystem* texture_system) const;
-        void operator()(OSLShadingSystem* shading_system) const;
-    };
-
     CPURenderContext                                        m_render_context;
     std::unique_ptr<OIIOErrorHandler>                       m_error_handler;
-    std::unique_ptr<OIIOTextureSystem, Releaser>            m_texture_system;
+    foundation::auto_release_ptr<OIIOTextureSystem>         m_texture_system;
     std::unique_ptr<RendererServices>                       m_renderer_services;
-    std::unique_ptr<OSLShadingSystem, Releaser>             m_shading_system;
+    foundation::auto_release_ptr<OSLShadingSystem>          m_shading_system;
     foundation::auto_release_ptr<ShaderCompiler>            m_shader_compiler;
     TextureStore                                            m_texture_store;
     std::unique_ptr<RendererComponents>                     m_components;

@@ -2,10 +2,9 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/embreescene.h"
+#include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
 #include "renderer/kernel/intersection/triangletree.h"
-#include "renderer/modeling/material/material.h"
-#include "renderer/modeling/object/object.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -33,33 +32,11 @@ namespace renderer
 
 namespace
 {
-    const Object* get_object_of_model(const ObjectInstance& object_instance, const char* model)
-    {
-        const Object* object = object_instance.get_object();
-        return object != nullptr && is_model(object->get_model(), model) ? object : nullptr;
-    }
-
     bool has_object_instances_of_type(const Assembly& assembly, const char* model)
     {
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
-            if (get_object_of_model(object_instance, model) != nullptr)
-                return true;
-        }
-
-        return false;
-    }
-
-    // Whether hits on the instance's surfaces may be filtered by alpha maps.
-    bool has_alpha_maps(const ObjectInstance& object_instance)
-    {
-        if (object_instance.get_object()->get_uncached_alpha_map() != nullptr)
-            return true;
-
-        const MaterialArray& materials = object_instance.get_front_materials();
-        for (std::size_t i = 0; i < materials.size(); ++i)
-        {
-            if (materials[i] != nullptr && materials[i]->get_uncached_alpha_map() != nullptr)
+            if (is_object_of_model(object_instance, model))
                 return true;
         }
 
@@ -81,7 +58,7 @@ namespace
 
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
-            const Object* object = get_object_of_model(object_instance, MeshObjectModel);
+            const MeshObject* object = get_mesh_object(object_instance);
             if (object == nullptr)
                 continue;
 
@@ -99,7 +76,7 @@ namespace
 
             hash = siphash24(record, sizeof(record), 0, 0);
 
-            if (has_alpha_maps(object_instance))
+            if (IntersectionFilter::has_alpha_map(*object, object_instance.get_front_materials()))
                 filtered = true;
         }
 

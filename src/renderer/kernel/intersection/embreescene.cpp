@@ -124,10 +124,9 @@ EmbreeScene::EmbreeScene(const Arguments& arguments)
     for (std::size_t i = 0; i < object_instances.size(); ++i)
     {
         const ObjectInstance& object_instance = *object_instances.get_by_index(i);
-        const Object* object = object_instance.get_object();
 
         // Other objects are intersected beside the scene, never read as triangles.
-        if (object == nullptr || !is_model(object->get_model(), MeshObjectModel))
+        if (get_mesh_object(object_instance) == nullptr)
             continue;
 
         std::unique_ptr<GeometryData> geometry = make_mesh_geometry(m_device, object_instance, i);

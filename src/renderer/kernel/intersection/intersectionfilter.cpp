@@ -96,6 +96,20 @@ bool IntersectionFilter::has_alpha_masks() const
     return false;
 }
 
+bool IntersectionFilter::has_alpha_map(const Object& object, const MaterialArray& materials)
+{
+    if (object.has_alpha_map())
+        return true;
+
+    for (std::size_t i = 0; i < materials.size(); ++i)
+    {
+        if (materials[i] != nullptr && materials[i]->has_alpha_map())
+            return true;
+    }
+
+    return false;
+}
+
 std::size_t IntersectionFilter::get_masks_memory_size() const
 {
     std::size_t size = 0;

@@ -50,6 +50,10 @@ class IntersectionFilter
 
     bool has_alpha_masks() const;
 
+    // Whether the object or one of the materials has an alpha map: without one, a
+    // filter would have no mask.
+    static bool has_alpha_map(const Object& object, const MaterialArray& materials);
+
     // False when the hit at (u, v) of the key's triangle lies on a transparent texel of
     // a mask.
     bool accept(const TriangleKey& key, const double u, const double v) const;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/scene/objectinstance.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -15,10 +18,19 @@ constexpr std::size_t TriangleTreeDefaultBinCount = 256;
 // The model name of the objects that triangle trees and Embree scenes hold.
 constexpr const char* MeshObjectModel = "mesh_object";
 
-// Whether an object of that model name is of the given model.
-inline bool is_model(const char* object_model, const char* model)
+// Whether the instance's object is of the model.
+inline bool is_object_of_model(const ObjectInstance& object_instance, const char* model)
 {
-    return std::strcmp(object_model, model) == 0;
+    const Object* object = object_instance.get_object();
+    return object != nullptr && std::strcmp(object->get_model(), model) == 0;
+}
+
+// The object of the instance when it is a mesh; null otherwise.
+inline const MeshObject* get_mesh_object(const ObjectInstance& object_instance)
+{
+    return is_object_of_model(object_instance, MeshObjectModel)
+        ? static_cast<const MeshObject*>(object_instance.get_object())
+        : nullptr;
 }
 
 }   // namespace renderer

@@ -93,19 +93,14 @@ namespace
     // A number of rays and the share it is of all rays; per-thread entries merge into
     // the share of all threads' rays.
     class RayCountStatisticsEntry
-      : public Statistics::Entry
+      : public Statistics::PercentEntry<std::uint64_t>
     {
       public:
-        std::uint64_t m_ray_count;
-        std::uint64_t m_total_ray_count;
-
         RayCountStatisticsEntry(
             const std::string&      name,
             const std::uint64_t     ray_count,
             const std::uint64_t     total_ray_count)
-          : Entry(name)
-          , m_ray_count(ray_count)
-          , m_total_ray_count(total_ray_count)
+          : PercentEntry(name, std::string(), ray_count, total_ray_count, 1)
         {
         }
 
@@ -114,20 +109,9 @@ namespace
             return std::unique_ptr<Entry>(new RayCountStatisticsEntry(*this));
         }
 
-        void merge(const Entry* other) override
-        {
-            const RayCountStatisticsEntry& typed_other = cast<RayCountStatisticsEntry>(other);
-            m_ray_count += typed_other.m_ray_count;
-            m_total_ray_count += typed_other.m_total_ray_count;
-        }
-
         std::string to_string() const override
         {
-            const std::string share =
-                m_total_ray_count > 0 ? pretty_scalar(100.0 * static_cast<double>(m_ray_count) / static_cast<double>(m_total_ray_count), 1) + "%" :
-                m_ray_count > 0 ? "infinite" : "n/a";
-
-            return pretty_uint(m_ray_count) + " (" + share + ")";
+            return pretty_uint(m_value) + " (" + PercentEntry::to_string() + ")";
         }
     };
 

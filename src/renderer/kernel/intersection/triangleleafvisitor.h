@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/kernel/intersection/intersectionfilter.h"
+#include "renderer/kernel/intersection/motionstep.h"
 #include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 
@@ -8,8 +9,6 @@
 #include "foundation/math/ray.h"
 #include "foundation/math/vector.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,14 +46,11 @@ namespace triangle_leaf_impl
             return true;
         }
 
-        // Times outside [0, 1] (NaN included) are brought to the nearest end.
-        const TimeType x = static_cast<TimeType>(m) * ray_time;
-        const TimeType s = x > TimeType(0.0) ? (x < static_cast<TimeType>(m) ? x : static_cast<TimeType>(m)) : TimeType(0.0);
-        const std::uint32_t i = std::min(static_cast<std::uint32_t>(s), m - 1);
-        const float f = static_cast<float>(s - static_cast<TimeType>(i));
+        const MotionStep step = find_motion_step(ray_time, m);
+        const float f = step.m_fraction;
 
         foundation::Vector3f steps[6];
-        std::memcpy(steps, data + 36 * i, sizeof(steps));
+        std::memcpy(steps, data + 36 * step.m_step, sizeof(steps));
 
         const foundation::Vector3f v0 = (1.0f - f) * steps[0] + f * steps[3];
         const foundation::Vector3f v1 = (1.0f - f) * steps[1] + f * steps[4];

@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
+#include "renderer/kernel/intersection/motionstep.h"
 #include "renderer/kernel/intersection/triangleitemhandler.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
@@ -23,6 +24,7 @@
 #include "foundation/math/bvh/bvh_spatialbuilder.h"
 #include "foundation/math/bvh/bvh_statistics.h"
 #include "foundation/math/intersection/aabbtriangle.h"
+#include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/log/logger.h"
@@ -33,7 +35,6 @@
 #include "foundation/utility/string.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 
@@ -46,43 +47,9 @@ namespace
 {
     typedef Stopwatch<DefaultWallclockTimer> BuildStopwatch;
 
-    // "s" after a count above 1.
-    const char* plural(const std::size_t count)
-    {
-        return count > 1 ? "s" : "";
-    }
-
-    // Where a time within the shutter falls among m motion segments: the step before it
-    // and the weight of the step after it. A time of 1 or more takes the last step.
-    struct MotionStep
-    {
-        std::size_t m_step;
-        float       m_fraction;
-    };
-
-    MotionStep find_motion_step(const double time, const std::size_t m)
-    {
-        const double s = time * static_cast<double>(m);
-        const double step = std::floor(s);
-
-        if (!(step < static_cast<double>(m)))
-            return MotionStep{ m - 1, 1.0f };
-
-        if (!(step > 0.0))
-            return MotionStep{ 0, static_cast<float>(std::max(s, 0.0)) };
-
-        return MotionStep{ static_cast<std::size_t>(step), static_cast<float>(s - step) };
-    }
-
-    template <typename T>
-    T lerp(const T& a, const T& b, const float f)
-    {
-        return a * (1.0f - f) + b * f;
-    }
-
     AABB3f lerp(const AABB3f& a, const AABB3f& b, const float f)
     {
-        return AABB3f(lerp(a.min, b.min, f), lerp(a.max, b.max, f));
+        return AABB3f(foundation::lerp(a.min, b.min, f), foundation::lerp(a.max, b.max, f));
     }
 
     float square_area(const Vector3f& v0, const Vector3f& v1, const Vector3f& v2)
@@ -121,12 +88,12 @@ namespace
         for (std::size_t i = 0; i < object_instances.size(); ++i)
         {
             const ObjectInstance& object_instance = *object_instances.get_by_index(i);
-            const Object* object = object_instance.get_object();
+            const MeshObject* mesh = get_mesh_object(object_instance);
 
-            if (object == nullptr || !is_model(object->get_model(), MeshObjectModel))
+            if (mesh == nullptr)
                 continue;
 
-            const StaticTriangleTess& tess = static_cast<const MeshObject*>(object)->get_static_triangle_tess();
+            const StaticTriangleTess& tess = mesh->get_static_triangle_tess();
             const Transformd& transform = object_instance.get_transform();
             const std::uint32_t vis_flags = object_instance.get_vis_flags();
             const std::size_t triangle_count = tess.m_primitives.size();
@@ -281,17 +248,8 @@ namespace
     std::string pretty_triangle_counts(const std::size_t static_count, const std::size_t moving_count)
     {
         return
-            pretty_uint(static_count) + " static triangle" + plural(static_count) + ", " +
-            pretty_uint(moving_count) + " moving triangle" + plural(moving_count);
-    }
-
-    // The object of an object instance, when it is a mesh.
-    const MeshObject* get_mesh(const ObjectInstance& object_instance)
-    {
-        const Object* object = object_instance.get_object();
-        return object != nullptr && is_model(object->get_model(), MeshObjectModel)
-            ? static_cast<const MeshObject*>(object)
-            : nullptr;
+            pretty_uint(static_count) + plural(static_count, " static triangle", " static triangles") + ", " +
+            pretty_uint(moving_count) + plural(moving_count, " moving triangle", " moving triangles");
     }
 }
 
@@ -333,6 +291,12 @@ TriangleTree::TriangleTree(const Arguments& arguments)
     stopwatch.start();
 
     Statistics statistics;
+
+    LOG_INFO(
+        global_logger(),
+        "collecting geometry for triangle tree #%llu from assembly \"%s\"...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        m_arguments.m_assembly.get_path().c_str());
 
     if (algorithm == "bvh")
         build_bvh(params, time, save_temporary_memory, statistics);
@@ -376,18 +340,30 @@ void TriangleTree::update_non_geometry(const bool enable_intersection_filters)
     else delete_intersection_filters();
 }
 
+void TriangleTree::count_triangles(const std::vector<TriangleVertexInfo>& vertex_infos, const char* algorithm)
+{
+    m_static_triangle_count = 0;
+    for (const TriangleVertexInfo& info : vertex_infos)
+    {
+        if (info.m_motion_segment_count == 0)
+            ++m_static_triangle_count;
+    }
+    m_moving_triangle_count = vertex_infos.size() - m_static_triangle_count;
+
+    LOG_INFO(
+        global_logger(),
+        "building triangle tree #%llu (%s, %s)...",
+        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
+        algorithm,
+        pretty_triangle_counts(m_static_triangle_count, m_moving_triangle_count).c_str());
+}
+
 void TriangleTree::build_bvh(
     const ParamArray&       params,
     const double            time,
     const bool              save_temporary_memory,
     Statistics&             statistics)
 {
-    LOG_INFO(
-        global_logger(),
-        "collecting geometry for triangle tree #%llu from assembly \"%s\"...",
-        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
-        m_arguments.m_assembly.get_path().c_str());
-
     BuildStopwatch stopwatch;
     stopwatch.start();
 
@@ -399,19 +375,7 @@ void TriangleTree::build_bvh(
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
 
-    m_static_triangle_count = 0;
-    for (const TriangleVertexInfo& info : vertex_infos)
-    {
-        if (info.m_motion_segment_count == 0)
-            ++m_static_triangle_count;
-    }
-    m_moving_triangle_count = vertex_infos.size() - m_static_triangle_count;
-
-    LOG_INFO(
-        global_logger(),
-        "building triangle tree #%llu (bvh, %s)...",
-        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
-        pretty_triangle_counts(m_static_triangle_count, m_moving_triangle_count).c_str());
+    count_triangles(vertex_infos, "bvh");
 
     // A leaf size of 0 would leave no room for any item.
     const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
@@ -440,9 +404,6 @@ void TriangleTree::build_bvh(
 
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
 
-    if (m_moving_triangle_count > 0)
-        compute_motion_bboxes(ordering, vertex_infos, vertices, 0);
-
     store_triangles(ordering, vertex_infos, vertices, keys, statistics);
 
     stopwatch.measure();
@@ -458,12 +419,6 @@ void TriangleTree::build_sbvh(
     const bool              save_temporary_memory,
     Statistics&             statistics)
 {
-    LOG_INFO(
-        global_logger(),
-        "collecting geometry for triangle tree #%llu from assembly \"%s\"...",
-        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
-        m_arguments.m_assembly.get_path().c_str());
-
     BuildStopwatch stopwatch;
     stopwatch.start();
 
@@ -476,19 +431,7 @@ void TriangleTree::build_sbvh(
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
 
-    m_static_triangle_count = 0;
-    for (const TriangleVertexInfo& info : vertex_infos)
-    {
-        if (info.m_motion_segment_count == 0)
-            ++m_static_triangle_count;
-    }
-    m_moving_triangle_count = vertex_infos.size() - m_static_triangle_count;
-
-    LOG_INFO(
-        global_logger(),
-        "building triangle tree #%llu (sbvh, %s)...",
-        static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
-        pretty_triangle_counts(m_static_triangle_count, m_moving_triangle_count).c_str());
+    count_triangles(vertex_infos, "sbvh");
 
     const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
     const std::size_t bin_count = clamp_count(params.get_optional<std::size_t>("bin_count", TriangleTreeDefaultBinCount));
@@ -528,9 +471,6 @@ void TriangleTree::build_sbvh(
     clear_release_memory(bboxes);
 
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
-
-    if (m_moving_triangle_count > 0)
-        compute_motion_bboxes(ordering, vertex_infos, vertices, 0);
 
     store_triangles(ordering, vertex_infos, vertices, keys, statistics);
 
@@ -580,7 +520,7 @@ std::vector<AABB3f> TriangleTree::compute_motion_bboxes(
                 {
                     const MotionStep step = find_motion_step(static_cast<double>(k) / static_cast<double>(n - 1), m);
                     for (std::size_t c = 0; c < 3; ++c)
-                        bboxes[k].insert(lerp(steps[3 * step.m_step + c], steps[3 * (step.m_step + 1) + c], step.m_fraction));
+                        bboxes[k].insert(foundation::lerp(steps[3 * step.m_step + c], steps[3 * (step.m_step + 1) + c], step.m_fraction));
                 }
             }
         }
@@ -630,6 +570,10 @@ void TriangleTree::store_triangles(
     const std::vector<TriangleKey>&         keys,
     Statistics&                             statistics)
 {
+    // Before the leaves' item indices move to the keys' order.
+    if (m_moving_triangle_count > 0)
+        compute_motion_bboxes(ordering, vertex_infos, vertices, 0);
+
     std::size_t leaf_count = 0;
     std::size_t fat_leaf_count = 0;
     std::size_t leaf_data_size = 0;
@@ -718,20 +662,6 @@ namespace
             return false;
         }
 
-        bool has_alpha_map() const
-        {
-            if (m_object->get_uncached_alpha_map() != nullptr)
-                return true;
-
-            for (std::size_t i = 0; i < m_materials.size(); ++i)
-            {
-                if (m_materials[i] != nullptr && m_materials[i]->get_uncached_alpha_map() != nullptr)
-                    return true;
-            }
-
-            return false;
-        }
-
         std::uint64_t hash() const
         {
             std::uint64_t h = m_object->compute_signature();
@@ -761,7 +691,7 @@ void TriangleTree::update_intersection_filters()
     for (std::size_t i = 0; i < object_instances.size(); ++i)
     {
         const ObjectInstance& object_instance = *object_instances.get_by_index(i);
-        const MeshObject* mesh = get_mesh(object_instance);
+        const MeshObject* mesh = get_mesh_object(object_instance);
 
         if (mesh != nullptr)
         {
@@ -781,7 +711,7 @@ void TriangleTree::update_intersection_filters()
             const std::uint64_t hash = key.hash();
             hashes.insert(hash);
 
-            if (!key.has_alpha_map())
+            if (!IntersectionFilter::has_alpha_map(*key.m_object, key.m_materials))
                 continue;
 
             const auto existing = m_intersection_filters_repository.find(hash);
@@ -808,7 +738,7 @@ void TriangleTree::update_intersection_filters()
                         "(masks: %s, uvs: %s, filter key hash: 0x%llx).",
                         key.m_object->get_path().c_str(),
                         key.m_materials.size(),
-                        plural(key.m_materials.size()),
+                        plural(key.m_materials.size(), "", "s"),
                         pretty_size(filter->get_masks_memory_size()).c_str(),
                         pretty_size(filter->get_uv_memory_size()).c_str(),
                         static_cast<unsigned long long>(hash));

@@ -128,6 +128,9 @@ class TriangleTree
     const std::uint8_t* get_leaf_records(const NodeType& leaf) const;
 
   private:
+    // Counts the collected triangles of each kind and announces the build.
+    void count_triangles(const std::vector<TriangleVertexInfo>& vertex_infos, const char* algorithm);
+
     void build_bvh(
         const ParamArray&           params,
         const double                time,
@@ -148,7 +151,7 @@ class TriangleTree
         const std::vector<foundation::Vector3f>& vertices,
         const std::size_t                       node_index);
 
-    // Puts the keys in leaf order and encodes the leaves.
+    // Computes the motion boxes, then puts the keys in leaf order and encodes the leaves.
     void store_triangles(
         const std::vector<std::size_t>&         ordering,
         const std::vector<TriangleVertexInfo>&  vertex_infos,

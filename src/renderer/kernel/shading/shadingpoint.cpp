@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 
 #include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/intersection/motionstep.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/modeling/material/ibasismodifier.h"
@@ -28,26 +29,6 @@ namespace renderer
 
 namespace
 {
-    // Where the ray's normalized time falls among the poses of m motion segments: the
-    // pose before it and the weight of the pose after it. A time of 1 (or beyond)
-    // takes the last pose.
-    struct MotionStep
-    {
-        std::size_t m_pose;
-        float       m_fraction;
-    };
-
-    MotionStep compute_motion_step(const std::size_t m, const float time)
-    {
-        if (m == 0)
-            return MotionStep{ 0, 0.0f };
-
-        const float x = static_cast<float>(m) * std::min(std::max(time, 0.0f), 1.0f);
-        const std::size_t pose = std::min(static_cast<std::size_t>(x), m - 1);
-
-        return MotionStep{ pose, x - static_cast<float>(pose) };
-    }
-
     using PoseGetter = Vector3f (StaticTriangleTess::*)(const std::size_t, const std::size_t) const;
 
     // An element's value at the motion step. Pose 0 is the rest value, pose k the
@@ -61,11 +42,11 @@ namespace
         const MotionStep&           step,
         const bool                  renormalize)
     {
-        if (!has_poses || (step.m_pose == 0 && step.m_fraction == 0.0f))
+        if (!has_poses || (step.m_step == 0 && step.m_fraction == 0.0f))
             return rest;
 
-        const Vector3f before = step.m_pose == 0 ? rest : (tess.*get_pose)(index, step.m_pose - 1);
-        const Vector3f after = (tess.*get_pose)(index, step.m_pose);
+        const Vector3f before = step.m_step == 0 ? rest : (tess.*get_pose)(index, step.m_step - 1);
+        const Vector3f after = (tess.*get_pose)(index, step.m_step);
         const Vector3f value = before * (1.0f - step.m_fraction) + after * step.m_fraction;
 
         return renormalize ? normalize(value) : value;
@@ -132,7 +113,7 @@ void ShadingPoint::fetch_triangle_source_geometry() const
         m_v2_uv = Vector2f(0.0f, 1.0f);
     }
 
-    const MotionStep step = compute_motion_step(tess.get_motion_segment_count(), m_ray.m_time.m_normalized);
+    const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, tess.get_motion_segment_count());
 
     const auto vertex_at_time = [&tess, &step](const std::uint32_t i)
     {

@@ -333,4 +333,25 @@ TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
         EXPECT_TRUE(text.find("1 (25.0%)") != std::string::npos);
         EXPECT_TRUE(text.find("3 (75.0%)") != std::string::npos);
     }
+
+    TEST_CASE(GetStatistics_OfSeveralThreads_MergeIntoSharesOfAllRays)
+    {
+        TracingScene scene(BVH);
+        const SceneTracer first(scene, false);
+        const SceneTracer second(scene, false);
+
+        const ShadingRay ray = make_ray(Vector3d(0.75, 0.25, 5.0), Down);
+        first.trace(ray);
+        first.trace_probe(ray);
+        first.trace_probe(ray);
+        first.trace_probe(ray);
+        second.trace(ray);
+
+        StatisticsVector statistics = first.intersector().get_statistics();
+        statistics.merge(second.intersector().get_statistics());
+        const std::string text = statistics.to_string();
+
+        EXPECT_TRUE(text.find("2 (40.0%)") != std::string::npos);
+        EXPECT_TRUE(text.find("3 (60.0%)") != std::string::npos);
+    }
 }

@@ -1,3 +1,4 @@
+#include "renderer/kernel/intersection/motionstep.h"
 #include "renderer/kernel/intersection/triangleleafvisitor.h"
 #include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -41,6 +42,44 @@ using namespace renderer;
 
 TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
 {
+    struct MotionStepRow
+    {
+        double          m_time;
+        std::size_t     m_segment_count;
+        std::size_t     m_step;
+        float           m_fraction;
+    };
+
+    const MotionStepRow MotionStepRows[] =
+    {
+        { 0.0,                                      4, 0, 0.0f },
+        { 0.3,                                      4, 1, 0.2f },
+        { 0.75,                                     4, 3, 0.0f },
+        { 1.0,                                      4, 3, 1.0f },
+        { 1.5,                                      4, 3, 1.0f },
+        { -0.5,                                     4, 0, 0.0f },
+        { std::numeric_limits<double>::quiet_NaN(), 4, 0, 0.0f },
+        { 0.7,                                      0, 0, 0.0f },
+    };
+
+    template <typename T>
+    MotionStep find_motion_step_of_row(const MotionStepRow& row)
+    {
+        return find_motion_step(static_cast<T>(row.m_time), row.m_segment_count);
+    }
+
+    TEST_CASE(FindMotionStep_BringsEveryTimeIntoTheShutter)
+    {
+        for (const MotionStepRow& row : MotionStepRows)
+        {
+            for (const MotionStep& step : { find_motion_step_of_row<float>(row), find_motion_step_of_row<double>(row) })
+            {
+                EXPECT_EQ(row.m_step, step.m_step);
+                EXPECT_FEQ_EPS(row.m_fraction, step.m_fraction, 1.0e-5f);
+            }
+        }
+    }
+
     using intersection_test::make_mesh;
     using intersection_test::make_ray;
 
