@@ -119,6 +119,15 @@ void InertEnvironmentShader::evaluate(
 {
 }
 
+bool InertVolume::is_homogeneous() const
+{
+    return true;
+}
+
+void InertPostProcessingStage::execute(const Frame&) const
+{
+}
+
 void PinholeCamera::release()
 {
     delete this;

@@ -9,6 +9,7 @@
 #include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/basegroup.h"
@@ -16,6 +17,7 @@
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
+#include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/matrix.h"
@@ -104,6 +106,33 @@ class Probe
   private:
     Journal&    m_journal;
     const bool  m_fail;
+};
+
+// An entity of the kind Base with the model given; Base is abstract only in its model.
+template <typename Base>
+class Modeled
+  : public Base
+{
+  public:
+    template <typename... Args>
+    explicit Modeled(const char* model, Args&&... args)
+      : Base(std::forward<Args>(args)...)
+      , m_model(model)
+    {
+    }
+
+    void release() override
+    {
+        delete this;
+    }
+
+    const char* get_model() const override
+    {
+        return m_model.c_str();
+    }
+
+  private:
+    const std::string m_model;
 };
 
 // A BSDF that scatters nothing, for tests about entities rather than scattering.
@@ -211,6 +240,26 @@ class InertEnvironmentShader
     void evaluate(
         const ShadingContext&, const PixelContext&, const foundation::Vector3d&,
         ShadingResult&, ShadingComponents&, AOVComponents&) const override;
+};
+
+// A homogeneous volume without inputs, for tests about entities rather than media.
+class InertVolume
+  : public Volume
+{
+  public:
+    using Volume::Volume;
+
+    bool is_homogeneous() const override;
+};
+
+// A post-processing stage that leaves the frame as it is.
+class InertPostProcessingStage
+  : public PostProcessingStage
+{
+  public:
+    using PostProcessingStage::PostProcessingStage;
+
+    void execute(const Frame&) const override;
 };
 
 // A pinhole camera looking down -Z with a unit focal length and a unit film: the

@@ -122,8 +122,9 @@ void ThreadContext::with_fresh_texture_cache(const std::function<void(const Shad
     action(context);
 }
 
-void ThreadContext::update_trace_context()
+void ThreadContext::update_trace_context(const bool use_embree)
 {
+    m_impl->m_trace_context.set_use_embree(use_embree);
     m_impl->m_trace_context.update();
 }
 

@@ -57,8 +57,8 @@ class ThreadContext
     // which holds nothing when the action starts and releases what it read when it ends.
     void with_fresh_texture_cache(const std::function<void(const ShadingContext&)>& action);
 
-    // Builds the ray tracing structures, for tests that trace rays.
-    void update_trace_context();
+    // Builds the ray tracing structures, for tests that trace rays, on Embree when asked.
+    void update_trace_context(const bool use_embree = false);
 
   private:
     struct Impl;

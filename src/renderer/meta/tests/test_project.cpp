@@ -255,26 +255,6 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
         EXPECT_EQ("assets/mesh.obj", std::string(updated_paths[0]));
     }
 
-    // A post-processing stage that does nothing, for probes in a frame.
-    class InertStage
-      : public PostProcessingStage
-    {
-      public:
-        InertStage(const char* name)
-          : PostProcessingStage(name, ParamArray())
-        {
-        }
-
-        const char* get_model() const override
-        {
-            return "inert_stage";
-        }
-
-        void execute(const Frame&) const override
-        {
-        }
-    };
-
     TEST_CASE(OnFrameBegin_BeginsTheSceneThenTheFrameAndStopsAtTheFirstFailure)
     {
         struct Row
@@ -299,7 +279,7 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
             project->get_scene()->assemblies().insert(
                 scene_test::make_probe_assembly(journal, "assembly", row.m_scene_fails));
             project->get_frame()->post_processing_stages().insert(
-                auto_release_ptr<PostProcessingStage>(new Probe<InertStage>(journal, row.m_frame_fails, "stage")));
+                auto_release_ptr<PostProcessingStage>(new Probe<scene_test::InertPostProcessingStage>(journal, row.m_frame_fails, "stage", ParamArray())));
 
             OnFrameBeginRecorder recorder;
             EXPECT_EQ(row.m_result, project->on_frame_begin(*project, nullptr, recorder));

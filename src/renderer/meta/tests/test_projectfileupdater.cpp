@@ -35,7 +35,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
@@ -122,46 +121,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
         return FloatArray(1, &value);
     }
 
-    //
     // Entities of any model, for the steps that only look at model names.
-    //
-
-    template <typename Base>
-    class Modeled
-      : public Base
-    {
-      public:
-        template <typename... Args>
-        explicit Modeled(const char* model, Args&&... args)
-          : Base(std::forward<Args>(args)...)
-          , m_model(model)
-        {
-        }
-
-        void release() override
-        {
-            delete this;
-        }
-
-        const char* get_model() const override
-        {
-            return m_model.c_str();
-        }
-
-      private:
-        const std::string m_model;
-    };
-
-    class TestStage
-      : public PostProcessingStage
-    {
-      public:
-        using PostProcessingStage::PostProcessingStage;
-
-        void execute(const Frame&) const override
-        {
-        }
-    };
+    using scene_test::Modeled;
 
     auto_release_ptr<BSDF> make_bsdf(const char* name, const char* model, const ParamArray& bsdf_params)
     {
@@ -1113,8 +1074,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
         const ParamArray stage_params = params("order=0 format_string={lib-variant}|{lib-variant}");
         stages.insert(
             auto_release_ptr<PostProcessingStage>(
-                new Modeled<TestStage>("render_stamp_post_processing_stage", "stamp", stage_params)));
-        stages.insert(auto_release_ptr<PostProcessingStage>(new Modeled<TestStage>("other_stage", "other", stage_params)));
+                new Modeled<scene_test::InertPostProcessingStage>("render_stamp_post_processing_stage", "stamp", stage_params)));
+        stages.insert(auto_release_ptr<PostProcessingStage>(new Modeled<scene_test::InertPostProcessingStage>("other_stage", "other", stage_params)));
 
         test.update();
 

@@ -41,6 +41,7 @@
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/countof.h"
@@ -48,7 +49,6 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
-#include "foundation/utility/testutils.h"
 #include "foundation/utility/tostringvector.h"
 #include "foundation/utility/zip.h"
 
@@ -71,50 +71,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     using namespace foundation;
     using namespace renderer;
     using global_log_test::CapturedGlobalLog;
+    using scene_test::Modeled;
     using xml_test::XMLNode;
-
-    // An entity of the kind Base with the model given; Base is abstract only in its model.
-    template <typename Base>
-    class Modeled
-      : public Base
-    {
-      public:
-        template <typename... Args>
-        Modeled(const char* model, Args&&... args)
-          : Base(std::forward<Args>(args)...)
-          , m_model(model)
-        {
-        }
-
-        void release() override
-        {
-            delete this;
-        }
-
-        const char* get_model() const override
-        {
-            return m_model.c_str();
-        }
-
-      private:
-        const std::string m_model;
-    };
-
-    class TestVolume
-      : public Volume
-    {
-      public:
-        using Volume::Volume;
-        bool is_homogeneous() const override { return true; }
-    };
-
-    class TestStage
-      : public PostProcessingStage
-    {
-      public:
-        using PostProcessingStage::PostProcessingStage;
-        void execute(const Frame&) const override {}
-    };
 
     template <typename Base, typename... Args>
     foundation::auto_release_ptr<Base> make_entity(const char* model, Args&&... args)
@@ -132,13 +90,6 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     Transformd translation(const double x, const double y, const double z)
     {
         return Transformd(Matrix4d::make_translation(Vector3d(x, y, z)));
-    }
-
-    std::string read_file(const bf::path& path)
-    {
-        std::string contents;
-        load_text_file(path.string(), contents);
-        return contents;
     }
 
     std::vector<std::string> list_files(const bf::path& directory)
@@ -208,9 +159,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         std::string written_text() const
         {
-            std::string text;
-            load_text_file(m_filepath.string(), text);
-            return text;
+            return file_test::read_file(m_filepath.string());
         }
 
         // The document written with the options, or an empty document when it does not parse.
@@ -292,7 +241,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         frame_params.insert("camera", "camera");
         m_project->set_frame(FrameFactory::create("beauty", frame_params));
         m_project->get_frame()->aovs().insert(auto_release_ptr<AOV>(new aov_test::TestAOV<ColorAOV>("test_aov", ParamArray())));
-        m_project->get_frame()->post_processing_stages().insert(make_entity<TestStage>("test_stage", "stage", params_of("order", "1")));
+        m_project->get_frame()->post_processing_stages().insert(make_entity<scene_test::InertPostProcessingStage>("test_stage", "stage", params_of("order", "1")));
 
         Scene& s = scene();
         s.get_parameters().insert("scene_parameter", "1");
@@ -343,7 +292,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         assembly.object_instances().insert(
             ObjectInstanceFactory::create("mesh_inst", ParamArray(), "mesh", translation(1.0, 0.0, 0.0), front, back));
 
-        assembly.volumes().insert(auto_release_ptr<Volume>(new Modeled<TestVolume>("test_volume", "volume", ParamArray())));
+        assembly.volumes().insert(auto_release_ptr<Volume>(new Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray())));
 
         add_assembly(assembly, "inner");
         assembly.assembly_instances().insert(AssemblyInstanceFactory::create("inner_inst", ParamArray(), "inner"));
@@ -1040,7 +989,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     TEST_CASE_F(WritePacked_GivenWriteThatFails_KeepsThePreviousArchiveAndTheProject, PackedFixture)
     {
         ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
-        const std::string previous_archive = read_file(m_archive);
+        const std::string previous_archive = file_test::read_file(m_archive.string());
         const std::vector<std::string> paths_before = asset_paths();
 
         // An asset that cannot be copied.
@@ -1051,7 +1000,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         EXPECT_TRUE(log.contains("error: failed to copy "));
         EXPECT_FALSE(log.contains("packed project to"));
-        EXPECT_EQ(previous_archive, read_file(m_archive));
+        EXPECT_EQ(previous_archive, file_test::read_file(m_archive.string()));
         EXPECT_EQ(paths_before, asset_paths());
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));

@@ -1,5 +1,6 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/postprocessingstage/renderstamppostprocessingstage.h"
@@ -55,23 +56,6 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_RenderStampPostProcessingStage)
             --y;
 
         return y;
-    }
-
-    // True when the two frames' main images are the same.
-    bool same_images(const Frame& lhs, const Frame& rhs)
-    {
-        const CanvasProperties& props = lhs.image().properties();
-
-        for (std::size_t y = 0; y < props.m_canvas_height; ++y)
-        {
-            for (std::size_t x = 0; x < props.m_canvas_width; ++x)
-            {
-                if (pixel(lhs, x, y) != pixel(rhs, x, y))
-                    return false;
-            }
-        }
-
-        return true;
     }
 
     TEST_CASE(Execute_GivenTheDefaults_DrawsTheBarTheLogoAndTheText)
@@ -197,7 +181,7 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_RenderStampPostProcessingStage)
             with_variables->execute(*lhs);
             with_values->execute(*rhs);
 
-            EXPECT_TRUE(same_images(*lhs, *rhs));
+            EXPECT_TRUE(rendering_test::read_image(*lhs) == rendering_test::read_image(*rhs));
         }
 
         // Without a render time, the time is 0.
@@ -212,7 +196,7 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_RenderStampPostProcessingStage)
         with_value->execute(*rhs);
 
         EXPECT_EQ("", log);
-        EXPECT_TRUE(same_images(*lhs, *rhs));
+        EXPECT_TRUE(rendering_test::read_image(*lhs) == rendering_test::read_image(*rhs));
     }
 
     TEST_CASE(Execute_GivenAnImageSmallerThanTheStamp_ClipsEverything)

@@ -320,20 +320,6 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
         std::size_t& m_queries;
     };
 
-    class TestVolume
-      : public Volume
-    {
-      public:
-        TestVolume()
-          : Volume("volume", ParamArray())
-        {
-        }
-
-        void release() override { delete this; }
-        const char* get_model() const override { return "test_volume"; }
-        bool is_homogeneous() const override { return true; }
-    };
-
     // The visibility parameters of an instance seen by none, one or both of camera and
     // shadow rays.
     ParamArray visibility(const bool camera, const bool shadow)
@@ -355,7 +341,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Scene)
         auto_release_ptr<Assembly> assembly = AssemblyFactory().create(name, ParamArray());
         assembly->objects().insert(auto_release_ptr<Object>(new CountingObject("object", queries)));
 
-        Entity* volume = new TestVolume();
+        Entity* volume = new scene_test::Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray());
         assembly->volumes().insert(auto_release_ptr<Volume>(static_cast<Volume*>(volume)));
 
         scene_test::TestMaterial* material = new scene_test::TestMaterial("material");

@@ -173,34 +173,9 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingRay)
         EXPECT_EQ(std::string("p2"), ray.get_previous_medium()->m_object_instance->get_name());
     }
 
-    class TestVolume
-      : public Volume
-    {
-      public:
-        TestVolume()
-          : Volume("volume", ParamArray())
-        {
-        }
-
-        void release() override
-        {
-            delete this;
-        }
-
-        const char* get_model() const override
-        {
-            return "test_volume";
-        }
-
-        bool is_homogeneous() const override
-        {
-            return true;
-        }
-    };
-
     TEST_CASE(MediumVolume_IsTheMaterialsVolume)
     {
-        auto_release_ptr<Volume> volume(new TestVolume());
+        auto_release_ptr<Volume> volume(new scene_test::Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray()));
         auto_release_ptr<scene_test::TestMaterial> with_volume(new scene_test::TestMaterial("with_volume"));
         with_volume->with_volume(*volume);
         auto_release_ptr<scene_test::TestMaterial> without_volume(new scene_test::TestMaterial("without_volume"));

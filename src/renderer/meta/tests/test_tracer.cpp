@@ -1,15 +1,9 @@
 #include "renderer/kernel/intersection/intersector.h"
-#include "renderer/kernel/intersection/tracecontext.h"
 #include "renderer/kernel/lighting/tracer.h"
-#include "renderer/kernel/rendering/rendererservices.h"
-#include "renderer/kernel/shading/oiiotexturesystem.h"
-#include "renderer/kernel/shading/oslshadergroupexec.h"
-#include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
-#include "renderer/kernel/texturing/texturecache.h"
-#include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/color/colorentity.h"
@@ -36,14 +30,12 @@
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
-#include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <limits>
-#include <memory>
 
 TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
 {
@@ -239,53 +231,23 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
         TestSceneContext m_scene_context;
     };
 
-    template <typename T>
-    std::shared_ptr<T> owned(T* object)
-    {
-        return std::shared_ptr<T>(object, [](T* o) { o->release(); });
-    }
-
     template <typename Params>
     class Fixture
       : public StaticTestSceneContext<typename Params::SceneType>
     {
       public:
-        TraceContext                        m_trace_context;
-        TextureStore                        m_texture_store;
-        TextureCache                        m_texture_cache;
-        Intersector                         m_intersector;
-        std::shared_ptr<OIIOTextureSystem>  m_texture_system;
-        RendererServices                    m_renderer_services;
-        std::shared_ptr<OSLShadingSystem>   m_shading_system;
-        Arena                               m_arena;
-        OSLShaderGroupExec                  m_shadergroup_exec;
-        ShadingContext                      m_shading_context;
-        Tracer                              m_tracer;
+        shading_context_test::ThreadContext m_thread;
+        const ShadingContext&               m_shading_context;
+        const Intersector&                  m_intersector;
+        Tracer&                             m_tracer;
 
         Fixture()
-          : m_trace_context(this->m_scene)
-          , m_texture_store(this->m_scene, ParamArray())
-          , m_texture_cache(m_texture_store)
-          , m_intersector(m_trace_context, m_texture_cache, false)
-          , m_texture_system(owned(OIIOTextureSystemFactory::create(true)))
-          , m_renderer_services(this->m_project, m_texture_system->get())
-          , m_shading_system(owned(OSLShadingSystemFactory::create(&m_renderer_services, m_texture_system.get(), nullptr)))
-          , m_shadergroup_exec(*m_shading_system, m_arena)
-          , m_shading_context(
-                m_intersector,
-                m_tracer,
-                m_texture_cache,
-                *m_texture_system,
-                m_shadergroup_exec,
-                m_arena,
-                0,
-                nullptr,
-                0.001f,
-                1000)
-          , m_tracer(this->m_scene, m_intersector, m_shadergroup_exec, 0.001f, 1000, true)
+          : m_thread(this->m_project)
+          , m_shading_context(m_thread.get())
+          , m_intersector(m_thread.get_intersector())
+          , m_tracer(m_shading_context.get_tracer())
         {
-            m_trace_context.set_use_embree(Params::Embree);
-            m_trace_context.update();
+            m_thread.update_trace_context(Params::Embree);
         }
     };
 

@@ -224,37 +224,12 @@ TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
         }
     }
 
-    class TestVolume
-      : public Volume
-    {
-      public:
-        TestVolume()
-          : Volume("volume", ParamArray())
-        {
-        }
-
-        void release() override
-        {
-            delete this;
-        }
-
-        const char* get_model() const override
-        {
-            return "test_volume";
-        }
-
-        bool is_homogeneous() const override
-        {
-            return true;
-        }
-    };
-
     TEST_CASE(Trace_GivenMissInsideMediumWithVolume_GivesVolumePoint)
     {
         TracingScene scene(BVH);
         Assembly& assembly = *scene.m_scene.assemblies().get_by_name("static");
 
-        Volume* volume = new TestVolume();
+        Volume* volume = new scene_test::Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray());
         assembly.volumes().insert(auto_release_ptr<Volume>(volume));
         scene_test::TestMaterial* material = new scene_test::TestMaterial("material");
         material->with_volume(*volume);

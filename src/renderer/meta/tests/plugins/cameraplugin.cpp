@@ -16,18 +16,6 @@ namespace
 {
     const char* const Model = "pinhole_camera";
 
-    class PluginCamera
-      : public renderer::scene_test::PinholeCamera
-    {
-      public:
-        using PinholeCamera::PinholeCamera;
-
-        const char* get_model() const override
-        {
-            return Model;
-        }
-    };
-
     class PluginCameraFactory
       : public renderer::ICameraFactory
     {
@@ -59,7 +47,9 @@ namespace
             const char*                 name,
             const renderer::ParamArray& params) const override
         {
-            return foundation::auto_release_ptr<renderer::Camera>(new PluginCamera(name, params));
+            return
+                foundation::auto_release_ptr<renderer::Camera>(
+                    new renderer::scene_test::Modeled<renderer::scene_test::PinholeCamera>(Model, name, params));
         }
     };
 }
