@@ -32,6 +32,7 @@
 #include "foundation/math/dual.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/mis.h"
+#include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
@@ -184,17 +185,11 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
 
-        double sum = 0.0, sum2 = 0.0;
+        Population<double> values;
         for (std::size_t i = 0; i < count; ++i)
-        {
-            const double v = one_sample(sampling_context);
-            sum += v;
-            sum2 += v * v;
-        }
+            values.insert(one_sample(sampling_context));
 
-        const double mean = sum / count;
-        const double variance = std::max(sum2 / count - mean * mean, 0.0);
-        return Estimate{ mean, std::sqrt(variance / count) };
+        return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
     }
 
     // Within four standard errors of the analytic value (and a little floating point).
