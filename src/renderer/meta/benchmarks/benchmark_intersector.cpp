@@ -5,6 +5,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
 #include "renderer/modeling/object/triangle.h"
@@ -20,12 +21,10 @@
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
-#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/benchmark.h"
-#include "foundation/utility/dictionary.h"
 #include "foundation/utility/job/ijob.h"
 #include "foundation/utility/job/jobmanager.h"
 #include "foundation/utility/job/jobqueue.h"
@@ -102,10 +101,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
             auto_release_ptr<MeshObject> sphere = make_displaced_sphere(rings, segments);
             m_sphere = sphere.get();
             assembly->objects().insert(auto_release_ptr<Object>(sphere.release()));
-            assembly->object_instances().insert(
-                ObjectInstanceFactory::create(
-                    "sphere_inst", ParamArray(), "sphere", Transformd::make_identity(),
-                    StringDictionary(), StringDictionary()));
+            assembly->object_instances().insert(scene_test::make_object_instance("sphere_inst", "sphere"));
             m_scene.assemblies().insert(assembly);
             m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
 

@@ -8,6 +8,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
@@ -83,9 +84,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         StringDictionary mappings;
         mappings.insert("material", material);
         assembly.object_instances().insert(
-            ObjectInstanceFactory::create(
-                (std::string(name) + "_inst").c_str(), ParamArray(), name,
-                Transformd::make_identity(), mappings, StringDictionary()));
+            scene_test::make_object_instance((std::string(name) + "_inst").c_str(), name, mappings));
     }
 
     // Two triangles of a horizontal square, wound to face up or down.
