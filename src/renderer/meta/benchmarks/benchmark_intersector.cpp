@@ -31,7 +31,6 @@
 
 #include <embree3/rtcore.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +64,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         for (std::size_t i = 0; i < sphere->get_vertex_count(); ++i)
         {
             const Vector3d p(sphere->get_vertex(i));
-            const double theta = std::acos(std::min(std::max(p.y / norm(p), -1.0), 1.0));
+            const double theta = std::acos(clamp(p.y / norm(p), -1.0, 1.0));
             const double phi = std::atan2(p.z, p.x);
             const double r =
                 1.0 +
