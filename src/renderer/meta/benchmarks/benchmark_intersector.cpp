@@ -5,6 +5,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
 #include "renderer/modeling/object/triangle.h"
@@ -20,24 +21,20 @@
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
-#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/benchmark.h"
-#include "foundation/utility/dictionary.h"
+#include "foundation/utility/job/ijob.h"
+#include "foundation/utility/job/jobmanager.h"
+#include "foundation/utility/job/jobqueue.h"
 
 #include <embree3/rtcore.h>
 
-#include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using namespace foundation;
@@ -67,7 +64,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         for (std::size_t i = 0; i < sphere->get_vertex_count(); ++i)
         {
             const Vector3d p(sphere->get_vertex(i));
-            const double theta = std::acos(std::min(std::max(p.y / norm(p), -1.0), 1.0));
+            const double theta = std::acos(clamp(p.y / norm(p), -1.0, 1.0));
             const double phi = std::atan2(p.z, p.x);
             const double r =
                 1.0 +
@@ -103,10 +100,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
             auto_release_ptr<MeshObject> sphere = make_displaced_sphere(rings, segments);
             m_sphere = sphere.get();
             assembly->objects().insert(auto_release_ptr<Object>(sphere.release()));
-            assembly->object_instances().insert(
-                ObjectInstanceFactory::create(
-                    "sphere_inst", ParamArray(), "sphere", Transformd::make_identity(),
-                    StringDictionary(), StringDictionary()));
+            assembly->object_instances().insert(scene_test::make_object_instance("sphere_inst", "sphere"));
             m_scene.assemblies().insert(assembly);
             m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
 
@@ -295,14 +289,14 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 m_intersector.reset(new Intersector(*scene.m_trace_context, m_texture_cache));
         }
 
-        // The number of rays of [begin, end) that hit; closest hits or any hits.
-        std::size_t trace(const std::vector<ShadingRay>& rays, const std::size_t begin, const std::size_t end, const bool probe)
+        // The number of rays that hit; closest hits or any hits.
+        std::size_t trace(const std::vector<ShadingRay>& rays, const bool probe)
         {
             std::size_t hits = 0;
 
             if (m_intersector)
             {
-                for (std::size_t i = begin; i < end; ++i)
+                for (std::size_t i = 0; i < rays.size(); ++i)
                 {
                     if (probe)
                         hits += m_intersector->trace_probe(rays[i]) ? 1 : 0;
@@ -318,7 +312,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 RTCIntersectContext context;
                 rtcInitIntersectContext(&context);
 
-                for (std::size_t i = begin; i < end; ++i)
+                for (std::size_t i = 0; i < rays.size(); ++i)
                 {
                     RTCRayHit ray_hit;
                     RTCRay& ray = ray_hit.ray;
@@ -360,88 +354,6 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         ShadingPoint                    m_shading_point;
     };
 
-    // Worker threads that run one job each per call of run(), on their own tracers.
-    class WorkerPool
-    {
-      public:
-        explicit WorkerPool(const SphereScene& scene)
-          : m_thread_count(static_cast<std::size_t>(System::get_logical_cpu_core_count()))
-          , m_generation(0)
-          , m_pending(0)
-          , m_stop(false)
-        {
-            for (std::size_t i = 0; i < m_thread_count; ++i)
-                m_tracers.emplace_back(new ThreadTracer(scene));
-
-            for (std::size_t i = 0; i < m_thread_count; ++i)
-                m_threads.emplace_back([this, i]() { work(i); });
-        }
-
-        ~WorkerPool()
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_stop = true;
-            }
-            m_start.notify_all();
-
-            for (std::thread& thread : m_threads)
-                thread.join();
-        }
-
-        std::size_t get_thread_count() const
-        {
-            return m_thread_count;
-        }
-
-        // Calls job(tracer, thread index) on every thread and waits for all of them.
-        void run(const std::function<void (ThreadTracer&, std::size_t)>& job)
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_job = job;
-            m_pending = m_thread_count;
-            ++m_generation;
-            m_start.notify_all();
-            m_done.wait(lock, [this]() { return m_pending == 0; });
-        }
-
-      private:
-        const std::size_t                           m_thread_count;
-        std::vector<std::unique_ptr<ThreadTracer>>  m_tracers;
-        std::vector<std::thread>                    m_threads;
-        std::mutex                                  m_mutex;
-        std::condition_variable                     m_start;
-        std::condition_variable                     m_done;
-        std::function<void (ThreadTracer&, std::size_t)> m_job;
-        std::uint64_t                               m_generation;
-        std::size_t                                 m_pending;
-        bool                                        m_stop;
-
-        void work(const std::size_t index)
-        {
-            std::uint64_t seen_generation = 0;
-
-            while (true)
-            {
-                std::function<void (ThreadTracer&, std::size_t)> job;
-                {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_start.wait(lock, [this, seen_generation]() { return m_stop || m_generation != seen_generation; });
-                    if (m_stop)
-                        return;
-                    seen_generation = m_generation;
-                    job = m_job;
-                }
-
-                job(*m_tracers[index], index);
-
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (--m_pending == 0)
-                    m_done.notify_one();
-            }
-        }
-    };
-
     // One thread traces RayCount rays per run.
     template <Kernel K, int Rays, bool Probe>
     struct SingleThreadFixture
@@ -457,31 +369,42 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
         void trace()
         {
-            m_hits += m_tracer.trace(get_rays(Rays), 0, RayCount, Probe);
+            m_hits += m_tracer.trace(get_rays(Rays), Probe);
         }
     };
 
-    // Every core traces RayCount rays per run.
+    // Every core traces RayCount rays per run, each worker on its own tracer.
     template <Kernel K, int Rays, bool Probe>
     struct AllCoresFixture
+      : public IJob
     {
-        WorkerPool                  m_pool;
-        std::vector<std::size_t>    m_hits;
+        const std::size_t                           m_thread_count = System::get_logical_cpu_core_count();
+        std::vector<std::unique_ptr<ThreadTracer>>  m_tracers;
+        std::vector<std::size_t>                    m_hits;
+        JobQueue                                    m_job_queue;
+        JobManager                                  m_job_manager;
 
         AllCoresFixture()
-          : m_pool(get_scene(K))
-          , m_hits(m_pool.get_thread_count(), 0)
+          : m_hits(m_thread_count, 0)
+          , m_job_manager(global_logger(), m_job_queue, m_thread_count, JobManager::KeepWaitingOnEmptyQueue)
         {
+            for (std::size_t i = 0; i < m_thread_count; ++i)
+                m_tracers.emplace_back(new ThreadTracer(get_scene(K)));
+
+            m_job_manager.start();
         }
 
+        void execute(const std::size_t thread_index) override
+        {
+            m_hits[thread_index] += m_tracers[thread_index]->trace(get_rays(Rays), Probe);
+        }
+
+        // This fixture, as a job once per thread.
         void trace()
         {
-            const std::vector<ShadingRay>& rays = get_rays(Rays);
-            m_pool.run(
-                [this, &rays](ThreadTracer& tracer, const std::size_t index)
-                {
-                    m_hits[index] += tracer.trace(rays, 0, RayCount, Probe);
-                });
+            const std::vector<IJob*> jobs(m_thread_count, this);
+            m_job_queue.schedule_batch(jobs.data(), jobs.size(), false);
+            m_job_queue.wait_until_completion();
         }
     };
 

@@ -69,18 +69,13 @@ BENCHMARK_SUITE(Renderer_Modeling_Project_ProjectFileReader)
     // Only errors reach the log while a fixture lives.
     struct Fixture
     {
-        const Files&                m_files = Files::instance();
-        const std::string           m_schema = project_file_test::schema_filepath();
-        const LogMessage::Category  m_saved_level = global_logger().get_verbosity_level();
+        const Files&                    m_files = Files::instance();
+        const std::string               m_schema = project_file_test::schema_filepath();
+        const SaveLogFormatterConfig    m_saved_config{ global_logger() };
 
         Fixture()
         {
             global_logger().set_verbosity_level(LogMessage::Error);
-        }
-
-        ~Fixture()
-        {
-            global_logger().set_verbosity_level(m_saved_level);
         }
     };
 

@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/aovtestutils.h"
 
 #include "renderer/kernel/rendering/pixelcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
 
 namespace renderer {
 namespace aov_test {
@@ -63,8 +64,8 @@ void JournalAccumulator::record(const std::string& event)
 
 const ShadingPoint& unread_shading_point()
 {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<const ShadingPoint*>(storage);
+    static const ShadingPoint shading_point;
+    return shading_point;
 }
 
 }   // namespace aov_test

@@ -114,14 +114,7 @@ SceneTracer::SceneTracer(TestSceneBase& base, const bool use_embree)
   , m_texture_store(base.m_scene)
   , m_texture_cache(m_texture_store)
 {
-    m_trace_context.set_use_embree(use_embree);
-    m_trace_context.update();
-    m_intersector.reset(new Intersector(m_trace_context, m_texture_cache));
-}
-
-SceneTracer::~SceneTracer()
-{
-    m_intersector.reset();
+    update(use_embree);
 }
 
 void SceneTracer::update(const bool use_embree)

@@ -86,8 +86,6 @@ class SceneTracer
   public:
     SceneTracer(TestSceneBase& base, const bool use_embree);
 
-    ~SceneTracer();
-
     // Rebuilds the structures after scene edits, with a new intersector.
     void update(const bool use_embree);
 

@@ -15,6 +15,7 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/aabb.h"
+#include "foundation/math/population.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/transform.h"
@@ -22,7 +23,6 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -183,21 +183,15 @@ inline Estimate estimate(
     const std::function<double(const EmissionSample&)>& f)
 {
     foundation::Xoroshiro128plus rng;
-    double sum = 0.0, sum_of_squares = 0.0;
+    foundation::Population<double> values;
 
     for (std::size_t i = 0; i < sample_count; ++i)
     {
         const foundation::Vector2d s(foundation::rand_double2(rng), foundation::rand_double2(rng));
-        const double value = f(sample_emission(scene, s));
-        sum += value;
-        sum_of_squares += value * value;
+        values.insert(f(sample_emission(scene, s)));
     }
 
-    const double n = static_cast<double>(sample_count);
-    const double mean = sum / n;
-    const double variance = std::max(sum_of_squares / n - mean * mean, 0.0);
-
-    return Estimate{ mean, std::sqrt(variance / n) };
+    return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(sample_count)) };
 }
 
 // The emitted power in the first component: the mean of value / probability over the

@@ -54,14 +54,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
                 auto_release_ptr<Object>(
                     new BoundingBoxObject("object", AABB3f(Vector3f(-1.0f), Vector3f(1.0f)))));
 
-            inner_assembly->object_instances().insert(
-                ObjectInstanceFactory::create(
-                    "object_instance",
-                    ParamArray(),
-                    "object",
-                    Transformd::make_identity(),
-                    StringDictionary(),
-                    StringDictionary()));
+            inner_assembly->object_instances().insert(scene_test::make_object_instance("object_instance", "object"));
 
             auto_release_ptr<AssemblyInstance> inner_assembly_instance =
                 AssemblyInstanceFactory::create("inner_assembly_instance", ParamArray(), "inner_assembly");

@@ -7,6 +7,7 @@
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
@@ -17,7 +18,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,16 +60,12 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         static void create_file(const bf::path& path, const std::string& contents)
         {
             bf::create_directories(path.parent_path());
-            std::FILE* file = std::fopen(path.string().c_str(), "wb");
-            std::fputs(contents.c_str(), file);
-            std::fclose(file);
+            file_test::write_file(path.string(), contents);
         }
 
         static std::string read(const bf::path& path)
         {
-            std::string contents;
-            load_text_file(path.string(), contents);
-            return contents;
+            return file_test::read_file(path.string());
         }
 
         Assembly& assembly() const

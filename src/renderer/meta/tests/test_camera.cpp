@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/meta/tests/cameratestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/camerafactoryregistrar.h"
@@ -562,16 +563,13 @@ TEST_SUITE(Renderer_Modeling_Camera_PerspectiveCamera)
         EXPECT_EQ(std::string("true"), factory->get_model_metadata().strings().get("default_model"));
 
         const DictionaryArray metadata = factory->get_input_metadata();
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < metadata.size(); ++i)
-            names.emplace_back(metadata[i].strings().get("name"));
 
         EXPECT_EQ(
             (std::vector<std::string>{
                 "shutter_open_begin_time", "shutter_open_end_time", "shutter_close_begin_time", "shutter_close_end_time",
                 "shutter_curve_control_points", "film_dimensions", "film_width", "film_height", "aspect_ratio",
                 "focal_length", "horizontal_fov", "near_z", "shift_x", "shift_y" }),
-            names);
+            metadata_test::names_of(metadata));
 
         EXPECT_EQ(std::string("-0.001"), metadata[11].strings().get("default"));
         EXPECT_EQ(std::string("180.0"), metadata[10].dictionaries().get("max").strings().get("value"));

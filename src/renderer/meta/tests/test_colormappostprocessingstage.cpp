@@ -1,4 +1,5 @@
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
@@ -351,16 +352,11 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_ColorMapPostProcessingStage)
     {
         const DictionaryArray metadata = ColorMapPostProcessingStageFactory().get_input_metadata();
 
-        const char* names[] =
-        {
-            "order", "color_map", "color_map_file_path", "auto_range", "range_min", "range_max",
-            "add_legend_bar", "legend_bar_ticks", "render_isolines", "line_thickness"
-        };
-
-        ASSERT_EQ(sizeof(names) / sizeof(names[0]), metadata.size());
-
-        for (std::size_t i = 0; i < metadata.size(); ++i)
-            EXPECT_EQ(std::string(names[i]), metadata[i].strings().get("name"));
+        ASSERT_EQ(
+            (std::vector<std::string>{
+                "order", "color_map", "color_map_file_path", "auto_range", "range_min", "range_max",
+                "add_legend_bar", "legend_bar_ticks", "render_isolines", "line_thickness" }),
+            metadata_test::names_of(metadata));
 
         EXPECT_EQ(std::string("soft"), metadata[0].dictionaries().get("max").strings().get("type"));
         EXPECT_EQ(std::string("custom"), metadata[1].dictionaries().get("items").strings().get("Custom"));

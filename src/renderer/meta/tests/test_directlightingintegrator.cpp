@@ -8,6 +8,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
@@ -32,6 +33,7 @@
 #include "foundation/math/dual.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/mis.h"
+#include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
@@ -82,9 +84,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         StringDictionary mappings;
         mappings.insert("material", material);
         assembly.object_instances().insert(
-            ObjectInstanceFactory::create(
-                (std::string(name) + "_inst").c_str(), ParamArray(), name,
-                Transformd::make_identity(), mappings, StringDictionary()));
+            scene_test::make_object_instance((std::string(name) + "_inst").c_str(), name, mappings));
     }
 
     // Two triangles of a horizontal square, wound to face up or down.
@@ -184,17 +184,11 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
 
-        double sum = 0.0, sum2 = 0.0;
+        Population<double> values;
         for (std::size_t i = 0; i < count; ++i)
-        {
-            const double v = one_sample(sampling_context);
-            sum += v;
-            sum2 += v * v;
-        }
+            values.insert(one_sample(sampling_context));
 
-        const double mean = sum / count;
-        const double variance = std::max(sum2 / count - mean * mean, 0.0);
-        return Estimate{ mean, std::sqrt(variance / count) };
+        return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
     }
 
     // Within four standard errors of the analytic value (and a little floating point).

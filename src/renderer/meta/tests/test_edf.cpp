@@ -3,6 +3,7 @@
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/edftestharness.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/sourcetestutils.h"
@@ -200,20 +201,12 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
         EXPECT_EQ(std::string("Cone EDF"), cone->get_model_metadata().strings().get("label"));
         EXPECT_FALSE(cone->get_model_metadata().strings().exist("default_model"));
 
-        const auto names_of = [](const DictionaryArray& metadata)
-        {
-            std::vector<std::string> names;
-            for (std::size_t i = 0; i < metadata.size(); ++i)
-                names.push_back(metadata[i].strings().get("name"));
-            return names;
-        };
-
         EXPECT_EQ(
             (std::vector<std::string>{ "radiance", "radiance_multiplier", "exposure", "cast_indirect_light", "importance_multiplier", "light_near_start" }),
-            names_of(diffuse->get_input_metadata()));
+            metadata_test::names_of(diffuse->get_input_metadata()));
         EXPECT_EQ(
             (std::vector<std::string>{ "radiance", "radiance_multiplier", "exposure", "angle", "cast_indirect_light", "importance_multiplier", "light_near_start" }),
-            names_of(cone->get_input_metadata()));
+            metadata_test::names_of(cone->get_input_metadata()));
 
         const DictionaryArray metadata = cone->get_input_metadata();
         EXPECT_EQ(std::string("required"), metadata[3].strings().get("use"));

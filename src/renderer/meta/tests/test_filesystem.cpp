@@ -1,12 +1,12 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/utility/filesystem.h"
 
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <cstdio>
 #include <string>
 
 using namespace foundation;
@@ -38,8 +38,7 @@ TEST_SUITE(Renderer_Utility_Filesystem)
     {
         reset_output_directory();
         const bf::path file = bf::path(OutputDirectory) / "file";
-        if (std::FILE* f = std::fopen(file.string().c_str(), "w"))
-            std::fclose(f);
+        file_test::write_file(file.string(), "");
 
         create_parent_directories(bf::path("image.exr"));
         create_parent_directories(file / "image.exr");
@@ -52,8 +51,7 @@ TEST_SUITE(Renderer_Utility_Filesystem)
     {
         reset_output_directory();
         const bf::path file = bf::path(OutputDirectory) / "file";
-        if (std::FILE* f = std::fopen(file.string().c_str(), "w"))
-            std::fclose(f);
+        file_test::write_file(file.string(), "");
 
         global_log_test::CapturedGlobalLog log;
         create_parent_directories(file / "sub" / "image.exr");
@@ -61,33 +59,11 @@ TEST_SUITE(Renderer_Utility_Filesystem)
         EXPECT_TRUE(log.contains("error: could not create directory " + (file / "sub").string() + ": "));
     }
 
-    std::string read_text(const bf::path& path)
-    {
-        std::string text;
-        if (std::FILE* f = std::fopen(path.string().c_str(), "rb"))
-        {
-            char buffer[256];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0; )
-                text.append(buffer, n);
-            std::fclose(f);
-        }
-        return text;
-    }
-
-    void write_text(const char* path, const char* text)
-    {
-        if (std::FILE* f = std::fopen(path, "wb"))
-        {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
-    }
-
     TEST_CASE(FileReplacement_ReplacesTheDestinationOnlyWhenCommitted)
     {
         reset_output_directory();
         const bf::path destination = bf::path(OutputDirectory) / "file.ext";
-        write_text(destination.string().c_str(), "previous");
+        file_test::write_file(destination.string(), "previous");
 
         const bool commits[] = { false, true };
 
@@ -102,14 +78,14 @@ TEST_SUITE(Renderer_Utility_Filesystem)
                 EXPECT_EQ(destination.parent_path().string(), bf::path(temporary_path).parent_path().string());
                 EXPECT_EQ(".ext", bf::path(temporary_path).extension().string());
 
-                write_text(replacement.get_temporary_path(), "new");
-                EXPECT_EQ("previous", read_text(destination));
+                file_test::write_file(replacement.get_temporary_path(), "new");
+                EXPECT_EQ("previous", file_test::read_file(destination.string()));
 
                 if (commit)
                     replacement.commit();
             }
 
-            EXPECT_EQ(commit ? "new" : "previous", read_text(destination));
+            EXPECT_EQ(commit ? "new" : "previous", file_test::read_file(destination.string()));
             EXPECT_FALSE(bf::exists(temporary_path));
         }
     }
@@ -125,7 +101,7 @@ TEST_SUITE(Renderer_Utility_Filesystem)
         {
             FileReplacement replacement(destination.string());
             temporary_path = replacement.get_temporary_path();
-            write_text(replacement.get_temporary_path(), "new");
+            file_test::write_file(replacement.get_temporary_path(), "new");
 
             EXPECT_EXCEPTION(bf::filesystem_error, { replacement.commit(); });
         }

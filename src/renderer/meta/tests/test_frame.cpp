@@ -1,6 +1,7 @@
 #include "renderer/kernel/aov/imagestack.h"
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/coloraovs.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
@@ -532,17 +533,12 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
     {
         const DictionaryArray metadata = FrameFactory::get_input_metadata();
 
-        const char* names[] =
-        {
-            "camera", "resolution", "crop_window", "tile_size", "filter", "filter_size", "noise_seed",
-            "enable_dithering", "denoiser", "skip_denoised", "random_pixel_order", "prefilter_spikes",
-            "spike_threshold", "patch_distance_threshold", "denoise_scales", "mark_invalid_pixels"
-        };
-
-        ASSERT_EQ(sizeof(names) / sizeof(names[0]), metadata.size());
-
-        for (std::size_t i = 0; i < metadata.size(); ++i)
-            EXPECT_EQ(std::string(names[i]), metadata[i].strings().get("name"));
+        ASSERT_EQ(
+            (std::vector<std::string>{
+                "camera", "resolution", "crop_window", "tile_size", "filter", "filter_size", "noise_seed",
+                "enable_dithering", "denoiser", "skip_denoised", "random_pixel_order", "prefilter_spikes",
+                "spike_threshold", "patch_distance_threshold", "denoise_scales", "mark_invalid_pixels" }),
+            metadata_test::names_of(metadata));
 
         EXPECT_EQ(std::string("rebuild_form"), metadata[8].strings().get("on_change"));
         EXPECT_EQ(std::string("write_outputs"), metadata[8].dictionaries().get("items").strings().get("Write Outputs"));

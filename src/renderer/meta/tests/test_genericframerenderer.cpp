@@ -27,6 +27,7 @@
 #include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/job/jobqueue.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
@@ -192,7 +193,7 @@ namespace test_genericframerenderer
         std::vector<std::string> result;
         for (const std::string& event : events)
         {
-            if (event.compare(0, prefix.size(), prefix) == 0)
+            if (foundation::starts_with(event, prefix))
                 result.push_back(event);
         }
         return result;

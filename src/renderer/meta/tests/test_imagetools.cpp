@@ -8,12 +8,12 @@
 #include "foundation/image/tile.h"
 #include "foundation/math/rng/simdmersennetwister.h"
 #include "foundation/math/scalar.h"
+#include "foundation/utility/casts.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -102,13 +102,6 @@ TEST_SUITE(ImageTools)
         return result.release();
     }
 
-    std::uint32_t bits(const float value)
-    {
-        std::uint32_t result;
-        std::memcpy(&result, &value, sizeof(result));
-        return result;
-    }
-
     TEST_CASE(CheckPointsIsoluminance)
     {
         const char* FilePath = "unit tests/outputs/test_compareimages_checkpointsisoluminance.png";
@@ -161,8 +154,8 @@ TEST_SUITE(ImageTools)
 
     TEST_CASE(IsoluminanceColors_HoldTheirStoredValuesAndMatchTheirDefinitions)
     {
-        EXPECT_EQ(0x3EADBEB9u, bits(IsoLumRedComp));
-        EXPECT_EQ(0x3F1E13EBu, bits(IsoLumRed.r));
+        EXPECT_EQ(0x3EADBEB9u, binary_cast<std::uint32_t>(IsoLumRedComp));
+        EXPECT_EQ(0x3F1E13EBu, binary_cast<std::uint32_t>(IsoLumRed.r));
 
         EXPECT_FEQ_EPS(0.072169f / 0.212671f, IsoLumRedComp, 1.0e-7f);
         EXPECT_FEQ_EPS(1.055f * std::pow(IsoLumRedComp, 1.0f / 2.4f) - 0.055f, IsoLumRed.r, 1.0e-7f);

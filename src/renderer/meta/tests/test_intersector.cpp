@@ -4,6 +4,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturecache.h"
 #include "renderer/kernel/texturing/texturestore.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -15,10 +16,8 @@
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/aabb.h"
-#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
-#include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
 
 using namespace foundation;
@@ -39,14 +38,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_Intersector)
                 auto_release_ptr<Object>(
                     new BoundingBoxObject("object", AABB3f(Vector3f(-1.0f), Vector3f(1.0f)))));
 
-            assembly->object_instances().insert(
-                ObjectInstanceFactory::create(
-                    "object_instance",
-                    ParamArray(),
-                    "object",
-                    Transformd::make_identity(),
-                    StringDictionary(),
-                    StringDictionary()));
+            assembly->object_instances().insert(scene_test::make_object_instance("object_instance", "object"));
 
             m_scene.assembly_instances().insert(
                 AssemblyInstanceFactory::create("assembly_instance", ParamArray(), "assembly"));

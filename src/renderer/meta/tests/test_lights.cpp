@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/lighttestharness.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/sourcetestutils.h"
@@ -94,14 +95,6 @@ namespace lights_test
         }
 
         return global_log_test::logged([&]() { result = project_test::begin_frame(*light); });
-    }
-
-    std::vector<std::string> input_names(const DictionaryArray& metadata)
-    {
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < metadata.size(); ++i)
-            names.emplace_back(metadata[i].strings().get("name"));
-        return names;
     }
 }
 
@@ -521,7 +514,7 @@ TEST_SUITE(Renderer_Modeling_Light_LightFactories)
         {
             const ILightFactory* factory = registrar.lookup(row.m_model);
             ASSERT_TRUE(factory != nullptr);
-            EXPECT_EQ(row.m_expected, input_names(factory->get_input_metadata()));
+            EXPECT_EQ(row.m_expected, metadata_test::names_of(factory->get_input_metadata()));
             EXPECT_EQ(std::string(row.m_model), factory->create("light", ParamArray())->get_model());
         }
 

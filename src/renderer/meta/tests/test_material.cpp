@@ -2,6 +2,7 @@
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
@@ -165,13 +166,6 @@ namespace material_test
         const std::size_t                           m_resolution;
     };
 
-    std::vector<std::string> names_of(const DictionaryArray& metadata)
-    {
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < metadata.size(); ++i)
-            names.push_back(metadata[i].strings().get("name"));
-        return names;
-    }
 }
 
 TEST_SUITE(Renderer_Modeling_Material_GenericMaterial)
@@ -311,7 +305,7 @@ TEST_SUITE(Renderer_Modeling_Material_GenericMaterial)
             std::vector<std::string>({
                 "surface_shader", "bsdf", "bssrdf", "edf", "volume", "alpha_map",
                 "displacement_map", "displacement_method", "bump_amplitude", "bump_offset", "normal_map_up" }),
-            names_of(metadata));
+            metadata_test::names_of(metadata));
 
         EXPECT_EQ(std::string("BSDF"), metadata[1].dictionaries().get("entity_types").strings().get("bsdf"));
         EXPECT_EQ(std::string("required"), metadata[7].strings().get("use"));
@@ -420,7 +414,7 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
         EXPECT_EQ(std::string("OSL Material"), factory.get_model_metadata().strings().get("label"));
 
         const DictionaryArray metadata = factory.get_input_metadata();
-        EXPECT_EQ(std::vector<std::string>({ "surface_shader", "osl_surface", "alpha_map" }), names_of(metadata));
+        EXPECT_EQ(std::vector<std::string>({ "surface_shader", "osl_surface", "alpha_map" }), metadata_test::names_of(metadata));
         EXPECT_EQ(
             std::string("Shader Groups"),
             metadata[1].dictionaries().get("entity_types").strings().get("shader_group"));

@@ -6,18 +6,16 @@
 
 #include "foundation/math/vector.h"
 #include "foundation/mesh/genericmeshfilereader.h"
-#include "foundation/mesh/imeshbuilder.h"
+#include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
-#include "foundation/utility/tostringvector.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
 {
@@ -25,49 +23,6 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
     using namespace foundation;
     using namespace renderer;
     using global_log_test::CapturedGlobalLog;
-
-    // What a mesh file holds, as text lines: "mesh <name>", "v x y z", "vn x y z",
-    // "vt u v", "slot <name>", "f v0/n0/t0 v1/n1/t1 v2/n2/t2 material".
-    struct RecordingBuilder
-      : public IMeshBuilder
-    {
-        std::vector<std::string>    m_lines;
-        std::string                 m_face;
-
-        void begin_mesh(const char* name) override { m_lines.push_back(std::string("mesh ") + name); }
-        std::size_t push_vertex(const Vector3d& v) override { return push("v", v[0], v[1], v[2]); }
-        std::size_t push_vertex_normal(const Vector3d& n) override { return push("vn", n[0], n[1], n[2]); }
-        std::size_t push_tex_coords(const Vector2d& t) override { return push("vt", t[0], t[1]); }
-        std::size_t push_material_slot(const char* name) override { m_lines.push_back(std::string("slot ") + name); return 0; }
-        void begin_face(const std::size_t count) override { m_face = "f"; m_corners.assign(count, std::string()); }
-        void set_face_vertices(const std::size_t v[]) override { append(v); }
-        void set_face_vertex_normals(const std::size_t n[]) override { append(n); }
-        void set_face_vertex_tex_coords(const std::size_t t[]) override { append(t); }
-        void set_face_material(const std::size_t material) override { m_material = std::to_string(material); }
-        void end_face() override
-        {
-            for (const std::string& corner : m_corners)
-                m_face += " " + corner;
-            m_lines.push_back(m_face + " " + m_material);
-        }
-        void end_mesh() override {}
-
-      private:
-        std::vector<std::string>    m_corners;
-        std::string                 m_material;
-
-        std::size_t push(const char* kind, const double a, const double b, const double c = -1.0)
-        {
-            m_lines.push_back(std::string(kind) + " " + to_string(a) + " " + to_string(b) + (c != -1.0 ? " " + to_string(c) : ""));
-            return 0;
-        }
-
-        void append(const std::size_t indices[])
-        {
-            for (std::size_t i = 0; i < m_corners.size(); ++i)
-                m_corners[i] += (m_corners[i].empty() ? "" : "/") + std::to_string(indices[i]);
-        }
-    };
 
     // A quad of two triangles, the first of slot 0, the second of slot 1 with normals and
     // texture coordinates, which the first has too unless it is partial; one motion
@@ -108,20 +63,20 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
         const std::string filename = output_path("mesh.binarymesh");
         ASSERT_TRUE(MeshObjectWriter::write(*make_mesh(), "written name", filename.c_str()));
 
-        RecordingBuilder builder;
+        mesh_test::RecordingMeshBuilder builder;
         GenericMeshFileReader reader(filename.c_str());
         reader.read(builder);
 
         EXPECT_EQ(
-            (std::vector<std::string>{
-                "mesh written name",
-                "v 0 0 0", "v 1 0 0", "v 1 1 0", "v 0 1 0",
-                "vn 0 0 1",
-                "vt 0.5 0.25",
-                "slot front", "slot back",
-                "f 0/0/0 1/0/0 2/0/0 0",
-                "f 0/0/0 2/0/0 3/0/0 1" }),
-            builder.m_lines);
+            "mesh written name\n"
+            "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+            "vn 0 0 1\n"
+            "vt 0.5 0.25\n"
+            "material front\nmaterial back\n"
+            "f 0 1 2\nfn 0 0 0\nft 0 0 0\nfm 0\n"
+            "f 0 2 3\nfn 0 0 0\nft 0 0 0\nfm 1\n"
+            "end\n",
+            builder.calls());
     }
 
     TEST_CASE(Write_GivenTriangleWithoutNormals_ReportsNoNormalIndex)
