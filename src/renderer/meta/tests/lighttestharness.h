@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/light/light.h"
@@ -15,7 +16,6 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/aabb.h"
-#include "foundation/math/population.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/transform.h"
@@ -157,24 +157,7 @@ inline EmissionSample sample_emission(
     return sample;
 }
 
-// A Monte Carlo estimate and its standard error.
-struct Estimate
-{
-    double  m_mean;
-    double  m_standard_error;
-
-    // Within four standard errors (and a rounding margin) of the expected value: a
-    // correct estimator fails this less than once in 15,000 runs.
-    bool agrees_with(const double expected) const
-    {
-        return std::abs(m_mean - expected) <= 4.0 * m_standard_error + 1.0e-6 * std::abs(expected);
-    }
-
-    std::string describe() const
-    {
-        return std::to_string(m_mean) + " +/- " + std::to_string(m_standard_error);
-    }
-};
+using estimate_test::Estimate;
 
 // The mean of f over emission samples of random 2D samples.
 inline Estimate estimate(
@@ -183,15 +166,14 @@ inline Estimate estimate(
     const std::function<double(const EmissionSample&)>& f)
 {
     foundation::Xoroshiro128plus rng;
-    foundation::Population<double> values;
-
-    for (std::size_t i = 0; i < sample_count; ++i)
-    {
-        const foundation::Vector2d s(foundation::rand_double2(rng), foundation::rand_double2(rng));
-        values.insert(f(sample_emission(scene, s)));
-    }
-
-    return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(sample_count)) };
+    return
+        estimate_test::estimate(
+            sample_count,
+            [&]()
+            {
+                const foundation::Vector2d s(foundation::rand_double2(rng), foundation::rand_double2(rng));
+                return f(sample_emission(scene, s));
+            });
 }
 
 // The emitted power in the first component: the mean of value / probability over the

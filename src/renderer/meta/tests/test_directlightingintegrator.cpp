@@ -8,6 +8,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -33,7 +34,6 @@
 #include "foundation/math/dual.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/mis.h"
-#include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
@@ -171,30 +171,21 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         return 4.0 * radiance * k * std::atan(k);
     }
 
+    using estimate_test::Estimate;
+
     // The mean of many one-sample estimates of the beauty's first band, and the
     // standard error of that mean.
-    struct Estimate
-    {
-        double m_mean;
-        double m_error;
-    };
-
     Estimate estimate(const std::size_t count, const std::function<float (SamplingContext&)>& one_sample)
     {
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
-
-        Population<double> values;
-        for (std::size_t i = 0; i < count; ++i)
-            values.insert(one_sample(sampling_context));
-
-        return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
+        return estimate_test::estimate(count, [&]() { return one_sample(sampling_context); });
     }
 
     // Within four standard errors of the analytic value (and a little floating point).
     bool agrees(const Estimate& e, const double expected)
     {
-        return std::abs(e.m_mean - expected) <= 4.0 * e.m_error + 1.0e-5 * expected;
+        return e.agrees_with(expected, 1.0e-5);
     }
 
     class LitFloor
@@ -338,9 +329,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         const Estimate tree = estimate(SampleCount, [&](SamplingContext& c) { return tree_floor.light_sampling(c, MISNone); });
 
         EXPECT_TRUE(cdf.m_mean > 0.0);
-        EXPECT_TRUE(std::abs(cdf.m_mean - tree.m_mean) <= 4.0 * std::sqrt(cdf.m_error * cdf.m_error + tree.m_error * tree.m_error));
+        EXPECT_TRUE(std::abs(cdf.m_mean - tree.m_mean) <= 4.0 * std::sqrt(cdf.m_standard_error * cdf.m_standard_error + tree.m_standard_error * tree.m_standard_error));
 
         // The tree samples in proportion to the contribution: its estimate is the less noisy.
-        EXPECT_TRUE(tree.m_error < cdf.m_error);
+        EXPECT_TRUE(tree.m_standard_error < cdf.m_standard_error);
     }
 }

@@ -13,6 +13,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
@@ -154,27 +155,11 @@ class Furnace
         return radiance.m_beauty[0];
     }
 
-    struct Estimate
-    {
-        double m_mean;
-        double m_error;     // standard error of the mean
-    };
-
-    Estimate estimate(ILightingEngine& engine, const std::size_t count)
+    estimate_test::Estimate estimate(ILightingEngine& engine, const std::size_t count)
     {
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
-
-        double sum = 0.0, sum2 = 0.0;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const double v = compute(engine, sampling_context);
-            sum += v;
-            sum2 += v * v;
-        }
-
-        const double mean = sum / count;
-        return Estimate{ mean, std::sqrt(std::max(sum2 / count - mean * mean, 0.0) / count) };
+        return estimate_test::estimate(count, [&]() { return compute(engine, sampling_context); });
     }
 
   private:
@@ -336,10 +321,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_PTLightingEngine)
             ASSERT_TRUE(furnace.hit());
 
             EnginePtr engine = furnace.create_engine();
-            const Furnace::Estimate e = furnace.estimate(*engine, 4000);
+            const estimate_test::Estimate e = furnace.estimate(*engine, 4000);
 
             // Within four standard errors, and a little floating point.
-            EXPECT_TRUE(std::abs(e.m_mean - row.m_expected) <= 4.0 * e.m_error + 1.0e-4 * row.m_expected);
+            EXPECT_TRUE(e.agrees_with(row.m_expected, 1.0e-4));
         }
     }
 
@@ -433,9 +418,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_PTLightingEngine)
         // the unclamped 1 / (1 - albedo).
         Furnace furnace(ParamArray().insert("max_ray_intensity", 0.0f).insert("max_bounces", -1));
         EnginePtr engine = furnace.create_engine();
-        const Furnace::Estimate e = furnace.estimate(*engine, 2000);
+        const estimate_test::Estimate e = furnace.estimate(*engine, 2000);
         EXPECT_TRUE(e.m_mean > Radiance);
-        EXPECT_TRUE(e.m_mean + 4.0 * e.m_error < Radiance * (1.0 + Albedo));
+        EXPECT_TRUE(e.m_mean + 4.0 * e.m_standard_error < Radiance * (1.0 + Albedo));
     }
 }
 
