@@ -45,11 +45,6 @@ namespace
         std::uint64_t   m_begin_path;
         std::uint64_t   m_end_path;
     };
-
-    const char* plural(const std::size_t count)
-    {
-        return count > 1 ? "s" : "";
-    }
 }
 
 struct LightPathRecorder::Impl
@@ -110,7 +105,7 @@ void LightPathRecorder::finalize(const std::size_t width, const std::size_t heig
             "merging %s light path streams (%s light path%s)...",
             pretty_uint(impl->m_streams.size()).c_str(),
             pretty_uint(path_count).c_str(),
-            plural(path_count));
+            plural(path_count, "", "s"));
 
         LightPathStream& first = *impl->m_streams.front();
         for (std::size_t i = 1, e = impl->m_streams.size(); i < e; ++i)
@@ -121,7 +116,7 @@ void LightPathRecorder::finalize(const std::size_t width, const std::size_t heig
 
     std::vector<LightPathStream::StoredPath>& paths = impl->m_streams.front()->m_paths;
 
-    LOG_INFO(global_logger(), "filtering light path%s...", plural(paths.size()));
+    LOG_INFO(global_logger(), "filtering light path%s...", plural(paths.size(), "", "s"));
     paths.erase(
         std::remove_if(
             paths.begin(),
@@ -132,7 +127,7 @@ void LightPathRecorder::finalize(const std::size_t width, const std::size_t heig
             }),
         paths.end());
 
-    LOG_INFO(global_logger(), "sorting light path%s...", plural(paths.size()));
+    LOG_INFO(global_logger(), "sorting light path%s...", plural(paths.size(), "", "s"));
     std::sort(
         paths.begin(),
         paths.end(),
@@ -144,7 +139,7 @@ void LightPathRecorder::finalize(const std::size_t width, const std::size_t heig
                     : lhs.m_pixel_coords[0] < rhs.m_pixel_coords[0];
         });
 
-    LOG_INFO(global_logger(), "indexing light path%s...", plural(paths.size()));
+    LOG_INFO(global_logger(), "indexing light path%s...", plural(paths.size(), "", "s"));
     impl->m_index.assign(width * height, IndexEntry{ NoIndex, NoIndex });
     for (std::size_t i = 0, e = paths.size(); i < e; ++i)
     {

@@ -388,7 +388,7 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
                         { "s" },
                         object_alpha >= 0.0f ? new ScalarSource(object_alpha) : nullptr)));
 
-            Volume* volume = new TestVolume();
+            Volume* volume = new scene_test::Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray());
             m_assembly->volumes().insert(auto_release_ptr<Volume>(volume));
 
             scene_test::TestMaterial* a = new scene_test::TestMaterial("A");
@@ -405,16 +405,6 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
 
             m_missing = bind(*m_instance, { m_assembly.get() });
         }
-
-        class TestVolume
-          : public Volume
-        {
-          public:
-            TestVolume() : Volume("volume", ParamArray()) {}
-            void release() override { delete this; }
-            const char* get_model() const override { return "test_volume"; }
-            bool is_homogeneous() const override { return true; }
-        };
     };
 
     TEST_CASE(Queries_LookAtTheObjectAndBothSides)

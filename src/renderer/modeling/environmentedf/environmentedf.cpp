@@ -58,7 +58,7 @@ namespace
             }
         }
 
-        return Transformd(m, inverse(m, 1.0e-14));
+        return Transformd(m);
     }
 }
 
