@@ -225,7 +225,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "            </object>\n"
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
-              "error: failed to load mesh file missing.obj: i/o error.\n"
+              "error: failed to load mesh file missing.obj: not found; search paths tried: " +
+              bf::absolute("unit tests/plugins/cameras").string() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 
             // A bad number.
