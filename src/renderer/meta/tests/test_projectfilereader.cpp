@@ -115,6 +115,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         ASSERT_NEQ(nullptr, read.m_project.get());
         EXPECT_EQ((unpacked / "project.lanterrow").string(), std::string(read.m_project->get_path()));
         EXPECT_TRUE(read.contains("info: " + archive.string() + " appears to be a packed project; unpacking to " + unpacked.string() + "...\n"));
+        EXPECT_TRUE(read.contains("warning: reusing the existing directory " + unpacked.string() + ": what the archive does not hold is left there as it was.\n"));
         EXPECT_TRUE(read.contains("info: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
         EXPECT_EQ("mine", file_test::read_file((unpacked / "notes.txt").string()));
 

@@ -107,13 +107,22 @@ namespace
     }
 
     // Extracts the archive into the directory and returns the path of the project file
-    // there. The directory's former contents are left in place, overwritten by the
+    // there. The directory's former contents are left in place, replaced by the
     // archive's files: nothing that this load did not create is deleted.
     std::string unpack_project(
         const std::string&  archive_filepath,
         const std::string&  project_filename,
         const std::string&  unpacked_directory)
     {
+        boost::system::error_code ec;
+        if (bf::exists(bf::symlink_status(unpacked_directory, ec)))
+        {
+            LOG_WARNING(
+                global_logger(),
+                "reusing the existing directory %s: what the archive does not hold is left there as it was.",
+                unpacked_directory.c_str());
+        }
+
         unzip(archive_filepath, unpacked_directory);
         return (bf::path(unpacked_directory) / project_filename).string();
     }
