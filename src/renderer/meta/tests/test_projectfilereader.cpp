@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projectfiletestutils.h"
 #include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/display/display.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/configuration.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -115,6 +117,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         ASSERT_NEQ(nullptr, read.m_project.get());
         EXPECT_EQ((unpacked / "project.lanterrow").string(), std::string(read.m_project->get_path()));
         EXPECT_TRUE(read.contains("info: " + archive.string() + " appears to be a packed project; unpacking to " + unpacked.string() + "...\n"));
+        EXPECT_TRUE(read.contains("warning: reusing the existing directory " + unpacked.string() + ": what the archive does not hold is left there as it was.\n"));
         EXPECT_TRUE(read.contains("info: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
         EXPECT_EQ("mine", file_test::read_file((unpacked / "notes.txt").string()));
 
@@ -158,6 +161,69 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             read.problems());
         EXPECT_FALSE(bf::exists("unit tests/inputs/test_projectfilereader_parententry.lanterrow"));
         EXPECT_FALSE(bf::exists("unit tests/inputs/test_projectfilereader_parententry.unpacked"));
+    }
+
+    // A packed project is the form in which projects are shared: the shared libraries
+    // that its search paths lead to are named, and none is opened, neither while it
+    // loads nor when a render opens its display. The same project file, plain, opens them.
+    TEST_CASE(Read_GivenPackedProjectWhoseSearchPathsHoldLibraries_OpensNoneAndNamesThem)
+    {
+        const char* const Mark = "LANTERROW_MARKING_PLUGIN_LOADED";
+        const bf::path root = OutputDirectory + "/packedplugins";
+        const bf::path contents = root / "contents";
+        bf::remove_all(root);
+        bf::create_directories(contents);
+
+        // An absolute search path, and one leading out of the unpacked directory.
+        const bf::path marking_directory = bf::canonical("unit tests/plugins/marking");
+        const std::string marking_plugin = (marking_directory / "markingplugin.so").string();
+        const std::string counting_plugin = (bf::canonical("unit tests/plugins") / "countingplugin.so").string();
+        std::string project = make_project("");
+        project.insert(
+            project.find("    </search_paths>\n"),
+            "        <search_path>" + marking_directory.string() + "</search_path>\n"
+            "        <search_path>../../../../plugins</search_path>\n");
+        file_test::write_file((contents / "scene.lanterrow").string(), project);
+
+        const std::string archive = (root / "scene.lanterrowz").string();
+        zip(archive, contents.string());
+
+        unsetenv(Mark);
+
+        {
+            const Read read(archive, ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, read.m_project.get());
+
+            ParamArray params;
+            params.insert("plugin_name", "markingplugin");
+            auto_release_ptr<Display> display = DisplayFactory::create("display", params);
+            bool opened = true;
+            const std::string display_log = global_log_test::logged([&]() { opened = display->open(*read.m_project); });
+
+            EXPECT_EQ(nullptr, std::getenv(Mark));
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(read.contains("warning: loading plugin"));
+
+            const std::string refusal = "since the project comes from the packed project " + archive;
+            const std::size_t begin = read.m_log.find("warning: not loading plugins ");
+            ASSERT_NEQ(std::string::npos, begin);
+            const std::string line = read.m_log.substr(begin, read.m_log.find('\n', begin) - begin);
+            EXPECT_TRUE(line.find(marking_plugin + ", ") != std::string::npos);
+            EXPECT_TRUE(line.find(counting_plugin) != std::string::npos);
+            EXPECT_TRUE(line.find(refusal + ", which may not run native code.") != std::string::npos);
+            EXPECT_TRUE(display_log.find("not loading plugin " + marking_plugin + " " + refusal + ".") != std::string::npos);
+        }
+
+        {
+            const Read read((contents / "scene.lanterrow").string(), ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, read.m_project.get());
+
+            EXPECT_NEQ(nullptr, std::getenv(Mark));
+            EXPECT_TRUE(read.contains("warning: loading plugin " + marking_plugin + "...\n"));
+        }
+
+        unsetenv(Mark);
+        bf::remove_all(root);
     }
 
     TEST_CASE(Read_GivenBuiltinPath_BuildsTheNamedProjectOrFails)
@@ -225,7 +291,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "            </object>\n"
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
-              "error: failed to load mesh file missing.obj: i/o error.\n"
+              "error: failed to load mesh file missing.obj: not found; search paths tried: " +
+              bf::absolute("unit tests/plugins/cameras").string() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 
             // A bad number.
