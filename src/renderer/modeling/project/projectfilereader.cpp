@@ -6,6 +6,7 @@
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
@@ -418,12 +419,17 @@ namespace
         Stopwatch<DefaultWallclockTimer> stopwatch(0);
         stopwatch.start();
         EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
 
         auto_release_ptr<Project> project =
             load_project_file(project_filepath.c_str(), schema_filepath, options, event_counters, search_paths);
+        logged_events.update();
 
         if (project.get() != nullptr)
+        {
             finish(*project, event_counters);
+            logged_events.update();
+        }
 
         print_loading_results(project_filepath.c_str(), false, event_counters, stopwatch.measure().get_seconds());
 
@@ -456,11 +462,16 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     Stopwatch<DefaultWallclockTimer> stopwatch(0);
     stopwatch.start();
     EventCounters event_counters;
+    LoggedEventCounter logged_events(event_counters);
 
     auto_release_ptr<Project> project = construct_builtin_project(project_name, event_counters);
+    logged_events.update();
 
     if (project.get() != nullptr)
+    {
         postprocess_project(*project, event_counters, Defaults);
+        logged_events.update();
+    }
 
     print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
