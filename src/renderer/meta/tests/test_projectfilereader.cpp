@@ -26,6 +26,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -187,6 +188,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         const Read file("Builtin:default", ProjectFileReader::Defaults);
         EXPECT_EQ(nullptr, file.m_project.get());
         EXPECT_TRUE(file.contains("info: loading project file Builtin:default...\n"));
+    }
+
+    TEST_CASE(GetBuiltinProjectNames_NamesEveryProjectThatLoadsWithoutProblems)
+    {
+        const std::vector<std::string> names = ProjectFileReader::get_builtin_project_names();
+        EXPECT_EQ(std::vector<std::string>({ "cornell_box", "default" }), names);
+
+        for (const std::string& name : names)
+        {
+            const Read read("builtin:" + name, ProjectFileReader::Defaults);
+
+            EXPECT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ("", read.problems());
+        }
     }
 
     TEST_CASE(Read_GivenBrokenFile_FailsWithAMessageNamingTheFileTheLineAndTheEntity)

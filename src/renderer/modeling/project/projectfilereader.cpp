@@ -325,13 +325,25 @@ namespace
             upgrade_project(project, event_counters);
     }
 
+    struct BuiltinProject
+    {
+        const char*                 m_name;
+        auto_release_ptr<Project>   (*m_create)();
+    };
+
+    const BuiltinProject BuiltinProjects[] =
+    {
+        { "cornell_box", &CornellBoxProjectFactory::create },
+        { "default", &DefaultProjectFactory::create }
+    };
+
     auto_release_ptr<Project> construct_builtin_project(const char* project_name, EventCounters& event_counters)
     {
-        if (std::strcmp(project_name, "cornell_box") == 0)
-            return CornellBoxProjectFactory::create();
-
-        if (std::strcmp(project_name, "default") == 0)
-            return DefaultProjectFactory::create();
+        for (const BuiltinProject& builtin : BuiltinProjects)
+        {
+            if (std::strcmp(project_name, builtin.m_name) == 0)
+                return builtin.m_create();
+        }
 
         LOG_ERROR(global_logger(), "unknown built-in project %s.", project_name);
         event_counters.signal_error();
@@ -476,6 +488,16 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
     return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+std::vector<std::string> ProjectFileReader::get_builtin_project_names()
+{
+    std::vector<std::string> names;
+
+    for (const BuiltinProject& builtin : BuiltinProjects)
+        names.push_back(builtin.m_name);
+
+    return names;
 }
 
 auto_release_ptr<Assembly> ProjectFileReader::read_archive(
