@@ -45,42 +45,34 @@ struct CommandLineHandler::Impl
     foundation::ValueOptionHandler<std::string>     m_threads;
     foundation::ValueOptionHandler<std::string>     m_resolution;
     foundation::ValueOptionHandler<std::string>     m_set;
-
-    template <typename Handler>
-    static void add(
-        foundation::CommandLineParser&  parser,
-        Handler&                        handler,
-        const char*                     name,
-        const char*                     short_name,
-        const char*                     syntax,
-        const char*                     description)
-    {
-        handler.add_name(name);
-        if (short_name != nullptr)
-            handler.add_name(short_name);
-        handler.set_syntax(syntax);
-        handler.set_description(description);
-        handler.set_exact_value_count(1);
-        parser.add_option_handler(&handler);
-    }
 };
 
 CommandLineHandler::CommandLineHandler()
   : CommandLineHandlerBase("lanterrow-render")
   , impl(new Impl())
 {
-    foundation::CommandLineParser& parser = this->parser();
+    const auto add = [this](
+        foundation::ValueOptionHandler<std::string>&    handler,
+        const char*                                     name,
+        const char*                                     short_name,
+        const char*                                     syntax,
+        const char*                                     description)
+    {
+        handler.set_syntax(syntax);
+        handler.set_exact_value_count(1);
+        add_option(handler, name, short_name, description);
+    };
 
-    Impl::add(parser, impl->m_output, "--output", "-o", "image",
+    add(impl->m_output, "--output", "-o", "image",
         "the image file to write; its extension names the format");
-    Impl::add(parser, impl->m_configuration, "--configuration", "-c", "name",
+    add(impl->m_configuration, "--configuration", "-c", "name",
         "the configuration to render");
     impl->m_configuration.set_default_values({ "final" });
-    Impl::add(parser, impl->m_threads, "--threads", "-t", "count",
+    add(impl->m_threads, "--threads", "-t", "count",
         "the number of rendering threads");
-    Impl::add(parser, impl->m_resolution, "--resolution", nullptr, "WxH",
+    add(impl->m_resolution, "--resolution", nullptr, "WxH",
         "WxH: the frame's resolution, in place of the project's");
-    Impl::add(parser, impl->m_set, "--set", nullptr, "path=value",
+    add(impl->m_set, "--set", nullptr, "path=value",
         "PATH=VALUE: a parameter of the configuration by its dotted path (repeatable)");
     impl->m_set.set_flags(foundation::OptionHandler::Repeatable);
 
@@ -88,7 +80,7 @@ CommandLineHandler::CommandLineHandler()
 
     impl->m_positional.set_min_value_count(0);
     impl->m_positional.set_max_value_count(std::numeric_limits<std::size_t>::max());
-    parser.set_positional_argument_handler(&impl->m_positional);
+    parser().set_positional_argument_handler(&impl->m_positional);
 }
 
 CommandLineHandler::~CommandLineHandler() = default;

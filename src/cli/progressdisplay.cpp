@@ -3,7 +3,7 @@
 #include "shared/application/progresstilecallback.h"
 #include "shared/application/superlogger.h"
 
-#include "renderer/kernel/rendering/tilecallbackbase.h"
+#include "renderer/kernel/rendering/itilecallback.h"
 
 #include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
@@ -36,7 +36,7 @@ namespace
 }
 
 struct ProgressDisplay::Impl
-  : public renderer::TileCallbackBase
+  : public shared::ProgressCountingTileCallback
   , public foundation::ILogTarget
 {
     shared::SuperLogger&    m_console;
@@ -44,8 +44,7 @@ struct ProgressDisplay::Impl
     const bool              m_in_place;
     const std::size_t       m_samples_per_pixel;
 
-    std::mutex              m_mutex;
-    shared::TileProgress    m_progress;
+    // Guarded by the callback's lock, as is the progress.
     std::string             m_line;             // the line drawn in place, empty when none
     bool                    m_shown = false;    // whether a line was shown
     double                  m_last_time = 0.0;  // elapsed seconds when the last line was shown
@@ -71,11 +70,11 @@ struct ProgressDisplay::Impl
         const bool              in_place,
         const std::size_t       pass_count,
         const std::size_t       samples_per_pixel)
-      : m_console(console)
+      : ProgressCountingTileCallback(pass_count)
+      , m_console(console)
       , m_logger(logger)
       , m_in_place(in_place)
       , m_samples_per_pixel(samples_per_pixel)
-      , m_progress(pass_count)
       , m_factory(*this)
     {
     }
@@ -85,26 +84,12 @@ struct ProgressDisplay::Impl
     {
     }
 
-    void on_tiled_frame_begin(const renderer::Frame* frame) override
+    void report(const shared::TileProgress& progress) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_progress.on_tiled_frame_begin();
-    }
-
-    void on_tile_end(
-        const renderer::Frame*  frame,
-        const std::size_t       tile_x,
-        const std::size_t       tile_y) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-
-        if (!m_progress.on_tile_end(*frame, tile_x, tile_y))
-            return;
-
         // The first tile shows that rendering has begun, and gives a first estimate.
-        const double elapsed = m_progress.get_elapsed_seconds();
+        const double elapsed = progress.get_elapsed_seconds();
         const double interval = m_in_place ? InPlaceInterval : MessageInterval;
-        if (m_shown && elapsed - m_last_time < interval && !m_progress.is_complete())
+        if (m_shown && elapsed - m_last_time < interval && !progress.is_complete())
             return;
 
         m_shown = true;
@@ -112,26 +97,26 @@ struct ProgressDisplay::Impl
 
         if (m_in_place)
         {
-            m_line = make_line();
+            m_line = make_line(progress);
             draw_line();
         }
-        else LOG_INFO(m_console, "%s", make_line().c_str());
+        else LOG_INFO(m_console, "%s", make_line(progress).c_str());
     }
 
-    std::string make_line() const
+    std::string make_line(const shared::TileProgress& progress) const
     {
-        const double elapsed = m_progress.get_elapsed_seconds();
+        const double elapsed = progress.get_elapsed_seconds();
 
-        std::string line = "rendering, " + m_progress.get_done_text() + " done";
+        std::string line = "rendering, " + progress.get_done_text() + " done";
         line += ", " + foundation::pretty_time(elapsed, 0) + " elapsed";
 
         if (m_samples_per_pixel > 0 && elapsed > 0.0)
         {
-            const double samples = static_cast<double>(m_progress.get_rendered_pixels()) * m_samples_per_pixel;
+            const double samples = static_cast<double>(progress.get_rendered_pixels()) * m_samples_per_pixel;
             line += ", " + foundation::pretty_uint(static_cast<std::uint64_t>(samples / elapsed)) + " samples/s";
         }
 
-        line += ", about " + foundation::pretty_time(m_progress.get_remaining_seconds(), 0) + " remaining";
+        line += ", about " + foundation::pretty_time(progress.get_remaining_seconds(), 0) + " remaining";
 
         return line;
     }

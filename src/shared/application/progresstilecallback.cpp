@@ -1,6 +1,5 @@
 #include "shared/application/progresstilecallback.h"
 
-#include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/canvasproperties.h"
@@ -83,20 +82,37 @@ double TileProgress::get_remaining_seconds() const
             : 0.0;
 }
 
+ProgressCountingTileCallback::ProgressCountingTileCallback(const std::size_t pass_count)
+  : m_progress(pass_count)
+{
+}
+
+void ProgressCountingTileCallback::on_tiled_frame_begin(const renderer::Frame* frame)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progress.on_tiled_frame_begin();
+}
+
+void ProgressCountingTileCallback::on_tile_end(
+    const renderer::Frame*  frame,
+    const std::size_t       tile_x,
+    const std::size_t       tile_y)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+
+    if (m_progress.on_tile_end(*frame, tile_x, tile_y))
+        report(m_progress);
+}
+
 namespace
 {
-    //
-    // Counts the finished tiles of all passes under a lock, as the worker threads end
-    // tiles concurrently; messages therefore come in completion order.
-    //
-
     class ProgressTileCallback
-      : public renderer::TileCallbackBase
+      : public ProgressCountingTileCallback
     {
       public:
         ProgressTileCallback(foundation::Logger& logger, const std::size_t pass_count)
-          : m_logger(logger)
-          , m_progress(pass_count)
+          : ProgressCountingTileCallback(pass_count)
+          , m_logger(logger)
         {
         }
 
@@ -105,34 +121,17 @@ namespace
         {
         }
 
-        // Runs before each pass; the stopwatch starts with the first one only.
-        void on_tiled_frame_begin(const renderer::Frame* frame) override
+      private:
+        foundation::Logger&     m_logger;
+
+        void report(const TileProgress& progress) override
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_progress.on_tiled_frame_begin();
-        }
-
-        void on_tile_end(
-            const renderer::Frame*  frame,
-            const std::size_t       tile_x,
-            const std::size_t       tile_y) override
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-
-            if (!m_progress.on_tile_end(*frame, tile_x, tile_y))
-                return;
-
             LOG_INFO(
                 m_logger,
                 "rendering, %s done; about %s remaining...",
-                m_progress.get_done_text().c_str(),
-                foundation::pretty_time(m_progress.get_remaining_seconds(), 1).c_str());
+                progress.get_done_text().c_str(),
+                foundation::pretty_time(progress.get_remaining_seconds(), 1).c_str());
         }
-
-      private:
-        foundation::Logger&     m_logger;
-        std::mutex              m_mutex;
-        TileProgress            m_progress;
     };
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/kernel/rendering/tilecallbackbase.h"
 
 #include "foundation/platform/timers.h"
 #include "foundation/utility/stopwatch.h"
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace foundation { class Logger; }
@@ -18,7 +20,7 @@ namespace shared {
 //
 // The progress of a tiled render of a given number of passes, counted over the frame's
 // main image as tiles end, with the wall-clock time since the first pass began: what
-// progress callbacks report. Not thread-safe; a callback counts under its own lock.
+// progress callbacks report. Not thread-safe: see ProgressCountingTileCallback.
 //
 
 class TileProgress
@@ -53,6 +55,36 @@ class TileProgress
     std::size_t                                                 m_total_tiles;
     double                                                      m_elapsed;
     foundation::Stopwatch<foundation::DefaultWallclockTimer>    m_stopwatch;
+};
+
+//
+// A tile callback that counts the progress of a render under a lock, as the rendering
+// threads end tiles concurrently, and hands it to report() under the same lock after
+// every tile within the render's extent: reports come in completion order.
+//
+
+class ProgressCountingTileCallback
+  : public renderer::TileCallbackBase
+{
+  public:
+    explicit ProgressCountingTileCallback(const std::size_t pass_count);
+
+    // Runs before each pass; the clock starts with the first one only.
+    void on_tiled_frame_begin(const renderer::Frame* frame) override;
+
+    void on_tile_end(
+        const renderer::Frame*  frame,
+        const std::size_t       tile_x,
+        const std::size_t       tile_y) override;
+
+  protected:
+    // Guards the progress, and whatever a derived callback reports from.
+    std::mutex      m_mutex;
+
+    virtual void report(const TileProgress& progress) = 0;
+
+  private:
+    TileProgress    m_progress;
 };
 
 //
