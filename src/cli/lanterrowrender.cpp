@@ -166,7 +166,8 @@ namespace
 
     struct RenderOutcome
     {
-        bool        m_rendered = false;     // succeeded or interrupted: the frame holds an image
+        bool        m_succeeded = false;
+        bool        m_interrupted = false;  // by a signal, after some of the frame was rendered
         double      m_render_time = 0.0;
         std::size_t m_error_count = 0;      // logged while preparing and rendering
     };
@@ -199,9 +200,11 @@ namespace
         display.finish();
         logged_events.update();
 
-        outcome.m_rendered =
-            result.m_status == MasterRenderer::RenderingResult::Succeeded ||
-            (result.m_status == MasterRenderer::RenderingResult::Aborted && g_stop_signal != 0);
+        outcome.m_succeeded = result.m_status == MasterRenderer::RenderingResult::Succeeded;
+        outcome.m_interrupted =
+            result.m_status == MasterRenderer::RenderingResult::Aborted &&
+            g_stop_signal != 0 &&
+            display.is_anything_rendered();
         outcome.m_render_time = result.m_render_time;
         outcome.m_error_count = event_counters.get_error_count();
 
@@ -253,13 +256,24 @@ namespace
 
         const RenderOutcome outcome = render(*project, params, logger);
 
-        if (!outcome.m_rendered)
+        if (!outcome.m_succeeded && !outcome.m_interrupted)
         {
+            // Nothing that was there is replaced by an empty frame.
+            if (g_stop_signal != 0)
+            {
+                LOG_ERROR(
+                    logger,
+                    "stopped by signal %d before anything was rendered; %s was not written.",
+                    static_cast<int>(g_stop_signal),
+                    output_path.c_str());
+                return 128 + g_stop_signal;
+            }
+
             LOG_ERROR(logger, "rendering %s did not succeed.", project_path.c_str());
             return 1;
         }
 
-        if (g_stop_signal != 0)
+        if (outcome.m_interrupted)
         {
             LOG_WARNING(
                 logger,
@@ -274,7 +288,7 @@ namespace
             return 1;
         }
 
-        if (g_stop_signal != 0)
+        if (outcome.m_interrupted)
         {
             LOG_ERROR(
                 logger,

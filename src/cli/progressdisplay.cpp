@@ -47,6 +47,7 @@ struct ProgressDisplay::Impl
     // Guarded by the callback's lock, as is the progress.
     std::string             m_line;             // the line drawn in place, empty when none
     bool                    m_shown = false;    // whether a line was shown
+    bool                    m_updated = false;  // whether a progressive frame was updated
     double                  m_last_time = 0.0;  // elapsed seconds when the last line was shown
 
     struct Factory
@@ -82,6 +83,12 @@ struct ProgressDisplay::Impl
     // Owned by the display, as callback and as log target.
     void release() override
     {
+    }
+
+    void on_progressive_frame_update(const renderer::Frame* frame) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_updated = true;
     }
 
     void report(const shared::TileProgress& progress) override
@@ -158,6 +165,12 @@ struct ProgressDisplay::Impl
             draw_line();
     }
 
+    bool is_anything_rendered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_shown || m_updated;
+    }
+
     void finish()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -198,6 +211,11 @@ renderer::ITileCallbackFactory& ProgressDisplay::tile_callback_factory()
 void ProgressDisplay::finish()
 {
     impl->finish();
+}
+
+bool ProgressDisplay::is_anything_rendered() const
+{
+    return impl->is_anything_rendered();
 }
 
 }   // namespace cli

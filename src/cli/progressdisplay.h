@@ -45,6 +45,9 @@ class ProgressDisplay
     // Leaves the line as last drawn, for the messages that follow the render.
     void finish();
 
+    // True once a tile ended or a progressive frame was updated.
+    bool is_anything_rendered() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl;
