@@ -34,6 +34,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -52,10 +53,12 @@ namespace
 
     //
     // Interruption: the signal handler only records the signal, which the controller
-    // polls.
+    // polls from the rendering thread. A lock-free atomic is safe in a signal handler
+    // and seen by every thread.
     //
 
-    volatile std::sig_atomic_t g_stop_signal = 0;
+    std::atomic<int> g_stop_signal(0);
+    static_assert(ATOMIC_INT_LOCK_FREE == 2, "the stop signal must be lock-free");
 
     extern "C" void on_stop_signal(const int signal_number)
     {
@@ -264,7 +267,7 @@ namespace
                 LOG_ERROR(
                     logger,
                     "stopped by signal %d before anything was rendered; %s was not written.",
-                    static_cast<int>(g_stop_signal),
+                    g_stop_signal.load(),
                     output_path.c_str());
                 return 128 + g_stop_signal;
             }
@@ -293,7 +296,7 @@ namespace
             LOG_ERROR(
                 logger,
                 "stopped by signal %d after %.1f s; %s holds the partial frame.",
-                static_cast<int>(g_stop_signal),
+                g_stop_signal.load(),
                 outcome.m_render_time,
                 output_path.c_str());
             return 128 + g_stop_signal;
