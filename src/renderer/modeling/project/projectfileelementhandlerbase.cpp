@@ -1,0 +1,80 @@
+#include "renderer/modeling/project/projectfileelementhandlerbase.h"
+
+#include "foundation/platform/snprintf.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+using namespace foundation;
+
+namespace renderer {
+namespace project_file {
+
+std::string format_message(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char* text = nullptr;
+    const int length = portable_vasprintf(&text, format, args);
+    va_end(args);
+
+    std::string result = length >= 0 && text != nullptr ? std::string(text, length) : std::string(format);
+    std::free(text);
+    return result;
+}
+
+//
+// <parameter>, <parameters> and the elements that take them.
+//
+
+void ParameterElementHandler::start_element(const xercesc::Attributes& attrs)
+{
+    TextElementHandler::start_element(attrs);
+    m_name = get_value(attrs, "name");
+    m_value = get_value(attrs, "value");
+}
+
+void ParameterElementHandler::end_element()
+{
+    // The text is an alternative to the value attribute, kept as it stands.
+    const std::string text = get_text();
+    if (text.empty())
+        return;
+
+    if (!m_value.empty())
+        signal_element_error("while defining <parameter> element: value specified multiple times.");
+    else m_value = text;
+}
+
+void ParametersElementHandler::start_element(const xercesc::Attributes& attrs)
+{
+    ParametrizedElementHandler::start_element(attrs);
+    m_name = get_value(attrs, "name");
+}
+
+void ParametrizedElementHandler::end_child_element(const ProjectElementID element, ElementHandlerType* handler)
+{
+    switch (element)
+    {
+      case ElementParameter:
+        {
+            const ParameterElementHandler* child = static_cast<ParameterElementHandler*>(handler);
+            m_params.insert_path(child->get_name().c_str(), child->get_value_text());
+        }
+        break;
+
+      case ElementParameters:
+        {
+            // Not split at dots; replaces a set of the same name whole.
+            const ParametersElementHandler* child = static_cast<ParametersElementHandler*>(handler);
+            m_params.dictionaries().insert(child->get_name().c_str(), child->get_parameters());
+        }
+        break;
+
+      default:
+        break;
+    }
+}
+
+}   // namespace project_file
+}   // namespace renderer

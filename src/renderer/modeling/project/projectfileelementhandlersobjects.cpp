@@ -1,0 +1,159 @@
+#include "renderer/modeling/project/projectfileelementhandlersobjects.h"
+
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/objectfactoryregistrar.h"
+#include "renderer/modeling/project/projectfilereader.h"
+
+#include "foundation/core/exceptions/exception.h"
+
+using namespace foundation;
+
+namespace renderer {
+namespace project_file {
+
+//
+// <object>.
+//
+
+ObjectElementHandler::~ObjectElementHandler()
+{
+    release_objects();
+}
+
+void ObjectElementHandler::end_element()
+{
+    NamedParametrizedElementHandler::end_element();
+
+    const IObjectFactory* factory = project().get_factory_registrar<Object>().lookup(m_model.c_str());
+    if (factory == nullptr)
+    {
+        signal_invalid_model();
+        return;
+    }
+
+    const bool omit_loading_assets = (m_context.m_options & ProjectFileReader::OmitReadingMeshFiles) != 0;
+
+    try
+    {
+        // The factory has logged why it failed; this names the place in the project file.
+        if (!factory->create(m_name.c_str(), m_params, project().search_paths(), omit_loading_assets, m_objects))
+            signal_entity_error("the object could not be created.");
+    }
+    catch (const ExceptionDictionaryKeyNotFound& e)
+    {
+        release_objects();
+        signal_entity_error(format_message("required parameter \"%s\" missing.", e.get_string()));
+    }
+    catch (const ExceptionUnknownEntity& e)
+    {
+        release_objects();
+        signal_entity_error(format_message("unknown entity \"%s\".", e.get_string()));
+    }
+    catch (const Exception& e)
+    {
+        release_objects();
+        signal_entity_error(e.what());
+    }
+}
+
+void ObjectElementHandler::insert_into(ObjectContainer& container)
+{
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+    {
+        auto_release_ptr<Object> object(m_objects[i]);
+        m_objects[i] = nullptr;
+        insert_checked(m_context, m_line, container, object);
+    }
+
+    m_objects.clear();
+}
+
+void ObjectElementHandler::release_objects()
+{
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+    {
+        if (m_objects[i] != nullptr)
+            m_objects[i]->release();
+    }
+
+    m_objects.clear();
+}
+
+//
+// <object_instance> and <assign_material>.
+//
+
+void AssignMaterialElementHandler::start_element(const xercesc::Attributes& attrs)
+{
+    m_slot = get_value(attrs, "slot");
+    m_side = get_value(attrs, "side", "front");
+    m_material = get_value(attrs, "material");
+
+    if (m_side != "front" && m_side != "back" && m_side != "both")
+    {
+        signal_element_error(
+            format_message(
+                "while assigning material: side must be \"front\", \"back\" or \"both\", got \"%s\".",
+                m_side.c_str()));
+        m_side = "front";
+    }
+}
+
+void AssignMaterialElementHandler::assign(StringDictionary& front, StringDictionary& back) const
+{
+    if (m_side != "back")
+        front.insert(m_slot.c_str(), m_material.c_str());
+
+    if (m_side != "front")
+        back.insert(m_slot.c_str(), m_material.c_str());
+}
+
+void ObjectInstanceElementHandler::start_element(const xercesc::Attributes& attrs)
+{
+    NamedPlacedElementHandler::start_element(attrs);
+    m_object = get_value(attrs, "object");
+    m_front_materials.clear();
+    m_back_materials.clear();
+}
+
+void ObjectInstanceElementHandler::end_child_element(const ProjectElementID element, ElementHandlerType* handler)
+{
+    if (element == ElementAssignMaterial)
+        static_cast<AssignMaterialElementHandler*>(handler)->assign(m_front_materials, m_back_materials);
+    else NamedPlacedElementHandler::end_child_element(element, handler);
+}
+
+void ObjectInstanceElementHandler::end_element()
+{
+    NamedPlacedElementHandler::end_element();
+
+    m_instance =
+        ObjectInstanceFactory::create(
+            m_name.c_str(),
+            m_params,
+            m_object.c_str(),
+            get_earliest_transform(),
+            m_front_materials,
+            m_back_materials);
+}
+
+//
+// <assembly_instance>.
+//
+
+void AssemblyInstanceElementHandler::start_element(const xercesc::Attributes& attrs)
+{
+    NamedPlacedElementHandler::start_element(attrs);
+    m_assembly = get_value(attrs, "assembly");
+}
+
+void AssemblyInstanceElementHandler::end_element()
+{
+    NamedPlacedElementHandler::end_element();
+
+    m_instance = AssemblyInstanceFactory::create(m_name.c_str(), m_params, m_assembly.c_str());
+    set_transform_sequence(m_transforms, m_instance->transform_sequence());
+}
+
+}   // namespace project_file
+}   // namespace renderer
