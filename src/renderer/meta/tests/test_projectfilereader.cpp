@@ -15,6 +15,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/zip.h"
 
@@ -27,6 +28,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -254,6 +256,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         EXPECT_TRUE(file.contains("info: loading project file Builtin:default...\n"));
     }
 
+    TEST_CASE(GetBuiltinProjectNames_NamesEveryProjectThatLoadsWithoutProblems)
+    {
+        const std::vector<std::string> names = ProjectFileReader::get_builtin_project_names();
+        EXPECT_EQ(std::vector<std::string>({ "cornell_box", "default" }), names);
+
+        for (const std::string& name : names)
+        {
+            const Read read("builtin:" + name, ProjectFileReader::Defaults);
+
+            EXPECT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ("", read.problems());
+        }
+    }
+
     TEST_CASE(Read_GivenBrokenFile_FailsWithAMessageNamingTheFileTheLineAndTheEntity)
     {
         const std::string path = OutputDirectory + "/broken.lanterrow";
@@ -381,6 +397,50 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         }
     }
 
+
+    TEST_CASE(Read_GivenParameterThatAnEntityRefuses_CountsItsErrorOnceAndFails)
+    {
+        struct Row
+        {
+            const char*     resolution;
+            const char*     format_revision;
+            std::string     expected_problems;
+        };
+
+        const std::string newer =
+            "warning: this project was created with a newer version of lanterrow; it may fail to load or render properly with this version.\n";
+        const std::string summary =
+            "error: failed to load project file " + OutputDirectory + "/refused.lanterrow ";
+
+        // The frame logs these itself, and the reader counts none of them on its own.
+        const Row rows[] =
+        {
+            { "64 sixty", "31",
+              "error: invalid value \"64 sixty\" for parameter \"resolution\"; continuing using value \"512 512\".\n" +
+              summary + "(1 error, 0 warning).\n" },
+            { "64 -1", "31",
+              "error: invalid value \"64 -1\" for parameter \"resolution\", using default value \"512 512\".\n" +
+              summary + "(1 error, 0 warning).\n" },
+            { "64 sixty", "32",
+              newer +
+              "error: invalid value \"64 sixty\" for parameter \"resolution\"; continuing using value \"512 512\".\n" +
+              summary + "(1 error, 1 warning).\n" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string contents =
+                replace(
+                    make_project("", "", row.format_revision),
+                    "name=\"resolution\" value=\"4 4\"",
+                    std::string("name=\"resolution\" value=\"") + row.resolution + "\"");
+
+            const Read read = write_and_read(Directory, "refused.lanterrow", contents);
+
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ(row.expected_problems, read.problems());
+        }
+    }
     TEST_CASE(Read_GivenOlderFormatRevision_MigratesUnlessTold)
     {
         const Read migrated = write_and_read(Directory, "older.lanterrow", make_project("", "", "30"));
@@ -494,6 +554,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                     "        <assembly name=\"assembly\">\n"
                     "            <parameter name=\"text\">one &amp; two &#x3C; three</parameter>\n"
                     "            <color name=\"color\">\n"
+                    "                <parameter name=\"color_space\" value=\"linear_rgb\" />\n"
                     "                <values>0.25 &#x30;.5 1</values>\n"
                     "            </color>\n"
                     "        </assembly>\n",

@@ -6,6 +6,7 @@
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
@@ -341,13 +342,25 @@ namespace
             upgrade_project(project, event_counters);
     }
 
+    struct BuiltinProject
+    {
+        const char*                 m_name;
+        auto_release_ptr<Project>   (*m_create)();
+    };
+
+    const BuiltinProject BuiltinProjects[] =
+    {
+        { "cornell_box", &CornellBoxProjectFactory::create },
+        { "default", &DefaultProjectFactory::create }
+    };
+
     auto_release_ptr<Project> construct_builtin_project(const char* project_name, EventCounters& event_counters)
     {
-        if (std::strcmp(project_name, "cornell_box") == 0)
-            return CornellBoxProjectFactory::create();
-
-        if (std::strcmp(project_name, "default") == 0)
-            return DefaultProjectFactory::create();
+        for (const BuiltinProject& builtin : BuiltinProjects)
+        {
+            if (std::strcmp(project_name, builtin.m_name) == 0)
+                return builtin.m_create();
+        }
 
         LOG_ERROR(global_logger(), "unknown built-in project %s.", project_name);
         event_counters.signal_error();
@@ -436,14 +449,19 @@ namespace
         Stopwatch<DefaultWallclockTimer> stopwatch(0);
         stopwatch.start();
         EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
 
         auto_release_ptr<Project> project =
             load_project_file(
                 project_filepath.c_str(), schema_filepath, options, event_counters, search_paths,
                 packed ? filepath : nullptr);
+        logged_events.update();
 
         if (project.get() != nullptr)
+        {
             finish(*project, event_counters);
+            logged_events.update();
+        }
 
         print_loading_results(project_filepath.c_str(), false, event_counters, stopwatch.measure().get_seconds());
 
@@ -476,15 +494,30 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     Stopwatch<DefaultWallclockTimer> stopwatch(0);
     stopwatch.start();
     EventCounters event_counters;
+    LoggedEventCounter logged_events(event_counters);
 
     auto_release_ptr<Project> project = construct_builtin_project(project_name, event_counters);
+    logged_events.update();
 
     if (project.get() != nullptr)
+    {
         postprocess_project(*project, event_counters, Defaults);
+        logged_events.update();
+    }
 
     print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
     return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+std::vector<std::string> ProjectFileReader::get_builtin_project_names()
+{
+    std::vector<std::string> names;
+
+    for (const BuiltinProject& builtin : BuiltinProjects)
+        names.push_back(builtin.m_name);
+
+    return names;
 }
 
 auto_release_ptr<Assembly> ProjectFileReader::read_archive(
