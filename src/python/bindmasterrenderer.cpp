@@ -11,10 +11,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <memory>
 
 namespace bindmasterrenderer
 {
+    using renderer::IRendererController;
     using renderer::MasterRenderer;
 
     template <typename T>
@@ -28,6 +30,146 @@ namespace bindmasterrenderer
         }
         return extracted();
     }
+
+    //
+    // Stands between the library and the script's controller during one render, so
+    // that Ctrl-C interrupts it: it runs the interpreter's pending signal handlers, and
+    // once a handler raised (KeyboardInterrupt on SIGINT), keeps the exception, answers
+    // every later status query with AbortRendering, and lets raise_if_interrupted()
+    // raise it. Every other event still reaches the script's controller.
+    //
+    // A controller written in Python takes the interpreter lock at every event and
+    // status query: the check runs under that same lock, before the script's method,
+    // so that a pending signal is not raised inside the method instead. A controller
+    // written in C++ runs no Python code: its status queries (one per millisecond
+    // while a frame renders, and many more while the scene is prepared) take the lock
+    // for the check at most once every CheckInterval, so that a busy Python thread is
+    // rarely made to hand the lock over.
+    //
+    // Signal handlers run on the interpreter's main thread only: a render started on
+    // another thread is not interrupted this way. Destroyed under the interpreter lock.
+    //
+
+    class InterruptibleController
+      : public renderer::IRendererController
+    {
+      public:
+        explicit InterruptibleController(renderer::IRendererController& controller)
+          : m_controller(controller)
+          , m_runs_python(dynamic_cast<IRendererControllerWrapper*>(&controller) != nullptr)
+        {
+        }
+
+        void on_rendering_begin() override { forward(&IRendererController::on_rendering_begin); }
+        void on_rendering_success() override { forward(&IRendererController::on_rendering_success); }
+        void on_rendering_abort() override { forward(&IRendererController::on_rendering_abort); }
+        void on_rendering_pause() override { forward(&IRendererController::on_rendering_pause); }
+        void on_rendering_resume() override { forward(&IRendererController::on_rendering_resume); }
+        void on_frame_begin() override { forward(&IRendererController::on_frame_begin); }
+        void on_frame_end() override { forward(&IRendererController::on_frame_end); }
+        void on_progress() override { forward(&IRendererController::on_progress); }
+
+        Status get_status() const override
+        {
+            if (!m_runs_python)
+            {
+                const Clock::time_point now = Clock::now();
+                if (now >= m_next_check)
+                {
+                    m_next_check = now + CheckInterval;
+                    check_signals();
+                }
+
+                return forwarded_status();
+            }
+
+            ScopedGILLock lock;
+            check_signals();
+            return forwarded_status();
+        }
+
+        // The caller holds the interpreter lock.
+        void raise_if_interrupted()
+        {
+            if (!m_exception_type)
+                return;
+
+            PyErr_Restore(
+                bpy::xincref(m_exception_type.get()),
+                bpy::xincref(m_exception_value.get()),
+                bpy::xincref(m_exception_traceback.get()));
+            bpy::throw_error_already_set();
+        }
+
+      private:
+        typedef std::chrono::steady_clock Clock;
+
+        static constexpr std::chrono::milliseconds CheckInterval{20};
+
+        renderer::IRendererController&  m_controller;
+        const bool                      m_runs_python;
+        mutable Clock::time_point       m_next_check;
+        mutable bpy::handle<>           m_exception_type;
+        mutable bpy::handle<>           m_exception_value;
+        mutable bpy::handle<>           m_exception_traceback;
+
+        Status forwarded_status() const
+        {
+            return m_exception_type ? AbortRendering : m_controller.get_status();
+        }
+
+        void forward(void (IRendererController::*event)())
+        {
+            if (!m_runs_python)
+            {
+                (m_controller.*event)();
+                return;
+            }
+
+            ScopedGILLock lock;
+            check_signals();
+            (m_controller.*event)();
+        }
+
+        // Takes the lock itself, or nests inside the caller's.
+        void check_signals() const
+        {
+            ScopedGILLock lock;
+
+            if (m_exception_type || PyErr_CheckSignals() == 0)
+                return;
+
+            PyObject* type;
+            PyObject* value;
+            PyObject* traceback;
+            PyErr_Fetch(&type, &value, &traceback);
+            m_exception_type = bpy::handle<>(bpy::allow_null(type));
+            m_exception_value = bpy::handle<>(bpy::allow_null(value));
+            m_exception_traceback = bpy::handle<>(bpy::allow_null(traceback));
+        }
+    };
+
+    // Marks the renderer busy for its lifetime, whichever way render() leaves.
+    class RenderingScope
+    {
+      public:
+        explicit RenderingScope(bool& rendering)
+          : m_rendering(rendering)
+        {
+            m_rendering = true;
+        }
+
+        ~RenderingScope()
+        {
+            m_rendering = false;
+        }
+
+        RenderingScope(const RenderingScope&) = delete;
+        RenderingScope& operator=(const RenderingScope&) = delete;
+
+      private:
+        bool& m_rendering;
+    };
 
     //
     // What a Python MasterRenderer holds: the library's master renderer and what it
@@ -89,14 +231,17 @@ namespace bindmasterrenderer
         }
 
         // Python errors raised by the controller or the tile callback are printed and do
-        // not change the result: only the controller's status decides it.
+        // not change the result: only the controller's status decides it. An exception
+        // raised by a signal handler (KeyboardInterrupt on Ctrl-C) aborts the render and
+        // is raised here once the library returned.
         bool render(renderer::IRendererController& controller)
         {
             check_not_rendering();
 
-            m_rendering = true;
-            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(controller); });
-            m_rendering = false;
+            const RenderingScope rendering(m_rendering);
+            InterruptibleController interruptible(controller);
+            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(interruptible); });
+            interruptible.raise_if_interrupted();
 
             return result.m_status == MasterRenderer::RenderingResult::Succeeded;
         }
