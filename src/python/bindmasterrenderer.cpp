@@ -2,6 +2,7 @@
 #include "python/dict2dict.h"
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
+#include "python/signalwatch.h"
 
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/project/project.h"
@@ -16,7 +17,6 @@
 
 namespace bindmasterrenderer
 {
-    using renderer::IRendererController;
     using renderer::MasterRenderer;
 
     template <typename T>
@@ -33,72 +33,48 @@ namespace bindmasterrenderer
 
     //
     // Stands between the library and the script's controller during one render, so
-    // that Ctrl-C interrupts it: it runs the interpreter's pending signal handlers, and
-    // once a handler raised (KeyboardInterrupt on SIGINT), keeps the exception, answers
-    // every later status query with AbortRendering, and lets raise_if_interrupted()
-    // raise it. Every other event still reaches the script's controller.
-    //
-    // A controller written in Python takes the interpreter lock at every event and
-    // status query: the check runs under that same lock, before the script's method,
-    // so that a pending signal is not raised inside the method instead. A controller
-    // written in C++ runs no Python code: its status queries (one per millisecond
-    // while a frame renders, and many more while the scene is prepared) take the lock
-    // for the check at most once every CheckInterval, so that a busy Python thread is
-    // rarely made to hand the lock over.
-    //
-    // Signal handlers run on the interpreter's main thread only: a render started on
-    // another thread is not interrupted this way. Destroyed under the interpreter lock.
+    // that Ctrl-C interrupts it: once the render's signal watch caught an exception,
+    // every status query answers AbortRendering; every event still reaches the
+    // script's controller. Python code that runs during the render checks for pending
+    // signals itself (see SignalWatch); the status queries check as well, at most once
+    // every CheckInterval, for the renders that run no Python code at all. They come
+    // once per millisecond while a frame renders and more often while the scene is
+    // prepared: each check takes the interpreter lock, which a busy Python thread then
+    // has to hand over.
     //
 
     class InterruptibleController
       : public renderer::IRendererController
     {
       public:
-        explicit InterruptibleController(renderer::IRendererController& controller)
+        InterruptibleController(
+            renderer::IRendererController&  controller,
+            SignalWatch&                    signal_watch)
           : m_controller(controller)
-          , m_runs_python(dynamic_cast<IRendererControllerWrapper*>(&controller) != nullptr)
+          , m_signal_watch(signal_watch)
         {
         }
 
-        void on_rendering_begin() override { forward(&IRendererController::on_rendering_begin); }
-        void on_rendering_success() override { forward(&IRendererController::on_rendering_success); }
-        void on_rendering_abort() override { forward(&IRendererController::on_rendering_abort); }
-        void on_rendering_pause() override { forward(&IRendererController::on_rendering_pause); }
-        void on_rendering_resume() override { forward(&IRendererController::on_rendering_resume); }
-        void on_frame_begin() override { forward(&IRendererController::on_frame_begin); }
-        void on_frame_end() override { forward(&IRendererController::on_frame_end); }
-        void on_progress() override { forward(&IRendererController::on_progress); }
+        void on_rendering_begin() override { m_controller.on_rendering_begin(); }
+        void on_rendering_success() override { m_controller.on_rendering_success(); }
+        void on_rendering_abort() override { m_controller.on_rendering_abort(); }
+        void on_rendering_pause() override { m_controller.on_rendering_pause(); }
+        void on_rendering_resume() override { m_controller.on_rendering_resume(); }
+        void on_frame_begin() override { m_controller.on_frame_begin(); }
+        void on_frame_end() override { m_controller.on_frame_end(); }
+        void on_progress() override { m_controller.on_progress(); }
 
         Status get_status() const override
         {
-            if (!m_runs_python)
+            const Clock::time_point now = Clock::now();
+            if (now >= m_next_check)
             {
-                const Clock::time_point now = Clock::now();
-                if (now >= m_next_check)
-                {
-                    m_next_check = now + CheckInterval;
-                    check_signals();
-                }
-
-                return forwarded_status();
+                m_next_check = now + CheckInterval;
+                m_signal_watch.check();
             }
 
-            ScopedGILLock lock;
-            check_signals();
-            return forwarded_status();
-        }
-
-        // The caller holds the interpreter lock.
-        void raise_if_interrupted()
-        {
-            if (!m_exception_type)
-                return;
-
-            PyErr_Restore(
-                bpy::xincref(m_exception_type.get()),
-                bpy::xincref(m_exception_value.get()),
-                bpy::xincref(m_exception_traceback.get()));
-            bpy::throw_error_already_set();
+            const Status status = m_controller.get_status();
+            return m_signal_watch.interrupted() ? AbortRendering : status;
         }
 
       private:
@@ -107,46 +83,8 @@ namespace bindmasterrenderer
         static constexpr std::chrono::milliseconds CheckInterval{20};
 
         renderer::IRendererController&  m_controller;
-        const bool                      m_runs_python;
+        SignalWatch&                    m_signal_watch;
         mutable Clock::time_point       m_next_check;
-        mutable bpy::handle<>           m_exception_type;
-        mutable bpy::handle<>           m_exception_value;
-        mutable bpy::handle<>           m_exception_traceback;
-
-        Status forwarded_status() const
-        {
-            return m_exception_type ? AbortRendering : m_controller.get_status();
-        }
-
-        void forward(void (IRendererController::*event)())
-        {
-            if (!m_runs_python)
-            {
-                (m_controller.*event)();
-                return;
-            }
-
-            ScopedGILLock lock;
-            check_signals();
-            (m_controller.*event)();
-        }
-
-        // Takes the lock itself, or nests inside the caller's.
-        void check_signals() const
-        {
-            ScopedGILLock lock;
-
-            if (m_exception_type || PyErr_CheckSignals() == 0)
-                return;
-
-            PyObject* type;
-            PyObject* value;
-            PyObject* traceback;
-            PyErr_Fetch(&type, &value, &traceback);
-            m_exception_type = bpy::handle<>(bpy::allow_null(type));
-            m_exception_value = bpy::handle<>(bpy::allow_null(value));
-            m_exception_traceback = bpy::handle<>(bpy::allow_null(traceback));
-        }
     };
 
     // Marks the renderer busy for its lifetime, whichever way render() leaves.
@@ -239,9 +177,10 @@ namespace bindmasterrenderer
             check_not_rendering();
 
             const RenderingScope rendering(m_rendering);
-            InterruptibleController interruptible(controller);
+            SignalWatch signal_watch;
+            InterruptibleController interruptible(controller, signal_watch);
             const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(interruptible); });
-            interruptible.raise_if_interrupted();
+            signal_watch.raise_if_interrupted();
 
             return result.m_status == MasterRenderer::RenderingResult::Succeeded;
         }

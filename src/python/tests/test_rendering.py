@@ -615,16 +615,19 @@ class TestMasterRenderer(unittest.TestCase):
                  ("python controller", Controller, "abort")]
         for name, make_controller, last_event in cases:
             with self.subTest(case=name):
-                self.params["uniform_pixel_renderer"] = {"samples": 1024}
+                # Short tiles: their Python events run in most polls, where a pending
+                # interrupt must not be raised (and printed) instead.
+                self.params["uniform_pixel_renderer"] = {"samples": 64}
                 callback = Tiles()
                 renderer = lwr.MasterRenderer(self.project, self.params, [], callback)
                 controller = make_controller()
                 interrupter = threading.Thread(target=interrupt_when_begun, args=(callback,))
-                with interruptible():
+                with interruptible(), captured_stderr() as stderr:
                     interrupter.start()
                     with self.assertRaises(KeyboardInterrupt):
                         renderer.render(controller)
                 interrupter.join()
+                self.assertEqual(stderr.getvalue(), "")
                 # Raised as the render ended early, not after the whole frame.
                 self.assertLess(len(callback.tiles), (size // TILE) ** 2)
                 if last_event is not None:
