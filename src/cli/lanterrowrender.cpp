@@ -4,7 +4,8 @@
 //                    [--resolution WxH] [--set PATH=VALUE]... [common options]
 //
 // PROJECT is a project file, a packed project or "builtin:NAME" (for example
-// "builtin:cornell_box"); the image format follows the output file's extension.
+// "builtin:cornell_box"); the image format follows the output file's extension, and
+// the frame's AOVs are written beside it as STEM.NAME.exr.
 // The first SIGINT or SIGTERM stops the render and writes the frame as rendered so
 // far; a second one ends the program at once.
 
@@ -214,7 +215,7 @@ namespace
         return outcome;
     }
 
-    int render_project(const lanterrow::cli::CommandLineHandler& handler, SuperLogger&                logger)
+    int render_project(const CommandLineHandler& handler, SuperLogger& logger)
     {
         const std::string project_path = handler.get_project();
         const std::string output_path = handler.get_output();
@@ -285,9 +286,17 @@ namespace
                 output_path.c_str());
         }
 
-        if (!project->get_frame()->write_main_image(output_path.c_str()))
+        const Frame& frame = *project->get_frame();
+        if (!frame.write_main_image(output_path.c_str()))
         {
             LOG_ERROR(logger, "could not write %s.", output_path.c_str());
+            return 1;
+        }
+
+        // The AOVs go beside the main image, as OpenEXR files named after it.
+        if (frame.aovs().size() > 0 && !frame.write_aov_images(output_path.c_str()))
+        {
+            LOG_ERROR(logger, "could not write the AOVs of %s.", output_path.c_str());
             return 1;
         }
 

@@ -110,6 +110,19 @@ class TestRendering(unittest.TestCase):
             width, height, rows = read_png(png)
             self.assertEqual((width, height), (24, 8))
 
+    def test_the_frames_aovs_are_written_beside_the_image(self):
+        with tempfile.TemporaryDirectory() as directory:
+            project = lwr.Project.create_cornell_box()
+            aovs = lwr.AOVContainer()
+            aovs.insert(lwr.AOV("albedo_aov", {}))
+            project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "24 8"}, aovs))
+            path = os.path.join(directory, "box.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+            outcome = run([path, "-o", os.path.join(directory, "box.png"), "--set", "uniform_pixel_renderer.samples=1"])
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            self.assertEqual(sorted(f for f in os.listdir(directory) if f.startswith("box.")),
+                             ["box.albedo.exr", "box.lanterrow", "box.png"])
+
     def test_invalid_values_get_the_project_files_messages_and_fail(self):
         with tempfile.TemporaryDirectory() as directory:
             png = os.path.join(directory, "box.png")
