@@ -240,6 +240,21 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             { make_project("", "", "two"), ProjectFileReader::OmitProjectSchemaValidation,
               "error: while reading " + path + ", at line 2: while defining <project> element: invalid format revision \"two\".\n" },
 
+            // A parameter name that names no parameter, valid for the schema.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <parameter name=\".\" value=\"1\" />\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9, in assembly \"assembly\": "
+              "while defining <parameter> element: invalid name \".\", which names no parameter.\n" },
+
+            // A parameter without a name, which only a file read without the schema can hold.
+            { make_project("", "    <display name=\"display\"><parameter value=\"1\" /></display>\n"),
+              ProjectFileReader::OmitProjectSchemaValidation,
+              "error: while reading " + path + ", at line 19, in display \"display\": "
+              "while defining <parameter> element: invalid name \"\", which names no parameter.\n" },
+
             // A document type, which could define entities.
             { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",
               ProjectFileReader::OmitProjectSchemaValidation,
@@ -490,5 +505,36 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         });
         EXPECT_EQ(nullptr, assembly.get());
         EXPECT_TRUE(empty_log.find("info: successfully loaded project file " + path + " in ") != std::string::npos);
+    }
+
+    TEST_CASE(ReadArchive_GivenParameterWithoutName_FailsNamingTheFileAndTheLine)
+    {
+        const std::string path = OutputDirectory + "/nameless.lanterrow";
+        bf::create_directories(OutputDirectory);
+
+        // An archive is read without the schema, which would require the name.
+        file_test::write_file(
+            path,
+            "<?xml version=\"1.0\"?>\n"
+            "<project>\n"
+            "    <scene>\n"
+            "        <assembly name=\"assembly\">\n"
+            "            <parameter value=\"1\" />\n"
+            "        </assembly>\n"
+            "    </scene>\n"
+            "</project>\n");
+
+        auto_release_ptr<Assembly> assembly;
+        const std::string log = global_log_test::logged([&]()
+        {
+            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, SearchPaths(), ProjectFileReader::OmitProjectSchemaValidation);
+        });
+
+        EXPECT_EQ(nullptr, assembly.get());
+        EXPECT_TRUE(
+            log.find(
+                "error: while reading " + path + ", at line 5, in assembly \"assembly\": "
+                "while defining <parameter> element: invalid name \"\", which names no parameter.\n") != std::string::npos);
+        EXPECT_FALSE(log.find("successfully loaded project file") != std::string::npos);
     }
 }
