@@ -23,7 +23,7 @@ class Color
 {
   public:
     using ValueType = T;
-    static const std::size_t Components = N;
+    static constexpr std::size_t Components = N;
 
     Color() = default;
     explicit Color(const T val) { for (std::size_t i = 0; i < N; ++i) m_comp[i] = val; }
@@ -44,7 +44,7 @@ class Color<T, 3>
 {
   public:
     using ValueType = T;
-    static const std::size_t Components = 3;
+    static constexpr std::size_t Components = 3;
 
     T r, g, b;
 
@@ -76,7 +76,7 @@ class Color<T, 4>
 {
   public:
     using ValueType = T;
-    static const std::size_t Components = 4;
+    static constexpr std::size_t Components = 4;
 
     T r, g, b, a;
 

@@ -19,8 +19,8 @@ class RegularSpectrum
 {
   public:
     using ValueType = T;
-    static const std::size_t Samples = N;
-    static const std::size_t StoredSamples = (N + 3) & ~std::size_t(3);
+    static constexpr std::size_t Samples = N;
+    static constexpr std::size_t StoredSamples = (N + 3) & ~std::size_t(3);
 
     RegularSpectrum() = default;
 

@@ -37,7 +37,7 @@ class FilterSamplingTable
     float sample(const float s) const;
 
   private:
-    static const std::size_t Size = 512;
+    static constexpr std::size_t Size = 512;
 
     float m_table[Size];
 };

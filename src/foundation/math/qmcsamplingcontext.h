@@ -38,7 +38,7 @@ class QMCSamplingContext
         RNGMode = 1
     };
 
-    static const std::size_t MaxDimension = 4;
+    static constexpr std::size_t MaxDimension = 4;
 
     RNG&            m_rng;
     Mode            m_mode;

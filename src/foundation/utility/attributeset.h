@@ -24,7 +24,7 @@ class AttributeSet
   public:
     typedef std::size_t ChannelID;
 
-    static const ChannelID InvalidChannelID = ~ChannelID(0);
+    static constexpr ChannelID InvalidChannelID = ~ChannelID(0);
 
     AttributeSet();
     ~AttributeSet();

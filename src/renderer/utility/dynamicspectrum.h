@@ -65,9 +65,9 @@ class DynamicSpectrum
         Illuminance
     };
 
-    static const std::size_t Samples = N;
+    static constexpr std::size_t Samples = N;
     // At least one padding component.
-    static const std::size_t StoredSamples = (N + 4) & ~std::size_t(3);
+    static constexpr std::size_t StoredSamples = (N + 4) & ~std::size_t(3);
 
     // Sets the calling thread's mode and its size, 3 or N; returns the previous mode.
     static Mode set_mode(const Mode mode);

@@ -28,7 +28,7 @@ class SerialMersenneTwister
     std::uint32_t rand_uint32();
 
   private:
-    static const int N = 624;
+    static constexpr int N = 624;
 
     std::uint32_t   m_state[N];
     int             m_index;

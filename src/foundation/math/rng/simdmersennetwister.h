@@ -33,7 +33,7 @@ class SimdMersenneTwister
     std::uint32_t rand_uint32();
 
   private:
-    static const int N32 = 624;
+    static constexpr int N32 = 624;
 
     // 156 words of 128 bits; word 4k + i is lane i of 128-bit word k.
     alignas(16) std::uint32_t   m_state[N32];

@@ -17,7 +17,7 @@ namespace renderer
 class ShadingResult
 {
   public:
-    static const std::size_t MaxAOVCount = 16;
+    static constexpr std::size_t MaxAOVCount = 16;
 
     foundation::Color4f     m_main;
     foundation::Color4f     m_aovs[MaxAOVCount];

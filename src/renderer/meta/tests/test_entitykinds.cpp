@@ -331,7 +331,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDF)
         {
         }
 
-        static const int ScatteringModes = 2 | 4;
+        static constexpr int ScatteringModes = 2 | 4;
 
         void release() override { delete this; }
         const char* get_model() const override { return "test_bsdf"; }

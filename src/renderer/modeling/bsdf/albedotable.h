@@ -25,9 +25,9 @@ class AlbedoTable2D
   : public foundation::NonCopyable
 {
   public:
-    static const std::size_t Size = 32;
-    static const std::size_t Height = Size + 1;
-    static const std::size_t ArraySize = Height * Size;
+    static constexpr std::size_t Size = 32;
+    static constexpr std::size_t Height = Size + 1;
+    static constexpr std::size_t ArraySize = Height * Size;
 
     // Owned storage, not initialized.
     AlbedoTable2D();
@@ -70,8 +70,8 @@ class AlbedoTable3D
   : public foundation::NonCopyable
 {
   public:
-    static const std::size_t Size = 16;
-    static const std::size_t ArraySize = Size * Size * (Size + 1);
+    static constexpr std::size_t Size = 16;
+    static constexpr std::size_t ArraySize = Size * Size * (Size + 1);
 
     // Owned storage, not initialized.
     AlbedoTable3D(const float min_eta, const float max_eta);

@@ -14,7 +14,7 @@ namespace renderer
 class Triangle
 {
   public:
-    static const std::uint32_t NoIndex = ~std::uint32_t(0);
+    static constexpr std::uint32_t NoIndex = ~std::uint32_t(0);
 
     std::uint32_t   m_v0, m_v1, m_v2;       // vertex positions
     std::uint32_t   m_n0, m_n1, m_n2;       // vertex normals

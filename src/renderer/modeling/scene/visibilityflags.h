@@ -34,7 +34,7 @@ class VisibilityFlags
         AllRays         = (1u << 10) - 1
     };
 
-    static const std::size_t Count = 10;
+    static constexpr std::size_t Count = 10;
 
     // The parameter name of each bit, in bit order.
     static const char* Names[Count];
