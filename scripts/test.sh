@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every built-in test suite, then the Python module's tests.
 # Arguments go to the test driver (--verbose, or a regular expression selecting suites
-# and cases). Exits non-zero when any C++ or Python test fails.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# and cases). Every part runs even when an earlier one fails; the summary at the end
+# names each part's outcome, and the exit status is non-zero when any part failed.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 
-scripts/build.sh --build-only
-build/bin/lanterrow.tests "$@"
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" /usr/bin/python3 -m unittest discover -s src/python/tests -t src/python/tests
+scripts/build.sh --build-only || exit 1
+
+python=/usr/bin/python3
+failed=()
+summary=()
+
+run_part()
+{
+    local name=$1
+    shift
+    echo "== $name"
+    if "$@"; then
+        summary+=("passed: $name")
+    else
+        summary+=("FAILED: $name (exit status $?)")
+        failed+=("$name")
+    fi
+}
+
+run_part "C++ suites" build/bin/lanterrow.tests "$@"
+run_part "Python suites" env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" \
+    "$python" -m unittest discover -s src/python/tests -t src/python/tests
+
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+[ ${#failed[@]} -eq 0 ]

@@ -1,48 +1,101 @@
 // Renders a project and writes its frame to an image file.
 //
 //   lanterrow-render PROJECT --output IMAGE [--configuration NAME] [--threads N]
+//                    [--resolution WxH] [--set PATH=VALUE]... [common options]
 //
 // PROJECT is a project file, a packed project or "builtin:NAME" (for example
 // "builtin:cornell_box"); the image format follows the output file's extension.
+// The first SIGINT or SIGTERM stops the render and writes the frame as rendered so
+// far; a second one ends the program at once.
+
+#include "cli/commandlinehandler.h"
+#include "cli/progressdisplay.h"
 
 #include "shared/application/application.h"
-#include "shared/application/progresstilecallback.h"
 #include "shared/application/superlogger.h"
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/imagefiletarget.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
 #include <boost/filesystem/path.hpp>
 
-#include <cstdio>
+#include <atomic>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 using namespace foundation;
 using namespace renderer;
+using lanterrow::cli::CommandLineHandler;
+using lanterrow::cli::ProgressDisplay;
+using lanterrow::shared::SuperLogger;
 
 namespace
 {
     const char* BuiltinPrefix = "builtin:";
 
-    void print_usage(const char* program)
+    //
+    // Interruption: the signal handler only records the signal, which the controller
+    // polls from the rendering thread. A lock-free atomic is safe in a signal handler
+    // and seen by every thread.
+    //
+
+    std::atomic<int> g_stop_signal(0);
+    static_assert(ATOMIC_INT_LOCK_FREE == 2, "the stop signal must be lock-free");
+
+    extern "C" void on_stop_signal(const int signal_number)
     {
-        std::fprintf(
-            stderr,
-            "usage: %s PROJECT --output IMAGE [--configuration NAME] [--threads N]\n"
-            "  PROJECT  a project file, a packed project, or builtin:NAME (builtin:cornell_box)\n",
-            program);
+        g_stop_signal = signal_number;
+
+        // The handler's own signal is back to its default action already (SA_RESETHAND);
+        // a second signal of either kind ends the process at once.
+        struct sigaction action;
+        std::memset(&action, 0, sizeof(action));
+        action.sa_handler = SIG_DFL;
+        sigaction(signal_number == SIGINT ? SIGTERM : SIGINT, &action, nullptr);
     }
+
+    void catch_stop_signals()
+    {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof(action));
+        action.sa_handler = &on_stop_signal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+
+    class InterruptibleRendererController
+      : public DefaultRendererController
+    {
+      public:
+        Status get_status() const override
+        {
+            return g_stop_signal != 0 ? AbortRendering : ContinueRendering;
+        }
+    };
+
+    //
+    // Loading and preparing.
+    //
 
     auto_release_ptr<Project> load_project(const std::string& project_path, Logger& logger)
     {
@@ -59,87 +112,250 @@ namespace
 
         return reader.read(project_path.c_str(), schema_path.c_str());
     }
+
+    // Builds the frame again with the resolution, so that it is read as the project
+    // file's would be; false when the frame logged an error.
+    bool set_resolution(Project& project, const std::string& resolution)
+    {
+        const Frame& frame = *project.get_frame();
+
+        ParamArray params = frame.get_parameters();
+        params.insert("resolution", resolution);
+
+        EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
+
+        auto_release_ptr<Frame> new_frame =
+            FrameFactory::create(
+                frame.get_name(),
+                params,
+                frame.aovs(),
+                project.search_paths(),
+                project.get_factory_registrar<AOV>());
+        new_frame->post_processing_stages().swap(frame.post_processing_stages());
+        project.set_frame(new_frame);
+
+        logged_events.update();
+        return !event_counters.has_errors();
+    }
+
+    // The value at the path when it converts, without a message: the renderer reads it
+    // again and reports it.
+    template <typename T>
+    T read_quietly(const ParamArray& params, const char* path, const T& default_value)
+    {
+        try
+        {
+            return params.exist_path(path) ? from_string<T>(params.get_path(path)) : default_value;
+        }
+        catch (const ExceptionStringConversionError&)
+        {
+            return default_value;
+        }
+    }
+
+    // 0 when the pixel renderer takes a varying number.
+    std::size_t get_samples_per_pixel(const ParamArray& params)
+    {
+        return
+            read_quietly<std::string>(params, "pixel_renderer", "") == "uniform"
+                ? read_quietly<std::size_t>(params, "uniform_pixel_renderer.samples", 0)
+                : 0;
+    }
+
+    //
+    // Rendering.
+    //
+
+    struct RenderOutcome
+    {
+        bool        m_succeeded = false;
+        bool        m_interrupted = false;  // by a signal, after some of the frame was rendered
+        double      m_render_time = 0.0;
+        std::size_t m_error_count = 0;      // logged while preparing and rendering
+    };
+
+    RenderOutcome render(
+        Project&                    project,
+        const ParamArray&           params,
+        SuperLogger&                logger)
+    {
+        RenderOutcome outcome;
+
+        ProgressDisplay display(
+            logger,
+            global_logger(),
+            isatty(STDERR_FILENO) != 0,
+            read_quietly<std::size_t>(params, "passes", 1),
+            get_samples_per_pixel(params));
+
+        EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
+
+        const SearchPaths resource_search_paths;
+        MasterRenderer renderer(project, params, resource_search_paths, &display.tile_callback_factory());
+
+        catch_stop_signals();
+
+        InterruptibleRendererController controller;
+        const MasterRenderer::RenderingResult result = renderer.render(controller);
+
+        display.finish();
+        logged_events.update();
+
+        outcome.m_succeeded = result.m_status == MasterRenderer::RenderingResult::Succeeded;
+        outcome.m_interrupted =
+            result.m_status == MasterRenderer::RenderingResult::Aborted &&
+            g_stop_signal != 0 &&
+            display.is_anything_rendered();
+        outcome.m_render_time = result.m_render_time;
+        outcome.m_error_count = event_counters.get_error_count();
+
+        return outcome;
+    }
+
+    int render_project(const lanterrow::cli::CommandLineHandler& handler, SuperLogger&                logger)
+    {
+        const std::string project_path = handler.get_project();
+        const std::string output_path = handler.get_output();
+        const std::string configuration_name = handler.get_configuration();
+
+        std::string reason;
+        if (!can_write_image_file(output_path, reason))
+        {
+            LOG_ERROR(logger, "cannot write %s: %s.", output_path.c_str(), reason.c_str());
+            return 1;
+        }
+
+        auto_release_ptr<Project> project = load_project(project_path, logger);
+        if (project.get() == nullptr)
+        {
+            LOG_ERROR(logger, "could not load project %s.", project_path.c_str());
+            return 1;
+        }
+
+        const Configuration* configuration = project->configurations().get_by_name(configuration_name.c_str());
+        if (configuration == nullptr)
+        {
+            LOG_ERROR(logger, "project %s has no configuration \"%s\".", project_path.c_str(), configuration_name.c_str());
+            return 1;
+        }
+
+        const std::string resolution = handler.get_resolution();
+        if (!resolution.empty() && !set_resolution(*project, resolution))
+        {
+            LOG_ERROR(logger, "invalid resolution given with --resolution; nothing was rendered.");
+            return 1;
+        }
+
+        ParamArray params = configuration->get_inherited_parameters();
+
+        const std::string thread_count = handler.get_thread_count();
+        if (!thread_count.empty())
+            params.insert("rendering_threads", thread_count);
+
+        for (const CommandLineHandler::ParameterOverride& o : handler.get_parameter_overrides())
+            params.insert_path(o.m_path.c_str(), o.m_value);
+
+        const RenderOutcome outcome = render(*project, params, logger);
+
+        if (!outcome.m_succeeded && !outcome.m_interrupted)
+        {
+            // Nothing that was there is replaced by an empty frame.
+            if (g_stop_signal != 0)
+            {
+                LOG_ERROR(
+                    logger,
+                    "stopped by signal %d before anything was rendered; %s was not written.",
+                    g_stop_signal.load(),
+                    output_path.c_str());
+                return 128 + g_stop_signal;
+            }
+
+            LOG_ERROR(logger, "rendering %s did not succeed.", project_path.c_str());
+            return 1;
+        }
+
+        if (outcome.m_interrupted)
+        {
+            LOG_WARNING(
+                logger,
+                "rendering %s was interrupted; writing the frame as rendered so far to %s.",
+                project_path.c_str(),
+                output_path.c_str());
+        }
+
+        if (!project->get_frame()->write_main_image(output_path.c_str()))
+        {
+            LOG_ERROR(logger, "could not write %s.", output_path.c_str());
+            return 1;
+        }
+
+        if (outcome.m_interrupted)
+        {
+            LOG_ERROR(
+                logger,
+                "stopped by signal %d after %.1f s; %s holds the partial frame.",
+                g_stop_signal.load(),
+                outcome.m_render_time,
+                output_path.c_str());
+            return 128 + g_stop_signal;
+        }
+
+        if (outcome.m_error_count > 0)
+        {
+            LOG_ERROR(
+                logger,
+                "rendered %s in %.1f s and wrote %s, but %zu error%s logged while rendering.",
+                project_path.c_str(),
+                outcome.m_render_time,
+                output_path.c_str(),
+                outcome.m_error_count,
+                outcome.m_error_count > 1 ? "s were" : " was");
+            return 1;
+        }
+
+        LOG_INFO(
+            logger,
+            "rendered %s in %.1f s and wrote %s.",
+            project_path.c_str(),
+            outcome.m_render_time,
+            output_path.c_str());
+
+        return 0;
+    }
 }
 
 int main(int argc, char* argv[])
 {
-    std::string project_path, output_path, configuration_name = "final", thread_count;
+    SuperLogger logger;
 
-    for (int i = 1; i < argc; ++i)
+    // The command line's texts (usage, version) read as plain text.
+    logger.set_all_formats("{category}: {message}");
+    logger.set_format(LogMessage::Info, "{message}");
+
+    CommandLineHandler handler;
+    handler.parse(argc, argv, logger);
+    handler.apply(logger);
+
+    if (handler.is_informational())
     {
-        const std::string arg = argv[i];
-        if ((arg == "--output" || arg == "-o") && i + 1 < argc)
-            output_path = argv[++i];
-        else if ((arg == "--configuration" || arg == "-c") && i + 1 < argc)
-            configuration_name = argv[++i];
-        else if ((arg == "--threads" || arg == "-t") && i + 1 < argc)
-            thread_count = argv[++i];
-        else if (arg == "--help" || arg == "-h")
-        {
-            print_usage(argv[0]);
+        if (argc > 1)
             return 0;
-        }
-        else if (project_path.empty() && arg[0] != '-')
-            project_path = arg;
-        else
-        {
-            print_usage(argv[0]);
-            return 1;
-        }
-    }
 
-    if (project_path.empty() || output_path.empty())
-    {
-        print_usage(argv[0]);
+        LOG_ERROR(logger, "no project given; see --help.");
         return 1;
     }
 
-    lanterrow::shared::SuperLogger logger;
+    if (!handler.check(logger))
+        return 1;
+
+    logger.reset_all_formats();
+
+    // The library's messages reach the console through the global logger.
+    global_logger().set_verbosity_level(logger.get_verbosity_level());
     global_logger().add_target(logger.get_log_target());
-
-    int exit_code = 1;
-
-    {
-        auto_release_ptr<Project> project = load_project(project_path, logger);
-
-        if (project.get() == nullptr)
-            LOG_ERROR(logger, "could not load project %s.", project_path.c_str());
-        else
-        {
-            const Configuration* configuration = project->configurations().get_by_name(configuration_name.c_str());
-
-            if (configuration == nullptr)
-                LOG_ERROR(logger, "project %s has no configuration \"%s\".", project_path.c_str(), configuration_name.c_str());
-            else
-            {
-                ParamArray params = configuration->get_inherited_parameters();
-                if (!thread_count.empty())
-                    params.insert("rendering_threads", thread_count.c_str());
-                lanterrow::shared::ProgressTileCallbackFactory tile_callback_factory(logger, 1);
-                const SearchPaths resource_search_paths;
-                MasterRenderer renderer(*project, params, resource_search_paths, &tile_callback_factory);
-
-                DefaultRendererController controller;
-                const MasterRenderer::RenderingResult result = renderer.render(controller);
-
-                if (result.m_status != MasterRenderer::RenderingResult::Succeeded)
-                    LOG_ERROR(logger, "rendering %s did not succeed.", project_path.c_str());
-                else if (!project->get_frame()->write_main_image(output_path.c_str()))
-                    LOG_ERROR(logger, "could not write %s.", output_path.c_str());
-                else
-                {
-                    LOG_INFO(
-                        logger,
-                        "rendered %s in %.1f s and wrote %s.",
-                        project_path.c_str(),
-                        result.m_render_time,
-                        output_path.c_str());
-                    exit_code = 0;
-                }
-            }
-        }
-    }
-
+    const int exit_code = render_project(handler, logger);
     global_logger().remove_target(logger.get_log_target());
 
     return exit_code;

@@ -1,14 +1,14 @@
 #include "foundation/curve/binarycurvefilereader.h"
 
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/curve/binarycurvefilewriter.h"
 #include "foundation/curve/icurvebuilder.h"
+#include "foundation/utility/binaryfileheader.h"
 #include "foundation/utility/bufferedfile.h"
-#include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace foundation
@@ -118,10 +118,18 @@ namespace
         }
     }
 
+    // A compressed block holds at most what the writer puts in one.
     std::unique_ptr<ReaderAdapter> open_body(BufferedFile& file, const bool compressed)
     {
         if (compressed)
-            return std::unique_ptr<ReaderAdapter>(new LZ4CompressedReaderAdapter(file));
+        {
+            return std::unique_ptr<ReaderAdapter>(
+                new LZ4CompressedReaderAdapter(
+                    file,
+                    LZ4CompressedReaderAdapter::max_block_size_of_writer(
+                        BinaryCurveFileWriter::BlockSize,
+                        BinaryCurveFileWriter::MaxWriteSize)));
+        }
         else return std::unique_ptr<ReaderAdapter>(new PassthroughReaderAdapter(file));
     }
 
@@ -146,21 +154,9 @@ BinaryCurveFileReader::BinaryCurveFileReader(const std::string& filename)
 
 void BinaryCurveFileReader::read(ICurveBuilder& builder)
 {
-    BufferedFile file(
-        m_filename.c_str(),
-        BufferedFile::Binary,
-        BufferedFile::Read);
-
-    if (!file.is_open())
-        throw ExceptionIOError();
-
-    char signature[11];
-    checked_read(file, signature, sizeof(signature));
-    if (std::memcmp(signature, "BINARYCURVE", sizeof(signature)) != 0)
-        throw ExceptionIOError("invalid binarycurve format signature");
-
-    std::uint16_t version;
-    checked_read(file, version);
+    BufferedFile file;
+    const std::uint16_t version =
+        open_versioned_binary_file(file, m_filename, "BINARYCURVE", "binarycurve");
 
     switch (version)
     {

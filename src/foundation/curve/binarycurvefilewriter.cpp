@@ -14,12 +14,12 @@ namespace foundation
 namespace
 {
     const std::uint16_t FormatVersion = 2;
-    const std::size_t BlockSize = 256 * 1024;
 
     // One write per value, so that no value straddles two blocks.
     void write_triple(WriterAdapter& writer, const float x, const float y, const float z)
     {
         const float values[3] = { x, y, z };
+        static_assert(sizeof(values) <= BinaryCurveFileWriter::MaxWriteSize, "the largest write");
         checked_write(writer, values, sizeof(values));
     }
 
@@ -72,7 +72,7 @@ void BinaryCurveFileWriter::write(const ICurveWalker& walker)
         checked_write(m_file, "BINARYCURVE", 11);
         checked_write(m_file, FormatVersion);
 
-        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BlockSize));
+        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BinaryCurveFileWriter::BlockSize));
     }
 
     WriterAdapter& writer = *m_writer;

@@ -3,6 +3,7 @@
 #include "foundation/curve/icurvefilewriter.h"
 #include "foundation/utility/bufferedfile.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@ class BinaryCurveFileWriter
   : public ICurveFileWriter
 {
   public:
+    // The body's LZ4 block size, and the largest single write made to the block
+    // stream (a triple of floats): together they bound the blocks that readers accept.
+    static constexpr std::size_t BlockSize = 256 * 1024;
+    static constexpr std::size_t MaxWriteSize = 3 * sizeof(float);
+
     explicit BinaryCurveFileWriter(const std::string& filename);
 
     ~BinaryCurveFileWriter() override;

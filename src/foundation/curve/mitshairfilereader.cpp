@@ -2,8 +2,8 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/curve/icurvebuilder.h"
+#include "foundation/utility/binaryfileheader.h"
 #include "foundation/utility/bufferedfile.h"
-#include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
 #include <cstdint>
@@ -152,18 +152,8 @@ MitsHairFileReader::MitsHairFileReader(
 
 void MitsHairFileReader::read(ICurveBuilder& builder)
 {
-    BufferedFile file(
-        m_filename.c_str(),
-        BufferedFile::Binary,
-        BufferedFile::Read);
-
-    if (!file.is_open())
-        throw ExceptionIOError();
-
-    char signature[11];
-    checked_read(file, signature, sizeof(signature));
-    if (std::memcmp(signature, "BINARY_HAIR", sizeof(signature)) != 0)
-        throw ExceptionIOError("invalid mitshair format signature");
+    BufferedFile file;
+    open_binary_file(file, m_filename, "BINARY_HAIR", "mitshair");
 
     std::uint32_t entry_count;
     {

@@ -1,9 +1,10 @@
 #include "foundation/mesh/binarymeshfilereader.h"
 
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/mesh/binarymeshfilewriter.h"
 #include "foundation/mesh/imeshbuilder.h"
+#include "foundation/utility/binaryfileheader.h"
 #include "foundation/utility/bufferedfile.h"
-#include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
 #include <algorithm>
@@ -53,6 +54,24 @@ namespace
             return bytes;
         }
 
+        // Refuses a count of records of at least the given size that the rest of the
+        // body cannot hold, naming it.
+        void check_count(
+            const std::uint32_t     count,
+            const std::size_t       min_record_size,
+            const char*             kind,
+            const std::string&      mesh_name) const
+        {
+            const std::uint64_t left = static_cast<std::uint64_t>(m_end - m_position);
+
+            if (left / min_record_size < count)
+            {
+                throw ExceptionIOError(
+                    ("mesh \"" + mesh_name + "\" declares " + std::to_string(count) + " " + kind +
+                     ", more than the " + std::to_string(left) + " bytes left in the file hold").c_str());
+            }
+        }
+
       private:
         const std::uint8_t*         m_position;
         const std::uint8_t* const   m_end;
@@ -61,6 +80,7 @@ namespace
     struct Scratch
     {
         std::string                 m_name;
+        std::string                 m_slot_name;
         std::vector<std::size_t>    m_vertices;
         std::vector<std::size_t>    m_normals;
         std::vector<std::size_t>    m_tex_coords;
@@ -72,14 +92,22 @@ namespace
         s.assign(reinterpret_cast<const char*>(cursor.take(length)), length);
     }
 
-    // Hands each of count vectors of N reals to the builder's push function.
+    // Reads a count of vectors of N reals and hands each to the builder's push function.
     template <typename Real, bool Deliver, std::size_t N, typename Vector, typename Push>
-    void push_vectors(Cursor& cursor, IMeshBuilder* builder, const std::uint32_t count, Push push)
+    std::uint32_t push_vectors(
+        Cursor&             cursor,
+        IMeshBuilder*       builder,
+        const char*         kind,
+        const std::string&  mesh_name,
+        Push                push)
     {
+        const std::uint32_t count = cursor.read<std::uint32_t>();
+        cursor.check_count(count, N * sizeof(Real), kind, mesh_name);
+
         const std::uint8_t* bytes = cursor.take(std::uint64_t(count) * N * sizeof(Real));
 
         if (!Deliver)
-            return;
+            return count;
 
         for (std::uint32_t i = 0; i < count; ++i, bytes += N * sizeof(Real))
         {
@@ -92,6 +120,8 @@ namespace
 
             (builder->*push)(v);
         }
+
+        return count;
     }
 
     // Walks one mesh. The checking walk makes sure that the body holds everything
@@ -105,24 +135,32 @@ namespace
         if (Deliver)
             builder->begin_mesh(scratch.m_name.c_str());
 
-        const std::uint32_t vertex_count = cursor.read<std::uint32_t>();
-        push_vectors<Real, Deliver, 3, Vector3d>(cursor, builder, vertex_count, &IMeshBuilder::push_vertex);
+        const std::string& name = scratch.m_name;
 
-        const std::uint32_t normal_count = cursor.read<std::uint32_t>();
-        push_vectors<Real, Deliver, 3, Vector3d>(cursor, builder, normal_count, &IMeshBuilder::push_vertex_normal);
+        const std::uint32_t vertex_count =
+            push_vectors<Real, Deliver, 3, Vector3d>(
+                cursor, builder, "vertices", name, &IMeshBuilder::push_vertex);
 
-        const std::uint32_t tex_coords_count = cursor.read<std::uint32_t>();
-        push_vectors<Real, Deliver, 2, Vector2d>(cursor, builder, tex_coords_count, &IMeshBuilder::push_tex_coords);
+        const std::uint32_t normal_count =
+            push_vectors<Real, Deliver, 3, Vector3d>(
+                cursor, builder, "vertex normals", name, &IMeshBuilder::push_vertex_normal);
 
+        const std::uint32_t tex_coords_count =
+            push_vectors<Real, Deliver, 2, Vector2d>(
+                cursor, builder, "texture coordinates", name, &IMeshBuilder::push_tex_coords);
+
+        // Each slot holds at least its name's length, each face its corner count and material.
         const std::uint16_t material_slot_count = cursor.read<std::uint16_t>();
+        cursor.check_count(material_slot_count, sizeof(std::uint16_t), "material slots", name);
         for (std::uint16_t i = 0; i < material_slot_count; ++i)
         {
-            read_string(cursor, scratch.m_name);
+            read_string(cursor, scratch.m_slot_name);
             if (Deliver)
-                builder->push_material_slot(scratch.m_name.c_str());
+                builder->push_material_slot(scratch.m_slot_name.c_str());
         }
 
         const std::uint32_t face_count = cursor.read<std::uint32_t>();
+        cursor.check_count(face_count, 2 * sizeof(std::uint16_t), "faces", name);
         for (std::uint32_t i = 0; i < face_count; ++i)
         {
             const std::uint16_t corner_count = cursor.read<std::uint16_t>();
@@ -183,9 +221,11 @@ namespace
             read_mesh<Real, Deliver>(cursor, builder, scratch);
     }
 
-    // The largest block the writers make: their block size, less one byte, plus
-    // their largest single write (a name of 65535 bytes, or 64 KiB of records).
-    const std::size_t MaxBlockSize = 256 * 1024 - 1 + 64 * 1024;
+    // A compressed block holds at most what the writer puts in one.
+    const std::size_t MaxBlockSize =
+        LZ4CompressedReaderAdapter::max_block_size_of_writer(
+            BinaryMeshFileWriter::BlockSize,
+            BinaryMeshFileWriter::MaxWriteSize);
 
     // The rest of the file, as it is.
     StreamContents read_plain_body(BufferedFile& file)
@@ -218,21 +258,9 @@ BinaryMeshFileReader::BinaryMeshFileReader(const std::string& filename)
 
 void BinaryMeshFileReader::read(IMeshBuilder& builder)
 {
-    BufferedFile file(
-        m_filename.c_str(),
-        BufferedFile::Binary,
-        BufferedFile::Read);
-
-    if (!file.is_open())
-        throw ExceptionIOError();
-
-    char signature[10];
-    checked_read(file, signature, sizeof(signature));
-    if (std::memcmp(signature, "BINARYMESH", sizeof(signature)) != 0)
-        throw ExceptionIOError("invalid binarymesh format signature");
-
-    std::uint16_t version;
-    checked_read(file, version);
+    BufferedFile file;
+    const std::uint16_t version =
+        open_versioned_binary_file(file, m_filename, "BINARYMESH", "binarymesh");
 
     switch (version)
     {

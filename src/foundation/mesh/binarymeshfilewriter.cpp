@@ -17,7 +17,6 @@ namespace foundation
 namespace
 {
     const std::uint16_t FormatVersion = 4;
-    const std::size_t BlockSize = 256 * 1024;
 
     // Gathers the fields of a mesh and hands them to the adapter in writes of
     // at most Capacity bytes, so that blocks stay within what readers expect.
@@ -25,7 +24,7 @@ namespace
       : public NonCopyable
     {
       public:
-        static constexpr std::size_t Capacity = 64 * 1024;
+        static constexpr std::size_t Capacity = BinaryMeshFileWriter::MaxWriteSize;
 
         explicit RecordWriter(WriterAdapter& writer)
           : m_writer(writer)
@@ -119,7 +118,7 @@ void BinaryMeshFileWriter::write(const IMeshWalker& walker)
         checked_write(m_file, "BINARYMESH", 10);
         checked_write(m_file, FormatVersion);
 
-        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BlockSize));
+        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BinaryMeshFileWriter::BlockSize));
     }
 
     RecordWriter records(*m_writer);

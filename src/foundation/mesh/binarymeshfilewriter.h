@@ -3,6 +3,7 @@
 #include "foundation/mesh/imeshfilewriter.h"
 #include "foundation/utility/bufferedfile.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,11 @@ class BinaryMeshFileWriter
   : public IMeshFileWriter
 {
   public:
+    // The body's LZ4 block size, and the largest single write made to the block
+    // stream (64 KiB of gathered fields): together they bound the blocks that readers accept.
+    static constexpr std::size_t BlockSize = 256 * 1024;
+    static constexpr std::size_t MaxWriteSize = 64 * 1024;
+
     explicit BinaryMeshFileWriter(const std::string& filename);
 
     ~BinaryMeshFileWriter() override;

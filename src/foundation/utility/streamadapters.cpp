@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -104,7 +105,11 @@ namespace
         const std::uint64_t remaining_file_size)
     {
         if (raw_size > max_block_size)
-            throw ExceptionIOError("compressed block larger than the format allows");
+        {
+            throw ExceptionIOError(
+                ("compressed block of " + std::to_string(raw_size) + " bytes, larger than the " +
+                 std::to_string(max_block_size) + " bytes that the format's blocks hold").c_str());
+        }
 
         if (raw_size == 0 ||
             packed_size == 0 ||
@@ -113,7 +118,11 @@ namespace
             throw ExceptionIOError("corrupted compressed block");
 
         if (packed_size > remaining_file_size)
-            throw ExceptionIOError("truncated compressed block");
+        {
+            throw ExceptionIOError(
+                ("truncated compressed block: " + std::to_string(packed_size) + " bytes announced, " +
+                 std::to_string(remaining_file_size) + " left in the file").c_str());
+        }
     }
 
     std::uint64_t remaining_file_size(const BufferedFile& file)

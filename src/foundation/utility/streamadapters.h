@@ -103,6 +103,16 @@ class LZ4CompressedReaderAdapter
     // The largest block LZ4 can compress.
     static constexpr std::size_t MaxBlockSize = 0x7E000000;
 
+    // The largest block that a writer adapter of the block size makes when none of
+    // the writes it is given exceeds max_write_size bytes: a block is flushed once it
+    // holds block_size bytes or more, and a write is never split.
+    static constexpr std::size_t max_block_size_of_writer(
+        const std::size_t   block_size,
+        const std::size_t   max_write_size)
+    {
+        return block_size - 1 + max_write_size;
+    }
+
     // A format whose writer bounds its blocks (its block size plus its largest
     // single write) passes that bound: a block claiming more raw bytes, or more
     // packed bytes than the file has left, is refused before any allocation.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <locale>
@@ -434,6 +436,72 @@ std::int64_t fast_strtol_base10(const char* text, const char** end)
     return static_cast<std::int64_t>(negative ? std::uint64_t(0) - value : value);
 }
 
+namespace
+{
+    // Mantissas of at most this many digits go through the direct steps below: their
+    // value and divisor stay far from overflow and within the stated error.
+    constexpr std::ptrdiff_t MaxDirectMantissaDigits = 40;
+
+    // Significant digits that a 64-bit integer holds exactly.
+    constexpr int MaxExactDigits = 19;
+
+    // Exponents past this leave any mantissa infinite or zero, however many digits it has
+    // below a gigabyte of text.
+    constexpr std::int64_t MaxLongExponent = 1000000000;
+
+    // The mantissa's first significant digits, exact in 64 bits, scaled by the power of
+    // ten in extended precision: for mantissas whose direct value or divisor would
+    // overflow (hundreds of digits before or after the point).
+    double long_mantissa_value(const char* p, const std::int64_t exponent)
+    {
+        std::uint64_t mantissa = 0;
+        int significant_digits = 0;
+        std::int64_t scale = exponent;
+
+        for (; is_decimal_digit(*p); ++p)
+        {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
+            if (mantissa == 0 && digit == 0)
+                continue;
+
+            if (significant_digits < MaxExactDigits)
+            {
+                mantissa = mantissa * 10 + digit;
+                ++significant_digits;
+            }
+            else ++scale;
+        }
+
+        if (*p == '.')
+        {
+            for (++p; is_decimal_digit(*p); ++p)
+            {
+                const unsigned digit = static_cast<unsigned>(*p - '0');
+
+                // Leading zeros only move the point; digits past the exact ones are dropped.
+                if (mantissa == 0 && digit == 0)
+                    --scale;
+                else if (significant_digits < MaxExactDigits)
+                {
+                    mantissa = mantissa * 10 + digit;
+                    ++significant_digits;
+                    --scale;
+                }
+            }
+        }
+
+        // Zero times an infinite power would be NaN.
+        if (mantissa == 0)
+            return 0.0;
+
+        // Past the range of extended precision either way.
+        scale = std::max<std::int64_t>(-6000, std::min<std::int64_t>(scale, 6000));
+
+        return static_cast<double>(
+            static_cast<long double>(mantissa) * std::pow(10.0L, static_cast<long double>(scale)));
+    }
+}
+
 double fast_strtod(const char* text, const char** end)
 {
     const char* p = text;
@@ -442,9 +510,15 @@ double fast_strtod(const char* text, const char** end)
     if (*p == '+' || *p == '-')
         ++p;
 
+    const char* const mantissa_begin = p;
+    std::ptrdiff_t mantissa_digits = 0;
+
     double value = 0.0;
     while (is_decimal_digit(*p))
+    {
         value = value * 10.0 + static_cast<double>(*p++ - '0');
+        ++mantissa_digits;
+    }
 
     if (*p == '.')
     {
@@ -455,10 +529,13 @@ double fast_strtod(const char* text, const char** end)
         {
             value = value * 10.0 + static_cast<double>(*p++ - '0');
             divisor *= 10.0;
+            ++mantissa_digits;
         }
 
         value /= divisor;
     }
+
+    std::int64_t exponent = 0;
 
     if (*p == 'e' || *p == 'E')
     {
@@ -468,29 +545,37 @@ double fast_strtod(const char* text, const char** end)
         if (*p == '+' || *p == '-')
             ++p;
 
-        // Larger exponents change nothing: the value is already infinite or zero.
-        const int MaxExponent = 9999;
-        int exponent = 0;
         while (is_decimal_digit(*p))
         {
-            if (exponent < MaxExponent)
+            if (exponent < MaxLongExponent)
                 exponent = exponent * 10 + (*p - '0');
             ++p;
         }
-        if (exponent > MaxExponent)
-            exponent = MaxExponent;
+
+        exponent = std::min(exponent, MaxLongExponent);
+        if (negative_exponent)
+            exponent = -exponent;
+    }
+
+    if (mantissa_digits > MaxDirectMantissaDigits)
+        value = long_mantissa_value(mantissa_begin, exponent);
+    else if (exponent != 0)
+    {
+        // Larger exponents change nothing: the value is already infinite or zero.
+        const std::int64_t MaxExponent = 9999;
+        std::int64_t steps = std::min(exponent < 0 ? -exponent : exponent, MaxExponent);
 
         // Repeated multiplications, by 0.1 rather than divisions by 10.
-        const double big_step = negative_exponent ? 1.0e-64 : 1.0e64;
-        const double step = negative_exponent ? 0.1 : 10.0;
+        const double big_step = exponent < 0 ? 1.0e-64 : 1.0e64;
+        const double step = exponent < 0 ? 0.1 : 10.0;
 
-        while (exponent >= 64)
+        while (steps >= 64)
         {
             value *= big_step;
-            exponent -= 64;
+            steps -= 64;
         }
 
-        while (exponent-- > 0)
+        while (steps-- > 0)
             value *= step;
     }
 

@@ -1,11 +1,32 @@
 #include "foundation/utility/tostring.h"
 
+#include "foundation/utility/roundtripfloattext.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <locale>
 #include <sstream>
+#include <type_traits>
 
 namespace foundation {
+
+namespace
+{
+    thread_local bool t_round_trip_float_text = false;
+}
+
+RoundTripFloatText::RoundTripFloatText()
+  : m_previous(t_round_trip_float_text)
+{
+    t_round_trip_float_text = true;
+}
+
+RoundTripFloatText::~RoundTripFloatText()
+{
+    t_round_trip_float_text = m_previous;
+}
+
 namespace impl {
 
 namespace
@@ -15,6 +36,8 @@ namespace
     {
         std::ostringstream stream;
         stream.imbue(std::locale::classic());
+        if (std::is_floating_point<T>::value && t_round_trip_float_text)
+            stream.precision(std::numeric_limits<T>::max_digits10);
         stream << value;
         return stream.str();
     }

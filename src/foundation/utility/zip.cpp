@@ -4,12 +4,21 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace bf = boost::filesystem;
 
@@ -91,7 +100,7 @@ namespace
         unzFile m_file;
     };
 
-    // Calls the visitor with the name of every entry, in archive order.
+    // Calls the visitor with the name and the information of every entry, in archive order.
     template <typename Visitor>
     void visit_entries(const UnzipHandle& archive, Visitor&& visitor)
     {
@@ -102,19 +111,19 @@ namespace
 
         while (result == UNZ_OK)
         {
-            unz_file_info info;
-            result = unzGetCurrentFileInfo(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
+            unz_file_info64 info;
+            result = unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
             if (result != UNZ_OK)
                 throw ZipException(make_message("error while reading zip", result).c_str());
 
             std::string name(info.size_filename + 1, '\0');
-            result = unzGetCurrentFileInfo(
+            result = unzGetCurrentFileInfo64(
                 archive.get(), &info, &name[0], name.size(), nullptr, 0, nullptr, 0);
             if (result != UNZ_OK)
                 throw ZipException(make_message("error while reading zip", result).c_str());
             name.resize(info.size_filename);
 
-            visitor(name);
+            visitor(name, info);
 
             result = unzGoToNextFile(archive.get());
         }
@@ -156,60 +165,288 @@ namespace
         }
     }
 
-    void extract_current_entry(
-        const UnzipHandle&  archive,
-        const std::string&  name,
-        const bf::path&     destination,
-        std::vector<bf::path>& created_files)
+    // The most that an entry may expand: its declared size is at most this many times
+    // its compressed size. Deflate reaches about 1000; what the packer writes stays
+    // below 15 (project files about 3, OBJ files 3 to 14, binary meshes 2 to 9, EXR
+    // and PNG images 1 to 3).
+    constexpr std::uint64_t MaxExpansionRatio = 100;
+
+    // Checks an entry's declared sizes against the free space of the target's file
+    // system and the expansion bound, before anything of it is written.
+    void check_entry_sizes(const std::string& name, const unz_file_info64& info, const int target_fd)
     {
-        int result = unzOpenCurrentFile(archive.get());
+        struct statvfs fs;
+        if (fstatvfs(target_fd, &fs) == 0)
+        {
+            const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+            if (info.uncompressed_size > free_bytes)
+            {
+                throw ZipException(
+                    ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
+                     " bytes exceed the " + std::to_string(free_bytes) + " bytes free on the target file system").c_str());
+            }
+        }
+
+        if (info.uncompressed_size / MaxExpansionRatio > info.compressed_size ||
+            (info.compressed_size == 0 && info.uncompressed_size > 0))
+        {
+            throw ZipException(
+                ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
+                 " bytes are more than " + std::to_string(MaxExpansionRatio) + " times its " +
+                 std::to_string(info.compressed_size) + " compressed bytes").c_str());
+        }
+    }
+
+    // A file descriptor, closed when it goes out of scope unless released.
+    class Descriptor
+    {
+      public:
+        explicit Descriptor(const int fd) : m_fd(fd) {}
+        ~Descriptor() { if (m_fd >= 0) ::close(m_fd); }
+
+        Descriptor(Descriptor&& other) : m_fd(other.m_fd) { other.m_fd = -1; }
+
+        Descriptor& operator=(Descriptor&& other)
+        {
+            std::swap(m_fd, other.m_fd);
+            return *this;
+        }
+
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+
+        int get() const { return m_fd; }
+
+        // Closes now; false when the close reported an error.
+        bool close()
+        {
+            const int fd = m_fd;
+            m_fd = -1;
+            return ::close(fd) == 0;
+        }
+
+      private:
+        int m_fd;
+    };
+
+    // The message followed by the system's reason for the last failed call.
+    std::string with_system_reason(const std::string& message)
+    {
+        return message + ": " + std::strerror(errno);
+    }
+
+    bool is_symbolic_link_at(const int directory_fd, const char* name)
+    {
+        struct stat st;
+        return fstatat(directory_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    }
+
+    // Opens a directory without following a symbolic link in its last component.
+    Descriptor open_directory_at(const int parent_fd, const char* name, const bf::path& path)
+    {
+        Descriptor directory(openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+        if (directory.get() < 0)
+        {
+            if (is_symbolic_link_at(parent_fd, name))
+                throw ZipException(("refusing to unpack through the symbolic link " + path.string()).c_str());
+            throw ZipException(with_system_reason("can't open directory " + path.string()).c_str());
+        }
+
+        return directory;
+    }
+
+    // The entry's parent directory, created component by component under the target
+    // where missing; no component may be a symbolic link.
+    Descriptor open_entry_parent(
+        const int               target_fd,
+        const bf::path&         target,
+        const bf::path&         relative_parent,
+        std::vector<bf::path>&  created_directories)
+    {
+        Descriptor directory(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
+        if (directory.get() < 0)
+            throw ZipException(with_system_reason("can't open directory " + target.string()).c_str());
+
+        bf::path path = target;
+
+        for (const bf::path& component : relative_parent)
+        {
+            if (component.empty() || component == ".")
+                continue;
+
+            path /= component;
+
+            if (mkdirat(directory.get(), component.c_str(), 0777) == 0)
+                created_directories.push_back(path);
+            else if (errno != EEXIST)
+                throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
+
+            directory = open_directory_at(directory.get(), component.c_str(), path);
+        }
+
+        return directory;
+    }
+
+    // Creates the destination file afresh: a file that is there is replaced rather than
+    // written into, and a symbolic link is refused.
+    Descriptor create_entry_file(
+        const int               directory_fd,
+        const char*             filename,
+        const bf::path&         destination,
+        bool&                   existed)
+    {
+        if (is_symbolic_link_at(directory_fd, filename))
+            throw ZipException(("refusing to write through the symbolic link " + destination.string()).c_str());
+
+        existed = unlinkat(directory_fd, filename, 0) == 0;
+
+        Descriptor file(
+            openat(directory_fd, filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+
+        if (file.get() < 0)
+            throw ZipException(with_system_reason("can't open file " + destination.string()).c_str());
+
+        return file;
+    }
+
+    void write_all(const int fd, const unsigned char* bytes, std::size_t size, const bf::path& destination)
+    {
+        while (size > 0)
+        {
+            const ssize_t count = ::write(fd, bytes, size);
+
+            if (count < 0 && errno == EINTR)
+                continue;
+
+            if (count <= 0)
+                throw ZipException(with_system_reason("error while writing file " + destination.string()).c_str());
+
+            bytes += count;
+            size -= static_cast<std::size_t>(count);
+        }
+    }
+
+    // Inflates the entry's raw data into the file. The entry may not produce more
+    // bytes than it declares, and must produce them all with their checksum.
+    void extract_current_entry(
+        const UnzipHandle&      archive,
+        const std::string&      name,
+        const unz_file_info64&  info,
+        const int               output_fd,
+        const bf::path&         destination)
+    {
+        int method;
+        int level;
+        int result = unzOpenCurrentFile2(archive.get(), &method, &level, 1);
         if (result != UNZ_OK)
             throw ZipException(make_message(("can't open file inside zip: " + name).c_str(), result).c_str());
 
-        const bool existed = bf::exists(destination);
-        FilePtr output(std::fopen(destination.string().c_str(), "wb"));
-        if (!output)
+        // Closes the entry on every way out; its checksum is checked here, on the raw data.
+        struct EntryCloser
         {
-            unzCloseCurrentFile(archive.get());
-            throw ZipException(("can't open file " + destination.string()).c_str());
+            unzFile m_file;
+            ~EntryCloser() { unzCloseCurrentFile(m_file); }
+        } entry_closer = { archive.get() };
+
+        if (method != 0 && method != Z_DEFLATED)
+        {
+            throw ZipException(
+                ("unsupported compression method " + std::to_string(method) + " of file inside zip: " + name).c_str());
         }
 
-        if (!existed)
-            created_files.push_back(destination);
+        const bool stored = method == 0;
 
-        char buffer[ChunkSize];
+        z_stream stream = {};
+        if (!stored && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            throw ZipException(("zlib error while decompressing file: " + name).c_str());
+
+        struct InflateEnder
+        {
+            z_stream*   m_stream;
+            bool        m_active;
+            ~InflateEnder() { if (m_active) inflateEnd(m_stream); }
+        } inflate_ender = { &stream, !stored };
+
+        std::uint64_t written = 0;
+        uLong crc = crc32(0, nullptr, 0);
+
+        const auto emit = [&](const unsigned char* bytes, const std::size_t size)
+        {
+            if (size > info.uncompressed_size - written)
+            {
+                throw ZipException(
+                    ("file inside zip holds more than the " + std::to_string(info.uncompressed_size) +
+                     " bytes it declares: " + name).c_str());
+            }
+
+            write_all(output_fd, bytes, size, destination);
+            crc = crc32(crc, bytes, static_cast<uInt>(size));
+            written += size;
+        };
+
+        unsigned char input[ChunkSize];
+        unsigned char output[ChunkSize];
+        bool ended = stored;
 
         while (true)
         {
-            const int count = unzReadCurrentFile(archive.get(), buffer, ChunkSize);
+            const int count = unzReadCurrentFile(archive.get(), input, ChunkSize);
 
             if (count == 0)
                 break;
 
             if (count < 0)
             {
-                unzCloseCurrentFile(archive.get());
                 if (count == UNZ_ERRNO)
                     throw ZipException("i/o error while reading from zip");
                 throw ZipException(
                     make_message(("zlib error while decompressing file: " + name).c_str(), count).c_str());
             }
 
-            if (std::fwrite(buffer, 1, count, output.get()) != static_cast<std::size_t>(count))
+            if (stored)
             {
-                unzCloseCurrentFile(archive.get());
-                throw ZipException(("error while writing file " + destination.string()).c_str());
+                emit(input, static_cast<std::size_t>(count));
+                continue;
             }
+
+            // Data after the end of the deflate stream is not the entry's.
+            if (ended)
+                continue;
+
+            stream.next_in = input;
+            stream.avail_in = static_cast<uInt>(count);
+
+            do
+            {
+                stream.next_out = output;
+                stream.avail_out = ChunkSize;
+
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                {
+                    throw ZipException(
+                        make_message(("zlib error while decompressing file: " + name).c_str(), status).c_str());
+                }
+
+                emit(output, ChunkSize - stream.avail_out);
+
+                if (status == Z_STREAM_END)
+                {
+                    ended = true;
+                    break;
+                }
+            } while (stream.avail_out == 0);
         }
 
-        const bool closed = std::fclose(output.release()) == 0;
+        if (!ended)
+        {
+            throw ZipException(
+                make_message(("zlib error while decompressing file: " + name).c_str(), Z_DATA_ERROR).c_str());
+        }
 
-        result = unzCloseCurrentFile(archive.get());
-        if (result == UNZ_CRCERROR)
+        if (written != info.uncompressed_size || crc != info.crc)
             throw ZipException("crc error");
-
-        if (!closed)
-            throw ZipException(("error while writing file " + destination.string()).c_str());
     }
 
     void do_unzip(
@@ -222,7 +459,11 @@ namespace
 
         const UnzipHandle archive(zip_filename);
 
-        visit_entries(archive, [&](const std::string& name)
+        // Everything is written under this descriptor: a symbolic link inside the target,
+        // or the target itself being one, is never followed.
+        const Descriptor target_directory = open_directory_at(AT_FDCWD, target.c_str(), target);
+
+        visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
             if (is_unsafe_entry_name(name))
                 throw ZipException(("refusing to unpack entry outside the target directory: " + name).c_str());
@@ -231,10 +472,23 @@ namespace
             if (!name.empty() && name.back() == '/')
                 return;
 
-            const bf::path destination = target / name;
+            check_entry_sizes(name, info, target_directory.get());
 
-            create_directories(destination.parent_path(), created_directories);
-            extract_current_entry(archive, name, destination, created_files);
+            const bf::path relative(name);
+            const bf::path destination = target / relative;
+
+            const Descriptor parent =
+                open_entry_parent(target_directory.get(), target, relative.parent_path(), created_directories);
+
+            bool existed;
+            Descriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
+            if (!existed)
+                created_files.push_back(destination);
+
+            extract_current_entry(archive, name, info, output.get(), destination);
+
+            if (!output.close())
+                throw ZipException(with_system_reason("error while writing file " + destination.string()).c_str());
         });
     }
 
@@ -415,7 +669,7 @@ std::vector<std::string> get_filenames_with_extension_from_zip(
 
     const UnzipHandle archive(zip_filename);
 
-    visit_entries(archive, [&](const std::string& name)
+    visit_entries(archive, [&](const std::string& name, const unz_file_info64&)
     {
         if (name.size() >= extension.size() &&
             name.compare(name.size() - extension.size(), extension.size(), extension) == 0)

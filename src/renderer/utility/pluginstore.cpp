@@ -7,6 +7,7 @@
 #include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace bf = boost::filesystem;
 
@@ -83,6 +85,7 @@ struct PluginStore::Impl
     using PluginHandlerMap = std::map<std::string, PluginHandlerType>;
 
     std::mutex                              m_mutex;
+    std::string                             m_packed_project;   // refuses every plug-in when not empty
     PluginHandlerMap                        m_plugin_handlers;
     PluginMap                               m_plugins_by_path;
     std::map<Plugin*, PluginMapIterator>    m_plugins_by_address;
@@ -105,14 +108,18 @@ struct PluginStore::Impl
         }
 
         const bf::path unpacked_directory = find_unpacked_project_directory(filepath);
-        if (!unpacked_directory.empty())
+        const std::string reason =
+            !m_packed_project.empty() ? "the project comes from the packed project " + m_packed_project :
+            !unpacked_directory.empty() ? "the file lies inside the unpacked project directory " + unpacked_directory.string() :
+            std::string();
+
+        if (!reason.empty())
         {
-            const std::string reason = "the file lies inside the unpacked project directory " + unpacked_directory.string();
             LOG_WARNING(global_logger(), "not loading plugin %s since %s.", filepath, reason.c_str());
             throw foundation::ExceptionCannotLoadSharedLib(filepath, reason.c_str());
         }
 
-        LOG_INFO(global_logger(), "loading plugin %s...", filepath);
+        LOG_WARNING(global_logger(), "loading plugin %s...", bf::absolute(filepath).string().c_str());
 
         PluginPtr plugin(new Plugin(filepath));
 
@@ -155,7 +162,9 @@ struct PluginStore::Impl
         return plugin;
     }
 
-    void load_all_plugins_from_path(const bf::path& path)
+    // The shared libraries of one directory, not of its sub-directories. A missing
+    // directory, or one inside an unpacked project directory, gives none, with a warning.
+    void find_plugins_in_path(const bf::path& path, std::vector<std::string>& filepaths) const
     {
         const bf::path directory = foundation::safe_canonical(path);
 
@@ -190,8 +199,33 @@ struct PluginStore::Impl
 
             if (bf::is_regular_file(bf::status(filepath, ec)) &&
                 lower_case_ascii(filepath.extension().string()) == plugin_extension)
-                load_plugin_and_run_handlers(filepath.string().c_str());
+                filepaths.push_back(filepath.string());
         }
+    }
+
+    // Loads the plug-ins found, or names them all in one warning when plug-ins are refused.
+    void load_plugins(const std::vector<std::string>& filepaths)
+    {
+        if (m_packed_project.empty())
+        {
+            for (const std::string& filepath : filepaths)
+                load_plugin_and_run_handlers(filepath.c_str());
+            return;
+        }
+
+        if (filepaths.empty())
+            return;
+
+        std::string list;
+        for (const std::string& filepath : filepaths)
+            list += (list.empty() ? "" : ", ") + filepath;
+
+        LOG_WARNING(
+            global_logger(),
+            "not loading %s %s since the project comes from the packed project %s, which may not run native code.",
+            foundation::plural(filepaths.size(), "plugin", "plugins"),
+            list.c_str(),
+            m_packed_project.c_str());
     }
 };
 
@@ -242,9 +276,21 @@ void PluginStore::unload_all_plugins()
     impl->unload_all_plugins();
 }
 
+void PluginStore::refuse_plugins_of_packed_project(const char* archive_filepath)
+{
+    std::lock_guard<std::mutex> lock(impl->m_mutex);
+
+    impl->m_packed_project = archive_filepath;
+}
+
 void PluginStore::load_all_plugins_from_paths(const foundation::SearchPaths& search_paths)
 {
     std::lock_guard<std::mutex> lock(impl->m_mutex);
+
+    // Plug-ins are loaded path by path, so that a library that cannot be opened ends
+    // the scan; refused ones are all named at the end.
+    const bool refusing = !impl->m_packed_project.empty();
+    std::vector<std::string> filepaths;
 
     for (std::size_t i = 0, e = search_paths.get_path_count(); i < e; ++i)
     {
@@ -253,15 +299,26 @@ void PluginStore::load_all_plugins_from_paths(const foundation::SearchPaths& sea
         if (!path.has_root_directory() && search_paths.has_root_path())
             path = bf::path(search_paths.get_root_path().c_str()) / path;
 
-        impl->load_all_plugins_from_path(path);
+        impl->find_plugins_in_path(path, filepaths);
+
+        if (!refusing)
+        {
+            impl->load_plugins(filepaths);
+            filepaths.clear();
+        }
     }
+
+    if (refusing)
+        impl->load_plugins(filepaths);
 }
 
 void PluginStore::load_all_plugins_from_path(const char* path)
 {
     std::lock_guard<std::mutex> lock(impl->m_mutex);
 
-    impl->load_all_plugins_from_path(path);
+    std::vector<std::string> filepaths;
+    impl->find_plugins_in_path(path, filepaths);
+    impl->load_plugins(filepaths);
 }
 
 }   // namespace renderer

@@ -18,8 +18,10 @@ namespace renderer
 // Loading a plug-in runs its optional "initialize_plugin" (false refuses the load),
 // then, in byte-wise order of the entry-point names, every handler whose entry point
 // the plug-in exports. Unloading runs its optional "uninitialize_plugin" before the
-// library is closed. Each load is logged with the plug-in's path. A plug-in is never
-// loaded from inside a directory unpacked from a packed project.
+// library is closed. Each load is logged at warning level with the plug-in's full path
+// before the library is opened. A plug-in is never loaded from inside a directory
+// unpacked from a packed project, and a store told that its project came from a packed
+// project loads none at all.
 //
 // Every public operation holds the store's one mutex for its whole duration; plug-in
 // functions and handlers run under it and must not call back into the store.
@@ -40,9 +42,15 @@ class PluginStore
     // A name registered before keeps its first handler.
     void register_plugin_handler(const char* entry_point_name, const PluginHandlerType& plugin_handler);
 
+    // From now on opens no shared library: the project came from the packed project
+    // (the archive's path), a form in which projects are shared. Scans then name in one
+    // warning the libraries they would have loaded.
+    void refuse_plugins_of_packed_project(const char* archive_filepath);
+
     // Loads the plug-in (once per path text) and runs the handlers on it. Returns null
     // when the plug-in refused to initialise. Throws foundation::ExceptionCannotLoadSharedLib
-    // when the library cannot be opened or lies inside an unpacked project directory.
+    // when the library cannot be opened, lies inside an unpacked project directory or
+    // the store refuses plug-ins.
     Plugin* load_plugin(const char* filepath);
 
     // Unloads a plug-in that this store returned and still holds; any other address

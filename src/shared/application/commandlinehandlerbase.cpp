@@ -39,20 +39,6 @@ struct CommandLineHandlerBase::Impl
     {
     }
 
-    template <typename Handler>
-    void add_option(
-        Handler&        handler,
-        const char*     name,
-        const char*     short_name,
-        const char*     description)
-    {
-        handler.add_name(name);
-        if (short_name != nullptr)
-            handler.add_name(short_name);
-        handler.set_description(description);
-        m_parser.add_option_handler(&handler);
-    }
-
     void apply_coloring_and_verbosity(SuperLogger& logger, const bool report_invalid_level)
     {
         if (m_message_coloring.get_occurrence_count() > 0)
@@ -129,39 +115,52 @@ void CommandLineHandlerBase::add_default_options()
 
 void CommandLineHandlerBase::add_help_option()
 {
-    impl->add_option(impl->m_help, "--help", "-h", "print program usage and exit");
+    add_option(impl->m_help, "--help", "-h", "print program usage and exit");
 }
 
 void CommandLineHandlerBase::add_version_option()
 {
-    impl->add_option(impl->m_version, "--version", "-v", "print program version");
+    add_option(impl->m_version, "--version", "-v", "print program version");
 }
 
 void CommandLineHandlerBase::add_libraries_option()
 {
-    impl->add_option(impl->m_libraries, "--libraries", nullptr, "print third party libraries information");
+    add_option(impl->m_libraries, "--libraries", nullptr, "print third party libraries information");
 }
 
 void CommandLineHandlerBase::add_system_option()
 {
-    impl->add_option(impl->m_system, "--system", nullptr, "print system information");
+    add_option(impl->m_system, "--system", nullptr, "print system information");
 }
 
 void CommandLineHandlerBase::add_message_verbosity_option()
 {
     impl->m_message_verbosity.set_syntax("level");
     impl->m_message_verbosity.set_exact_value_count(1);
-    impl->add_option(impl->m_message_verbosity, "--message-verbosity", nullptr, "set message verbosity");
+    add_option(impl->m_message_verbosity, "--message-verbosity", nullptr, "set message verbosity");
 }
 
 void CommandLineHandlerBase::add_message_coloring_option()
 {
-    impl->add_option(impl->m_message_coloring, "--message-coloring", nullptr, "enable message coloring");
+    add_option(impl->m_message_coloring, "--message-coloring", nullptr, "enable message coloring");
 }
 
 void CommandLineHandlerBase::add_display_options_option()
 {
-    impl->add_option(impl->m_display_options, "--display-options", nullptr, "display the recognized command line options");
+    add_option(impl->m_display_options, "--display-options", nullptr, "display the recognized command line options");
+}
+
+void CommandLineHandlerBase::add_option(
+    foundation::OptionHandler&  handler,
+    const char*                 name,
+    const char*                 short_name,
+    const char*                 description)
+{
+    handler.add_name(name);
+    if (short_name != nullptr)
+        handler.add_name(short_name);
+    handler.set_description(description);
+    impl->m_parser.add_option_handler(&handler);
 }
 
 foundation::CommandLineParser& CommandLineHandlerBase::parser()

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace foundation { class CommandLineParser; }
+namespace foundation { class OptionHandler; }
 namespace lanterrow { namespace shared { class SuperLogger; } }
 
 namespace lanterrow {
@@ -48,6 +49,14 @@ class CommandLineHandlerBase
 
     foundation::CommandLineParser& parser();
     const foundation::CommandLineParser& parser() const;
+
+    // Gives the handler its names (the short one may be null) and its description, and
+    // registers it with the parser.
+    void add_option(
+        foundation::OptionHandler&  handler,
+        const char*                 name,
+        const char*                 short_name,
+        const char*                 description);
 
     virtual void print_program_usage(const char* executable_name, SuperLogger& logger) const = 0;
 

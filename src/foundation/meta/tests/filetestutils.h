@@ -2,6 +2,7 @@
 
 #include "foundation/utility/testutils.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -38,6 +39,26 @@ inline void write_file(const std::string& filename, const std::string& contents)
 inline void write_bytes(const std::string& filename, const std::vector<std::uint8_t>& bytes)
 {
     write_file(filename, std::string(bytes.begin(), bytes.end()));
+}
+
+// A file header followed by one LZ4 block header claiming the sizes and the given
+// number of bytes that do not decompress.
+inline std::vector<std::uint8_t> make_lz4_block_claim(
+    const std::string&  header,
+    const std::uint64_t raw_size,
+    const std::uint64_t packed_size,
+    const std::size_t   present_size)
+{
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+
+    for (const std::uint64_t size : { raw_size, packed_size })
+    {
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    }
+
+    bytes.insert(bytes.end(), present_size, 0xFF);
+    return bytes;
 }
 
 }   // namespace file_test

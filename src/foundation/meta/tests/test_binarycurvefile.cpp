@@ -244,6 +244,31 @@ TEST_SUITE(Foundation_Curve_BinaryCurveFile)
         EXPECT_EQ("", builder.calls());
     }
 
+    // Blocks are bounded by what the writer makes and by the rest of the file, before
+    // anything is allocated for them.
+    TEST_CASE(Read_GivenBlockClaimingMoreThanWriterMakesOrFileHolds_ThrowsNamingTheSizes)
+    {
+        const std::string header = std::string("BINARYCURVE") + '\x02' + '\0';
+
+        const struct { std::uint64_t m_raw; std::uint64_t m_packed; std::size_t m_present; const char* m_failure; } Rows[] =
+        {
+            { 262156, 2000, 2000, "compressed block of 262156 bytes, larger than the 262155 bytes that the format's blocks hold" },
+            { 104857600, 420000, 420000, "compressed block of 104857600 bytes, larger than the 262155 bytes that the format's blocks hold" },
+            { 262155, 2000, 10, "truncated compressed block: 2000 bytes announced, 10 left in the file" },
+            { 262155, 2000, 2000, "corrupted compressed block" },
+        };
+
+        for (const auto& row : Rows)
+        {
+            write_bytes(Filename, make_lz4_block_claim(header, row.m_raw, row.m_packed, row.m_present));
+
+            std::string failure;
+            const std::string calls = read_file(failure);
+            EXPECT_EQ(row.m_failure, failure);
+            EXPECT_EQ("", calls);
+        }
+    }
+
     TEST_CASE(Read_GivenMissingFile_ThrowsIOError)
     {
         RecordingCurveBuilder builder;

@@ -390,19 +390,31 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
 
     TEST_CASE(Read_GivenVertexCountBeyondFile_ThrowsAndDeliversNothing)
     {
-        MemoryMesh mesh = make_triangle("m");
-        write_double_file(1, mesh);
-        std::vector<std::uint8_t> contents = read_bytes(Filename);
+        // Offsets in the 133-byte mesh after the 12-byte header: the name takes 3 bytes,
+        // the vertex count 4 and the vertices 72, the normal and texture coordinate counts
+        // 4 each, the material slot count 2, then comes the face count.
+        const struct { std::size_t m_offset; const char* m_message; } Rows[] =
+        {
+            { 3, "mesh \"m\" declares 4294967295 vertices, more than the 126 bytes left in the file hold" },
+            { 79, "mesh \"m\" declares 4294967295 vertex normals, more than the 50 bytes left in the file hold" },
+            { 89, "mesh \"m\" declares 4294967295 faces, more than the 40 bytes left in the file hold" },
+        };
 
-        // The vertex count follows the signature, version, name length and the 1-byte name.
-        const std::uint32_t huge = 0xFFFFFFFF;
-        std::memcpy(&contents[12 + 2 + 1], &huge, 4);
-        write_bytes(Filename, contents);
+        for (const auto& row : Rows)
+        {
+            MemoryMesh mesh = make_triangle("m");
+            write_double_file(1, mesh);
+            std::vector<std::uint8_t> contents = read_bytes(Filename);
 
-        bool thrown;
-        const std::string calls = read_failing<ExceptionIOError>("i/o error", thrown);
-        EXPECT_TRUE(thrown);
-        EXPECT_EQ("", calls);
+            const std::uint32_t huge = 0xFFFFFFFF;
+            std::memcpy(&contents[12 + row.m_offset], &huge, 4);
+            write_bytes(Filename, contents);
+
+            bool thrown;
+            const std::string calls = read_failing<ExceptionIOError>(row.m_message, thrown);
+            EXPECT_TRUE(thrown);
+            EXPECT_EQ("", calls);
+        }
     }
 
     // Zeros read as empty meshes, 20 bytes each; a block of 200000 of them is
@@ -423,6 +435,29 @@ TEST_SUITE(Foundation_Mesh_BinaryMeshFile)
         const std::string calls = read_failing<ExceptionIOError>(nullptr, thrown);
         EXPECT_TRUE(thrown);
         EXPECT_EQ("", calls);
+    }
+
+    TEST_CASE(Read_GivenBlockClaimingMoreThanWriterMakesOrFileHolds_ThrowsNamingTheSizes)
+    {
+        const std::string header = std::string("BINARYMESH") + '\x04' + '\0';
+
+        const struct { std::uint64_t m_raw; std::uint64_t m_packed; std::size_t m_present; const char* m_failure; } Rows[] =
+        {
+            { 327680, 2000, 2000, "compressed block of 327680 bytes, larger than the 327679 bytes that the format's blocks hold" },
+            { 104857600, 420000, 420000, "compressed block of 104857600 bytes, larger than the 327679 bytes that the format's blocks hold" },
+            { 327679, 2000, 10, "truncated compressed block: 2000 bytes announced, 10 left in the file" },
+            { 327679, 2000, 2000, "corrupted compressed block" },
+        };
+
+        for (const auto& row : Rows)
+        {
+            write_bytes(Filename, make_lz4_block_claim(header, row.m_raw, row.m_packed, row.m_present));
+
+            bool thrown;
+            const std::string calls = read_failing<ExceptionIOError>(row.m_failure, thrown);
+            EXPECT_TRUE(thrown);
+            EXPECT_EQ("", calls);
+        }
     }
 
     TEST_CASE(Close_GivenUnwritableDirectory_ThrowsFromWrite)

@@ -211,7 +211,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
             }
             catch (const ExceptionIOError& e)
             {
-                thrown = std::string(e.what()) == "compressed block larger than the format allows";
+                thrown = std::string(e.what()) == "compressed block of 100000 bytes, larger than the 99999 bytes that the format's blocks hold";
             }
 
             EXPECT_EQ(c.m_expected_thrown, thrown);
@@ -223,7 +223,7 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
             }
             catch (const ExceptionIOError& e)
             {
-                thrown = std::string(e.what()) == "compressed block larger than the format allows";
+                thrown = std::string(e.what()) == "compressed block of 100000 bytes, larger than the 99999 bytes that the format's blocks hold";
             }
 
             EXPECT_EQ(c.m_expected_thrown, thrown);

@@ -706,6 +706,53 @@ TEST_SUITE(Foundation_Utility_String)
         EXPECT_TRUE(fast_strtod_ok("-1.2E+8"));
     }
 
+    TEST_CASE(FastStrtod_GivenLongMantissaOrHugeExponent_AgreesWithStrtodAndStopsWhereItDoes)
+    {
+        const string zeros(400, '0');
+        const string nines(500, '9');
+
+        const string rows[] =
+        {
+            "1." + zeros,
+            "-1." + zeros + "e5",
+            "0." + string(300, '0') + "1",
+            "0." + zeros + "1",
+            "0." + zeros + "1e400",
+            "0." + string(50, '0') + "123456789e50",
+            "1" + zeros,
+            "1" + zeros + "e-400",
+            "1" + zeros + ".5e-401",
+            "000" + zeros + "1.5",
+            nines + "e-500",
+            nines + "." + nines + "e-700",
+            "123456789012345678901234567890123456789012345",
+            "0.12345678901234567890123456789012345678901234567890",
+            "1e99999",
+            "-1e400",
+            "1e-99999",
+            "0e99999",
+            "0." + zeros + "1e99999",
+            "1" + zeros + "e-99999999999999999999",
+            "1.5e+" + zeros + "5",
+            "2.5e-" + zeros + "3x",
+        };
+
+        for (const string& row : rows)
+        {
+            char* reference_end;
+            const double reference = strtod(row.c_str(), &reference_end);
+
+            const char* candidate_end;
+            const double candidate = fast_strtod(row.c_str(), &candidate_end);
+
+            if (std::isinf(reference))
+                EXPECT_EQ(reference, candidate);
+            else EXPECT_FEQ_EPS(reference, candidate, 1.0e-14);
+
+            EXPECT_EQ(reference_end - row.c_str(), candidate_end - row.c_str());
+        }
+    }
+
     TEST_CASE(TestFastStrtodPrecision)
     {
         SimdMersenneTwister rng(5489);

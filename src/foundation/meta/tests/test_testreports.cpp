@@ -1,8 +1,11 @@
+#include "foundation/math/vector.h"
+#include "foundation/math/textforms.h"
 #include "foundation/utility/countof.h"
 #include "foundation/utility/filter/regexfilter.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/test/testlistenercollection.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -210,6 +213,37 @@ TEST_SUITE(Foundation_Utility_Test_Reports)
 
         EXPECT_EQ(4, m_result.get_assertion_execution_count());
         EXPECT_EQ(4, m_result.get_assertion_failure_count());
+    }
+
+    FAKE_CASE(FailingChecksOfNearlyEqualFloatingPointValues)
+    {
+        const double d = std::nextafter(1.0, 2.0);
+        const float f = std::nextafter(10.0f, 0.0f);
+        const Vector2f v(0.5f, std::nextafter(0.25f, 1.0f));
+
+        EXPECT_EQ(1.0, d);
+        EXPECT_FEQ(10.0f, f + 1.0e-4f);
+        EXPECT_EQ(Vector2f(0.5f, 0.25f), v);
+    }
+
+    TEST_CASE_F(FailedChecks_PrintFloatingPointValuesWithTheDigitsThatReadBackTheSameValue, Fixture)
+    {
+        run_case<FailingChecksOfNearlyEqualFloatingPointValues>();
+
+        const char* const Expected[] =
+        {
+            "expected: d == 1\nreceived: d == 1.0000000000000002",
+            "expected: f + 1.0e-4f == 10\nreceived: f + 1.0e-4f == 10.0000992",
+            "expected: v == 0.5 0.25\nreceived: v == 0.5 0.25000003"
+        };
+
+        ASSERT_EQ(countof(Expected), m_listener.m_messages.size());
+
+        for (std::size_t i = 0; i < countof(Expected); ++i)
+            EXPECT_EQ(Expected[i], m_listener.m_messages[i].m_text);
+
+        // Outside a report, values keep their default text.
+        EXPECT_EQ("1", to_string(std::nextafter(1.0, 2.0)));
     }
 
     // Each call counts one evaluation and returns the number of evaluations so far.

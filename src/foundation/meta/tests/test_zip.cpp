@@ -7,6 +7,7 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -293,6 +294,114 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         {
             get_filenames_with_extension_from_zip("unit tests/inputs/test_zip_invalidzipfile.zip", ".txt");
         });
+    }
+
+    // Writes an archive of one stored entry whose bytes are written as they are while
+    // its header declares the given size and checksum.
+    void make_raw_archive(
+        const std::string&  archive,
+        const std::string&  name,
+        const std::string&  bytes,
+        const std::uint32_t declared_size,
+        const std::uint32_t declared_crc)
+    {
+        zipFile file = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+        zipOpenNewFileInZip2(file, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
+        zipWriteInFileInZip(file, bytes.data(), static_cast<unsigned int>(bytes.size()));
+        zipCloseFileInZipRaw(file, declared_size, declared_crc);
+        zipClose(file, nullptr);
+    }
+
+    std::uint32_t crc_of(const std::string& bytes)
+    {
+        return static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    }
+
+    // Entries that would write more than they may, beyond a fixed expansion of their
+    // compressed size or beyond their declared size, or fewer bytes than they declare.
+    TEST_CASE(Unzip_GivenEntryWritingMoreThanItMay_RefusesItAndRemovesWhatItCreated)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_bounds.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_bounds";
+        const std::string data(1000, 'x');
+
+        struct Row
+        {
+            const char*     m_case;
+            std::string     m_expected_prefix;
+        };
+
+        const Row rows[] =
+        {
+            { "high ratio", "refusing to unpack entry zeros.bin: its 10485760 bytes are more than 100 times its " },
+            { "more than declared", "file inside zip holds more than the 10 bytes it declares: data.bin" },
+            { "fewer than declared", "crc error" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+            bf::remove(Archive);
+
+            const std::string name = row.m_case;
+            if (name == "high ratio")
+                make_archive(Archive, { { "ok.txt", "fine" }, { "zeros.bin", std::string(10 * 1024 * 1024, '\0') } });
+            else if (name == "more than declared")
+                make_raw_archive(Archive, "data.bin", data, 10, crc_of(data.substr(0, 10)));
+            else make_raw_archive(Archive, "data.bin", data.substr(0, 10), 1000, crc_of(data));
+
+            const std::string message = exception_message(Archive.c_str(), Target);
+            EXPECT_EQ(name + ": " + row.m_expected_prefix, name + ": " + message.substr(0, row.m_expected_prefix.size()));
+            EXPECT_FALSE(bf::exists(Target));
+        }
+    }
+
+    // A symbolic link left in a directory unpacked into before, or the target itself
+    // being one, would send files elsewhere: none is written through.
+    TEST_CASE(Unzip_IntoExistingDirectoryHoldingSymbolicLinks_WritesNothingThroughThem)
+    {
+        const bf::path Root = "unit tests/outputs/test_zip_edgecases_links";
+        const bf::path Target = Root / "scene.unpacked";
+        const bf::path Outside = Root / "outside";
+        const std::string Archive = (Root / "scene.zip").string();
+
+        struct Row
+        {
+            const char*     m_link;         // inside the target, or the target itself when empty
+            const char*     m_entry;
+            std::string     m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { "sub", "sub/a.txt", "refusing to unpack through the symbolic link " + (Target / "sub").string() },
+            { "a.txt", "a.txt", "refusing to write through the symbolic link " + (Target / "a.txt").string() },
+            { "", "a.txt", "refusing to unpack through the symbolic link " + Target.string() },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Root);
+            bf::create_directories(Outside);
+            file_test::write_file((Outside / "a.txt").string(), "outside");
+            make_archive(Archive, { { row.m_entry, "from the archive" } });
+
+            const bool link_is_target = std::string(row.m_link).empty();
+            const bf::path link = link_is_target ? Target : Target / row.m_link;
+            if (!link_is_target)
+                bf::create_directories(Target);
+
+            const bf::path pointee = std::string(row.m_link) == "a.txt" ? Outside / "a.txt" : Outside;
+            bf::create_symlink(bf::absolute(pointee), link);
+
+            EXPECT_EQ(row.m_expected, exception_message(Archive.c_str(), Target.string()));
+            EXPECT_EQ("outside", file_test::read_file((Outside / "a.txt").string()));
+            EXPECT_TRUE(std::set<std::string>{ "a.txt" } == recursive_ls(Outside));
+            EXPECT_TRUE(bf::is_symlink(link));
+        }
+
+        bf::remove_all(Root);
     }
 
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)

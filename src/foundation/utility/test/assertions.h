@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/math/scalar.h"
+#include "foundation/utility/roundtripfloattext.h"
 #include "foundation/utility/test/exceptionassertionfailure.h"
 #include "foundation/utility/tostring.h"
 
@@ -43,6 +44,22 @@ void report_exception_failure(
     const std::size_t   line,
     const char*         code,
     const char*         exception_type);
+
+// Operands as failure reports print them: floating-point values, alone or inside
+// vectors and colours, with the digits that read back the same value.
+template <typename T>
+std::string value_text(const T& value)
+{
+    const RoundTripFloatText round_trip;
+    return to_string(value);
+}
+
+template <typename T>
+std::string value_text(const T values[], const std::size_t count)
+{
+    const RoundTripFloatText round_trip;
+    return to_string(values, count);
+}
 
 // Character strings compare by their text, as they print, not by their address.
 template <typename T>
@@ -162,7 +179,7 @@ constexpr std::size_t array_size(const T (&)[N])
         FOUNDATION_CHECK__(                                                             \
             value__ == expected,                                                        \
             FOUNDATION_REPORT_VALUE__(#expr, "==", #expected,                           \
-                foundation::to_string(value__)),                                        \
+                foundation::test_impl::value_text(value__)),                            \
             fatal)                                                                      \
     }(static_cast<bool>(expr))
 
@@ -173,7 +190,8 @@ constexpr std::size_t array_size(const T (&)[N])
         FOUNDATION_CHECK__(                                                             \
             predicate,                                                                  \
             FOUNDATION_REPORT_VALUE__(#received, op,                                    \
-                foundation::to_string(expected__), foundation::to_string(received__)),  \
+                foundation::test_impl::value_text(expected__),                          \
+                foundation::test_impl::value_text(received__)),                         \
             fatal)                                                                      \
     }(expected, received, eps)
 
@@ -187,8 +205,8 @@ constexpr std::size_t array_size(const T (&)[N])
         FOUNDATION_CHECK__(                                                             \
             predicate,                                                                  \
             FOUNDATION_REPORT_VALUE__(#received, "==",                                  \
-                foundation::to_string(&(expected__)[0], count__),                       \
-                foundation::to_string(&(received__)[0], count__)),                      \
+                foundation::test_impl::value_text(&(expected__)[0], count__),           \
+                foundation::test_impl::value_text(&(received__)[0], count__)),          \
             false)                                                                      \
     }(count, expected, received, eps)
 

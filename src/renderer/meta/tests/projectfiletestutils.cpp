@@ -65,7 +65,26 @@ bool Read::contains(const std::string& text) const
 
 std::string Read::problems() const
 {
-    return global_log_test::problems(m_log);
+    const std::string camera_plugin = camera_plugin_directory() + "/cameraplugin.so";
+    const std::string notices[] =
+    {
+        "warning: loading plugin " + camera_plugin + "...\n",
+        "warning: not loading plugin " + camera_plugin + " since the project comes from the packed project "
+    };
+
+    std::string result;
+    const std::string all = global_log_test::problems(m_log);
+
+    for (std::size_t begin = 0, end; begin < all.size(); begin = end)
+    {
+        end = all.find('\n', begin) + 1;
+        const std::string line = all.substr(begin, end - begin);
+
+        if (line != notices[0] && line.compare(0, notices[1].size(), notices[1]) != 0)
+            result += line;
+    }
+
+    return result;
 }
 
 Read write_and_read(

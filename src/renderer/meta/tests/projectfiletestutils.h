@@ -36,7 +36,8 @@ struct Read
 
     bool contains(const std::string& text) const;
 
-    // The warning and error lines of the log.
+    // The warning and error lines of the log, but for the notice of the camera plug-in
+    // that every project of make_project finds through its search paths, loaded or refused.
     std::string problems() const;
 };
 

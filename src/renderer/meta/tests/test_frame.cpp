@@ -11,6 +11,7 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/color.h"
@@ -23,6 +24,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/thread.h"
 #include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/searchpaths.h"
@@ -320,6 +322,39 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             EXPECT_EQ(resolution_invalid ? 512 : 100, props.m_canvas_width);
             EXPECT_EQ(64, props.m_tile_width);
             EXPECT_EQ(Frame::Off, frame->get_denoising_mode());
+        }
+    }
+
+    TEST_CASE(Create_GivenResolutionWhoseImagesExceedPhysicalMemory_ThrowsNamingTheResolution)
+    {
+        const std::uint64_t memory = System::get_total_physical_memory_size();
+        ASSERT_NEQ(0, memory);
+
+        // One row more than the memory holds at 16 bytes per pixel.
+        const std::uint64_t just_over_height = memory / (16 * 65536) + 1;
+
+        const struct { std::string m_resolution; std::string m_shown; } Rows[] =
+        {
+            { "1000000000 1000000000", "1000000000 x 1000000000" },
+            { "65536 " + std::to_string(just_over_height), "65536 x " + std::to_string(just_over_height) },
+        };
+
+        for (const auto& row : Rows)
+        {
+            std::string message;
+            try
+            {
+                FrameFactory::create("beauty", resolution(row.m_resolution.c_str()));
+            }
+            catch (const Exception& e)
+            {
+                message = e.what();
+            }
+
+            EXPECT_EQ(
+                "frame \"beauty\" of resolution " + row.m_shown + " needs more memory for its 1 image "
+                "than the " + pretty_size(memory) + " of physical memory of this machine",
+                message);
         }
     }
 

@@ -457,7 +457,7 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObject)
             { nullptr,  nullptr,    true,   true,   0, "" },
             { "cone",   nullptr,    true,   false,  0, "error: unknown primitive type: cone\n" },
             { nullptr,  "a.obj",    false,  false,  0,
-              "error: failed to load mesh file a.obj: i/o error.\n" },
+              "error: failed to load mesh file a.obj: not found; there are no search paths.\n" },
         };
 
         const MeshObjectFactory factory;

@@ -133,7 +133,7 @@ TEST_SUITE(Renderer_Utility_PluginStore)
         EXPECT_EQ(1, counting_plugin.m_state.initialize_count);
         EXPECT_EQ(2, calls.m_calls.size());
         EXPECT_TRUE(calls.m_addresses_match);
-        EXPECT_TRUE(log.contains("info: loading plugin unit tests/plugins/countingplugin.so..."));
+        EXPECT_TRUE(log.contains("warning: loading plugin " + bf::absolute(CountingPluginPath).string() + "..."));
         EXPECT_TRUE(log.contains("debug: plugin unit tests/plugins/countingplugin.so successfully loaded and initialized."));
         EXPECT_TRUE(log.contains("debug: plugin unit tests/plugins/countingplugin.so already loaded."));
     }
@@ -382,7 +382,7 @@ TEST_SUITE(Renderer_Utility_PluginStore)
 
         EXPECT_TRUE(calls.m_calls.empty());
         EXPECT_TRUE(log.contains("lies inside the unpacked project directory " + bf::canonical(m_unpacked_directory).string()));
-        EXPECT_FALSE(log.contains("info: loading plugin"));
+        EXPECT_FALSE(log.contains("warning: loading plugin"));
     }
 
     TEST_CASE_F(LoadAllPluginsFromPath_GivenUnpackedProjectDirectory_SkipsIt, UnpackedProjectFixture)
@@ -400,6 +400,6 @@ TEST_SUITE(Renderer_Utility_PluginStore)
             "warning: not scanning " + bf::canonical(m_plugin_directory).string() +
             " for plugins since it lies inside the unpacked project directory " +
             bf::canonical(m_unpacked_directory).string() + "."));
-        EXPECT_FALSE(log.contains("info: loading plugin"));
+        EXPECT_FALSE(log.contains("warning: loading plugin"));
     }
 }

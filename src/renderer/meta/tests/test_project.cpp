@@ -340,7 +340,7 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
         const CapturedGlobalLog log;
         ASSERT_TRUE(project->get_plugin_store().load_plugin(BSDFPluginPath) != nullptr);
 
-        EXPECT_TRUE(log.contains(std::string("info: loading plugin ") + BSDFPluginPath));
+        EXPECT_TRUE(log.contains("warning: loading plugin " + boost::filesystem::absolute(BSDFPluginPath).string() + "..."));
         EXPECT_EQ("Plug-in Lambertian BRDF", label_of_lambertian_brdf(*project));
         EXPECT_EQ("Lambertian BRDF", label_of_lambertian_brdf(*other_project));
         EXPECT_EQ(0, plugin.m_state.factory_release_count);
@@ -375,7 +375,7 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
         project->get_plugin_store().load_all_plugins_from_paths(project->search_paths());
 
         EXPECT_TRUE(log.contains("warning: not scanning "));
-        EXPECT_FALSE(log.contains("info: loading plugin"));
+        EXPECT_FALSE(log.contains("warning: loading plugin"));
         EXPECT_EQ("Lambertian BRDF", label_of_lambertian_brdf(*project));
     }
 }

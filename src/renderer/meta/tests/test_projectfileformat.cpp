@@ -308,7 +308,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
                 make_project(
                     "        <camera name=\"camera\" model=\"pinhole_camera\" />\n"
                     "        <unknown name=\"u\">\n"
-                    "            <color name=\"lost\" />\n"
+                    "            <color name=\"lost\">\n"
+                    "                <parameter name=\"color_space\" value=\"linear_rgb\" />\n"
+                    "                <values>0.5</values>\n"
+                    "            </color>\n"
                     "        </unknown>\n"),
                 ProjectFileReader::OmitProjectSchemaValidation);
 

@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projectfiletestutils.h"
 #include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/display/display.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/configuration.h"
@@ -14,6 +15,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/zip.h"
 
@@ -22,9 +24,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -115,6 +119,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         ASSERT_NEQ(nullptr, read.m_project.get());
         EXPECT_EQ((unpacked / "project.lanterrow").string(), std::string(read.m_project->get_path()));
         EXPECT_TRUE(read.contains("info: " + archive.string() + " appears to be a packed project; unpacking to " + unpacked.string() + "...\n"));
+        EXPECT_TRUE(read.contains("warning: reusing the existing directory " + unpacked.string() + ": what the archive does not hold is left there as it was.\n"));
         EXPECT_TRUE(read.contains("info: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
         EXPECT_EQ("mine", file_test::read_file((unpacked / "notes.txt").string()));
 
@@ -160,6 +165,69 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         EXPECT_FALSE(bf::exists("unit tests/inputs/test_projectfilereader_parententry.unpacked"));
     }
 
+    // A packed project is the form in which projects are shared: the shared libraries
+    // that its search paths lead to are named, and none is opened, neither while it
+    // loads nor when a render opens its display. The same project file, plain, opens them.
+    TEST_CASE(Read_GivenPackedProjectWhoseSearchPathsHoldLibraries_OpensNoneAndNamesThem)
+    {
+        const char* const Mark = "LANTERROW_MARKING_PLUGIN_LOADED";
+        const bf::path root = OutputDirectory + "/packedplugins";
+        const bf::path contents = root / "contents";
+        bf::remove_all(root);
+        bf::create_directories(contents);
+
+        // An absolute search path, and one leading out of the unpacked directory.
+        const bf::path marking_directory = bf::canonical("unit tests/plugins/marking");
+        const std::string marking_plugin = (marking_directory / "markingplugin.so").string();
+        const std::string counting_plugin = (bf::canonical("unit tests/plugins") / "countingplugin.so").string();
+        std::string project = make_project("");
+        project.insert(
+            project.find("    </search_paths>\n"),
+            "        <search_path>" + marking_directory.string() + "</search_path>\n"
+            "        <search_path>../../../../plugins</search_path>\n");
+        file_test::write_file((contents / "scene.lanterrow").string(), project);
+
+        const std::string archive = (root / "scene.lanterrowz").string();
+        zip(archive, contents.string());
+
+        unsetenv(Mark);
+
+        {
+            const Read read(archive, ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, read.m_project.get());
+
+            ParamArray params;
+            params.insert("plugin_name", "markingplugin");
+            auto_release_ptr<Display> display = DisplayFactory::create("display", params);
+            bool opened = true;
+            const std::string display_log = global_log_test::logged([&]() { opened = display->open(*read.m_project); });
+
+            EXPECT_EQ(nullptr, std::getenv(Mark));
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(read.contains("warning: loading plugin"));
+
+            const std::string refusal = "since the project comes from the packed project " + archive;
+            const std::size_t begin = read.m_log.find("warning: not loading plugins ");
+            ASSERT_NEQ(std::string::npos, begin);
+            const std::string line = read.m_log.substr(begin, read.m_log.find('\n', begin) - begin);
+            EXPECT_TRUE(line.find(marking_plugin + ", ") != std::string::npos);
+            EXPECT_TRUE(line.find(counting_plugin) != std::string::npos);
+            EXPECT_TRUE(line.find(refusal + ", which may not run native code.") != std::string::npos);
+            EXPECT_TRUE(display_log.find("not loading plugin " + marking_plugin + " " + refusal + ".") != std::string::npos);
+        }
+
+        {
+            const Read read((contents / "scene.lanterrow").string(), ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, read.m_project.get());
+
+            EXPECT_NEQ(nullptr, std::getenv(Mark));
+            EXPECT_TRUE(read.contains("warning: loading plugin " + marking_plugin + "...\n"));
+        }
+
+        unsetenv(Mark);
+        bf::remove_all(root);
+    }
+
     TEST_CASE(Read_GivenBuiltinPath_BuildsTheNamedProjectOrFails)
     {
         struct Row
@@ -186,6 +254,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         const Read file("Builtin:default", ProjectFileReader::Defaults);
         EXPECT_EQ(nullptr, file.m_project.get());
         EXPECT_TRUE(file.contains("info: loading project file Builtin:default...\n"));
+    }
+
+    TEST_CASE(GetBuiltinProjectNames_NamesEveryProjectThatLoadsWithoutProblems)
+    {
+        const std::vector<std::string> names = ProjectFileReader::get_builtin_project_names();
+        EXPECT_EQ(std::vector<std::string>({ "cornell_box", "default" }), names);
+
+        for (const std::string& name : names)
+        {
+            const Read read("builtin:" + name, ProjectFileReader::Defaults);
+
+            EXPECT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ("", read.problems());
+        }
     }
 
     TEST_CASE(Read_GivenBrokenFile_FailsWithAMessageNamingTheFileTheLineAndTheEntity)
@@ -225,7 +307,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "            </object>\n"
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
-              "error: failed to load mesh file missing.obj: i/o error.\n"
+              "error: failed to load mesh file missing.obj: not found; search paths tried: " +
+              bf::absolute("unit tests/plugins/cameras").string() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 
             // A bad number.
@@ -329,6 +412,50 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         }
     }
 
+
+    TEST_CASE(Read_GivenParameterThatAnEntityRefuses_CountsItsErrorOnceAndFails)
+    {
+        struct Row
+        {
+            const char*     resolution;
+            const char*     format_revision;
+            std::string     expected_problems;
+        };
+
+        const std::string newer =
+            "warning: this project was created with a newer version of lanterrow; it may fail to load or render properly with this version.\n";
+        const std::string summary =
+            "error: failed to load project file " + OutputDirectory + "/refused.lanterrow ";
+
+        // The frame logs these itself, and the reader counts none of them on its own.
+        const Row rows[] =
+        {
+            { "64 sixty", "31",
+              "error: invalid value \"64 sixty\" for parameter \"resolution\"; continuing using value \"512 512\".\n" +
+              summary + "(1 error, 0 warning).\n" },
+            { "64 -1", "31",
+              "error: invalid value \"64 -1\" for parameter \"resolution\", using default value \"512 512\".\n" +
+              summary + "(1 error, 0 warning).\n" },
+            { "64 sixty", "32",
+              newer +
+              "error: invalid value \"64 sixty\" for parameter \"resolution\"; continuing using value \"512 512\".\n" +
+              summary + "(1 error, 1 warning).\n" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string contents =
+                replace(
+                    make_project("", "", row.format_revision),
+                    "name=\"resolution\" value=\"4 4\"",
+                    std::string("name=\"resolution\" value=\"") + row.resolution + "\"");
+
+            const Read read = write_and_read(Directory, "refused.lanterrow", contents);
+
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ(row.expected_problems, read.problems());
+        }
+    }
     TEST_CASE(Read_GivenOlderFormatRevision_MigratesUnlessTold)
     {
         const Read migrated = write_and_read(Directory, "older.lanterrow", make_project("", "", "30"));
@@ -442,6 +569,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                     "        <assembly name=\"assembly\">\n"
                     "            <parameter name=\"text\">one &amp; two &#x3C; three</parameter>\n"
                     "            <color name=\"color\">\n"
+                    "                <parameter name=\"color_space\" value=\"linear_rgb\" />\n"
                     "                <values>0.25 &#x30;.5 1</values>\n"
                     "            </color>\n"
                     "        </assembly>\n",

@@ -8,6 +8,7 @@
 #include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/conversion.h"
 #include "foundation/image/genericimagefilereader.h"
@@ -24,6 +25,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/fileformat.h"
 #include "foundation/utility/job/iabortswitch.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
@@ -35,6 +37,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -84,6 +87,34 @@ namespace
             default_value[0], default_value[1]);
 
         return default_value;
+    }
+
+    // Refuses, before anything is allocated, a frame whose main and AOV images alone
+    // (four floats per pixel at most) exceed the machine's physical memory.
+    void check_image_memory(
+        const char*         frame_name,
+        const std::size_t   width,
+        const std::size_t   height,
+        const std::size_t   image_count)
+    {
+        const std::uint64_t memory = System::get_total_physical_memory_size();
+
+        // An unknown amount of memory refuses nothing.
+        if (memory == 0)
+            return;
+
+        const double bytes =
+            static_cast<double>(width) * static_cast<double>(height) * 4.0 * sizeof(float) *
+            static_cast<double>(image_count);
+
+        if (bytes > static_cast<double>(memory))
+        {
+            throw Exception(
+                ("frame \"" + std::string(frame_name) + "\" of resolution " +
+                 std::to_string(width) + " x " + std::to_string(height) + " needs more memory for its " +
+                 std::to_string(image_count) + " " + plural(image_count, "image", "images") +
+                 " than the " + pretty_size(memory) + " of physical memory of this machine").c_str());
+        }
     }
 
     std::unique_ptr<FilterSamplingTable> make_filter_sampling_table(const std::string& filter_name, const float radius)
@@ -232,6 +263,8 @@ void Frame::build(
     const AOVFactoryRegistrar&  aov_factory_registrar)
 {
     extract_parameters();
+
+    check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
 
     impl->m_image.reset(
         new Image(

@@ -261,12 +261,29 @@ namespace
         }
     };
 
+    // Reads the mesh file found through the search paths. A name that leads to no
+    // file is named with the search paths tried.
     bool read_mesh_file(
-        const std::string&  filepath,
+        const SearchPaths&  search_paths,
+        const char*         filename,
         const std::string&  base_object_name,
         const ParamArray&   params,
         MeshObjectVector&   objects)
     {
+        const std::string filepath = search_paths.qualify(filename).c_str();
+
+        if (!search_paths.exist(filename))
+        {
+            const APIString tried = search_paths.to_string_reversed();
+            LOG_ERROR(
+                global_logger(),
+                "failed to load mesh file %s: not found; %s%s.",
+                filepath.c_str(),
+                tried.empty() ? "there are no search paths" : "search paths tried: ",
+                tried.c_str());
+            return false;
+        }
+
         GenericMeshFileReader reader(filepath.c_str());
 
         // Invalid faces are reported, never dropped silently.
@@ -447,7 +464,7 @@ namespace
             key_frames.end(),
             [](const KeyFrame& lhs, const KeyFrame& rhs) { return lhs.m_time < rhs.m_time; });
 
-        if (!read_mesh_file(search_paths.qualify(key_frames[0].m_filepath.c_str()).c_str(), base_object_name, params, objects))
+        if (!read_mesh_file(search_paths, key_frames[0].m_filepath.c_str(), base_object_name, params, objects))
             return false;
 
         const std::size_t segment_count = key_frames.size() - 1;
@@ -460,7 +477,7 @@ namespace
             const std::string& key_frame_filepath = key_frames[j].m_filepath;
 
             MeshObjectVector key_frame_objects;
-            if (!read_mesh_file(search_paths.qualify(key_frame_filepath.c_str()).c_str(), base_object_name, params, key_frame_objects))
+            if (!read_mesh_file(search_paths, key_frame_filepath.c_str(), base_object_name, params, key_frame_objects))
                 return false;
             unshare_normals(key_frame_objects);
 
@@ -574,8 +591,7 @@ namespace
 
         if (has_file)
         {
-            const APIString filepath = search_paths.qualify(params.strings().get("filename"));
-            return read_mesh_file(filepath.c_str(), base_object_name, params, objects);
+            return read_mesh_file(search_paths, params.strings().get("filename"), base_object_name, params, objects);
         }
 
         if (has_group)
@@ -594,8 +610,7 @@ namespace
             // A lone entry is the mesh file whatever its key.
             if (group.size() == 1)
             {
-                const APIString filepath = search_paths.qualify(group.begin().value());
-                return read_mesh_file(filepath.c_str(), base_object_name, params, objects);
+                return read_mesh_file(search_paths, group.begin().value(), base_object_name, params, objects);
             }
 
             if (!is_pow2(group.size()))

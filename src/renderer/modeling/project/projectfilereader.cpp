@@ -6,12 +6,14 @@
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/pluginstore.h"
 
 #include "foundation/platform/timers.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -107,26 +109,37 @@ namespace
     }
 
     // Extracts the archive into the directory and returns the path of the project file
-    // there. The directory's former contents are left in place, overwritten by the
+    // there. The directory's former contents are left in place, replaced by the
     // archive's files: nothing that this load did not create is deleted.
     std::string unpack_project(
         const std::string&  archive_filepath,
         const std::string&  project_filename,
         const std::string&  unpacked_directory)
     {
+        boost::system::error_code ec;
+        if (bf::exists(bf::symlink_status(unpacked_directory, ec)))
+        {
+            LOG_WARNING(
+                global_logger(),
+                "reusing the existing directory %s: what the archive does not hold is left there as it was.",
+                unpacked_directory.c_str());
+        }
+
         unzip(archive_filepath, unpacked_directory);
         return (bf::path(unpacked_directory) / project_filename).string();
     }
 
     // The path of the project file of a packed project, unpacked beside the archive;
     // the path itself for any other file; empty after logging why a packed project
-    // could not be unpacked.
+    // could not be unpacked. packed tells which.
     std::string resolve_project_filepath(
         const char*         filepath,
         const char*         kind,
-        const bool          log_unpacking)
+        const bool          log_unpacking,
+        bool&               packed)
     {
-        if (!is_zip_file(filepath))
+        packed = is_zip_file(filepath);
+        if (!packed)
             return filepath;
 
         try
@@ -245,15 +258,20 @@ namespace
         return project;
     }
 
+    // A project unpacked from an archive (archive_filepath not null) loads no plug-in.
     auto_release_ptr<Project> load_project_file(
         const char*                 project_filepath,
         const char*                 schema_filepath,
         const int                   options,
         EventCounters&              event_counters,
-        const SearchPaths*          search_paths)
+        const SearchPaths*          search_paths,
+        const char*                 archive_filepath)
     {
         auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
         project->set_path(project_filepath);
+
+        if (archive_filepath != nullptr)
+            project->get_plugin_store().refuse_plugins_of_packed_project(archive_filepath);
 
         if ((options & ProjectFileReader::OmitSearchPaths) != 0)
             project->search_paths() = *search_paths;
@@ -324,13 +342,25 @@ namespace
             upgrade_project(project, event_counters);
     }
 
+    struct BuiltinProject
+    {
+        const char*                 m_name;
+        auto_release_ptr<Project>   (*m_create)();
+    };
+
+    const BuiltinProject BuiltinProjects[] =
+    {
+        { "cornell_box", &CornellBoxProjectFactory::create },
+        { "default", &DefaultProjectFactory::create }
+    };
+
     auto_release_ptr<Project> construct_builtin_project(const char* project_name, EventCounters& event_counters)
     {
-        if (std::strcmp(project_name, "cornell_box") == 0)
-            return CornellBoxProjectFactory::create();
-
-        if (std::strcmp(project_name, "default") == 0)
-            return DefaultProjectFactory::create();
+        for (const BuiltinProject& builtin : BuiltinProjects)
+        {
+            if (std::strcmp(project_name, builtin.m_name) == 0)
+                return builtin.m_create();
+        }
 
         LOG_ERROR(global_logger(), "unknown built-in project %s.", project_name);
         event_counters.signal_error();
@@ -407,7 +437,8 @@ namespace
         const bool              log_unpacking,
         const Finish&           finish)
     {
-        const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking);
+        bool packed;
+        const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking, packed);
         if (project_filepath.empty())
             return auto_release_ptr<Project>();
 
@@ -418,12 +449,19 @@ namespace
         Stopwatch<DefaultWallclockTimer> stopwatch(0);
         stopwatch.start();
         EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
 
         auto_release_ptr<Project> project =
-            load_project_file(project_filepath.c_str(), schema_filepath, options, event_counters, search_paths);
+            load_project_file(
+                project_filepath.c_str(), schema_filepath, options, event_counters, search_paths,
+                packed ? filepath : nullptr);
+        logged_events.update();
 
         if (project.get() != nullptr)
+        {
             finish(*project, event_counters);
+            logged_events.update();
+        }
 
         print_loading_results(project_filepath.c_str(), false, event_counters, stopwatch.measure().get_seconds());
 
@@ -456,15 +494,30 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     Stopwatch<DefaultWallclockTimer> stopwatch(0);
     stopwatch.start();
     EventCounters event_counters;
+    LoggedEventCounter logged_events(event_counters);
 
     auto_release_ptr<Project> project = construct_builtin_project(project_name, event_counters);
+    logged_events.update();
 
     if (project.get() != nullptr)
+    {
         postprocess_project(*project, event_counters, Defaults);
+        logged_events.update();
+    }
 
     print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
     return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+std::vector<std::string> ProjectFileReader::get_builtin_project_names()
+{
+    std::vector<std::string> names;
+
+    for (const BuiltinProject& builtin : BuiltinProjects)
+        names.push_back(builtin.m_name);
+
+    return names;
 }
 
 auto_release_ptr<Assembly> ProjectFileReader::read_archive(

@@ -2,6 +2,9 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <string>
+#include <vector>
+
 namespace foundation { class SearchPaths; }
 namespace renderer { class Assembly; }
 namespace renderer { class Project; }
@@ -41,6 +44,9 @@ class ProjectFileReader
         const int                       options = Defaults);
 
     foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
+
+    // The names that load_builtin() knows.
+    static std::vector<std::string> get_builtin_project_names();
 
     // The assembly "assembly" of the scene of a project file, taken out of its project;
     // the project's search paths are the given ones. Neither validated nor completed.

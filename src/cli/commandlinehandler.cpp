@@ -1,0 +1,208 @@
+#include "cli/commandlinehandler.h"
+
+#include "shared/application/superlogger.h"
+
+#include "renderer/modeling/project/projectfilereader.h"
+
+#include "foundation/utility/commandlineparser.h"
+#include "foundation/utility/log/logger.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace lanterrow {
+namespace cli {
+
+namespace
+{
+    // A dotted path whose every name is not empty.
+    bool is_valid_path(const std::string& path)
+    {
+        if (path.empty())
+            return false;
+
+        std::size_t begin = 0;
+        while (true)
+        {
+            const std::size_t end = path.find('.', begin);
+            if (end == begin || begin == path.size())
+                return false;
+            if (end == std::string::npos)
+                return true;
+            begin = end + 1;
+        }
+    }
+}
+
+struct CommandLineHandler::Impl
+{
+    // Every argument that names no option lands here, unknown options included, so that
+    // check() can name them as errors.
+    foundation::ValueOptionHandler<std::string>     m_positional;
+
+    foundation::ValueOptionHandler<std::string>     m_output;
+    foundation::ValueOptionHandler<std::string>     m_configuration;
+    foundation::ValueOptionHandler<std::string>     m_threads;
+    foundation::ValueOptionHandler<std::string>     m_resolution;
+    foundation::ValueOptionHandler<std::string>     m_set;
+};
+
+CommandLineHandler::CommandLineHandler()
+  : CommandLineHandlerBase("lanterrow-render")
+  , impl(new Impl())
+{
+    const auto add = [this](
+        foundation::ValueOptionHandler<std::string>&    handler,
+        const char*                                     name,
+        const char*                                     short_name,
+        const char*                                     syntax,
+        const char*                                     description)
+    {
+        handler.set_syntax(syntax);
+        handler.set_exact_value_count(1);
+        add_option(handler, name, short_name, description);
+    };
+
+    add(impl->m_output, "--output", "-o", "image",
+        "the image file to write; its extension names the format");
+    add(impl->m_configuration, "--configuration", "-c", "name",
+        "the configuration to render");
+    impl->m_configuration.set_default_values({ "final" });
+    add(impl->m_threads, "--threads", "-t", "count",
+        "the number of rendering threads");
+    add(impl->m_resolution, "--resolution", nullptr, "WxH",
+        "WxH: the frame's resolution, in place of the project's");
+    add(impl->m_set, "--set", nullptr, "path=value",
+        "PATH=VALUE: a parameter of the configuration by its dotted path (repeatable)");
+    impl->m_set.set_flags(foundation::OptionHandler::Repeatable);
+
+    add_default_options();
+
+    impl->m_positional.set_min_value_count(0);
+    impl->m_positional.set_max_value_count(std::numeric_limits<std::size_t>::max());
+    parser().set_positional_argument_handler(&impl->m_positional);
+}
+
+CommandLineHandler::~CommandLineHandler() = default;
+
+bool CommandLineHandler::is_informational() const
+{
+    return
+        impl->m_positional.values().empty() &&
+        impl->m_output.get_occurrence_count() == 0 &&
+        impl->m_configuration.get_occurrence_count() == 0 &&
+        impl->m_threads.get_occurrence_count() == 0 &&
+        impl->m_resolution.get_occurrence_count() == 0 &&
+        impl->m_set.get_occurrence_count() == 0;
+}
+
+bool CommandLineHandler::check(shared::SuperLogger& logger) const
+{
+    bool valid = true;
+
+    const auto error = [&logger, &valid](const std::string& message)
+    {
+        LOG_ERROR(logger, "%s", message.c_str());
+        valid = false;
+    };
+
+    std::string project;
+
+    for (const std::string& argument : impl->m_positional.values())
+    {
+        if (argument.size() > 1 && argument[0] == '-')
+            error("unknown option: '" + argument + "'.");
+        else if (!project.empty())
+            error("more than one project given: " + project + " and " + argument + ".");
+        else project = argument;
+    }
+
+    if (project.empty())
+        error("no project given; see --help.");
+
+    if (!impl->m_output.is_set())
+        error("no output image given (--output image).");
+
+    for (const std::string& assignment : impl->m_set.values())
+    {
+        const std::size_t equal = assignment.find('=');
+        if (equal == std::string::npos)
+            error("option '--set': expected path=value but got \"" + assignment + "\".");
+        else if (!is_valid_path(assignment.substr(0, equal)))
+            error("option '--set': invalid parameter path \"" + assignment.substr(0, equal) + "\".");
+    }
+
+    return valid;
+}
+
+std::string CommandLineHandler::get_project() const
+{
+    const std::vector<std::string>& values = impl->m_positional.values();
+    return values.empty() ? std::string() : values.front();
+}
+
+std::string CommandLineHandler::get_output() const
+{
+    return impl->m_output.value();
+}
+
+std::string CommandLineHandler::get_configuration() const
+{
+    return impl->m_configuration.value();
+}
+
+std::string CommandLineHandler::get_thread_count() const
+{
+    return impl->m_threads.value();
+}
+
+std::string CommandLineHandler::get_resolution() const
+{
+    std::string resolution = impl->m_resolution.value();
+
+    const std::size_t x = resolution.find('x');
+    if (x != std::string::npos)
+        resolution[x] = ' ';
+
+    return resolution;
+}
+
+std::vector<CommandLineHandler::ParameterOverride> CommandLineHandler::get_parameter_overrides() const
+{
+    std::vector<ParameterOverride> overrides;
+
+    for (const std::string& assignment : impl->m_set.values())
+    {
+        const std::size_t equal = assignment.find('=');
+        overrides.push_back(ParameterOverride{ assignment.substr(0, equal), assignment.substr(equal + 1) });
+    }
+
+    return overrides;
+}
+
+void CommandLineHandler::print_program_usage(const char* executable_name, shared::SuperLogger& logger) const
+{
+    std::string builtins;
+    for (const std::string& name : renderer::ProjectFileReader::get_builtin_project_names())
+    {
+        if (!builtins.empty())
+            builtins += ", ";
+        builtins += name;
+    }
+
+    LOG_INFO(
+        logger,
+        "usage: %s PROJECT --output IMAGE [options]\n"
+        "\n"
+        "Renders the project's frame and writes it to the image file. PROJECT is a project file,\n"
+        "a packed project or builtin:NAME, NAME one of the built-in projects: %s.\n"
+        "\n"
+        "options:",
+        executable_name,
+        builtins.c_str());
+
+    parser().print_usage(logger);
+}
+
+}   // namespace cli
+}   // namespace lanterrow

@@ -1,0 +1,43 @@
+#include "foundation/utility/binaryfileheader.h"
+
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/utility/bufferedfile.h"
+#include "foundation/utility/checkedio.h"
+
+#include <cstring>
+#include <vector>
+
+namespace foundation
+{
+
+void open_binary_file(
+    BufferedFile&       file,
+    const std::string&  filename,
+    const char*         signature,
+    const char*         format)
+{
+    if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Read))
+        throw ExceptionIOError();
+
+    const std::size_t size = std::strlen(signature);
+    std::vector<char> bytes(size);
+    checked_read(file, bytes.data(), size);
+
+    if (std::memcmp(bytes.data(), signature, size) != 0)
+        throw ExceptionIOError(("invalid " + std::string(format) + " format signature").c_str());
+}
+
+std::uint16_t open_versioned_binary_file(
+    BufferedFile&       file,
+    const std::string&  filename,
+    const char*         signature,
+    const char*         format)
+{
+    open_binary_file(file, filename, signature, format);
+
+    std::uint16_t version;
+    checked_read(file, version);
+    return version;
+}
+
+}   // namespace foundation

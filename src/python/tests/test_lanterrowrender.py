@@ -1,0 +1,213 @@
+"""lanterrow-render as a user drives it: its options, the checks made before anything is
+loaded, load errors, overrides of the configuration and the frame, and interruption."""
+
+import os
+import pty
+import signal
+import subprocess
+import tempfile
+import unittest
+
+import lanterrow as lwr
+from test_project import silently
+from test_rendering import read_png
+
+PROGRAM = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "bin", "lanterrow-render")
+
+OPTIONS = ["--output, -o", "--configuration, -c", "--threads, -t", "--resolution", "--set",
+           "--help, -h", "--version, -v", "--libraries", "--system", "--message-verbosity",
+           "--message-coloring", "--display-options"]
+
+
+def run(arguments, **keywords):
+    return subprocess.run([PROGRAM] + arguments, capture_output=True, text=True, timeout=600, **keywords)
+
+
+def write_cornell_box(directory, resolution, tile_size):
+    """The built-in Cornell box as a project file, with a frame of the given resolution and tiles."""
+    project = lwr.Project.create_cornell_box()
+    project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": resolution, "tile_size": tile_size}))
+    path = os.path.join(directory, "box.lanterrow")
+    assert silently(lambda: lwr.ProjectFileWriter().write(project, path))
+    return path
+
+
+class TestCommandLine(unittest.TestCase):
+    def test_help_gives_every_option_on_a_line_of_its_own_and_the_builtin_projects(self):
+        outcome = run(["--help"])
+        self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        lines = outcome.stderr.splitlines()
+        for option in OPTIONS:
+            with self.subTest(option=option):
+                described = [l for l in lines if l.startswith("  " + option + "  ") and l.split("  ")[-1].strip()]
+                self.assertEqual(len(described), 1, outcome.stderr)
+        self.assertIn("built-in projects: cornell_box, default.", outcome.stderr)
+
+    def test_version_gives_the_library_version_line(self):
+        outcome = run(["--version"])
+        self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        self.assertTrue(outcome.stderr.startswith("lanterrow-render, using liblanterrow.so version "), outcome.stderr)
+
+    def test_problems_are_refused_with_their_reason_before_anything_is_loaded(self):
+        with tempfile.TemporaryDirectory() as directory:
+            png = os.path.join(directory, "box.png")
+            os.mkdir(os.path.join(directory, "taken.png"))
+            with open(os.path.join(directory, "file"), "w") as f:
+                f.write("not a directory")
+            cases = [
+                (["builtin:cornell_box", "-o", png, "--frobnicate"], "unknown option: '--frobnicate'."),
+                (["--frobnicate", "builtin:cornell_box", "-o", png], "unknown option: '--frobnicate'."),
+                (["builtin:cornell_box", "builtin:default", "-o", png],
+                 "more than one project given: builtin:cornell_box and builtin:default."),
+                (["builtin:cornell_box"], "no output image given (--output image)."),
+                (["-o", png], "no project given; see --help."),
+                (["builtin:cornell_box", "-o", png, "--set", "samples"],
+                 "option '--set': expected path=value but got \"samples\"."),
+                (["builtin:cornell_box", "-o", png, "--set", "pt..max_bounces=2"],
+                 "option '--set': invalid parameter path \"pt..max_bounces\"."),
+                (["builtin:cornell_box", "-o", os.path.join(directory, "box")],
+                 "cannot write %s: the file name has no extension to choose the image format by."
+                 % os.path.join(directory, "box")),
+                (["builtin:cornell_box", "-o", os.path.join(directory, "box.xyz")],
+                 "cannot write %s: no image file writer exists for \".xyz\" files." % os.path.join(directory, "box.xyz")),
+                (["builtin:cornell_box", "-o", os.path.join(directory, "taken.png")],
+                 "cannot write %s: it is a directory." % os.path.join(directory, "taken.png")),
+                (["builtin:cornell_box", "-o", os.path.join(directory, "file", "box.png")],
+                 "cannot write %s: %s is not a directory." % (os.path.join(directory, "file", "box.png"),
+                                                              os.path.join(directory, "file"))),
+            ]
+            for arguments, message in cases:
+                with self.subTest(arguments=arguments):
+                    outcome = run(arguments)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn(message, outcome.stderr)
+                    self.assertNotIn("loaded", outcome.stderr)
+            self.assertEqual(sorted(os.listdir(directory)), ["file", "taken.png"])
+
+    def test_a_directory_that_cannot_be_written_is_refused_before_anything_is_loaded(self):
+        with tempfile.TemporaryDirectory() as directory:
+            os.chmod(directory, 0o755)
+            read_only = os.path.join(directory, "read-only")
+            os.mkdir(read_only, 0o555)
+            # The superuser may write anywhere: the program runs as nobody then.
+            keywords = {"preexec_fn": lambda: os.setuid(65534)} if os.getuid() == 0 else {}
+            outcome = run(["builtin:cornell_box", "-o", os.path.join(read_only, "box.png")], **keywords)
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("cannot create files in %s: Permission denied." % read_only, outcome.stderr)
+            self.assertNotIn("loaded", outcome.stderr)
+
+
+class TestRendering(unittest.TestCase):
+    def test_set_and_resolution_override_the_configuration_and_the_frame(self):
+        with tempfile.TemporaryDirectory() as directory:
+            png = os.path.join(directory, "box.png")
+            outcome = run(["builtin:cornell_box", "-o", png, "--resolution", "24x8", "--threads", "2",
+                           "--set", "uniform_pixel_renderer.samples=2", "--set", "pt.max_bounces=1"])
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            self.assertIn("  samples                       2\n", outcome.stderr)
+            self.assertIn("  max bounces                   1\n", outcome.stderr)
+            self.assertIn("  rendering threads             2\n", outcome.stderr)
+            width, height, rows = read_png(png)
+            self.assertEqual((width, height), (24, 8))
+
+    def test_invalid_values_get_the_project_files_messages_and_fail(self):
+        with tempfile.TemporaryDirectory() as directory:
+            png = os.path.join(directory, "box.png")
+            cases = [
+                (["--resolution", "24xeight"],
+                 "error   | invalid value \"24 eight\" for parameter \"resolution\"; continuing using value \"512 512\".\n"),
+                (["--resolution", "24x8", "--set", "uniform_pixel_renderer.samples=many"],
+                 "error   | invalid value \"many\" for parameter \"samples\"; continuing using value \"64\".\n"),
+            ]
+            for arguments, message in cases:
+                with self.subTest(arguments=arguments):
+                    outcome = run(["builtin:cornell_box", "-o", png, "--threads", "1"] + arguments)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn(message, outcome.stderr)
+
+    def test_a_project_file_whose_load_logs_an_error_is_not_rendered(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "24 8", "8 8")
+            with open(path) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text.replace('name="resolution" value="24 8"', 'name="resolution" value="24 eight"'))
+            outcome = run([path, "-o", os.path.join(directory, "box.png")])
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("failed to load project file %s (1 error, 0 warning).\n" % path, outcome.stderr)
+            self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
+
+    def test_the_first_interruption_writes_the_frame_as_rendered_so_far(self):
+        with tempfile.TemporaryDirectory() as directory:
+            # Small tiles end early in a render that takes far longer than the test waits.
+            path = write_cornell_box(directory, "256 256", "8 8")
+            png = os.path.join(directory, "partial.png")
+            arguments = [PROGRAM, path, "-o", png, "--threads", "2", "--set", "uniform_pixel_renderer.samples=256"]
+            with subprocess.Popen(arguments, stderr=subprocess.PIPE, text=True) as process:
+                log = ""
+                for line in process.stderr:
+                    log += line
+                    if "| rendering, " in line:
+                        process.send_signal(signal.SIGINT)
+                        break
+                log += process.stderr.read()
+                process.wait(timeout=600)
+            self.assertIn("| rendering, ", log)
+            self.assertEqual(process.returncode, 128 + signal.SIGINT, log)
+            self.assertIn("was interrupted; writing the frame as rendered so far to %s.\n" % png, log)
+            width, height, rows = read_png(png)
+            self.assertEqual((width, height), (256, 256))
+            alphas = [p[3] for row in rows for p in row]
+            self.assertEqual(max(alphas), 255)
+            self.assertEqual(min(alphas), 0)
+
+
+class TestProgress(unittest.TestCase):
+    ARGUMENTS = ["--threads", "2", "--set", "uniform_pixel_renderer.samples=1"]
+
+    def test_a_pipe_gets_a_line_now_and_then_rather_than_one_per_tile(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "64 64", "8 8")
+            outcome = run([path, "-o", os.path.join(directory, "box.png")] + self.ARGUMENTS)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            lines = [l for l in outcome.stderr.splitlines() if "| rendering, " in l]
+            # The first tile, the last, and one every few seconds between them: of 64 tiles.
+            self.assertGreaterEqual(len(lines), 2, outcome.stderr)
+            self.assertLess(len(lines), 32, outcome.stderr)
+            self.assertIn("| rendering, 100.0% done, ", lines[-1])
+            self.assertIn(" samples/s, about ", lines[-1])
+
+    def test_a_terminal_gets_one_line_rewritten_in_place(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "64 64", "8 8")
+            master, slave = pty.openpty()
+            with subprocess.Popen([PROGRAM, path, "-o", os.path.join(directory, "box.png")] + self.ARGUMENTS,
+                                  stderr=slave, stdout=subprocess.DEVNULL) as process:
+                os.close(slave)
+                output = b""
+                while True:
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:     # the terminal closes with the program
+                        break
+                    if not chunk:
+                        break
+                    output += chunk
+                process.wait(timeout=600)
+            os.close(master)
+            text = output.decode()
+            self.assertEqual(process.returncode, 0, text)
+            self.assertNotIn("| rendering, ", text)
+            shown = text.split("\rrendering, ")[1:]
+            self.assertGreaterEqual(len(shown), 1, text)
+            # Every state but the last is rewritten; the last stays, ended by a line feed,
+            # and the messages that follow start on a line of their own.
+            for state in shown[:-1]:
+                self.assertTrue(state.endswith("\x1b[K"), repr(state))
+            self.assertTrue(shown[-1].startswith("100.0% done, "), repr(shown[-1]))
+            self.assertIn("remaining\x1b[K\r\n", shown[-1])
+            self.assertIn("| wrote image file ", shown[-1])
+
+
+if __name__ == "__main__":
+    unittest.main()
