@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/utility/paramarray.h"
 
@@ -114,20 +115,7 @@ DictionaryArray ShapeFactory::get_input_metadata() const
     for (const SizeInput& input : m_size_inputs)
     {
         metadata.push_back(
-            Dictionary()
-                .insert("name", input.first)
-                .insert("label", input.second)
-                .insert("type", "numeric")
-                .insert("min",
-                    Dictionary()
-                        .insert("value", "0.0")
-                        .insert("type", "hard"))
-                .insert("max",
-                    Dictionary()
-                        .insert("value", "10.0")
-                        .insert("type", "soft"))
-                .insert("use", "optional")
-                .insert("default", "1.0"));
+            make_numeric_input_metadata(input.first, input.second, "optional", "1.0", "0.0", "hard", "10.0", "soft"));
     }
 
     return metadata;
