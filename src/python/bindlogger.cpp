@@ -2,6 +2,7 @@
 #include "python/entityhandle.h"
 #include "python/gillocks.h"
 #include "python/pythoncommon.h"
+#include "python/signalwatch.h"
 
 #include "renderer/global/globallogger.h"
 
@@ -51,6 +52,7 @@ namespace bindlogger
             {
                 if (bpy::override f = this->get_override("write"))
                 {
+                    SignalWatch::check_current();
                     f(category,
                       file != nullptr ? bpy::object(bpy::str(file)) : bpy::object(),
                       line,

@@ -2,6 +2,7 @@
 #include "python/dict2dict.h"
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
+#include "python/signalwatch.h"
 
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/project/project.h"
@@ -11,6 +12,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <memory>
 
 namespace bindmasterrenderer
@@ -28,6 +30,84 @@ namespace bindmasterrenderer
         }
         return extracted();
     }
+
+    //
+    // Stands between the library and the script's controller during one render, so
+    // that Ctrl-C interrupts it: once the render's signal watch caught an exception,
+    // every status query answers AbortRendering; every event still reaches the
+    // script's controller. Python code that runs during the render checks for pending
+    // signals itself (see SignalWatch); the status queries check as well, at most once
+    // every CheckInterval, for the renders that run no Python code at all. They come
+    // once per millisecond while a frame renders and more often while the scene is
+    // prepared: each check takes the interpreter lock, which a busy Python thread then
+    // has to hand over.
+    //
+
+    class InterruptibleController
+      : public renderer::IRendererController
+    {
+      public:
+        InterruptibleController(
+            renderer::IRendererController&  controller,
+            SignalWatch&                    signal_watch)
+          : m_controller(controller)
+          , m_signal_watch(signal_watch)
+        {
+        }
+
+        void on_rendering_begin() override { m_controller.on_rendering_begin(); }
+        void on_rendering_success() override { m_controller.on_rendering_success(); }
+        void on_rendering_abort() override { m_controller.on_rendering_abort(); }
+        void on_rendering_pause() override { m_controller.on_rendering_pause(); }
+        void on_rendering_resume() override { m_controller.on_rendering_resume(); }
+        void on_frame_begin() override { m_controller.on_frame_begin(); }
+        void on_frame_end() override { m_controller.on_frame_end(); }
+        void on_progress() override { m_controller.on_progress(); }
+
+        Status get_status() const override
+        {
+            const Clock::time_point now = Clock::now();
+            if (now >= m_next_check)
+            {
+                m_next_check = now + CheckInterval;
+                m_signal_watch.check();
+            }
+
+            const Status status = m_controller.get_status();
+            return m_signal_watch.interrupted() ? AbortRendering : status;
+        }
+
+      private:
+        typedef std::chrono::steady_clock Clock;
+
+        static constexpr std::chrono::milliseconds CheckInterval{20};
+
+        renderer::IRendererController&  m_controller;
+        SignalWatch&                    m_signal_watch;
+        mutable Clock::time_point       m_next_check;
+    };
+
+    // Marks the renderer busy for its lifetime, whichever way render() leaves.
+    class RenderingScope
+    {
+      public:
+        explicit RenderingScope(bool& rendering)
+          : m_rendering(rendering)
+        {
+            m_rendering = true;
+        }
+
+        ~RenderingScope()
+        {
+            m_rendering = false;
+        }
+
+        RenderingScope(const RenderingScope&) = delete;
+        RenderingScope& operator=(const RenderingScope&) = delete;
+
+      private:
+        bool& m_rendering;
+    };
 
     //
     // What a Python MasterRenderer holds: the library's master renderer and what it
@@ -89,14 +169,18 @@ namespace bindmasterrenderer
         }
 
         // Python errors raised by the controller or the tile callback are printed and do
-        // not change the result: only the controller's status decides it.
+        // not change the result: only the controller's status decides it. An exception
+        // raised by a signal handler (KeyboardInterrupt on Ctrl-C) aborts the render and
+        // is raised here once the library returned.
         bool render(renderer::IRendererController& controller)
         {
             check_not_rendering();
 
-            m_rendering = true;
-            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(controller); });
-            m_rendering = false;
+            const RenderingScope rendering(m_rendering);
+            SignalWatch signal_watch;
+            InterruptibleController interruptible(controller, signal_watch);
+            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(interruptible); });
+            signal_watch.raise_if_interrupted();
 
             return result.m_status == MasterRenderer::RenderingResult::Succeeded;
         }

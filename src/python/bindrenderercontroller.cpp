@@ -1,6 +1,7 @@
 #include "python/bindings.h"
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
+#include "python/signalwatch.h"
 
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 
@@ -19,6 +20,8 @@ bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& ar
 
 bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
 {
+    SignalWatch::check_current();
+
     const bpy::object method = get_override(name);
     if (method.is_none())
     {

@@ -2,6 +2,7 @@
 #include "python/entityhandle.h"
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
+#include "python/signalwatch.h"
 
 #include "renderer/modeling/frame/frame.h"
 
@@ -31,6 +32,8 @@ void ITileCallbackWrapper::forward(
         PyErr_Clear();
         return;
     }
+
+    SignalWatch::check_current();
 
     // A new reference for every call, bounded by the frame's life.
     const bpy::object frame_object =

@@ -5,7 +5,9 @@
 // belong to. The library calls them while a render has released the interpreter lock,
 // so every event takes the lock for its duration. No Python exception ever leaves an
 // event: it is printed on the interpreter's standard error and cleared, and rendering
-// goes on; only a failing get_status stops the render, as an abort.
+// goes on; only a failing get_status stops the render, as an abort. Before an event
+// calls Python code, the render's SignalWatch takes any pending signal, so that Ctrl-C
+// interrupts the render instead of being raised inside the event.
 
 #include "python/pythoncommon.h"
 

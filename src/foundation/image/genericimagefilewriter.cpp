@@ -8,18 +8,23 @@
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/tile.h"
 #include "foundation/utility/fileformat.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/string.h"
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
-#include <boost/filesystem.hpp>
-#include <boost/system/error_code.hpp>
+#include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bf = boost::filesystem;
@@ -54,11 +59,182 @@ namespace
         x = from_string<float>(sx);
         y = from_string<float>(sy);
     }
+
+    //
+    // A new file that an image library writer writes through, keeping the first failure
+    // of a write, a seek or the close. The library's writers of several formats ignore
+    // failed writes (PNG, Targa, BMP, GIF, JPEG 2000), libjpeg ends the process on one,
+    // and OpenEXR's tiled writer waits forever after one: so the failure stays here,
+    // and from then on writes are taken without touching the file, which lets the
+    // format's writer run to its end. finish() reports it.
+    //
+
+    class CheckedFile
+      : public OIIO::Filesystem::IOProxy
+    {
+      public:
+        // Check failed() for the result.
+        explicit CheckedFile(const std::string& filename)
+          : IOProxy(filename, Write)
+          , m_file(std::fopen(filename.c_str(), "w+b"))
+        {
+            if (m_file == nullptr)
+                fail();
+        }
+
+        ~CheckedFile() override
+        {
+            if (m_file != nullptr)
+                std::fclose(m_file);
+        }
+
+        const char* proxytype() const override
+        {
+            return "checked file";
+        }
+
+        bool failed() const
+        {
+            return m_error != 0;
+        }
+
+        // The reason of the first failure.
+        std::string failure() const
+        {
+            return std::generic_category().message(m_error);
+        }
+
+        // Writes out what is buffered and closes the file; false when it is incomplete.
+        bool finish()
+        {
+            if (m_file != nullptr)
+            {
+                if (!failed() && std::fflush(m_file) != 0)
+                    fail();
+
+                if (std::fclose(m_file) != 0)
+                    fail();
+
+                m_file = nullptr;
+            }
+
+            return !failed();
+        }
+
+        bool seek(const std::int64_t offset) override
+        {
+            if (offset < 0)
+                return false;
+
+            m_pos = offset;
+            return true;
+        }
+
+        std::size_t read(void* buf, const std::size_t size) override
+        {
+            const std::size_t count = read_at(buf, size, m_pos);
+            m_pos += static_cast<std::int64_t>(count);
+            return count;
+        }
+
+        std::size_t write(const void* buf, const std::size_t size) override
+        {
+            write_at(buf, size, m_pos);
+            m_pos += static_cast<std::int64_t>(size);
+            return size;
+        }
+
+        std::size_t pread(void* buf, const std::size_t size, const std::int64_t offset) override
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return read_at(buf, size, offset);
+        }
+
+        std::size_t pwrite(const void* buf, const std::size_t size, const std::int64_t offset) override
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            write_at(buf, size, offset);
+            return size;
+        }
+
+        std::size_t size() const override
+        {
+            return static_cast<std::size_t>(m_size);
+        }
+
+      private:
+        std::FILE*      m_file;
+        int             m_error = 0;            // errno of the first failure
+        std::int64_t    m_size = 0;
+        std::int64_t    m_stream_pos = 0;       // where the C stream stands
+        bool            m_stream_reading = false;
+        std::mutex      m_mutex;
+
+        void fail()
+        {
+            if (m_error == 0)
+                m_error = errno != 0 ? errno : EIO;
+        }
+
+        // A C stream must be positioned between a write and a read; positioning it
+        // otherwise would write out its buffer.
+        bool move_stream(const std::int64_t offset, const bool reading)
+        {
+            if (offset != m_stream_pos || reading != m_stream_reading)
+            {
+                if (fseeko(m_file, offset, SEEK_SET) != 0)
+                    return false;
+
+                m_stream_pos = offset;
+                m_stream_reading = reading;
+            }
+
+            return true;
+        }
+
+        std::size_t read_at(void* buf, const std::size_t size, const std::int64_t offset)
+        {
+            if (m_file == nullptr || failed())
+                return 0;
+
+            if (!move_stream(offset, true))
+            {
+                fail();
+                return 0;
+            }
+
+            const std::size_t count = std::fread(buf, 1, size, m_file);
+            m_stream_pos += static_cast<std::int64_t>(count);
+
+            return count;
+        }
+
+        void write_at(const void* buf, const std::size_t size, const std::int64_t offset)
+        {
+            m_size = std::max(m_size, offset + static_cast<std::int64_t>(size));
+
+            if (m_file == nullptr || failed())
+                return;
+
+            if (!move_stream(offset, false) || std::fwrite(buf, 1, size, m_file) != size)
+            {
+                fail();
+                return;
+            }
+
+            m_stream_pos += static_cast<std::int64_t>(size);
+        }
+    };
 }
 
 struct GenericImageFileWriter::Impl
 {
     std::string                         m_filename;
+
+    // The file that the output writes through, when its format lets it; declared
+    // before the output, which holds it until destroyed.
+    std::unique_ptr<CheckedFile>        m_file;
+
     std::unique_ptr<OIIO::ImageOutput>  m_writer;
     std::vector<const ICanvas*>         m_canvases;
     std::vector<OIIO::ImageSpec>        m_specs;
@@ -224,8 +400,52 @@ struct GenericImageFileWriter::Impl
         spec.attribute("chromaticities", OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 8), chromaticities);
     }
 
+    // Gives the output a checked file to write through, when its format lets it.
+    void create_file()
+    {
+        if (!m_writer->supports("ioproxy"))
+            return;
+
+        m_file.reset(new CheckedFile(m_partial_filename));
+        if (m_file->failed())
+            throw_error(m_file->failure());
+
+        m_writer->set_ioproxy(m_file.get());
+    }
+
+    // Throws when the file was not written completely. A file that the image library
+    // wrote under its own name is read back in full, since the library does not
+    // report every failed write to such files.
+    void check_file()
+    {
+        if (m_file != nullptr)
+        {
+            if (!m_file->finish())
+                throw_error(m_file->failure());
+            return;
+        }
+
+        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(m_partial_filename);
+        if (!input)
+            throw_error("the file cannot be read back: " + OIIO::geterror());
+
+        for (int i = 0; i < static_cast<int>(m_specs.size()); ++i)
+        {
+            if (!input->seek_subimage(i, 0))
+                throw_error("the file cannot be read back: " + input->geterror());
+
+            const OIIO::ImageSpec& spec = input->spec();
+            std::vector<std::uint8_t> pixels(spec.image_bytes(true));
+
+            if (!input->read_image(i, 0, 0, spec.nchannels, OIIO::TypeDesc::UNKNOWN, pixels.data()))
+                throw_error("the file cannot be read back: " + input->geterror());
+        }
+    }
+
     void write_single_image()
     {
+        create_file();
+
         if (!m_writer->open(m_partial_filename, m_specs[0], OIIO::ImageOutput::Create))
             throw_writer_error();
 
@@ -237,6 +457,8 @@ struct GenericImageFileWriter::Impl
     {
         if (!m_writer->supports("multiimage"))
             throw ExceptionIOError("file format is unable to write multiple images");
+
+        create_file();
 
         if (!m_writer->open(m_partial_filename, static_cast<int>(m_specs.size()), m_specs.data()))
             throw_writer_error();
@@ -316,12 +538,6 @@ struct GenericImageFileWriter::Impl
         close_file();
         throw_error(text);
     }
-
-    void remove_partial_file() const
-    {
-        boost::system::error_code ec;
-        bf::remove(m_partial_filename, ec);
-    }
 };
 
 GenericImageFileWriter::GenericImageFileWriter(const char* filename)
@@ -369,11 +585,8 @@ void GenericImageFileWriter::write()
     if (impl->m_canvases.empty())
         return;
 
-    const bf::path path(impl->m_filename);
-    const bf::path partial =
-        path.parent_path() /
-        bf::unique_path(path.stem().string() + ".%%%%%%%%.partial" + path.extension().string());
-    impl->m_partial_filename = partial.string();
+    FileReplacement replacement(impl->m_filename);
+    impl->m_partial_filename = replacement.get_temporary_path();
 
     try
     {
@@ -381,15 +594,24 @@ void GenericImageFileWriter::write()
             impl->write_single_image();
         else impl->write_multiple_images();
 
-        boost::system::error_code ec;
-        bf::rename(partial, path, ec);
-        if (ec)
-            impl->throw_error("failed to move " + partial.string() + " into place: " + ec.message());
+        impl->check_file();
     }
     catch (...)
     {
-        impl->remove_partial_file();
+        // The space of the partial file comes back now rather than with the writer.
+        if (impl->m_file != nullptr)
+            impl->m_file->finish();
         throw;
+    }
+
+    try
+    {
+        replacement.commit();
+    }
+    catch (const bf::filesystem_error& e)
+    {
+        impl->throw_error(
+            "failed to move " + impl->m_partial_filename + " into place: " + e.code().message());
     }
 }
 

@@ -16,7 +16,9 @@ namespace foundation
 // Writes one canvas, or several as the subimages of one file (parts of a multipart
 // EXR), in the format the file name's extension names. Pixels go out one row of
 // tiles at a time, as tiles or, where the format has none, as scanlines. The file
-// appears under its name only once completely written. Failures throw ExceptionIOError.
+// appears under its name, in place of any file of that name, only once completely
+// written. Failures throw ExceptionIOError naming the file and the reason, and leave
+// an existing file as it was.
 //
 
 class GenericImageFileWriter

@@ -3,6 +3,10 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/utility/tostring.h"
 
+#include <boost/filesystem/operations.hpp>
+
+namespace bf = boost::filesystem;
+
 namespace foundation
 {
 
@@ -32,7 +36,8 @@ namespace
 }
 
 VPythonFile::VPythonFile(const std::string& filename)
-  : m_file(std::fopen(filename.c_str(), "wt"))
+  : m_replacement(filename)
+  , m_file(std::fopen(m_replacement.get_temporary_path(), "wt"))
 {
     if (m_file == nullptr)
         throw ExceptionIOError();
@@ -43,15 +48,35 @@ VPythonFile::VPythonFile(const std::string& filename)
 
 VPythonFile::~VPythonFile()
 {
-    close();
+    try
+    {
+        close();
+    }
+    catch (const ExceptionIOError&)
+    {
+        // A destructor cannot report; callers that must know close first.
+    }
 }
 
 void VPythonFile::close()
 {
-    if (m_file)
+    if (m_file == nullptr)
+        return;
+
+    const bool write_failed = std::ferror(m_file) != 0;
+    const bool close_failed = std::fclose(m_file) != 0;
+    m_file = nullptr;
+
+    if (write_failed || close_failed)
+        throw ExceptionIOError();
+
+    try
     {
-        std::fclose(m_file);
-        m_file = nullptr;
+        m_replacement.commit();
+    }
+    catch (const bf::filesystem_error&)
+    {
+        throw ExceptionIOError();
     }
 }
 

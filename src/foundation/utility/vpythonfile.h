@@ -3,6 +3,7 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/filereplacement.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -23,8 +24,11 @@ class VPythonFile
     // Throws ExceptionIOError when the file cannot be created.
     explicit VPythonFile(const std::string& filename);
 
+    // Closes the file, without reporting a failure.
     ~VPythonFile();
 
+    // The file takes the place of an existing one only once written completely;
+    // throws ExceptionIOError when it was not, leaving the existing one.
     void close();
 
     void draw_point(const Vector3d& point, const char* color, const std::size_t size);
@@ -46,7 +50,8 @@ class VPythonFile
     void draw_triangle(const Vector3d& v0, const Vector3d& v1, const Vector3d& v2, const char* color);
 
   private:
-    std::FILE* m_file;
+    FileReplacement     m_replacement;
+    std::FILE*          m_file;
 };
 
 }   // namespace foundation

@@ -3,10 +3,12 @@ import copy
 import gc
 import io
 import os
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import _thread
 import threading
 import time
 import unittest
@@ -216,6 +218,46 @@ def log_while_rendering(renders=6):
         worker.join()
     lwr.global_logger().remove_target(target)
     print(target.count)
+
+
+def render_until_interrupted():
+    """Starts a render that would take hours with the library's own controller; prints
+    "rendering" once its frame began, then what render did when interrupted, then the
+    result of a short render on the same renderer."""
+    # A process started with SIGINT ignored would keep ignoring it.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+
+    class Started(lwr.ITileCallback):
+        printed = False
+
+        def on_tiled_frame_begin(self, frame):
+            if not self.printed:
+                print("rendering", flush=True)
+                self.printed = True
+
+    project = lwr.Project.create_cornell_box()
+    project.set_frame(small_frame(256))
+    params = render_params(project, samples=65536)
+    params["rendering_threads"] = 1
+    callback = Started()
+    renderer = lwr.MasterRenderer(project, params, [], callback)
+    try:
+        print("render returned", renderer.render(lwr.DefaultRendererController()), flush=True)
+    except KeyboardInterrupt:
+        print("render raised KeyboardInterrupt", flush=True)
+    params["uniform_pixel_renderer"] = {"samples": 1}
+    renderer.set_parameters(params)
+    print("second render returned", renderer.render(lwr.DefaultRendererController()), flush=True)
+
+
+@contextlib.contextmanager
+def interruptible():
+    """Lets _thread.interrupt_main() raise KeyboardInterrupt, as Ctrl-C does."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, previous)
 
 
 @contextlib.contextmanager
@@ -553,6 +595,60 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Controller()))
 
 
+    def test_ctrl_c_aborts_the_render_and_render_raises_it(self):
+        class Tiles(TileRecorder):
+            def __init__(self):
+                TileRecorder.__init__(self)
+                self.begun = threading.Event()
+
+            def on_tiled_frame_begin(self, frame):
+                self.begun.set()
+
+        def interrupt_when_begun(callback):
+            if callback.begun.wait(60):
+                _thread.interrupt_main()
+
+        size = 64
+        self.project.set_frame(small_frame(size))
+        # name, controller, the event it must end with (None for the library's own)
+        cases = [("library controller", lwr.DefaultRendererController, None),
+                 ("python controller", Controller, "abort")]
+        for name, make_controller, last_event in cases:
+            with self.subTest(case=name):
+                # Short tiles: their Python events run in most polls, where a pending
+                # interrupt must not be raised (and printed) instead.
+                self.params["uniform_pixel_renderer"] = {"samples": 64}
+                callback = Tiles()
+                renderer = lwr.MasterRenderer(self.project, self.params, [], callback)
+                controller = make_controller()
+                interrupter = threading.Thread(target=interrupt_when_begun, args=(callback,))
+                with interruptible(), captured_stderr() as stderr:
+                    interrupter.start()
+                    with self.assertRaises(KeyboardInterrupt):
+                        renderer.render(controller)
+                interrupter.join()
+                self.assertEqual(stderr.getvalue(), "")
+                # Raised as the render ended early, not after the whole frame.
+                self.assertLess(len(callback.tiles), (size // TILE) ** 2)
+                if last_event is not None:
+                    self.assertEqual(controller.events[-1], last_event)
+
+                # The renderer is free again and renders to the end.
+                self.params["uniform_pixel_renderer"] = {"samples": 1}
+                renderer.set_parameters(self.params)
+                self.assertTrue(renderer.render(Controller()))
+
+    def test_keyboard_interrupt_raised_by_a_python_controller_is_its_own_error(self):
+        class Interrupting(Controller):
+            def get_status(self):
+                raise KeyboardInterrupt
+
+        with captured_stderr() as stderr:
+            result, _ = self.render(Interrupting())
+        self.assertFalse(result)
+        self.assertIn("KeyboardInterrupt", stderr.getvalue())
+
+
 class TestThreadsAndLogging(unittest.TestCase):
     def test_python_log_target_with_a_render_and_a_logging_thread_does_not_deadlock(self):
         # A deadlock would hold the interpreter lock, so it is run in a process of its own.
@@ -566,6 +662,27 @@ class TestThreadsAndLogging(unittest.TestCase):
             self.fail("deadlock: rendering and logging from two Python threads did not finish")
         self.assertEqual(child.returncode, 0, child.stderr)
         self.assertGreater(int(child.stdout), 50)
+
+
+    def test_sigint_interrupts_a_render_with_the_library_controller(self):
+        tests = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
+        child = subprocess.Popen(
+            [sys.executable, "-c", "import test_rendering; test_rendering.render_until_interrupted()"],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(child.stdout.readline(), "rendering\n")
+            # Lets the tile callback that printed return into the library first.
+            time.sleep(0.5)
+            child.send_signal(signal.SIGINT)
+            # Uninterrupted, the render takes hours.
+            out, err = child.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.communicate()
+            self.fail("SIGINT did not interrupt the render")
+        self.assertEqual(child.returncode, 0, err)
+        self.assertEqual(out.splitlines(), ["render raised KeyboardInterrupt", "second render returned True"])
 
 
     def test_references_wait_for_an_owner_destroyed_on_another_thread(self):

@@ -57,48 +57,4 @@ std::string make_path_key(const std::string& relative_path)
     return key;
 }
 
-
-//
-// FileReplacement class implementation.
-//
-
-namespace
-{
-    std::string make_temporary_path(const bf::path& destination)
-    {
-        // A random part keeps concurrent writers, and files left by a crash, apart.
-        const bf::path name =
-            destination.stem().string() + bf::unique_path(".%%%%%%%%.tmp").string() + destination.extension().string();
-
-        return (destination.parent_path() / name).string();
-    }
-}
-
-FileReplacement::FileReplacement(const std::string& destination)
-  : m_destination(destination)
-  , m_temporary_path(make_temporary_path(destination))
-  , m_committed(false)
-{
-}
-
-FileReplacement::~FileReplacement()
-{
-    if (!m_committed)
-    {
-        boost::system::error_code ec;
-        bf::remove(m_temporary_path, ec);
-    }
-}
-
-const char* FileReplacement::get_temporary_path() const
-{
-    return m_temporary_path.c_str();
-}
-
-void FileReplacement::commit()
-{
-    bf::rename(m_temporary_path, m_destination);
-    m_committed = true;
-}
-
 }   // namespace renderer

@@ -183,4 +183,15 @@ void ParamArray::report_invalid_value(
         default_value.c_str());
 }
 
+void ParamArray::report_without_effect(
+    const char*             name,
+    const MessageContext&   context)
+{
+    LOG_WARNING(
+        global_logger(),
+        "%sparameter \"%s\" has no effect in this build.",
+        context.get(),
+        name);
+}
+
 }   // namespace renderer

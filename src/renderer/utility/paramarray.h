@@ -141,6 +141,12 @@ class ParamArray
         const std::string&              default_value,
         const MessageContext&           context);
 
+    // Logs the warning for a parameter that is accepted but does nothing, since the
+    // feature it controls is not part of this build yet.
+    static void report_without_effect(
+        const char*                     name,
+        const MessageContext&           context = MessageContext());
+
   private:
     void insert_path_text(const char* path, const char* value);
 

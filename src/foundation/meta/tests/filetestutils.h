@@ -1,11 +1,15 @@
 #pragma once
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/testutils.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace foundation {
@@ -60,6 +64,42 @@ inline std::vector<std::uint8_t> make_lz4_block_claim(
     bytes.insert(bytes.end(), present_size, 0xFF);
     return bytes;
 }
+
+// Whether the file name is that of a temporary file of a FileReplacement:
+// "<stem>.<8 random characters>.tmp<extension>".
+inline bool is_replacement_temporary(const std::string& filename)
+{
+    const std::size_t pos = filename.rfind(".tmp");
+    return pos != std::string::npos && pos >= 9 && filename[pos - 9] == '.';
+}
+
+// While it lives, no file of this process can grow past the size, as on a full disk:
+// writes beyond it fail with EFBIG, the signal that would end the process ignored. No
+// privilege is needed, to lower the limit or to raise it back under the hard limit.
+class FileSizeLimit
+  : public NonCopyable
+{
+  public:
+    explicit FileSizeLimit(const std::uint64_t size)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous_limit);
+        m_previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+
+        rlimit limit = m_previous_limit;
+        limit.rlim_cur = std::min<rlim_t>(size, m_previous_limit.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous_limit);
+        std::signal(SIGXFSZ, m_previous_handler);
+    }
+
+  private:
+    rlimit          m_previous_limit;
+    void            (*m_previous_handler)(int);
+};
 
 }   // namespace file_test
 }   // namespace foundation

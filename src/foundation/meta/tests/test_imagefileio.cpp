@@ -10,6 +10,8 @@
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
 
@@ -20,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +73,7 @@ TEST_SUITE(Foundation_Image_ImageFileIO)
     {
         for (bf::directory_iterator i(Outputs), e; i != e; ++i)
         {
-            if (i->path().filename().string().find(".partial") != string::npos)
+            if (file_test::is_replacement_temporary(i->path().filename().string()))
                 return true;
         }
         return false;
@@ -350,9 +353,84 @@ TEST_SUITE(Foundation_Image_ImageFileIO)
         }
 
         EXPECT_TRUE(message.find(filename) != string::npos);
-        EXPECT_TRUE(message.find(".partial") == string::npos);
+        EXPECT_TRUE(message.find(".tmp") == string::npos);
         EXPECT_FALSE(bf::exists(filename));
         EXPECT_FALSE(has_partial_files());
+    }
+
+    // Files cannot grow past a few kilobytes, as on a full disk, while each format
+    // writes an image several times larger over an existing file.
+    TEST_CASE(Write_GivenFullDisk_ThrowsIOErrorNamingTheFileAndTheReasonAndKeepsTheExistingFile)
+    {
+        struct Case
+        {
+            const char*     name;
+            std::size_t     channel_count;
+            std::size_t     image_count;
+            const char*     reason;
+        };
+
+        const Case cases[] =
+        {
+            { "image.png", 4, 1, "File too large" },
+            { "image.exr", 4, 1, "File too large" },
+            { "multipart.exr", 4, 2, "File too large" },
+            { "image.tif", 4, 1, "File too large" },
+            { "image.jpg", 3, 1, "File too large" },
+            { "image.hdr", 3, 1, "File too large" },
+            { "image.tga", 4, 1, "File too large" },
+            { "image.bmp", 3, 1, "File too large" },
+            { "image.sgi", 4, 1, "the file cannot be read back: " }     // written by the image library itself
+        };
+
+        const std::uint64_t SizeLimit = 16 * 1024;
+        const bf::path directory = Outputs + "test_imagefileio_full_disk";
+        const string previous = "previous contents";
+
+        for (const Case& c : cases)
+        {
+            bf::remove_all(directory);
+            bf::create_directories(directory);
+
+            const string filename = (directory / c.name).string();
+            file_test::write_file(filename, previous);
+
+            Image image(256, 256, 32, 32, c.channel_count, PixelFormatFloat);
+            image_test::fill_with_noise(image);
+
+            GenericImageFileWriter writer(filename.c_str());
+            for (std::size_t i = 0; i < c.image_count; ++i)
+                writer.append_image(&image);
+
+            string message = "no exception";
+            {
+                const file_test::FileSizeLimit limit(SizeLimit);
+
+                try
+                {
+                    writer.write();
+                }
+                catch (const ExceptionIOError& e)
+                {
+                    message = e.what();
+                }
+            }
+
+            EXPECT_TRUE(message.find(filename) != string::npos);
+            EXPECT_TRUE(message.find(c.reason) != string::npos);
+            EXPECT_TRUE(message.find(".tmp") == string::npos);
+            EXPECT_EQ(previous, file_test::read_file(filename));
+            EXPECT_EQ(1, std::distance(bf::directory_iterator(directory), bf::directory_iterator()));
+
+            // Without the limit the file is written whole, well past the limit.
+            GenericImageFileWriter unlimited_writer(filename.c_str());
+            for (std::size_t i = 0; i < c.image_count; ++i)
+                unlimited_writer.append_image(&image);
+            unlimited_writer.write();
+
+            EXPECT_TRUE(bf::file_size(filename) > 4 * SizeLimit);
+            EXPECT_EQ(256, read_spec(filename, static_cast<int>(c.image_count) - 1).width);
+        }
     }
 
     TEST_CASE(Open_GivenMissingFile_ThrowsIOErrorNamingTheFileAndStaysClosed)

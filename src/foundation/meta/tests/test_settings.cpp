@@ -4,8 +4,12 @@
 #include "foundation/utility/settings.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
+#include "foundation/utility/tostring.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 using namespace foundation;
@@ -91,6 +95,8 @@ TEST_SUITE(Foundation_Utility_SettingsFileReader)
 
 TEST_SUITE(Foundation_Utility_SettingsFileWriter)
 {
+    namespace bf = boost::filesystem;
+
     TEST_CASE(Write_GivenEmptyDictionary_WriteEmptySettingsFile)
     {
         const char* Filename = "unit tests/outputs/test_settings_emptysettingsfile.xml";
@@ -146,6 +152,36 @@ TEST_SUITE(Foundation_Utility_SettingsFileWriter)
             compare_text_files("unit tests/inputs/test_settings_settingsfilewithtwodictionaryparameters.xml", Filename);
 
         EXPECT_TRUE(identical);
+    }
+
+    // Files cannot grow past a kilobyte, as on a full disk, while settings several
+    // times larger are written over an existing file.
+    TEST_CASE(Write_GivenFullDisk_ReturnsFalseAndKeepsTheExistingFile)
+    {
+        const char* Directory = "unit tests/outputs/test_settings_full_disk";
+        const std::string filename = std::string(Directory) + "/settings.xml";
+        bf::remove_all(Directory);
+        bf::create_directories(Directory);
+        file_test::write_file(filename, "previous contents");
+
+        Dictionary dictionary;
+        for (int i = 0; i < 200; ++i)
+            dictionary.insert("parameter" + to_string(i), i);
+
+        SettingsFileWriter writer;
+        bool result = true;
+        {
+            const file_test::FileSizeLimit limit(1024);
+            result = writer.write(filename.c_str(), dictionary);
+        }
+
+        EXPECT_FALSE(result);
+        EXPECT_EQ("previous contents", file_test::read_file(filename));
+        EXPECT_EQ(1, std::distance(bf::directory_iterator(Directory), bf::directory_iterator()));
+
+        // Without the limit the file is written whole, well past the limit.
+        EXPECT_TRUE(writer.write(filename.c_str(), dictionary));
+        EXPECT_TRUE(bf::file_size(filename) > 4 * 1024);
     }
 
     TEST_CASE(Write_GivenDictionaryWithNewlinesInParameters_WriteSettingsFileWithNewlinesInParameters)

@@ -1,11 +1,15 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
 #include "foundation/utility/vpythonfile.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using namespace foundation;
@@ -29,6 +33,41 @@ TEST_SUITE(Foundation_Utility_VPythonFile)
         {
             EXPECT_EQ(std::string("i/o error"), std::string(e.what()));
         }
+    }
+
+    // Files cannot grow past a kilobyte, as on a full disk, while a larger script is
+    // written over an existing file.
+    TEST_CASE(Close_GivenFullDisk_ThrowsIOErrorAndKeepsTheExistingFile)
+    {
+        namespace bf = boost::filesystem;
+
+        const char* Directory = "unit tests/outputs/test_vpythonfile_full_disk";
+        const std::string filename = std::string(Directory) + "/file.py";
+        bf::remove_all(Directory);
+        bf::create_directories(Directory);
+        file_test::write_file(filename, "previous contents");
+
+        bool thrown = false;
+        {
+            const file_test::FileSizeLimit limit(1024);
+
+            VPythonFile file(filename);
+            for (int i = 0; i < 100; ++i)
+                file.draw_point(Vector3d(i, i, i), "color.red", 1);
+
+            try
+            {
+                file.close();
+            }
+            catch (const ExceptionIOError&)
+            {
+                thrown = true;
+            }
+        }
+
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ("previous contents", file_test::read_file(filename));
+        EXPECT_EQ(1, std::distance(bf::directory_iterator(Directory), bf::directory_iterator()));
     }
 
     TEST_CASE(DrawPointsAndPolyline_WritePointListsInDefaultFormatting)

@@ -1,10 +1,15 @@
 #include "foundation/utility/settings/settingsfilewriter.h"
 
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/xmlelement.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cstring>
+
+namespace bf = boost::filesystem;
 
 namespace foundation
 {
@@ -42,7 +47,10 @@ void write_dictionary(const Dictionary& dictionary, std::FILE* file, Indenter& i
 
 bool SettingsFileWriter::write(const char* filename, const Dictionary& dictionary)
 {
-    std::FILE* file = std::fopen(filename, "wt");
+    // The previous settings stay until the new ones are written completely.
+    FileReplacement replacement(filename);
+
+    std::FILE* file = std::fopen(replacement.get_temporary_path(), "wt");
     if (file == nullptr)
         return false;
 
@@ -58,7 +66,19 @@ bool SettingsFileWriter::write(const char* filename, const Dictionary& dictionar
     const bool write_failed = std::ferror(file) != 0;
     const bool close_failed = std::fclose(file) != 0;
 
-    return !write_failed && !close_failed;
+    if (write_failed || close_failed)
+        return false;
+
+    try
+    {
+        replacement.commit();
+    }
+    catch (const bf::filesystem_error&)
+    {
+        return false;
+    }
+
+    return true;
 }
 
 }   // namespace foundation

@@ -28,7 +28,8 @@ namespace foundation
 class SettingsFileWriter
 {
   public:
-    // False when the file cannot be created or written.
+    // False when the file cannot be created or written; an existing file is then left
+    // as it was.
     bool write(const char* filename, const Dictionary& dictionary);
 };
 

@@ -305,6 +305,8 @@ struct MasterRenderer::Impl
         if (!m_device->build_or_update_scene())
             return IRendererController::AbortRendering;
 
+        m_project.get_frame()->report_settings_without_effect();
+
         const std::size_t pass_count = m_params.get_optional<std::size_t>("passes", 1);
         if (!m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;

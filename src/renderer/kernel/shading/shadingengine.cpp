@@ -13,6 +13,7 @@
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
 #include "foundation/math/vector.h"
@@ -53,6 +54,9 @@ namespace
 
 ShadingEngine::ShadingEngine(const ParamArray& params)
 {
+    // There is no diagnostic surface shader yet.
+    if (params.dictionaries().exist("override_shading"))
+        ParamArray::report_without_effect("shading_engine.override_shading");
 }
 
 bool ShadingEngine::on_render_begin(

@@ -15,9 +15,9 @@ std::string schema_filepath()
     return boost::filesystem::absolute("../schemas/project.xsd").string();
 }
 
-std::string camera_plugin_directory()
+std::string search_path_directory()
 {
-    return boost::filesystem::absolute("unit tests/plugins/cameras").string();
+    return boost::filesystem::absolute("unit tests/inputs").string();
 }
 
 std::string make_project(
@@ -29,7 +29,7 @@ std::string make_project(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<project format_revision=\"" + format_revision + "\">\n"
         "    <search_paths>\n"
-        "        <search_path>" + camera_plugin_directory() + "</search_path>\n"
+        "        <search_path>" + search_path_directory() + "</search_path>\n"
         "    </search_paths>\n"
         "    <scene>\n"
         "        <camera name=\"camera\" model=\"pinhole_camera\" />\n" +
@@ -65,26 +65,7 @@ bool Read::contains(const std::string& text) const
 
 std::string Read::problems() const
 {
-    const std::string camera_plugin = camera_plugin_directory() + "/cameraplugin.so";
-    const std::string notices[] =
-    {
-        "warning: loading plugin " + camera_plugin + "...\n",
-        "warning: not loading plugin " + camera_plugin + " since the project comes from the packed project "
-    };
-
-    std::string result;
-    const std::string all = global_log_test::problems(m_log);
-
-    for (std::size_t begin = 0, end; begin < all.size(); begin = end)
-    {
-        end = all.find('\n', begin) + 1;
-        const std::string line = all.substr(begin, end - begin);
-
-        if (line != notices[0] && line.compare(0, notices[1].size(), notices[1]) != 0)
-            result += line;
-    }
-
-    return result;
+    return global_log_test::problems(m_log);
 }
 
 Read write_and_read(

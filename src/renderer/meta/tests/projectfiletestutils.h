@@ -14,11 +14,10 @@ namespace project_file_test {
 // any directory.
 std::string schema_filepath();
 
-// The search path of the plug-in that gives the test projects their camera model,
-// "pinhole_camera".
-std::string camera_plugin_directory();
+// The search path of the test projects: the tests' inputs, which hold no plug-in.
+std::string search_path_directory();
 
-// A project that validates: the camera plug-in's search path, a scene with the camera
+// A project that validates: the inputs' search path, a scene with the camera
 // "camera" and the given content, a frame, the two configurations, then the given
 // elements; at the given format revision.
 std::string make_project(

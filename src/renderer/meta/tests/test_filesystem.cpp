@@ -2,6 +2,7 @@
 #include "renderer/utility/filesystem.h"
 
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem/operations.hpp>

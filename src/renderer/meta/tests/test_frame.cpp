@@ -22,6 +22,8 @@
 #include "foundation/math/aabb.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/platform/system.h"
@@ -771,6 +773,70 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         EXPECT_TRUE(log.find("error: failed to write image file " + file_path + " for frame \"/frame\": ") != std::string::npos);
         EXPECT_TRUE(log.find("wrote") == std::string::npos);
         EXPECT_FALSE(bf::exists(file_path));
+    }
+
+    // Files cannot grow past a few kilobytes, as on a full disk, while the frame writes
+    // its images, several times larger, over existing files.
+    TEST_CASE_F(WriteImages_GivenFullDisk_LogTheFailureReturnFalseAndKeepTheExistingFiles, WriteFixture)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("256 256"), aovs);
+        image_test::fill_with_noise(frame->image());
+        image_test::fill_with_noise(frame->aovs().get_by_index(0)->get_image());
+
+        struct Row
+        {
+            const char*     m_file_name;        // also the file that the write replaces
+            const char*     m_message;
+            bool            m_aovs;
+        };
+
+        const Row rows[] =
+        {
+            { "image.png", "error: failed to write image file {0} for frame \"/frame\": File too large", false },
+            { "image.exr", "error: failed to write image file {0} for frame \"/frame\": File too large", false },
+            { "image.jpg", "error: failed to write image file {0} for frame \"/frame\": File too large", false },
+            { "frame.color_test_aov.exr", "error: failed to write image file {0} for aov \"/frame/color_test_aov\": File too large", true }
+        };
+
+        const std::string previous = "previous contents";
+
+        for (const Row& row : rows)
+        {
+            const std::string file_path = path(row.m_file_name);
+            file_test::write_file(file_path, previous);
+
+            bool result = true;
+            const std::string log = global_log_test::logged([&]()
+            {
+                const file_test::FileSizeLimit limit(16 * 1024);
+                result = row.m_aovs
+                    ? frame->write_aov_images(path("frame.exr").c_str())
+                    : frame->write_main_image(file_path.c_str());
+            });
+
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(log.find(format(row.m_message, file_path)) != std::string::npos);
+            EXPECT_TRUE(log.find("wrote") == std::string::npos);
+            EXPECT_EQ(previous, file_test::read_file(file_path));
+        }
+
+        const std::string multipart_path = path("multipart.exr");
+        file_test::write_file(multipart_path, previous);
+        EXPECT_EXCEPTION(ExceptionIOError,
+        {
+            global_log_test::logged([&]()
+            {
+                const file_test::FileSizeLimit limit(16 * 1024);
+                frame->write_main_and_aov_images_to_multipart_exr(multipart_path.c_str());
+            });
+        });
+        EXPECT_EQ(previous, file_test::read_file(multipart_path));
+
+        // No temporary file is left.
+        const std::size_t file_count = std::distance(bf::directory_iterator(m_output_directory), bf::directory_iterator());
+        EXPECT_EQ(std::size(rows) + 1, file_count);
     }
 
     TEST_CASE_F(WriteAOVImages_GivenColorAndUnfilteredAOVs_WritesSafeNamesTypesAndChannels, WriteFixture)

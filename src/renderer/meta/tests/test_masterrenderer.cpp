@@ -237,6 +237,65 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         }
     }
 
+    TEST_CASE_F(Render_GivenSettingsOfFeaturesNotBuiltYet_WarnsOncePerRenderNamingEach, Fixture)
+    {
+        struct Row
+        {
+            ParamArray  m_frame_params;
+            ParamArray  m_render_params;
+            std::string m_problems;
+        };
+
+        const auto frame_warning = [](const char* name)
+        {
+            return std::string("warning: while preparing frame \"/frame\" for rendering: parameter \"") + name + "\" has no effect in this build.\n";
+        };
+
+        const auto render_warning = [](const char* name)
+        {
+            return std::string("warning: parameter \"") + name + "\" has no effect in this build.\n";
+        };
+
+        const Row rows[] =
+        {
+            { ParamArray(), ParamArray(), "" },
+            { ParamArray().insert("denoiser", "off").insert("checkpoint_create", "false").insert("checkpoint_resume", "false"), ParamArray(), "" },
+            { ParamArray().insert("denoiser", "on"), ParamArray(), frame_warning("denoiser") },
+            { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), frame_warning("denoiser") },
+            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "box.exr"), ParamArray(), frame_warning("checkpoint_create") },
+            { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "box.exr"), ParamArray(), frame_warning("checkpoint_resume") },
+            { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },
+            { ParamArray().insert("reference_image", "missing.exr"), ParamArray(), frame_warning("reference_image") },
+            { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "normal"), render_warning("shading_engine.override_shading") },
+            { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), render_warning("pt.max_volume_bounces") },
+            { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), render_warning("pt.volume_distance_samples") },
+            { ParamArray(), ParamArray().insert_path("pt.optimize_for_lights_outside_volumes", "true"), render_warning("pt.optimize_for_lights_outside_volumes") },
+            { ParamArray(), ParamArray().insert_path("pt.max_bounces", "2"), "" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+
+            ParamArray frame_params = row.m_frame_params;
+            frame_params.insert("camera", "camera");
+            fixture.m_project->set_frame(rendering_test::create_frame("8 8", "4 4", frame_params));
+
+            // The path tracer on four threads, so that anything logged per thread shows.
+            fixture.m_params
+                .insert("lighting_engine", "pt")
+                .insert("sample_renderer", "generic")
+                .insert("rendering_threads", "4")
+                .insert_path("uniform_pixel_renderer.samples", "1");
+            fixture.m_params.merge(row.m_render_params);
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, fixture.render(controller, &log).m_status);
+            EXPECT_EQ(row.m_problems, global_log_test::problems(log));
+        }
+    }
+
     TEST_CASE_F(Render_AtAnyThreadCount_GivesTheSameImage, Fixture)
     {
         ScriptedController controller;

@@ -120,7 +120,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         EXPECT_EQ((unpacked / "project.lanterrow").string(), std::string(read.m_project->get_path()));
         EXPECT_TRUE(read.contains("info: " + archive.string() + " appears to be a packed project; unpacking to " + unpacked.string() + "...\n"));
         EXPECT_TRUE(read.contains("warning: reusing the existing directory " + unpacked.string() + ": what the archive does not hold is left there as it was.\n"));
-        EXPECT_TRUE(read.contains("info: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
+        // The warnings (the directory reused, its plug-in not loaded) are counted.
+        EXPECT_TRUE(read.contains("warning: successfully loaded project file " + (unpacked / "project.lanterrow").string() + " in "));
+        EXPECT_TRUE(read.contains("(0 error, 2 warnings).\n"));
         EXPECT_EQ("mine", file_test::read_file((unpacked / "notes.txt").string()));
 
         // The mesh file came out of the archive too.
@@ -308,7 +310,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
               "error: failed to load mesh file missing.obj: not found; search paths tried: " +
-              bf::absolute("unit tests/plugins/cameras").string() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
+              project_file_test::search_path_directory() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 
             // A bad number.

@@ -262,11 +262,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
 
     TEST_CASE_F(Read_GivenWrittenPackedProject_ReadsAProjectThatIsPackedTheSame, Fixture)
     {
-        // A packed project keeps only relative search paths: the camera plug-in is found
-        // from the directory that the archive unpacks into.
-        SearchPaths& search_paths = m_project->search_paths();
-        search_paths.clear_explicit_paths();
-        search_paths.push_back_explicit_path("../../../plugins/cameras");
+        // A packed project keeps only relative search paths.
+        m_project->search_paths().clear_explicit_paths();
 
         ASSERT_TRUE(ProjectFileWriter::write(*m_project, (m_directory / "first.lanterrowz").string().c_str()));
 

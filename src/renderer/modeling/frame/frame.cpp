@@ -4,6 +4,7 @@
 #include "renderer/kernel/aov/imagestack.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
@@ -470,6 +471,24 @@ void Frame::print_settings() const
         impl->m_checkpoint_create ? impl->m_checkpoint_create_path.c_str() : "off",
         impl->m_checkpoint_resume ? impl->m_checkpoint_resume_path.c_str() : "off",
         impl->m_ref_image_path.empty() ? "n/a" : impl->m_ref_image_path.c_str());
+}
+
+void Frame::report_settings_without_effect() const
+{
+    const OnRenderBeginMessageContext context("frame", this);
+
+    if (impl->m_denoising_mode != Off)
+        ParamArray::report_without_effect("denoiser", context);
+
+    if (impl->m_checkpoint_create)
+        ParamArray::report_without_effect("checkpoint_create", context);
+
+    if (impl->m_checkpoint_resume)
+        ParamArray::report_without_effect("checkpoint_resume", context);
+
+    // Nothing compares the render with it yet.
+    if (!impl->m_ref_image_path.empty())
+        ParamArray::report_without_effect("reference_image", context);
 }
 
 const char* Frame::get_active_camera_name() const

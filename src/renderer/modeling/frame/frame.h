@@ -67,6 +67,11 @@ class Frame
     // Logs the frame's settings at info level.
     void print_settings() const;
 
+    // Logs one warning for each setting of the frame that is accepted but has no effect
+    // in this build: denoising, checkpoints and the reference image. Called once as a
+    // render is prepared.
+    void report_settings_without_effect() const;
+
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
 

@@ -2,7 +2,6 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/object/curveobject.h"
-#include "renderer/utility/filesystem.h"
 
 #include "foundation/curve/curvebasis.h"
 #include "foundation/curve/genericcurvefilewriter.h"
@@ -11,6 +10,7 @@
 #include "foundation/math/beziercurve.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
 #include "foundation/utility/stopwatch.h"

@@ -3,11 +3,11 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
-#include "renderer/utility/filesystem.h"
 
 #include "foundation/mesh/genericmeshfilewriter.h"
 #include "foundation/mesh/imeshwalker.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
 #include "foundation/utility/stopwatch.h"

@@ -437,6 +437,12 @@ namespace
         const bool              log_unpacking,
         const Finish&           finish)
     {
+        // Unpacking is part of the load: what it logs is counted too.
+        Stopwatch<DefaultWallclockTimer> stopwatch(0);
+        stopwatch.start();
+        EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
+
         bool packed;
         const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking, packed);
         if (project_filepath.empty())
@@ -445,11 +451,6 @@ namespace
         const XercesCContext xerces_context(global_logger());
         if (!can_parse(xerces_context, schema_filepath, options, kind))
             return auto_release_ptr<Project>();
-
-        Stopwatch<DefaultWallclockTimer> stopwatch(0);
-        stopwatch.start();
-        EventCounters event_counters;
-        LoggedEventCounter logged_events(event_counters);
 
         auto_release_ptr<Project> project =
             load_project_file(

@@ -46,6 +46,7 @@
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"

@@ -686,6 +686,12 @@ PTLightingEngineFactory::PTLightingEngineFactory(
   , m_light_path_recorder(light_path_recorder)
   , m_params(params)
 {
+    // Walks do not march through participating media yet.
+    for (const char* name : { "max_volume_bounces", "volume_distance_samples", "optimize_for_lights_outside_volumes" })
+    {
+        if (m_params.strings().exist(name))
+            ParamArray::report_without_effect(("pt." + std::string(name)).c_str());
+    }
 }
 
 void PTLightingEngineFactory::release()
