@@ -61,10 +61,10 @@ void bind_entity()
     bpy::class_<EntityVector, Handle<EntityVector>, boost::noncopyable>("EntityVector", bpy::no_init)
         .def("__init__", bpy::make_constructor(&bindentity::new_entity_vector))
         .def("clear", &EntityVector::clear)
-        .def("__len__", &EntityVector::size);
+        .def("__len__", static_cast<std::size_t (EntityVector::*)() const>(&EntityVector::size));
 
     bpy::class_<EntityMap, Handle<EntityMap>, boost::noncopyable>("EntityMap", bpy::no_init)
         .def("__init__", bpy::make_constructor(&bindentity::new_entity_map))
         .def("clear", &EntityMap::clear)
-        .def("__len__", &EntityMap::size);
+        .def("__len__", static_cast<std::size_t (EntityMap::*)() const>(&EntityMap::size));
 }

@@ -28,6 +28,7 @@
 #include "renderer/modeling/surfaceshader/surfaceshaderfactoryregistrar.h"
 #include "renderer/modeling/texture/texturefactoryregistrar.h"
 #include "renderer/modeling/volume/volumefactoryregistrar.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/searchpaths.h"
 
@@ -115,7 +116,15 @@ namespace bindproject
     {
         const std::string path_text = extract_text(path, "path");
         const std::string value_text = config_value_text(value);
-        config.get_parameters().insert_path(path_text.c_str(), value_text);
+
+        try
+        {
+            config.get_parameters().insert_path(path_text.c_str(), value_text);
+        }
+        catch (const renderer::ExceptionInvalidParameterPath& e)
+        {
+            raise_python_error(PyExc_ValueError, e.what());
+        }
     }
 
     void config_remove_path(Configuration& config, const bpy::object& path)

@@ -51,6 +51,16 @@ class TestConfiguration(unittest.TestCase):
                     c.insert_path("a", value)
                 self.assertEqual(c.get_parameters(), {})
 
+    def test_insert_path_refuses_paths_naming_no_value(self):
+        for path in ("", ".", "..."):
+            with self.subTest(path=path):
+                c = lwr.Configuration("c", {"x": 1})
+                with self.assertRaises(ValueError) as raised:
+                    c.insert_path(path, 2)
+                self.assertEqual(str(raised.exception), "invalid parameter path: " + path)
+                c.remove_path(path)
+                self.assertEqual(c.get_parameters(), {"x": 1})
+
     def test_base(self):
         c = lwr.Configuration("c", {"x": 1})
         self.assertIsNone(c.get_base())

@@ -5,7 +5,6 @@
 #include "foundation/utility/log/logger.h"
 
 #include <algorithm>
-#include <cassert>
 
 using namespace foundation;
 
@@ -14,11 +13,11 @@ namespace renderer
 
 namespace
 {
+    // The names of the path, empty ones skipped; none when the path names no value.
     std::vector<std::string> split_path(const char* path)
     {
         std::vector<std::string> names;
         tokenize(path, ".", names);
-        assert(!names.empty());
         return names;
     }
 
@@ -49,7 +48,7 @@ void ParamArray::insert_path_text(const char* path, const char* value)
 {
     const std::vector<std::string> names = split_path(path);
     if (names.empty())
-        return;
+        throw ExceptionInvalidParameterPath(path);
 
     Dictionary* current = this;
 

@@ -3,6 +3,7 @@
 #include "renderer/utility/messagecontext.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
+#include "foundation/core/exceptions/stringexception.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
@@ -13,11 +14,25 @@
 namespace renderer
 {
 
+// "invalid parameter path: <path>", with the path as string: a path that names no
+// value, being empty or made of dots only.
+class ExceptionInvalidParameterPath
+  : public foundation::StringException
+{
+  public:
+    explicit ExceptionInvalidParameterPath(const char* path)
+      : StringException("invalid parameter path", path)
+    {
+    }
+};
+
 //
 // The parameter set of an entity, a configuration, a factory call or a render: a
 // dictionary whose child dictionaries are parameter sets too, addressed by dotted
 // paths ("a.b.c": the value c of the child b of the child a; empty names are
-// skipped, and a name holding a dot is reached only by the plain operations).
+// skipped, and a name holding a dot is reached only by the plain operations). A path
+// made of empty names only names no value: it exists nowhere, is never found, and
+// cannot be inserted.
 //
 // A copy is deep. Several threads may read one set at once; none may write it then.
 //
@@ -40,7 +55,8 @@ class ParamArray
     template <typename T>
     ParamArray& insert(const std::string& key, const T& value);
 
-    // Stores the text of the value at the path, creating the missing child sets.
+    // Stores the text of the value at the path, creating the missing child sets; a path
+    // that names no value throws ExceptionInvalidParameterPath and changes nothing.
     template <typename T>
     ParamArray& insert_path(const char* path, const T& value);
 

@@ -127,8 +127,8 @@ BENCHMARK_SUITE(Foundation_Math_BVH)
     // nodes of their rays in the cache.
     struct TraceFixture
     {
-        static const std::size_t RaysPerCall = 1000;
-        static const std::size_t RayCount = 1000 * RaysPerCall;
+        static constexpr std::size_t RaysPerCall = 1000;
+        static constexpr std::size_t RayCount = 1000 * RaysPerCall;
 
         Terrain                     m_terrain;
         TriangleTree                m_tree;

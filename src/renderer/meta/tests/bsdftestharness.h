@@ -4,10 +4,10 @@
 #include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/meta/tests/directiontestutils.h"
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 #include "foundation/math/basis.h"

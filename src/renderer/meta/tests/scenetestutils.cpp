@@ -1,8 +1,8 @@
 #include "renderer/meta/tests/scenetestutils.h"
 
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
 
 namespace renderer {
 namespace scene_test {

@@ -1,6 +1,5 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
@@ -9,6 +8,7 @@
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
@@ -331,7 +331,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDF)
         {
         }
 
-        static const int ScatteringModes = 2 | 4;
+        static constexpr int ScatteringModes = 2 | 4;
 
         void release() override { delete this; }
         const char* get_model() const override { return "test_bsdf"; }

@@ -1,6 +1,6 @@
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/utility/dynamicspectrum.h"

@@ -172,6 +172,40 @@ TEST_SUITE(Renderer_Utility_ParamArray)
         EXPECT_TRUE(params.exist_path("a.b.c"));
     }
 
+    TEST_CASE(PathOperations_GivenPathNamingNoValue_RefuseInsertionAndFindNothing)
+    {
+        for (const char* path : { "", ".", "..." })
+        {
+            ParamArray params;
+            params.insert("x", 1);
+            params.push("a").insert("y", 2);
+            const ParamArray before(params);
+
+            bool thrown = false;
+            try
+            {
+                params.insert_path(path, 3);
+            }
+            catch (const ExceptionInvalidParameterPath& e)
+            {
+                thrown = true;
+                EXPECT_EQ(std::string(path), e.get_string());
+                EXPECT_EQ("invalid parameter path: " + std::string(path), std::string(e.what()));
+            }
+            EXPECT_TRUE(thrown);
+
+            EXPECT_FALSE(params.exist_path(path));
+            EXPECT_EXCEPTION(ExceptionDictionaryKeyNotFound,
+            {
+                params.get_path(path);
+            });
+            EXPECT_EQ(7, params.get_path_optional<int>(path, 7));
+
+            params.remove_path(path);
+            EXPECT_TRUE(params == before);
+        }
+    }
+
     TEST_CASE(TestConstructionOfDictionaryFromParamArray)
     {
         ParamArray params;

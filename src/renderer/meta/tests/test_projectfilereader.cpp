@@ -325,6 +325,21 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             { make_project("", "", "two"), ProjectFileReader::OmitProjectSchemaValidation,
               "error: while reading " + path + ", at line 2: while defining <project> element: invalid format revision \"two\".\n" },
 
+            // A parameter name that names no parameter, valid for the schema.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <parameter name=\".\" value=\"1\" />\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9, in assembly \"assembly\": "
+              "while defining <parameter> element: invalid name \".\", which names no parameter.\n" },
+
+            // A parameter without a name, which only a file read without the schema can hold.
+            { make_project("", "    <display name=\"display\"><parameter value=\"1\" /></display>\n"),
+              ProjectFileReader::OmitProjectSchemaValidation,
+              "error: while reading " + path + ", at line 19, in display \"display\": "
+              "while defining <parameter> element: invalid name \"\", which names no parameter.\n" },
+
             // A document type, which could define entities.
             { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",
               ProjectFileReader::OmitProjectSchemaValidation,
@@ -574,6 +589,32 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         EXPECT_EQ(std::string("a&b/c"), search_paths.get_explicit_path(1));
     }
 
+    // An archive: a project whose scene holds the assembly "assembly" with the given
+    // content, then the rest of the scene.
+    std::string make_archive(const std::string& assembly_content, const std::string& rest_of_scene = std::string())
+    {
+        return
+            "<?xml version=\"1.0\"?>\n"
+            "<project>\n"
+            "    <scene>\n"
+            "        <assembly name=\"assembly\">\n" +
+            assembly_content +
+            "        </assembly>\n" +
+            rest_of_scene +
+            "    </scene>\n"
+            "</project>\n";
+    }
+
+    // Reads the file as an archive, without the schema as archive assemblies do; gives
+    // what the read logs.
+    std::string read_archive(const std::string& path, const SearchPaths& search_paths, auto_release_ptr<Assembly>& assembly)
+    {
+        return global_log_test::logged([&]()
+        {
+            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
+        });
+    }
+
     TEST_CASE(ReadArchive_TakesTheAssemblyNamedAssemblyOutOfTheProject)
     {
         const std::string path = OutputDirectory + "/archive.lanterrow";
@@ -588,23 +629,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
 
         file_test::write_file(
             path,
-            "<?xml version=\"1.0\"?>\n"
-            "<project>\n"
-            "    <scene>\n"
-            "        <assembly name=\"assembly\">\n"
-            "            <object name=\"triangle\" model=\"mesh_object\">\n"
-            "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
-            "            </object>\n"
-            "        </assembly>\n"
-            "        <assembly name=\"other\" />\n"
-            "    </scene>\n"
-            "</project>\n");
+            make_archive(
+                "            <object name=\"triangle\" model=\"mesh_object\">\n"
+                "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
+                "            </object>\n",
+                "        <assembly name=\"other\" />\n"));
 
         auto_release_ptr<Assembly> assembly;
-        const std::string log = global_log_test::logged([&]()
-        {
-            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
-        });
+        const std::string log = read_archive(path, search_paths, assembly);
 
         ASSERT_NEQ(nullptr, assembly.get());
         EXPECT_EQ(std::string("assembly"), assembly->get_name());
@@ -614,11 +646,27 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
 
         // Without such an assembly, nothing comes back after a successful load.
         file_test::write_file(path, "<?xml version=\"1.0\"?>\n<project><scene><assembly name=\"other\" /></scene></project>\n");
-        const std::string empty_log = global_log_test::logged([&]()
-        {
-            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
-        });
+        const std::string empty_log = read_archive(path, search_paths, assembly);
         EXPECT_EQ(nullptr, assembly.get());
         EXPECT_TRUE(empty_log.find("info: successfully loaded project file " + path + " in ") != std::string::npos);
+    }
+
+    TEST_CASE(ReadArchive_GivenParameterWithoutName_FailsNamingTheFileAndTheLine)
+    {
+        const std::string path = OutputDirectory + "/nameless.lanterrow";
+        bf::create_directories(OutputDirectory);
+
+        // Without the schema, which would require the name.
+        file_test::write_file(path, make_archive("            <parameter value=\"1\" />\n"));
+
+        auto_release_ptr<Assembly> assembly;
+        const std::string log = read_archive(path, SearchPaths(), assembly);
+
+        EXPECT_EQ(nullptr, assembly.get());
+        EXPECT_TRUE(
+            log.find(
+                "error: while reading " + path + ", at line 5, in assembly \"assembly\": "
+                "while defining <parameter> element: invalid name \"\", which names no parameter.\n") != std::string::npos);
+        EXPECT_FALSE(log.find("successfully loaded project file") != std::string::npos);
     }
 }

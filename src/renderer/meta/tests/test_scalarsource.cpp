@@ -1,5 +1,5 @@
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/meta/tests/sourcetestutils.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/utility/dynamicspectrum.h"
 

@@ -213,7 +213,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
     struct FixtureParams
     {
         typedef Scene SceneType;
-        static const bool Embree = UseEmbree;
+        static constexpr bool Embree = UseEmbree;
     };
 
     // The scene with its inputs bound and its render and frame begun.
@@ -306,7 +306,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
       : public Fixture<Params>
     {
       public:
-        static const bool UsesEmbree = Params::Embree;
+        static constexpr bool UsesEmbree = Params::Embree;
 
         Outcome trace_full()
         {

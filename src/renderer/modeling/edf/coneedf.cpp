@@ -38,14 +38,13 @@ namespace
     };
 
     class ConeEDF
-      : public EDF
+      : public RadianceEDF
     {
       public:
         ConeEDF(const char* name, const ParamArray& params)
-          : EDF(name, params)
+          : RadianceEDF(name, params)
           , m_cos_half_angle(0.0f)
         {
-            declare_radiance_inputs(get_inputs());
             get_inputs().declare("angle", InputFormatScalar, "90.0");
         }
 
@@ -65,21 +64,14 @@ namespace
             OnFrameBeginRecorder&       recorder,
             IAbortSwitch*               abort_switch) override
         {
-            if (!EDF::on_frame_begin(project, parent, recorder, abort_switch))
+            if (!RadianceEDF::on_frame_begin(project, parent, recorder, abort_switch))
                 return false;
-
-            check_non_zero_emission("radiance", "radiance_multiplier");
 
             const float angle =
                 get_parameters().get_required<float>("angle", 90.0f, OnFrameBeginMessageContext("edf", this));
             m_cos_half_angle = std::cos(angle * 0.5f * 0.017453292f);
 
             return true;
-        }
-
-        float get_uncached_max_contribution() const override
-        {
-            return get_max_contribution("radiance", "radiance_multiplier", "exposure");
         }
 
         void sample(

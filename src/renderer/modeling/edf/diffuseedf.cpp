@@ -26,13 +26,12 @@ namespace
     const char* Model = "diffuse_edf";
 
     class DiffuseEDF
-      : public EDF
+      : public RadianceEDF
     {
       public:
         DiffuseEDF(const char* name, const ParamArray& params)
-          : EDF(name, params)
+          : RadianceEDF(name, params)
         {
-            declare_radiance_inputs(get_inputs());
         }
 
         void release() override
@@ -43,25 +42,6 @@ namespace
         const char* get_model() const override
         {
             return Model;
-        }
-
-        bool on_frame_begin(
-            const Project&              project,
-            const BaseGroup*            parent,
-            OnFrameBeginRecorder&       recorder,
-            IAbortSwitch*               abort_switch) override
-        {
-            if (!EDF::on_frame_begin(project, parent, recorder, abort_switch))
-                return false;
-
-            check_non_zero_emission("radiance", "radiance_multiplier");
-
-            return true;
-        }
-
-        float get_uncached_max_contribution() const override
-        {
-            return get_max_contribution("radiance", "radiance_multiplier", "exposure");
         }
 
         void sample(

@@ -10,13 +10,6 @@ using namespace foundation;
 namespace renderer
 {
 
-void declare_radiance_inputs(InputArray& inputs)
-{
-    inputs.declare("radiance", InputFormatEmission);
-    inputs.declare("radiance_multiplier", InputFormatScalar, "1.0");
-    inputs.declare("exposure", InputFormatScalar, "0.0");
-}
-
 void add_radiance_input_metadata(DictionaryArray& metadata)
 {
     metadata.push_back(
@@ -57,6 +50,33 @@ void add_radiance_input_metadata(DictionaryArray& metadata)
             .insert("use", "optional")
             .insert("default", "0.0")
             .insert("help", "Exposure"));
+}
+
+RadianceEDF::RadianceEDF(const char* name, const ParamArray& params)
+  : EDF(name, params)
+{
+    get_inputs().declare("radiance", InputFormatEmission);
+    get_inputs().declare("radiance_multiplier", InputFormatScalar, "1.0");
+    get_inputs().declare("exposure", InputFormatScalar, "0.0");
+}
+
+bool RadianceEDF::on_frame_begin(
+    const Project&              project,
+    const BaseGroup*            parent,
+    OnFrameBeginRecorder&       recorder,
+    IAbortSwitch*               abort_switch)
+{
+    if (!EDF::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    check_non_zero_emission("radiance", "radiance_multiplier");
+
+    return true;
+}
+
+float RadianceEDF::get_uncached_max_contribution() const
+{
+    return get_max_contribution("radiance", "radiance_multiplier", "exposure");
 }
 
 }   // namespace renderer

@@ -1,10 +1,7 @@
 #include "renderer/modeling/entity/entitymap.h"
 
-#include "renderer/modeling/entity/entitynameindex.h"
-
 #include <algorithm>
 #include <cassert>
-#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -12,140 +9,79 @@ using namespace foundation;
 namespace renderer
 {
 
-struct EntityMap::Impl
+namespace
 {
-    // Sorted by unique id; entities are usually inserted in the order they were
-    // constructed, so an insertion mostly appends.
-    std::vector<Entity*>    m_entities;
-    EntityNameIndex         m_name_index;
+    // The entities are sorted by unique id; they are usually inserted in the order
+    // they were constructed, so an insertion mostly appends.
+    typedef std::vector<Entity*> EntityList;
 
-    std::vector<Entity*>::const_iterator lower_bound(const UniqueID id) const
+    EntityList::const_iterator lower_bound_of(const EntityList& entities, const UniqueID id)
     {
         return
             std::lower_bound(
-                m_entities.begin(),
-                m_entities.end(),
+                entities.begin(),
+                entities.end(),
                 id,
                 [](const Entity* entity, const UniqueID id) { return entity->get_uid() < id; });
     }
 
     // The position of the entity of that uid, or the end.
-    std::vector<Entity*>::const_iterator find(const UniqueID id) const
+    EntityList::const_iterator position_of(const EntityList& entities, const UniqueID id)
     {
-        const auto i = lower_bound(id);
-        return i != m_entities.end() && (*i)->get_uid() == id ? i : m_entities.end();
+        const auto i = lower_bound_of(entities, id);
+        return i != entities.end() && (*i)->get_uid() == id ? i : entities.end();
     }
-};
+}
 
 EntityMap::EntityMap(Entity* parent)
-  : impl(new Impl())
-  , m_parent(parent)
+  : EntityContainer(parent)
 {
 }
 
-EntityMap::~EntityMap()
-{
-    clear();
-    delete impl;
-}
+EntityMap::~EntityMap() = default;
 
 void EntityMap::swap(EntityMap& rhs)
 {
-    std::swap(impl, rhs.impl);
-
-    // Each container keeps its owner; the entities follow their new container.
-    for (Entity* entity : impl->m_entities)
-        entity->set_parent(m_parent);
-    for (Entity* entity : rhs.impl->m_entities)
-        entity->set_parent(rhs.m_parent);
+    swap_entities(rhs);
 }
 
 void EntityMap::clear()
 {
-    for (Entity* entity : impl->m_entities)
-        entity->release();
-
-    impl->m_entities.clear();
-    impl->m_name_index.clear();
-}
-
-std::size_t EntityMap::size() const
-{
-    return impl->m_entities.size();
-}
-
-bool EntityMap::empty() const
-{
-    return impl->m_entities.empty();
+    release_entities();
 }
 
 void EntityMap::insert(auto_release_ptr<Entity> entity)
 {
     assert(entity.get() != nullptr);
-    assert(impl->find(entity->get_uid()) == impl->m_entities.end());
+    assert(position_of(entities(), entity->get_uid()) == entities().end());
 
     Entity* e = entity.release();
 
-    impl->m_entities.insert(impl->lower_bound(e->get_uid()), e);
-    impl->m_name_index.insert(*e);
-
-    e->set_parent(m_parent);
+    entities().insert(lower_bound_of(entities(), e->get_uid()), e);
+    adopt(e);
 }
 
 auto_release_ptr<Entity> EntityMap::remove(const UniqueID id)
 {
-    const auto i = impl->find(id);
-    if (i == impl->m_entities.end())
+    const auto i = position_of(entities(), id);
+    if (i == entities().end())
         return auto_release_ptr<Entity>();
 
     Entity* entity = *i;
-    impl->m_entities.erase(i);
-    impl->m_name_index.remove(*entity);
+    entities().erase(i);
 
-    return auto_release_ptr<Entity>(entity);
-}
-
-bool EntityMap::rename(Entity* entity, const char* name)
-{
-    if (entity == nullptr || get_by_uid(entity->get_uid()) != entity)
-        return false;
-
-    impl->m_name_index.remove(*entity);
-    entity->set_name(name);
-    impl->m_name_index.insert(*entity);
-
-    return true;
+    return disown(entity);
 }
 
 Entity* EntityMap::get_by_uid(const UniqueID id) const
 {
-    const auto i = impl->find(id);
-    return i != impl->m_entities.end() ? *i : nullptr;
+    const auto i = position_of(entities(), id);
+    return i != entities().end() ? *i : nullptr;
 }
 
-Entity* EntityMap::get_by_name(const char* name) const
+bool EntityMap::holds(const Entity& entity) const
 {
-    return impl->m_name_index.find(name);
-}
-
-EntityMap::iterator EntityMap::begin()
-{
-    return iterator(impl->m_entities.data());
-}
-
-EntityMap::iterator EntityMap::end()
-{
-    return iterator(impl->m_entities.data() + impl->m_entities.size());
-}
-
-EntityMap::const_iterator EntityMap::begin() const
-{
-    return const_iterator(impl->m_entities.data());
-}
-
-EntityMap::const_iterator EntityMap::end() const
-{
-    return const_iterator(impl->m_entities.data() + impl->m_entities.size());
+    return get_by_uid(entity.get_uid()) == &entity;
 }
 
 }   // namespace renderer

@@ -1,7 +1,5 @@
 #include "renderer/modeling/entity/entityvector.h"
 
-#include "renderer/modeling/entity/entitynameindex.h"
-
 #include <cassert>
 #include <map>
 #include <utility>
@@ -14,52 +12,30 @@ namespace renderer
 
 struct EntityVector::Impl
 {
-    std::vector<Entity*>                m_entities;
-    std::map<UniqueID, std::size_t>     m_uid_index;
-    EntityNameIndex                     m_name_index;
+    std::map<UniqueID, std::size_t> m_uid_index;
 };
 
 EntityVector::EntityVector(Entity* parent)
-  : impl(new Impl())
-  , m_parent(parent)
+  : EntityContainer(parent)
+  , impl(new Impl())
 {
 }
 
 EntityVector::~EntityVector()
 {
-    clear();
     delete impl;
 }
 
 void EntityVector::swap(EntityVector& rhs)
 {
+    swap_entities(rhs);
     std::swap(impl, rhs.impl);
-
-    // Each container keeps its owner; the entities follow their new container.
-    for (Entity* entity : impl->m_entities)
-        entity->set_parent(m_parent);
-    for (Entity* entity : rhs.impl->m_entities)
-        entity->set_parent(rhs.m_parent);
 }
 
 void EntityVector::clear()
 {
-    for (Entity* entity : impl->m_entities)
-        entity->release();
-
-    impl->m_entities.clear();
+    release_entities();
     impl->m_uid_index.clear();
-    impl->m_name_index.clear();
-}
-
-std::size_t EntityVector::size() const
-{
-    return impl->m_entities.size();
-}
-
-bool EntityVector::empty() const
-{
-    return impl->m_entities.empty();
 }
 
 std::size_t EntityVector::insert(auto_release_ptr<Entity> entity)
@@ -68,13 +44,11 @@ std::size_t EntityVector::insert(auto_release_ptr<Entity> entity)
     assert(impl->m_uid_index.count(entity->get_uid()) == 0);
 
     Entity* e = entity.release();
-    const std::size_t index = impl->m_entities.size();
+    const std::size_t index = entities().size();
 
-    impl->m_entities.push_back(e);
+    entities().push_back(e);
     impl->m_uid_index[e->get_uid()] = index;
-    impl->m_name_index.insert(*e);
-
-    e->set_parent(m_parent);
+    adopt(e);
 
     return index;
 }
@@ -86,20 +60,20 @@ auto_release_ptr<Entity> EntityVector::remove(Entity* entity)
         return auto_release_ptr<Entity>();
 
     // Move the last entity into the freed slot.
+    std::vector<Entity*>& list = entities();
     const std::size_t index = i->second;
-    const std::size_t last = impl->m_entities.size() - 1;
+    const std::size_t last = list.size() - 1;
     if (index != last)
     {
-        Entity* moved = impl->m_entities[last];
-        impl->m_entities[index] = moved;
+        Entity* moved = list[last];
+        list[index] = moved;
         impl->m_uid_index[moved->get_uid()] = index;
     }
 
-    impl->m_entities.pop_back();
+    list.pop_back();
     impl->m_uid_index.erase(i);
-    impl->m_name_index.remove(*entity);
 
-    return auto_release_ptr<Entity>(entity);
+    return disown(entity);
 }
 
 std::size_t EntityVector::get_index(const UniqueID id) const
@@ -110,57 +84,25 @@ std::size_t EntityVector::get_index(const UniqueID id) const
 
 std::size_t EntityVector::get_index(const char* name) const
 {
-    const Entity* entity = impl->m_name_index.find(name);
+    const Entity* entity = get_by_name(name);
     return entity != nullptr ? get_index(entity->get_uid()) : ~std::size_t(0);
 }
 
 Entity* EntityVector::get_by_index(const std::size_t index) const
 {
-    assert(index < impl->m_entities.size());
-    return impl->m_entities[index];
-}
-
-bool EntityVector::rename(Entity* entity, const char* name)
-{
-    if (entity == nullptr || get_by_uid(entity->get_uid()) != entity)
-        return false;
-
-    impl->m_name_index.remove(*entity);
-    entity->set_name(name);
-    impl->m_name_index.insert(*entity);
-
-    return true;
+    assert(index < entities().size());
+    return entities()[index];
 }
 
 Entity* EntityVector::get_by_uid(const UniqueID id) const
 {
     const auto i = impl->m_uid_index.find(id);
-    return i != impl->m_uid_index.end() ? impl->m_entities[i->second] : nullptr;
+    return i != impl->m_uid_index.end() ? entities()[i->second] : nullptr;
 }
 
-Entity* EntityVector::get_by_name(const char* name) const
+bool EntityVector::holds(const Entity& entity) const
 {
-    return impl->m_name_index.find(name);
-}
-
-EntityVector::iterator EntityVector::begin()
-{
-    return iterator(impl->m_entities.data());
-}
-
-EntityVector::iterator EntityVector::end()
-{
-    return iterator(impl->m_entities.data() + impl->m_entities.size());
-}
-
-EntityVector::const_iterator EntityVector::begin() const
-{
-    return const_iterator(impl->m_entities.data());
-}
-
-EntityVector::const_iterator EntityVector::end() const
-{
-    return const_iterator(impl->m_entities.data() + impl->m_entities.size());
+    return get_by_uid(entity.get_uid()) == &entity;
 }
 
 }   // namespace renderer

@@ -1,7 +1,6 @@
 #include "renderer/modeling/input/inputbinder.h"
 
 #include "renderer/global/globallogger.h"
-#include "renderer/meta/tests/scalarsource.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/modeling/camera/camera.h"
@@ -15,6 +14,7 @@
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/input/colorsource.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"

@@ -35,16 +35,15 @@ namespace
     const char* Model = "directional_light";
 
     class DirectionalLight
-      : public Light
+      : public UniformEmissionLight
     {
       public:
         DirectionalLight(const char* name, const ParamArray& params)
-          : Light(name, params)
+          : UniformEmissionLight(name, params, "irradiance", "irradiance_multiplier")
           , m_scene_center(0.0)
           , m_scene_radius(0.0)
           , m_safe_scene_diameter(0.0)
         {
-            declare_uniform_emission_inputs(get_inputs(), "irradiance", "irradiance_multiplier");
         }
 
         void release() override
@@ -63,7 +62,7 @@ namespace
             OnFrameBeginRecorder&       recorder,
             IAbortSwitch*               abort_switch) override
         {
-            if (!Light::on_frame_begin(project, parent, recorder, abort_switch))
+            if (!UniformEmissionLight::on_frame_begin(project, parent, recorder, abort_switch))
                 return false;
 
             if (const Scene* scene = project.get_scene())
@@ -74,7 +73,7 @@ namespace
                 m_safe_scene_diameter = scene_data.m_safe_diameter;
             }
 
-            return evaluate_uniform_emission(*this, "irradiance", "irradiance_multiplier", m_values);
+            return true;
         }
 
         void sample(
@@ -142,7 +141,6 @@ namespace
         }
 
       private:
-        UniformEmissionInputValues  m_values;
         Vector3d                    m_scene_center;
         double                      m_scene_radius;
         double                      m_safe_scene_diameter;

@@ -44,19 +44,34 @@ void add_uniform_emission_input_metadata(
             .insert("help", "Light exposure"));
 }
 
-bool evaluate_uniform_emission(
-    const Light&                    light,
-    const char*                     value_name,
-    const char*                     multiplier_name,
-    UniformEmissionInputValues&     values)
+UniformEmissionLight::UniformEmissionLight(
+    const char*                 name,
+    const ParamArray&           params,
+    const char*                 value_name,
+    const char*                 multiplier_name)
+  : Light(name, params)
+  , m_value_name(value_name)
+  , m_multiplier_name(multiplier_name)
 {
-    if (!light.check_uniform_inputs())
+    declare_uniform_emission_inputs(get_inputs(), value_name, multiplier_name);
+}
+
+bool UniformEmissionLight::on_frame_begin(
+    const Project&              project,
+    const BaseGroup*            parent,
+    OnFrameBeginRecorder&       recorder,
+    IAbortSwitch*               abort_switch)
+{
+    if (!Light::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
-    light.check_non_zero_emission(value_name, multiplier_name);
+    if (!check_uniform_inputs())
+        return false;
 
-    light.get_inputs().evaluate_uniforms(&values);
-    values.m_value *= values.m_multiplier * std::exp2(values.m_exposure);
+    check_non_zero_emission(m_value_name, m_multiplier_name);
+
+    get_inputs().evaluate_uniforms(&m_values);
+    m_values.m_value *= m_values.m_multiplier * std::exp2(m_values.m_exposure);
 
     return true;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "renderer/modeling/light/light.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 namespace foundation { class DictionaryArray; }
+namespace foundation { class IAbortSwitch; }
+namespace renderer { class BaseGroup; }
 namespace renderer { class InputArray; }
-namespace renderer { class Light; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
 
 namespace renderer
 {
@@ -36,13 +41,35 @@ void add_uniform_emission_input_metadata(
     const char*                     multiplier_name,
     const char*                     multiplier_label);
 
-// At frame begin: requires the light's inputs, which are these three, to be uniform
-// (false, with the error, at the first that is not), warns when nothing is emitted, and evaluates them with the
-// quantity multiplied out: value x multiplier x 2^exposure.
-bool evaluate_uniform_emission(
-    const Light&                    light,
-    const char*                     value_name,
-    const char*                     multiplier_name,
-    UniformEmissionInputValues&     values);
+//
+// Base of the lights whose inputs are these three alone. At frame begin it requires
+// them to be uniform (failing, with the error, at the first that is not), warns when
+// nothing is emitted, and evaluates them into m_values with the quantity multiplied
+// out: value x multiplier x 2^exposure.
+//
+
+class UniformEmissionLight
+  : public Light
+{
+  public:
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch) override;
+
+  protected:
+    UniformEmissionInputValues m_values;
+
+    UniformEmissionLight(
+        const char*                 name,
+        const ParamArray&           params,
+        const char*                 value_name,
+        const char*                 multiplier_name);
+
+  private:
+    const char* const m_value_name;
+    const char* const m_multiplier_name;
+};
 
 }   // namespace renderer

@@ -26,13 +26,12 @@ namespace
     const char* Model = "point_light";
 
     class PointLight
-      : public Light
+      : public UniformEmissionLight
     {
       public:
         PointLight(const char* name, const ParamArray& params)
-          : Light(name, params)
+          : UniformEmissionLight(name, params, "intensity", "intensity_multiplier")
         {
-            declare_uniform_emission_inputs(get_inputs(), "intensity", "intensity_multiplier");
             m_flags |= LightTreeEligible;
         }
 
@@ -44,18 +43,6 @@ namespace
         const char* get_model() const override
         {
             return Model;
-        }
-
-        bool on_frame_begin(
-            const Project&              project,
-            const BaseGroup*            parent,
-            OnFrameBeginRecorder&       recorder,
-            IAbortSwitch*               abort_switch) override
-        {
-            if (!Light::on_frame_begin(project, parent, recorder, abort_switch))
-                return false;
-
-            return evaluate_uniform_emission(*this, "intensity", "intensity_multiplier", m_values);
         }
 
         void sample(
@@ -96,9 +83,6 @@ namespace
         {
             return static_cast<float>(1.0 / square_norm(target - position));
         }
-
-      private:
-        UniformEmissionInputValues m_values;
     };
 }
 

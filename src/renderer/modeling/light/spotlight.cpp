@@ -6,6 +6,7 @@
 #include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/input/sourceinputs.h"
 #include "renderer/modeling/light/light.h"
+#include "renderer/modeling/light/lightinputs.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/scalar.h"
@@ -56,9 +57,7 @@ namespace
           , m_rcp_screen_half_size(0.0)
           , m_up(0.0)
         {
-            get_inputs().declare("intensity", InputFormatEmission);
-            get_inputs().declare("intensity_multiplier", InputFormatScalar, "1.0");
-            get_inputs().declare("exposure", InputFormatScalar, "0.0");
+            declare_uniform_emission_inputs(get_inputs(), "intensity", "intensity_multiplier");
             get_inputs().declare("exposure_multiplier", InputFormatScalar, "1.0");
         }
 

@@ -1,11 +1,9 @@
 #include "renderer/modeling/object/diskobject.h"
 
 #include "renderer/kernel/shading/shadingray.h"
-#include "renderer/modeling/object/proceduralobjecthelpers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/scalar.h"
-#include "foundation/utility/dictionary.h"
 
 #include <cmath>
 
@@ -15,17 +13,12 @@ namespace renderer
 {
 
 DiskObject::DiskObject(const char* name, const ParamArray& params)
-  : ProceduralObject(name, params)
+  : Shape(name, params, "disk_object")
   , m_radius(0.0)
 {
 }
 
 DiskObject::~DiskObject() = default;
-
-void DiskObject::release()
-{
-    delete this;
-}
 
 bool DiskObject::on_frame_begin(
     const Project&          project,
@@ -33,32 +26,17 @@ bool DiskObject::on_frame_begin(
     OnFrameBeginRecorder&   recorder,
     IAbortSwitch*           abort_switch)
 {
-    if (!ProceduralObject::on_frame_begin(project, parent, recorder, abort_switch))
+    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
     m_radius = procedural_object::read_size_for_frame(*this, "disk object", "radius");
     return true;
 }
 
-const char* DiskObject::get_model() const
-{
-    return "disk_object";
-}
-
 AABB3f DiskObject::compute_local_bbox() const
 {
     const float r = static_cast<float>(get_uncached_radius());
     return AABB3f(Vector3f(-r, 0.0f, -r), Vector3f(r, 0.0f, r));
-}
-
-std::size_t DiskObject::get_material_slot_count() const
-{
-    return 1;
-}
-
-const char* DiskObject::get_material_slot(const std::size_t index) const
-{
-    return "default";
 }
 
 bool DiskObject::hit(const ShadingRay& ray, double& t, double& x, double& z) const
@@ -128,26 +106,9 @@ void DiskObject::get_axes(Vector3d& x, Vector3d& y, Vector3d& n) const
 // DiskObjectFactory class implementation.
 //
 
-void DiskObjectFactory::release()
+DiskObjectFactory::DiskObjectFactory()
+  : ShapeFactory("disk_object", "Disk Object", { { "radius", "Radius" } })
 {
-    delete this;
-}
-
-const char* DiskObjectFactory::get_model() const
-{
-    return "disk_object";
-}
-
-Dictionary DiskObjectFactory::get_model_metadata() const
-{
-    return procedural_object::make_model_metadata(get_model(), "Disk Object");
-}
-
-DictionaryArray DiskObjectFactory::get_input_metadata() const
-{
-    DictionaryArray metadata;
-    metadata.push_back(procedural_object::make_size_input_metadata("radius", "Radius"));
-    return metadata;
 }
 
 auto_release_ptr<Object> DiskObjectFactory::create(
@@ -155,16 +116,6 @@ auto_release_ptr<Object> DiskObjectFactory::create(
     const ParamArray&   params) const
 {
     return auto_release_ptr<Object>(new DiskObject(name, params));
-}
-
-bool DiskObjectFactory::create(
-    const char*         name,
-    const ParamArray&   params,
-    const SearchPaths&  search_paths,
-    const bool          omit_loading_assets,
-    ObjectArray&        objects) const
-{
-    return procedural_object::add_object(create(name, params), objects);
 }
 
 }   // namespace renderer

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "renderer/modeling/object/iobjectfactory.h"
-#include "renderer/modeling/object/proceduralobject.h"
+#include "renderer/modeling/object/proceduralobjecthelpers.h"
 
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
-#include <cstddef>
-
-namespace foundation { class Dictionary; }
 namespace foundation { class IAbortSwitch; }
-namespace foundation { class SearchPaths; }
 namespace renderer { class BaseGroup; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
@@ -29,25 +24,17 @@ namespace renderer
 //
 
 class DiskObject
-  : public ProceduralObject
+  : public procedural_object::Shape
 {
   public:
-    void release() override;
-
     bool on_frame_begin(
         const Project&              project,
         const BaseGroup*            parent,
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr) override;
 
-    const char* get_model() const override;
-
     // Flat: (-r, 0, -r) to (r, 0, r), from the parameters.
     foundation::AABB3f compute_local_bbox() const override;
-
-    // One slot, "default".
-    std::size_t get_material_slot_count() const override;
-    const char* get_material_slot(const std::size_t index) const override;
 
     void intersect(
         const ShadingRay&           ray,
@@ -79,28 +66,16 @@ class DiskObject
 //
 
 class DiskObjectFactory
-  : public IObjectFactory
+  : public procedural_object::ShapeFactory
 {
   public:
-    void release() override;
+    DiskObjectFactory();
 
-    const char* get_model() const override;
-
-    foundation::Dictionary get_model_metadata() const override;
-
-    foundation::DictionaryArray get_input_metadata() const override;
+    using ShapeFactory::create;
 
     foundation::auto_release_ptr<Object> create(
         const char*                     name,
         const ParamArray&               params) const override;
-
-    // One new disk; the search paths and the flag play no part.
-    bool create(
-        const char*                     name,
-        const ParamArray&               params,
-        const foundation::SearchPaths&  search_paths,
-        const bool                      omit_loading_assets,
-        ObjectArray&                    objects) const override;
 };
 
 }   // namespace renderer

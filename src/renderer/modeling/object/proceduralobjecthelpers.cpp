@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/utility/paramarray.h"
 
@@ -45,36 +46,89 @@ double read_size_for_frame(const Object& object, const char* kind, const char* n
     return positive_or_zero(value);
 }
 
-Dictionary make_model_metadata(const char* model, const char* label)
+//
+// Shape class implementation.
+//
+
+Shape::Shape(const char* name, const ParamArray& params, const char* model)
+  : ProceduralObject(name, params)
+  , m_model(model)
+{
+}
+
+Shape::~Shape() = default;
+
+void Shape::release()
+{
+    delete this;
+}
+
+const char* Shape::get_model() const
+{
+    return m_model;
+}
+
+std::size_t Shape::get_material_slot_count() const
+{
+    return 1;
+}
+
+const char* Shape::get_material_slot(const std::size_t index) const
+{
+    return "default";
+}
+
+
+//
+// ShapeFactory class implementation.
+//
+
+ShapeFactory::ShapeFactory(const char* model, const char* label, std::initializer_list<SizeInput> size_inputs)
+  : m_model(model)
+  , m_label(label)
+  , m_size_inputs(size_inputs)
+{
+}
+
+void ShapeFactory::release()
+{
+    delete this;
+}
+
+const char* ShapeFactory::get_model() const
+{
+    return m_model;
+}
+
+Dictionary ShapeFactory::get_model_metadata() const
 {
     return
         Dictionary()
-            .insert("name", model)
-            .insert("label", label);
+            .insert("name", m_model)
+            .insert("label", m_label);
 }
 
-Dictionary make_size_input_metadata(const char* name, const char* label)
+DictionaryArray ShapeFactory::get_input_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", name)
-            .insert("label", label)
-            .insert("type", "numeric")
-            .insert("min",
-                Dictionary()
-                    .insert("value", "0.0")
-                    .insert("type", "hard"))
-            .insert("max",
-                Dictionary()
-                    .insert("value", "10.0")
-                    .insert("type", "soft"))
-            .insert("use", "optional")
-            .insert("default", "1.0");
+    DictionaryArray metadata;
+
+    for (const SizeInput& input : m_size_inputs)
+    {
+        metadata.push_back(
+            make_numeric_input_metadata(input.first, input.second, "optional", "1.0", "0.0", "hard", "10.0", "soft"));
+    }
+
+    return metadata;
 }
 
-bool add_object(auto_release_ptr<Object> object, ObjectArray& objects)
+bool ShapeFactory::create(
+    const char*         name,
+    const ParamArray&   params,
+    const SearchPaths&  search_paths,
+    const bool          omit_loading_assets,
+    ObjectArray&        objects) const
 {
-    objects.push_back(object.release());
+    objects.push_back(create(name, params).release());
     return true;
 }
 

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/proceduralobject.h"
+
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <cstddef>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace foundation { class Dictionary; }
+namespace foundation { class SearchPaths; }
 namespace renderer { class Object; }
 namespace renderer { class ObjectArray; }
 namespace renderer { class ParamArray; }
@@ -22,14 +31,69 @@ double read_size(const ParamArray& params, const char* name);
 // naming the object.
 double read_size_for_frame(const Object& object, const char* kind, const char* name);
 
-// The model metadata: "name" and "label".
-foundation::Dictionary make_model_metadata(const char* model, const char* label);
+//
+// Base of the built-in shapes: an object of one model with one material slot,
+// "default". A shape is made by its factory and destroyed through release().
+//
 
-// The input metadata of a size parameter.
-foundation::Dictionary make_size_input_metadata(const char* name, const char* label);
+class Shape
+  : public ProceduralObject
+{
+  public:
+    void release() override;
 
-// Appends the object to the array, which the caller owns; always true.
-bool add_object(foundation::auto_release_ptr<Object> object, ObjectArray& objects);
+    const char* get_model() const override;
+
+    std::size_t get_material_slot_count() const override;
+    const char* get_material_slot(const std::size_t index) const override;
+
+  protected:
+    Shape(const char* name, const ParamArray& params, const char* model);
+
+    ~Shape() override;
+
+  private:
+    const char* const m_model;
+};
+
+//
+// Base of the factories of the built-in shapes: the model, its label and its size
+// inputs (name and label, each read by read_size); the concrete factory makes the
+// shape.
+//
+
+class ShapeFactory
+  : public IObjectFactory
+{
+  public:
+    typedef std::pair<const char*, const char*> SizeInput;
+
+    void release() override;
+
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    using IObjectFactory::create;
+
+    // One new shape; the search paths and the flag play no part.
+    bool create(
+        const char*                     name,
+        const ParamArray&               params,
+        const foundation::SearchPaths&  search_paths,
+        const bool                      omit_loading_assets,
+        ObjectArray&                    objects) const override;
+
+  protected:
+    ShapeFactory(const char* model, const char* label, std::initializer_list<SizeInput> size_inputs);
+
+  private:
+    const char* const       m_model;
+    const char* const       m_label;
+    std::vector<SizeInput>  m_size_inputs;
+};
 
 }   // namespace procedural_object
 }   // namespace renderer

@@ -1,11 +1,9 @@
 #include "renderer/modeling/object/rectangleobject.h"
 
 #include "renderer/kernel/shading/shadingray.h"
-#include "renderer/modeling/object/proceduralobjecthelpers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/intersection/rayparallelogram.h"
-#include "foundation/utility/dictionary.h"
 
 using namespace foundation;
 
@@ -13,7 +11,7 @@ namespace renderer
 {
 
 RectangleObject::RectangleObject(const char* name, const ParamArray& params)
-  : ProceduralObject(name, params)
+  : Shape(name, params, "rectangle_object")
   , m_origin(0.0)
   , m_normal(0.0)
   , m_x(0.0)
@@ -24,18 +22,13 @@ RectangleObject::RectangleObject(const char* name, const ParamArray& params)
 
 RectangleObject::~RectangleObject() = default;
 
-void RectangleObject::release()
-{
-    delete this;
-}
-
 bool RectangleObject::on_frame_begin(
     const Project&          project,
     const BaseGroup*        parent,
     OnFrameBeginRecorder&   recorder,
     IAbortSwitch*           abort_switch)
 {
-    if (!ProceduralObject::on_frame_begin(project, parent, recorder, abort_switch))
+    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
     const double w = procedural_object::read_size_for_frame(*this, "rectangle object", "width");
@@ -50,26 +43,11 @@ bool RectangleObject::on_frame_begin(
     return true;
 }
 
-const char* RectangleObject::get_model() const
-{
-    return "rectangle_object";
-}
-
 AABB3f RectangleObject::compute_local_bbox() const
 {
     const float half_w = static_cast<float>(get_uncached_width() / 2.0);
     const float half_h = static_cast<float>(get_uncached_height() / 2.0);
     return AABB3f(Vector3f(-half_w, 0.0f, -half_h), Vector3f(half_w, 0.0f, half_h));
-}
-
-std::size_t RectangleObject::get_material_slot_count() const
-{
-    return 1;
-}
-
-const char* RectangleObject::get_material_slot(const std::size_t index) const
-{
-    return "default";
 }
 
 bool RectangleObject::hit(const ShadingRay& ray, double& t, double& u, double& v) const
@@ -123,27 +101,9 @@ void RectangleObject::get_origin_and_axes(Vector3d& origin, Vector3d& x, Vector3
 // RectangleObjectFactory class implementation.
 //
 
-void RectangleObjectFactory::release()
+RectangleObjectFactory::RectangleObjectFactory()
+  : ShapeFactory("rectangle_object", "Rectangle Object", { { "width", "Width" }, { "height", "Height" } })
 {
-    delete this;
-}
-
-const char* RectangleObjectFactory::get_model() const
-{
-    return "rectangle_object";
-}
-
-Dictionary RectangleObjectFactory::get_model_metadata() const
-{
-    return procedural_object::make_model_metadata(get_model(), "Rectangle Object");
-}
-
-DictionaryArray RectangleObjectFactory::get_input_metadata() const
-{
-    DictionaryArray metadata;
-    metadata.push_back(procedural_object::make_size_input_metadata("width", "Width"));
-    metadata.push_back(procedural_object::make_size_input_metadata("height", "Height"));
-    return metadata;
 }
 
 auto_release_ptr<Object> RectangleObjectFactory::create(
@@ -151,16 +111,6 @@ auto_release_ptr<Object> RectangleObjectFactory::create(
     const ParamArray&   params) const
 {
     return auto_release_ptr<Object>(new RectangleObject(name, params));
-}
-
-bool RectangleObjectFactory::create(
-    const char*         name,
-    const ParamArray&   params,
-    const SearchPaths&  search_paths,
-    const bool          omit_loading_assets,
-    ObjectArray&        objects) const
-{
-    return procedural_object::add_object(create(name, params), objects);
 }
 
 }   // namespace renderer

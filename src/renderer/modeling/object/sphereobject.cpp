@@ -1,11 +1,9 @@
 #include "renderer/modeling/object/sphereobject.h"
 
 #include "renderer/kernel/shading/shadingray.h"
-#include "renderer/modeling/object/proceduralobjecthelpers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/scalar.h"
-#include "foundation/utility/dictionary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +14,7 @@ namespace renderer
 {
 
 SphereObject::SphereObject(const char* name, const ParamArray& params)
-  : ProceduralObject(name, params)
+  : Shape(name, params, "sphere_object")
   , m_center(0.0)
   , m_radius(0.0)
   , m_rcp_radius(0.0)
@@ -25,18 +23,13 @@ SphereObject::SphereObject(const char* name, const ParamArray& params)
 
 SphereObject::~SphereObject() = default;
 
-void SphereObject::release()
-{
-    delete this;
-}
-
 bool SphereObject::on_frame_begin(
     const Project&          project,
     const BaseGroup*        parent,
     OnFrameBeginRecorder&   recorder,
     IAbortSwitch*           abort_switch)
 {
-    if (!ProceduralObject::on_frame_begin(project, parent, recorder, abort_switch))
+    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
     m_center = Vector3d(0.0);
@@ -46,25 +39,10 @@ bool SphereObject::on_frame_begin(
     return true;
 }
 
-const char* SphereObject::get_model() const
-{
-    return "sphere_object";
-}
-
 AABB3f SphereObject::compute_local_bbox() const
 {
     const float r = static_cast<float>(get_uncached_radius());
     return AABB3f(Vector3f(-r), Vector3f(r));
-}
-
-std::size_t SphereObject::get_material_slot_count() const
-{
-    return 1;
-}
-
-const char* SphereObject::get_material_slot(const std::size_t index) const
-{
-    return "default";
 }
 
 bool SphereObject::hit(const ShadingRay& ray, double& t) const
@@ -138,26 +116,9 @@ double SphereObject::get_uncached_radius() const
 // SphereObjectFactory class implementation.
 //
 
-void SphereObjectFactory::release()
+SphereObjectFactory::SphereObjectFactory()
+  : ShapeFactory("sphere_object", "Sphere Object", { { "radius", "Radius" } })
 {
-    delete this;
-}
-
-const char* SphereObjectFactory::get_model() const
-{
-    return "sphere_object";
-}
-
-Dictionary SphereObjectFactory::get_model_metadata() const
-{
-    return procedural_object::make_model_metadata(get_model(), "Sphere Object");
-}
-
-DictionaryArray SphereObjectFactory::get_input_metadata() const
-{
-    DictionaryArray metadata;
-    metadata.push_back(procedural_object::make_size_input_metadata("radius", "Radius"));
-    return metadata;
 }
 
 auto_release_ptr<Object> SphereObjectFactory::create(
@@ -165,16 +126,6 @@ auto_release_ptr<Object> SphereObjectFactory::create(
     const ParamArray&   params) const
 {
     return auto_release_ptr<Object>(new SphereObject(name, params));
-}
-
-bool SphereObjectFactory::create(
-    const char*         name,
-    const ParamArray&   params,
-    const SearchPaths&  search_paths,
-    const bool          omit_loading_assets,
-    ObjectArray&        objects) const
-{
-    return procedural_object::add_object(create(name, params), objects);
 }
 
 }   // namespace renderer

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "renderer/modeling/object/iobjectfactory.h"
-#include "renderer/modeling/object/proceduralobject.h"
+#include "renderer/modeling/object/proceduralobjecthelpers.h"
 
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
-#include <cstddef>
-
-namespace foundation { class Dictionary; }
 namespace foundation { class IAbortSwitch; }
-namespace foundation { class SearchPaths; }
 namespace renderer { class BaseGroup; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
@@ -29,25 +24,17 @@ namespace renderer
 //
 
 class SphereObject
-  : public ProceduralObject
+  : public procedural_object::Shape
 {
   public:
-    void release() override;
-
     bool on_frame_begin(
         const Project&              project,
         const BaseGroup*            parent,
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr) override;
 
-    const char* get_model() const override;
-
     // (-r, -r, -r) to (r, r, r), from the parameters.
     foundation::AABB3f compute_local_bbox() const override;
-
-    // One slot, "default".
-    std::size_t get_material_slot_count() const override;
-    const char* get_material_slot(const std::size_t index) const override;
 
     void intersect(
         const ShadingRay&           ray,
@@ -80,28 +67,16 @@ class SphereObject
 //
 
 class SphereObjectFactory
-  : public IObjectFactory
+  : public procedural_object::ShapeFactory
 {
   public:
-    void release() override;
+    SphereObjectFactory();
 
-    const char* get_model() const override;
-
-    foundation::Dictionary get_model_metadata() const override;
-
-    foundation::DictionaryArray get_input_metadata() const override;
+    using ShapeFactory::create;
 
     foundation::auto_release_ptr<Object> create(
         const char*                     name,
         const ParamArray&               params) const override;
-
-    // One new sphere; the search paths and the flag play no part.
-    bool create(
-        const char*                     name,
-        const ParamArray&               params,
-        const foundation::SearchPaths&  search_paths,
-        const bool                      omit_loading_assets,
-        ObjectArray&                    objects) const override;
 };
 
 }   // namespace renderer

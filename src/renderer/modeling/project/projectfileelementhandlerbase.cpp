@@ -59,7 +59,18 @@ void ParametrizedElementHandler::end_child_element(const ProjectElementID elemen
       case ElementParameter:
         {
             const ParameterElementHandler* child = static_cast<ParameterElementHandler*>(handler);
-            m_params.insert_path(child->get_name().c_str(), child->get_value_text());
+            try
+            {
+                m_params.insert_path(child->get_name().c_str(), child->get_value_text());
+            }
+            catch (const ExceptionInvalidParameterPath&)
+            {
+                m_context.signal_element_error(
+                    child->get_line(),
+                    format_message(
+                        "while defining <parameter> element: invalid name \"%s\", which names no parameter.",
+                        child->get_name().c_str()));
+            }
         }
         break;
 

@@ -1,4 +1,4 @@
-#include "renderer/meta/tests/scalarsource.h"
+#include "renderer/modeling/input/scalarsource.h"
 
 #include "foundation/image/color.h"
 #include "foundation/utility/siphash.h"
