@@ -23,18 +23,27 @@
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/system.h"
+#include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/timers.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/benchmark.h"
+#include "foundation/utility/log.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/job/ijob.h"
 #include "foundation/utility/job/jobmanager.h"
 #include "foundation/utility/job/jobqueue.h"
 
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace foundation;
@@ -277,6 +286,15 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         return kind == 0 ? coherent : kind == 1 ? incoherent : shadow;
     }
 
+    // What a ray met: for a closest hit the primitive and the distance, for an any hit
+    // only whether it was blocked.
+    struct Hit
+    {
+        bool            m_hit;
+        std::size_t     m_primitive_index;
+        double          m_distance;
+    };
+
     // What one thread needs to trace.
     class ThreadTracer
     {
@@ -289,8 +307,9 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 m_intersector.reset(new Intersector(*scene.m_trace_context, m_texture_cache));
         }
 
-        // The number of rays that hit; closest hits or any hits.
-        std::size_t trace(const std::vector<ShadingRay>& rays, const bool probe)
+        // The number of rays that hit; closest hits or any hits. The hits are written
+        // when asked for.
+        std::size_t trace(const std::vector<ShadingRay>& rays, const bool probe, Hit* hits_out = nullptr)
         {
             std::size_t hits = 0;
 
@@ -298,13 +317,24 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
             {
                 for (std::size_t i = 0; i < rays.size(); ++i)
                 {
+                    Hit hit{ false, 0, 0.0 };
+
                     if (probe)
-                        hits += m_intersector->trace_probe(rays[i]) ? 1 : 0;
+                        hit.m_hit = m_intersector->trace_probe(rays[i]);
                     else
                     {
                         m_shading_point.clear();
-                        hits += m_intersector->trace(rays[i], m_shading_point) ? 1 : 0;
+                        hit.m_hit = m_intersector->trace(rays[i], m_shading_point);
+                        if (hit.m_hit)
+                        {
+                            hit.m_primitive_index = m_shading_point.get_primitive_index();
+                            hit.m_distance = m_shading_point.get_distance();
+                        }
                     }
+
+                    hits += hit.m_hit ? 1 : 0;
+                    if (hits_out != nullptr)
+                        hits_out[i] = hit;
                 }
             }
             else
@@ -329,18 +359,26 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                     ray.id = 0;
                     ray.flags = 0;
 
+                    Hit hit{ false, 0, 0.0 };
+
                     if (probe)
                     {
                         rtcOccluded1(m_scene.m_embree_scene, &context, &ray);
-                        hits += ray.tfar < 0.0f ? 1 : 0;
+                        hit.m_hit = ray.tfar < 0.0f;
                     }
                     else
                     {
                         ray_hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
                         ray_hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
                         rtcIntersect1(m_scene.m_embree_scene, &context, &ray_hit);
-                        hits += ray_hit.hit.geomID != RTC_INVALID_GEOMETRY_ID ? 1 : 0;
+                        hit.m_hit = ray_hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                        hit.m_primitive_index = ray_hit.hit.primID;
+                        hit.m_distance = ray.tfar;
                     }
+
+                    hits += hit.m_hit ? 1 : 0;
+                    if (hits_out != nullptr)
+                        hits_out[i] = hit;
                 }
             }
 
@@ -424,6 +462,146 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     LANTERROW_RAY_CASES(EmbreeDirect, EmbreeDirect)
 
 #undef LANTERROW_RAY_CASES
+
+    //
+    // The built-in BVH, the Embree path and Embree directly, side by side on the same
+    // mesh and the same rays, on one thread: interleaved rounds, the fastest round of
+    // each kernel giving its rays per second, printed as a table with the ratios. The
+    // fixture fails when the built-in BVH and the Embree path disagree on a ray: a hit
+    // on one side only, another primitive, or distances apart by more than float
+    // rounding.
+    //
+
+    class SideBySideFixture
+    {
+      public:
+        SideBySideFixture()
+          : m_log_target(create_console_log_target(stdout))
+        {
+            m_logger.set_all_formats("{message}");
+            m_logger.add_target(m_log_target);
+
+            // The logger first, so that it outlives the scenes, whose destruction writes to it.
+            global_logger();
+
+            const Kernel kernels[KernelCount] = { BVH, EmbreePath, EmbreeDirect };
+            for (std::size_t k = 0; k < KernelCount; ++k)
+            {
+                m_scenes[k].reset(new SphereScene(kernels[k], Rings, Segments));
+                m_scenes[k]->build();
+                m_tracers[k].reset(new ThreadTracer(*m_scenes[k]));
+            }
+
+            LOG_INFO(m_logger, "rays per second on one thread, %s rays of each kind, best of %s rounds:",
+                pretty_uint(RayCount).c_str(), pretty_uint(Rounds).c_str());
+            LOG_INFO(m_logger, "  %-24s %14s %14s %14s %12s %12s",
+                "rays", "built-in bvh", "embree path", "embree direct", "bvh/path", "path/direct");
+
+            const char* names[3] = { "camera (closest hit)", "incoherent (closest hit)", "shadow (any hit)" };
+            for (int kind = 0; kind < 3; ++kind)
+                measure(names[kind], get_rays(kind), kind == Shadow);
+        }
+
+        ~SideBySideFixture()
+        {
+            m_logger.remove_target(m_log_target);
+            m_log_target->release();
+        }
+
+        void trace()
+        {
+            for (std::size_t k = 0; k < KernelCount; ++k)
+                m_tracers[k]->trace(get_rays(Coherent), false);
+        }
+
+      private:
+        static const std::size_t KernelCount = 3;
+        static const std::size_t Rounds = 7;
+
+        Logger                          m_logger;
+        ILogTarget*                     m_log_target;
+        std::unique_ptr<SphereScene>    m_scenes[KernelCount];
+        std::unique_ptr<ThreadTracer>   m_tracers[KernelCount];
+
+        void measure(const char* name, const std::vector<ShadingRay>& rays, const bool probe)
+        {
+            std::vector<Hit> hits[KernelCount];
+            double best_seconds[KernelCount];
+
+            for (std::size_t k = 0; k < KernelCount; ++k)
+            {
+                hits[k].resize(rays.size());
+                m_tracers[k]->trace(rays, probe, hits[k].data());
+                best_seconds[k] = std::numeric_limits<double>::max();
+            }
+
+            check_same_hits(name, rays, hits[0], hits[1]);
+
+            for (std::size_t round = 0; round < Rounds; ++round)
+            {
+                for (std::size_t k = 0; k < KernelCount; ++k)
+                {
+                    Stopwatch<DefaultWallclockTimer> stopwatch(0);
+                    stopwatch.start();
+                    m_tracers[k]->trace(rays, probe);
+                    stopwatch.measure();
+                    best_seconds[k] = std::min(best_seconds[k], stopwatch.get_seconds());
+                }
+            }
+
+            double rays_per_second[KernelCount];
+            for (std::size_t k = 0; k < KernelCount; ++k)
+                rays_per_second[k] = static_cast<double>(rays.size()) / best_seconds[k];
+
+            LOG_INFO(m_logger, "  %-24s %14s %14s %14s %12s %12s",
+                name,
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[0])).c_str(),
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[1])).c_str(),
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[2])).c_str(),
+                ratio(rays_per_second[0], rays_per_second[1]).c_str(),
+                ratio(rays_per_second[1], rays_per_second[2]).c_str());
+        }
+
+        static void check_same_hits(
+            const char*                 name,
+            const std::vector<ShadingRay>& rays,
+            const std::vector<Hit>&     bvh_hits,
+            const std::vector<Hit>&     embree_hits)
+        {
+            for (std::size_t i = 0; i < rays.size(); ++i)
+            {
+                const Hit& a = bvh_hits[i];
+                const Hit& b = embree_hits[i];
+
+                // Embree works on the ray in single precision.
+                const bool same =
+                    a.m_hit == b.m_hit &&
+                    a.m_primitive_index == b.m_primitive_index &&
+                    feq(a.m_distance, b.m_distance, 1.0e-5);
+
+                if (!same)
+                {
+                    throw Exception((
+                        std::string(name) + " ray " + to_string(i) +
+                        ": the built-in bvh finds " + describe(a) + ", the embree path " + describe(b)).c_str());
+                }
+            }
+        }
+
+        static std::string describe(const Hit& hit)
+        {
+            return hit.m_hit
+                ? "primitive " + to_string(hit.m_primitive_index) + " at " + to_string(hit.m_distance)
+                : std::string("no hit");
+        }
+
+        static std::string ratio(const double lhs, const double rhs)
+        {
+            return pretty_scalar(100.0 * lhs / rhs, 1) + "%";
+        }
+    };
+
+    BENCHMARK_CASE_F(SideBySide_BVH_EmbreePath_EmbreeDirect_SameHits_16384RaysOfEachKind, SideBySideFixture) { trace(); }
 
     // Builds of a sphere of 4,096 triangles, from scene to the first ray; builds of the
     // million triangles would make the framework's hundred runs last too long.
