@@ -18,6 +18,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/math/ray.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
@@ -224,10 +225,35 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     // The rays of one run.
     const std::size_t RayCount = 16384;
 
-    // A 128 x 128 grid of camera rays, row after row, from z = 4 towards the sphere.
-    std::vector<ShadingRay> make_coherent_rays()
+    // A ray as the tracers receive it: a renderer makes its shading ray right before
+    // tracing it, so the benchmark keeps only what every kernel reads and makes the
+    // shading ray on the stack.
+    struct BenchmarkRay
     {
-        std::vector<ShadingRay> rays;
+        Ray3d                   m_ray;
+        VisibilityFlags::Type   m_flags;
+
+        BenchmarkRay(
+            const Vector3d&             org,
+            const Vector3d&             dir,
+            const double                tmin = 0.0,
+            const double                tmax = std::numeric_limits<double>::max(),
+            const VisibilityFlags::Type flags = VisibilityFlags::CameraRay)
+          : m_ray(org, dir, tmin, tmax)
+          , m_flags(flags)
+        {
+        }
+
+        ShadingRay make_shading_ray() const
+        {
+            return ShadingRay(m_ray.m_org, m_ray.m_dir, m_ray.m_tmin, m_ray.m_tmax, ShadingRay::Time(), m_flags);
+        }
+    };
+
+    // A 128 x 128 grid of camera rays, row after row, from z = 4 towards the sphere.
+    std::vector<BenchmarkRay> make_coherent_rays()
+    {
+        std::vector<BenchmarkRay> rays;
         for (std::size_t y = 0; y < 128; ++y)
         {
             for (std::size_t x = 0; x < 128; ++x)
@@ -254,10 +280,10 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     }
 
     // From random points inside the sphere, in random directions.
-    std::vector<ShadingRay> make_incoherent_rays()
+    std::vector<BenchmarkRay> make_incoherent_rays()
     {
         Xoroshiro128plus rng;
-        std::vector<ShadingRay> rays;
+        std::vector<BenchmarkRay> rays;
         for (std::size_t i = 0; i < RayCount; ++i)
             rays.emplace_back(sample_ball(rng, 0.8), normalize(sample_ball(rng, 1.0)));
         return rays;
@@ -265,24 +291,24 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
     // Segments from random points just outside the sphere to a light: blocked on the
     // far side, clear on the near one.
-    std::vector<ShadingRay> make_shadow_rays()
+    std::vector<BenchmarkRay> make_shadow_rays()
     {
         Xoroshiro128plus rng;
         const Vector3d light(3.0, 4.0, 5.0);
-        std::vector<ShadingRay> rays;
+        std::vector<BenchmarkRay> rays;
         for (std::size_t i = 0; i < RayCount; ++i)
         {
             const Vector3d p = 1.2 * normalize(sample_ball(rng, 1.0));
-            rays.emplace_back(p, light - p, 0.0, 1.0, ShadingRay::Time(), VisibilityFlags::ShadowRay);
+            rays.emplace_back(p, light - p, 0.0, 1.0, VisibilityFlags::ShadowRay);
         }
         return rays;
     }
 
-    const std::vector<ShadingRay>& get_rays(const int kind)
+    const std::vector<BenchmarkRay>& get_rays(const int kind)
     {
-        static const std::vector<ShadingRay> coherent = make_coherent_rays();
-        static const std::vector<ShadingRay> incoherent = make_incoherent_rays();
-        static const std::vector<ShadingRay> shadow = make_shadow_rays();
+        static const std::vector<BenchmarkRay> coherent = make_coherent_rays();
+        static const std::vector<BenchmarkRay> incoherent = make_incoherent_rays();
+        static const std::vector<BenchmarkRay> shadow = make_shadow_rays();
         return kind == 0 ? coherent : kind == 1 ? incoherent : shadow;
     }
 
@@ -309,7 +335,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
         // The number of rays that hit; closest hits or any hits. The hits are written
         // when asked for.
-        std::size_t trace(const std::vector<ShadingRay>& rays, const bool probe, Hit* hits_out = nullptr)
+        std::size_t trace(const std::vector<BenchmarkRay>& rays, const bool probe, Hit* hits_out = nullptr)
         {
             std::size_t hits = 0;
 
@@ -319,12 +345,14 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 {
                     Hit hit{ false, 0, 0.0 };
 
+                    const ShadingRay ray = rays[i].make_shading_ray();
+
                     if (probe)
-                        hit.m_hit = m_intersector->trace_probe(rays[i]);
+                        hit.m_hit = m_intersector->trace_probe(ray);
                     else
                     {
                         m_shading_point.clear();
-                        hit.m_hit = m_intersector->trace(rays[i], m_shading_point);
+                        hit.m_hit = m_intersector->trace(ray, m_shading_point);
                         if (hit.m_hit)
                         {
                             hit.m_primitive_index = m_shading_point.get_primitive_index();
@@ -346,14 +374,14 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 {
                     RTCRayHit ray_hit;
                     RTCRay& ray = ray_hit.ray;
-                    ray.org_x = static_cast<float>(rays[i].m_org.x);
-                    ray.org_y = static_cast<float>(rays[i].m_org.y);
-                    ray.org_z = static_cast<float>(rays[i].m_org.z);
-                    ray.dir_x = static_cast<float>(rays[i].m_dir.x);
-                    ray.dir_y = static_cast<float>(rays[i].m_dir.y);
-                    ray.dir_z = static_cast<float>(rays[i].m_dir.z);
-                    ray.tnear = static_cast<float>(rays[i].m_tmin);
-                    ray.tfar = static_cast<float>(rays[i].m_tmax);
+                    ray.org_x = static_cast<float>(rays[i].m_ray.m_org.x);
+                    ray.org_y = static_cast<float>(rays[i].m_ray.m_org.y);
+                    ray.org_z = static_cast<float>(rays[i].m_ray.m_org.z);
+                    ray.dir_x = static_cast<float>(rays[i].m_ray.m_dir.x);
+                    ray.dir_y = static_cast<float>(rays[i].m_ray.m_dir.y);
+                    ray.dir_z = static_cast<float>(rays[i].m_ray.m_dir.z);
+                    ray.tnear = static_cast<float>(rays[i].m_ray.m_tmin);
+                    ray.tfar = static_cast<float>(rays[i].m_ray.m_tmax);
                     ray.time = 0.0f;
                     ray.mask = ~0u;
                     ray.id = 0;
@@ -523,7 +551,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         std::unique_ptr<SphereScene>    m_scenes[KernelCount];
         std::unique_ptr<ThreadTracer>   m_tracers[KernelCount];
 
-        void measure(const char* name, const std::vector<ShadingRay>& rays, const bool probe)
+        void measure(const char* name, const std::vector<BenchmarkRay>& rays, const bool probe)
         {
             std::vector<Hit> hits[KernelCount];
             double best_seconds[KernelCount];
@@ -564,7 +592,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
         static void check_same_hits(
             const char*                 name,
-            const std::vector<ShadingRay>& rays,
+            const std::vector<BenchmarkRay>& rays,
             const std::vector<Hit>&     bvh_hits,
             const std::vector<Hit>&     embree_hits)
         {
