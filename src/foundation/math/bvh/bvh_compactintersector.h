@@ -20,7 +20,8 @@ namespace bvh {
 // The visitor's bool visit(leaf, ray, distance) receives the leaf's reference (without
 // the Leaf bit) and follows the protocol of Intersector's visitors: it writes into
 // distance the ray parameter beyond which nothing is of interest any more and returns
-// false to end the traversal.
+// false to end the traversal. Its prefetch(leaf) is called when a leaf is entered, to
+// start fetching the leaf's items before the leaf is visited.
 //
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
@@ -33,11 +34,13 @@ namespace bvh {
 // whether the caller may use this walk, or must take the double-precision one.
 //
 
-template <typename Visitor, std::size_t StackSize = 256>
+template <typename Visitor, std::size_t StackSize = 512>
 class CompactIntersector
 {
   public:
-    static_assert(StackSize >= 3 * MaxTreeDepth + 1, "the stack cannot hold the pending children of the deepest trees");
+    static_assert(
+        StackSize >= (CompactNode::Width - 1) * MaxTreeDepth + 1,
+        "the stack cannot hold the pending children of the deepest trees");
 
     // Finite, with an origin and direction components well within the float range
     // (zero direction components are fine) and a non-negative tmin.
@@ -93,16 +96,17 @@ class CompactIntersector
             }
         }
 
-        // Bit i is set when child i is entered; entry receives the entry distances.
-        int test(const CompactNode& node, const __m128 far_limit, __m128& entry) const
+        // Bit i is set when child first + i is entered, of the four from first; entry
+        // receives their entry distances.
+        int test(const CompactNode& node, const std::size_t first, const __m128 far_limit, __m128& entry) const
         {
             __m128 tentry = m_tmin;
             __m128 texit = far_limit;
 
             for (std::size_t a = 0; a < 3; ++a)
             {
-                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_near[a]]), m_org_near[a]), m_rcp_dir[a]);
-                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_far[a]]), m_org_far[a]), m_rcp_dir[a]);
+                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_near[a]] + first), m_org_near[a]), m_rcp_dir[a]);
+                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_far[a]] + first), m_org_far[a]), m_rcp_dir[a]);
 
                 // With a NaN operand these return the second one, the running value.
                 tentry = _mm_max_ps(tnear, tentry);
@@ -176,9 +180,14 @@ void CompactIntersector<Visitor, StackSize>::intersect(
         const CompactNode& node = nodes[pending.m_child];
 
         alignas(16) float entry[CompactNode::Width];
-        __m128 ventry;
-        int mask = tester.test(node, _mm_set1_ps(far_limit_f), ventry);
-        _mm_store_ps(entry, ventry);
+        const __m128 vfar = _mm_set1_ps(far_limit_f);
+        int mask = 0;
+        for (std::size_t first = 0; first < CompactNode::Width; first += 4)
+        {
+            __m128 ventry;
+            mask |= tester.test(node, first, vfar, ventry) << first;
+            _mm_store_ps(entry + first, ventry);
+        }
 
         // The entered children, farthest first, so that the nearest is popped next.
         Pending entered[CompactNode::Width];
@@ -189,13 +198,15 @@ void CompactIntersector<Visitor, StackSize>::intersect(
             const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
             mask &= mask - 1;
 
+            // The fetch of what the child holds starts now, while its siblings are sorted.
             const Pending child{ node.m_children[lane], entry[lane] };
             if ((child.m_child & CompactNode::Leaf) == 0)
             {
                 const char* address = reinterpret_cast<const char*>(nodes + child.m_child);
-                _mm_prefetch(address, _MM_HINT_T0);
-                _mm_prefetch(address + 64, _MM_HINT_T0);
+                for (std::size_t offset = 0; offset < sizeof(CompactNode); offset += 64)
+                    _mm_prefetch(address + offset, _MM_HINT_T0);
             }
+            else visitor.prefetch(child.m_child & ~CompactNode::Leaf);
 
             std::size_t i = count++;
             while (i > 0 && entered[i - 1].m_entry < child.m_entry)

@@ -14,9 +14,10 @@ namespace bvh {
 
 //
 // A node of the compact form of a static binary hierarchy, for traversal only: up to
-// four children, their boxes in single precision rounded outwards, laid out lane by
-// lane so that one SIMD test covers the four (128 bytes, two cache lines, against 128
-// bytes for two children in the binary form).
+// eight children, their boxes in single precision rounded outwards, laid out lane by
+// lane so that two 4-wide SIMD tests cover them (256 bytes, four cache lines, against
+// 128 bytes for two children in the binary form). Eight children a node make the walk
+// a third as deep as the binary one: most of its time goes to fetching nodes.
 //
 // A child is an interior node (its index in the compact node array) or a leaf (Leaf
 // set, the other bits the tree's own reference to the leaf's items). A missing child
@@ -26,7 +27,7 @@ namespace bvh {
 class alignas(64) CompactNode
 {
   public:
-    static constexpr std::size_t Width = 4;
+    static constexpr std::size_t Width = 8;
     static constexpr std::uint32_t Leaf = 0x80000000u;
 
     // Bounds per axis, min then max, one lane per child: m_bounds[2 * axis + side][lane].
@@ -77,7 +78,8 @@ inline float round_up_to_float(const float x)
 //
 // Builds the compact form of a binary tree (a foundation::bvh::Tree whose root is node
 // 0) from the top: each compact node takes the two children of a binary node and opens
-// its largest interior children until it has four. A subtree of at most LeafItems
+// its largest interior children until it has eight. The children of a node are stored
+// side by side, after it. A subtree of at most LeafItems
 // items becomes one leaf, however many binary leaves it holds.
 //
 // The tree's item data is the caller's: make_leaf(leaves, leaf_count) receives the
@@ -199,18 +201,25 @@ class CompactTreeBuilder
             children[best] = Child{ opened.get_child_node_index(), opened.get_left_bbox() };
         }
 
+        std::size_t child_nodes[CompactNode::Width];
+
         for (std::size_t i = 0; i < child_count; ++i)
         {
             const std::size_t child_index = children[i].m_node_index;
 
             if (is_opened(child_index))
             {
-                const std::size_t index = nodes.size();
+                child_nodes[i] = nodes.size();
                 nodes.emplace_back();
-                fill_node(nodes, index, child_index);
-                nodes[compact_index].set_child(i, children[i].m_bbox, static_cast<std::uint32_t>(index));
+                nodes[compact_index].set_child(i, children[i].m_bbox, static_cast<std::uint32_t>(child_nodes[i]));
             }
             else nodes[compact_index].set_child(i, children[i].m_bbox, make_leaf(child_index));
+        }
+
+        for (std::size_t i = 0; i < child_count; ++i)
+        {
+            if (is_opened(children[i].m_node_index))
+                fill_node(nodes, child_nodes[i], children[i].m_node_index);
         }
     }
 

@@ -90,6 +90,10 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
             const CompactFixture&   m_fixture;
             std::set<std::size_t>   m_leaves;
 
+            void prefetch(const std::uint32_t leaf) const
+            {
+            }
+
             bool visit(const std::uint32_t leaf, const Ray3d& ray, double& distance)
             {
                 for (const std::size_t binary_leaf : m_fixture.m_compact_leaves[leaf])

@@ -68,6 +68,15 @@ namespace triangle_leaf_impl
         return tree.m_triangle_packets.data() + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
     }
 
+    // Starts fetching the first packet of a leaf of the compact form.
+    inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
+    {
+        std::size_t count;
+        const char* address = reinterpret_cast<const char*>(get_packets(tree, leaf, count));
+        for (std::size_t offset = 0; offset < sizeof(TrianglePacket); offset += 64)
+            _mm_prefetch(address + offset, _MM_HINT_T0);
+    }
+
     // The lanes of the packet that the ray's flags see.
     inline int visible_lanes(const TrianglePacket& packet, const std::uint32_t ray_flags)
     {
@@ -86,6 +95,43 @@ namespace triangle_leaf_impl
             triangle.m_e1[a] = packet.m_e1[a][lane];
         }
         return triangle;
+    }
+
+    // Calls f(triangle, key index) for the triangles of a leaf of the compact form that
+    // the flags see and that the packet filter leaves, in the leaf's order, until f
+    // returns false; returns whether all were called. The ray's limits are read before
+    // each packet, so that f may shorten the ray.
+    template <typename Function>
+    inline bool for_each_candidate(
+        const TriangleTree&         tree,
+        const std::uint32_t         leaf,
+        const foundation::Ray3d&    ray,
+        const std::uint32_t         ray_flags,
+        const Function&             f)
+    {
+        std::size_t count;
+        const TrianglePacket* packets = get_packets(tree, leaf, count);
+        const foundation::TriangleMT4Filter filter(ray);
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const TrianglePacket& packet = packets[i];
+
+            int lanes =
+                visible_lanes(packet, ray_flags) &
+                filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
+
+            while (lanes != 0)
+            {
+                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(lanes)));
+                lanes &= lanes - 1;
+
+                if (!f(get_triangle(packet, lane), packet.m_key_index[lane]))
+                    return false;
+            }
+        }
+
+        return true;
     }
 
     // Moller-Trumbore without division, in double precision.
@@ -145,6 +191,11 @@ class TriangleLeafVisitor
         return true;
     }
 
+    void prefetch(const std::uint32_t leaf) const
+    {
+        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+    }
+
     // A leaf of the tree's compact form: the exact test runs on the triangles that the
     // packet filter leaves, in the leaf's order.
     bool visit(
@@ -152,28 +203,15 @@ class TriangleLeafVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        std::size_t count;
-        const TrianglePacket* packets = triangle_leaf_impl::get_packets(m_tree, leaf, count);
-        const ShadingRay& shading_ray = m_shading_point.m_ray;
-        const foundation::TriangleMT4Filter filter(ray);
-
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const TrianglePacket& packet = packets[i];
-
-            int lanes =
-                triangle_leaf_impl::visible_lanes(packet, shading_ray.m_flags) &
-                filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, shading_ray.m_tmin, shading_ray.m_tmax);
-
-            while (lanes != 0)
+        triangle_leaf_impl::for_each_candidate(
+            m_tree, leaf, ray, m_shading_point.m_ray.m_flags,
+            [this, &ray](const GTriangleType& triangle, const std::size_t key_index)
             {
-                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(lanes)));
-                lanes &= lanes - 1;
-                test_triangle(triangle_leaf_impl::get_triangle(packet, lane), ray, packet.m_key_index[lane]);
-            }
-        }
+                test_triangle(triangle, ray, key_index);
+                return true;
+            });
 
-        distance = shading_ray.m_tmax;
+        distance = m_shading_point.m_ray.m_tmax;
         return true;
     }
 
@@ -273,40 +311,27 @@ class TriangleLeafProbeVisitor
         return true;
     }
 
+    void prefetch(const std::uint32_t leaf) const
+    {
+        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+    }
+
     // A leaf of the tree's compact form.
     bool visit(
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        std::size_t count;
-        const TrianglePacket* packets = triangle_leaf_impl::get_packets(m_tree, leaf, count);
-        const foundation::TriangleMT4Filter filter(ray);
-
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const TrianglePacket& packet = packets[i];
-
-            int lanes =
-                triangle_leaf_impl::visible_lanes(packet, m_ray_flags) &
-                filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
-
-            while (lanes != 0)
+        m_hit = !triangle_leaf_impl::for_each_candidate(
+            m_tree, leaf, ray, m_ray_flags,
+            [&ray](const GTriangleType& triangle, const std::size_t)
             {
-                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(lanes)));
-                lanes &= lanes - 1;
-
                 double t, u, v;
-                if (triangle_leaf_impl::intersect(triangle_leaf_impl::get_triangle(packet, lane), ray, t, u, v))
-                {
-                    m_hit = true;
-                    return false;
-                }
-            }
-        }
+                return !triangle_leaf_impl::intersect(triangle, ray, t, u, v);
+            });
 
         distance = ray.m_tmax;
-        return true;
+        return !m_hit;
     }
 
     bool hit() const

@@ -94,7 +94,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_EmbreeScene)
 
         const ShadingPoint hit = intersect(*scene, camera_ray);
         EXPECT_EQ(ShadingPoint::PrimitiveTriangle, hit.get_primitive_type());
-        EXPECT_FEQ(1.0, hit.get_distance());
+        EXPECT_FEQ_EPS(1.0, hit.get_distance(), 1.0e-6);    // Embree's distances are in single precision
         EXPECT_FEQ(Vector2f(0.5f, 0.25f), hit.get_bary());
         EXPECT_TRUE(scene->occlude(camera_ray));
 
@@ -119,7 +119,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_EmbreeScene)
             const ShadingPoint hit = tracer.trace(ray);
 
             ASSERT_EQ(ShadingPoint::PrimitiveTriangle, hit.get_primitive_type());
-            EXPECT_FEQ(10.0 - 4.0 * time, hit.get_distance());
+            EXPECT_FEQ_EPS(10.0 - 4.0 * time, hit.get_distance(), 1.0e-6);
             EXPECT_FEQ(Vector3d(0.0, 0.0, 4.0 * time), hit.get_triangle_support_plane().m_p0);
             EXPECT_FEQ(Vector3d(1.0, 0.0, 0.0), hit.get_triangle_support_plane().m_e0);
         }
