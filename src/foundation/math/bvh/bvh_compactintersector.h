@@ -96,17 +96,17 @@ class CompactIntersector
             }
         }
 
-        // Bit i is set when child first + i is entered, of the four from first; entry
-        // receives their entry distances.
-        int test(const CompactNode& node, const std::size_t first, const __m128 far_limit, __m128& entry) const
+        // Bit i is set when child i of the half is entered; entry receives the entry
+        // distances.
+        int test(const CompactNode::Half& half, const __m128 far_limit, __m128& entry) const
         {
             __m128 tentry = m_tmin;
             __m128 texit = far_limit;
 
             for (std::size_t a = 0; a < 3; ++a)
             {
-                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_near[a]] + first), m_org_near[a]), m_rcp_dir[a]);
-                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(node.m_bounds[m_far[a]] + first), m_org_far[a]), m_rcp_dir[a]);
+                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_near[a]]), m_org_near[a]), m_rcp_dir[a]);
+                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_far[a]]), m_org_far[a]), m_rcp_dir[a]);
 
                 // With a NaN operand these return the second one, the running value.
                 tentry = _mm_max_ps(tnear, tentry);
@@ -150,7 +150,7 @@ void CompactIntersector<Visitor, StackSize>::intersect(
 
     Pending stack[StackSize];
     std::size_t stack_size = 0;
-    stack[stack_size++] = Pending{ 0, -std::numeric_limits<float>::infinity() };
+    stack[stack_size++] = Pending{ CompactNode::Wide, -std::numeric_limits<float>::infinity() };
 
     double far_limit = ray.m_tmax;
     float far_limit_f = round_up_to_float(far_limit);
@@ -177,48 +177,48 @@ void CompactIntersector<Visitor, StackSize>::intersect(
             continue;
         }
 
-        const CompactNode& node = nodes[pending.m_child];
-
-        alignas(16) float entry[CompactNode::Width];
+        const CompactNode& node = nodes[pending.m_child & ~CompactNode::Wide];
+        const std::size_t half_count = (pending.m_child & CompactNode::Wide) ? 2 : 1;
         const __m128 vfar = _mm_set1_ps(far_limit_f);
-        int mask = 0;
-        for (std::size_t first = 0; first < CompactNode::Width; first += 4)
+
+        // The entered children go on the stack farthest first, so that the nearest is
+        // popped next.
+        const std::size_t base = stack_size;
+
+        for (std::size_t h = 0; h < half_count; ++h)
         {
+            const CompactNode::Half& half = node.m_halves[h];
+
+            alignas(16) float entry[CompactNode::HalfWidth];
             __m128 ventry;
-            mask |= tester.test(node, first, vfar, ventry) << first;
-            _mm_store_ps(entry + first, ventry);
-        }
+            int mask = tester.test(half, vfar, ventry);
+            _mm_store_ps(entry, ventry);
 
-        // The entered children, farthest first, so that the nearest is popped next.
-        Pending entered[CompactNode::Width];
-        std::size_t count = 0;
-
-        while (mask != 0)
-        {
-            const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
-            mask &= mask - 1;
-
-            // The fetch of what the child holds starts now, while its siblings are sorted.
-            const Pending child{ node.m_children[lane], entry[lane] };
-            if ((child.m_child & CompactNode::Leaf) == 0)
+            while (mask != 0)
             {
-                const char* address = reinterpret_cast<const char*>(nodes + child.m_child);
-                for (std::size_t offset = 0; offset < sizeof(CompactNode); offset += 64)
-                    _mm_prefetch(address + offset, _MM_HINT_T0);
-            }
-            else visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+                mask &= mask - 1;
 
-            std::size_t i = count++;
-            while (i > 0 && entered[i - 1].m_entry < child.m_entry)
-            {
-                entered[i] = entered[i - 1];
-                --i;
+                // The fetch of what the child holds starts now, while its siblings are tested.
+                const Pending child{ half.m_children[lane], entry[lane] };
+                if ((child.m_child & CompactNode::Leaf) == 0)
+                {
+                    const char* address = reinterpret_cast<const char*>(nodes + (child.m_child & ~CompactNode::Wide));
+                    const std::size_t size = (child.m_child & CompactNode::Wide) ? sizeof(CompactNode) : sizeof(CompactNode::Half);
+                    for (std::size_t offset = 0; offset < size; offset += 64)
+                        _mm_prefetch(address + offset, _MM_HINT_T0);
+                }
+                else visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+
+                std::size_t i = stack_size++;
+                while (i > base && stack[i - 1].m_entry < child.m_entry)
+                {
+                    stack[i] = stack[i - 1];
+                    --i;
+                }
+                stack[i] = child;
             }
-            entered[i] = child;
         }
-
-        for (std::size_t i = 0; i < count; ++i)
-            stack[stack_size++] = entered[i];
     }
 }
 

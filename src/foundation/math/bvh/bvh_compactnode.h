@@ -14,13 +14,16 @@ namespace bvh {
 
 //
 // A node of the compact form of a static binary hierarchy, for traversal only: up to
-// eight children, their boxes in single precision rounded outwards, laid out lane by
-// lane so that two 4-wide SIMD tests cover them (256 bytes, four cache lines, against
-// 128 bytes for two children in the binary form). Eight children a node make the walk
-// a third as deep as the binary one: most of its time goes to fetching nodes.
+// eight children, their boxes in single precision rounded outwards, in two halves of
+// four laid out lane by lane, so that one 4-wide SIMD test covers a half. A half takes
+// two cache lines, the whole node four (against two lines for two children in the
+// binary form): eight children a node make the walk a third as deep as the binary one,
+// and a node of four children or less is read from its first half alone, so that the
+// walk, whose time goes mostly to fetching nodes, fetches no more than it tests.
 //
-// A child is an interior node (its index in the compact node array) or a leaf (Leaf
-// set, the other bits the tree's own reference to the leaf's items). A missing child
+// A child is an interior node (its index in the compact node array, with Wide set when
+// that node uses its second half) or a leaf (Leaf set, the other bits the tree's own
+// reference to the leaf's items). Children fill the lanes in order; a missing child
 // has an inverted box, which no ray enters.
 //
 
@@ -28,27 +31,42 @@ class alignas(64) CompactNode
 {
   public:
     static constexpr std::size_t Width = 8;
+    static constexpr std::size_t HalfWidth = 4;
     static constexpr std::uint32_t Leaf = 0x80000000u;
+    static constexpr std::uint32_t Wide = 0x40000000u;
 
-    // Bounds per axis, min then max, one lane per child: m_bounds[2 * axis + side][lane].
-    float           m_bounds[6][Width];
-    std::uint32_t   m_children[Width];
+    struct alignas(64) Half
+    {
+        // Bounds per axis, min then max, one lane per child: m_bounds[2 * axis + side][lane].
+        float           m_bounds[6][HalfWidth];
+        std::uint32_t   m_children[HalfWidth];
+    };
+
+    Half m_halves[2];
 
     CompactNode()
     {
-        for (std::size_t lane = 0; lane < Width; ++lane)
+        for (Half& half : m_halves)
         {
-            for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t lane = 0; lane < HalfWidth; ++lane)
             {
-                m_bounds[2 * a][lane] = std::numeric_limits<float>::infinity();
-                m_bounds[2 * a + 1][lane] = -std::numeric_limits<float>::infinity();
+                for (std::size_t a = 0; a < 3; ++a)
+                {
+                    half.m_bounds[2 * a][lane] = std::numeric_limits<float>::infinity();
+                    half.m_bounds[2 * a + 1][lane] = -std::numeric_limits<float>::infinity();
+                }
+                half.m_children[lane] = 0;
             }
-            m_children[lane] = 0;
         }
     }
 
     template <typename T>
     void set_child(const std::size_t lane, const AABB<T, 3>& bbox, const std::uint32_t child);
+
+    std::uint32_t& child(const std::size_t lane)
+    {
+        return m_halves[lane / HalfWidth].m_children[lane % HalfWidth];
+    }
 };
 
 // The largest float not above x, and the smallest float not below it.
@@ -79,7 +97,7 @@ inline float round_up_to_float(const float x)
 // Builds the compact form of a binary tree (a foundation::bvh::Tree whose root is node
 // 0) from the top: each compact node takes the two children of a binary node and opens
 // its largest interior children until it has eight. The children of a node are stored
-// side by side, after it. A subtree of at most LeafItems
+// side by side, after it. The root is node 0 and may use both halves. A subtree of at most LeafItems
 // items becomes one leaf, however many binary leaves it holds.
 //
 // The tree's item data is the caller's: make_leaf(leaves, leaf_count) receives the
@@ -163,9 +181,10 @@ class CompactTreeBuilder
         return ex * ey + ex * ez + ey * ez;
     }
 
-    // Fills compact node compact_index from the children of the binary interior node.
+    // Fills compact node compact_index from the children of the binary interior node;
+    // returns its child count.
     template <typename NodeVector>
-    void fill_node(NodeVector& nodes, const std::size_t compact_index, const std::size_t binary_index)
+    std::size_t fill_node(NodeVector& nodes, const std::size_t compact_index, const std::size_t binary_index)
     {
         const BinaryNodeType& node = m_tree.m_nodes[binary_index];
 
@@ -218,9 +237,12 @@ class CompactTreeBuilder
 
         for (std::size_t i = 0; i < child_count; ++i)
         {
-            if (is_opened(children[i].m_node_index))
-                fill_node(nodes, child_nodes[i], children[i].m_node_index);
+            if (is_opened(children[i].m_node_index) &&
+                fill_node(nodes, child_nodes[i], children[i].m_node_index) > CompactNode::HalfWidth)
+                nodes[compact_index].child(i) |= CompactNode::Wide;
         }
+
+        return child_count;
     }
 
     // The leaf reference of the binary subtree.
@@ -253,13 +275,15 @@ class CompactTreeBuilder
 template <typename T>
 inline void CompactNode::set_child(const std::size_t lane, const AABB<T, 3>& bbox, const std::uint32_t child)
 {
+    Half& half = m_halves[lane / HalfWidth];
+
     for (std::size_t a = 0; a < 3; ++a)
     {
-        m_bounds[2 * a][lane] = round_down_to_float(bbox.min[a]);
-        m_bounds[2 * a + 1][lane] = round_up_to_float(bbox.max[a]);
+        half.m_bounds[2 * a][lane % HalfWidth] = round_down_to_float(bbox.min[a]);
+        half.m_bounds[2 * a + 1][lane % HalfWidth] = round_up_to_float(bbox.max[a]);
     }
 
-    m_children[lane] = child;
+    half.m_children[lane % HalfWidth] = child;
 }
 
 }   // namespace bvh
