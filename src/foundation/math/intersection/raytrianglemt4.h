@@ -4,6 +4,7 @@
 
 #include <smmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -43,8 +44,8 @@ class TriangleMT4Filter
             const float d = static_cast<float>(ray.m_dir[a]);
             m_org[a] = _mm_set1_ps(o);
             m_dir[a] = _mm_set1_ps(d);
-            org_norm = std::fmax(org_norm, std::fabs(o));
-            dir_norm = std::fmax(dir_norm, std::fabs(d));
+            org_norm = std::max(org_norm, std::fabs(o));
+            dir_norm = std::max(dir_norm, std::fabs(d));
         }
 
         m_org_norm = _mm_set1_ps(org_norm);
