@@ -317,14 +317,20 @@ TEST_SUITE(Renderer_Kernel_Intersection_AssemblyTree)
         }
     }
 
-    TEST_CASE(EmbreeDevice_IsCreatedOnlyWhenTheEmbreeBackEndTraces)
+    // The assembly "a" of the unit square, not instanced.
+    void add_square_assembly(Scene& scene)
     {
-        Scene scene;
-
         auto_release_ptr<Assembly> assembly = AssemblyFactory().create("a", ParamArray());
         assembly->objects().insert(auto_release_ptr<Object>(make_mesh("square", intersection_test::square_vertices()).release()));
         assembly->object_instances().insert(scene_test::make_object_instance("square_inst", "square"));
         scene.m_scene.assemblies().insert(assembly);
+    }
+
+    TEST_CASE(EmbreeDevice_IsCreatedOnlyWhenTheEmbreeBackEndTraces)
+    {
+        Scene scene;
+
+        add_square_assembly(scene);
         scene.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("ia", ParamArray(), "a"));
 
         intersection_test::SceneTracer tracer(scene, false);
@@ -340,10 +346,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_AssemblyTree)
     {
         Scene scene;
 
-        auto_release_ptr<Assembly> assembly = AssemblyFactory().create("a", ParamArray());
-        assembly->objects().insert(auto_release_ptr<Object>(make_mesh("square", intersection_test::square_vertices()).release()));
-        assembly->object_instances().insert(scene_test::make_object_instance("square_inst", "square"));
-        scene.m_scene.assemblies().insert(assembly);
+        add_square_assembly(scene);
 
         // One instance still, one moving between two keys.
         scene.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("still", ParamArray(), "a"));
