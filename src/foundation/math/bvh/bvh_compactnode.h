@@ -2,6 +2,7 @@
 
 #include "foundation/math/aabb.h"
 #include "foundation/math/bvh/bvh_node.h"
+#include "foundation/math/fp.h"
 
 #include <cmath>
 #include <cstddef>
@@ -69,17 +70,37 @@ class alignas(64) CompactNode
     }
 };
 
+// The float next to f towards minus or plus infinity, for f not a NaN, by a step of its
+// bits (the library's nextafter is a call).
+inline float float_below(const float f)
+{
+    if (f == 0.0f)
+        return -FP<float>::from_bits(1);
+
+    const std::uint32_t b = FP<float>::bits(f);
+    return FP<float>::from_bits(f > 0.0f ? b - 1 : b + 1);
+}
+
+inline float float_above(const float f)
+{
+    if (f == 0.0f)
+        return FP<float>::from_bits(1);
+
+    const std::uint32_t b = FP<float>::bits(f);
+    return FP<float>::from_bits(f > 0.0f ? b + 1 : b - 1);
+}
+
 // The largest float not above x, and the smallest float not below it.
 inline float round_down_to_float(const double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) > x ? float_below(f) : f;
 }
 
 inline float round_up_to_float(const double x)
 {
     const float f = static_cast<float>(x);
-    return static_cast<double>(f) < x ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) < x ? float_above(f) : f;
 }
 
 inline float round_down_to_float(const float x)

@@ -14,6 +14,7 @@
 #include "foundation/utility/test.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -201,6 +202,21 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
 
         for (const Ray3d& ray : rays)
             EXPECT_EQ(fixture.m_compact_leaves[0].size(), fixture.compact_walk(ray).size());
+    }
+
+    TEST_CASE(RoundToFloat_GivesTheNearestFloatsOnEitherSide)
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double values[] = { 0.0, 1.0, 0.1, -0.1, 1.0e-50, -1.0e-50, 3.0e38, -3.0e38, 1.0e39, -1.0e39, inf, -inf };
+
+        for (const double x : values)
+        {
+            const float lower = bvh::round_down_to_float(x);
+            const float upper = bvh::round_up_to_float(x);
+
+            EXPECT_TRUE(static_cast<double>(lower) <= x && x <= static_cast<double>(upper));
+            EXPECT_TRUE(lower == upper || std::nextafter(lower, std::numeric_limits<float>::infinity()) == upper);
+        }
     }
 
     TEST_CASE(IsSupported_GivenRaysBeyondTheFloatRange_ReturnsFalse)
