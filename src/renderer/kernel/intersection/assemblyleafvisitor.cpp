@@ -10,6 +10,7 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 
+#include "foundation/math/bvh/bvh_compactintersector.h"
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/transform.h"
 
@@ -71,15 +72,27 @@ namespace
             local_ray.m_depth);
     }
 
-    // The walk of a triangle tree, through moving boxes when it holds moving triangles.
+    // The item's transform at the ray's time.
+    const Transformd& get_transform(const AssemblyTree::Item& item, const ShadingRay& ray, Transformd& scratch)
+    {
+        return item.m_static_transform != nullptr
+            ? *item.m_static_transform
+            : item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
+    }
+
+    // The walk of a triangle tree: its compact form when it has one and the ray suits
+    // it, otherwise its hierarchy, through moving boxes when it holds moving triangles.
     template <typename Visitor>
     void intersect_triangle_tree(const TriangleTree& tree, const ShadingRay& ray, Visitor& visitor)
     {
         typedef bvh::Intersector<TriangleTree, Visitor, Ray3d> Intersector;
+        typedef bvh::CompactIntersector<Visitor> CompactIntersector;
 
         const RayInfo3d ray_info(ray);
 
-        if (tree.m_moving_triangle_count == 0)
+        if (!tree.m_compact_nodes.empty() && CompactIntersector::is_supported(ray))
+            CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, ray_info, visitor);
+        else if (tree.m_moving_triangle_count == 0)
             Intersector::intersect_no_motion(tree, ray, ray_info, visitor);
         else Intersector::intersect_motion(tree, ray, ray_info, static_cast<double>(ray.m_time.m_normalized), visitor);
     }
@@ -93,13 +106,11 @@ namespace
 AssemblyLeafVisitor::AssemblyLeafVisitor(
     ShadingPoint&                   shading_point,
     const AssemblyTree&             tree,
-    TriangleTreeAccessCache&        triangle_tree_cache,
-    EmbreeSceneAccessCache&         embree_scene_cache,
+    std::uint64_t&                  triangle_tree_traversal_count,
     const ShadingPoint*             parent_shading_point)
   : m_shading_point(shading_point)
   , m_tree(tree)
-  , m_triangle_tree_cache(triangle_tree_cache)
-  , m_embree_scene_cache(embree_scene_cache)
+  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
   , m_parent_shading_point(parent_shading_point)
 {
 }
@@ -122,28 +133,21 @@ bool AssemblyLeafVisitor::visit(
             continue;
 
         Transformd scratch;
-        const Transformd& transform = item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
+        const Transformd& transform = get_transform(item, ray, scratch);
 
         ShadingPoint local_shading_point;
         ShadingRay& local_ray = local_shading_point.m_ray;
         compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
 
-        if (!m_tree.use_embree())
+        if (item.m_triangle_tree != nullptr)
         {
-            const TriangleTree* triangle_tree = m_triangle_tree_cache.get(item.m_assembly_uid);
-            if (triangle_tree != nullptr)
-            {
-                TriangleLeafVisitor visitor(*triangle_tree, local_shading_point);
-                intersect_triangle_tree(*triangle_tree, local_ray, visitor);
-                visitor.read_hit_triangle_data();
-            }
+            ++m_triangle_tree_traversal_count;
+            TriangleLeafVisitor visitor(*item.m_triangle_tree, local_shading_point);
+            intersect_triangle_tree(*item.m_triangle_tree, local_ray, visitor);
+            visitor.read_hit_triangle_data();
         }
-        else
-        {
-            const EmbreeScene* embree_scene = m_embree_scene_cache.get(item.m_assembly_uid);
-            if (embree_scene != nullptr)
-                embree_scene->intersect(local_shading_point);
-        }
+        else if (item.m_embree_scene != nullptr)
+            item.m_embree_scene->intersect(local_shading_point);
 
         if (local_shading_point.hit_surface() && local_ray.m_tmax < m_shading_point.m_ray.m_tmax)
         {
@@ -214,13 +218,11 @@ bool AssemblyLeafVisitor::visit(
 
 AssemblyLeafProbeVisitor::AssemblyLeafProbeVisitor(
     const AssemblyTree&             tree,
-    TriangleTreeAccessCache&        triangle_tree_cache,
-    EmbreeSceneAccessCache&         embree_scene_cache,
+    std::uint64_t&                  triangle_tree_traversal_count,
     const ShadingPoint*             parent_shading_point)
   : m_hit(false)
   , m_tree(tree)
-  , m_triangle_tree_cache(triangle_tree_cache)
-  , m_embree_scene_cache(embree_scene_cache)
+  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
   , m_parent_shading_point(parent_shading_point)
 {
 }
@@ -243,35 +245,28 @@ bool AssemblyLeafProbeVisitor::visit(
             continue;
 
         Transformd scratch;
-        const Transformd& transform = item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
+        const Transformd& transform = get_transform(item, ray, scratch);
 
         ShadingRay local_ray;
         compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
 
-        if (!m_tree.use_embree())
+        if (item.m_triangle_tree != nullptr)
         {
-            const TriangleTree* triangle_tree = m_triangle_tree_cache.get(item.m_assembly_uid);
-            if (triangle_tree != nullptr)
-            {
-                TriangleLeafProbeVisitor visitor(
-                    *triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
-                intersect_triangle_tree(*triangle_tree, local_ray, visitor);
+            ++m_triangle_tree_traversal_count;
+            TriangleLeafProbeVisitor visitor(
+                *item.m_triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
+            intersect_triangle_tree(*item.m_triangle_tree, local_ray, visitor);
 
-                if (visitor.hit())
-                {
-                    m_hit = true;
-                    return false;
-                }
-            }
-        }
-        else
-        {
-            const EmbreeScene* embree_scene = m_embree_scene_cache.get(item.m_assembly_uid);
-            if (embree_scene != nullptr && embree_scene->occlude(local_ray))
+            if (visitor.hit())
             {
                 m_hit = true;
                 return false;
             }
+        }
+        else if (item.m_embree_scene != nullptr && item.m_embree_scene->occlude(local_ray))
+        {
+            m_hit = true;
+            return false;
         }
 
         const Assembly& assembly = *item.m_assembly;

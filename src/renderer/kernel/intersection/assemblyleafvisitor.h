@@ -3,18 +3,14 @@
 #include "renderer/kernel/intersection/assemblytree.h"
 
 #include "foundation/math/ray.h"
-#include "foundation/utility/cache/accesscachemap.h"
+
+#include <cstdint>
 
 namespace renderer { class ShadingPoint; }
 namespace renderer { class ShadingRay; }
 
 namespace renderer
 {
-
-// The per-thread caches of accesses to the child structures, keyed by assembly uid.
-typedef foundation::AccessCacheMap<AssemblyTree::TriangleTreeContainer, 128, 2> TriangleTreeAccessCache;
-typedef foundation::AccessCacheMap<AssemblyTree::EmbreeSceneContainer, 128, 2> EmbreeSceneAccessCache;
-
 
 //
 // The leaf visitors of the assembly tree. For each assembly instance of a leaf that the
@@ -24,8 +20,9 @@ typedef foundation::AccessCacheMap<AssemblyTree::EmbreeSceneContainer, 128, 2> E
 // triangle tree or Embree scene and its procedural objects.
 //
 // Rays are not normalized on the way, so distances found in any space compare directly.
-// Visitors live on the stack of one query; they only read shared data, apart from the
-// lazy creation of child structures through the thread's caches.
+// Visitors live on the stack of one query and only read shared data: the items reach
+// their structures through the pointers that the tree's update resolved. They count
+// the traversals of triangle trees into the caller's counter.
 //
 
 // Closest hit, written into the shading point whose ray is traced.
@@ -35,8 +32,7 @@ class AssemblyLeafVisitor
     AssemblyLeafVisitor(
         ShadingPoint&                   shading_point,
         const AssemblyTree&             tree,
-        TriangleTreeAccessCache&        triangle_tree_cache,
-        EmbreeSceneAccessCache&         embree_scene_cache,
+        std::uint64_t&                  triangle_tree_traversal_count,
         const ShadingPoint*             parent_shading_point);
 
     bool visit(
@@ -48,8 +44,7 @@ class AssemblyLeafVisitor
   private:
     ShadingPoint&                       m_shading_point;
     const AssemblyTree&                 m_tree;
-    TriangleTreeAccessCache&            m_triangle_tree_cache;
-    EmbreeSceneAccessCache&             m_embree_scene_cache;
+    std::uint64_t&                      m_triangle_tree_traversal_count;
     const ShadingPoint*                 m_parent_shading_point;
 };
 
@@ -59,8 +54,7 @@ class AssemblyLeafProbeVisitor
   public:
     AssemblyLeafProbeVisitor(
         const AssemblyTree&             tree,
-        TriangleTreeAccessCache&        triangle_tree_cache,
-        EmbreeSceneAccessCache&         embree_scene_cache,
+        std::uint64_t&                  triangle_tree_traversal_count,
         const ShadingPoint*             parent_shading_point);
 
     bool visit(
@@ -74,8 +68,7 @@ class AssemblyLeafProbeVisitor
   private:
     bool                                m_hit;
     const AssemblyTree&                 m_tree;
-    TriangleTreeAccessCache&            m_triangle_tree_cache;
-    EmbreeSceneAccessCache&             m_embree_scene_cache;
+    std::uint64_t&                      m_triangle_tree_traversal_count;
     const ShadingPoint*                 m_parent_shading_point;
 };
 

@@ -114,6 +114,15 @@ namespace
         }
     }
 
+    // The structure of the assembly, built now if it was not; null when the assembly
+    // has none. It lives as long as its lazy holder, whatever the accesses.
+    template <typename T>
+    const T* get_child_tree(const std::map<UniqueID, foundation::Lazy<T>*>& trees, const UniqueID assembly_uid)
+    {
+        const auto i = trees.find(assembly_uid);
+        return i != trees.end() ? Access<T>(i->second).get() : nullptr;
+    }
+
     template <typename T, typename MakeFactory>
     void create_child_tree(
         TreeRepository<T>&                          repository,
@@ -252,7 +261,8 @@ void AssemblyTree::collect_assembly_instances(
         bbox.robust_grow(1.0e-15);
         bboxes.push_back(bbox);
 
-        m_items.push_back(Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence) });
+        m_items.push_back(
+            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr });
     }
 }
 
@@ -318,6 +328,7 @@ void AssemblyTree::update_tree_hierarchy()
     }
 
     update_triangle_trees();
+    resolve_child_structures();
 
     m_rebuild_all = false;
 }
@@ -356,6 +367,22 @@ void AssemblyTree::create_embree_scene(const Assembly& assembly, const std::uint
             const EmbreeScene::Arguments arguments(m_scene.get_embree_device(), assembly);
             return std::unique_ptr<ILazyFactory<EmbreeScene>>(new EmbreeSceneFactory(arguments));
         });
+}
+
+void AssemblyTree::resolve_child_structures()
+{
+    for (Item& item : m_items)
+    {
+        item.m_triangle_tree = get_child_tree(m_triangle_trees, item.m_assembly_uid);
+        item.m_embree_scene = get_child_tree(m_embree_scenes, item.m_assembly_uid);
+
+        // The items no longer move in memory: the pointer into the sequence holds.
+        Transformd scratch;
+        item.m_static_transform =
+            item.m_transform_sequence.size() <= 1
+                ? &item.m_transform_sequence.evaluate(0.0f, scratch)
+                : nullptr;
+    }
 }
 
 void AssemblyTree::update_triangle_trees()

@@ -53,6 +53,13 @@ class AssemblyTree
         foundation::UniqueID        m_assembly_uid;
         const AssemblyInstance*     m_assembly_instance;
         TransformSequence           m_transform_sequence;       // from the assembly's space to the scene's
+
+        // Resolved by update(), so that a ray reaches them without a look-up: the
+        // assembly's child structures (null where it has none) and, when the sequence
+        // does not move, its transform at any time.
+        const TriangleTree*         m_triangle_tree;
+        const EmbreeScene*          m_embree_scene;
+        const foundation::Transformd* m_static_transform;
     };
 
     typedef foundation::Lazy<TriangleTree> LazyTriangleTree;
@@ -65,8 +72,9 @@ class AssemblyTree
     ~AssemblyTree();
 
     // Rebuilds the hierarchy over the scene's assembly instances, keeps the child
-    // structures of unchanged assemblies, builds the triangle trees and refreshes their
-    // intersection filters. Every assembly instance and object instance must be bound.
+    // structures of unchanged assemblies, builds the triangle trees (refreshing their
+    // intersection filters) and the Embree scenes, and points the items at them. Every
+    // assembly instance and object instance must be bound.
     void update();
 
     // Takes effect at the next update(), which then rebuilds every child structure.
@@ -121,6 +129,9 @@ class AssemblyTree
     void create_embree_scene(const Assembly& assembly, const std::uint64_t mesh_hash);
 
     void update_triangle_trees();
+
+    // Builds what is not built yet and points every item at its structures.
+    void resolve_child_structures();
 };
 
 

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace foundation { class StatisticsVector; }
 namespace renderer { class AssemblyInstance; }
@@ -21,16 +20,17 @@ namespace renderer
 
 //
 // The per-thread entry point of the ray queries of one trace context: the closest hit
-// of a ray (trace) and whether anything blocks it (trace_probe). It keeps per-thread
-// caches of accesses to the child structures of the assembly tree and counts its rays.
+// of a ray (trace) and whether anything blocks it (trace_probe). It counts its rays and
+// the traversals of triangle trees, which the assembly tree's items reach through
+// pointers resolved by its update.
 //
 // It also makes shading points for positions that were not found by tracing, and
 // offers the numeric helpers that move a hit point off its surface, so that rays
 // leaving it do not hit the surface they leave; those are pure functions.
 //
 // One thread per intersector; several intersectors read one trace context at once.
-// An intersector is made after its trace context was updated and must be destroyed
-// before the next update: its caches hold accesses that an update may delete.
+// An intersector is made after its trace context was updated and must not trace after
+// the next update has begun, which may delete the structures that the items point to.
 //
 
 class Intersector
@@ -120,14 +120,12 @@ class Intersector
         foundation::Vector3d&                       back);
 
   private:
-    struct Caches;
-
     const TraceContext&             m_trace_context;
     TextureCache&                   m_texture_cache;
     const bool                      m_report_self_intersections;
-    std::unique_ptr<Caches>         m_caches;
     mutable std::uint64_t           m_shading_ray_count;
     mutable std::uint64_t           m_probe_ray_count;
+    mutable std::uint64_t           m_triangle_tree_traversal_count;
 
     // Texture cache, scene and ray, nothing computed.
     void begin_shading_point(

@@ -6,6 +6,7 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 
 #include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/intersection/raytrianglemt4.h"
 #include "foundation/math/ray.h"
 #include "foundation/math/vector.h"
 
@@ -60,6 +61,79 @@ namespace triangle_leaf_impl
         return true;
     }
 
+    // The packets of a leaf of the compact form.
+    inline const TrianglePacket* get_packets(const TriangleTree& tree, const std::uint32_t leaf, std::size_t& count)
+    {
+        count = leaf >> TriangleTree::CompactLeafFirstBits;
+        return tree.m_triangle_packets.data() + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
+    }
+
+    // Starts fetching the first packet of a leaf of the compact form.
+    inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
+    {
+        std::size_t count;
+        const char* address = reinterpret_cast<const char*>(get_packets(tree, leaf, count));
+        for (std::size_t offset = 0; offset < sizeof(TrianglePacket); offset += 64)
+            _mm_prefetch(address + offset, _MM_HINT_T0);
+    }
+
+    // The lanes of the packet that the ray's flags see.
+    inline int visible_lanes(const TrianglePacket& packet, const std::uint32_t ray_flags)
+    {
+        const __m128i flags = _mm_and_si128(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags)), _mm_set1_epi32(static_cast<int>(ray_flags)));
+        return 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(flags, _mm_setzero_si128())));
+    }
+
+    inline GTriangleType get_triangle(const TrianglePacket& packet, const std::size_t lane)
+    {
+        GTriangleType triangle;
+        for (std::size_t a = 0; a < 3; ++a)
+        {
+            triangle.m_p0[a] = packet.m_v0[a][lane];
+            triangle.m_e0[a] = packet.m_e0[a][lane];
+            triangle.m_e1[a] = packet.m_e1[a][lane];
+        }
+        return triangle;
+    }
+
+    // Calls f(triangle, key index) for the triangles of a leaf of the compact form that
+    // the flags see and that the packet filter leaves, in the leaf's order, until f
+    // returns false; returns whether all were called. The ray's limits are read before
+    // each packet, so that f may shorten the ray.
+    template <typename Function>
+    inline bool for_each_candidate(
+        const TriangleTree&         tree,
+        const std::uint32_t         leaf,
+        const foundation::Ray3d&    ray,
+        const std::uint32_t         ray_flags,
+        const Function&             f)
+    {
+        std::size_t count;
+        const TrianglePacket* packets = get_packets(tree, leaf, count);
+        const foundation::TriangleMT4Filter filter(ray);
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const TrianglePacket& packet = packets[i];
+
+            int lanes =
+                visible_lanes(packet, ray_flags) &
+                filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
+
+            while (lanes != 0)
+            {
+                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(lanes)));
+                lanes &= lanes - 1;
+
+                if (!f(get_triangle(packet, lane), packet.m_key_index[lane]))
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
     // Moller-Trumbore without division, in double precision.
     inline bool intersect(
         const GTriangleType&        triangle,
@@ -109,29 +183,35 @@ class TriangleLeafVisitor
         for (std::size_t k = 0; k < count; ++k)
         {
             GTriangleType triangle;
-            if (!triangle_leaf_impl::read_record(p, shading_ray.m_flags, shading_ray.m_time.m_normalized, triangle))
-                continue;
-
-            double t, u, v;
-            if (!triangle_leaf_impl::intersect(triangle, ray, t, u, v))
-                continue;
-
-            if (m_has_intersection_filters)
-            {
-                const TriangleKey& key = m_tree.m_triangle_keys[first + k];
-                const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
-                if (filter != nullptr && !filter->accept(key, u, v))
-                    continue;
-            }
-
-            m_hit_triangle = triangle;
-            m_has_hit = true;
-            m_hit_triangle_index = first + k;
-            m_shading_point.m_ray.m_tmax = t;
-            m_shading_point.m_bary = foundation::Vector2f(static_cast<float>(u), static_cast<float>(v));
+            if (triangle_leaf_impl::read_record(p, shading_ray.m_flags, shading_ray.m_time.m_normalized, triangle))
+                test_triangle(triangle, ray, first + k);
         }
 
         distance = shading_ray.m_tmax;
+        return true;
+    }
+
+    void prefetch(const std::uint32_t leaf) const
+    {
+        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+    }
+
+    // A leaf of the tree's compact form: the exact test runs on the triangles that the
+    // packet filter leaves, in the leaf's order.
+    bool visit(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance)
+    {
+        triangle_leaf_impl::for_each_candidate(
+            m_tree, leaf, ray, m_shading_point.m_ray.m_flags,
+            [this, &ray](const GTriangleType& triangle, const std::size_t key_index)
+            {
+                test_triangle(triangle, ray, key_index);
+                return true;
+            });
+
+        distance = m_shading_point.m_ray.m_tmax;
         return true;
     }
 
@@ -154,6 +234,30 @@ class TriangleLeafVisitor
     const TriangleTree&     m_tree;
     const bool              m_has_intersection_filters;
     ShadingPoint&           m_shading_point;
+
+    // Keeps the triangle as the closest hit when the ray hits it before the closest hit
+    // so far and the filters accept the hit.
+    void test_triangle(const GTriangleType& triangle, const foundation::Ray3d& ray, const std::size_t key_index)
+    {
+        double t, u, v;
+        if (!triangle_leaf_impl::intersect(triangle, ray, t, u, v))
+            return;
+
+        if (m_has_intersection_filters)
+        {
+            const TriangleKey& key = m_tree.m_triangle_keys[key_index];
+            const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
+            if (filter != nullptr && !filter->accept(key, u, v))
+                return;
+        }
+
+        m_hit_triangle = triangle;
+        m_has_hit = true;
+        m_hit_triangle_index = key_index;
+        m_shading_point.m_ray.m_tmax = t;
+        m_shading_point.m_bary = foundation::Vector2f(static_cast<float>(u), static_cast<float>(v));
+    }
+
     GTriangleType           m_hit_triangle;
     bool                    m_has_hit;
     std::size_t             m_hit_triangle_index;
@@ -205,6 +309,29 @@ class TriangleLeafProbeVisitor
 
         distance = ray.m_tmax;
         return true;
+    }
+
+    void prefetch(const std::uint32_t leaf) const
+    {
+        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+    }
+
+    // A leaf of the tree's compact form.
+    bool visit(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance)
+    {
+        m_hit = !triangle_leaf_impl::for_each_candidate(
+            m_tree, leaf, ray, m_ray_flags,
+            [&ray](const GTriangleType& triangle, const std::size_t)
+            {
+                double t, u, v;
+                return !triangle_leaf_impl::intersect(triangle, ray, t, u, v);
+            });
+
+        distance = ray.m_tmax;
+        return !m_hit;
     }
 
     bool hit() const

@@ -274,6 +274,8 @@ TriangleTree::TriangleTree(const Arguments& arguments)
   : m_arguments(arguments)
   , m_static_triangle_count(0)
   , m_moving_triangle_count(0)
+  , m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
+  , m_triangle_packets(AlignedAllocator<TrianglePacket>(alignof(TrianglePacket)))
 {
     const MessageContext context(
         format("while building triangle tree for assembly \"{0}\": ", m_arguments.m_assembly.get_path()).c_str());
@@ -301,6 +303,9 @@ TriangleTree::TriangleTree(const Arguments& arguments)
     if (algorithm == "bvh")
         build_bvh(params, time, save_temporary_memory, statistics);
     else build_sbvh(params, time, save_temporary_memory, statistics);
+
+    if (m_moving_triangle_count == 0)
+        build_compact_form(statistics);
 
     stopwatch.measure();
 
@@ -630,6 +635,75 @@ void TriangleTree::store_triangles(
     }
 
     statistics.insert_percent("fat leaves", fat_leaf_count, leaf_count);
+}
+
+
+void TriangleTree::build_compact_form(Statistics& statistics)
+{
+    bool fits = true;
+
+    // The packets of the binary leaves' static records, in order.
+    const auto make_leaf =
+        [this, &fits](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+        {
+            const std::size_t first = m_triangle_packets.size();
+            std::size_t lane = TrianglePacket::Lanes;
+
+            for (std::size_t i = 0; i < leaf_count; ++i)
+            {
+                const NodeType& leaf = *leaves[i];
+                const std::uint8_t* p = get_leaf_records(leaf);
+
+                for (std::size_t k = 0; k < leaf.get_item_count(); ++k)
+                {
+                    std::uint32_t header[2];
+                    std::memcpy(header, p, sizeof(header));
+                    GTriangleType triangle;
+                    std::memcpy(&triangle, p + sizeof(header), sizeof(triangle));
+                    p += sizeof(header) + sizeof(triangle);
+
+                    if (lane == TrianglePacket::Lanes)
+                    {
+                        m_triangle_packets.emplace_back();
+                        std::memset(&m_triangle_packets.back(), 0, sizeof(TrianglePacket));
+                        lane = 0;
+                    }
+
+                    TrianglePacket& packet = m_triangle_packets.back();
+                    for (std::size_t a = 0; a < 3; ++a)
+                    {
+                        packet.m_v0[a][lane] = triangle.m_p0[a];
+                        packet.m_e0[a][lane] = triangle.m_e0[a];
+                        packet.m_e1[a][lane] = triangle.m_e1[a];
+                    }
+                    packet.m_vis_flags[lane] = header[0];
+                    packet.m_key_index[lane] = static_cast<std::uint32_t>(leaf.get_item_index() + k);
+                    ++lane;
+                }
+            }
+
+            const std::size_t count = m_triangle_packets.size() - first;
+            if (first >= (std::size_t(1) << CompactLeafFirstBits) || count > CompactLeafMaxPackets)
+                fits = false;
+
+            return static_cast<std::uint32_t>((count << CompactLeafFirstBits) | (first & ((1u << CompactLeafFirstBits) - 1)));
+        };
+
+    typedef bvh::CompactTreeBuilder<TriangleTree, decltype(make_leaf)> Builder;
+    Builder builder(*this, TrianglePacket::Lanes, make_leaf);
+    builder.build(m_compact_nodes);
+
+    if (!fits)
+    {
+        m_compact_nodes.clear();
+        m_compact_nodes.shrink_to_fit();
+        m_triangle_packets.clear();
+        m_triangle_packets.shrink_to_fit();
+    }
+
+    statistics.insert_size(
+        "compact form size",
+        m_compact_nodes.capacity() * sizeof(bvh::CompactNode) + m_triangle_packets.capacity() * sizeof(TrianglePacket));
 }
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/math/aabb.h"
+#include "foundation/math/bvh/bvh_compactnode.h"
 #include "foundation/math/bvh/bvh_node.h"
 #include "foundation/math/bvh/bvh_tree.h"
 #include "foundation/math/intersection/raytrianglemt.h"
@@ -49,6 +50,20 @@ class TriangleKey
     }
 };
 
+// Four static triangles of a leaf of the compact form, lane by lane: the first vertex
+// and the two edges of each, as in the leaf records. Lanes past the leaf's triangles
+// have no visibility flags, so that no ray sees them.
+struct alignas(16) TrianglePacket
+{
+    static constexpr std::size_t Lanes = 4;
+
+    float           m_v0[3][4];
+    float           m_e0[3][4];
+    float           m_e1[3][4];
+    std::uint32_t   m_vis_flags[4];
+    std::uint32_t   m_key_index[4];             // in the tree's keys
+};
+
 // A collected triangle's vertices and visibility, during a build.
 class TriangleVertexInfo
 {
@@ -72,6 +87,13 @@ class TriangleVertexInfo
 // triangle, 44 + 36 m for a moving one. A leaf's user data starts with a 32-bit offset
 // of its records in m_leaf_data, or all ones when they follow in the node itself, from
 // byte 4: the records of up to 92 bytes live there.
+//
+// A tree without moving triangles also gets a compact form for traversal, derived from
+// the hierarchy once it is built: 8-wide single-precision nodes (CompactNode) whose
+// leaves, each up to four triangles of one or more leaves of the hierarchy, are runs of
+// TrianglePacket. A compact leaf refers to its first packet (the low 24 bits) and to
+// its packet count (the next 7). A tree too large for these fields keeps no compact
+// form and is traversed through its hierarchy.
 //
 // The tree is complete when its constructor returns, which the settings never fail (each
 // problem is logged and the default used); only the intersection filters change later,
@@ -108,6 +130,13 @@ class TriangleTree
     std::size_t                     m_moving_triangle_count;
     std::vector<TriangleKey>        m_triangle_keys;
     std::vector<std::uint8_t>       m_leaf_data;
+
+    // The compact form; both empty when the tree has none.
+    foundation::AlignedVector<foundation::bvh::CompactNode> m_compact_nodes;
+    foundation::AlignedVector<TrianglePacket>   m_triangle_packets;
+
+    static constexpr std::uint32_t CompactLeafFirstBits = 24;
+    static constexpr std::uint32_t CompactLeafMaxPackets = 127;
 
     // The filters by filter key hash, and the one of each object instance (or null).
     std::map<std::uint64_t, std::unique_ptr<IntersectionFilter>>    m_intersection_filters_repository;
@@ -158,6 +187,9 @@ class TriangleTree
         const std::vector<foundation::Vector3f>& vertices,
         const std::vector<TriangleKey>&         keys,
         foundation::Statistics&                 statistics);
+
+    // Derives the compact form from the hierarchy and its leaf records.
+    void build_compact_form(foundation::Statistics& statistics);
 
     void update_intersection_filters();
     void delete_intersection_filters();

@@ -18,23 +18,33 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/math/ray.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/system.h"
+#include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/timers.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/benchmark.h"
+#include "foundation/utility/log.h"
+#include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/job/ijob.h"
 #include "foundation/utility/job/jobmanager.h"
 #include "foundation/utility/job/jobqueue.h"
 
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace foundation;
@@ -215,10 +225,35 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     // The rays of one run.
     const std::size_t RayCount = 16384;
 
-    // A 128 x 128 grid of camera rays, row after row, from z = 4 towards the sphere.
-    std::vector<ShadingRay> make_coherent_rays()
+    // A ray as the tracers receive it: a renderer makes its shading ray right before
+    // tracing it, so the benchmark keeps only what every kernel reads and makes the
+    // shading ray on the stack.
+    struct BenchmarkRay
     {
-        std::vector<ShadingRay> rays;
+        Ray3d                   m_ray;
+        VisibilityFlags::Type   m_flags;
+
+        BenchmarkRay(
+            const Vector3d&             org,
+            const Vector3d&             dir,
+            const double                tmin = 0.0,
+            const double                tmax = std::numeric_limits<double>::max(),
+            const VisibilityFlags::Type flags = VisibilityFlags::CameraRay)
+          : m_ray(org, dir, tmin, tmax)
+          , m_flags(flags)
+        {
+        }
+
+        ShadingRay make_shading_ray() const
+        {
+            return ShadingRay(m_ray.m_org, m_ray.m_dir, m_ray.m_tmin, m_ray.m_tmax, ShadingRay::Time(), m_flags);
+        }
+    };
+
+    // A 128 x 128 grid of camera rays, row after row, from z = 4 towards the sphere.
+    std::vector<BenchmarkRay> make_coherent_rays()
+    {
+        std::vector<BenchmarkRay> rays;
         for (std::size_t y = 0; y < 128; ++y)
         {
             for (std::size_t x = 0; x < 128; ++x)
@@ -245,10 +280,10 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     }
 
     // From random points inside the sphere, in random directions.
-    std::vector<ShadingRay> make_incoherent_rays()
+    std::vector<BenchmarkRay> make_incoherent_rays()
     {
         Xoroshiro128plus rng;
-        std::vector<ShadingRay> rays;
+        std::vector<BenchmarkRay> rays;
         for (std::size_t i = 0; i < RayCount; ++i)
             rays.emplace_back(sample_ball(rng, 0.8), normalize(sample_ball(rng, 1.0)));
         return rays;
@@ -256,26 +291,35 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
     // Segments from random points just outside the sphere to a light: blocked on the
     // far side, clear on the near one.
-    std::vector<ShadingRay> make_shadow_rays()
+    std::vector<BenchmarkRay> make_shadow_rays()
     {
         Xoroshiro128plus rng;
         const Vector3d light(3.0, 4.0, 5.0);
-        std::vector<ShadingRay> rays;
+        std::vector<BenchmarkRay> rays;
         for (std::size_t i = 0; i < RayCount; ++i)
         {
             const Vector3d p = 1.2 * normalize(sample_ball(rng, 1.0));
-            rays.emplace_back(p, light - p, 0.0, 1.0, ShadingRay::Time(), VisibilityFlags::ShadowRay);
+            rays.emplace_back(p, light - p, 0.0, 1.0, VisibilityFlags::ShadowRay);
         }
         return rays;
     }
 
-    const std::vector<ShadingRay>& get_rays(const int kind)
+    const std::vector<BenchmarkRay>& get_rays(const int kind)
     {
-        static const std::vector<ShadingRay> coherent = make_coherent_rays();
-        static const std::vector<ShadingRay> incoherent = make_incoherent_rays();
-        static const std::vector<ShadingRay> shadow = make_shadow_rays();
+        static const std::vector<BenchmarkRay> coherent = make_coherent_rays();
+        static const std::vector<BenchmarkRay> incoherent = make_incoherent_rays();
+        static const std::vector<BenchmarkRay> shadow = make_shadow_rays();
         return kind == 0 ? coherent : kind == 1 ? incoherent : shadow;
     }
+
+    // What a ray met: for a closest hit the primitive and the distance, for an any hit
+    // only whether it was blocked.
+    struct Hit
+    {
+        bool            m_hit;
+        std::size_t     m_primitive_index;
+        double          m_distance;
+    };
 
     // What one thread needs to trace.
     class ThreadTracer
@@ -289,8 +333,9 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 m_intersector.reset(new Intersector(*scene.m_trace_context, m_texture_cache));
         }
 
-        // The number of rays that hit; closest hits or any hits.
-        std::size_t trace(const std::vector<ShadingRay>& rays, const bool probe)
+        // The number of rays that hit; closest hits or any hits. The hits are written
+        // when asked for.
+        std::size_t trace(const std::vector<BenchmarkRay>& rays, const bool probe, Hit* hits_out = nullptr)
         {
             std::size_t hits = 0;
 
@@ -298,13 +343,26 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
             {
                 for (std::size_t i = 0; i < rays.size(); ++i)
                 {
+                    Hit hit{ false, 0, 0.0 };
+
+                    const ShadingRay ray = rays[i].make_shading_ray();
+
                     if (probe)
-                        hits += m_intersector->trace_probe(rays[i]) ? 1 : 0;
+                        hit.m_hit = m_intersector->trace_probe(ray);
                     else
                     {
                         m_shading_point.clear();
-                        hits += m_intersector->trace(rays[i], m_shading_point) ? 1 : 0;
+                        hit.m_hit = m_intersector->trace(ray, m_shading_point);
+                        if (hit.m_hit)
+                        {
+                            hit.m_primitive_index = m_shading_point.get_primitive_index();
+                            hit.m_distance = m_shading_point.get_distance();
+                        }
                     }
+
+                    hits += hit.m_hit ? 1 : 0;
+                    if (hits_out != nullptr)
+                        hits_out[i] = hit;
                 }
             }
             else
@@ -316,31 +374,39 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 {
                     RTCRayHit ray_hit;
                     RTCRay& ray = ray_hit.ray;
-                    ray.org_x = static_cast<float>(rays[i].m_org.x);
-                    ray.org_y = static_cast<float>(rays[i].m_org.y);
-                    ray.org_z = static_cast<float>(rays[i].m_org.z);
-                    ray.dir_x = static_cast<float>(rays[i].m_dir.x);
-                    ray.dir_y = static_cast<float>(rays[i].m_dir.y);
-                    ray.dir_z = static_cast<float>(rays[i].m_dir.z);
-                    ray.tnear = static_cast<float>(rays[i].m_tmin);
-                    ray.tfar = static_cast<float>(rays[i].m_tmax);
+                    ray.org_x = static_cast<float>(rays[i].m_ray.m_org.x);
+                    ray.org_y = static_cast<float>(rays[i].m_ray.m_org.y);
+                    ray.org_z = static_cast<float>(rays[i].m_ray.m_org.z);
+                    ray.dir_x = static_cast<float>(rays[i].m_ray.m_dir.x);
+                    ray.dir_y = static_cast<float>(rays[i].m_ray.m_dir.y);
+                    ray.dir_z = static_cast<float>(rays[i].m_ray.m_dir.z);
+                    ray.tnear = static_cast<float>(rays[i].m_ray.m_tmin);
+                    ray.tfar = static_cast<float>(rays[i].m_ray.m_tmax);
                     ray.time = 0.0f;
                     ray.mask = ~0u;
                     ray.id = 0;
                     ray.flags = 0;
 
+                    Hit hit{ false, 0, 0.0 };
+
                     if (probe)
                     {
                         rtcOccluded1(m_scene.m_embree_scene, &context, &ray);
-                        hits += ray.tfar < 0.0f ? 1 : 0;
+                        hit.m_hit = ray.tfar < 0.0f;
                     }
                     else
                     {
                         ray_hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
                         ray_hit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
                         rtcIntersect1(m_scene.m_embree_scene, &context, &ray_hit);
-                        hits += ray_hit.hit.geomID != RTC_INVALID_GEOMETRY_ID ? 1 : 0;
+                        hit.m_hit = ray_hit.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                        hit.m_primitive_index = ray_hit.hit.primID;
+                        hit.m_distance = ray.tfar;
                     }
+
+                    hits += hit.m_hit ? 1 : 0;
+                    if (hits_out != nullptr)
+                        hits_out[i] = hit;
                 }
             }
 
@@ -424,6 +490,146 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     LANTERROW_RAY_CASES(EmbreeDirect, EmbreeDirect)
 
 #undef LANTERROW_RAY_CASES
+
+    //
+    // The built-in BVH, the Embree path and Embree directly, side by side on the same
+    // mesh and the same rays, on one thread: interleaved rounds, the fastest round of
+    // each kernel giving its rays per second, printed as a table with the ratios. The
+    // fixture fails when the built-in BVH and the Embree path disagree on a ray: a hit
+    // on one side only, another primitive, or distances apart by more than float
+    // rounding.
+    //
+
+    class SideBySideFixture
+    {
+      public:
+        SideBySideFixture()
+          : m_log_target(create_console_log_target(stdout))
+        {
+            m_logger.set_all_formats("{message}");
+            m_logger.add_target(m_log_target);
+
+            // The logger first, so that it outlives the scenes, whose destruction writes to it.
+            global_logger();
+
+            const Kernel kernels[KernelCount] = { BVH, EmbreePath, EmbreeDirect };
+            for (std::size_t k = 0; k < KernelCount; ++k)
+            {
+                m_scenes[k].reset(new SphereScene(kernels[k], Rings, Segments));
+                m_scenes[k]->build();
+                m_tracers[k].reset(new ThreadTracer(*m_scenes[k]));
+            }
+
+            LOG_INFO(m_logger, "rays per second on one thread, %s rays of each kind, best of %s rounds:",
+                pretty_uint(RayCount).c_str(), pretty_uint(Rounds).c_str());
+            LOG_INFO(m_logger, "  %-24s %14s %14s %14s %12s %12s",
+                "rays", "built-in bvh", "embree path", "embree direct", "bvh/path", "path/direct");
+
+            const char* names[3] = { "camera (closest hit)", "incoherent (closest hit)", "shadow (any hit)" };
+            for (int kind = 0; kind < 3; ++kind)
+                measure(names[kind], get_rays(kind), kind == Shadow);
+        }
+
+        ~SideBySideFixture()
+        {
+            m_logger.remove_target(m_log_target);
+            m_log_target->release();
+        }
+
+        void trace()
+        {
+            for (std::size_t k = 0; k < KernelCount; ++k)
+                m_tracers[k]->trace(get_rays(Coherent), false);
+        }
+
+      private:
+        static const std::size_t KernelCount = 3;
+        static const std::size_t Rounds = 7;
+
+        Logger                          m_logger;
+        ILogTarget*                     m_log_target;
+        std::unique_ptr<SphereScene>    m_scenes[KernelCount];
+        std::unique_ptr<ThreadTracer>   m_tracers[KernelCount];
+
+        void measure(const char* name, const std::vector<BenchmarkRay>& rays, const bool probe)
+        {
+            std::vector<Hit> hits[KernelCount];
+            double best_seconds[KernelCount];
+
+            for (std::size_t k = 0; k < KernelCount; ++k)
+            {
+                hits[k].resize(rays.size());
+                m_tracers[k]->trace(rays, probe, hits[k].data());
+                best_seconds[k] = std::numeric_limits<double>::max();
+            }
+
+            check_same_hits(name, rays, hits[0], hits[1]);
+
+            for (std::size_t round = 0; round < Rounds; ++round)
+            {
+                for (std::size_t k = 0; k < KernelCount; ++k)
+                {
+                    Stopwatch<DefaultWallclockTimer> stopwatch(0);
+                    stopwatch.start();
+                    m_tracers[k]->trace(rays, probe);
+                    stopwatch.measure();
+                    best_seconds[k] = std::min(best_seconds[k], stopwatch.get_seconds());
+                }
+            }
+
+            double rays_per_second[KernelCount];
+            for (std::size_t k = 0; k < KernelCount; ++k)
+                rays_per_second[k] = static_cast<double>(rays.size()) / best_seconds[k];
+
+            LOG_INFO(m_logger, "  %-24s %14s %14s %14s %12s %12s",
+                name,
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[0])).c_str(),
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[1])).c_str(),
+                pretty_uint(static_cast<std::uint64_t>(rays_per_second[2])).c_str(),
+                ratio(rays_per_second[0], rays_per_second[1]).c_str(),
+                ratio(rays_per_second[1], rays_per_second[2]).c_str());
+        }
+
+        static void check_same_hits(
+            const char*                 name,
+            const std::vector<BenchmarkRay>& rays,
+            const std::vector<Hit>&     bvh_hits,
+            const std::vector<Hit>&     embree_hits)
+        {
+            for (std::size_t i = 0; i < rays.size(); ++i)
+            {
+                const Hit& a = bvh_hits[i];
+                const Hit& b = embree_hits[i];
+
+                // Embree works on the ray in single precision.
+                const bool same =
+                    a.m_hit == b.m_hit &&
+                    a.m_primitive_index == b.m_primitive_index &&
+                    feq(a.m_distance, b.m_distance, 1.0e-5);
+
+                if (!same)
+                {
+                    throw Exception((
+                        std::string(name) + " ray " + to_string(i) +
+                        ": the built-in bvh finds " + describe(a) + ", the embree path " + describe(b)).c_str());
+                }
+            }
+        }
+
+        static std::string describe(const Hit& hit)
+        {
+            return hit.m_hit
+                ? "primitive " + to_string(hit.m_primitive_index) + " at " + to_string(hit.m_distance)
+                : std::string("no hit");
+        }
+
+        static std::string ratio(const double lhs, const double rhs)
+        {
+            return pretty_scalar(100.0 * lhs / rhs, 1) + "%";
+        }
+    };
+
+    BENCHMARK_CASE_F(SideBySide_BVH_EmbreePath_EmbreeDirect_SameHits_16384RaysOfEachKind, SideBySideFixture) { trace(); }
 
     // Builds of a sphere of 4,096 triangles, from scene to the first ray; builds of the
     // million triangles would make the framework's hundred runs last too long.

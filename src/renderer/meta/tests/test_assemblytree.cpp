@@ -16,7 +16,9 @@
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/aabb.h"
+#include "foundation/math/matrix.h"
 #include "foundation/math/textforms.h"
+#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
@@ -312,6 +314,69 @@ TEST_SUITE(Renderer_Kernel_Intersection_AssemblyTree)
             // Inside the curve object's box but away from the mesh.
             EXPECT_FALSE(tracer.trace(make_ray(Vector3d(-0.5, -0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0)).hit_surface());
             EXPECT_FALSE(tracer.trace_probe(make_ray(Vector3d(-0.5, -0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0)));
+        }
+    }
+
+    // The assembly "a" of the unit square, not instanced.
+    void add_square_assembly(Scene& scene)
+    {
+        auto_release_ptr<Assembly> assembly = AssemblyFactory().create("a", ParamArray());
+        assembly->objects().insert(auto_release_ptr<Object>(make_mesh("square", intersection_test::square_vertices()).release()));
+        assembly->object_instances().insert(scene_test::make_object_instance("square_inst", "square"));
+        scene.m_scene.assemblies().insert(assembly);
+    }
+
+    TEST_CASE(EmbreeDevice_IsCreatedOnlyWhenTheEmbreeBackEndTraces)
+    {
+        Scene scene;
+
+        add_square_assembly(scene);
+        scene.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("ia", ParamArray(), "a"));
+
+        intersection_test::SceneTracer tracer(scene, false);
+        EXPECT_TRUE(tracer.trace(make_ray(Vector3d(0.75, 0.25, 0.5), Vector3d(0.0, 0.0, -1.0))).hit_surface());
+        EXPECT_FALSE(scene.m_scene.has_embree_device());
+
+        tracer.update(true);
+        EXPECT_TRUE(tracer.trace(make_ray(Vector3d(0.75, 0.25, 0.5), Vector3d(0.0, 0.0, -1.0))).hit_surface());
+        EXPECT_TRUE(scene.m_scene.has_embree_device());
+    }
+
+    TEST_CASE(Update_PointsEachItemAtItsStructuresAndStaticTransform)
+    {
+        Scene scene;
+
+        add_square_assembly(scene);
+
+        // One instance still, one moving between two keys.
+        scene.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("still", ParamArray(), "a"));
+        auto_release_ptr<AssemblyInstance> moving = AssemblyInstanceFactory::create("moving", ParamArray(), "a");
+        moving->transform_sequence().set_transform(0.0f, Transformd(Matrix4d::make_translation(Vector3d(2.0, 0.0, 0.0))));
+        moving->transform_sequence().set_transform(1.0f, Transformd(Matrix4d::make_translation(Vector3d(3.0, 0.0, 0.0))));
+        scene.m_scene.assembly_instances().insert(moving);
+
+        const bool back_ends[] = { false, true };
+
+        for (const bool use_embree : back_ends)
+        {
+            intersection_test::SceneTracer tracer(scene, use_embree);
+            const AssemblyTree& tree = tracer.trace_context().get_assembly_tree();
+
+            ASSERT_EQ(2, tree.get_items().size());
+
+            for (const AssemblyTree::Item& item : tree.get_items())
+            {
+                EXPECT_EQ(use_embree, item.m_triangle_tree == nullptr);
+                EXPECT_EQ(use_embree, item.m_embree_scene != nullptr);
+
+                const bool still = item.m_assembly_instance->get_name() == std::string("still");
+                EXPECT_EQ(still, item.m_static_transform != nullptr);
+            }
+
+            // Each instance is hit where its transform puts it.
+            EXPECT_TRUE(tracer.trace(make_ray(Vector3d(0.5, 0.5, 0.5), Vector3d(0.0, 0.0, -1.0))).hit_surface());
+            EXPECT_TRUE(tracer.trace(make_ray(Vector3d(2.9, 0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0e10, VisibilityFlags::CameraRay, 0.5f)).hit_surface());
+            EXPECT_FALSE(tracer.trace(make_ray(Vector3d(2.1, 0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0e10, VisibilityFlags::CameraRay, 1.0f)).hit_surface());
         }
     }
 }

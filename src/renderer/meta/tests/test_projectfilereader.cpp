@@ -332,13 +332,25 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
               "error: while reading " + path + ", at line 9, in assembly \"assembly\": "
-              "while defining <parameter> element: invalid name \".\", which names no parameter.\n" },
+              "while defining <parameter> element: invalid name \".\", which has an empty part.\n" },
+
+            // Dotted names with an empty part.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <parameter name=\"visibility..camera\" value=\"1\" />\n"
+                "            <parameter name=\".shadow\" value=\"1\" />\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9, in assembly \"assembly\": "
+              "while defining <parameter> element: invalid name \"visibility..camera\", which has an empty part.\n"
+              "error: while reading " + path + ", at line 10, in assembly \"assembly\": "
+              "while defining <parameter> element: invalid name \".shadow\", which has an empty part.\n" },
 
             // A parameter without a name, which only a file read without the schema can hold.
             { make_project("", "    <display name=\"display\"><parameter value=\"1\" /></display>\n"),
               ProjectFileReader::OmitProjectSchemaValidation,
               "error: while reading " + path + ", at line 19, in display \"display\": "
-              "while defining <parameter> element: invalid name \"\", which names no parameter.\n" },
+              "while defining <parameter> element: invalid name \"\", which has an empty part.\n" },
 
             // A document type, which could define entities.
             { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",
@@ -666,7 +678,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         EXPECT_TRUE(
             log.find(
                 "error: while reading " + path + ", at line 5, in assembly \"assembly\": "
-                "while defining <parameter> element: invalid name \"\", which names no parameter.\n") != std::string::npos);
+                "while defining <parameter> element: invalid name \"\", which has an empty part.\n") != std::string::npos);
         EXPECT_FALSE(log.find("successfully loaded project file") != std::string::npos);
     }
 }

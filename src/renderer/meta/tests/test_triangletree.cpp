@@ -15,6 +15,7 @@
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/aabb.h"
+#include "foundation/math/bvh/bvh_compactintersector.h"
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/bvh/bvh_node.h"
 #include "foundation/math/intersection/raytrianglemt.h"
@@ -82,6 +83,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
 
     using intersection_test::make_mesh;
     using intersection_test::make_ray;
+    using intersection_test::square_vertices;
 
     const AABB3f Everywhere(Vector3f(-1.0e6f), Vector3f(1.0e6f));
 
@@ -510,6 +512,103 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             EXPECT_LT(900, hits);
             EXPECT_GT(100, hits);
         }
+    }
+
+    // The closest hit through the tree's compact form or through its hierarchy.
+    void trace_into(const TriangleTree& tree, const ShadingRay& ray, const bool compact, ShadingPoint& shading_point)
+    {
+        TriangleLeafVisitor visitor(tree, shading_point);
+        ShadingRay& point_ray = const_cast<ShadingRay&>(shading_point.get_ray());
+        point_ray = ray;
+
+        const RayInfo3d ray_info(point_ray);
+        if (compact)
+            bvh::CompactIntersector<TriangleLeafVisitor>::intersect(tree.m_compact_nodes.data(), point_ray, ray_info, visitor);
+        else bvh::Intersector<TriangleTree, TriangleLeafVisitor, Ray3d>::intersect_no_motion(tree, point_ray, ray_info, visitor);
+
+        visitor.read_hit_triangle_data();
+    }
+
+    bool probe_compact(const TriangleTree& tree, const ShadingRay& ray)
+    {
+        TriangleLeafProbeVisitor visitor(tree, ray.m_time.m_normalized, ray.m_flags);
+        bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect(tree.m_compact_nodes.data(), ray, RayInfo3d(ray), visitor);
+        return visitor.hit();
+    }
+
+    TEST_CASE(CompactForm_FindsTheHitsOfTheHierarchy)
+    {
+        Xoroshiro128plus rng;
+
+        // Triangles of many sizes, some far from the origin, half of them seen by camera
+        // rays only; leaves of one and of many triangles.
+        std::vector<Vector3f> vertices, camera_only;
+        for (std::size_t i = 0; i < 600; ++i)
+        {
+            const float size = i % 3 == 0 ? 0.05f : i % 3 == 1 ? 0.5f : 3.0f;
+            const Vector3f p(rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f));
+            std::vector<Vector3f>& out = i % 2 == 0 ? vertices : camera_only;
+            out.push_back(p);
+            out.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+            out.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+        }
+
+        struct Settings { const char* m_algorithm; std::size_t m_max_leaf_size; };
+        const Settings settings[] = { { "bvh", 2 }, { "bvh", 1 }, { "bvh", 16 }, { "sbvh", 2 } };
+
+        for (const Settings& setting : settings)
+        {
+            TreeScene scene(ParamArray().insert("algorithm", setting.m_algorithm).insert("max_leaf_size", setting.m_max_leaf_size));
+            scene.add(make_mesh("soup", vertices));
+            scene.add(make_mesh("camera_only", camera_only), Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
+            std::unique_ptr<TriangleTree> tree;
+            global_log_test::logged([&]() { tree = scene.build(); });
+
+            ASSERT_FALSE(tree->m_compact_nodes.empty());
+
+            std::size_t hits = 0;
+
+            for (std::size_t i = 0; i < 2000; ++i)
+            {
+                const Vector3d org(rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0));
+                const Vector3d target(rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0));
+                const Vector3d dir = i % 5 == 0 ? Vector3d(0.0, 0.0, target.z - org.z) : target - org;
+                const ShadingRay ray = make_ray(
+                    org, dir, i % 3 == 0 ? 0.7 : 1.0e10,
+                    i % 2 == 0 ? VisibilityFlags::CameraRay : VisibilityFlags::ShadowRay, 0.0f, i % 7 == 0 ? 0.3 : 0.0);
+
+                ShadingPoint expected, received;
+                trace_into(*tree, ray, false, expected);
+                trace_into(*tree, ray, true, received);
+
+                ASSERT_EQ(expected.get_primitive_type(), received.get_primitive_type());
+                EXPECT_EQ(probe(*tree, ray), probe_compact(*tree, ray));
+
+                if (expected.hit_surface())
+                {
+                    // The same exact test decides, on the same triangle.
+                    EXPECT_EQ(expected.get_primitive_index(), received.get_primitive_index());
+                    EXPECT_FEQ(expected.get_distance(), received.get_distance());
+                    EXPECT_FEQ(expected.get_bary(), received.get_bary());
+                    ++hits;
+                }
+            }
+
+            EXPECT_GT(500, hits);
+        }
+    }
+
+    TEST_CASE(CompactForm_IsLeftOutOfTreesWithMovingTriangles)
+    {
+        TreeScene scene;
+        scene.add(make_mesh("statics", square_vertices()));
+        scene.add(make_mesh("moving", square_vertices(1.0f), {}, { Vector3f(0.0f, 0.0f, 1.0f) }));
+        std::unique_ptr<TriangleTree> tree;
+        global_log_test::logged([&]() { tree = scene.build(); });
+
+        EXPECT_EQ(2, tree->m_moving_triangle_count);
+        EXPECT_TRUE(tree->m_compact_nodes.empty());
+        EXPECT_TRUE(tree->m_triangle_packets.empty());
     }
 
     TEST_CASE(Build_GivenDuplicatedTriangles_StaysShallowAndTracesCorrectly)

@@ -58,19 +58,19 @@ void ParametrizedElementHandler::end_child_element(const ProjectElementID elemen
     {
       case ElementParameter:
         {
+            // Parameter paths skip empty names, but in a file an empty part of a
+            // dotted name is a mistake: "a..b" or ".a" is refused like ".".
             const ParameterElementHandler* child = static_cast<ParameterElementHandler*>(handler);
-            try
-            {
-                m_params.insert_path(child->get_name().c_str(), child->get_value_text());
-            }
-            catch (const ExceptionInvalidParameterPath&)
+            const std::string& name = child->get_name();
+            if (name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
             {
                 m_context.signal_element_error(
                     child->get_line(),
                     format_message(
-                        "while defining <parameter> element: invalid name \"%s\", which names no parameter.",
-                        child->get_name().c_str()));
+                        "while defining <parameter> element: invalid name \"%s\", which has an empty part.",
+                        name.c_str()));
             }
+            else m_params.insert_path(name.c_str(), child->get_value_text());
         }
         break;
 

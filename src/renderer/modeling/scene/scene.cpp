@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <set>
 
 using namespace foundation;
@@ -98,6 +99,7 @@ struct Scene::Impl
     EnvironmentShaderContainer          m_environment_shaders;
     auto_release_ptr<SurfaceShader>     m_default_surface_shader;
     std::unique_ptr<EmbreeDevice>       m_embree_device;
+    std::once_flag                      m_embree_device_created;
 
     explicit Impl(Entity* owner)
       : m_cameras(owner)
@@ -105,7 +107,6 @@ struct Scene::Impl
       , m_environment_shaders(owner)
       , m_default_surface_shader(
             PhysicalSurfaceShaderFactory().create("default_surface_shader", ParamArray()))
-      , m_embree_device(new EmbreeDevice())
     {
     }
 };
@@ -179,7 +180,15 @@ SurfaceShader& Scene::get_default_surface_shader() const
 
 EmbreeDevice& Scene::get_embree_device() const
 {
+    // Made on first use: a device reserves a large memory pool, which a render on the
+    // built-in kernel never needs.
+    std::call_once(impl->m_embree_device_created, [this]() { impl->m_embree_device.reset(new EmbreeDevice()); });
     return *impl->m_embree_device;
+}
+
+bool Scene::has_embree_device() const
+{
+    return impl->m_embree_device != nullptr;
 }
 
 AABB3f Scene::compute_bbox() const

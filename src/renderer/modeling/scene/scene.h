@@ -72,7 +72,11 @@ class Scene
     // The camera cached at frame begin; null outside a frame.
     const Camera* get_active_camera() const;
 
+    // The Embree device, created by the first call; any thread may call.
     EmbreeDevice& get_embree_device() const;
+
+    // Whether the Embree device was created.
+    bool has_embree_device() const;
 
     // The box of all assembly instances in world space; the all-zero box when there is
     // nothing to bound.

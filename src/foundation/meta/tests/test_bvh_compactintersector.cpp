@@ -1,0 +1,242 @@
+#include "foundation/math/aabb.h"
+#include "foundation/math/bvh/bvh_builder.h"
+#include "foundation/math/bvh/bvh_compactintersector.h"
+#include "foundation/math/bvh/bvh_compactnode.h"
+#include "foundation/math/bvh/bvh_intersector.h"
+#include "foundation/math/bvh/bvh_sahpartitioner.h"
+#include "foundation/math/ray.h"
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/vector.h"
+#include "foundation/meta/tests/bvhtestutils.h"
+#include "foundation/platform/timers.h"
+#include "foundation/utility/alignedvector.h"
+#include "foundation/utility/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <vector>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
+{
+    typedef bvh_test::TestTree3d Tree;
+    typedef Tree::NodeType NodeType;
+
+    // A tree over random boxes, its compact form and the binary leaves of each compact
+    // leaf.
+    struct CompactFixture
+    {
+        std::vector<AABB3d>                         m_bboxes;
+        Tree                                        m_tree;
+        AlignedVector<bvh::CompactNode>             m_compact_nodes;
+        std::vector<std::vector<std::size_t>>       m_compact_leaves;
+
+        CompactFixture(const std::size_t item_count, const std::size_t leaf_items, const double spread)
+          : m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
+        {
+            Xoroshiro128plus rng;
+            for (std::size_t i = 0; i < item_count; ++i)
+            {
+                const Vector3d c(
+                    rand_double1(rng, -spread, spread),
+                    rand_double1(rng, -spread, spread),
+                    rand_double1(rng, -spread, spread));
+                const Vector3d h(rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3));
+                m_bboxes.emplace_back(c - h, c + h);
+            }
+
+            typedef bvh::SAHPartitioner<std::vector<AABB3d>> Partitioner;
+            Partitioner partitioner(m_bboxes, 1, 1.0, 1.0);
+            bvh::Builder<Tree, Partitioner> builder;
+            builder.build<DefaultWallclockTimer>(m_tree, partitioner, m_bboxes.size(), 1);
+
+            const auto make_leaf =
+                [this](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+                {
+                    std::vector<std::size_t> indices;
+                    for (std::size_t i = 0; i < leaf_count; ++i)
+                        indices.push_back(static_cast<std::size_t>(leaves[i] - m_tree.m_nodes.data()));
+                    m_compact_leaves.push_back(indices);
+                    return static_cast<std::uint32_t>(m_compact_leaves.size() - 1);
+                };
+
+            bvh::CompactTreeBuilder<Tree, decltype(make_leaf)> compact_builder(m_tree, leaf_items, make_leaf);
+            compact_builder.build(m_compact_nodes);
+        }
+
+        // The binary leaves that the walks reach, with a far limit that stays the ray's tmax.
+        std::set<std::size_t> binary_walk(const Ray3d& ray) const
+        {
+            bvh_test::RecordingVisitor<Tree> visitor(m_tree);
+            bvh::Intersector<Tree, bvh_test::RecordingVisitor<Tree>, Ray3d>::intersect_no_motion(
+                m_tree, ray, RayInfo3d(ray), visitor);
+
+            std::set<std::size_t> leaves;
+            for (const std::size_t leaf : visitor.m_visited)
+            {
+                if (m_tree.m_nodes[leaf].get_item_count() > 0)
+                    leaves.insert(leaf);
+            }
+            return leaves;
+        }
+
+        struct LeafRecorder
+        {
+            const CompactFixture&   m_fixture;
+            std::set<std::size_t>   m_leaves;
+
+            void prefetch(const std::uint32_t leaf) const
+            {
+            }
+
+            bool visit(const std::uint32_t leaf, const Ray3d& ray, double& distance)
+            {
+                for (const std::size_t binary_leaf : m_fixture.m_compact_leaves[leaf])
+                    m_leaves.insert(binary_leaf);
+                distance = ray.m_tmax;
+                return true;
+            }
+        };
+
+        std::set<std::size_t> compact_walk(const Ray3d& ray) const
+        {
+            LeafRecorder recorder{ *this, {} };
+            bvh::CompactIntersector<LeafRecorder>::intersect(m_compact_nodes.data(), ray, RayInfo3d(ray), recorder);
+            return recorder.m_leaves;
+        }
+
+        // Whether the compact walk reaches every binary leaf that the binary walk does.
+        bool compact_walk_covers_binary_walk(const Ray3d& ray) const
+        {
+            const std::set<std::size_t> binary = binary_walk(ray);
+            const std::set<std::size_t> compact = compact_walk(ray);
+            return std::includes(compact.begin(), compact.end(), binary.begin(), binary.end());
+        }
+    };
+
+    TEST_CASE(Build_KeepsEveryItemOnceAndNoLeafAboveTheLeafSize)
+    {
+        const std::size_t ItemCounts[] = { 1, 2, 5, 1000 };
+
+        for (const std::size_t item_count : ItemCounts)
+        {
+            const CompactFixture fixture(item_count, 4, 5.0);
+
+            std::multiset<std::size_t> leaves;
+            for (const std::vector<std::size_t>& compact_leaf : fixture.m_compact_leaves)
+            {
+                std::size_t items = 0;
+                for (const std::size_t leaf : compact_leaf)
+                {
+                    leaves.insert(leaf);
+                    items += fixture.m_tree.m_nodes[leaf].get_item_count();
+                }
+
+                // A compact leaf is one binary leaf or a subtree of at most 4 items.
+                EXPECT_TRUE(compact_leaf.size() == 1 || items <= 4);
+            }
+
+            std::multiset<std::size_t> binary_leaves;
+            for (std::size_t i = 0; i < fixture.m_tree.m_nodes.size(); ++i)
+            {
+                if (fixture.m_tree.m_nodes[i].is_leaf())
+                    binary_leaves.insert(i);
+            }
+
+            EXPECT_TRUE(leaves == binary_leaves);
+        }
+    }
+
+    TEST_CASE(Intersect_ReachesEveryLeafThatTheDoublePrecisionWalkReaches)
+    {
+        const CompactFixture fixture(2000, 4, 5.0);
+        Xoroshiro128plus rng;
+
+        // Random rays, axis-aligned ones, rays from box corners and along box faces, and
+        // rays far from the origin: the single-precision test rounds all of them.
+        std::vector<Ray3d> rays;
+        for (std::size_t i = 0; i < 300; ++i)
+        {
+            const Vector3d org(rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0));
+            const Vector3d dir(rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0));
+            rays.emplace_back(org, dir);
+            rays.emplace_back(org, Vector3d(dir.x, 0.0, 0.0));
+            rays.emplace_back(org, Vector3d(0.0, -0.0, dir.z));
+
+            const AABB3d& bbox = fixture.m_bboxes[i];
+            rays.emplace_back(bbox.min, dir);
+            rays.emplace_back(Vector3d(bbox.min.x, bbox.max.y, 0.0), Vector3d(0.0, 0.0, 1.0));
+            rays.emplace_back(Vector3d(bbox.max.x, org.y, org.z), Vector3d(0.0, dir.y, dir.z));
+            rays.emplace_back(org + Vector3d(1.0e6), dir - Vector3d(1.0e6) / 12.0, 1.0, 12.5);
+            rays.emplace_back(org, dir, 0.0, rand_double1(rng, 0.0, 10.0));
+        }
+
+        std::size_t failures = 0;
+        for (const Ray3d& ray : rays)
+        {
+            if (!fixture.compact_walk_covers_binary_walk(ray))
+                ++failures;
+        }
+
+        EXPECT_EQ(0, failures);
+    }
+
+    TEST_CASE(Intersect_TreeOfOneLeaf_VisitsItWhateverTheRay)
+    {
+        const CompactFixture fixture(3, 4, 5.0);
+
+        ASSERT_EQ(1, fixture.m_compact_nodes.size());
+        EXPECT_EQ(1, fixture.m_compact_leaves.size());
+
+        const Ray3d rays[] =
+        {
+            Ray3d(Vector3d(100.0, 0.0, 0.0), Vector3d(1.0, 0.0, 0.0)),
+            Ray3d(Vector3d(0.0, 0.0, 0.0), Vector3d(0.0, 0.0, -1.0), 0.0, 1.0e-3)
+        };
+
+        for (const Ray3d& ray : rays)
+            EXPECT_EQ(fixture.m_compact_leaves[0].size(), fixture.compact_walk(ray).size());
+    }
+
+    TEST_CASE(RoundToFloat_GivesTheNearestFloatsOnEitherSide)
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double values[] = { 0.0, 1.0, 0.1, -0.1, 1.0e-50, -1.0e-50, 3.0e38, -3.0e38, 1.0e39, -1.0e39, inf, -inf };
+
+        for (const double x : values)
+        {
+            const float lower = bvh::round_down_to_float(x);
+            const float upper = bvh::round_up_to_float(x);
+
+            EXPECT_TRUE(static_cast<double>(lower) <= x && x <= static_cast<double>(upper));
+            EXPECT_TRUE(lower == upper || std::nextafter(lower, std::numeric_limits<float>::infinity()) == upper);
+        }
+    }
+
+    TEST_CASE(IsSupported_GivenRaysBeyondTheFloatRange_ReturnsFalse)
+    {
+        typedef bvh::CompactIntersector<CompactFixture::LeafRecorder> Intersector;
+
+        struct Case { Ray3d m_ray; bool m_supported; };
+        const double inf = std::numeric_limits<double>::infinity();
+        const Case cases[] =
+        {
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0)), true },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), 0.0, inf), true },
+            { Ray3d(Vector3d(1.0e31, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e-35, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e35, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), -1.0, 1.0), false },
+            { Ray3d(Vector3d(1.0, 2.0, inf), Vector3d(0.0, 0.0, 1.0)), false }
+        };
+
+        for (const Case& c : cases)
+            EXPECT_EQ(c.m_supported, Intersector::is_supported(c.m_ray));
+    }
+}

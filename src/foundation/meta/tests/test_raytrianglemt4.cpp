@@ -1,0 +1,133 @@
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/intersection/raytrianglemt4.h"
+#include "foundation/math/ray.h"
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/test.h"
+
+#include <cstddef>
+#include <limits>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
+{
+    struct Packet
+    {
+        alignas(16) float m_v0[3][4];
+        alignas(16) float m_e0[3][4];
+        alignas(16) float m_e1[3][4];
+
+        void set(const std::size_t lane, const TriangleMT<float>& triangle)
+        {
+            for (std::size_t a = 0; a < 3; ++a)
+            {
+                m_v0[a][lane] = triangle.m_p0[a];
+                m_e0[a][lane] = triangle.m_e0[a];
+                m_e1[a][lane] = triangle.m_e1[a];
+            }
+        }
+    };
+
+    // Whether the exact test of the triangle, as a triangle leaf runs it, hits.
+    bool exact_hit(const TriangleMT<float>& triangle, const Ray3d& ray)
+    {
+        TriangleMT<double> dtriangle;
+        dtriangle.m_p0 = Vector3d(triangle.m_p0);
+        dtriangle.m_e0 = Vector3d(triangle.m_e0);
+        dtriangle.m_e1 = Vector3d(triangle.m_e1);
+        return dtriangle.intersect(ray);
+    }
+
+    Vector3f random_point(Xoroshiro128plus& rng, const float extent)
+    {
+        return Vector3f(rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent));
+    }
+
+    TEST_CASE(Candidates_KeepEveryTriangleThatTheExactTestHitsAndDropMostMisses)
+    {
+        Xoroshiro128plus rng;
+        std::size_t kept_hits = 0, hits = 0, dropped_misses = 0, misses = 0;
+
+        for (std::size_t i = 0; i < 20000; ++i)
+        {
+            // Rays aimed at a triangle's edge or vertex, exactly or nearly, from near and
+            // far, with limits at or around the hit: the cases where rounding decides.
+            const float extent = i % 3 == 0 ? 1.0f : i % 3 == 1 ? 1000.0f : 1.0e-3f;
+            const Vector3f v0 = random_point(rng, extent);
+            const Vector3f v1 = random_point(rng, extent);
+            const Vector3f v2 = random_point(rng, extent);
+            const TriangleMT<float> triangle(v0, v1, v2);
+
+            const double w = rand_double1(rng, -0.01, 1.01);
+            const Vector3d target =
+                i % 4 == 0 ? Vector3d(v0) + w * (Vector3d(v1) - Vector3d(v0)) :
+                i % 4 == 1 ? Vector3d(v2) :
+                Vector3d(v0) + rand_double1(rng) * (Vector3d(v1) - Vector3d(v0)) + rand_double1(rng) * (Vector3d(v2) - Vector3d(v0));
+
+            const Vector3d org = target + Vector3d(random_point(rng, 1.0f)) * (i % 5 == 0 ? 1.0e4 : 3.0 * extent);
+            const Vector3d dir = target - org;
+            const double tmax = i % 7 == 0 ? 1.0 : i % 7 == 1 ? 0.999999 : std::numeric_limits<double>::max();
+            const double tmin = i % 11 == 0 ? 1.0 : 0.0;
+            const Ray3d ray(org, dir, tmin, tmax);
+
+            Packet packet;
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                packet.set(lane, lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0));
+
+            const TriangleMT4Filter filter(ray);
+            const int candidates = filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
+
+            for (std::size_t lane = 0; lane < 4; ++lane)
+            {
+                const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
+                const bool kept = (candidates & (1 << lane)) != 0;
+
+                if (exact_hit(lane_triangle, ray))
+                {
+                    ++hits;
+                    kept_hits += kept ? 1 : 0;
+                }
+                else
+                {
+                    ++misses;
+                    dropped_misses += kept ? 0 : 1;
+                }
+            }
+        }
+
+        EXPECT_EQ(hits, kept_hits);
+        EXPECT_LT(10 * (misses - dropped_misses), misses);
+    }
+
+    TEST_CASE(Candidates_GivenEdgeCases_KeepWhatTheExactTestHits)
+    {
+        const TriangleMT<float> triangle(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+
+        struct Case { Ray3d m_ray; };
+        const Case cases[] =
+        {
+            { Ray3d(Vector3d(0.5, 0.5, 1.0), Vector3d(0.0, 0.0, -1.0)) },             // through the long edge
+            { Ray3d(Vector3d(0.0, 0.0, 1.0), Vector3d(0.0, 0.0, -1.0)) },             // through a vertex
+            { Ray3d(Vector3d(0.25, 0.25, -1.0), Vector3d(0.0, 0.0, 1.0)) },           // back face
+            { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0), 1.0, 2.0) }, // at tmin
+            { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0), 0.0, 1.0) }, // at tmax: a miss
+            { Ray3d(Vector3d(0.25, 0.25, 0.0), Vector3d(1.0, 0.0, 0.0)) },            // in the plane: a miss
+            { Ray3d(Vector3d(0.25, 0.25, 1.0e-30), Vector3d(0.0, 0.0, -1.0)) }        // from just above
+        };
+
+        for (const Case& c : cases)
+        {
+            Packet packet;
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                packet.set(lane, triangle);
+
+            const TriangleMT4Filter filter(c.m_ray);
+            const int candidates = filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax);
+
+            if (exact_hit(triangle, c.m_ray))
+                EXPECT_EQ(15, candidates);
+        }
+    }
+}
