@@ -47,6 +47,11 @@ std::size_t AttributeSet::get_attribute_count(const ChannelID channel_id) const
     return channel.m_element_size > 0 ? channel.m_storage.size() / channel.m_element_size : 0;
 }
 
+const unsigned char* AttributeSet::get_storage(const ChannelID channel_id) const
+{
+    return m_channels[channel_id]->m_storage.data();
+}
+
 void AttributeSet::reserve_attributes(const ChannelID channel_id, const std::size_t count)
 {
     Channel& channel = *m_channels[channel_id];

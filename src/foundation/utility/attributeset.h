@@ -43,6 +43,9 @@ class AttributeSet
 
     std::size_t get_attribute_count(const ChannelID channel_id) const;
 
+    // The channel's bytes, attribute after attribute; valid until the channel changes.
+    const unsigned char* get_storage(const ChannelID channel_id) const;
+
     // Makes room for that many attributes in all; adds none.
     void reserve_attributes(const ChannelID channel_id, const std::size_t count);
 

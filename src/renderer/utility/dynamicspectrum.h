@@ -165,8 +165,17 @@ inline void DynamicSpectrum<T, N>::set(const T value)
 template <typename T, std::size_t N>
 inline void DynamicSpectrum<T, N>::fill(const T value)
 {
-    for (std::size_t i = 0, n = loop_size(); i < n; ++i)
-        m_samples[i] = value;
+    // Fixed counts, so that RGB mode stores one group of four instead of calling memset.
+    if (s_mode == RGB)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            m_samples[i] = value;
+    }
+    else
+    {
+        for (std::size_t i = 0; i < StoredSamples; ++i)
+            m_samples[i] = value;
+    }
 }
 
 template <typename T, std::size_t N>

@@ -29,24 +29,23 @@ namespace renderer
 
 namespace
 {
-    using PoseGetter = Vector3f (StaticTriangleTess::*)(const std::size_t, const std::size_t) const;
-
     // An element's value at the motion step. Pose 0 is the rest value, pose k the
-    // channel's pose k - 1; without a pose channel the element does not move.
+    // channel's pose k - 1 (element i's poses start at i times the segment count);
+    // without a pose channel the element does not move.
     Vector3f interpolate_poses(
-        const StaticTriangleTess&   tess,
         const Vector3f&             rest,
-        const bool                  has_poses,
-        const PoseGetter            get_pose,
+        const TessChannelView&      poses,
+        const std::size_t           segment_count,
         const std::size_t           index,
         const MotionStep&           step,
         const bool                  renormalize)
     {
-        if (!has_poses || (step.m_step == 0 && step.m_fraction == 0.0f))
+        if (!poses.exists() || (step.m_step == 0 && step.m_fraction == 0.0f))
             return rest;
 
-        const Vector3f before = step.m_step == 0 ? rest : (tess.*get_pose)(index, step.m_step - 1);
-        const Vector3f after = (tess.*get_pose)(index, step.m_step);
+        const std::size_t first = index * segment_count;
+        const Vector3f before = step.m_step == 0 ? rest : poses.get<Vector3f>(first + step.m_step - 1);
+        const Vector3f after = poses.get<Vector3f>(first + step.m_step);
         const Vector3f value = before * (1.0f - step.m_fraction) + after * step.m_fraction;
 
         return renormalize ? normalize(value) : value;
@@ -95,16 +94,20 @@ void ShadingPoint::fetch_source_geometry() const
 
 void ShadingPoint::fetch_triangle_source_geometry() const
 {
-    const StaticTriangleTess& tess = static_cast<const MeshObject*>(m_object)->get_static_triangle_tess();
+    const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
+    const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
     const Triangle& triangle = tess.m_primitives[m_primitive_index];
+
+    TessShadingView view;
+    mesh.get_shading_view(view);
 
     m_primitive_pa = triangle.m_pa;
 
-    if (triangle.has_vertex_attributes() && tess.get_uv_vertex_count() > 0)
+    if (triangle.has_vertex_attributes() && view.m_uvs.m_count > 0)
     {
-        m_v0_uv = tess.get_uv_vertex(triangle.m_a0);
-        m_v1_uv = tess.get_uv_vertex(triangle.m_a1);
-        m_v2_uv = tess.get_uv_vertex(triangle.m_a2);
+        m_v0_uv = view.m_uvs.get<Vector2f>(triangle.m_a0);
+        m_v1_uv = view.m_uvs.get<Vector2f>(triangle.m_a1);
+        m_v2_uv = view.m_uvs.get<Vector2f>(triangle.m_a2);
     }
     else
     {
@@ -113,12 +116,12 @@ void ShadingPoint::fetch_triangle_source_geometry() const
         m_v2_uv = Vector2f(0.0f, 1.0f);
     }
 
-    const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, tess.get_motion_segment_count());
+    const std::size_t segment_count = view.m_motion_segment_count;
+    const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
 
-    const auto vertex_at_time = [&tess, &step](const std::uint32_t i)
+    const auto vertex_at_time = [&](const std::uint32_t i)
     {
-        return interpolate_poses(
-            tess, tess.m_vertices[i], tess.has_vertex_poses(), &StaticTriangleTess::get_vertex_pose, i, step, false);
+        return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
     };
 
     m_v0 = vertex_at_time(triangle.m_v0);
@@ -127,10 +130,9 @@ void ShadingPoint::fetch_triangle_source_geometry() const
 
     if (triangle.m_n0 != Triangle::NoIndex && triangle.m_n1 != Triangle::NoIndex && triangle.m_n2 != Triangle::NoIndex)
     {
-        const auto normal_at_time = [&tess, &step](const std::uint32_t i)
+        const auto normal_at_time = [&](const std::uint32_t i)
         {
-            return interpolate_poses(
-                tess, tess.m_vertex_normals[i], tess.has_vertex_normal_poses(), &StaticTriangleTess::get_vertex_normal_pose, i, step, true);
+            return interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
         };
 
         m_n0 = normal_at_time(triangle.m_n0);
@@ -141,12 +143,12 @@ void ShadingPoint::fetch_triangle_source_geometry() const
     }
 
     // Tangents go with the vertices.
-    if (triangle.has_vertex_attributes() && tess.get_tangent_count() > 0)
+    if (triangle.has_vertex_attributes() && view.m_tangents.m_count > 0)
     {
-        const auto tangent_at_time = [&tess, &step](const std::uint32_t i)
+        const auto tangent_at_time = [&](const std::uint32_t i)
         {
             return interpolate_poses(
-                tess, tess.get_tangent(i), tess.has_vertex_tangent_poses(), &StaticTriangleTess::get_vertex_tangent_pose, i, step, true);
+                view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
         };
 
         m_t0 = tangent_at_time(triangle.m_v0);
@@ -425,24 +427,26 @@ void ShadingPoint::compute_alpha() const
 
     if (is_triangle_primitive() || is_procedural_surface_primitive())
     {
-        const Vector2f& uv = get_uv(0);
-
         const Source* object_alpha_map = get_object().get_alpha_map();
         if (object_alpha_map != nullptr)
         {
             Alpha alpha;
-            object_alpha_map->evaluate(*m_texture_cache, SourceInputs(uv), alpha);
+            object_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
             m_alpha[0] *= alpha[0];
         }
 
         const Material* material = get_material();
         if (material != nullptr)
         {
-            const Source* material_alpha_map = material->get_uncached_alpha_map();
+            // Resolved at frame begin; a material used outside a frame looks it up.
+            const Source* material_alpha_map =
+                material->has_render_data()
+                    ? material->get_render_data().m_alpha_map
+                    : material->get_uncached_alpha_map();
             if (material_alpha_map != nullptr)
             {
                 Alpha alpha;
-                material_alpha_map->evaluate(*m_texture_cache, SourceInputs(uv), alpha);
+                material_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
                 m_alpha[0] *= alpha[0];
             }
         }

@@ -49,10 +49,14 @@ void* BSDF::evaluate_inputs(
 {
     void* data = shading_context.get_arena().allocate(compute_input_data_size());
 
-    get_inputs().evaluate(
-        shading_context.get_texture_cache(),
-        SourceInputs(shading_point.get_uv(0)),
-        data);
+    // Uniform inputs need no texture coordinates.
+    if (!get_inputs().copy_uniform_values(data))
+    {
+        get_inputs().evaluate(
+            shading_context.get_texture_cache(),
+            SourceInputs(shading_point.get_uv(0)),
+            data);
+    }
 
     prepare_inputs(shading_context.get_arena(), shading_point, data);
 

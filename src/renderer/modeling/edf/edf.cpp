@@ -83,10 +83,14 @@ void* EDF::evaluate_inputs(
 {
     void* data = shading_context.get_arena().allocate(get_inputs().compute_data_size());
 
-    get_inputs().evaluate(
-        shading_context.get_texture_cache(),
-        SourceInputs(shading_point.get_uv(0)),
-        data);
+    // Uniform inputs need no texture coordinates.
+    if (!get_inputs().copy_uniform_values(data))
+    {
+        get_inputs().evaluate(
+            shading_context.get_texture_cache(),
+            SourceInputs(shading_point.get_uv(0)),
+            data);
+    }
 
     return data;
 }

@@ -116,4 +116,25 @@ void ConnectableEntity::warn_zero_emission() const
         get_path().c_str());
 }
 
+bool ConnectableEntity::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!Entity::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    m_inputs.cache_uniform_values();
+    return true;
+}
+
+void ConnectableEntity::on_frame_end(
+    const Project&          project,
+    const BaseGroup*        parent)
+{
+    m_inputs.clear_uniform_values();
+    Entity::on_frame_end(project, parent);
+}
+
 }   // namespace renderer

@@ -60,6 +60,18 @@ class ConnectableEntity
     // The warning that this entity emits no light.
     void warn_zero_emission() const;
 
+    // Keeps the block of the inputs' values when they are all uniform, so that models
+    // evaluate them per point with a copy; drops it at frame end.
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    void on_frame_end(
+        const Project&              project,
+        const BaseGroup*            parent) override;
+
   protected:
     ConnectableEntity(const foundation::UniqueID class_uid, const ParamArray& params);
 

@@ -3,9 +3,13 @@
 #include "renderer/modeling/input/source.h"
 #include "renderer/utility/dynamicspectrum.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/image/color.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,25 @@ namespace renderer
 
 namespace
 {
+    // Storage for an evaluated block, on a 16-byte boundary.
+    struct AlignedBlock
+      : public NonCopyable
+    {
+        const std::size_t   m_size;
+        void*               m_data;
+
+        explicit AlignedBlock(const std::size_t size)
+          : m_size(size)
+          , m_data(::operator new(size > 0 ? size : 16, std::align_val_t(16)))
+        {
+        }
+
+        ~AlignedBlock()
+        {
+            ::operator delete(m_data, std::align_val_t(16));
+        }
+    };
+
     struct Input
     {
         std::string         m_name;
@@ -141,6 +164,10 @@ struct InputArray::Impl
 {
     std::vector<Input> m_inputs;
 
+    // The block of uniform values and the spectrum mode it was made in, when kept.
+    std::unique_ptr<AlignedBlock>   m_uniform_values;
+    DynamicSpectrumMode::Mode       m_uniform_values_mode = DynamicSpectrumMode::RGB;
+
     // The index of the first input of that name, or the input count.
     std::size_t find(const char* name) const
     {
@@ -259,6 +286,7 @@ const InputArray::iterator& InputArray::iterator::operator*() const
 void InputArray::iterator::bind(Source* source) const
 {
     Input& input = m_array->impl->m_inputs[m_index];
+    m_array->impl->m_uniform_values.reset();
 
     if (input.m_source != source)
     {
@@ -372,6 +400,40 @@ void InputArray::evaluate(
 void InputArray::evaluate_uniforms(void* values) const
 {
     evaluate_inputs(impl->m_inputs, values, UniformEvaluator());
+}
+
+void InputArray::cache_uniform_values()
+{
+    impl->m_uniform_values.reset();
+
+    std::uintptr_t cursor = 0;
+    for (const Input& input : impl->m_inputs)
+    {
+        std::uintptr_t slot;
+        if (place_slot(input.m_format, cursor, slot) && (input.m_source == nullptr || !input.m_source->is_uniform()))
+            return;
+    }
+
+    std::unique_ptr<AlignedBlock> block(new AlignedBlock(compute_data_size()));
+    evaluate_uniforms(block->m_data);
+
+    impl->m_uniform_values = std::move(block);
+    impl->m_uniform_values_mode = DynamicSpectrum31f::s_mode;
+}
+
+void InputArray::clear_uniform_values()
+{
+    impl->m_uniform_values.reset();
+}
+
+bool InputArray::copy_uniform_values(void* values) const
+{
+    const AlignedBlock* block = impl->m_uniform_values.get();
+    if (block == nullptr || impl->m_uniform_values_mode != DynamicSpectrum31f::s_mode)
+        return false;
+
+    std::memcpy(values, block->m_data, block->m_size);
+    return true;
 }
 
 }   // namespace renderer

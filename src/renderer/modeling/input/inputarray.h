@@ -44,8 +44,9 @@ enum InputRequirement
 // the next multiple of its alignment (see InputFormat). Names need not be unique: a
 // lookup takes the first input of a name, and every input keeps its own slot.
 //
-// declare and bind run on one thread while the scene is set up; evaluate and
-// evaluate_uniforms take no lock, allocate nothing and write only into the block.
+// declare and bind run on one thread while the scene is set up; evaluate,
+// evaluate_uniforms and copy_uniform_values take no lock, allocate nothing and write
+// only into the block.
 //
 
 class InputArray
@@ -144,6 +145,16 @@ class InputArray
         void*                   values) const;
 
     void evaluate_uniforms(void* values) const;
+
+    // When every input with a slot is bound to a uniform source, evaluates the block
+    // once in the calling thread's spectrum mode and keeps it; otherwise keeps nothing.
+    // Called while a frame is prepared; binding an input drops the kept block.
+    void cache_uniform_values();
+    void clear_uniform_values();
+
+    // Copies the kept block into values and returns true, on a thread of the spectrum
+    // mode it was made in; otherwise returns false and leaves values alone.
+    bool copy_uniform_values(void* values) const;
 
   private:
     struct Impl;

@@ -59,6 +59,8 @@ struct MeshObject::Impl
 {
     StaticTriangleTess          m_tess;
     std::vector<std::string>    m_material_slots;
+    bool                        m_has_shading_view = false;
+    TessShadingView             m_shading_view;
 };
 
 MeshObject::MeshObject(const char* name, const ParamArray& params)
@@ -417,6 +419,33 @@ std::size_t MeshObject::push_material_slot(const char* name)
 const StaticTriangleTess& MeshObject::get_static_triangle_tess() const
 {
     return impl->m_tess;
+}
+
+void MeshObject::get_shading_view(TessShadingView& view) const
+{
+    view = impl->m_has_shading_view ? impl->m_shading_view : impl->m_tess.make_shading_view();
+}
+
+bool MeshObject::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!Object::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    impl->m_shading_view = impl->m_tess.make_shading_view();
+    impl->m_has_shading_view = true;
+    return true;
+}
+
+void MeshObject::on_frame_end(
+    const Project&          project,
+    const BaseGroup*        parent)
+{
+    impl->m_has_shading_view = false;
+    Object::on_frame_end(project, parent);
 }
 
 

@@ -20,6 +20,7 @@ namespace renderer { class ObjectRasterizer; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Source; }
 namespace renderer { template <typename Primitive> class StaticTessellation; }
+namespace renderer { struct TessShadingView; }
 
 namespace renderer
 {
@@ -117,6 +118,20 @@ class MeshObject
     std::size_t push_material_slot(const char* name);
 
     const StaticTriangleTess& get_static_triangle_tess() const;
+
+    // Between frame begin and frame end, the view of the tessellation's channels found at
+    // frame begin; outside frames, a view found now.
+    void get_shading_view(TessShadingView& view) const;
+
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    void on_frame_end(
+        const Project&              project,
+        const BaseGroup*            parent) override;
 
   private:
     friend class MeshObjectFactory;

@@ -13,6 +13,45 @@ namespace renderer
 {
 
 //
+// One attribute channel found by name: its attributes read in place, zero past its end.
+//
+
+struct TessChannelView
+{
+    const unsigned char*    m_data = nullptr;
+    std::size_t             m_count = 0;
+
+    bool exists() const { return m_data != nullptr; }
+
+    template <typename T>
+    T get(const std::size_t index) const
+    {
+        // Zero bytes, which read as zero for every numeric and vector type.
+        T value;
+        if (index < m_count)
+            std::memcpy(&value, m_data + index * sizeof(T), sizeof(T));
+        else std::memset(&value, 0, sizeof(T));
+        return value;
+    }
+};
+
+//
+// The channels of a tessellation that shading reads at every hit, found once: valid
+// until a channel of the tessellation is created, deleted or grown.
+//
+
+struct TessShadingView
+{
+    std::size_t         m_motion_segment_count = 0;
+    TessChannelView     m_uvs;
+    TessChannelView     m_tangents;
+    TessChannelView     m_vertex_poses;
+    TessChannelView     m_vertex_normal_poses;
+    TessChannelView     m_vertex_tangent_poses;
+};
+
+
+//
 // The geometry of a mesh, read in place by the ray-intersection kernel: base-pose
 // vertices and vertex normals, primitives indexing them, and named attribute channels.
 // A channel exists only once it has been written or reserved; a missing channel reads
@@ -57,6 +96,9 @@ class StaticTessellation
     std::size_t get_tangent_count() const;
     foundation::Vector3f get_tangent(const std::size_t index) const;
 
+    // The channels that shading reads at every hit, found once.
+    TessShadingView make_shading_view() const;
+
     // Whether a pose channel exists, and pose p of element i, zero when never set.
     bool has_vertex_poses() const;
     bool has_vertex_normal_poses() const;
@@ -67,6 +109,10 @@ class StaticTessellation
 
     // The number of elements of a channel; 0 when it is missing.
     static std::size_t get_attribute_count(
+        const foundation::AttributeSet&     attributes,
+        const char*                         channel);
+
+    static TessChannelView find_channel(
         const foundation::AttributeSet&     attributes,
         const char*                         channel);
 
@@ -162,6 +208,36 @@ inline foundation::Vector3f StaticTessellation<Primitive>::get_vertex_tangent_po
         m_vertex_tangent_attributes,
         VertexTangentPoseChannel,
         tangent_index * get_motion_segment_count() + segment_index);
+}
+
+template <typename Primitive>
+TessShadingView StaticTessellation<Primitive>::make_shading_view() const
+{
+    TessShadingView view;
+    view.m_motion_segment_count = get_motion_segment_count();
+    view.m_uvs = find_channel(m_vertex_attributes, UVChannel);
+    view.m_tangents = find_channel(m_vertex_attributes, TangentChannel);
+    view.m_vertex_poses = find_channel(m_vertex_attributes, VertexPoseChannel);
+    view.m_vertex_normal_poses = find_channel(m_vertex_normal_attributes, VertexNormalPoseChannel);
+    view.m_vertex_tangent_poses = find_channel(m_vertex_tangent_attributes, VertexTangentPoseChannel);
+    return view;
+}
+
+template <typename Primitive>
+TessChannelView StaticTessellation<Primitive>::find_channel(
+    const foundation::AttributeSet&     attributes,
+    const char*                         channel)
+{
+    TessChannelView view;
+    const foundation::AttributeSet::ChannelID id = attributes.find_channel(channel);
+    if (id != foundation::AttributeSet::InvalidChannelID)
+    {
+        // A channel that holds nothing yet still exists.
+        static const unsigned char Empty = 0;
+        view.m_count = attributes.get_attribute_count(id);
+        view.m_data = view.m_count > 0 ? attributes.get_storage(id) : &Empty;
+    }
+    return view;
 }
 
 template <typename Primitive>
