@@ -321,8 +321,8 @@ Color3f spectrum_to_ciexyz(
 {
     Color4f xyz(0.0f);
 
-    // The 32nd entry and band are zero.
-    for (std::size_t w = 0; w < 32; ++w)
+    // The bands only: a spectrum's padding may be unset.
+    for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
         xyz += lighting_conditions.m_cmf[w] * spectrum[w];
 
     return xyz.rgb();

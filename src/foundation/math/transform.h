@@ -61,6 +61,10 @@ class Transform
     }
 
     const MatrixType& get_local_to_parent() const { return m_local_to_parent; }
+
+    // True when the local-to-parent matrix is exactly the identity, so that skipping
+    // the transform changes nothing but the sign of zero components.
+    bool is_identity() const { return m_local_to_parent == MatrixType::make_identity(); }
     const MatrixType& get_parent_to_local() const { return m_parent_to_local; }
 
     // Applying (a * b) is applying a, then b.

@@ -4,8 +4,11 @@
 
 #include "foundation/utility/tostring.h"
 
+#include <xmmintrin.h>
+
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace foundation { template <typename T, std::size_t N> class Color; }
 namespace foundation { template <typename T, std::size_t N> class RegularSpectrum; }
@@ -105,8 +108,20 @@ class DynamicSpectrum
     T* data();
     const T* data() const;
 
+    // The arithmetic of SpectrumOperators four components at a time, with the same
+    // results: the groups of four are aligned and their padding stays zero.
+    DynamicSpectrum& operator+=(const DynamicSpectrum& rhs);
+    DynamicSpectrum& operator-=(const DynamicSpectrum& rhs);
+    DynamicSpectrum& operator*=(const DynamicSpectrum& rhs);
+    DynamicSpectrum& operator*=(const T rhs);
+
   private:
+    static_assert(std::is_same<T, float>::value, "the grouped arithmetic is single precision");
+
     alignas(16) T m_samples[StoredSamples];
+
+    template <typename Operation>
+    DynamicSpectrum& apply(const DynamicSpectrum& rhs, const Operation& operation);
 };
 
 typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
@@ -200,6 +215,42 @@ template <typename T, std::size_t N>
 inline const T* DynamicSpectrum<T, N>::data() const
 {
     return m_samples;
+}
+
+template <typename T, std::size_t N>
+template <typename Operation>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::apply(const DynamicSpectrum& rhs, const Operation& operation)
+{
+    for (std::size_t i = 0, n = loop_size(); i < n; i += 4)
+        _mm_store_ps(m_samples + i, operation(_mm_load_ps(m_samples + i), _mm_load_ps(rhs.m_samples + i)));
+    return *this;
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator+=(const DynamicSpectrum& rhs)
+{
+    return apply(rhs, [](const __m128 a, const __m128 b) { return _mm_add_ps(a, b); });
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator-=(const DynamicSpectrum& rhs)
+{
+    return apply(rhs, [](const __m128 a, const __m128 b) { return _mm_sub_ps(a, b); });
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator*=(const DynamicSpectrum& rhs)
+{
+    return apply(rhs, [](const __m128 a, const __m128 b) { return _mm_mul_ps(a, b); });
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator*=(const T rhs)
+{
+    const __m128 factor = _mm_set1_ps(rhs);
+    for (std::size_t i = 0, n = loop_size(); i < n; i += 4)
+        _mm_store_ps(m_samples + i, _mm_mul_ps(_mm_load_ps(m_samples + i), factor));
+    return *this;
 }
 
 template <typename T, std::size_t N>

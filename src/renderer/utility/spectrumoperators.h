@@ -55,7 +55,7 @@ class SpectrumOperators
 
     Derived& operator/=(const T rhs)
     {
-        return *this *= T(1.0) / rhs;
+        return self() *= T(1.0) / rhs;
     }
 
     friend Derived operator+(Derived lhs, const Derived& rhs) { return lhs += rhs; }

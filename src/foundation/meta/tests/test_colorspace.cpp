@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,11 @@ TEST_SUITE(Foundation_Image_ColorSpace_Reference)
         const RegularSpectrum31f ones(1.0f);
         spectrum_to_ciexyz_standard(&ones[0], standard);
         EXPECT_FEQ(ciexyz.g, standard[1]);
+
+        // A default-constructed spectrum leaves its padding unset: it must not be read.
+        RegularSpectrum31f unset_padding(1.0f);
+        unset_padding[RegularSpectrum31f::Samples] = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_EQ(ciexyz, spectrum_to_ciexyz(lighting_conditions, unset_padding));
     }
 
     TEST_CASE(LinearRGBReflectanceToSpectrum_GivesBasisCombinations)

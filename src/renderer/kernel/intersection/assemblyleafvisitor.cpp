@@ -32,11 +32,12 @@ namespace
     void compute_assembly_instance_ray(
         const AssemblyInstance&     assembly_instance,
         const Transformd&           transform,
+        const bool                  identity,
         const ShadingPoint*         parent_shading_point,
         const ShadingRay&           ray,
         ShadingRay&                 local_ray)
     {
-        local_ray.m_dir = transform.vector_to_local(ray.m_dir);
+        local_ray.m_dir = identity ? ray.m_dir : transform.vector_to_local(ray.m_dir);
 
         // A ray leaving a surface of this very instance starts exactly off the surface.
         if (parent_shading_point != nullptr &&
@@ -44,7 +45,7 @@ namespace
             parent_shading_point->get_assembly_instance().get_uid() == assembly_instance.get_uid() &&
             parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone)
             local_ray.m_org = parent_shading_point->get_offset_point(local_ray.m_dir);
-        else local_ray.m_org = transform.point_to_local(ray.m_org);
+        else local_ray.m_org = identity ? ray.m_org : transform.point_to_local(ray.m_org);
 
         local_ray.m_tmin = ray.m_tmin;
         local_ray.m_tmax = ray.m_tmax;
@@ -137,7 +138,7 @@ bool AssemblyLeafVisitor::visit(
 
         ShadingPoint local_shading_point;
         ShadingRay& local_ray = local_shading_point.m_ray;
-        compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
+        compute_assembly_instance_ray(assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_ray);
 
         if (item.m_triangle_tree != nullptr)
         {
@@ -156,6 +157,7 @@ bool AssemblyLeafVisitor::visit(
             m_shading_point.m_bary = local_shading_point.m_bary;
             m_shading_point.m_assembly_instance = &assembly_instance;
             m_shading_point.m_assembly_instance_transform = transform;
+            m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
             m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
             m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
             m_shading_point.m_primitive_index = local_shading_point.m_primitive_index;
@@ -195,6 +197,7 @@ bool AssemblyLeafVisitor::visit(
                 m_shading_point.m_bary = result.m_uv;
                 m_shading_point.m_assembly_instance = &assembly_instance;
                 m_shading_point.m_assembly_instance_transform = transform;
+                m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
                 m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
                 m_shading_point.m_object_instance_index = procedural_instances[j].second;
                 m_shading_point.m_primitive_index = 0;
@@ -248,7 +251,7 @@ bool AssemblyLeafProbeVisitor::visit(
         const Transformd& transform = get_transform(item, ray, scratch);
 
         ShadingRay local_ray;
-        compute_assembly_instance_ray(assembly_instance, transform, m_parent_shading_point, ray, local_ray);
+        compute_assembly_instance_ray(assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_ray);
 
         if (item.m_triangle_tree != nullptr)
         {

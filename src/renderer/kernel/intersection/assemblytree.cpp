@@ -382,6 +382,7 @@ void AssemblyTree::resolve_child_structures()
             item.m_transform_sequence.size() <= 1
                 ? &item.m_transform_sequence.evaluate(0.0f, scratch)
                 : nullptr;
+        item.m_static_identity = item.m_static_transform != nullptr && item.m_static_transform->is_identity();
     }
 }
 

@@ -60,6 +60,7 @@ class AssemblyTree
         const TriangleTree*         m_triangle_tree;
         const EmbreeScene*          m_embree_scene;
         const foundation::Transformd* m_static_transform;
+        bool                        m_static_identity;          // the static transform is the identity
     };
 
     typedef foundation::Lazy<TriangleTree> LazyTriangleTree;

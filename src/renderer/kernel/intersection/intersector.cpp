@@ -182,9 +182,6 @@ bool Intersector::trace(
     // The point's ray holds the closest hit so far.
     const RayInfo3d ray_info(shading_point.m_ray);
 
-    if (parent_shading_point != nullptr && parent_shading_point->hit_surface())
-        parent_shading_point->refine_and_offset();
-
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
     AssemblyLeafVisitor visitor(
         shading_point,
@@ -222,9 +219,6 @@ bool Intersector::trace_probe(
     ++m_probe_ray_count;
 
     const RayInfo3d ray_info(shading_ray);
-
-    if (parent_shading_point != nullptr && parent_shading_point->hit_surface())
-        parent_shading_point->refine_and_offset();
 
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
     AssemblyLeafProbeVisitor visitor(
@@ -284,6 +278,7 @@ void Intersector::begin_surface_shading_point(
     shading_point.m_bary = bary;
     shading_point.m_assembly_instance = assembly_instance;
     shading_point.m_assembly_instance_transform = assembly_instance_transform;
+    shading_point.m_assembly_instance_transform_is_identity = assembly_instance_transform.is_identity();
     shading_point.m_assembly_instance_transform_seq = &assembly_instance->transform_sequence();
     shading_point.m_object_instance_index = object_instance_index;
     shading_point.m_primitive_index = primitive_index;
@@ -402,10 +397,16 @@ void Intersector::adaptive_offset(
     Vector3d&                       front,
     Vector3d&                       back)
 {
-    n = normalize(n);
+    front = adaptive_offset(support_plane, p, n);
+    back = adaptive_offset(support_plane, p, -n);
+}
 
-    front = adaptive_offset_point(support_plane, p, n, InitialStep);
-    back = adaptive_offset_point(support_plane, p, -n, InitialStep);
+Vector3d Intersector::adaptive_offset(
+    const TriangleMTSupportPlaned&  support_plane,
+    const Vector3d&                 p,
+    const Vector3d&                 n)
+{
+    return adaptive_offset_point(support_plane, p, normalize(n), InitialStep);
 }
 
 }   // namespace renderer

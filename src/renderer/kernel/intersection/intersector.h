@@ -119,6 +119,12 @@ class Intersector
         foundation::Vector3d&                       front,
         foundation::Vector3d&                       back);
 
+    // The first of these two points: the one on the side that n points to.
+    static foundation::Vector3d adaptive_offset(
+        const foundation::TriangleMTSupportPlaned&  support_plane,
+        const foundation::Vector3d&                 p,
+        const foundation::Vector3d&                 n);
+
   private:
     const TraceContext&             m_trace_context;
     TextureCache&                   m_texture_cache;

@@ -51,19 +51,6 @@ namespace
         return renormalize ? normalize(value) : value;
     }
 
-    // The normal of the points' plane under the object instance's and the assembly
-    // instance's transforms, not normalized.
-    Vector3d face_normal_to_world(
-        const Vector3f&     v0,
-        const Vector3f&     v1,
-        const Vector3f&     v2,
-        const Transformd&   object_instance_transform,
-        const Transformd&   assembly_instance_transform)
-    {
-        const Vector3d n = cross(Vector3d(v1 - v0), Vector3d(v2 - v0));
-        return assembly_instance_transform.normal_to_parent(object_instance_transform.normal_to_parent(n));
-    }
-
     template <typename T>
     T blend(const float u, const float v, const T& x0, const T& x1, const T& x2)
     {
@@ -167,12 +154,9 @@ void ShadingPoint::compute_point() const
 
 void ShadingPoint::compute_world_space_triangle_vertices() const
 {
-    const ObjectInstance& object_instance = get_object_instance();
-    const Transformd& transform = object_instance.get_transform();
-
-    m_v0_w = m_assembly_instance_transform.point_to_parent(transform.point_to_parent(Vector3d(m_v0)));
-    m_v1_w = m_assembly_instance_transform.point_to_parent(transform.point_to_parent(Vector3d(m_v1)));
-    m_v2_w = m_assembly_instance_transform.point_to_parent(transform.point_to_parent(Vector3d(m_v2)));
+    m_v0_w = object_point_to_world(Vector3d(m_v0));
+    m_v1_w = object_point_to_world(Vector3d(m_v1));
+    m_v2_w = object_point_to_world(Vector3d(m_v2));
 
     m_members |= HasWorldSpaceTriangleVertices;
 }
@@ -226,19 +210,18 @@ void ShadingPoint::compute_normals() const
 
 void ShadingPoint::compute_triangle_normals() const
 {
-    const ObjectInstance& object_instance = get_object_instance();
-    const Transformd& transform = object_instance.get_transform();
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
 
     m_geometric_normal =
         m_members & HasWorldSpaceTriangleVertices
             ? normalize(cross(m_v1_w - m_v0_w, m_v2_w - m_v0_w))
-            : normalize(face_normal_to_world(m_v0, m_v1, m_v2, transform, m_assembly_instance_transform));
+            : normalize(object_normal_to_world(cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0))));
 
     if (m_members & HasTriangleVertexNormals)
     {
         const Vector3d n(blend(m_bary[0], m_bary[1], m_n0, m_n1, m_n2));
-        m_original_shading_normal =
-            normalize(m_assembly_instance_transform.normal_to_parent(transform.normal_to_parent(n)));
+        m_original_shading_normal = normalize(object_normal_to_world(n));
 
         // The vertex normals define the front.
         if (dot(m_original_shading_normal, m_geometric_normal) < 0.0)
@@ -255,8 +238,7 @@ void ShadingPoint::compute_shading_basis() const
 
     if (is_triangle_primitive() && (m_members & HasTriangleVertexTangents))
     {
-        const Vector3d t(blend(m_bary[0], m_bary[1], m_t0, m_t1, m_t2));
-        tangent = m_assembly_instance_transform.vector_to_parent(get_object_instance().get_transform().vector_to_parent(t));
+        tangent = object_vector_to_world(Vector3d(blend(m_bary[0], m_bary[1], m_t0, m_t1, m_t2)));
     }
     else tangent = get_dpdu(0);
 
@@ -327,12 +309,9 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
             {
                 const Vector3d dn02(m_n0 - m_n2);
                 const Vector3d dn12(m_n1 - m_n2);
-                const Transformd& transform = get_object_instance().get_transform();
 
-                m_dndu = m_assembly_instance_transform.normal_to_parent(transform.normal_to_parent(
-                    (static_cast<double>(dt1) * dn02 - static_cast<double>(dt0) * dn12) * rcp_det));
-                m_dndv = m_assembly_instance_transform.normal_to_parent(transform.normal_to_parent(
-                    (static_cast<double>(ds0) * dn12 - static_cast<double>(ds1) * dn02) * rcp_det));
+                m_dndu = object_normal_to_world((static_cast<double>(dt1) * dn02 - static_cast<double>(dt0) * dn12) * rcp_det);
+                m_dndv = object_normal_to_world((static_cast<double>(ds0) * dn12 - static_cast<double>(ds1) * dn02) * rcp_det);
             }
             else
             {
@@ -495,14 +474,15 @@ void ShadingPoint::fetch_materials() const
 
 void ShadingPoint::refine_and_offset() const
 {
-    if (m_members & HasRefinedPoints)
-        return;
+    get_front_point();
+    get_back_point();
+}
 
-    assert(hit_surface());
-
+void ShadingPoint::refine() const
+{
     // Rays leave the point in the assembly instance's space.
-    const Vector3d local_org = m_assembly_instance_transform.point_to_local(m_ray.m_org);
-    const Vector3d local_dir = m_assembly_instance_transform.vector_to_local(m_ray.m_dir);
+    const Vector3d local_org = world_point_to_assembly(m_ray.m_org);
+    const Vector3d local_dir = world_vector_to_assembly(m_ray.m_dir);
     const Vector3d p = local_org + m_ray.m_tmax * local_dir;
 
     if (is_triangle_primitive())
@@ -510,30 +490,84 @@ void ShadingPoint::refine_and_offset() const
         if (!(m_members & HasSourceGeometry))
             fetch_source_geometry();
 
-        const TriangleMTSupportPlaned& support_plane = get_triangle_support_plane();
-        const Vector3d refined = Intersector::refine(support_plane, p, local_dir);
+        m_refined_point = Intersector::refine(get_triangle_support_plane(), p, local_dir);
 
-        const Vector3d n = cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0));
-        m_refined_normal = get_object_instance().get_transform().normal_to_parent(n);
+        m_refined_normal = object_normal_to_assembly(cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0)));
         if (dot(local_dir, m_refined_normal) >= 0.0)
             m_refined_normal = -m_refined_normal;
-
-        Intersector::adaptive_offset(support_plane, refined, m_refined_normal, m_front_point, m_back_point);
-    }
-    else if (is_curve_primitive())
-    {
-        m_refined_normal = -normalize(local_dir);
-        m_front_point = p + 1.0e-6 * m_refined_normal;
-        m_back_point = p - 1.0e-6 * m_refined_normal;
     }
     else
     {
+        // Other primitives offset by a fixed amount (curves) or not at all.
+        const double offset = is_curve_primitive() ? 1.0e-6 : 0.0;
+        m_refined_point = p;
         m_refined_normal = -normalize(local_dir);
-        m_front_point = p;
-        m_back_point = p;
+        m_front_point = p + offset * m_refined_normal;
+        m_back_point = p - offset * m_refined_normal;
+        m_members |= HasFrontPoint | HasBackPoint;
     }
 
-    m_members |= HasRefinedPoints;
+    m_members |= HasRefinedPoint;
+}
+
+void ShadingPoint::compute_front_point() const
+{
+    if (!(m_members & HasRefinedPoint))
+        refine();
+
+    if (!(m_members & HasFrontPoint))
+    {
+        m_front_point = Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, m_refined_normal);
+        m_members |= HasFrontPoint;
+    }
+}
+
+void ShadingPoint::compute_back_point() const
+{
+    if (!(m_members & HasRefinedPoint))
+        refine();
+
+    if (!(m_members & HasBackPoint))
+    {
+        m_back_point = Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, -m_refined_normal);
+        m_members |= HasBackPoint;
+    }
+}
+
+Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
+{
+    const ObjectInstance& object_instance = get_object_instance();
+    const Vector3d q = object_instance.transform_is_identity() ? p : object_instance.get_transform().point_to_parent(p);
+    return m_assembly_instance_transform_is_identity ? q : m_assembly_instance_transform.point_to_parent(q);
+}
+
+Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
+{
+    const ObjectInstance& object_instance = get_object_instance();
+    const Vector3d w = object_instance.transform_is_identity() ? v : object_instance.get_transform().vector_to_parent(v);
+    return m_assembly_instance_transform_is_identity ? w : m_assembly_instance_transform.vector_to_parent(w);
+}
+
+Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
+{
+    const Vector3d m = object_normal_to_assembly(n);
+    return m_assembly_instance_transform_is_identity ? m : m_assembly_instance_transform.normal_to_parent(m);
+}
+
+Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
+{
+    const ObjectInstance& object_instance = get_object_instance();
+    return object_instance.transform_is_identity() ? n : object_instance.get_transform().normal_to_parent(n);
+}
+
+Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
+{
+    return m_assembly_instance_transform_is_identity ? p : m_assembly_instance_transform.point_to_local(p);
+}
+
+Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
+{
+    return m_assembly_instance_transform_is_identity ? v : m_assembly_instance_transform.vector_to_local(v);
 }
 
 Vector3d ShadingPoint::get_biased_point(const Vector3d& direction) const

@@ -148,7 +148,7 @@ class ShadingPoint
 
     // The refined hit point's neighbours on either side of the surface and the
     // assembly-space geometric normal facing the incoming ray, the origins of rays
-    // leaving the point; computed once per hit.
+    // leaving the point; computed once per hit, each side when first asked for.
     void refine_and_offset() const;
     const foundation::Vector3d& get_refined_normal() const;
     const foundation::Vector3d& get_front_point() const;
@@ -236,7 +236,7 @@ class ShadingPoint
         HasUV0                          = 1u << 3,
         HasPoint                        = 1u << 4,
         HasBiasedPoint                  = 1u << 5,
-        HasRefinedPoints                = 1u << 6,
+        HasRefinedPoint                 = 1u << 6,
         HasWorldSpaceDerivatives        = 1u << 7,
         HasGeometricNormal              = 1u << 8,
         HasOriginalShadingNormal        = 1u << 9,
@@ -248,7 +248,9 @@ class ShadingPoint
         HasPerVertexColor               = 1u << 15,
         HasScreenSpaceDerivatives       = 1u << 16,
         HasOSLShaderGlobals             = 1u << 17,
-        HasTriangleSupportPlane         = 1u << 18     // set with the hit when its kernel gives it
+        HasTriangleSupportPlane         = 1u << 18,    // set with the hit when its kernel gives it
+        HasFrontPoint                   = 1u << 19,
+        HasBackPoint                    = 1u << 20
     };
 
     // The hit record, written by the intersector.
@@ -259,6 +261,7 @@ class ShadingPoint
     foundation::Vector2f                    m_bary;
     const AssemblyInstance*                 m_assembly_instance;
     foundation::Transformd                  m_assembly_instance_transform;
+    bool                                    m_assembly_instance_transform_is_identity;
     const TransformSequence*                m_assembly_instance_transform_seq;
     std::size_t                             m_object_instance_index;
     std::size_t                             m_primitive_index;
@@ -296,6 +299,7 @@ class ShadingPoint
     mutable const Material*                 m_opposite_material;
     mutable Alpha                           m_alpha;
     mutable foundation::Color3f             m_color;
+    mutable foundation::Vector3d            m_refined_point;
     mutable foundation::Vector3d            m_refined_normal;
     mutable foundation::Vector3d            m_front_point;
     mutable foundation::Vector3d            m_back_point;
@@ -315,6 +319,18 @@ class ShadingPoint
     void compute_alpha() const;
     void compute_per_vertex_color() const;
     void fetch_materials() const;
+    void refine() const;
+    void compute_front_point() const;
+    void compute_back_point() const;
+
+    // Object-space quantities in world space and world-space quantities in the
+    // assembly's space, through the instances' transforms; identities are skipped.
+    foundation::Vector3d object_point_to_world(const foundation::Vector3d& p) const;
+    foundation::Vector3d object_vector_to_world(const foundation::Vector3d& v) const;
+    foundation::Vector3d object_normal_to_world(const foundation::Vector3d& n) const;
+    foundation::Vector3d object_normal_to_assembly(const foundation::Vector3d& n) const;
+    foundation::Vector3d world_point_to_assembly(const foundation::Vector3d& p) const;
+    foundation::Vector3d world_vector_to_assembly(const foundation::Vector3d& v) const;
 
     // OSL state.
     friend class NPRSurfaceShaderHelper;
@@ -397,6 +413,7 @@ inline void ShadingPoint::clear()
 {
     m_texture_cache = nullptr;
     m_scene = nullptr;
+    m_assembly_instance_transform_is_identity = false;
     m_ray.m_has_differentials = false;
     m_primitive_type = PrimitiveNone;
     m_members = 0;
@@ -676,30 +693,28 @@ inline const foundation::Color3f& ShadingPoint::get_per_vertex_color() const
 
 inline const foundation::Vector3d& ShadingPoint::get_refined_normal() const
 {
-    if (!(m_members & HasRefinedPoints))
-        refine_and_offset();
+    if (!(m_members & HasRefinedPoint))
+        refine();
     return m_refined_normal;
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_front_point() const
 {
-    if (!(m_members & HasRefinedPoints))
-        refine_and_offset();
+    if (!(m_members & HasFrontPoint))
+        compute_front_point();
     return m_front_point;
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_back_point() const
 {
-    if (!(m_members & HasRefinedPoints))
-        refine_and_offset();
+    if (!(m_members & HasBackPoint))
+        compute_back_point();
     return m_back_point;
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_offset_point(const foundation::Vector3d& direction) const
 {
-    if (!(m_members & HasRefinedPoints))
-        refine_and_offset();
-    return foundation::dot(direction, m_refined_normal) > 0.0 ? m_front_point : m_back_point;
+    return foundation::dot(direction, get_refined_normal()) > 0.0 ? get_front_point() : get_back_point();
 }
 
 inline OSL::ShaderGlobals& ShadingPoint::get_osl_shader_globals() const

@@ -24,8 +24,9 @@ namespace renderer
 // and the lower bound that BSDFs apply to their roughness at its hit.
 //
 // Its leading part is a foundation::Ray3d, so that it goes wherever such a ray is
-// expected. A plain value, copied freely; the media point to scene entities that live
-// for the whole render.
+// expected. A plain value, copied freely: a copy takes the differential rays only when
+// present and the medium entries only up to the count, as nothing reads the others.
+// The media point to scene entities that live for the whole render.
 //
 // The medium stack is sorted by the medium priority of the entries' object instances,
 // highest first, the older entry first among equal priorities. The current medium is
@@ -95,6 +96,10 @@ class ShadingRay
         const VisibilityFlags::Type     flags = VisibilityFlags::CameraRay,
         const DepthType                 depth = 0);
 
+    // Differential rays and media are copied only when present.
+    ShadingRay(const ShadingRay& rhs);
+    ShadingRay& operator=(const ShadingRay& rhs);
+
     // Copies the source's medium stack; nothing else changes.
     void copy_media_from(const ShadingRay& source);
 
@@ -115,6 +120,9 @@ class ShadingRay
     // Null when the stack holds too few entries.
     const Medium* get_current_medium() const;
     const Medium* get_previous_medium() const;
+
+  private:
+    void copy_shading_state(const ShadingRay& rhs);
 };
 
 
@@ -167,6 +175,39 @@ inline ShadingRay::ShadingRay(
   , m_has_differentials(false)
   , m_min_roughness(0.0f)
 {
+}
+
+inline ShadingRay::ShadingRay(const ShadingRay& rhs)
+  : RayType(rhs)
+{
+    copy_shading_state(rhs);
+}
+
+inline ShadingRay& ShadingRay::operator=(const ShadingRay& rhs)
+{
+    static_cast<RayType&>(*this) = rhs;
+    copy_shading_state(rhs);
+    return *this;
+}
+
+inline void ShadingRay::copy_shading_state(const ShadingRay& rhs)
+{
+    if (rhs.m_has_differentials)
+    {
+        m_rx = rhs.m_rx;
+        m_ry = rhs.m_ry;
+    }
+
+    m_time = rhs.m_time;
+
+    for (std::size_t i = 0; i < rhs.m_medium_count; ++i)
+        m_media[i] = rhs.m_media[i];
+
+    m_flags = rhs.m_flags;
+    m_depth = rhs.m_depth;
+    m_medium_count = rhs.m_medium_count;
+    m_has_differentials = rhs.m_has_differentials;
+    m_min_roughness = rhs.m_min_roughness;
 }
 
 inline const ShadingRay::Medium* ShadingRay::get_current_medium() const

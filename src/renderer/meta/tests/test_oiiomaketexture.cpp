@@ -116,7 +116,7 @@ TEST_SUITE(Renderer_Utility_OIIOMakeTexture)
         std::unique_ptr<OIIO::ImageInput> file = OIIO::ImageInput::open(output);
         ASSERT_TRUE(file != nullptr);
         std::vector<float> texels(8 * 8 * 3);
-        file->read_image(OIIO::TypeDesc::FLOAT, texels.data());
+        ASSERT_TRUE(file->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, texels.data()));
         file->close();
 
         // Texel (4, 2): 128/255 red, 64/255 green, 191/255 blue, through the sRGB curve.

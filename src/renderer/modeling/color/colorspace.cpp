@@ -6,8 +6,6 @@
 #include "foundation/image/colorspace.h"
 #include "foundation/image/regularspectrum.h"
 
-#include <cstddef>
-
 using namespace foundation;
 
 namespace renderer
@@ -21,10 +19,7 @@ Color3f to_linear_rgb(const DynamicSpectrum31f& value)
     if (DynamicSpectrum31f::size() == 3)
         return Color3f(value[0], value[1], value[2]);
 
-    RegularSpectrum31f spectrum;
-    for (std::size_t i = 0; i < DynamicSpectrum31f::Samples; ++i)
-        spectrum[i] = value[i];
-
+    const RegularSpectrum31f spectrum(value.data());
     return clamp_low(ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, spectrum)), 0.0f);
 }
 

@@ -174,6 +174,7 @@ ObjectInstance::ObjectInstance(
   , m_object(nullptr)
 {
     impl->m_transform = transform;
+    m_transform_is_identity = transform.is_identity();
     impl->m_object_name = object_name;
     impl->m_front_material_mappings = front_material_mappings;
     impl->m_back_material_mappings = back_material_mappings;

@@ -138,6 +138,7 @@ class ObjectInstance
     RayBiasMethod get_ray_bias_method() const;
     double get_ray_bias_distance() const;
     bool transform_swaps_handedness() const;
+    bool transform_is_identity() const;
     bool must_flip_normals() const;
     Object* get_object() const;
     const MaterialArray& get_front_materials() const;
@@ -154,6 +155,7 @@ class ObjectInstance
     RayBiasMethod           m_ray_bias_method;
     double                  m_ray_bias_distance;
     bool                    m_transform_swaps_handedness;
+    bool                    m_transform_is_identity;
     bool                    m_flip_normals;
     Object*                 m_object;
     MaterialArray           m_front_materials;
@@ -218,6 +220,11 @@ inline double ObjectInstance::get_ray_bias_distance() const
 inline bool ObjectInstance::transform_swaps_handedness() const
 {
     return m_transform_swaps_handedness;
+}
+
+inline bool ObjectInstance::transform_is_identity() const
+{
+    return m_transform_is_identity;
 }
 
 inline bool ObjectInstance::must_flip_normals() const
