@@ -55,6 +55,9 @@ class BezierCurveBase
     // Box of the control points: it bounds the centre line, not the ribbon.
     AABBType compute_bbox() const;
 
+    // The same grown by half the largest width on every side: it bounds the ribbon.
+    AABBType compute_ribbon_bbox() const;
+
     // Values at parameter t in [0, 1].
     VectorType evaluate_point(const T t) const;
     T evaluate_width(const T t) const;
@@ -198,6 +201,14 @@ inline typename BezierCurveBase<T, N>::AABBType BezierCurveBase<T, N>::compute_b
     AABBType bbox = AABBType::invalid();
     for (std::size_t i = 0; i <= N; ++i)
         bbox.insert(m_ctrl_pts[i]);
+    return bbox;
+}
+
+template <typename T, std::size_t N>
+inline typename BezierCurveBase<T, N>::AABBType BezierCurveBase<T, N>::compute_ribbon_bbox() const
+{
+    AABBType bbox = compute_bbox();
+    bbox.grow(VectorType(T(0.5) * get_max_width()));
     return bbox;
 }
 

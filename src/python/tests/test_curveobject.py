@@ -192,12 +192,11 @@ class TestCurveObject(unittest.TestCase):
         self.assertEqual(len(curves), 101)
         self.assertEqual(curves[100], curves[0])
         self.assertEqual(curves[0][0][1:], (0.5, 1, (0, 0, 1)))
-        for call in (lambda: c.get_curve1(101), lambda: c.get_curve3(0), lambda: c.get_curve1(-1)):
-            with self.assertRaises((IndexError, OverflowError)):
+        for call in (lambda: c.get_curve1(101), lambda: c.get_curve3(0), lambda: c.get_curve1(-1),
+                     lambda: c.get_curve3(-1)):
+            with self.assertRaises(IndexError) as raised:
                 call()
-        with self.assertRaises(IndexError) as raised:
-            c.get_curve1(101)
-        self.assertEqual(str(raised.exception), "Invalid index in lanterrow.CurveObject")
+            self.assertEqual(str(raised.exception), "Invalid index in lanterrow.CurveObject")
 
     def test_segment_after_its_object_is_gone(self):
         c = linear_object(lwr.Curve1Type())
@@ -233,7 +232,8 @@ class TestCurveObject(unittest.TestCase):
         self.assertEqual(back.get_name(), "back")
         self.assertIs(back.get_basis(), lwr.CurveBasis.Linear)
         self.assertEqual(back.get_curve1_count(), 2)
-        self.assertEqual(str(back.compute_local_bbox()), "0 0 0 5 1 0")
+        # The box of the ribbons: half the width beyond the control points.
+        self.assertEqual(str(back.compute_local_bbox()), "-0.125 -0.125 -0.125 5.125 1.125 0.125")
 
         built_in = lwr.CurveObjectReader.read([], "h", {"filepath": "builtin:hairball", "curves": 3})
         self.assertEqual(built_in.get_curve_count(), 3)

@@ -149,19 +149,22 @@ namespace
         std::vector<Color3f>            m_colors;
         std::size_t                     m_total_vertex_count;
 
+        // The window in Bezier form: halving by de Casteljau's construction only keeps
+        // the curve when its control points are Bezier ones.
         void store_segment(const std::size_t s)
         {
             split_and_store(
-                BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
+                to_bezier_form(
+                    BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
+                    m_object->get_basis()),
                 m_presplits);
         }
 
-        // Splits in the source's basis, before push_curve3 converts to Bezier form.
         void split_and_store(const BezierCurve3f& curve, const std::size_t presplits)
         {
             if (presplits == 0)
             {
-                m_object->push_curve3(curve);
+                m_object->push_bezier_curve3(curve);
                 return;
             }
 
