@@ -71,6 +71,10 @@ class BezierCurveBase
     // right [0.5, 1]; both share the value at the seam.
     void split(BezierCurveBase& left, BezierCurveBase& right) const;
 
+    // The same for the positions and widths alone, what intersection reads; the halves'
+    // opacities and colours are left unset.
+    void split_shape(BezierCurveBase& left, BezierCurveBase& right) const;
+
   protected:
     // Curves are used through the records of each degree.
     ~BezierCurveBase() = default;
@@ -318,10 +322,16 @@ inline void BezierCurveBase<T, N>::split_values(const V values[N + 1], V left[N 
 template <typename T, std::size_t N>
 inline void BezierCurveBase<T, N>::split(BezierCurveBase& left, BezierCurveBase& right) const
 {
-    split_values(m_ctrl_pts, left.m_ctrl_pts, right.m_ctrl_pts);
-    split_values(m_width, left.m_width, right.m_width);
+    split_shape(left, right);
     split_values(m_opacity, left.m_opacity, right.m_opacity);
     split_values(m_color, left.m_color, right.m_color);
+}
+
+template <typename T, std::size_t N>
+inline void BezierCurveBase<T, N>::split_shape(BezierCurveBase& left, BezierCurveBase& right) const
+{
+    split_values(m_ctrl_pts, left.m_ctrl_pts, right.m_ctrl_pts);
+    split_values(m_width, left.m_width, right.m_width);
 }
 
 

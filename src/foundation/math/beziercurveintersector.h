@@ -254,8 +254,9 @@ bool BezierCurveIntersector<BezierCurveType>::converge(
     if (depth == 0)
         return converge_leaf(curve, va, vb, u, v, t, update);
 
+    // The halves' opacities and colours are never read here.
     BezierCurveType left, right;
-    curve.split(left, right);
+    curve.split_shape(left, right);
 
     const ValueType vm = (va + vb) * ValueType(0.5);
 

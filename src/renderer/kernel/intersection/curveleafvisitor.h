@@ -20,6 +20,31 @@ namespace curve_leaf_impl
     // Subdivision tolerance (a fraction of the curve's largest width) and depth.
     constexpr float Epsilon = 0.05f;
     constexpr std::size_t MaxDepth = 5;
+
+    // Calls f(curve, key, primitive type) for the curves of a leaf, linear ones first,
+    // until f returns false; returns whether all were called.
+    template <typename Function>
+    inline bool for_each_curve(const CurveTree& tree, const CurveTree::NodeType& leaf, const Function& f)
+    {
+        const CurveLeafData& data = tree.get_leaf_data(leaf);
+        const CurveKey* keys = tree.m_curve_keys.data() + leaf.get_item_index();
+
+        for (std::size_t i = 0; i < data.m_curve1_count; ++i)
+        {
+            if (!f(tree.m_curves1[data.m_first_curve1 + i], keys[i], ShadingPoint::PrimitiveCurve1))
+                return false;
+        }
+
+        keys += data.m_curve1_count;
+
+        for (std::size_t j = 0; j < data.m_curve3_count; ++j)
+        {
+            if (!f(tree.m_curves3[data.m_first_curve3 + j], keys[j], ShadingPoint::PrimitiveCurve3))
+                return false;
+        }
+
+        return true;
+    }
 }
 
 //
@@ -52,24 +77,16 @@ class CurveLeafVisitor
         const foundation::RayInfo3f&    ray_info,
         float&                          distance)
     {
-        const CurveLeafData& data = m_tree.get_leaf_data(node);
-        const CurveKey* keys = m_tree.m_curve_keys.data() + node.get_item_index();
-
         const CurveKey* hit_key = nullptr;
 
-        for (std::size_t i = 0; i < data.m_curve1_count; ++i)
-        {
-            if (test_curve(m_tree.m_curves1[data.m_first_curve1 + i], keys[i], ray, ShadingPoint::PrimitiveCurve1))
-                hit_key = &keys[i];
-        }
-
-        keys += data.m_curve1_count;
-
-        for (std::size_t j = 0; j < data.m_curve3_count; ++j)
-        {
-            if (test_curve(m_tree.m_curves3[data.m_first_curve3 + j], keys[j], ray, ShadingPoint::PrimitiveCurve3))
-                hit_key = &keys[j];
-        }
+        curve_leaf_impl::for_each_curve(
+            m_tree, node,
+            [&](const auto& curve, const CurveKey& key, const ShadingPoint::PrimitiveType primitive_type)
+            {
+                if (test_curve(curve, key, ray, primitive_type))
+                    hit_key = &key;
+                return true;
+            });
 
         if (hit_key != nullptr)
         {
@@ -143,22 +160,15 @@ class CurveLeafProbeVisitor
         const foundation::RayInfo3f&    ray_info,
         float&                          distance)
     {
-        const CurveLeafData& data = m_tree.get_leaf_data(node);
-        const CurveKey* keys = m_tree.m_curve_keys.data() + node.get_item_index();
+        const bool missed = curve_leaf_impl::for_each_curve(
+            m_tree, node,
+            [&](const auto& curve, const CurveKey& key, const ShadingPoint::PrimitiveType)
+            {
+                return !hits(curve, key, ray);
+            });
 
-        for (std::size_t i = 0; i < data.m_curve1_count; ++i)
-        {
-            if (hits(m_tree.m_curves1[data.m_first_curve1 + i], keys[i], ray))
-                return false;
-        }
-
-        keys += data.m_curve1_count;
-
-        for (std::size_t j = 0; j < data.m_curve3_count; ++j)
-        {
-            if (hits(m_tree.m_curves3[data.m_first_curve3 + j], keys[j], ray))
-                return false;
-        }
+        if (!missed)
+            return false;
 
         distance = ray.m_tmax;
         return true;
