@@ -35,6 +35,8 @@ namespace renderer
 
 namespace
 {
+    const std::size_t MaxReservedCurveCount = std::size_t(1) << 20;
+
     // Turns the vertices of each source curve into the stored segments.
     class CurveObjectBuilder
       : public ICurveBuilder
@@ -56,9 +58,13 @@ namespace
             m_object->push_basis(basis);
             m_object->push_curve_count(curve_count);
 
+            // A count is only announced: a small compressed file may announce millions of
+            // curves of no vertex, so what it reserves is bounded; the arrays grow past it.
+            const std::size_t reserved = std::min(curve_count, MaxReservedCurveCount);
+
             if (basis == CurveBasis::Linear)
-                m_object->reserve_curves1(curve_count);
-            else m_object->reserve_curves3(curve_count);
+                m_object->reserve_curves1(reserved);
+            else m_object->reserve_curves3(reserved);
         }
 
         void begin_curve() override
