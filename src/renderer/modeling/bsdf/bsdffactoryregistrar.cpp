@@ -1,6 +1,8 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "renderer/modeling/bsdf/glossybrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -17,7 +19,9 @@ template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
 
 BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new GlossyBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new MetalBRDFFactory()));
 }
 
 }   // namespace renderer
