@@ -229,7 +229,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
-            (std::vector<std::string>{ "bsdf_blend", "bsdf_mix", "lambertian_brdf" }),
+            (std::vector<std::string>{ "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf", "metal_brdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
