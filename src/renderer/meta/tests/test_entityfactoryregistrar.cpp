@@ -22,6 +22,8 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -108,8 +110,8 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
 
-        // The built-in "lambertian_brdf" is listed among them.
-        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf" };
+        // The built-in models are listed among them.
+        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "disney_brdf", "glossy_brdf", "kelemen_brdf", "lambertian_brdf" };
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -141,9 +143,19 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, released);
             EXPECT_TRUE(g_plugin_released.empty());
 
+            // One factory per model: the built-in ones and the two registered here.
+            std::vector<std::string> expected = models_of(BSDFFactoryRegistrar{SearchPaths()}.get_factories());
+            expected.push_back("glossy_brdf");
+            expected.push_back("lambertian_brdf");
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
             const BSDFFactoryArray factories = registrar.get_factories();
-            ASSERT_EQ(2, factories.size());
-            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[0]);
+            const std::vector<std::string> models = models_of(factories);
+            ASSERT_EQ(expected, models);
+
+            const std::size_t glossy = std::find(models.begin(), models.end(), "glossy_brdf") - models.begin();
+            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[glossy]);
             EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("glossy_brdf")) != nullptr);
         }
 
@@ -216,7 +228,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disney_brdf", "kelemen_brdf", "lambertian_brdf" }), built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());

@@ -1,5 +1,7 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "renderer/modeling/bsdf/disneybrdf.h"
+#include "renderer/modeling/bsdf/kelemenbrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
@@ -17,6 +19,8 @@ template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
 
 BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new DisneyBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new KelemenBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
 }
 
