@@ -239,7 +239,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disney_material", "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());
