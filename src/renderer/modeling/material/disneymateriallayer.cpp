@@ -320,6 +320,7 @@ namespace
         {
         }
 
+        // All but the expression object, which only prepare() makes.
         DisneyLayerParam(const DisneyLayerParam& other)
           : m_name(other.m_name)
           , m_expression_text(other.m_expression_text)
@@ -332,18 +333,7 @@ namespace
             std::copy(other.m_constant, other.m_constant + 3, m_constant);
         }
 
-        DisneyLayerParam& operator=(const DisneyLayerParam& other)
-        {
-            if (this != &other)
-            {
-                DisneyLayerParam copy(other);
-                std::swap(*this, copy);
-            }
-            return *this;
-        }
-
         DisneyLayerParam(DisneyLayerParam&&) = default;
-        DisneyLayerParam& operator=(DisneyLayerParam&&) = default;
 
         bool prepare()
         {
