@@ -229,7 +229,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
-            (std::vector<std::string>{ "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf", "metal_brdf" }),
+            (std::vector<std::string>{
+                "bsdf_blend", "bsdf_mix", "disney_brdf", "glossy_brdf", "kelemen_brdf", "lambertian_brdf",
+                "metal_brdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
@@ -241,7 +243,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disney_material", "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());

@@ -2,7 +2,9 @@
 
 #include "renderer/modeling/bsdf/bsdfblend.h"
 #include "renderer/modeling/bsdf/bsdfmix.h"
+#include "renderer/modeling/bsdf/disneybrdf.h"
 #include "renderer/modeling/bsdf/glossybrdf.h"
+#include "renderer/modeling/bsdf/kelemenbrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
@@ -23,7 +25,9 @@ BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search
 {
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFBlendFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFMixFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new DisneyBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new GlossyBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new KelemenBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new MetalBRDFFactory()));
 }
