@@ -22,6 +22,7 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,12 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
 
-        // The built-in "lambertian_brdf" is listed among them.
-        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf" };
+        // The built-in models are listed among them; "blinn_brdf" is replaced.
+        const std::vector<std::string> expected =
+        {
+            "Zebra", "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf",
+            "orennayar_brdf", "plastic_brdf", "sheen_brdf"
+        };
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -141,9 +146,12 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, released);
             EXPECT_TRUE(g_plugin_released.empty());
 
-            const BSDFFactoryArray factories = registrar.get_factories();
-            ASSERT_EQ(2, factories.size());
-            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[0]);
+            // One factory stays listed under the model name: the new one.
+            const std::vector<std::string> models = models_of(registrar.get_factories());
+            const auto glossy = std::find(models.begin(), models.end(), "glossy_brdf");
+            ASSERT_TRUE(glossy != models.end());
+            EXPECT_EQ(1, std::count(models.begin(), models.end(), "glossy_brdf"));
+            EXPECT_TRUE(registrar.lookup("glossy_brdf") == registrar.get_factories()[glossy - models.begin()]);
             EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("glossy_brdf")) != nullptr);
         }
 
@@ -216,7 +224,10 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "ashikhmin_brdf", "blinn_brdf", "lambertian_brdf", "orennayar_brdf", "plastic_brdf", "sheen_brdf" }),
+            built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());

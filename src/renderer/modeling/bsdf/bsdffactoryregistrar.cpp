@@ -1,6 +1,11 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "renderer/modeling/bsdf/ashikhminbrdf.h"
+#include "renderer/modeling/bsdf/blinnbrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/bsdf/orennayarbrdf.h"
+#include "renderer/modeling/bsdf/plasticbrdf.h"
+#include "renderer/modeling/bsdf/sheenbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -17,7 +22,12 @@ template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
 
 BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new AshikhminBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BlinnBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new OrenNayarBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new PlasticBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new SheenBRDFFactory()));
 }
 
 }   // namespace renderer
