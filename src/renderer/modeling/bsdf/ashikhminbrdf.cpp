@@ -363,28 +363,15 @@ const char* AshikhminBRDFFactory::get_model() const
 
 Dictionary AshikhminBRDFFactory::get_model_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", Model)
-            .insert("label", "Ashikhmin-Shirley BRDF");
+    return make_model_metadata(Model, "Ashikhmin-Shirley BRDF");
 }
 
 DictionaryArray AshikhminBRDFFactory::get_input_metadata() const
 {
     DictionaryArray metadata;
 
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "diffuse_reflectance", "Diffuse Reflectance", "required", "0.5", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "diffuse_reflectance_multiplier", "Diffuse Reflectance Multiplier", "optional", "1.0", textures_only()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "glossy_reflectance", "Glossy Reflectance", "required", "0.5", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "glossy_reflectance_multiplier", "Glossy Reflectance Multiplier", "optional", "1.0", textures_only()));
+    add_reflectance_input_metadata(metadata, "diffuse_reflectance", "Diffuse Reflectance", "0.5");
+    add_reflectance_input_metadata(metadata, "glossy_reflectance", "Glossy Reflectance", "0.5");
     metadata.push_back(
         make_colormap_input_metadata("fresnel_multiplier", "Fresnel Multiplier", "optional", "1.0", textures_only()));
     metadata.push_back(

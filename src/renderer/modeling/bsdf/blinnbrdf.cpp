@@ -239,10 +239,7 @@ const char* BlinnBRDFFactory::get_model() const
 
 Dictionary BlinnBRDFFactory::get_model_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", Model)
-            .insert("label", "Blinn BRDF");
+    return make_model_metadata(Model, "Blinn BRDF");
 }
 
 DictionaryArray BlinnBRDFFactory::get_input_metadata() const

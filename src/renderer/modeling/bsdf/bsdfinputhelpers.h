@@ -2,8 +2,11 @@
 
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/input/inputmetadata.h"
 
 #include "foundation/utility/dictionary.h"
+
+#include <string>
 
 namespace renderer
 {
@@ -11,7 +14,7 @@ namespace renderer
 //
 // What the BRDF models share when they read their evaluated inputs: the ranges that
 // keep their formulas finite, the relative index of refraction at a point, and the
-// entity kinds their input metadata accepts. Stateless.
+// metadata they publish. Stateless.
 //
 
 // The value kept within [low, high]; NaN becomes low. Used on inputs whose value
@@ -51,6 +54,32 @@ inline foundation::Dictionary colors_and_textures()
 inline foundation::Dictionary textures_only()
 {
     return foundation::Dictionary().insert("texture_instance", "Texture Instances");
+}
+
+// A factory's model metadata: its "name" and "label".
+inline foundation::Dictionary make_model_metadata(const char* model, const char* label)
+{
+    return
+        foundation::Dictionary()
+            .insert("name", model)
+            .insert("label", label);
+}
+
+// The metadata of a required reflectance, a colour or texture, and of its optional
+// multiplier "<name>_multiplier" ("<label> Multiplier"), a texture defaulting to 1.
+inline void add_reflectance_input_metadata(
+    foundation::DictionaryArray&    metadata,
+    const char*                     name,
+    const char*                     label,
+    const char*                     default_value)
+{
+    metadata.push_back(make_colormap_input_metadata(name, label, "required", default_value, colors_and_textures()));
+
+    const std::string multiplier_name = std::string(name) + "_multiplier";
+    const std::string multiplier_label = std::string(label) + " Multiplier";
+    metadata.push_back(
+        make_colormap_input_metadata(
+            multiplier_name.c_str(), multiplier_label.c_str(), "optional", "1.0", textures_only()));
 }
 
 }   // namespace renderer

@@ -247,21 +247,14 @@ const char* OrenNayarBRDFFactory::get_model() const
 
 Dictionary OrenNayarBRDFFactory::get_model_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", Model)
-            .insert("label", "Oren-Nayar BRDF");
+    return make_model_metadata(Model, "Oren-Nayar BRDF");
 }
 
 DictionaryArray OrenNayarBRDFFactory::get_input_metadata() const
 {
     DictionaryArray metadata;
 
-    metadata.push_back(
-        make_colormap_input_metadata("reflectance", "Reflectance", "required", "0.5", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "reflectance_multiplier", "Reflectance Multiplier", "optional", "1.0", textures_only()));
+    add_reflectance_input_metadata(metadata, "reflectance", "Reflectance", "0.5");
     metadata.push_back(
         make_colormap_input_metadata("roughness", "Roughness", "required", "0.1", textures_only()));
 

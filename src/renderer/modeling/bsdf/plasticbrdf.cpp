@@ -339,28 +339,15 @@ const char* PlasticBRDFFactory::get_model() const
 
 Dictionary PlasticBRDFFactory::get_model_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", Model)
-            .insert("label", "Plastic BRDF");
+    return make_model_metadata(Model, "Plastic BRDF");
 }
 
 DictionaryArray PlasticBRDFFactory::get_input_metadata() const
 {
     DictionaryArray metadata;
 
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "diffuse_reflectance", "Diffuse Reflectance", "required", "0.5", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "diffuse_reflectance_multiplier", "Diffuse Reflectance Multiplier", "optional", "1.0", textures_only()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "specular_reflectance", "Specular Reflectance", "required", "1.0", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "specular_reflectance_multiplier", "Specular Reflectance Multiplier", "optional", "1.0", textures_only()));
+    add_reflectance_input_metadata(metadata, "diffuse_reflectance", "Diffuse Reflectance", "0.5");
+    add_reflectance_input_metadata(metadata, "specular_reflectance", "Specular Reflectance", "1.0");
     metadata.push_back(
         make_bounded_input_metadata(
             "roughness", "Roughness", "colormap", "optional", "0.15", "0.0", "hard", "1.0", "hard")

@@ -156,21 +156,14 @@ const char* SheenBRDFFactory::get_model() const
 
 Dictionary SheenBRDFFactory::get_model_metadata() const
 {
-    return
-        Dictionary()
-            .insert("name", Model)
-            .insert("label", "Sheen BRDF");
+    return make_model_metadata(Model, "Sheen BRDF");
 }
 
 DictionaryArray SheenBRDFFactory::get_input_metadata() const
 {
     DictionaryArray metadata;
 
-    metadata.push_back(
-        make_colormap_input_metadata("reflectance", "Reflectance", "required", "0.5", colors_and_textures()));
-    metadata.push_back(
-        make_colormap_input_metadata(
-            "reflectance_multiplier", "Reflectance Multiplier", "optional", "1.0", textures_only()));
+    add_reflectance_input_metadata(metadata, "reflectance", "Reflectance", "0.5");
 
     return metadata;
 }
