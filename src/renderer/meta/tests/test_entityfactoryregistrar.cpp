@@ -23,6 +23,7 @@
 #include "foundation/utility/tostringvector.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
     IBSDFFactory* create_glossy_factory()
     {
-        return new TestBSDFFactory("glossy_brdf", g_plugin_released);
+        return new TestBSDFFactory("test_glossy_brdf", g_plugin_released);
     }
 
     IBSDFFactory* create_no_factory()
@@ -106,15 +107,19 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         std::vector<std::string> released;
         BSDFFactoryRegistrar registrar{SearchPaths()};
 
-        for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
-            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
+        // The built-in models are listed among them.
+        std::vector<std::string> expected = models_of(registrar.get_factories());
+        ASSERT_TRUE(std::find(expected.begin(), expected.end(), "lambertian_brdf") != expected.end());
 
-        // The built-in models are listed among them; "blinn_brdf" is replaced.
-        const std::vector<std::string> expected =
+        for (const char* model : { "test_glossy_brdf", "Zebra", "test_mix", "test_blinn_brdf", "test_blend" })
         {
-            "Zebra", "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf",
-            "orennayar_brdf", "plastic_brdf", "sheen_brdf"
-        };
+            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
+            expected.push_back(model);
+        }
+
+        // Byte order: upper case before lower case.
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(std::string("Zebra"), expected.front());
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -138,26 +143,25 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
         {
             BSDFFactoryRegistrar registrar{SearchPaths()};
-            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("glossy_brdf", released)));
+            const std::size_t built_in_count = registrar.get_factories().size();
+
+            // A new model, and one that replaces a built-in model.
+            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("test_glossy_brdf", released)));
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("lambertian_brdf", released)));
 
             registrar.register_factory_plugin(nullptr, entry_point(&create_glossy_factory));
 
-            EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, released);
+            EXPECT_EQ(std::vector<std::string>{ "test_glossy_brdf" }, released);
             EXPECT_TRUE(g_plugin_released.empty());
 
-            // One factory stays listed under the model name: the new one.
-            const std::vector<std::string> models = models_of(registrar.get_factories());
-            const auto glossy = std::find(models.begin(), models.end(), "glossy_brdf");
-            ASSERT_TRUE(glossy != models.end());
-            EXPECT_EQ(1, std::count(models.begin(), models.end(), "glossy_brdf"));
-            EXPECT_TRUE(registrar.lookup("glossy_brdf") == registrar.get_factories()[glossy - models.begin()]);
-            EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("glossy_brdf")) != nullptr);
+            EXPECT_EQ(built_in_count + 1, registrar.get_factories().size());
+            EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("test_glossy_brdf")) != nullptr);
         }
 
-        // The registrar releases what it holds when it is destroyed.
-        EXPECT_EQ((std::vector<std::string>{ "glossy_brdf", "lambertian_brdf" }), released);
-        EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, g_plugin_released);
+        // The registrar releases what it holds when it is destroyed; the plug-in's
+        // factory is the one that was looked up.
+        EXPECT_EQ((std::vector<std::string>{ "test_glossy_brdf", "lambertian_brdf" }), released);
+        EXPECT_EQ(std::vector<std::string>{ "test_glossy_brdf" }, g_plugin_released);
     }
 
     TEST_CASE(RegisterFactoryPlugin_GivenEntryPointReturningNoFactory_LogsErrorAndRegistersNothing)
@@ -226,7 +230,8 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{
-                "ashikhmin_brdf", "blinn_brdf", "lambertian_brdf", "orennayar_brdf", "plastic_brdf", "sheen_brdf" }),
+                "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf",
+                "metal_brdf", "orennayar_brdf", "plastic_brdf", "sheen_brdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());

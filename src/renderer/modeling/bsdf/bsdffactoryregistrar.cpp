@@ -2,7 +2,11 @@
 
 #include "renderer/modeling/bsdf/ashikhminbrdf.h"
 #include "renderer/modeling/bsdf/blinnbrdf.h"
+#include "renderer/modeling/bsdf/bsdfblend.h"
+#include "renderer/modeling/bsdf/bsdfmix.h"
+#include "renderer/modeling/bsdf/glossybrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/bsdf/orennayarbrdf.h"
 #include "renderer/modeling/bsdf/plasticbrdf.h"
 #include "renderer/modeling/bsdf/sheenbrdf.h"
@@ -24,7 +28,11 @@ BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search
 {
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new AshikhminBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BlinnBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFBlendFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFMixFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new GlossyBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new MetalBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new OrenNayarBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new PlasticBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new SheenBRDFFactory()));
