@@ -2,8 +2,6 @@
 
 #include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
-#include "renderer/kernel/shading/shadingpoint.h"
-#include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -160,33 +158,6 @@ foundation::auto_release_ptr<BSDF> create_bsdf(const char* model, const ScalarIn
     }
 
     return bsdf;
-}
-
-PreparedInputs::PreparedInputs(const BSDF& bsdf, const float min_roughness, const float medium_ior)
-  : m_block(bsdf)
-  , m_arena(new foundation::Arena())
-{
-    ShadingRay ray(foundation::Vector3d(0.0, 0.0, 1.0), foundation::Vector3d(0.0, 0.0, -1.0), 0.0, 2.0);
-    ray.m_min_roughness = min_roughness;
-
-    if (medium_ior > 0.0f)
-    {
-        ray.m_media[0].m_object_instance = nullptr;
-        ray.m_media[0].m_material = nullptr;
-        ray.m_media[0].m_ior = medium_ior;
-        ray.m_medium_count = 1;
-    }
-
-    ShadingPoint shading_point;
-    ShadingPointBuilder builder(shading_point);
-    builder.set_ray(ray);
-
-    bsdf.prepare_inputs(*m_arena, shading_point, m_block.data());
-}
-
-void* PreparedInputs::data()
-{
-    return m_block.data();
 }
 
 bsdf_test::Frame back_side_frame()

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "renderer/meta/tests/bsdftestharness.h"
+#include "renderer/meta/tests/reflectionbrdftestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
 
 #include "foundation/math/vector.h"
-#include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,19 +30,8 @@ typedef std::vector<std::pair<const char*, float>> ScalarInputs;
 foundation::auto_release_ptr<BSDF> create_bsdf(const char* model, const ScalarInputs& inputs);
 
 // The uniform inputs of a BSDF completed by its prepare_inputs at a point whose ray has
-// that minimum roughness and, when medium_ior is positive, travels in a medium of that
-// index of refraction.
-class PreparedInputs
-{
-  public:
-    explicit PreparedInputs(const BSDF& bsdf, const float min_roughness = 0.0f, const float medium_ior = 0.0f);
-
-    void* data();
-
-  private:
-    bsdf_test::InputBlock               m_block;
-    std::unique_ptr<foundation::Arena>  m_arena;
-};
+// a given minimum roughness and travels in a medium of a given index of refraction.
+using reflection_brdf_test::PreparedInputs;
 
 // A point whose shading normal leans 30 degrees off the geometric normal.
 bsdf_test::Frame back_side_frame();
@@ -76,6 +64,13 @@ struct ParameterSet
     const char*     m_name;
     ScalarInputs    m_inputs;
     bool            m_sharp;
+
+    ParameterSet(const char* name, ScalarInputs inputs, const bool sharp = false)
+      : m_name(name)
+      , m_inputs(std::move(inputs))
+      , m_sharp(sharp)
+    {
+    }
 };
 
 // The BSDF harness, the back-side checks and the degenerate pairs for each set, which
