@@ -1,5 +1,7 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "renderer/modeling/bsdf/ashikhminbrdf.h"
+#include "renderer/modeling/bsdf/blinnbrdf.h"
 #include "renderer/modeling/bsdf/bsdfblend.h"
 #include "renderer/modeling/bsdf/bsdfmix.h"
 #include "renderer/modeling/bsdf/disneybrdf.h"
@@ -7,6 +9,9 @@
 #include "renderer/modeling/bsdf/kelemenbrdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bsdf/metalbrdf.h"
+#include "renderer/modeling/bsdf/orennayarbrdf.h"
+#include "renderer/modeling/bsdf/plasticbrdf.h"
+#include "renderer/modeling/bsdf/sheenbrdf.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -23,6 +28,8 @@ template class EntityFactoryRegistrar<IBSDFFactory, BSDFFactoryArray>;
 
 BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new AshikhminBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BlinnBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFBlendFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new BSDFMixFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new DisneyBRDFFactory()));
@@ -30,6 +37,9 @@ BSDFFactoryRegistrar::BSDFFactoryRegistrar(const foundation::SearchPaths& search
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new KelemenBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new LambertianBRDFFactory()));
     register_factory(foundation::auto_release_ptr<IBSDFFactory>(new MetalBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new OrenNayarBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new PlasticBRDFFactory()));
+    register_factory(foundation::auto_release_ptr<IBSDFFactory>(new SheenBRDFFactory()));
 }
 
 }   // namespace renderer
