@@ -108,8 +108,12 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
 
-        // The built-in "lambertian_brdf" is listed among them.
-        const std::vector<std::string> expected = { "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "glossy_brdf", "lambertian_brdf" };
+        // The built-in models are listed among them.
+        const std::vector<std::string> expected =
+        {
+            "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "diffuse_btdf", "glass_bsdf", "glossy_brdf",
+            "lambertian_brdf", "specular_brdf", "specular_btdf"
+        };
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -142,8 +146,8 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             EXPECT_TRUE(g_plugin_released.empty());
 
             const BSDFFactoryArray factories = registrar.get_factories();
-            ASSERT_EQ(2, factories.size());
-            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[0]);
+            ASSERT_EQ(6, factories.size());
+            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[2]);
             EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("glossy_brdf")) != nullptr);
         }
 
@@ -216,7 +220,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "lambertian_brdf" }, built_in_models<BSDFFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "diffuse_btdf", "glass_bsdf", "lambertian_brdf", "specular_brdf", "specular_btdf" }),
+            built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());

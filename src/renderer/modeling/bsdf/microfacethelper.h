@@ -12,6 +12,7 @@
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace renderer
@@ -52,6 +53,38 @@ class FresnelDielectricFun
     float                           m_eta;
     float                           m_fresnel_weight;
 };
+
+// The tint alone: reflectance times its multiplier at every angle.
+class NoFresnelFun
+{
+  public:
+    NoFresnelFun(
+        const DynamicSpectrum31f&   reflectance,
+        const float                 reflectance_multiplier);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+  private:
+    const DynamicSpectrum31f*       m_reflectance;
+    float                           m_reflectance_multiplier;
+};
+
+// The dielectric Fresnel reflectance for a direction at cosine cos_on with the normal
+// (either side), eta being the index of refraction on that direction's side over the
+// index on the other side. cos_t receives the cosine of the refracted direction with
+// the normal, in [0, 1]; it is 0 at total internal reflection, where the reflectance
+// is 1.
+float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t);
+
+// The two roughness parameters of an anisotropic distribution, along the first and the
+// second tangent, at least 0.001 each: the squared roughness stretched along one
+// tangent and shrunk along the other by sqrt(1 - 0.9 |anisotropy|). The anisotropy is
+// clamped to [-1, 1], beyond which the stretch would be the root of a negative number.
+void compute_microfacet_alphas(
+    const float                     roughness,
+    const float                     anisotropy,
+    float&                          alpha_x,
+    float&                          alpha_y);
 
 class SpecularBRDFHelper
 {
@@ -149,30 +182,68 @@ inline FresnelDielectricFun::FresnelDielectricFun(
 {
 }
 
-inline float FresnelDielectricFun::reflectance(const float cos_on) const
+inline float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t)
 {
-    const float s = 1.0f - m_eta * m_eta * (1.0f - cos_on * cos_on);
+    const float s = 1.0f - eta * eta * (1.0f - cos_on * cos_on);
 
     // Total internal reflection.
     if (s < 0.0f)
+    {
+        cos_t = 0.0f;
         return 1.0f;
+    }
 
-    const float t = std::sqrt(s);
+    // A cosine rounded past 1 would give a refracted cosine above 1.
+    cos_t = std::min(1.0f, std::sqrt(s));
 
-    if (cos_on == 0.0f && t == 0.0f)
+    if (cos_on == 0.0f && cos_t == 0.0f)
         return 1.0f;
 
     const float a = std::abs(cos_on);
-    const float r1 = (a - m_eta * t) / (a + m_eta * t);
-    const float r2 = (t - m_eta * a) / (t + m_eta * a);
+    const float r1 = (a - eta * cos_t) / (a + eta * cos_t);
+    const float r2 = (cos_t - eta * a) / (cos_t + eta * a);
 
     return (r1 * r1 + r2 * r2) * 0.5f;
+}
+
+inline void compute_microfacet_alphas(
+    const float                     roughness,
+    const float                     anisotropy,
+    float&                          alpha_x,
+    float&                          alpha_y)
+{
+    const float r2 = roughness * roughness;
+    const float a = std::max(-1.0f, std::min(1.0f, anisotropy));
+    const float aspect = std::sqrt(1.0f - 0.9f * std::abs(a));
+
+    alpha_x = std::max(a >= 0.0f ? r2 / aspect : r2 * aspect, 0.001f);
+    alpha_y = std::max(a >= 0.0f ? r2 * aspect : r2 / aspect, 0.001f);
+}
+
+inline float FresnelDielectricFun::reflectance(const float cos_on) const
+{
+    float cos_t;
+    return fresnel_dielectric_reflectance(cos_on, m_eta, cos_t);
 }
 
 inline void FresnelDielectricFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
 {
     value = *m_reflectance;
     value *= m_reflectance_multiplier * (m_fresnel_weight * reflectance(cos_on) + 1.0f - m_fresnel_weight);
+}
+
+inline NoFresnelFun::NoFresnelFun(
+    const DynamicSpectrum31f&       reflectance,
+    const float                     reflectance_multiplier)
+  : m_reflectance(&reflectance)
+  , m_reflectance_multiplier(reflectance_multiplier)
+{
+}
+
+inline void NoFresnelFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    value = *m_reflectance;
+    value *= m_reflectance_multiplier;
 }
 
 template <typename FresnelFun>
