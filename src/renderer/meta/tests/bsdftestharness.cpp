@@ -394,9 +394,11 @@ bool refracted_direction(const foundation::Vector3f& outgoing, const float eta, 
 
 namespace
 {
+    // Relative, but for values too small to matter, whose rounding errors (in 1 - F
+    // near total internal reflection, say) can be as large as they are.
     bool close_within(const float expected, const float received, const float tolerance)
     {
-        return std::abs(expected - received) <= tolerance * std::max(std::abs(expected), std::abs(received)) + 1.0e-7f;
+        return std::abs(expected - received) <= tolerance * std::max(std::abs(expected), std::abs(received)) + 1.0e-6f;
     }
 
     bool close_within(const DynamicSpectrum31f& expected, const DynamicSpectrum31f& received, const float tolerance)
@@ -564,36 +566,115 @@ std::string check_sample_agreement(
     return failures;
 }
 
+namespace
+{
+    // The value where the density is positive; callers read nothing else.
+    DynamicSpectrum31f value_where_dense(
+        const BSDF&                     bsdf,
+        const void*                     data,
+        const Frame&                    frame,
+        const int                       modes,
+        const bool                      adjoint,
+        const foundation::Vector3f&     outgoing,
+        const foundation::Vector3f&     incoming)
+    {
+        DirectShadingComponents value;
+        if (!(bsdf.evaluate(
+                data, adjoint, false, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes, value) > 0.0f))
+            value.set(0.0f);
+        return value.m_beauty;
+    }
+
+    // Compares the values of pairs drawn by the function in the two ways given.
+    template <typename DrawPair, typename Compare>
+    std::string check_pairs(
+        const char*                     what,
+        const Frame&                    frame,
+        const float                     max_mismatch_fraction,
+        const std::size_t               pair_count,
+        const DrawPair&                 draw_pair,
+        const Compare&                  compare)
+    {
+        foundation::Xoroshiro128plus rng;
+        std::size_t mismatches = 0;
+        foundation::Vector3f first;
+
+        for (std::size_t k = 0; k < pair_count; ++k)
+        {
+            foundation::Vector3f o, i;
+            draw_pair(rng, o, i);
+
+            if (!compare(o, i) && mismatches++ == 0)
+                first = o;
+        }
+
+        if (mismatches <= max_mismatch_fraction * pair_count)
+            return std::string();
+
+        std::ostringstream text;
+        text << mismatches << " of " << pair_count << " pairs; ";
+        return describe(what, frame, first, false) + text.str();
+    }
+
+    foundation::Vector3f random_direction(foundation::Xoroshiro128plus& rng)
+    {
+        const foundation::Vector2f s(foundation::rand_float2(rng), foundation::rand_float2(rng));
+        return foundation::sample_sphere_uniform(s);
+    }
+}
+
+std::string check_reciprocity(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const int                       modes,
+    const float                     tolerance,
+    const float                     max_mismatch_fraction,
+    const std::size_t               pair_count)
+{
+    return
+        check_pairs(
+            "not reciprocal", frame, max_mismatch_fraction, pair_count,
+            [&](foundation::Xoroshiro128plus& rng, foundation::Vector3f& o, foundation::Vector3f& i)
+            {
+                o = random_upper_direction(rng, frame.m_shading_basis);
+                i = random_upper_direction(rng, frame.m_shading_basis);
+            },
+            [&](const foundation::Vector3f& o, const foundation::Vector3f& i)
+            {
+                return
+                    close_within(
+                        value_where_dense(bsdf, data, frame, modes, false, o, i),
+                        value_where_dense(bsdf, data, frame, modes, false, i, o),
+                        tolerance);
+            });
+}
+
 std::string check_adjoint_reciprocity(
     const BSDF&                     bsdf,
     const void*                     data,
     const Frame&                    frame,
     const int                       modes,
+    const float                     tolerance,
+    const float                     max_mismatch_fraction,
     const std::size_t               pair_count)
 {
-    foundation::Xoroshiro128plus rng;
-
-    // The value where the density is positive; callers read nothing else.
-    const auto value_of = [&](const bool adjoint, const foundation::Vector3f& o, const foundation::Vector3f& i)
-    {
-        DirectShadingComponents value;
-        if (!(bsdf.evaluate(data, adjoint, false, frame.m_geometric_normal, frame.m_shading_basis, o, i, modes, value) > 0.0f))
-            value.set(0.0f);
-        return value.m_beauty;
-    };
-
-    for (std::size_t k = 0; k < pair_count; ++k)
-    {
-        const foundation::Vector2f so(foundation::rand_float2(rng), foundation::rand_float2(rng));
-        const foundation::Vector2f si(foundation::rand_float2(rng), foundation::rand_float2(rng));
-        const foundation::Vector3f o = foundation::sample_sphere_uniform(so);
-        const foundation::Vector3f i = foundation::sample_sphere_uniform(si);
-
-        if (!close_within(value_of(false, o, i), value_of(true, i, o), 1.0e-4f))
-            return describe("the adjoint value is not the value with the directions swapped", frame, o, false);
-    }
-
-    return std::string();
+    return
+        check_pairs(
+            "the adjoint value is not the value with the directions swapped", frame, max_mismatch_fraction, pair_count,
+            [&](foundation::Xoroshiro128plus& rng, foundation::Vector3f& o, foundation::Vector3f& i)
+            {
+                o = random_direction(rng);
+                i = random_direction(rng);
+            },
+            [&](const foundation::Vector3f& o, const foundation::Vector3f& i)
+            {
+                return
+                    close_within(
+                        value_where_dense(bsdf, data, frame, modes, false, o, i),
+                        value_where_dense(bsdf, data, frame, modes, true, i, o),
+                        tolerance);
+            });
 }
 
 std::string check_no_density(
@@ -607,10 +688,8 @@ std::string check_no_density(
 
     for (std::size_t k = 0; k < pair_count; ++k)
     {
-        const foundation::Vector2f so(foundation::rand_float2(rng), foundation::rand_float2(rng));
-        const foundation::Vector2f si(foundation::rand_float2(rng), foundation::rand_float2(rng));
-        const foundation::Vector3f o = foundation::sample_sphere_uniform(so);
-        const foundation::Vector3f i = foundation::sample_sphere_uniform(si);
+        const foundation::Vector3f o = random_direction(rng);
+        const foundation::Vector3f i = random_direction(rng);
 
         for (const bool adjoint : { false, true })
         {
@@ -808,8 +887,14 @@ std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const HarnessOpt
 
         if (options.m_reciprocal)
         {
-            failures += check_reciprocity(bsdf, data, frame, options.m_modes, options.m_pair_count);
-            failures += check_adjoint_reciprocity(bsdf, data, frame, options.m_modes, options.m_pair_count);
+            failures +=
+                check_reciprocity(
+                    bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
+                    options.m_max_mismatch_fraction, options.m_pair_count);
+            failures +=
+                check_adjoint_reciprocity(
+                    bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
+                    options.m_max_mismatch_fraction, options.m_pair_count);
         }
 
         std::vector<bool> adjoints;

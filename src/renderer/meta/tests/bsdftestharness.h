@@ -246,13 +246,26 @@ std::string check_sample_agreement(
     const float                     tolerance,
     const std::size_t               sample_count);
 
+// f(o, i) = f(i, o) for pairs above the surface, within the relative tolerance, but for
+// a fraction of the pairs at most.
+std::string check_reciprocity(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const int                       modes,
+    const float                     tolerance,
+    const float                     max_mismatch_fraction,
+    const std::size_t               pair_count);
+
 // The adjoint value is the value with the directions swapped, f*(o, i) = f(i, o), for
-// pairs over the whole sphere.
+// pairs over the whole sphere, as above.
 std::string check_adjoint_reciprocity(
     const BSDF&                     bsdf,
     const void*                     data,
     const Frame&                    frame,
     const int                       modes,
+    const float                     tolerance,
+    const float                     max_mismatch_fraction,
     const std::size_t               pair_count);
 
 // No band of the directional albedo exceeds 1 beyond 4 standard errors (and 1e-3), in
@@ -296,12 +309,17 @@ struct HarnessOptions
     // The hemispheres of the outgoing directions of every check.
     int                 m_outgoing = BothHemispheres;
 
+    // The relative tolerance of the comparisons of values and densities computed in
+    // two ways (sample and evaluate, a pair and its swap).
     float               m_agreement_tolerance = 1.0e-3f;
     std::size_t         m_agreement_sample_count = 1000;
 
     // f(o, i) = f(i, o) above the surface; f*(o, i) = f(i, o) is checked everywhere.
+    // Refraction is ill-conditioned at grazing microfacets and at the critical angle,
+    // where a pair and its swap can round apart: a fraction of the pairs may.
     bool                m_reciprocal = true;
     std::size_t         m_pair_count = 1000;
+    float               m_max_mismatch_fraction = 0.0f;
 
     // The transport directions in which the albedo is at most 1 (radiance that
     // refracts into a less dense medium is rightly scaled above it), and the outgoing
@@ -313,7 +331,9 @@ struct HarnessOptions
 
     // The transport directions of the chi-square test: none for Dirac models, and
     // radiance transport only for culling models (when adjoint, the wrapper culls by
-    // the outgoing direction, so their density also covers the other hemisphere).
+    // the outgoing direction, so their density also covers the other hemisphere). The
+    // test integrates the density on a fixed grid, fine enough for microfacet lobes of
+    // roughness 0.5 (alpha 0.25) and more.
     std::vector<bool>   m_chi_square_adjoints = { false };
     std::size_t         m_chi_square_sample_count = 100000;
 

@@ -208,4 +208,64 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
         EXPECT_EQ(from_above.m_incoming.get_value(), from_below.m_incoming.get_value());
         EXPECT_TRUE(from_below.m_incoming.get_value().y > 0.0f);
     }
+
+    TEST_CASE(FresnelDielectricReflectance_GivesTheRefractedCosineToo)
+    {
+        // cos_on, eta, expected reflectance, expected refracted cosine.
+        const float rows[][4] =
+        {
+            { 1.0f, 1.0f / 1.5f, 0.04f, 1.0f },
+            { -1.0f, 1.5f, 0.04f, 1.0f },                        // either side of the normal
+            { 0.5f, 1.0f, 0.0f, 0.5f },                          // no interface
+            { 0.6f, 1.5f, 1.0f, 0.0f },                          // total internal reflection
+            { 0.0f, 1.0f / 1.5f, 1.0f, 0.745356f },              // grazing: sqrt(1 - 1 / 2.25)
+            { 1.0000001f, 1.0f / 1.5f, 0.04f, 1.0f }             // a cosine rounded past 1
+        };
+
+        for (const auto& row : rows)
+        {
+            float cos_t;
+            EXPECT_FEQ_EPS(row[2], fresnel_dielectric_reflectance(row[0], row[1], cos_t), 1.0e-5f);
+            EXPECT_FEQ_EPS(row[3], cos_t, 1.0e-5f);
+            EXPECT_TRUE(cos_t <= 1.0f);
+        }
+    }
+
+    TEST_CASE(ComputeMicrofacetAlphas_StretchesTheSquaredRoughnessByTheAnisotropy)
+    {
+        // roughness, anisotropy, expected alpha_x, expected alpha_y.
+        const float s = std::sqrt(0.1f);
+        const float rows[][4] =
+        {
+            { 0.5f, 0.0f, 0.25f, 0.25f },
+            { 0.5f, 1.0f, 0.25f / s, 0.25f * s },
+            { 0.5f, -1.0f, 0.25f * s, 0.25f / s },
+            { 0.5f, 3.0f, 0.25f / s, 0.25f * s },                // clamped to 1
+            { 0.5f, -2.0f, 0.25f * s, 0.25f / s },
+            { 0.0f, 0.5f, 0.001f, 0.001f },                      // at least 0.001
+            { 1.0f, 0.5f, 1.0f / std::sqrt(0.55f), std::sqrt(0.55f) }
+        };
+
+        for (const auto& row : rows)
+        {
+            float alpha_x, alpha_y;
+            compute_microfacet_alphas(row[0], row[1], alpha_x, alpha_y);
+            EXPECT_FEQ(row[2], alpha_x);
+            EXPECT_FEQ(row[3], alpha_y);
+        }
+    }
+
+    TEST_CASE(NoFresnelFun_GivesTheTintAtEveryAngle)
+    {
+        const DynamicSpectrum31f tint(0.5f);
+        const NoFresnelFun f(tint, 0.8f);
+
+        for (const float c : { 0.0f, 0.3f, 1.0f })
+        {
+            DynamicSpectrum31f value;
+            f(c, value);
+            EXPECT_FEQ(0.4f, value[0]);
+            EXPECT_FEQ(0.4f, value[2]);
+        }
+    }
 }

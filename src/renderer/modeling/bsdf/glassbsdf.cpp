@@ -220,6 +220,16 @@ namespace
             return reflection_pdf(interface, h, c, pr);
         }
 
+        // No microfacet refracts between these two directions unless each lies on the
+        // side of the microfacet that it lies on of the surface; sample never draws such
+        // a pair, and no light crosses it.
+        if (!(c * wo.y > 0.0f && dot(wi, h) * wi.y > 0.0f))
+        {
+            if (value != nullptr)
+                value->set(0.0f);
+            return 0.0f;
+        }
+
         if (value != nullptr)
             refraction_value(values, interface, wi, h, c, F, adjoint, *value);
         return refraction_pdf(interface, wi, h, c, pr);
