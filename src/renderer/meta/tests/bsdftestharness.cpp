@@ -341,6 +341,14 @@ ShadingPoint make_hit_point(
     std::initializer_list<float>    media_iors,
     const float                     min_roughness)
 {
+    return make_hit_point(side, std::vector<float>(media_iors), min_roughness);
+}
+
+ShadingPoint make_hit_point(
+    const ObjectInstance::Side      side,
+    const std::vector<float>&       media_iors,
+    const float                     min_roughness)
+{
     ShadingRay ray(foundation::Vector3d(0.0, 0.0, 1.0), foundation::Vector3d(0.0, 0.0, -1.0));
     ray.m_min_roughness = min_roughness;
 

@@ -70,6 +70,25 @@ ShadingPoint make_hit_point(
     const ObjectInstance::Side      side,
     std::initializer_list<float>    media_iors = {},
     const float                     min_roughness = 0.0f);
+ShadingPoint make_hit_point(
+    const ObjectInstance::Side      side,
+    const std::vector<float>&       media_iors,
+    const float                     min_roughness = 0.0f);
+
+// A named side an interface is seen from, with the media the ray travels in (the
+// current one first) and the index of refraction on the side the ray comes from.
+struct MediaSide
+{
+    const char*             m_name;
+    ObjectInstance::Side    m_side;
+    std::vector<float>      m_media;
+    float                   m_outside_ior;
+
+    ShadingPoint make_point(const float min_roughness = 0.0f) const
+    {
+        return make_hit_point(m_side, m_media, min_roughness);
+    }
+};
 
 // The evaluated block of a model's uniform inputs, 16-byte aligned.
 class InputBlock

@@ -81,33 +81,15 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
                 entity_params);
     }
 
-    // A side the point is seen from, the media the ray travels in, and the index of
-    // refraction across the interface from the glass.
-    struct Side
+    using Side = bsdf_test::MediaSide;
+
+    // The index on the side of the local outgoing direction over the other's: seen
+    // from the back, the shading normal points into the glass.
+    float side_eta(const Side& side, const float ior, const Vector3f& outgoing)
     {
-        const char*             m_name;
-        ObjectInstance::Side    m_side;
-        std::vector<float>      m_media;
-        float                   m_outside_ior;
-
-        ShadingPoint make_point(const float min_roughness = 0.0f) const
-        {
-            switch (m_media.size())
-            {
-              case 0: return bsdf_test::make_hit_point(m_side, {}, min_roughness);
-              case 1: return bsdf_test::make_hit_point(m_side, { m_media[0] }, min_roughness);
-              default: return bsdf_test::make_hit_point(m_side, { m_media[0], m_media[1] }, min_roughness);
-            }
-        }
-
-        // The index on the side of the local outgoing direction over the other's: seen
-        // from the back, the shading normal points into the glass.
-        float eta(const float ior, const Vector3f& outgoing) const
-        {
-            const bool outside = (outgoing.y > 0.0f) == (m_side == ObjectInstance::FrontSide);
-            return outside ? m_outside_ior / ior : ior / m_outside_ior;
-        }
-    };
+        const bool outside = (outgoing.y > 0.0f) == (side.m_side == ObjectInstance::FrontSide);
+        return outside ? side.m_outside_ior / ior : ior / side.m_outside_ior;
+    }
 
     const Side Front{ "front", ObjectInstance::FrontSide, {}, 1.0f };
     const Side Back{ "back", ObjectInstance::BackSide, { 1.5f }, 1.0f };
@@ -160,7 +142,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
             const float refraction_color = std::sqrt(params.m_surface_transmittance * params.m_refraction_tint);
             options.m_dirac_lobes = [=](const Vector3f& outgoing, const bool adjoint)
             {
-                return smooth_lobes(reflection_color, refraction_color, side.eta(params.m_ior, outgoing), outgoing, adjoint);
+                return smooth_lobes(reflection_color, refraction_color, side_eta(side, params.m_ior, outgoing), outgoing, adjoint);
             };
 
             if (reflection_color == 1.0f && refraction_color == 1.0f)

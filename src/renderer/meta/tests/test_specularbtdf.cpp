@@ -84,31 +84,13 @@ TEST_SUITE(Renderer_Modeling_BSDF_SpecularBTDF)
                 DynamicSpectrum31f((1.0f - p) * transmittance * (adjoint ? 1.0f : eta * eta)) };
     }
 
-    // A side the point is seen from, the media the ray travels in, and the index of
-    // refraction across the interface.
-    struct Side
+    using Side = bsdf_test::MediaSide;
+
+    // The index on the side the ray comes from over the other.
+    float side_eta(const Side& side, const float ior)
     {
-        const char*             m_name;
-        ObjectInstance::Side    m_side;
-        std::vector<float>      m_media;
-        float                   m_outside_ior;
-
-        ShadingPoint make_point() const
-        {
-            switch (m_media.size())
-            {
-              case 0: return bsdf_test::make_hit_point(m_side);
-              case 1: return bsdf_test::make_hit_point(m_side, { m_media[0] });
-              default: return bsdf_test::make_hit_point(m_side, { m_media[0], m_media[1] });
-            }
-        }
-
-        // The index on the outgoing side over the other.
-        float eta(const float ior) const
-        {
-            return m_side == ObjectInstance::FrontSide ? m_outside_ior / ior : ior / m_outside_ior;
-        }
-    };
+        return side.m_side == ObjectInstance::FrontSide ? side.m_outside_ior / ior : ior / side.m_outside_ior;
+    }
 
     const std::vector<Side> Sides =
     {
@@ -135,7 +117,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_SpecularBTDF)
             for (const Side& side : Sides)
             {
                 bsdf_test::InputBlock data(*bsdf, side.make_point());
-                const float eta = side.eta(params.m_ior);
+                const float eta = side_eta(side, params.m_ior);
 
                 // Radiance refracted into a less dense medium is scaled above 1.
                 bsdf_test::HarnessOptions options;
@@ -163,7 +145,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_SpecularBTDF)
             bsdf_test::InputBlock data(*bsdf, side.make_point());
             const SpecularBTDFInputValues* values = static_cast<const SpecularBTDFInputValues*>(data.data());
 
-            EXPECT_FEQ(side.eta(1.5f), values->m_eta);
+            EXPECT_FEQ(side_eta(side, 1.5f), values->m_eta);
 
             SamplingContext::RNGType rng;
             SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
