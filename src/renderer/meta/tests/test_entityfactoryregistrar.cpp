@@ -22,6 +22,8 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
     IBSDFFactory* create_glossy_factory()
     {
-        return new TestBSDFFactory("glossy_brdf", g_plugin_released);
+        return new TestBSDFFactory("test_glossy_brdf", g_plugin_released);
     }
 
     IBSDFFactory* create_no_factory()
@@ -105,15 +107,19 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         std::vector<std::string> released;
         BSDFFactoryRegistrar registrar{SearchPaths()};
 
-        for (const char* model : { "glossy_brdf", "Zebra", "bsdf_mix", "blinn_brdf", "bsdf_blend" })
-            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
-
         // The built-in models are listed among them.
-        const std::vector<std::string> expected =
+        std::vector<std::string> expected = models_of(registrar.get_factories());
+        ASSERT_TRUE(std::find(expected.begin(), expected.end(), "lambertian_brdf") != expected.end());
+
+        for (const char* model : { "test_glossy_brdf", "Zebra", "test_mix", "test_blinn_brdf", "test_blend" })
         {
-            "Zebra", "blinn_brdf", "bsdf_blend", "bsdf_mix", "diffuse_btdf", "glass_bsdf", "glossy_brdf",
-            "lambertian_brdf", "specular_brdf", "specular_btdf"
-        };
+            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory(model, released)));
+            expected.push_back(model);
+        }
+
+        // Byte order: upper case before lower case.
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(std::string("Zebra"), expected.front());
         EXPECT_EQ(expected, models_of(registrar.get_factories()));
     }
 
@@ -137,23 +143,25 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
         {
             BSDFFactoryRegistrar registrar{SearchPaths()};
-            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("glossy_brdf", released)));
+            const std::size_t built_in_count = registrar.get_factories().size();
+
+            // A new model, and one that replaces a built-in model.
+            registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("test_glossy_brdf", released)));
             registrar.register_factory(auto_release_ptr<IBSDFFactory>(new TestBSDFFactory("lambertian_brdf", released)));
 
             registrar.register_factory_plugin(nullptr, entry_point(&create_glossy_factory));
 
-            EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, released);
+            EXPECT_EQ(std::vector<std::string>{ "test_glossy_brdf" }, released);
             EXPECT_TRUE(g_plugin_released.empty());
 
-            const BSDFFactoryArray factories = registrar.get_factories();
-            ASSERT_EQ(6, factories.size());
-            EXPECT_TRUE(registrar.lookup("glossy_brdf") == factories[2]);
-            EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("glossy_brdf")) != nullptr);
+            EXPECT_EQ(built_in_count + 1, registrar.get_factories().size());
+            EXPECT_TRUE(dynamic_cast<const TestBSDFFactory*>(registrar.lookup("test_glossy_brdf")) != nullptr);
         }
 
-        // The registrar releases what it holds when it is destroyed.
-        EXPECT_EQ((std::vector<std::string>{ "glossy_brdf", "lambertian_brdf" }), released);
-        EXPECT_EQ(std::vector<std::string>{ "glossy_brdf" }, g_plugin_released);
+        // The registrar releases what it holds when it is destroyed; the plug-in's
+        // factory is the one that was looked up.
+        EXPECT_EQ((std::vector<std::string>{ "test_glossy_brdf", "lambertian_brdf" }), released);
+        EXPECT_EQ(std::vector<std::string>{ "test_glossy_brdf" }, g_plugin_released);
     }
 
     TEST_CASE(RegisterFactoryPlugin_GivenEntryPointReturningNoFactory_LogsErrorAndRegistersNothing)
@@ -221,7 +229,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
-            (std::vector<std::string>{ "diffuse_btdf", "glass_bsdf", "lambertian_brdf", "specular_brdf", "specular_btdf" }),
+            (std::vector<std::string>{
+                "bsdf_blend", "bsdf_mix", "diffuse_btdf", "disney_brdf", "glass_bsdf", "glossy_brdf", "kelemen_brdf",
+                "lambertian_brdf", "metal_brdf", "specular_brdf", "specular_btdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
@@ -233,7 +243,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disney_material", "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());

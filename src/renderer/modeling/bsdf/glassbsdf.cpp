@@ -90,7 +90,7 @@ namespace
         if (interface.m_eta == 1.0f)
             return false;
 
-        compute_microfacet_alphas(values.m_roughness, values.m_anisotropy, interface.m_alpha_x, interface.m_alpha_y);
+        microfacet_alphas_from_roughness(values.m_roughness, values.m_anisotropy, interface.m_alpha_x, interface.m_alpha_y);
 
         return true;
     }

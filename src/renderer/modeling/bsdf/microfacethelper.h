@@ -8,6 +8,7 @@
 
 #include "foundation/math/basis.h"
 #include "foundation/math/dual.h"
+#include "foundation/math/fresnel.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
@@ -69,6 +70,27 @@ class NoFresnelFun
     float                           m_reflectance_multiplier;
 };
 
+// Conductor Fresnel reflectance of the complex index nt + i kt seen from a medium of
+// index ni, times the reflectance multiplier, band by band. Holds references: the
+// spectra must outlive it.
+class FresnelConductorFun
+{
+  public:
+    FresnelConductorFun(
+        const DynamicSpectrum31f&   nt,
+        const DynamicSpectrum31f&   kt,
+        const float                 ni,
+        const float                 reflectance_multiplier);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+  private:
+    const DynamicSpectrum31f&       m_nt;
+    const DynamicSpectrum31f&       m_kt;
+    const float                     m_ni;
+    const float                     m_reflectance_multiplier;
+};
+
 // The dielectric Fresnel reflectance for a direction at cosine cos_on with the normal
 // (either side), eta being the index of refraction on that direction's side over the
 // index on the other side. cos_t receives the cosine of the refracted direction with
@@ -76,11 +98,11 @@ class NoFresnelFun
 // is 1.
 float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t);
 
-// The two roughness parameters of an anisotropic distribution, along the first and the
-// second tangent, at least 0.001 each: the squared roughness stretched along one
-// tangent and shrunk along the other by sqrt(1 - 0.9 |anisotropy|). The anisotropy is
-// clamped to [-1, 1], beyond which the stretch would be the root of a negative number.
-void compute_microfacet_alphas(
+// The microfacet roughnesses along the two tangents from a perceptual roughness r and
+// an anisotropy a: r^2 stretched by sqrt(1 - 0.9 |a|) towards the first tangent for a
+// positive anisotropy, towards the second for a negative one, each at least 0.001.
+// The anisotropy is clamped to [-1, 1], beyond which the stretch would not be real.
+void microfacet_alphas_from_roughness(
     const float                     roughness,
     const float                     anisotropy,
     float&                          alpha_x,
@@ -105,6 +127,9 @@ class MicrofacetBRDFHelper
   public:
     // A reflection about a microfacet normal drawn among those visible from the
     // outgoing direction; mode ScatteringMode::Glossy, value in the glossy component.
+    // A reflection that stays below the shading surface once kept above the geometric
+    // one is not sampled: evaluate() would see it mirrored (Flip) and the reflective
+    // models cull it.
     template <typename FresnelFun>
     static void sample(
         SamplingContext&                    sampling_context,
@@ -124,6 +149,7 @@ class MicrofacetBRDFHelper
         const FresnelFun&                   f,
         DynamicSpectrum31f&                 value);
 
+    // The pdf alone; 0 where evaluate() gives 0.
     static float pdf(
         const float                         alpha_x,
         const float                         alpha_y,
@@ -206,20 +232,6 @@ inline float fresnel_dielectric_reflectance(const float cos_on, const float eta,
     return (r1 * r1 + r2 * r2) * 0.5f;
 }
 
-inline void compute_microfacet_alphas(
-    const float                     roughness,
-    const float                     anisotropy,
-    float&                          alpha_x,
-    float&                          alpha_y)
-{
-    const float r2 = roughness * roughness;
-    const float a = std::max(-1.0f, std::min(1.0f, anisotropy));
-    const float aspect = std::sqrt(1.0f - 0.9f * std::abs(a));
-
-    alpha_x = std::max(a >= 0.0f ? r2 / aspect : r2 * aspect, 0.001f);
-    alpha_y = std::max(a >= 0.0f ? r2 * aspect : r2 / aspect, 0.001f);
-}
-
 inline float FresnelDielectricFun::reflectance(const float cos_on) const
 {
     float cos_t;
@@ -244,6 +256,46 @@ inline void NoFresnelFun::operator()(const float cos_on, DynamicSpectrum31f& val
 {
     value = *m_reflectance;
     value *= m_reflectance_multiplier;
+}
+
+inline FresnelConductorFun::FresnelConductorFun(
+    const DynamicSpectrum31f&       nt,
+    const DynamicSpectrum31f&       kt,
+    const float                     ni,
+    const float                     reflectance_multiplier)
+  : m_nt(nt)
+  , m_kt(kt)
+  , m_ni(ni)
+  , m_reflectance_multiplier(reflectance_multiplier)
+{
+}
+
+inline void FresnelConductorFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    foundation::fresnel_reflectance_conductor(value, m_nt, m_kt, m_ni, std::abs(cos_on));
+    value *= m_reflectance_multiplier;
+}
+
+inline void microfacet_alphas_from_roughness(
+    const float                     roughness,
+    const float                     anisotropy,
+    float&                          alpha_x,
+    float&                          alpha_y)
+{
+    const float r2 = roughness * roughness;
+    const float a = std::min(std::max(anisotropy, -1.0f), 1.0f);
+    const float aspect = std::sqrt(1.0f - 0.9f * std::abs(a));
+
+    if (a >= 0.0f)
+    {
+        alpha_x = std::max(r2 / aspect, 0.001f);
+        alpha_y = std::max(r2 * aspect, 0.001f);
+    }
+    else
+    {
+        alpha_x = std::max(r2 * aspect, 0.001f);
+        alpha_y = std::max(r2 / aspect, 0.001f);
+    }
 }
 
 template <typename FresnelFun>
@@ -314,7 +366,7 @@ void MicrofacetBRDFHelper<MDF, Flip>::sample(
             return;
     }
 
-    if (wi.y == 0.0f)
+    if (wi.y <= 0.0f)
         return;
 
     const float cos_om = foundation::dot(wo, m);
@@ -382,6 +434,9 @@ float MicrofacetBRDFHelper<MDF, Flip>::pdf(
 {
     foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
     foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
+
+    if (wo.y == 0.0f || wi.y == 0.0f)
+        return 0.0f;
 
     flip(wo);
     flip(wi);
