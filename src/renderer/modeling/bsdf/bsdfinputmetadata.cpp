@@ -12,7 +12,7 @@ using namespace foundation;
 namespace renderer
 {
 
-Dictionary colors_and_textures()
+Dictionary colors_and_textures_entity_types()
 {
     return
         Dictionary()
@@ -31,7 +31,7 @@ void add_color_with_multiplier_metadata(
     const char*         label,
     const char*         default_value)
 {
-    metadata.push_back(make_colormap_input_metadata(name, label, "required", default_value, colors_and_textures()));
+    metadata.push_back(make_colormap_input_metadata(name, label, "required", default_value, colors_and_textures_entity_types()));
 
     const std::string multiplier_name = std::string(name) + "_multiplier";
     const std::string multiplier_label = std::string(label) + " Multiplier";

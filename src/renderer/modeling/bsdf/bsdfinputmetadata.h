@@ -12,7 +12,7 @@ namespace renderer
 
 // The entity kinds a colour input may be bound to: colours and texture instances, or
 // texture instances alone.
-foundation::Dictionary colors_and_textures();
+foundation::Dictionary colors_and_textures_entity_types();
 foundation::Dictionary textures_only();
 
 // A required colour input ("name", "Label", bound to colours or textures) followed by

@@ -503,7 +503,7 @@ namespace
 
     Dictionary colormap_metadata(const char* name, const char* label, const char* default_value)
     {
-        return make_colormap_input_metadata(name, label, "optional", default_value, colors_and_textures());
+        return make_colormap_input_metadata(name, label, "optional", default_value, colors_and_textures_entity_types());
     }
 
     Dictionary bounded_colormap_metadata(
@@ -516,7 +516,7 @@ namespace
     {
         return
             make_bounded_input_metadata(name, label, "colormap", "optional", default_value, min_value, "hard", max_value, max_type)
-                .insert("entity_types", colors_and_textures());
+                .insert("entity_types", colors_and_textures_entity_types());
     }
 
     // Shown only while the volume is described that way.
