@@ -3,7 +3,6 @@
 #include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingpoint.h"
-#include "renderer/kernel/shading/shadingray.h"
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
@@ -12,13 +11,12 @@
 #include "foundation/math/microfacet.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/utility/api/apiarray.h"
-#include "foundation/utility/arena.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <cmath>
-#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace renderer {
 namespace reflection_brdf_test {
@@ -33,29 +31,17 @@ foundation::auto_release_ptr<BSDF> create_bsdf(
     const char*                                             model,
     std::initializer_list<std::pair<const char*, float>>    inputs)
 {
-    const BSDFFactoryRegistrar registrar{foundation::SearchPaths()};
-    foundation::auto_release_ptr<BSDF> bsdf = registrar.lookup(model)->create("bsdf", ParamArray());
-    bsdf_test::bind_scalars(*bsdf, inputs);
-    return bsdf;
+    return bsdf_test::create_bsdf(model, inputs);
 }
 
 PreparedInputs::PreparedInputs(const BSDF& bsdf, const float min_roughness, const float medium_ior)
-  : m_block(bsdf)
+  : m_block(
+        bsdf,
+        bsdf_test::make_hit_point(
+            ObjectInstance::FrontSide,
+            medium_ior > 0.0f ? std::vector<float>{ medium_ior } : std::vector<float>(),
+            min_roughness))
 {
-    ShadingRay ray(foundation::Vector3d(0.0, 1.0, 0.0), foundation::Vector3d(0.0, -1.0, 0.0));
-    ray.m_min_roughness = min_roughness;
-
-    if (medium_ior > 0.0f)
-    {
-        ray.m_media[0] = ShadingRay::Medium{ nullptr, nullptr, medium_ior };
-        ray.m_medium_count = 1;
-    }
-
-    ShadingPoint shading_point;
-    ShadingPointBuilder(shading_point).set_ray(ray);
-
-    const std::unique_ptr<foundation::Arena> arena(new foundation::Arena());
-    bsdf.prepare_inputs(*arena, shading_point, data());
 }
 
 void* PreparedInputs::data()

@@ -230,8 +230,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{
-                "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "disney_brdf", "glossy_brdf",
-                "kelemen_brdf", "lambertian_brdf", "metal_brdf", "orennayar_brdf", "plastic_brdf", "sheen_brdf" }),
+                "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "diffuse_btdf", "disney_brdf",
+                "glass_bsdf", "glossy_brdf", "kelemen_brdf", "lambertian_brdf", "metal_brdf", "orennayar_brdf",
+                "plastic_brdf", "sheen_brdf", "specular_brdf", "specular_btdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());

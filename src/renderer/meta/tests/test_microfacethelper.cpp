@@ -210,6 +210,43 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
         EXPECT_EQ(from_above.m_incoming.get_value(), from_below.m_incoming.get_value());
         EXPECT_TRUE(from_below.m_incoming.get_value().y > 0.0f);
     }
+
+    TEST_CASE(FresnelDielectricReflectance_GivesTheRefractedCosineToo)
+    {
+        // cos_on, eta, expected reflectance, expected refracted cosine.
+        const float rows[][4] =
+        {
+            { 1.0f, 1.0f / 1.5f, 0.04f, 1.0f },
+            { -1.0f, 1.5f, 0.04f, 1.0f },                        // either side of the normal
+            { 0.5f, 1.0f, 0.0f, 0.5f },                          // no interface
+            { 0.6f, 1.5f, 1.0f, 0.0f },                          // total internal reflection
+            { 0.0f, 1.0f / 1.5f, 1.0f, 0.745356f },              // grazing: sqrt(1 - 1 / 2.25)
+            { 1.0000001f, 1.0f / 1.5f, 0.04f, 1.0f }             // a cosine rounded past 1
+        };
+
+        for (const auto& row : rows)
+        {
+            float cos_t;
+            EXPECT_FEQ_EPS(row[2], fresnel_dielectric_reflectance(row[0], row[1], cos_t), 1.0e-5f);
+            EXPECT_FEQ_EPS(row[3], cos_t, 1.0e-5f);
+            EXPECT_TRUE(cos_t <= 1.0f);
+        }
+    }
+
+    TEST_CASE(NoFresnelFun_GivesTheTintAtEveryAngle)
+    {
+        const DynamicSpectrum31f tint(0.5f);
+        const NoFresnelFun f(tint, 0.8f);
+
+        for (const float c : { 0.0f, 0.3f, 1.0f })
+        {
+            DynamicSpectrum31f value;
+            f(c, value);
+            EXPECT_FEQ(0.4f, value[0]);
+            EXPECT_FEQ(0.4f, value[2]);
+        }
+    }
+
     TEST_CASE(ConductorFresnel_OverSpectra_WorksBandByBandInBothModes)
     {
         for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })

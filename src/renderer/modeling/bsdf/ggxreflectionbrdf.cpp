@@ -10,14 +10,6 @@ using namespace foundation;
 namespace renderer
 {
 
-Dictionary colors_and_textures_entity_types()
-{
-    return
-        Dictionary()
-            .insert("color", "Colors")
-            .insert("texture_instance", "Texture Instances");
-}
-
 void append_lobe_input_metadata(DictionaryArray& metadata)
 {
     metadata.push_back(

@@ -6,6 +6,7 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfinputmetadata.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -44,9 +45,6 @@ namespace renderer
 // the Fresnel functor of the lobe, and the energy compensation that scales the rough
 // lobe's value for the outgoing direction and the shading normal n.
 //
-
-// The entity types of the colour inputs of the two models: colours and texture instances.
-foundation::Dictionary colors_and_textures_entity_types();
 
 // The metadata of the inputs the two models share, as they declare them:
 // "reflectance_multiplier", "roughness" and "anisotropy" (appended in this order), and

@@ -55,6 +55,21 @@ class FresnelDielectricFun
     float                           m_fresnel_weight;
 };
 
+// The tint alone: reflectance times its multiplier at every angle.
+class NoFresnelFun
+{
+  public:
+    NoFresnelFun(
+        const DynamicSpectrum31f&   reflectance,
+        const float                 reflectance_multiplier);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+  private:
+    const DynamicSpectrum31f*       m_reflectance;
+    float                           m_reflectance_multiplier;
+};
+
 // Conductor Fresnel reflectance of the complex index nt + i kt seen from a medium of
 // index ni, times the reflectance multiplier, band by band. Holds references: the
 // spectra must outlive it.
@@ -75,6 +90,13 @@ class FresnelConductorFun
     const float                     m_ni;
     const float                     m_reflectance_multiplier;
 };
+
+// The dielectric Fresnel reflectance for a direction at cosine cos_on with the normal
+// (either side), eta being the index of refraction on that direction's side over the
+// index on the other side. cos_t receives the cosine of the refracted direction with
+// the normal, in [0, 1]; it is 0 at total internal reflection, where the reflectance
+// is 1.
+float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t);
 
 // The microfacet roughnesses along the two tangents from a perceptual roughness r and
 // an anisotropy a: r^2 stretched by sqrt(1 - 0.9 |a|) towards the first tangent for a
@@ -186,30 +208,54 @@ inline FresnelDielectricFun::FresnelDielectricFun(
 {
 }
 
-inline float FresnelDielectricFun::reflectance(const float cos_on) const
+inline float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t)
 {
-    const float s = 1.0f - m_eta * m_eta * (1.0f - cos_on * cos_on);
+    const float s = 1.0f - eta * eta * (1.0f - cos_on * cos_on);
 
     // Total internal reflection.
     if (s < 0.0f)
+    {
+        cos_t = 0.0f;
         return 1.0f;
+    }
 
-    const float t = std::sqrt(s);
+    // A cosine rounded past 1 would give a refracted cosine above 1.
+    cos_t = std::min(1.0f, std::sqrt(s));
 
-    if (cos_on == 0.0f && t == 0.0f)
+    if (cos_on == 0.0f && cos_t == 0.0f)
         return 1.0f;
 
     const float a = std::abs(cos_on);
-    const float r1 = (a - m_eta * t) / (a + m_eta * t);
-    const float r2 = (t - m_eta * a) / (t + m_eta * a);
+    const float r1 = (a - eta * cos_t) / (a + eta * cos_t);
+    const float r2 = (cos_t - eta * a) / (cos_t + eta * a);
 
     return (r1 * r1 + r2 * r2) * 0.5f;
+}
+
+inline float FresnelDielectricFun::reflectance(const float cos_on) const
+{
+    float cos_t;
+    return fresnel_dielectric_reflectance(cos_on, m_eta, cos_t);
 }
 
 inline void FresnelDielectricFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
 {
     value = *m_reflectance;
     value *= m_reflectance_multiplier * (m_fresnel_weight * reflectance(cos_on) + 1.0f - m_fresnel_weight);
+}
+
+inline NoFresnelFun::NoFresnelFun(
+    const DynamicSpectrum31f&       reflectance,
+    const float                     reflectance_multiplier)
+  : m_reflectance(&reflectance)
+  , m_reflectance_multiplier(reflectance_multiplier)
+{
+}
+
+inline void NoFresnelFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    value = *m_reflectance;
+    value *= m_reflectance_multiplier;
 }
 
 inline FresnelConductorFun::FresnelConductorFun(
