@@ -1,7 +1,11 @@
 #pragma once
 
+#include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/camera/camera.h"
 
+#include "foundation/math/dual.h"
+#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 
 namespace foundation { class IAbortSwitch; }
@@ -74,6 +78,26 @@ class PerspectiveCamera
     // The image point of a camera-space point, without visibility test; the inverse of
     // ndc_to_camera along the ray through the film point.
     foundation::Vector2d camera_to_ndc(const foundation::Vector3d& point) const;
+
+    // The primary ray from the camera position along the negated film point of an image
+    // point, with differentials through the film points of its neighbours when the image
+    // point carries derivatives. FilmPoint is a function
+    // bool (const foundation::Vector2d& ndc, foundation::Vector3d& film_point); an image
+    // point without film point has no ray, and neighbours without one leave the ray
+    // without differentials.
+    template <typename FilmPoint>
+    bool spawn_ray_through_film(
+        SamplingContext&                                sampling_context,
+        const foundation::Dual<foundation::Vector2d>&   ndc,
+        ShadingRay&                                     ray,
+        const FilmPoint&                                film_point) const;
+
+    // The importance toward a point at that vector from the projection centre, whose
+    // ray runs through that film point: 1 / (squared distance x the solid angle of a
+    // pixel of the film there, seen from the centre).
+    float compute_film_importance(
+        const foundation::Vector3d&                     outgoing,
+        const foundation::Vector3d&                     film_point) const;
 };
 
 
@@ -113,6 +137,44 @@ inline foundation::Vector2d PerspectiveCamera::camera_to_ndc(const foundation::V
         foundation::Vector2d(
             0.5 - (point.x * k + m_shift[0]) * m_rcp_film_dimensions[0],
             0.5 + (point.y * k + m_shift[1]) * m_rcp_film_dimensions[1]);
+}
+
+template <typename FilmPoint>
+bool PerspectiveCamera::spawn_ray_through_film(
+    SamplingContext&                                sampling_context,
+    const foundation::Dual<foundation::Vector2d>&   ndc,
+    ShadingRay&                                     ray,
+    const FilmPoint&                                film_point) const
+{
+    foundation::Vector3d q;
+    if (!film_point(ndc.get_value(), q))
+        return false;
+
+    initialize_ray(sampling_context, ray);
+
+    foundation::Transformd scratch;
+    const foundation::Transformd& transform = get_transform_sequence().evaluate(ray.m_time.m_absolute, scratch);
+
+    ray.m_org = get_camera_position(transform);
+    ray.m_dir = foundation::normalize(transform.vector_to_parent(-q));
+
+    if (ndc.has_derivatives())
+    {
+        foundation::Vector3d qx, qy;
+        ray.m_has_differentials =
+            film_point(ndc.get_value() + ndc.get_dx(), qx) &&
+            film_point(ndc.get_value() + ndc.get_dy(), qy);
+
+        if (ray.m_has_differentials)
+        {
+            ray.m_rx.m_org = ray.m_org;
+            ray.m_ry.m_org = ray.m_org;
+            ray.m_rx.m_dir = foundation::normalize(transform.vector_to_parent(-qx));
+            ray.m_ry.m_dir = foundation::normalize(transform.vector_to_parent(-qy));
+        }
+    }
+
+    return true;
 }
 
 }   // namespace renderer
