@@ -165,10 +165,13 @@ namespace
             Transformd scratch;
             const Transformd& transform = get_transform_sequence().evaluate(time, scratch);
 
+            const Vector3d p = transform.point_to_local(point);
+            if (!is_in_front(p))
+                return false;
+
             Vector3d film_point;
             double area_scale;
-            if (!project(transform.point_to_local(point), ndc, film_point, area_scale))
-                return false;
+            project(p, ndc, film_point, area_scale);
 
             if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
                 return false;
@@ -185,9 +188,13 @@ namespace
             const Vector3d&             point,
             Vector2d&                   ndc) const override
         {
+            if (!is_in_front(point))
+                return false;
+
             Vector3d film_point;
             double area_scale;
-            return project(point, ndc, film_point, area_scale);
+            project(point, ndc, film_point, area_scale);
+            return true;
         }
 
         bool project_segment(
@@ -198,10 +205,14 @@ namespace
             Vector2d&                   b_ndc) const override
         {
             Vector3d local_a, local_b;
-            return
-                clip_segment_to_near_plane(time, a, b, m_near_z, local_a, local_b) &&
-                project_camera_space_point(local_a, a_ndc) &&
-                project_camera_space_point(local_b, b_ndc);
+            if (!clip_segment(time, a, b, local_a, local_b))
+                return false;
+
+            Vector3d film_point;
+            double area_scale;
+            project(local_a, a_ndc, film_point, area_scale);
+            project(local_b, b_ndc, film_point, area_scale);
+            return true;
         }
 
       private:
@@ -257,16 +268,12 @@ namespace
             return true;
         }
 
-        // The image point of a camera-space point: the inverse of the remapping for the
-        // angles below a quarter turn, which are all that points in front of the camera
-        // have. Also the film point of the ray through it, and how many pixels of the
-        // pinhole film a pixel of the fisheye film covers there.
-        bool project(const Vector3d& point, Vector2d& ndc, Vector3d& film_point, double& area_scale) const
+        // The image point of a camera-space point in front of the camera: the inverse of
+        // the remapping for the angles below a quarter turn, which are all that such
+        // points have. Also the film point of the ray through it, and how many pixels of
+        // the pinhole film a pixel of the fisheye film covers there.
+        void project(const Vector3d& point, Vector2d& ndc, Vector3d& film_point, double& area_scale) const
         {
-            // With the near plane at 0, a point on it has no image point.
-            if (point.z > m_near_z || point.z == 0.0)
-                return false;
-
             const double f = m_focal_length;
 
             // The offset of the pinhole film point from the film centre, before shift.
@@ -312,8 +319,6 @@ namespace
 
             // The radial map scales areas by (R / r) dR/dr with R = f tan(theta(r)).
             area_scale = radius_ratio * f_dtheta_dr * (1.0 + square(offset_norm / f));
-
-            return true;
         }
     };
 }

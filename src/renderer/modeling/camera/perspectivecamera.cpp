@@ -51,8 +51,7 @@ bool PerspectiveCamera::project_camera_space_point(
     const Vector3d&         point,
     Vector2d&               ndc) const
 {
-    // With the near plane at 0, a point on it has no image point.
-    if (point.z > m_near_z || point.z == 0.0)
+    if (!is_in_front(point))
         return false;
 
     ndc = camera_to_ndc(point);
@@ -67,16 +66,27 @@ bool PerspectiveCamera::project_segment(
     Vector2d&               b_ndc) const
 {
     Vector3d local_a, local_b;
-
-    // With the near plane at 0, an endpoint on it has no image point.
-    if (!clip_segment_to_near_plane(time, a, b, m_near_z, local_a, local_b) ||
-        local_a.z == 0.0 || local_b.z == 0.0)
+    if (!clip_segment(time, a, b, local_a, local_b))
         return false;
 
     a_ndc = camera_to_ndc(local_a);
     b_ndc = camera_to_ndc(local_b);
 
     return true;
+}
+
+bool PerspectiveCamera::clip_segment(
+    const float             time,
+    const Vector3d&         a,
+    const Vector3d&         b,
+    Vector3d&               local_a,
+    Vector3d&               local_b) const
+{
+    // With the near plane at 0, an endpoint on it has no image point.
+    return
+        clip_segment_to_near_plane(time, a, b, m_near_z, local_a, local_b) &&
+        local_a.z != 0.0 &&
+        local_b.z != 0.0;
 }
 
 float PerspectiveCamera::compute_film_importance(

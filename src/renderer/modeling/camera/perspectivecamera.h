@@ -72,6 +72,19 @@ class PerspectiveCamera
     // "focal_length" or "horizontal_fov" (which wins when both are given).
     double extract_focal_length(const double film_width) const;
 
+    // Whether a camera-space point lies in front of the near plane; with the near plane
+    // at 0, a point on it has no image point.
+    bool is_in_front(const foundation::Vector3d& point) const;
+
+    // The endpoints of a world-space segment seen at that time, in camera space, clipped
+    // against the near plane; false when no part of it has an image.
+    bool clip_segment(
+        const float                 time,
+        const foundation::Vector3d& a,
+        const foundation::Vector3d& b,
+        foundation::Vector3d&       local_a,
+        foundation::Vector3d&       local_b) const;
+
     // The film point of an image point.
     foundation::Vector3d ndc_to_camera(const foundation::Vector2d& ndc) const;
 
@@ -118,6 +131,11 @@ inline double PerspectiveCamera::get_focal_length() const
 inline const foundation::Vector2d& PerspectiveCamera::get_shift() const
 {
     return m_shift;
+}
+
+inline bool PerspectiveCamera::is_in_front(const foundation::Vector3d& point) const
+{
+    return point.z <= m_near_z && point.z != 0.0;
 }
 
 inline foundation::Vector3d PerspectiveCamera::ndc_to_camera(const foundation::Vector2d& ndc) const

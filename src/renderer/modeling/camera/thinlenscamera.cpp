@@ -292,7 +292,7 @@ namespace
 
             // Like projection, only points in front of the near plane are seen; a point
             // on the lens plane would have no film point.
-            if (p.z > m_near_z || p.z == 0.0)
+            if (!is_in_front(p))
                 return false;
 
             // The pinhole film point of the place where the line from the lens point
