@@ -154,6 +154,9 @@ class Camera
     // (a camera prepared on its own).
     static foundation::Vector<std::size_t, 2> get_frame_resolution(const Project& project);
 
+    // Whether an image point lies on the visible image, [0, 1) on both axes.
+    static bool is_on_image(const foundation::Vector2d& ndc);
+
     // The camera position of a camera-to-world transform.
     static foundation::Vector3d get_camera_position(const foundation::Transformd& transform);
 
@@ -253,6 +256,11 @@ inline float Camera::get_shutter_close_end_time() const
 inline float Camera::get_shutter_time_interval() const
 {
     return m_shutter_interval;
+}
+
+inline bool Camera::is_on_image(const foundation::Vector2d& ndc)
+{
+    return ndc[0] >= 0.0 && ndc[0] < 1.0 && ndc[1] >= 0.0 && ndc[1] < 1.0;
 }
 
 inline float Camera::get_shutter_middle_time() const

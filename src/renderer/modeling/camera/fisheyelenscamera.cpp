@@ -173,7 +173,7 @@ namespace
             double area_scale;
             project(p, ndc, film_point, area_scale);
 
-            if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
+            if (!is_on_image(ndc))
                 return false;
 
             outgoing = point - get_camera_position(transform);

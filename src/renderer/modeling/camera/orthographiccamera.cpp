@@ -155,7 +155,7 @@ namespace
             // Rays start behind the camera plane: no near-plane test here.
             ndc = camera_to_ndc(p);
 
-            if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
+            if (!is_on_image(ndc))
                 return false;
 
             // Along the view axis, from the camera plane to the point.

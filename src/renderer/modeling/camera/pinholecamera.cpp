@@ -105,7 +105,7 @@ namespace
             if (!project_point(time, point, ndc))
                 return false;
 
-            if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
+            if (!is_on_image(ndc))
                 return false;
 
             Transformd scratch;

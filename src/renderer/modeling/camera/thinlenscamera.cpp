@@ -302,7 +302,7 @@ namespace
             const Vector3d film_point = -m_film_scale * (lens_point - r * to_point);
             ndc = camera_to_ndc(film_point);
 
-            if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
+            if (!is_on_image(ndc))
                 return false;
 
             outgoing = transform.vector_to_parent(to_point);
