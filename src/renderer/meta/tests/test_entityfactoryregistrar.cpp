@@ -235,7 +235,9 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "plastic_brdf", "sheen_brdf", "specular_brdf", "specular_btdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "fisheyelens_camera", "orthographic_camera", "pinhole_camera", "spherical_camera", "thinlens_camera" }),
+            built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf" }),
