@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 //
 // Fresnel reflectance and transmittance of dielectric and conducting interfaces.
@@ -28,14 +30,17 @@ template <typename Spectrum, typename T>
 Spectrum fresnel_reflectance_dielectric_schlick(const Spectrum& normal_reflectance, const T cos_theta);
 
 // Unpolarized reflectance of a conductor of complex index nt + i kt seen from a
-// medium of index ni; only the magnitude of the cosine matters.
+// medium of index ni; only the magnitude of the cosine matters. 1 at grazing
+// incidence, also where the index matches the medium (n = ni, k = 0) and the
+// expression is 0 / 0.
 template <typename T>
 T fresnel_reflectance_conductor(const T nt, const T kt, const T ni, const T cos_theta_i);
 
 // Complex index of refraction (n, k) from a normal reflectance r (clamped to
 // [0, 0.99]) and an edge tint g (clamped to [0, 1]), after Gulbrandsen.
 template <typename T>
-void artist_friendly_fresnel_conductor_reparameterization(const T r, const T g, T& n, T& k);
+typename std::enable_if<std::is_arithmetic<T>::value>::type
+artist_friendly_fresnel_conductor_reparameterization(const T r, const T g, T& n, T& k);
 
 // Normal reflectance and edge tint of a complex index of refraction.
 template <typename T>
@@ -45,6 +50,21 @@ void artist_friendly_fresnel_conductor_inverse_reparameterization(const T n, con
 // the raw normal reflectance and edge tint; not clamped.
 template <typename T>
 T average_artist_friendly_fresnel_reflectance_conductor(const T r, const T g);
+
+// The three conductor functions above band by band, over the size() active bands of
+// a spectrum type with operator[]; other bands of the outputs are left as they are.
+template <typename Spectrum>
+typename std::enable_if<!std::is_arithmetic<Spectrum>::value>::type
+artist_friendly_fresnel_conductor_reparameterization(
+    const Spectrum& r, const Spectrum& g, Spectrum& n, Spectrum& k);
+
+template <typename Spectrum, typename T>
+void fresnel_reflectance_conductor(
+    Spectrum& reflectance, const Spectrum& nt, const Spectrum& kt, const T ni, const T cos_theta_i);
+
+template <typename Spectrum>
+void average_artist_friendly_fresnel_reflectance_conductor(
+    const Spectrum& r, const Spectrum& g, Spectrum& average);
 
 // Polynomial approximation of the internal diffuse reflectance.
 template <typename T>
@@ -116,6 +136,10 @@ inline T fresnel_reflectance_conductor(const T nt, const T kt, const T ni, const
     const T a2b2 = std::sqrt(t0 * t0 + T(4.0) * eta2 * kappa2);
     const T a = std::sqrt(T(0.5) * (a2b2 + t0));
 
+    // Only a matched index (a2b2 = 0) at grazing incidence leaves no denominator.
+    if (a2b2 + c2 == T(0.0))
+        return T(1.0);
+
     const T t1 = T(2.0) * a * abs_c;
     const T rs = (a2b2 + c2 - t1) / (a2b2 + c2 + t1);
 
@@ -127,7 +151,8 @@ inline T fresnel_reflectance_conductor(const T nt, const T kt, const T ni, const
 }
 
 template <typename T>
-inline void artist_friendly_fresnel_conductor_reparameterization(const T r, const T g, T& n, T& k)
+inline typename std::enable_if<std::is_arithmetic<T>::value>::type
+artist_friendly_fresnel_conductor_reparameterization(const T r, const T g, T& n, T& k)
 {
     const T rc = std::min(std::max(r, T(0.0)), T(0.99));
     const T gc = std::min(std::max(g, T(0.0)), T(1.0));
@@ -170,6 +195,31 @@ inline T average_artist_friendly_fresnel_reflectance_conductor(const T r, const 
     result += T(0.0360605) * g * g * r;
     result -= T(0.2586) * g * r * r;
     return result;
+}
+
+template <typename Spectrum>
+inline typename std::enable_if<!std::is_arithmetic<Spectrum>::value>::type
+artist_friendly_fresnel_conductor_reparameterization(
+    const Spectrum& r, const Spectrum& g, Spectrum& n, Spectrum& k)
+{
+    for (std::size_t i = 0, e = r.size(); i < e; ++i)
+        artist_friendly_fresnel_conductor_reparameterization(r[i], g[i], n[i], k[i]);
+}
+
+template <typename Spectrum, typename T>
+inline void fresnel_reflectance_conductor(
+    Spectrum& reflectance, const Spectrum& nt, const Spectrum& kt, const T ni, const T cos_theta_i)
+{
+    for (std::size_t i = 0, e = reflectance.size(); i < e; ++i)
+        reflectance[i] = fresnel_reflectance_conductor<T>(nt[i], kt[i], ni, cos_theta_i);
+}
+
+template <typename Spectrum>
+inline void average_artist_friendly_fresnel_reflectance_conductor(
+    const Spectrum& r, const Spectrum& g, Spectrum& average)
+{
+    for (std::size_t i = 0, e = r.size(); i < e; ++i)
+        average[i] = average_artist_friendly_fresnel_reflectance_conductor(r[i], g[i]);
 }
 
 template <typename T>

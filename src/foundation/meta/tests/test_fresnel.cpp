@@ -7,6 +7,7 @@
 #include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -384,5 +385,56 @@ TEST_SUITE(Foundation_Math_Fresnel_Conductor)
         EXPECT_FEQ_EPS(0.916648, average_artist_friendly_fresnel_reflectance_conductor(0.92, 0.98), 1.0e-5);
         EXPECT_FEQ_EPS(0.500431, average_artist_friendly_fresnel_reflectance_conductor(0.5, 0.5), 1.0e-5);
         EXPECT_FEQ_EPS(1.001105, average_artist_friendly_fresnel_reflectance_conductor(1.0, 1.0), 1.0e-5);
+    }
+    TEST_CASE(ArtistFriendlyReparameterization_InSinglePrecision_NeverTakesTheRootOfANegativeSquare)
+    {
+        // With edge tints near 0, rounding makes k^2 negative for many reflectances.
+        for (const float g : { 0.0f, 1.0e-4f })
+        {
+            for (std::size_t i = 0; i <= 1000; ++i)
+            {
+                const float r = i / 1000.0f;
+
+                float n, k;
+                artist_friendly_fresnel_conductor_reparameterization(r, g, n, k);
+
+                ASSERT_TRUE(std::isfinite(n));
+                ASSERT_TRUE(k >= 0.0f && std::isfinite(k));
+                EXPECT_FEQ_EPS(std::min(r, 0.99f), fresnel_reflectance_conductor(n, k, 1.0f, 1.0f), 1.0e-3f);
+            }
+        }
+    }
+
+    TEST_CASE(ArtistFriendlyReparameterization_GivenFullEdgeTint_GivesClosedForms)
+    {
+        for (const double r : { 0.1, 0.5, 0.9 })
+        {
+            double n, k;
+            artist_friendly_fresnel_conductor_reparameterization(r, 1.0, n, k);
+
+            EXPECT_FEQ_EPS((1.0 - r) / (1.0 + r), n, 1.0e-12);
+            EXPECT_FEQ_EPS(2.0 * std::sqrt(r) / (1.0 + r), k, 1.0e-12);
+        }
+    }
+
+    TEST_CASE(FresnelReflectanceConductor_AtGrazingIncidence_IsOne)
+    {
+        // n, k, outside index; the last row is a matched index, where the expression is 0 / 0.
+        const float rows[][3] =
+        {
+            { 0.2f, 3.0f, 1.0f },
+            { 1.000416f, 6.783742f, 1.33f },
+            { 1.5f, 0.0f, 1.0f },
+            { 1.0f, 0.0f, 1.0f }
+        };
+
+        for (const auto& row : rows)
+        {
+            EXPECT_EQ(1.0f, fresnel_reflectance_conductor(row[0], row[1], row[2], 0.0f));
+            EXPECT_EQ(1.0f, fresnel_reflectance_conductor(row[0], row[1], row[2], -0.0f));
+        }
+
+        // Only the magnitude of the cosine matters.
+        EXPECT_EQ(fresnel_reflectance_conductor(0.2f, 3.0f, 1.0f, 0.7f), fresnel_reflectance_conductor(0.2f, 3.0f, 1.0f, -0.7f));
     }
 }

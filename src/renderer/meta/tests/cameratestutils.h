@@ -13,6 +13,7 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/dual.h"
@@ -105,6 +106,46 @@ class BegunCamera
     std::string                             m_log;
 };
 
+//
+// A camera in a scene prepared as a render prepares it: the scene holds the camera and
+// the unit square [0, 1] x [0, 1] at height square_z, facing +z, in the project's
+// frame of the given resolution. Its inputs are bound, it is begun for a render, its
+// ray tracing structures are built, then it is begun for a frame. The log of these
+// steps is kept. The destructor ends the frame and the render.
+//
+
+class BegunCameraScene
+  : public foundation::NonCopyable
+{
+  public:
+    BegunCameraScene(
+        foundation::auto_release_ptr<Camera>    camera,
+        const float                             square_z,
+        const char*                             resolution = "64 64",
+        const BegunCamera::Setup&               setup = BegunCamera::Setup());
+
+    ~BegunCameraScene();
+
+    const Camera& camera() const;
+
+    const Scene& scene() const;
+
+    bool began() const;
+
+    const std::string& log() const;
+
+  private:
+    TestSceneBase           m_base;
+    Camera&                 m_camera;
+    OnRenderBeginRecorder   m_render_recorder;
+    OnFrameBeginRecorder    m_frame_recorder;
+    bool                    m_began = false;
+    std::string             m_log;
+};
+
+// A camera of the model, made by the project's registrar of camera models.
+foundation::auto_release_ptr<Camera> make_camera(const char* model, const ParamArray& params);
+
 inline foundation::auto_release_ptr<Camera> make_pinhole_camera(const ParamArray& params)
 {
     return PinholeCameraFactory().create("camera", params);
@@ -133,6 +174,42 @@ inline ShadingRay spawn_ray(
     ShadingRay ray;
     camera.spawn_ray(sampling_context, ndc, ray);
     return ray;
+}
+
+// What connect_vertex gives for a world-space point at time 0.
+struct Connection
+{
+    bool                    m_connected;
+    foundation::Vector2d    m_ndc;
+    foundation::Vector3d    m_outgoing;
+    float                   m_importance;
+};
+
+// Connects with a sampling context over the given generator, so that successive calls
+// draw other lens points.
+inline Connection connect(
+    const Camera&                   camera,
+    const foundation::Vector3d&     point,
+    foundation::Xoroshiro128plus&   rng)
+{
+    SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+    Connection connection;
+    connection.m_connected =
+        camera.connect_vertex(
+            sampling_context,
+            0.0f,
+            point,
+            connection.m_ndc,
+            connection.m_outgoing,
+            connection.m_importance);
+    return connection;
+}
+
+inline Connection connect(const Camera& camera, const foundation::Vector3d& point)
+{
+    foundation::Xoroshiro128plus rng;
+    return connect(camera, point, rng);
 }
 
 }   // namespace camera_test

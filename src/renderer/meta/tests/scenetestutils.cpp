@@ -151,8 +151,9 @@ void PinholeCamera::print_settings() const
 {
 }
 
-void PinholeCamera::spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const
+bool PinholeCamera::spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const
 {
+    return false;
 }
 
 bool PinholeCamera::connect_vertex(

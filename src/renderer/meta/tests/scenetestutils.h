@@ -280,7 +280,7 @@ class PinholeCamera
     // Only projection is served.
     void print_settings() const override;
 
-    void spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const override;
+    bool spawn_ray(SamplingContext&, const foundation::Dual<foundation::Vector2d>&, ShadingRay&) const override;
 
     bool connect_vertex(
         SamplingContext&, const float, const foundation::Vector3d&, foundation::Vector2d&,

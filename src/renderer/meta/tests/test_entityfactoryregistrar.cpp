@@ -229,10 +229,15 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
-            (std::vector<std::string>{ "bsdf_blend", "bsdf_mix", "lambertian_brdf" }),
+            (std::vector<std::string>{
+                "ashikhmin_brdf", "blinn_brdf", "bsdf_blend", "bsdf_mix", "diffuse_btdf", "disney_brdf",
+                "glass_bsdf", "glossy_brdf", "kelemen_brdf", "lambertian_brdf", "metal_brdf", "orennayar_brdf",
+                "plastic_brdf", "sheen_brdf", "specular_brdf", "specular_btdf" }),
             built_in_models<BSDFFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
-        EXPECT_EQ(std::vector<std::string>{ "pinhole_camera" }, built_in_models<CameraFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "fisheyelens_camera", "orthographic_camera", "pinhole_camera", "spherical_camera", "thinlens_camera" }),
+            built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf" }),
@@ -241,7 +246,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "disney_material", "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());

@@ -1,6 +1,7 @@
 #include "renderer/global/globaltypes.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/meta/tests/directiontestutils.h"
+#include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
@@ -8,6 +9,7 @@
 
 #include "foundation/math/basis.h"
 #include "foundation/math/dual.h"
+#include "foundation/math/fresnel.h"
 #include "foundation/math/microfacet.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
@@ -207,5 +209,188 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
         ASSERT_EQ(ScatteringMode::Glossy, from_below.m_mode);
         EXPECT_EQ(from_above.m_incoming.get_value(), from_below.m_incoming.get_value());
         EXPECT_TRUE(from_below.m_incoming.get_value().y > 0.0f);
+    }
+
+    TEST_CASE(FresnelDielectricReflectance_GivesTheRefractedCosineToo)
+    {
+        // cos_on, eta, expected reflectance, expected refracted cosine.
+        const float rows[][4] =
+        {
+            { 1.0f, 1.0f / 1.5f, 0.04f, 1.0f },
+            { -1.0f, 1.5f, 0.04f, 1.0f },                        // either side of the normal
+            { 0.5f, 1.0f, 0.0f, 0.5f },                          // no interface
+            { 0.6f, 1.5f, 1.0f, 0.0f },                          // total internal reflection
+            { 0.0f, 1.0f / 1.5f, 1.0f, 0.745356f },              // grazing: sqrt(1 - 1 / 2.25)
+            { 1.0000001f, 1.0f / 1.5f, 0.04f, 1.0f }             // a cosine rounded past 1
+        };
+
+        for (const auto& row : rows)
+        {
+            float cos_t;
+            EXPECT_FEQ_EPS(row[2], fresnel_dielectric_reflectance(row[0], row[1], cos_t), 1.0e-5f);
+            EXPECT_FEQ_EPS(row[3], cos_t, 1.0e-5f);
+            EXPECT_TRUE(cos_t <= 1.0f);
+        }
+    }
+
+    TEST_CASE(NoFresnelFun_GivesTheTintAtEveryAngle)
+    {
+        const DynamicSpectrum31f tint(0.5f);
+        const NoFresnelFun f(tint, 0.8f);
+
+        for (const float c : { 0.0f, 0.3f, 1.0f })
+        {
+            DynamicSpectrum31f value;
+            f(c, value);
+            EXPECT_FEQ(0.4f, value[0]);
+            EXPECT_FEQ(0.4f, value[2]);
+        }
+    }
+
+    TEST_CASE(ConductorFresnel_OverSpectra_WorksBandByBandInBothModes)
+    {
+        for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+        {
+            const source_test::ScopedSpectrumMode scoped_mode(mode);
+
+            DynamicSpectrum31f r, g;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            {
+                r[i] = 0.03f * (i + 1);
+                g[i] = 1.0f - 0.03f * i;
+            }
+
+            DynamicSpectrum31f n(0.0f), k(0.0f), average(0.0f), reflectance(0.0f);
+            artist_friendly_fresnel_conductor_reparameterization(r, g, n, k);
+            average_artist_friendly_fresnel_reflectance_conductor(r, g, average);
+
+            // The functor of the reflection helpers, with a reflectance multiplier.
+            const FresnelConductorFun f(n, k, 1.33f, 0.5f);
+            f(-0.6f, reflectance);
+
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            {
+                float n_i, k_i;
+                artist_friendly_fresnel_conductor_reparameterization(r[i], g[i], n_i, k_i);
+
+                EXPECT_EQ(n_i, n[i]);
+                EXPECT_EQ(k_i, k[i]);
+                EXPECT_EQ(average_artist_friendly_fresnel_reflectance_conductor(r[i], g[i]), average[i]);
+                EXPECT_FEQ(0.5f * fresnel_reflectance_conductor(n_i, k_i, 1.33f, 0.6f), reflectance[i]);
+            }
+
+            // The padding past the active bands stays zero.
+            EXPECT_EQ(0.0f, reflectance[DynamicSpectrum31f::size()]);
+        }
+    }
+
+    TEST_CASE(ConductorFresnel_OfTheDefaultMetal_MatchesItsKnownValuesInSinglePrecision)
+    {
+        const DynamicSpectrum31f r(0.92f), g(0.98f);
+        DynamicSpectrum31f n(0.0f), k(0.0f), reflectance(0.0f);
+        artist_friendly_fresnel_conductor_reparameterization(r, g, n, k);
+
+        EXPECT_FEQ_EPS(1.000416f, n[0], 1.0e-5f);
+        EXPECT_FEQ_EPS(6.783742f, k[2], 1.0e-5f);
+
+        const FresnelConductorFun f(n, k, 1.0f, 1.0f);
+        f(1.0f, reflectance);
+        EXPECT_FEQ_EPS(0.92f, reflectance[1], 1.0e-5f);
+        f(0.5f, reflectance);
+        EXPECT_FEQ_EPS(0.905534f, reflectance[1], 1.0e-5f);
+    }
+
+    TEST_CASE(MicrofacetAlphas_StretchTheSquaredRoughnessAndClampTheAnisotropy)
+    {
+        // Roughness, anisotropy, alpha_x, alpha_y.
+        const float rows[][4] =
+        {
+            { 0.5f,  0.0f,  0.25f,     0.25f },
+            { 0.5f,  1.0f,  0.790569f, 0.079057f },
+            { 0.5f, -1.0f,  0.079057f, 0.790569f },
+            { 0.5f,  0.5f,  0.25f / std::sqrt(0.55f), 0.25f * std::sqrt(0.55f) },
+            { 0.01f, 0.0f,  0.001f,    0.001f },
+            { 0.0f,  0.7f,  0.001f,    0.001f },
+            { 0.5f,  1.2f,  0.790569f, 0.079057f },     // beyond 1 / 0.9 the stretch would not be real
+            { 0.5f, -9.0f,  0.079057f, 0.790569f },
+            { 1.5f,  0.0f,  2.25f,     2.25f }
+        };
+
+        for (const auto& row : rows)
+        {
+            float alpha_x, alpha_y;
+            microfacet_alphas_from_roughness(row[0], row[1], alpha_x, alpha_y);
+
+            EXPECT_FEQ_EPS(row[2], alpha_x, 1.0e-5f);
+            EXPECT_FEQ_EPS(row[3], alpha_y, 1.0e-5f);
+        }
+    }
+
+    // Samples drawn, and those below the shading surface or disagreeing with evaluate().
+    struct SampleCounts
+    {
+        std::size_t m_sampled;
+        std::size_t m_faulty;
+    };
+
+    template <typename Helper>
+    SampleCounts count_grazing_samples_under_tilted_geometric_normal()
+    {
+        // A geometric normal tilted away from the shading normal, under which grazing
+        // reflections can stay below the shading surface once raised above the
+        // geometric one.
+        const Vector3f ng = normalize(Vector3f(0.4f, 1.0f, 0.0f));
+        const Vector3f outgoing = direction_test::local_direction(80.0f, 180.0f);
+        const FresnelDielectricFun f(White, 1.0f, 1.0f / 1.5f, 1.0f);
+        Xoroshiro128plus rng;
+
+        SampleCounts counts{ 0, 0 };
+
+        for (std::size_t k = 0; k < 2000; ++k)
+        {
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+            BSDFSample sample(nullptr, ng, UpBasis, Dual<Vector3f>(outgoing));
+            Helper::sample(sampling_context, 0.8f, 0.8f, f, sample);
+
+            if (sample.m_mode == ScatteringMode::None)
+                continue;
+
+            ++counts.m_sampled;
+
+            const Vector3f& incoming = sample.m_incoming.get_value();
+
+            DynamicSpectrum31f value;
+            const float pdf = Helper::evaluate(0.8f, 0.8f, UpBasis, outgoing, incoming, f, value);
+
+            if (!(incoming.y > 0.0f) ||
+                !feq(sample.m_probability, pdf, 1.0e-3f) ||
+                !feq(sample.m_value.m_glossy[0], value[0], 1.0e-3f))
+                ++counts.m_faulty;
+        }
+
+        return counts;
+    }
+
+    TEST_CASE(GlossyHelper_GivenReflectionBelowTheShadingSurface_SamplesNothing)
+    {
+        for (const SampleCounts counts :
+                { count_grazing_samples_under_tilted_geometric_normal<GGXHelper>(),
+                  count_grazing_samples_under_tilted_geometric_normal<MicrofacetBRDFHelper<GGXMDF, false>>() })
+        {
+            EXPECT_GT(500, counts.m_sampled);
+            EXPECT_EQ(0, counts.m_faulty);
+        }
+    }
+
+    TEST_CASE(GlossyHelper_GivenIncomingInTheTangentPlane_GivesNoDensityAsEvaluateDoes)
+    {
+        const Vector3f outgoing = direction_test::local_direction(40.0f, 0.0f);
+        const Vector3f tangent(-1.0f, 0.0f, 0.0f);
+        const FresnelDielectricFun f(White, 1.0f, 1.0f / 1.5f, 1.0f);
+
+        DynamicSpectrum31f value(7.0f);
+        EXPECT_EQ(0.0f, GGXHelper::evaluate(0.3f, 0.3f, UpBasis, outgoing, tangent, f, value));
+        EXPECT_EQ(0.0f, GGXHelper::pdf(0.3f, 0.3f, UpBasis, outgoing, tangent));
+        EXPECT_EQ(0.0f, GGXHelper::pdf(0.3f, 0.3f, UpBasis, tangent, outgoing));
     }
 }

@@ -49,9 +49,10 @@ namespace
             Vector3f wi = 2.0f * dot(wo, m) * m - wo;
 
             // Directions below the surface are raised to its edge, as the glossy lobe does.
-            if (wi.y < 1.0e-4f)
+            const float d = 1.0e-4f - wi.y;
+            if (d > 0.0f)
             {
-                wi.y = 1.0e-4f;
+                wi.y += d;
                 wi = normalize(wi);
                 m = normalize(wo + wi);
             }
@@ -151,18 +152,29 @@ namespace
         write_table(table, directory, name, array_name.c_str());
     }
 
+    // The tables the lookups read, wrapping the built-in arrays.
+    struct AlbedoTables
+    {
+        const AlbedoTable2D m_glossy_ggx;
+
+        AlbedoTables()
+          : m_glossy_ggx(g_glossy_ggx_albedo_table)
+        {
+        }
+    };
+
     // Built when the library is loaded, before any rendering thread reads it.
-    const AlbedoTable2D g_glossy_table(g_glossy_ggx_albedo_table);
+    const AlbedoTables g_dir_albedo_tables;
 }
 
 float get_directional_albedo(const float cos_theta, const float roughness)
 {
-    return g_glossy_table.get_directional_albedo(cos_theta, roughness);
+    return g_dir_albedo_tables.m_glossy_ggx.get_directional_albedo(cos_theta, roughness);
 }
 
 float get_average_albedo(const float roughness)
 {
-    return g_glossy_table.get_average_albedo(roughness);
+    return g_dir_albedo_tables.m_glossy_ggx.get_average_albedo(roughness);
 }
 
 void compute_glossy_ggx_albedo_table(AlbedoTable2D& table)

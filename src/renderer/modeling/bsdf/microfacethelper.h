@@ -8,10 +8,12 @@
 
 #include "foundation/math/basis.h"
 #include "foundation/math/dual.h"
+#include "foundation/math/fresnel.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace renderer
@@ -53,6 +55,59 @@ class FresnelDielectricFun
     float                           m_fresnel_weight;
 };
 
+// The tint alone: reflectance times its multiplier at every angle.
+class NoFresnelFun
+{
+  public:
+    NoFresnelFun(
+        const DynamicSpectrum31f&   reflectance,
+        const float                 reflectance_multiplier);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+  private:
+    const DynamicSpectrum31f*       m_reflectance;
+    float                           m_reflectance_multiplier;
+};
+
+// Conductor Fresnel reflectance of the complex index nt + i kt seen from a medium of
+// index ni, times the reflectance multiplier, band by band. Holds references: the
+// spectra must outlive it.
+class FresnelConductorFun
+{
+  public:
+    FresnelConductorFun(
+        const DynamicSpectrum31f&   nt,
+        const DynamicSpectrum31f&   kt,
+        const float                 ni,
+        const float                 reflectance_multiplier);
+
+    void operator()(const float cos_on, DynamicSpectrum31f& value) const;
+
+  private:
+    const DynamicSpectrum31f&       m_nt;
+    const DynamicSpectrum31f&       m_kt;
+    const float                     m_ni;
+    const float                     m_reflectance_multiplier;
+};
+
+// The dielectric Fresnel reflectance for a direction at cosine cos_on with the normal
+// (either side), eta being the index of refraction on that direction's side over the
+// index on the other side. cos_t receives the cosine of the refracted direction with
+// the normal, in [0, 1]; it is 0 at total internal reflection, where the reflectance
+// is 1.
+float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t);
+
+// The microfacet roughnesses along the two tangents from a perceptual roughness r and
+// an anisotropy a: r^2 stretched by sqrt(1 - 0.9 |a|) towards the first tangent for a
+// positive anisotropy, towards the second for a negative one, each at least 0.001.
+// The anisotropy is clamped to [-1, 1], beyond which the stretch would not be real.
+void microfacet_alphas_from_roughness(
+    const float                     roughness,
+    const float                     anisotropy,
+    float&                          alpha_x,
+    float&                          alpha_y);
+
 class SpecularBRDFHelper
 {
   public:
@@ -72,6 +127,9 @@ class MicrofacetBRDFHelper
   public:
     // A reflection about a microfacet normal drawn among those visible from the
     // outgoing direction; mode ScatteringMode::Glossy, value in the glossy component.
+    // A reflection that stays below the shading surface once kept above the geometric
+    // one is not sampled: evaluate() would see it mirrored (Flip) and the reflective
+    // models cull it.
     template <typename FresnelFun>
     static void sample(
         SamplingContext&                    sampling_context,
@@ -91,6 +149,7 @@ class MicrofacetBRDFHelper
         const FresnelFun&                   f,
         DynamicSpectrum31f&                 value);
 
+    // The pdf alone; 0 where evaluate() gives 0.
     static float pdf(
         const float                         alpha_x,
         const float                         alpha_y,
@@ -149,30 +208,94 @@ inline FresnelDielectricFun::FresnelDielectricFun(
 {
 }
 
-inline float FresnelDielectricFun::reflectance(const float cos_on) const
+inline float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t)
 {
-    const float s = 1.0f - m_eta * m_eta * (1.0f - cos_on * cos_on);
+    const float s = 1.0f - eta * eta * (1.0f - cos_on * cos_on);
 
     // Total internal reflection.
     if (s < 0.0f)
+    {
+        cos_t = 0.0f;
         return 1.0f;
+    }
 
-    const float t = std::sqrt(s);
+    // A cosine rounded past 1 would give a refracted cosine above 1.
+    cos_t = std::min(1.0f, std::sqrt(s));
 
-    if (cos_on == 0.0f && t == 0.0f)
+    if (cos_on == 0.0f && cos_t == 0.0f)
         return 1.0f;
 
     const float a = std::abs(cos_on);
-    const float r1 = (a - m_eta * t) / (a + m_eta * t);
-    const float r2 = (t - m_eta * a) / (t + m_eta * a);
+    const float r1 = (a - eta * cos_t) / (a + eta * cos_t);
+    const float r2 = (cos_t - eta * a) / (cos_t + eta * a);
 
     return (r1 * r1 + r2 * r2) * 0.5f;
+}
+
+inline float FresnelDielectricFun::reflectance(const float cos_on) const
+{
+    float cos_t;
+    return fresnel_dielectric_reflectance(cos_on, m_eta, cos_t);
 }
 
 inline void FresnelDielectricFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
 {
     value = *m_reflectance;
     value *= m_reflectance_multiplier * (m_fresnel_weight * reflectance(cos_on) + 1.0f - m_fresnel_weight);
+}
+
+inline NoFresnelFun::NoFresnelFun(
+    const DynamicSpectrum31f&       reflectance,
+    const float                     reflectance_multiplier)
+  : m_reflectance(&reflectance)
+  , m_reflectance_multiplier(reflectance_multiplier)
+{
+}
+
+inline void NoFresnelFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    value = *m_reflectance;
+    value *= m_reflectance_multiplier;
+}
+
+inline FresnelConductorFun::FresnelConductorFun(
+    const DynamicSpectrum31f&       nt,
+    const DynamicSpectrum31f&       kt,
+    const float                     ni,
+    const float                     reflectance_multiplier)
+  : m_nt(nt)
+  , m_kt(kt)
+  , m_ni(ni)
+  , m_reflectance_multiplier(reflectance_multiplier)
+{
+}
+
+inline void FresnelConductorFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
+{
+    foundation::fresnel_reflectance_conductor(value, m_nt, m_kt, m_ni, std::abs(cos_on));
+    value *= m_reflectance_multiplier;
+}
+
+inline void microfacet_alphas_from_roughness(
+    const float                     roughness,
+    const float                     anisotropy,
+    float&                          alpha_x,
+    float&                          alpha_y)
+{
+    const float r2 = roughness * roughness;
+    const float a = std::min(std::max(anisotropy, -1.0f), 1.0f);
+    const float aspect = std::sqrt(1.0f - 0.9f * std::abs(a));
+
+    if (a >= 0.0f)
+    {
+        alpha_x = std::max(r2 / aspect, 0.001f);
+        alpha_y = std::max(r2 * aspect, 0.001f);
+    }
+    else
+    {
+        alpha_x = std::max(r2 * aspect, 0.001f);
+        alpha_y = std::max(r2 / aspect, 0.001f);
+    }
 }
 
 template <typename FresnelFun>
@@ -243,7 +366,7 @@ void MicrofacetBRDFHelper<MDF, Flip>::sample(
             return;
     }
 
-    if (wi.y == 0.0f)
+    if (wi.y <= 0.0f)
         return;
 
     const float cos_om = foundation::dot(wo, m);
@@ -311,6 +434,9 @@ float MicrofacetBRDFHelper<MDF, Flip>::pdf(
 {
     foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
     foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
+
+    if (wo.y == 0.0f || wi.y == 0.0f)
+        return 0.0f;
 
     flip(wo);
     flip(wi);

@@ -3,9 +3,14 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputmetadata.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/math/matrix.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/textforms.h"
@@ -14,6 +19,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -277,6 +283,61 @@ bool Camera::project_point(
     const Transformd& transform = m_transform_sequence.evaluate(time, scratch);
 
     return project_camera_space_point(transform.point_to_local(point), ndc);
+}
+
+Vector<std::size_t, 2> Camera::get_frame_resolution(const Project& project)
+{
+    const Frame* frame = project.get_frame();
+    if (frame == nullptr)
+        return Vector<std::size_t, 2>(1);
+
+    const CanvasProperties& props = frame->image().properties();
+    return
+        Vector<std::size_t, 2>(
+            std::max<std::size_t>(props.m_canvas_width, 1),
+            std::max<std::size_t>(props.m_canvas_height, 1));
+}
+
+Vector3d Camera::get_camera_position(const Transformd& transform)
+{
+    const Matrix4d& m = transform.get_local_to_parent();
+    return Vector3d(m(0, 3), m(1, 3), m(2, 3));
+}
+
+bool Camera::clip_segment_to_near_plane(
+    const float             time,
+    const Vector3d&         a,
+    const Vector3d&         b,
+    const double            near_z,
+    Vector3d&               local_a,
+    Vector3d&               local_b) const
+{
+    Transformd scratch;
+    const Transformd& transform = m_transform_sequence.evaluate(time, scratch);
+
+    local_a = transform.point_to_local(a);
+    local_b = transform.point_to_local(b);
+
+    // Signed distances to the near plane, positive behind it.
+    const double da = local_a.z - near_z;
+    const double db = local_b.z - near_z;
+
+    if (da * db > 0.0)
+        return da < 0.0;
+
+    // Only an endpoint strictly behind the plane moves onto it; an endpoint on the
+    // plane stays with its visible partner.
+    if (da != db)
+    {
+        const Vector3d clipped = local_a + (local_b - local_a) * (da / (da - db));
+
+        if (da > 0.0)
+            local_a = clipped;
+        else if (db > 0.0)
+            local_b = clipped;
+    }
+
+    return true;
 }
 
 void Camera::check_shutter_times_for_consistency() const

@@ -7,6 +7,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/uid.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace foundation { class DictionaryArray; }
@@ -86,8 +87,9 @@ class Camera
     virtual void print_settings() const = 0;
 
     // The primary ray through an image point, with differentials when the point carries
-    // derivatives (otherwise the ray's differentials are left as they are).
-    virtual void spawn_ray(
+    // derivatives (otherwise the ray's differentials are left as they are). False, and
+    // the ray left as it is, when the model has no ray for that image point.
+    virtual bool spawn_ray(
         SamplingContext&                                sampling_context,
         const foundation::Dual<foundation::Vector2d>&   ndc,
         ShadingRay&                                     ray) const = 0;
@@ -147,6 +149,27 @@ class Camera
     // "near_z" (at most 0) and "shift_x", "shift_y".
     double extract_near_z() const;
     foundation::Vector2d extract_shift() const;
+
+    // The canvas width and height of the project's frame image; 1 x 1 without a frame
+    // (a camera prepared on its own).
+    static foundation::Vector<std::size_t, 2> get_frame_resolution(const Project& project);
+
+    // Whether an image point lies on the visible image, [0, 1) on both axes.
+    static bool is_on_image(const foundation::Vector2d& ndc);
+
+    // The camera position of a camera-to-world transform.
+    static foundation::Vector3d get_camera_position(const foundation::Transformd& transform);
+
+    // The two endpoints of a world-space segment seen at that time, in camera space,
+    // clipped against the plane z = near_z: an endpoint strictly behind the plane moves
+    // onto it. False when the whole segment lies behind the plane.
+    bool clip_segment_to_near_plane(
+        const float                 time,
+        const foundation::Vector3d& a,
+        const foundation::Vector3d& b,
+        const double                near_z,
+        foundation::Vector3d&       local_a,
+        foundation::Vector3d&       local_b) const;
 
     // Sets what a primary ray holds whatever the model: its extent, type, depth and time.
     // Draws one sample dimension for the time only when the shutter is open for a while.
@@ -233,6 +256,11 @@ inline float Camera::get_shutter_close_end_time() const
 inline float Camera::get_shutter_time_interval() const
 {
     return m_shutter_interval;
+}
+
+inline bool Camera::is_on_image(const foundation::Vector2d& ndc)
+{
+    return ndc[0] >= 0.0 && ndc[0] < 1.0 && ndc[1] >= 0.0 && ndc[1] < 1.0;
 }
 
 inline float Camera::get_shutter_middle_time() const

@@ -1,17 +1,11 @@
 #include "renderer/modeling/camera/perspectivecamera.h"
 
 #include "renderer/global/globallogger.h"
-#include "renderer/modeling/frame/frame.h"
-#include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/image/canvasproperties.h"
-#include "foundation/image/image.h"
 #include "foundation/math/scalar.h"
-#include "foundation/math/transform.h"
 #include "foundation/utility/log/logger.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -47,10 +41,8 @@ bool PerspectiveCamera::on_render_begin(
 
     m_rcp_film_dimensions = Vector2d(1.0 / m_film_dimensions[0], 1.0 / m_film_dimensions[1]);
 
-    // Without a frame (a camera prepared on its own), the film is one pixel.
-    const Frame* frame = project.get_frame();
-    const std::size_t pixel_count = frame != nullptr ? frame->image().properties().m_pixel_count : 1;
-    m_pixel_area = m_film_dimensions[0] * m_film_dimensions[1] / static_cast<double>(std::max<std::size_t>(pixel_count, 1));
+    const Vector<std::size_t, 2> resolution = get_frame_resolution(project);
+    m_pixel_area = m_film_dimensions[0] * m_film_dimensions[1] / static_cast<double>(resolution[0] * resolution[1]);
 
     return true;
 }
@@ -59,8 +51,7 @@ bool PerspectiveCamera::project_camera_space_point(
     const Vector3d&         point,
     Vector2d&               ndc) const
 {
-    // With the near plane at 0, a point on it has no image point.
-    if (point.z > m_near_z || point.z == 0.0)
+    if (!is_in_front(point))
         return false;
 
     ndc = camera_to_ndc(point);
@@ -74,41 +65,39 @@ bool PerspectiveCamera::project_segment(
     Vector2d&               a_ndc,
     Vector2d&               b_ndc) const
 {
-    Transformd scratch;
-    const Transformd& transform = get_transform_sequence().evaluate(time, scratch);
-
-    Vector3d local_a = transform.point_to_local(a);
-    Vector3d local_b = transform.point_to_local(b);
-
-    // Signed distances to the near plane, positive behind it.
-    const double da = local_a.z - m_near_z;
-    const double db = local_b.z - m_near_z;
-
-    if (da * db > 0.0)
-    {
-        if (da > 0.0)
-            return false;
-    }
-    else if (da != db)
-    {
-        // Only an endpoint strictly behind the plane moves onto it; an endpoint on the
-        // plane stays with its visible partner.
-        const Vector3d clipped = local_a + (local_b - local_a) * (da / (da - db));
-
-        if (da > 0.0)
-            local_a = clipped;
-        else if (db > 0.0)
-            local_b = clipped;
-    }
-
-    // With the near plane at 0, an endpoint on it has no image point.
-    if (local_a.z == 0.0 || local_b.z == 0.0)
+    Vector3d local_a, local_b;
+    if (!clip_segment(time, a, b, local_a, local_b))
         return false;
 
     a_ndc = camera_to_ndc(local_a);
     b_ndc = camera_to_ndc(local_b);
 
     return true;
+}
+
+bool PerspectiveCamera::clip_segment(
+    const float             time,
+    const Vector3d&         a,
+    const Vector3d&         b,
+    Vector3d&               local_a,
+    Vector3d&               local_b) const
+{
+    // With the near plane at 0, an endpoint on it has no image point.
+    return
+        clip_segment_to_near_plane(time, a, b, m_near_z, local_a, local_b) &&
+        local_a.z != 0.0 &&
+        local_b.z != 0.0;
+}
+
+float PerspectiveCamera::compute_film_importance(
+    const Vector3d&         outgoing,
+    const Vector3d&         film_point) const
+{
+    // The film point's distance to the centre turns the pixel's area into the solid
+    // angle it subtends, and the cosine at the film into the density.
+    const double square_dist_film = square_norm(film_point);
+    const double cos_theta = m_focal_length / std::sqrt(square_dist_film);
+    return 1.0f / static_cast<float>(square_norm(outgoing) * cos_theta * m_pixel_area / square_dist_film);
 }
 
 RasterizationCamera PerspectiveCamera::get_rasterization_camera() const

@@ -7,14 +7,11 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/dual.h"
-#include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
-
-#include <cmath>
 
 using namespace foundation;
 
@@ -30,12 +27,6 @@ namespace
     //
 
     const char* Model = "pinhole_camera";
-
-    Vector3d get_camera_position(const Transformd& transform)
-    {
-        const Matrix4d& m = transform.get_local_to_parent();
-        return Vector3d(m(0, 3), m(1, 3), m(2, 3));
-    }
 
     class PinholeCamera
       : public PerspectiveCamera
@@ -86,27 +77,21 @@ namespace
                 get_shutter_close_end_time());
         }
 
-        void spawn_ray(
+        bool spawn_ray(
             SamplingContext&            sampling_context,
             const Dual<Vector2d>&       ndc,
             ShadingRay&                 ray) const override
         {
-            initialize_ray(sampling_context, ray);
-
-            Transformd scratch;
-            const Transformd& transform = get_transform_sequence().evaluate(ray.m_time.m_absolute, scratch);
-
-            ray.m_org = get_camera_position(transform);
-            ray.m_dir = compute_direction(transform, ndc.get_value());
-
-            if (ndc.has_derivatives())
-            {
-                ray.m_rx.m_org = ray.m_org;
-                ray.m_ry.m_org = ray.m_org;
-                ray.m_rx.m_dir = compute_direction(transform, ndc.get_value() + ndc.get_dx());
-                ray.m_ry.m_dir = compute_direction(transform, ndc.get_value() + ndc.get_dy());
-                ray.m_has_differentials = true;
-            }
+            return
+                spawn_ray_through_film(
+                    sampling_context,
+                    ndc,
+                    ray,
+                    [this](const Vector2d& point, Vector3d& film_point)
+                    {
+                        film_point = ndc_to_camera(point);
+                        return true;
+                    });
         }
 
         bool connect_vertex(
@@ -120,27 +105,15 @@ namespace
             if (!project_point(time, point, ndc))
                 return false;
 
-            if (ndc[0] < 0.0 || ndc[0] >= 1.0 || ndc[1] < 0.0 || ndc[1] >= 1.0)
+            if (!is_on_image(ndc))
                 return false;
 
             Transformd scratch;
             const Transformd& transform = get_transform_sequence().evaluate(time, scratch);
             outgoing = point - get_camera_position(transform);
-
-            // The film point's distance to the centre turns the pixel's area into the
-            // solid angle it subtends, and the cosine at the film into the density.
-            const double square_dist_film = square_norm(ndc_to_camera(ndc));
-            const double cos_theta = m_focal_length / std::sqrt(square_dist_film);
-            importance = 1.0f / static_cast<float>(square_norm(outgoing) * cos_theta * m_pixel_area / square_dist_film);
+            importance = compute_film_importance(outgoing, ndc_to_camera(ndc));
 
             return true;
-        }
-
-      private:
-        // The unit world-space direction of the ray through an image point.
-        Vector3d compute_direction(const Transformd& transform, const Vector2d& ndc) const
-        {
-            return normalize(transform.vector_to_parent(-ndc_to_camera(ndc)));
         }
     };
 }

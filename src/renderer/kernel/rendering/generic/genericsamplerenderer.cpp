@@ -114,14 +114,16 @@ namespace
             ShadingResult&              shading_result) override
         {
             ShadingRay ray;
-            m_scene.get_active_camera()->spawn_ray(
-                sampling_context,
-                Dual<Vector2d>(image_point, m_dx, m_dy),
-                ray);
+            const bool has_ray =
+                m_scene.get_active_camera()->spawn_ray(
+                    sampling_context,
+                    Dual<Vector2d>(image_point, m_dx, m_dy),
+                    ray);
 
             aov_accumulators.on_sample_begin(pixel_context);
 
-            if (!trace_and_composite(sampling_context, pixel_context, ray, aov_accumulators, shading_result))
+            // An image point that the camera does not see keeps the cleared result.
+            if (has_ray && !trace_and_composite(sampling_context, pixel_context, ray, aov_accumulators, shading_result))
             {
                 LOG_WARNING(
                     global_logger(),
