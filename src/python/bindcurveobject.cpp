@@ -12,6 +12,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace bindcurveobject
@@ -92,16 +93,16 @@ namespace bindcurveobject
     }
 
     // The stored segment, which pushes of later segments leave usable; the library
-    // does not check the index.
+    // does not check the index, and a negative one is out of range too.
     template <
         typename Curve,
         std::size_t (CurveObject::*Count)() const,
         const Curve& (CurveObject::*Get)(const std::size_t) const>
-    Handle<Curve> get_curve(CurveObject& object, const std::size_t index)
+    Handle<Curve> get_curve(CurveObject& object, const std::int64_t index)
     {
-        if (index >= (object.*Count)())
+        if (index < 0 || static_cast<std::uint64_t>(index) >= (object.*Count)())
             raise_python_error(PyExc_IndexError, "Invalid index in lanterrow.CurveObject");
-        return element_reference<CurveObject, Curve, Count, Get>(object, index);
+        return element_reference<CurveObject, Curve, Count, Get>(object, static_cast<std::size_t>(index));
     }
 
     bpy::object read_curve_object(const bpy::list& search_paths, const bpy::object& name, const bpy::dict& params)

@@ -55,6 +55,9 @@ class BezierCurveBase
     // Box of the control points: it bounds the centre line, not the ribbon.
     AABBType compute_bbox() const;
 
+    // The same grown by half the largest width on every side: it bounds the ribbon.
+    AABBType compute_ribbon_bbox() const;
+
     // Values at parameter t in [0, 1].
     VectorType evaluate_point(const T t) const;
     T evaluate_width(const T t) const;
@@ -67,6 +70,10 @@ class BezierCurveBase
     // Halves at parameter 0.5, by de Casteljau's construction: left covers [0, 0.5],
     // right [0.5, 1]; both share the value at the seam.
     void split(BezierCurveBase& left, BezierCurveBase& right) const;
+
+    // The same for the positions and widths alone, what intersection reads; the halves'
+    // opacities and colours are left unset.
+    void split_shape(BezierCurveBase& left, BezierCurveBase& right) const;
 
   protected:
     // Curves are used through the records of each degree.
@@ -202,6 +209,14 @@ inline typename BezierCurveBase<T, N>::AABBType BezierCurveBase<T, N>::compute_b
 }
 
 template <typename T, std::size_t N>
+inline typename BezierCurveBase<T, N>::AABBType BezierCurveBase<T, N>::compute_ribbon_bbox() const
+{
+    AABBType bbox = compute_bbox();
+    bbox.grow(VectorType(T(0.5) * get_max_width()));
+    return bbox;
+}
+
+template <typename T, std::size_t N>
 inline void BezierCurveBase<T, N>::bernstein_weights(const T t, T weights[N + 1])
 {
     const T s = T(1.0) - t;
@@ -307,10 +322,16 @@ inline void BezierCurveBase<T, N>::split_values(const V values[N + 1], V left[N 
 template <typename T, std::size_t N>
 inline void BezierCurveBase<T, N>::split(BezierCurveBase& left, BezierCurveBase& right) const
 {
-    split_values(m_ctrl_pts, left.m_ctrl_pts, right.m_ctrl_pts);
-    split_values(m_width, left.m_width, right.m_width);
+    split_shape(left, right);
     split_values(m_opacity, left.m_opacity, right.m_opacity);
     split_values(m_color, left.m_color, right.m_color);
+}
+
+template <typename T, std::size_t N>
+inline void BezierCurveBase<T, N>::split_shape(BezierCurveBase& left, BezierCurveBase& right) const
+{
+    split_values(m_ctrl_pts, left.m_ctrl_pts, right.m_ctrl_pts);
+    split_values(m_width, left.m_width, right.m_width);
 }
 
 

@@ -46,6 +46,15 @@ class BezierCurveIntersector
         const ValueType         epsilon = ValueType(0.05),
         const std::size_t       max_depth = 5);
 
+    // Whether the curve hits the ray within its tmax (in units of the ray's direction),
+    // the any-hit form of the above.
+    static bool intersect(
+        const BezierCurveType&  curve,
+        const RayType&          ray,
+        const MatrixType&       xfm,
+        const ValueType         epsilon = ValueType(0.05),
+        const std::size_t       max_depth = 5);
+
     // Subdivision depth for a curve already in ray space.
     static std::size_t compute_depth(
         const BezierCurveType&  curve,
@@ -53,9 +62,9 @@ class BezierCurveIntersector
         const std::size_t       max_depth);
 
     // Searches a piece already in ray space, spanning [va, vb] of the whole curve, for a
-    // hit closer than t (a ray-space distance). With update false, a hit only returns
-    // true. Pieces are searched in the order of the curve parameter, so the hit found is
-    // the first along the curve that beats t, not necessarily the nearest.
+    // hit not farther than t (a ray-space distance). With update true, the nearest such
+    // hit is written (a curve that bends back may cross the ray more than once); with
+    // update false, the first hit found only returns true.
     static bool converge(
         const std::size_t       depth,
         const BezierCurveType&  curve,
@@ -206,6 +215,24 @@ bool BezierCurveIntersector<BezierCurveType>::intersect(
 }
 
 template <typename BezierCurveType>
+bool BezierCurveIntersector<BezierCurveType>::intersect(
+    const BezierCurveType&      curve,
+    const RayType&              ray,
+    const MatrixType&           xfm,
+    const ValueType             epsilon,
+    const std::size_t           max_depth)
+{
+    const BezierCurveType ray_space_curve(curve, xfm);
+    const std::size_t depth = compute_depth(ray_space_curve, epsilon, max_depth);
+
+    const VectorType& dir = ray.m_dir;
+    ValueType limit = ray.m_tmax * std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    ValueType u, v;
+
+    return converge(depth, ray_space_curve, ray_space_curve.get_max_width() * ValueType(0.5), ValueType(0.0), ValueType(1.0), u, v, limit, false);
+}
+
+template <typename BezierCurveType>
 bool BezierCurveIntersector<BezierCurveType>::converge(
     const std::size_t           depth,
     const BezierCurveType&      curve,
@@ -227,15 +254,21 @@ bool BezierCurveIntersector<BezierCurveType>::converge(
     if (depth == 0)
         return converge_leaf(curve, va, vb, u, v, t, update);
 
+    // The halves' opacities and colours are never read here.
     BezierCurveType left, right;
-    curve.split(left, right);
+    curve.split_shape(left, right);
 
     const ValueType vm = (va + vb) * ValueType(0.5);
 
-    if (converge(depth - 1, left, radius, va, vm, u, v, t, update))
+    const bool left_hit = converge(depth - 1, left, radius, va, vm, u, v, t, update);
+
+    if (left_hit && !update)
         return true;
 
-    return converge(depth - 1, right, radius, vm, vb, u, v, t, update);
+    // A hit on the right half is nearer than the left one, which narrowed t.
+    const bool right_hit = converge(depth - 1, right, radius, vm, vb, u, v, t, update);
+
+    return left_hit || right_hit;
 }
 
 template <typename BezierCurveType>

@@ -1,9 +1,11 @@
+import math
 import os
 import struct
 import tempfile
 import unittest
 
 import lanterrow as lwr
+from test_rendering import pixels, render_params, small_frame
 
 FLOAT_REFUSAL = "Incompatible type. Only floats."
 PATH_REFUSAL = "Incompatible type. Only strings."
@@ -192,12 +194,11 @@ class TestCurveObject(unittest.TestCase):
         self.assertEqual(len(curves), 101)
         self.assertEqual(curves[100], curves[0])
         self.assertEqual(curves[0][0][1:], (0.5, 1, (0, 0, 1)))
-        for call in (lambda: c.get_curve1(101), lambda: c.get_curve3(0), lambda: c.get_curve1(-1)):
-            with self.assertRaises((IndexError, OverflowError)):
+        for call in (lambda: c.get_curve1(101), lambda: c.get_curve3(0), lambda: c.get_curve1(-1),
+                     lambda: c.get_curve3(-1)):
+            with self.assertRaises(IndexError) as raised:
                 call()
-        with self.assertRaises(IndexError) as raised:
-            c.get_curve1(101)
-        self.assertEqual(str(raised.exception), "Invalid index in lanterrow.CurveObject")
+            self.assertEqual(str(raised.exception), "Invalid index in lanterrow.CurveObject")
 
     def test_segment_after_its_object_is_gone(self):
         c = linear_object(lwr.Curve1Type())
@@ -233,7 +234,8 @@ class TestCurveObject(unittest.TestCase):
         self.assertEqual(back.get_name(), "back")
         self.assertIs(back.get_basis(), lwr.CurveBasis.Linear)
         self.assertEqual(back.get_curve1_count(), 2)
-        self.assertEqual(str(back.compute_local_bbox()), "0 0 0 5 1 0")
+        # The box of the ribbons: half the width beyond the control points.
+        self.assertEqual(str(back.compute_local_bbox()), "-0.125 -0.125 -0.125 5.125 1.125 0.125")
 
         built_in = lwr.CurveObjectReader.read([], "h", {"filepath": "builtin:hairball", "curves": 3})
         self.assertEqual(built_in.get_curve_count(), 3)
@@ -263,6 +265,60 @@ class TestCurveObject(unittest.TestCase):
                 with self.assertRaises(error) as raised:
                     lwr.CurveObjectReader.read(*args)
                 self.assertEqual(str(raised.exception), message)
+
+
+FURRYBALL = {"filepath": "builtin:furryball", "curves": 3000, "length": 0.3, "root_width": 0.004, "tip_width": 0.0015}
+
+
+def furryball_from_lists():
+    """The furryball's hairs built again from lists of numbers: the segments of its
+    written file, each walked curve of 3k + 1 vertices giving k cubic segments."""
+    generated = lwr.CurveObjectReader.read([], "generated", FURRYBALL)
+    basis, curves = written_curves(generated)
+    assert basis == 2
+    c = lwr.CurveObject("furryball", {})
+    c.push_basis(lwr.CurveBasis.Bezier)
+    c.reserve_curves3(generated.get_curve3_count())
+    for vertices in curves:
+        for first in range(0, len(vertices) - 1, 3):
+            segment = vertices[first:first + 4]
+            c.push_curve3(lwr.Curve3Type([x for v in segment for x in v[0]], [v[1] for v in segment],
+                                         [v[2] for v in segment], [x for v in segment for x in v[3]]))
+    assert c.get_curve3_count() == generated.get_curve3_count()
+    return c
+
+
+def render_box(furryball=None):
+    """The built-in Cornell box, with the hair ball in its middle when given."""
+    project = lwr.Project.create_cornell_box()
+    project.set_frame(small_frame())
+    if furryball is not None:
+        assembly = project.get_scene().assemblies()["assembly"]
+        assembly.objects().insert(furryball)
+        placement = lwr.Matrix4d.make_translation(lwr.Vector3d(0.278, 0.3, 0.12)) * \
+            lwr.Matrix4d.make_scaling(lwr.Vector3d(0.1, 0.1, 0.1))
+        assembly.object_instances().insert(lwr.ObjectInstance(
+            "furryball_inst", {}, "furryball", lwr.Transformd(placement),
+            {"default": "white_material"}, {"default": "white_material"}))
+    assert lwr.MasterRenderer(project, render_params(project), []).render(lwr.DefaultRendererController())
+    return pixels(project.get_frame().image())
+
+
+class TestCurveRendering(unittest.TestCase):
+    def test_hair_built_through_the_bindings_renders_as_the_generated_one(self):
+        generated = render_box(lwr.CurveObjectReader.read([], "furryball", FURRYBALL))
+        built = render_box(furryball_from_lists())
+        box = render_box()
+
+        self.assertEqual(built, generated)
+        self.assertTrue(all(math.isfinite(v) for row in built for p in row for v in p))
+
+        # The hair hides the box in the middle of the frame.
+        size = len(box)
+        middle = [(x, y) for y in range(2 * size // 5, 3 * size // 5) for x in range(2 * size // 5, 3 * size // 5)]
+        changed = [(x, y) for x, y in middle
+                   if sum(abs(built[y][x][c] - box[y][x][c]) for c in range(3)) > 0.1 * sum(box[y][x][:3])]
+        self.assertGreater(len(changed), len(middle) / 2)
 
 
 if __name__ == "__main__":

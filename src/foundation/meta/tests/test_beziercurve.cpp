@@ -651,6 +651,28 @@ TEST_SUITE(Foundation_Math_BezierCurve)
         EXPECT_EQ(1.0f, t);
     }
 
+    TEST_CASE(Intersect_GivenCurveCrossingTheRayTwice_ReturnsTheNearerCrossing)
+    {
+        // In ray space, a hairpin that crosses the z axis at z = 4 early along the curve
+        // and at z = 2 late along it.
+        const Vector3f points[] =
+        {
+            Vector3f(-1.0f, 0.0f, 4.0f), Vector3f(3.0f, 0.0f, 4.0f), Vector3f(3.0f, 0.0f, 2.0f), Vector3f(-1.0f, 0.0f, 2.0f)
+        };
+        const BezierCurve3f curve(points, 0.1f, 1.0f, Color3f(1.0f));
+        const Ray3f ray(Vector3f(0.0f), Vector3f(0.0f, 0.0f, 1.0f), 0.0f, MaxFloat);
+
+        float u, v, t = MaxFloat;
+        ASSERT_TRUE(BezierCurveIntersector<BezierCurve3f>::intersect(curve, ray, Matrix4f::make_identity(), u, v, t));
+        EXPECT_FEQ_EPS(2.0f, t, 0.05f);
+        EXPECT_GT(0.5f, v);
+
+        // The any-hit form, within the ray's extent.
+        EXPECT_TRUE(BezierCurveIntersector<BezierCurve3f>::intersect(curve, ray, Matrix4f::make_identity()));
+        EXPECT_FALSE(BezierCurveIntersector<BezierCurve3f>::intersect(
+            curve, Ray3f(Vector3f(0.0f), Vector3f(0.0f, 0.0f, 1.0f), 0.0f, 1.5f), Matrix4f::make_identity()));
+    }
+
     TEST_CASE(ComputeDepth_GrowsWithBendingRelativeToWidth)
     {
         // Second differences of largest component 1.

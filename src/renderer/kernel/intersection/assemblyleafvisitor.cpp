@@ -1,5 +1,7 @@
 #include "renderer/kernel/intersection/assemblyleafvisitor.h"
 
+#include "renderer/kernel/intersection/curveleafvisitor.h"
+#include "renderer/kernel/intersection/curvetree.h"
 #include "renderer/kernel/intersection/embreescene.h"
 #include "renderer/kernel/intersection/triangleleafvisitor.h"
 #include "renderer/kernel/intersection/triangletree.h"
@@ -11,6 +13,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 
 #include "foundation/math/bvh/bvh_compactintersector.h"
+#include "foundation/math/beziercurveintersector.h"
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/transform.h"
 
@@ -81,6 +84,28 @@ namespace
             : item.m_transform_sequence.evaluate(ray.m_time.m_absolute, scratch);
     }
 
+    // The assembly-space ray as curve trees are walked: in single precision, with the
+    // matrix that takes it to ray space, where curves are intersected.
+    struct CurveTreeRay
+    {
+        const Ray3f     m_ray;
+        const RayInfo3f m_ray_info;
+        const Matrix4f  m_ray_space_matrix;
+
+        explicit CurveTreeRay(const ShadingRay& ray)
+          : m_ray(ray)
+          , m_ray_info(RayInfo3d(ray))
+          , m_ray_space_matrix(make_ray_space_matrix(m_ray))
+        {
+        }
+
+        template <typename Visitor>
+        void intersect(const CurveTree& tree, Visitor& visitor) const
+        {
+            bvh::Intersector<CurveTree, Visitor, Ray3f>::intersect_no_motion(tree, m_ray, m_ray_info, visitor);
+        }
+    };
+
     // The walk of a triangle tree: its compact form when it has one and the ray suits
     // it, otherwise its hierarchy, through moving boxes when it holds moving triangles.
     template <typename Visitor>
@@ -149,6 +174,14 @@ bool AssemblyLeafVisitor::visit(
         }
         else if (item.m_embree_scene != nullptr)
             item.m_embree_scene->intersect(local_shading_point);
+
+        // Curves compete with the triangles hit so far.
+        if (item.m_curve_tree != nullptr)
+        {
+            const CurveTreeRay curve_ray(local_ray);
+            CurveLeafVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, local_shading_point);
+            curve_ray.intersect(*item.m_curve_tree, visitor);
+        }
 
         if (local_shading_point.hit_surface() && local_ray.m_tmax < m_shading_point.m_ray.m_tmax)
         {
@@ -270,6 +303,19 @@ bool AssemblyLeafProbeVisitor::visit(
         {
             m_hit = true;
             return false;
+        }
+
+        if (item.m_curve_tree != nullptr)
+        {
+            const CurveTreeRay curve_ray(local_ray);
+            CurveLeafProbeVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, local_ray.m_flags);
+            curve_ray.intersect(*item.m_curve_tree, visitor);
+
+            if (visitor.hit())
+            {
+                m_hit = true;
+                return false;
+            }
         }
 
         const Assembly& assembly = *item.m_assembly;

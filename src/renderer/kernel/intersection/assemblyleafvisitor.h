@@ -17,7 +17,7 @@ namespace renderer
 // ray's type sees, they take the ray into the instanced assembly's space at the ray's
 // time (a ray leaving a surface of that very instance starts from the surface's offset
 // point when its object instance does not bias rays) and intersect the assembly's
-// triangle tree or Embree scene and its procedural objects.
+// triangle tree or Embree scene, its curve tree and its procedural objects.
 //
 // Rays are not normalized on the way, so distances found in any space compare directly.
 // Visitors live on the stack of one query and only read shared data: the items reach

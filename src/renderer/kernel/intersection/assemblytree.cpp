@@ -1,6 +1,7 @@
 #include "renderer/kernel/intersection/assemblytree.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/curvetree.h"
 #include "renderer/kernel/intersection/embreescene.h"
 #include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
@@ -43,12 +44,42 @@ namespace
         return false;
     }
 
+    // Only objects that are curve objects give a curve tree anything to hold.
+    bool has_curve_object_instances(const Assembly& assembly)
+    {
+        for (const ObjectInstance& object_instance : assembly.object_instances())
+        {
+            if (get_curve_object(object_instance) != nullptr)
+                return true;
+        }
+
+        return false;
+    }
+
+    // The hash chained over one object instance: the object's id and version, the
+    // instance's transform and visibility flags.
+    std::uint64_t hash_object_instance(const std::uint64_t hash, const Object& object, const ObjectInstance& object_instance)
+    {
+        std::uint8_t record[3 * 8 + 16 * 8 + 4];
+        MemoryWriter writer(record);
+        writer.write(hash);
+        writer.write(static_cast<std::uint64_t>(object.get_uid()));
+        writer.write(static_cast<std::uint64_t>(object.get_version_id()));
+
+        const Matrix4d& m = object_instance.get_transform().get_local_to_parent();
+        for (std::size_t i = 0; i < 16; ++i)
+            writer.write(m[i]);
+
+        writer.write(static_cast<std::uint32_t>(object_instance.get_vis_flags()));
+
+        return siphash24(record, sizeof(record), 0, 0);
+    }
+
     //
-    // The hash of what a child structure holds of an assembly's meshes: for each mesh
-    // object instance in order, the object's id and version, the instance's transform and
-    // visibility flags. Assemblies of equal hashes share their structures, so a tree
-    // filtered by alpha maps, whose filters belong to one assembly, also hashes that
-    // assembly's id. An assembly without meshes hashes to 0.
+    // The hash of what a child structure holds of an assembly's meshes: the chain over
+    // its mesh object instances in order. Assemblies of equal hashes share their
+    // structures, so a tree filtered by alpha maps, whose filters belong to one assembly,
+    // also hashes that assembly's id. An assembly without meshes hashes to 0.
     //
 
     std::uint64_t hash_assembly_geometry(const Assembly& assembly)
@@ -62,19 +93,7 @@ namespace
             if (object == nullptr)
                 continue;
 
-            std::uint8_t record[3 * 8 + 16 * 8 + 4];
-            MemoryWriter writer(record);
-            writer.write(hash);
-            writer.write(static_cast<std::uint64_t>(object->get_uid()));
-            writer.write(static_cast<std::uint64_t>(object->get_version_id()));
-
-            const Matrix4d& m = object_instance.get_transform().get_local_to_parent();
-            for (std::size_t i = 0; i < 16; ++i)
-                writer.write(m[i]);
-
-            writer.write(static_cast<std::uint32_t>(object_instance.get_vis_flags()));
-
-            hash = siphash24(record, sizeof(record), 0, 0);
+            hash = hash_object_instance(hash, *object, object_instance);
 
             if (IntersectionFilter::has_alpha_map(*object, object_instance.get_front_materials()))
                 filtered = true;
@@ -84,6 +103,20 @@ namespace
         {
             const std::uint64_t words[2] = { hash, assembly.get_uid() };
             hash = siphash24(words, sizeof(words), 0, 0);
+        }
+
+        return hash;
+    }
+
+    // The same for what a curve tree holds: the chain over the curve object instances.
+    std::uint64_t hash_assembly_curves(const Assembly& assembly)
+    {
+        std::uint64_t hash = 0;
+
+        for (const ObjectInstance& object_instance : assembly.object_instances())
+        {
+            if (const CurveObject* object = get_curve_object(object_instance))
+                hash = hash_object_instance(hash, *object, object_instance);
         }
 
         return hash;
@@ -262,7 +295,7 @@ void AssemblyTree::collect_assembly_instances(
         bboxes.push_back(bbox);
 
         m_items.push_back(
-            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr });
+            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr, nullptr });
     }
 }
 
@@ -312,7 +345,7 @@ void AssemblyTree::update_tree_hierarchy()
     for (const Assembly* assembly : assemblies)
     {
         const UniqueID uid = assembly->get_uid();
-        const AssemblyState state{ assembly->get_version_id(), hash_assembly_geometry(*assembly) };
+        const AssemblyState state{ assembly->get_version_id(), hash_assembly_geometry(*assembly), hash_assembly_curves(*assembly) };
 
         const auto existing = m_assembly_versions.find(uid);
         if (existing != m_assembly_versions.end())
@@ -323,7 +356,7 @@ void AssemblyTree::update_tree_hierarchy()
             delete_child_trees(uid);
         }
 
-        create_child_trees(*assembly, state.m_mesh_hash);
+        create_child_trees(*assembly, state);
         m_assembly_versions[uid] = state;
     }
 
@@ -333,17 +366,22 @@ void AssemblyTree::update_tree_hierarchy()
     m_rebuild_all = false;
 }
 
-void AssemblyTree::create_child_trees(const Assembly& assembly, const std::uint64_t mesh_hash)
+void AssemblyTree::create_child_trees(const Assembly& assembly, const AssemblyState& state)
 {
     if (m_use_embree)
-        create_embree_scene(assembly, mesh_hash);
+        create_embree_scene(assembly, state.m_mesh_hash);
     else if (has_object_instances_of_type(assembly, MeshObjectModel))
-        create_triangle_tree(assembly, mesh_hash);
+        create_triangle_tree(assembly, state.m_mesh_hash);
+
+    // Embree scenes hold no curves: they are traced beside them in both back ends.
+    if (has_curve_object_instances(assembly))
+        create_curve_tree(assembly, state.m_curve_hash);
 }
 
 void AssemblyTree::delete_child_trees(const UniqueID assembly_uid)
 {
     delete_child_tree(m_triangle_tree_repository, m_triangle_trees, assembly_uid);
+    delete_child_tree(m_curve_tree_repository, m_curve_trees, assembly_uid);
     delete_child_tree(m_embree_scene_repository, m_embree_scenes, assembly_uid);
 }
 
@@ -355,6 +393,17 @@ void AssemblyTree::create_triangle_tree(const Assembly& assembly, const std::uin
         {
             const TriangleTree::Arguments arguments(m_scene, assembly.get_uid(), compute_parent_bbox(assembly), assembly);
             return std::unique_ptr<ILazyFactory<TriangleTree>>(new TriangleTreeFactory(arguments));
+        });
+}
+
+void AssemblyTree::create_curve_tree(const Assembly& assembly, const std::uint64_t curve_hash)
+{
+    create_child_tree(
+        m_curve_tree_repository, m_curve_trees, assembly.get_uid(), curve_hash,
+        [this, &assembly]()
+        {
+            const CurveTree::Arguments arguments(m_scene, assembly.get_uid(), compute_parent_bbox(assembly), assembly);
+            return std::unique_ptr<ILazyFactory<CurveTree>>(new CurveTreeFactory(arguments));
         });
 }
 
@@ -375,6 +424,7 @@ void AssemblyTree::resolve_child_structures()
     {
         item.m_triangle_tree = get_child_tree(m_triangle_trees, item.m_assembly_uid);
         item.m_embree_scene = get_child_tree(m_embree_scenes, item.m_assembly_uid);
+        item.m_curve_tree = get_child_tree(m_curve_trees, item.m_assembly_uid);
 
         // The items no longer move in memory: the pointer into the sequence holds.
         Transformd scratch;

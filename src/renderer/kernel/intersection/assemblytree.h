@@ -19,6 +19,7 @@
 namespace foundation { class Statistics; }
 namespace renderer { class Assembly; }
 namespace renderer { class AssemblyInstance; }
+namespace renderer { class CurveTree; }
 namespace renderer { class EmbreeScene; }
 namespace renderer { class Scene; }
 namespace renderer { class TriangleTree; }
@@ -29,7 +30,8 @@ namespace renderer
 //
 // A bounding volume hierarchy over the assembly instances of a scene, flattened through
 // nested assemblies, with the child structures of the instanced assemblies: per distinct
-// assembly geometry a triangle tree, or, with the Embree back end, an Embree scene. The
+// assembly geometry a triangle tree, or, with the Embree back end, an Embree scene, and
+// in both back ends a curve tree for its curves. The
 // items carry their instance's transform sequence to scene space; the tree itself does
 // not move, its item boxes covering the whole motion.
 //
@@ -59,13 +61,16 @@ class AssemblyTree
         // does not move, its transform at any time.
         const TriangleTree*         m_triangle_tree;
         const EmbreeScene*          m_embree_scene;
+        const CurveTree*            m_curve_tree;
         const foundation::Transformd* m_static_transform;
         bool                        m_static_identity;          // the static transform is the identity
     };
 
     typedef foundation::Lazy<TriangleTree> LazyTriangleTree;
+    typedef foundation::Lazy<CurveTree> LazyCurveTree;
     typedef foundation::Lazy<EmbreeScene> LazyEmbreeScene;
     typedef std::map<foundation::UniqueID, LazyTriangleTree*> TriangleTreeContainer;
+    typedef std::map<foundation::UniqueID, LazyCurveTree*> CurveTreeContainer;
     typedef std::map<foundation::UniqueID, LazyEmbreeScene*> EmbreeSceneContainer;
 
     explicit AssemblyTree(const Scene& scene);
@@ -74,8 +79,8 @@ class AssemblyTree
 
     // Rebuilds the hierarchy over the scene's assembly instances, keeps the child
     // structures of unchanged assemblies, builds the triangle trees (refreshing their
-    // intersection filters) and the Embree scenes, and points the items at them. Every
-    // assembly instance and object instance must be bound.
+    // intersection filters), the curve trees and the Embree scenes, and points the items
+    // at them. Every assembly instance and object instance must be bound.
     void update();
 
     // Takes effect at the next update(), which then rebuilds every child structure.
@@ -87,6 +92,7 @@ class AssemblyTree
     // Read by the intersector.
     const std::vector<Item>& get_items() const;
     const TriangleTreeContainer& get_triangle_trees() const;
+    const CurveTreeContainer& get_curve_trees() const;
     const EmbreeSceneContainer& get_embree_scenes() const;
 
   private:
@@ -95,10 +101,14 @@ class AssemblyTree
     {
         foundation::VersionID   m_version_id;
         std::uint64_t           m_mesh_hash;
+        std::uint64_t           m_curve_hash;
 
         bool operator==(const AssemblyState& rhs) const
         {
-            return m_version_id == rhs.m_version_id && m_mesh_hash == rhs.m_mesh_hash;
+            return
+                m_version_id == rhs.m_version_id &&
+                m_mesh_hash == rhs.m_mesh_hash &&
+                m_curve_hash == rhs.m_curve_hash;
         }
     };
 
@@ -107,6 +117,8 @@ class AssemblyTree
     std::map<foundation::UniqueID, AssemblyState>   m_assembly_versions;
     TreeRepository<TriangleTree>                    m_triangle_tree_repository;
     TriangleTreeContainer                           m_triangle_trees;
+    TreeRepository<CurveTree>                       m_curve_tree_repository;
+    CurveTreeContainer                              m_curve_trees;
     TreeRepository<EmbreeScene>                     m_embree_scene_repository;
     EmbreeSceneContainer                            m_embree_scenes;
     bool                                            m_use_embree;
@@ -123,10 +135,11 @@ class AssemblyTree
 
     void update_tree_hierarchy();
 
-    void create_child_trees(const Assembly& assembly, const std::uint64_t mesh_hash);
+    void create_child_trees(const Assembly& assembly, const AssemblyState& state);
     void delete_child_trees(const foundation::UniqueID assembly_uid);
 
     void create_triangle_tree(const Assembly& assembly, const std::uint64_t mesh_hash);
+    void create_curve_tree(const Assembly& assembly, const std::uint64_t curve_hash);
     void create_embree_scene(const Assembly& assembly, const std::uint64_t mesh_hash);
 
     void update_triangle_trees();
@@ -153,6 +166,11 @@ inline const std::vector<AssemblyTree::Item>& AssemblyTree::get_items() const
 inline const AssemblyTree::TriangleTreeContainer& AssemblyTree::get_triangle_trees() const
 {
     return m_triangle_trees;
+}
+
+inline const AssemblyTree::CurveTreeContainer& AssemblyTree::get_curve_trees() const
+{
+    return m_curve_trees;
 }
 
 inline const AssemblyTree::EmbreeSceneContainer& AssemblyTree::get_embree_scenes() const

@@ -224,6 +224,7 @@ class ShadingPoint
   private:
     friend class AssemblyLeafProbeVisitor;
     friend class AssemblyLeafVisitor;
+    friend class CurveLeafVisitor;
     friend class EmbreeScene;
     friend class Intersector;
     friend class TriangleLeafVisitor;

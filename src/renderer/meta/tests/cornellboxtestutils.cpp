@@ -17,7 +17,11 @@
 namespace renderer {
 namespace cornell_box_test {
 
-CornellBoxRender::CornellBoxRender(const std::size_t size, const std::size_t samples, const char* thread_count)
+CornellBoxRender::CornellBoxRender(
+    const std::size_t                   size,
+    const std::size_t                   samples,
+    const char*                         thread_count,
+    const std::function<void(Project&)>& edit)
   : m_size(size)
 {
     const std::string resolution = foundation::to_string(size) + " " + foundation::to_string(size);
@@ -25,6 +29,9 @@ CornellBoxRender::CornellBoxRender(const std::size_t size, const std::size_t sam
     foundation::auto_release_ptr<Project> project(CornellBoxProjectFactory::create());
     project->set_frame(
         rendering_test::create_frame(resolution.c_str(), "8 8", ParamArray().insert("camera", "camera")));
+
+    if (edit)
+        edit(*project);
 
     ParamArray params;
     params

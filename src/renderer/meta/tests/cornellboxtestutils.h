@@ -5,6 +5,7 @@
 #include "foundation/image/color.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace renderer {
@@ -13,7 +14,7 @@ namespace cornell_box_test {
 //
 // The built-in Cornell box on a square frame, path traced with 8 bounces in tiles of
 // 8 x 8 pixels (enough tiles to keep every thread busy on small frames); the pixels are
-// read back after the render.
+// read back after the render. The project may be edited before it renders.
 //
 
 struct CornellBoxRender
@@ -22,7 +23,11 @@ struct CornellBoxRender
     std::vector<foundation::Color4f>    m_pixels;
     MasterRenderer::RenderingResult     m_result;
 
-    CornellBoxRender(const std::size_t size, const std::size_t samples, const char* thread_count);
+    CornellBoxRender(
+        const std::size_t                   size,
+        const std::size_t                   samples,
+        const char*                         thread_count,
+        const std::function<void(Project&)>& edit = nullptr);
 
     // The mean colour of a rectangle given in fractions of the frame.
     foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;

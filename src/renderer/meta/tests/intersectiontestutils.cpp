@@ -97,6 +97,24 @@ std::vector<foundation::Vector2f> square_tex_coords()
     };
 }
 
+foundation::auto_release_ptr<CurveObject> make_curves(
+    const char*                                 name,
+    const foundation::CurveBasis                basis,
+    const std::vector<foundation::BezierCurve3f>& curves3,
+    const std::vector<foundation::BezierCurve1f>& curves1)
+{
+    foundation::auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves(name, ParamArray());
+    object->push_basis(basis);
+
+    for (const foundation::BezierCurve3f& curve : curves3)
+        object->push_curve3(curve);
+
+    for (const foundation::BezierCurve1f& curve : curves1)
+        object->push_curve1(curve);
+
+    return object;
+}
+
 void bind_object_instances(Assembly& assembly)
 {
     for (ObjectInstance& object_instance : assembly.object_instances())

@@ -9,6 +9,7 @@
 #include "renderer/kernel/texturing/texturestore.h"
 #include "renderer/modeling/input/source.h"
 #include "renderer/modeling/input/sourceinputs.h"
+#include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -17,7 +18,9 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/curve/curvebasis.h"
 #include "foundation/image/color.h"
+#include "foundation/math/beziercurve.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
@@ -68,6 +71,28 @@ foundation::auto_release_ptr<MeshObject> make_mesh(
     const std::vector<foundation::Vector3f>&    vertices,
     const std::vector<foundation::Vector2f>&    tex_coords = std::vector<foundation::Vector2f>(),
     const std::vector<foundation::Vector3f>&    motion_offsets = std::vector<foundation::Vector3f>());
+
+// A curve object of that basis holding the cubic curves (converted to Bezier form as
+// the basis says), then the linear ones.
+foundation::auto_release_ptr<CurveObject> make_curves(
+    const char*                                 name,
+    const foundation::CurveBasis                basis,
+    const std::vector<foundation::BezierCurve3f>& curves3,
+    const std::vector<foundation::BezierCurve1f>& curves1 = std::vector<foundation::BezierCurve1f>());
+
+// The straight curve from a to b, its control points evenly spaced, of one width, opaque
+// and white.
+template <typename Curve>
+Curve make_straight_curve(const foundation::Vector3f& a, const foundation::Vector3f& b, const float width)
+{
+    foundation::Vector3f points[Curve::ControlPointCount];
+    for (std::size_t i = 0; i < Curve::ControlPointCount; ++i)
+    {
+        const float f = static_cast<float>(i) / static_cast<float>(Curve::Degree);
+        points[i] = (1.0f - f) * a + f * b;
+    }
+    return Curve(points, width, 1.0f, foundation::Color3f(1.0f));
+}
 
 // The two triangles of the unit square [0, 1] x [0, 1] at height z, facing +z, with
 // texture coordinates equal to x and y.

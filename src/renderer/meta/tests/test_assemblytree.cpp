@@ -1,4 +1,5 @@
 #include "renderer/kernel/intersection/assemblytree.h"
+#include "renderer/kernel/intersection/curvetree.h"
 #include "renderer/kernel/intersection/embreescene.h"
 #include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/meta/tests/globallogtestutils.h"
@@ -6,6 +7,7 @@
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/scalarsource.h"
+#include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -15,7 +17,10 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/curve/curvebasis.h"
+#include "foundation/image/color.h"
 #include "foundation/math/aabb.h"
+#include "foundation/math/beziercurve.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
@@ -314,6 +319,60 @@ TEST_SUITE(Renderer_Kernel_Intersection_AssemblyTree)
             // Inside the curve object's box but away from the mesh.
             EXPECT_FALSE(tracer.trace(make_ray(Vector3d(-0.5, -0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0)).hit_surface());
             EXPECT_FALSE(tracer.trace_probe(make_ray(Vector3d(-0.5, -0.5, 0.5), Vector3d(0.0, 0.0, -1.0), 1.0)));
+        }
+    }
+
+    TEST_CASE(CurveTrees_ServeCurveAssembliesInBothBackEndsSharedByGeometry)
+    {
+        Scene scene;
+
+        // Two assemblies of the same curves, under the same transform; one also has the square.
+        const Vector3f ends[2] = { Vector3f(0.0f, 0.5f, 0.5f), Vector3f(1.0f, 0.5f, 0.5f) };
+        auto_release_ptr<CurveObject> hair = CurveObjectFactory::create_curves("hair", ParamArray());
+        hair->push_basis(CurveBasis::Linear);
+        hair->push_curve1(BezierCurve1f(ends, 0.1f, 1.0f, Color3f(1.0f)));
+        CurveObject& hair_object = *hair;
+        scene.m_parent->objects().insert(auto_release_ptr<Object>(hair.release()));
+
+        Assembly& curves_only = scene.add_assembly("curves_only");
+        curves_only.object_instances().clear();
+        curves_only.object_instances().insert(scene_test::make_object_instance("hair_inst", "hair"));
+        Assembly& both = scene.add_assembly("both");
+        both.object_instances().insert(scene_test::make_object_instance("hair_inst", "hair"));
+        scene.add_instance("i1", "curves_only");
+        scene.add_instance("i2", "both", Vector3d(5.0, 0.0, 0.0));
+
+        for (const bool use_embree : { false, true })
+        {
+            intersection_test::SceneTracer tracer(scene, use_embree);
+            const AssemblyTree& tree = tracer.trace_context().get_assembly_tree();
+
+            ASSERT_EQ(2, tree.get_curve_trees().size());
+            EXPECT_TRUE(tree.get_curve_trees().at(curves_only.get_uid()) == tree.get_curve_trees().at(both.get_uid()));
+
+            for (const AssemblyTree::Item& item : tree.get_items())
+            {
+                EXPECT_TRUE(item.m_curve_tree != nullptr);
+                EXPECT_TRUE(item.m_triangle_tree == nullptr || item.m_assembly == &both);
+            }
+
+            // The curves of both instances, and the square under the second one.
+            const ShadingPoint hit = tracer.trace(make_ray(Vector3d(0.5, 0.5, 2.0), Vector3d(0.0, 0.0, -1.0)));
+            EXPECT_EQ(ShadingPoint::PrimitiveCurve1, hit.get_primitive_type());
+            EXPECT_EQ(ShadingPoint::PrimitiveCurve1, tracer.trace(make_ray(Vector3d(5.5, 0.5, 2.0), Vector3d(0.0, 0.0, -1.0))).get_primitive_type());
+            EXPECT_EQ(ShadingPoint::PrimitiveTriangle, tracer.trace(make_ray(Vector3d(5.5, 0.8, 2.0), Vector3d(0.0, 0.0, -1.0))).get_primitive_type());
+            EXPECT_FALSE(tracer.trace(make_ray(Vector3d(0.5, 0.8, 2.0), Vector3d(0.0, 0.0, -1.0))).hit_surface());
+
+            // Unchanged curves keep their tree; an edit of them rebuilds it.
+            const auto curve_tree = [&tree]() { return Access<CurveTree>(tree.get_curve_trees().begin()->second).get(); };
+            const CurveTree* before = curve_tree();
+            tracer.update(use_embree);
+            EXPECT_TRUE(curve_tree() == before);
+
+            hair_object.push_curve1(BezierCurve1f(ends, 0.1f, 1.0f, Color3f(1.0f)));
+            hair_object.bump_version_id();
+            tracer.update(use_embree);
+            EXPECT_EQ(use_embree ? 3 : 2, curve_tree()->m_curve_keys.size());      // a curve more per back end
         }
     }
 

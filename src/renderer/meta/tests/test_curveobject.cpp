@@ -3,6 +3,12 @@
 #include "renderer/modeling/object/curveobjectreader.h"
 #include "renderer/modeling/object/curveobjectwriter.h"
 #include "renderer/modeling/object/object.h"
+#include "renderer/modeling/project/defaultproject.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
+#include "renderer/modeling/project/projectfilewriter.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/curve/curvebasis.h"
@@ -40,7 +46,8 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         return (bf::path(OutputDirectory) / filename).string();
     }
 
-    // One source curve of n vertices along x, each with its own width, in a basis.
+    // One source curve of n vertices on a parabola along x, each with its own width, in a
+    // basis.
     class SourceCurve
       : public ICurveWalker
     {
@@ -54,7 +61,11 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         CurveBasis get_basis() const override { return m_basis; }
         std::size_t get_curve_count() const override { return 1; }
         std::size_t get_vertex_count(const std::size_t) const override { return m_vertex_count; }
-        Vector3f get_vertex(const std::size_t i) const override { return Vector3f(static_cast<float>(i), 0.0f, 0.0f); }
+        Vector3f get_vertex(const std::size_t i) const override
+        {
+            const float x = static_cast<float>(i);
+            return Vector3f(x, 0.1f * x * x, 0.0f);
+        }
         float get_vertex_width(const std::size_t i) const override { return 0.1f * static_cast<float>(i + 1); }
         float get_vertex_opacity(const std::size_t) const override { return 1.0f; }
         Color3f get_vertex_color(const std::size_t) const override { return Color3f(0.5f); }
@@ -157,6 +168,39 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
             // Every vertex counts in the message, even those of no segment.
             const std::string vertices = std::to_string(row.vertex_count) + (row.vertex_count > 1 ? " vertices" : " vertex");
             EXPECT_TRUE(log.contains(vertices + ") in "));
+        }
+    }
+
+    TEST_CASE(Read_GivenPresplits_CutsTheCurvesOfEveryBasisInBezierForm)
+    {
+        const CurveBasis bases[] = { CurveBasis::Bezier, CurveBasis::BSpline, CurveBasis::CatmullRom };
+
+        for (const CurveBasis basis : bases)
+        {
+            const std::string source = write_source(basis, 4);
+
+            ParamArray params;
+            params.insert("basis", static_cast<int>(basis));
+            const auto_release_ptr<CurveObject> whole = read(source, params);
+
+            params.insert("presplits", 2);
+            const auto_release_ptr<CurveObject> split = read(source, params);
+
+            ASSERT_EQ(1, whole->get_curve3_count());
+            ASSERT_EQ(4, split->get_curve3_count());
+
+            // Piece k covers [k / 4, (k + 1) / 4] of the whole curve.
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                for (std::size_t i = 0; i <= 4; ++i)
+                {
+                    const float t = static_cast<float>(i) / 4.0f;
+                    const float whole_t = (static_cast<float>(k) + t) / 4.0f;
+
+                    EXPECT_FEQ_EPS(whole->get_curve3(0).evaluate_point(whole_t), split->get_curve3(k).evaluate_point(t), 1.0e-5f);
+                    EXPECT_FEQ_EPS(whole->get_curve3(0).evaluate_width(whole_t), split->get_curve3(k).evaluate_width(t), 1.0e-5f);
+                }
+            }
         }
     }
 
@@ -271,6 +315,76 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
 
             for (std::size_t i = 0; i < source->get_curve3_count(); ++i)
                 EXPECT_TRUE(same_curves(source->get_curve3(i), written->get_curve3(i)));
+        }
+    }
+
+    TEST_CASE(ProjectRoundTrip_GivenCurvesOfEveryBasis_ReadsBackTheirBezierForm)
+    {
+        const Vector3f points[7] =
+        {
+            Vector3f(0.0f), Vector3f(1.0f, 0.5f, 0.0f), Vector3f(2.0f, -0.5f, 0.25f), Vector3f(3.0f, 0.0f, 0.0f),
+            Vector3f(4.0f, 1.0f, 0.0f), Vector3f(5.0f, 0.0f, -1.0f), Vector3f(6.0f, 0.5f, 0.5f)
+        };
+        const float widths[7] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f };
+        const float opacities[7] = { 1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f };
+        const Color3f colors[7] =
+        {
+            Color3f(0.1f), Color3f(0.2f), Color3f(0.3f), Color3f(0.4f), Color3f(0.5f), Color3f(0.6f), Color3f(0.7f)
+        };
+
+        const CurveBasis bases[] = { CurveBasis::Linear, CurveBasis::Bezier, CurveBasis::BSpline, CurveBasis::CatmullRom };
+
+        // The built-in project's assembly "assembly" gets one curve object of each basis.
+        auto_release_ptr<Project> project = DefaultProjectFactory::create();
+        Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
+
+        for (const CurveBasis basis : bases)
+        {
+            // Made in memory, as a script would: the object names its basis among its
+            // parameters, and no file.
+            ParamArray params;
+            params.insert("basis", static_cast<int>(basis));
+            auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves(get_curve_basis_name(basis), params);
+            object->push_basis(basis);
+
+            // Windows of the source, continuing each other as the source's basis chains them.
+            for (std::size_t s = 0; s + 3 < 7; s += basis == CurveBasis::Bezier ? 3 : 1)
+            {
+                if (basis == CurveBasis::Linear)
+                    object->push_curve1(BezierCurve1f(&points[s], &widths[s], &opacities[s], &colors[s]));
+                else object->push_curve3(BezierCurve3f(&points[s], &widths[s], &opacities[s], &colors[s]));
+            }
+
+            assembly.objects().insert(auto_release_ptr<Object>(object));
+        }
+
+        const std::string filepath = output_path("curves.lanterrow");
+        const CapturedGlobalLog log;
+        ASSERT_TRUE(ProjectFileWriter::write(*project, filepath.c_str(), ProjectFileWriter::OmitHeaderComment));
+
+        const auto_release_ptr<Project> read_back =
+            ProjectFileReader().read(filepath.c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        ASSERT_TRUE(read_back.get() != nullptr);
+
+        const Assembly* read_assembly = read_back->get_scene()->assemblies().get_by_name("assembly");
+
+        for (const CurveBasis basis : bases)
+        {
+            const char* name = get_curve_basis_name(basis);
+            const CurveObject& original = static_cast<const CurveObject&>(*assembly.objects().get_by_name(name));
+            const CurveObject& back = static_cast<const CurveObject&>(*read_assembly->objects().get_by_name(name));
+
+            // Cubic curves were written, and are read, in Bezier form: never converted twice.
+            EXPECT_EQ(basis == CurveBasis::Linear ? CurveBasis::Linear : CurveBasis::Bezier, back.get_basis());
+            ASSERT_EQ(original.get_curve1_count(), back.get_curve1_count());
+            ASSERT_EQ(original.get_curve3_count(), back.get_curve3_count());
+            EXPECT_EQ(basis == CurveBasis::Linear ? 4 : basis == CurveBasis::Bezier ? 2 : 4, back.get_curve_count());
+
+            for (std::size_t i = 0; i < original.get_curve1_count(); ++i)
+                EXPECT_TRUE(same_curves(original.get_curve1(i), back.get_curve1(i)));
+
+            for (std::size_t i = 0; i < original.get_curve3_count(); ++i)
+                EXPECT_TRUE(same_curves(original.get_curve3(i), back.get_curve3(i)));
         }
     }
 

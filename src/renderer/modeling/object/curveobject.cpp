@@ -45,6 +45,7 @@ namespace
         const char* filepath = params.strings().get("filepath");
         return starts_with(filepath, "builtin:") ? nullptr : filepath;
     }
+
 }
 
 CurveObject::CurveObject(const char* name, const ParamArray& params)
@@ -85,10 +86,10 @@ AABB3f CurveObject::compute_local_bbox() const
     AABB3f bbox = AABB3f::invalid();
 
     for (const BezierCurve1f& curve : impl->m_curves1)
-        bbox.insert(curve.compute_bbox());
+        bbox.insert(curve.compute_ribbon_bbox());
 
     for (const BezierCurve3f& curve : impl->m_curves3)
-        bbox.insert(curve.compute_bbox());
+        bbox.insert(curve.compute_ribbon_bbox());
 
     return bbox;
 }
@@ -163,17 +164,12 @@ std::size_t CurveObject::push_curve1(const BezierCurve1f& curve)
 
 std::size_t CurveObject::push_curve3(const BezierCurve3f& curve)
 {
+    return push_bezier_curve3(to_bezier_form(curve, impl->m_basis));
+}
+
+std::size_t CurveObject::push_bezier_curve3(const BezierCurve3f& curve)
+{
     impl->m_curves3.push_back(curve);
-
-    if (impl->m_basis == CurveBasis::BSpline || impl->m_basis == CurveBasis::CatmullRom)
-    {
-        const float* basis =
-            impl->m_basis == CurveBasis::BSpline ? BSplineBasisArray : CatmullRomBasisArray;
-
-        impl->m_curves3.back().transform_basis(
-            Matrix4f::from_array(BezierInverseBasisArray) * Matrix4f::from_array(basis));
-    }
-
     return impl->m_curves3.size() - 1;
 }
 
@@ -185,6 +181,18 @@ const BezierCurve1f& CurveObject::get_curve1(const std::size_t index) const
 const BezierCurve3f& CurveObject::get_curve3(const std::size_t index) const
 {
     return impl->m_curves3[index];
+}
+
+BezierCurve3f to_bezier_form(const BezierCurve3f& curve, const CurveBasis basis)
+{
+    if (basis != CurveBasis::BSpline && basis != CurveBasis::CatmullRom)
+        return curve;
+
+    const float* basis_array = basis == CurveBasis::BSpline ? BSplineBasisArray : CatmullRomBasisArray;
+
+    BezierCurve3f result(curve);
+    result.transform_basis(Matrix4f::from_array(BezierInverseBasisArray) * Matrix4f::from_array(basis_array));
+    return result;
 }
 
 std::string describe_curves(

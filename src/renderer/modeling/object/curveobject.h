@@ -45,7 +45,7 @@ class CurveObject
     // "curve_object".
     const char* get_model() const override;
 
-    // The box of the control points of every curve.
+    // The box of every curve's ribbon: its control points, grown by half its largest width.
     foundation::AABB3f compute_local_bbox() const override;
 
     std::size_t get_material_slot_count() const override;
@@ -72,6 +72,9 @@ class CurveObject
     // A curve given in the B-spline or Catmull-Rom basis is stored in Bezier form.
     std::size_t push_curve3(const foundation::BezierCurve3<float>& curve);
 
+    // Stores the curve unchanged: it is in Bezier form, whatever the object's basis.
+    std::size_t push_bezier_curve3(const foundation::BezierCurve3<float>& curve);
+
     const foundation::BezierCurve1<float>& get_curve1(const std::size_t index) const;
     const foundation::BezierCurve3<float>& get_curve3(const std::size_t index) const;
 
@@ -86,6 +89,12 @@ class CurveObject
     ~CurveObject() override;
 };
 
+
+// The cubic curve given in that basis, in Bezier form: B-spline and Catmull-Rom curves
+// are converted, curves of other bases returned unchanged.
+foundation::BezierCurve3<float> to_bezier_form(
+    const foundation::BezierCurve3<float>&  curve,
+    const foundation::CurveBasis            basis);
 
 // "N curves, <basis> type, M vertices" (singular words for counts of 0 and 1), as the
 // curve file messages describe curves.

@@ -35,6 +35,8 @@ namespace renderer
 
 namespace
 {
+    const std::size_t MaxReservedCurveCount = std::size_t(1) << 20;
+
     // Turns the vertices of each source curve into the stored segments.
     class CurveObjectBuilder
       : public ICurveBuilder
@@ -56,9 +58,13 @@ namespace
             m_object->push_basis(basis);
             m_object->push_curve_count(curve_count);
 
+            // A count is only announced: a small compressed file may announce millions of
+            // curves of no vertex, so what it reserves is bounded; the arrays grow past it.
+            const std::size_t reserved = std::min(curve_count, MaxReservedCurveCount);
+
             if (basis == CurveBasis::Linear)
-                m_object->reserve_curves1(curve_count);
-            else m_object->reserve_curves3(curve_count);
+                m_object->reserve_curves1(reserved);
+            else m_object->reserve_curves3(reserved);
         }
 
         void begin_curve() override
@@ -149,19 +155,22 @@ namespace
         std::vector<Color3f>            m_colors;
         std::size_t                     m_total_vertex_count;
 
+        // The window in Bezier form: halving by de Casteljau's construction only keeps
+        // the curve when its control points are Bezier ones.
         void store_segment(const std::size_t s)
         {
             split_and_store(
-                BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
+                to_bezier_form(
+                    BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
+                    m_object->get_basis()),
                 m_presplits);
         }
 
-        // Splits in the source's basis, before push_curve3 converts to Bezier form.
         void split_and_store(const BezierCurve3f& curve, const std::size_t presplits)
         {
             if (presplits == 0)
             {
-                m_object->push_curve3(curve);
+                m_object->push_bezier_curve3(curve);
                 return;
             }
 
