@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,10 @@ class CDF
     // Requires a prepared, valid distribution.
     std::size_t sample_index(const Weight x) const;
     const ItemWeightPair& sample(const Weight x) const;
+
+    // The same index, and x rescaled to [0, 1) within the item's interval of cumulative
+    // values: uniform when x is, and independent of the choice, for a further decision.
+    std::size_t sample_index(const Weight x, Weight& rescaled) const;
 
   private:
     std::vector<ItemWeightPair> m_items;
@@ -171,6 +176,22 @@ template <typename Item, typename Weight>
 inline const typename CDF<Item, Weight>::ItemWeightPair& CDF<Item, Weight>::sample(const Weight x) const
 {
     return m_items[sample_index(x)];
+}
+
+template <typename Item, typename Weight>
+inline std::size_t CDF<Item, Weight>::sample_index(const Weight x, Weight& rescaled) const
+{
+    const std::size_t i = sample_index(x);
+
+    const Weight low = i > 0 ? m_densities[i - 1] : Weight(0.0);
+    const Weight width = m_densities[i] - low;
+    const Weight t = width > Weight(0.0) ? (x - low) / width : Weight(0.0);
+
+    // Rounding must not reach 1, nor go below 0 when x lies past the last value.
+    const Weight below_one = Weight(1.0) - std::numeric_limits<Weight>::epsilon() / Weight(2.0);
+    rescaled = t < Weight(0.0) ? Weight(0.0) : t < below_one ? t : below_one;
+
+    return i;
 }
 
 template <typename RandomIt, typename T>

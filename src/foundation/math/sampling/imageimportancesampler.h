@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace foundation
@@ -40,6 +41,16 @@ class ImageImportanceSampler
         std::size_t&                    y,
         Payload&                        payload,
         Importance&                     probability) const;
+
+    // The same, and s rescaled within the intervals of the chosen row and pixel: a
+    // uniform point of the pixel when s is uniform.
+    void sample(
+        const Vector<Importance, 2>&    s,
+        std::size_t&                    x,
+        std::size_t&                    y,
+        Payload&                        payload,
+        Importance&                     probability,
+        Vector<Importance, 2>&          in_pixel) const;
 
     // The probability with which sample() picks pixel (x, y).
     Importance get_pdf(const std::size_t x, const std::size_t y) const;
@@ -125,6 +136,37 @@ void ImageImportanceSampler<Payload, Importance>::sample(
         x = std::min(static_cast<std::size_t>(s[0] * static_cast<Importance>(m_width)), m_width - 1);
         y = std::min(static_cast<std::size_t>(s[1] * static_cast<Importance>(m_height)), m_height - 1);
         probability = m_rcp_pixel_count;
+    }
+}
+
+template <typename Payload, typename Importance>
+void ImageImportanceSampler<Payload, Importance>::sample(
+    const Vector<Importance, 2>&    s,
+    std::size_t&                    x,
+    std::size_t&                    y,
+    Payload&                        payload,
+    Importance&                     probability,
+    Vector<Importance, 2>&          in_pixel) const
+{
+    if (m_row_choice.valid())
+    {
+        y = m_row_choice.sample_index(s[1], in_pixel[1]);
+
+        const CDF<Payload, Importance>& row = m_rows[y];
+        x = row.sample_index(s[0], in_pixel[0]);
+
+        payload = row[x].first;
+        probability = m_row_choice[y].second * row[x].second;
+    }
+    else
+    {
+        sample(s, x, y, payload, probability);
+
+        const Importance fx = s[0] * static_cast<Importance>(m_width) - static_cast<Importance>(x);
+        const Importance fy = s[1] * static_cast<Importance>(m_height) - static_cast<Importance>(y);
+        const Importance below_one = Importance(1.0) - std::numeric_limits<Importance>::epsilon() / Importance(2.0);
+        in_pixel[0] = std::min(std::max(fx, Importance(0.0)), below_one);
+        in_pixel[1] = std::min(std::max(fy, Importance(0.0)), below_one);
     }
 }
 

@@ -226,4 +226,40 @@ TEST_SUITE(Foundation_Math_CDF_Preparation)
 
         EXPECT_EQ(1, cdf.sample(1.0).first);
     }
+
+    TEST_CASE(SampleIndex_GivenRescaledOutput_PlacesTheInputWithinTheItemsInterval)
+    {
+        // Cumulative values 0.25, 0.25 (an item of no weight), 1.
+        CDF<int, double> cdf;
+        cdf.insert(0, 1.0);
+        cdf.insert(1, 0.0);
+        cdf.insert(2, 3.0);
+        cdf.prepare();
+
+        struct Row { double m_x; std::size_t m_index; double m_rescaled; };
+        const Row rows[] =
+        {
+            { 0.0,   0, 0.0 },
+            { 0.125, 0, 0.5 },
+            { 0.25,  2, 0.0 },
+            { 0.625, 2, 0.5 },
+            { 0.999, 2, 0.998666666666666 }
+        };
+
+        for (const Row& row : rows)
+        {
+            double rescaled;
+            EXPECT_EQ(row.m_index, cdf.sample_index(row.m_x, rescaled));
+            EXPECT_FEQ_EPS(row.m_rescaled, rescaled, 1.0e-9);
+        }
+
+        // At and past 1 the rescaled value stays below 1.
+        for (const double x : { 1.0, 1.5 })
+        {
+            double rescaled;
+            EXPECT_EQ(2, cdf.sample_index(x, rescaled));
+            EXPECT_LT(1.0, rescaled);
+            EXPECT_TRUE(rescaled >= 0.0);
+        }
+    }
 }

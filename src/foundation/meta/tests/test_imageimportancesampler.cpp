@@ -324,4 +324,70 @@ TEST_SUITE(Foundation_Math_Sampling_ImageImportanceSampler_Distributions)
         EXPECT_EQ(3, max_x);
         EXPECT_EQ(1, max_y);
     }
+
+    TEST_CASE(Sample_GivenInPixelOutput_IsUniformWithinTheChosenPixel)
+    {
+        // Pixel (2, 0) is chosen by s in [0.25, 1) x [0, 0.5), pixel (1, 1) by
+        // [0, 1) x [0.5, 1): the rescaled sample spans each pixel evenly.
+        const float Importances[] =
+        {
+            1.0f, 0.0f, 3.0f, 0.0f,
+            0.0f, 4.0f, 0.0f, 0.0f,
+        };
+
+        TableSampler sampler(Importances);
+        SamplerType importance_sampler(4, 2);
+        importance_sampler.rebuild(sampler);
+
+        struct Row { Vector2f m_s; std::size_t m_x, m_y; Vector2f m_in_pixel; };
+        const Row rows[] =
+        {
+            { Vector2f(0.625f, 0.25f), 2, 0, Vector2f(0.5f, 0.5f) },
+            { Vector2f(0.25f, 0.0f), 2, 0, Vector2f(0.0f, 0.0f) },
+            { Vector2f(0.125f, 0.125f), 0, 0, Vector2f(0.5f, 0.25f) },
+            { Vector2f(0.75f, 0.875f), 1, 1, Vector2f(0.75f, 0.75f) }
+        };
+
+        for (const Row& row : rows)
+        {
+            std::size_t x, y;
+            TableSampler::Payload payload;
+            float probability;
+            Vector2f in_pixel;
+            importance_sampler.sample(row.m_s, x, y, payload, probability, in_pixel);
+
+            EXPECT_EQ(row.m_x, x);
+            EXPECT_EQ(row.m_y, y);
+            EXPECT_EQ(importance_sampler.get_pdf(x, y), probability);
+            EXPECT_FEQ_EPS(row.m_in_pixel[0], in_pixel[0], 1.0e-6f);
+            EXPECT_FEQ_EPS(row.m_in_pixel[1], in_pixel[1], 1.0e-6f);
+        }
+    }
+
+    TEST_CASE(Sample_GivenInPixelOutputAndNoImportance_IsTheFractionOfTheUniformChoice)
+    {
+        const float Importances[8] = {};
+
+        TableSampler sampler(Importances);
+        SamplerType importance_sampler(4, 2);
+        importance_sampler.rebuild(sampler);
+
+        std::size_t x, y;
+        TableSampler::Payload payload;
+        float probability;
+        Vector2f in_pixel;
+        importance_sampler.sample(Vector2f(0.625f, 0.75f), x, y, payload, probability, in_pixel);
+
+        EXPECT_EQ(2, x);
+        EXPECT_EQ(1, y);
+        EXPECT_EQ(0.125f, probability);
+        EXPECT_FEQ_EPS(0.5f, in_pixel[0], 1.0e-6f);
+        EXPECT_FEQ_EPS(0.5f, in_pixel[1], 1.0e-6f);
+
+        importance_sampler.sample(Vector2f(1.0f, 1.0f), x, y, payload, probability, in_pixel);
+        EXPECT_EQ(3, x);
+        EXPECT_EQ(1, y);
+        EXPECT_LT(1.0f, in_pixel[0]);
+        EXPECT_LT(1.0f, in_pixel[1]);
+    }
 }

@@ -295,7 +295,7 @@ void AssemblyTree::collect_assembly_instances(
         bboxes.push_back(bbox);
 
         m_items.push_back(
-            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr, nullptr });
+            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr, nullptr, false });
     }
 }
 

@@ -480,7 +480,7 @@ void LightSamplerBase::fill_light_sample(
 
     Transformd scratch;
     const Transformd& assembly_transform = info.m_transform_sequence.evaluate(time.m_absolute, scratch);
-    light_sample.m_light_transform = info.m_light->get_transform() * assembly_transform;
+    light_sample.m_light_transform = info.m_light->get_effective_transform() * assembly_transform;
     light_sample.m_probability = light_prob;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "renderer/meta/tests/estimatetestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
+#include "renderer/meta/tests/sourcetestutils.h"
+#include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
 #include "renderer/modeling/light/lighttarget.h"
@@ -117,7 +122,7 @@ inline PointSample sample_toward(
 
     PointSample sample;
     light.sample(
-        scene.shading_context(), light.get_transform(), target, s,
+        scene.shading_context(), light.get_effective_transform(), target, s,
         sample.m_position, sample.m_outgoing, sample.m_value, sample.m_probability);
     sample.m_attenuation = light.compute_distance_attenuation(target, sample.m_position);
 
@@ -144,13 +149,13 @@ inline EmissionSample sample_emission(
     if (targets != nullptr)
     {
         light.sample(
-            scene.shading_context(), light.get_transform(), s, *targets,
+            scene.shading_context(), light.get_effective_transform(), s, *targets,
             sample.m_position, sample.m_outgoing, sample.m_value, sample.m_probability);
     }
     else
     {
         light.sample(
-            scene.shading_context(), light.get_transform(), s,
+            scene.shading_context(), light.get_effective_transform(), s,
             sample.m_position, sample.m_outgoing, sample.m_value, sample.m_probability);
     }
 
@@ -188,6 +193,23 @@ inline Estimate estimate_power(const LightScene& scene, const std::size_t sample
             {
                 return sample.m_probability > 0.0f ? sample.m_value[0] / static_cast<double>(sample.m_probability) : 0.0;
             });
+}
+
+// What on_frame_begin of a light outside any scene logs, with one input bound to a
+// source that varies and the others to uniform values.
+inline std::string begin_with_varying_input(const char* model, const char* varying_input, bool& result)
+{
+    const LightFactoryRegistrar registrar{foundation::SearchPaths()};
+    foundation::auto_release_ptr<Light> light = registrar.lookup(model)->create("light", ParamArray());
+
+    for (const auto& input : light->get_inputs())
+    {
+        if (std::string(input.name()) == varying_input)
+            light->get_inputs().find(input.name()).bind(new source_test::VaryingSource());
+        else light->get_inputs().find(input.name()).bind(new ScalarSource(1.0f));
+    }
+
+    return global_log_test::logged([&]() { result = project_test::begin_frame(*light); });
 }
 
 }   // namespace light_test

@@ -240,12 +240,17 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             built_in_models<CameraFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "cone_edf", "diffuse_edf" }), built_in_models<EDFFactoryRegistrar>());
         EXPECT_EQ(
-            (std::vector<std::string>{ "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf" }),
+            (std::vector<std::string>{
+                "constant_environment_edf", "constant_hemisphere_environment_edf", "gradient_environment_edf",
+                "hosek_environment_edf", "latlong_map_environment_edf", "mirrorball_map_environment_edf",
+                "osl_environment_edf", "preetham_environment_edf" }),
             built_in_models<EnvironmentEDFFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "background_environment_shader", "edf_environment_shader" }),
             built_in_models<EnvironmentShaderFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "directional_light", "point_light", "spot_light" }), built_in_models<LightFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{ "directional_light", "max_omni_light", "max_spot_light", "point_light", "spot_light", "sun_light" }),
+            built_in_models<LightFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disney_material", "generic_material", "osl_material" }), built_in_models<MaterialFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),

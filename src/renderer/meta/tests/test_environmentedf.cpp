@@ -1,18 +1,24 @@
 #include "renderer/meta/tests/directiontestutils.h"
+#include "renderer/meta/tests/environmentedftestharness.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
+#include "renderer/meta/tests/texturetestutils.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentedf/constantenvironmentedf.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 #include "renderer/modeling/environmentedf/gradientenvironmentedf.h"
+#include "renderer/modeling/environmentedf/latlongmapenvironmentedf.h"
+#include "renderer/modeling/environmentedf/mirrorballmapenvironmentedf.h"
 #include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
 #include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/texture/texture.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
@@ -93,6 +99,41 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF)
         }
     };
 
+    // A grey ramp across a 5 x 5 image, black on the left and white on the right: the
+    // texel (x, y) holds x / 4.
+    auto_release_ptr<Texture> make_horizontal_gradient_texture(const char* name)
+    {
+        return
+            auto_release_ptr<Texture>(
+                texture_test::make_texture(
+                    name,
+                    texture_test::make_canvas(5, 5, 5, 5, 3),
+                    [](const std::size_t x, const std::size_t y)
+                    {
+                        const float value = static_cast<float>(x) / 4.0f;
+                        return Color4f(value, value, value, 1.0f);
+                    }).release());
+    }
+
+    // The scene of a map EDF reading the ramp.
+    template <typename Factory>
+    class MapEnvironmentEDFTestScene
+      : public TestSceneBase
+    {
+      public:
+        EnvironmentEDF* m_env_edf;
+
+        MapEnvironmentEDFTestScene()
+        {
+            m_scene.textures().insert(make_horizontal_gradient_texture("horiz_gradient_texture"));
+            create_texture_instance("horiz_gradient_texture_inst", "horiz_gradient_texture");
+            m_env_edf = add_environment_edf<Factory>(m_scene, ParamArray().insert("radiance", "horiz_gradient_texture_inst"));
+        }
+    };
+
+    using LatLongMapEnvironmentEDFTestScene = MapEnvironmentEDFTestScene<LatLongMapEnvironmentEDFFactory>;
+    using MirrorBallMapEnvironmentEDFTestScene = MapEnvironmentEDFTestScene<MirrorBallMapEnvironmentEDFFactory>;
+
     // One rendering thread over the test scene, which has begun.
     template <typename TestScene>
     class Fixture
@@ -143,144 +184,21 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF)
     {
         EXPECT_TRUE(check_consistency(*m_env_edf));
     }
+
+    TEST_CASE_F(CheckLatLongMapEnvironmentEDFConsistency, Fixture<LatLongMapEnvironmentEDFTestScene>)
+    {
+        EXPECT_TRUE(check_consistency(*m_env_edf));
+    }
+
+    TEST_CASE_F(CheckMirrorBallMapEnvironmentEDFConsistency, Fixture<MirrorBallMapEnvironmentEDFTestScene>)
+    {
+        EXPECT_TRUE(check_consistency(*m_env_edf));
+    }
 }
 
 namespace environmentedf_test
 {
-    using shading_context_test::BegunScene;
-
-    // An environment EDF of a built-in model, the scene's environment EDF, with its
-    // transform keys, in a scene that has begun.
-    class EnvironmentScene
-    {
-      public:
-        EnvironmentScene(
-            const char*                 model,
-            const ParamArray&           params,
-            const TransformSequence&    transforms = TransformSequence())
-          : m_scene(
-                [&](TestSceneBase& base)
-                {
-                    const EnvironmentEDFFactoryRegistrar registrar{SearchPaths()};
-                    auto_release_ptr<EnvironmentEDF> env_edf = registrar.lookup(model)->create("env_edf", params);
-                    env_edf->set_transform_sequence(transforms);
-                    m_env_edf = env_edf.get();
-                    base.m_scene.environment_edfs().insert(env_edf);
-                })
-        {
-        }
-
-        const EnvironmentEDF& env_edf() const
-        {
-            return *m_env_edf;
-        }
-
-        EnvironmentEDF& env_edf()
-        {
-            return *m_env_edf;
-        }
-
-        const ShadingContext& shading_context() const
-        {
-            return m_scene.shading_context();
-        }
-
-        const std::string& log() const
-        {
-            return m_scene.log();
-        }
-
-        // What one more frame begin of the EDF logs.
-        std::string begin_another_frame()
-        {
-            return
-                global_log_test::logged(
-                    [this]()
-                    {
-                        OnFrameBeginRecorder recorder;
-                        m_env_edf->on_frame_begin(m_scene.base().m_project, nullptr, recorder);
-                    });
-        }
-
-        float radiance(const Vector3f& outgoing) const
-        {
-            DynamicSpectrum31f value;
-            m_env_edf->evaluate(shading_context(), normalize(outgoing), value);
-            return value[0];
-        }
-
-      private:
-        // Set while the scene is filled.
-        EnvironmentEDF* m_env_edf;
-        BegunScene      m_scene;
-    };
-
-    // The checks every environment EDF model goes through: sample agrees with both
-    // evaluates and with evaluate_pdf, the density integrates to 1 over the sphere, and
-    // sampled directions follow it (a chi-square test). Empty when all pass, else what
-    // failed.
-    std::string run_environment_edf_harness(const EnvironmentScene& scene)
-    {
-        const EnvironmentEDF& env_edf = scene.env_edf();
-        const ShadingContext& shading_context = scene.shading_context();
-        std::string failures;
-
-        Xoroshiro128plus rng;
-        for (std::size_t i = 0; i < 1000; ++i)
-        {
-            const Vector2f s(rand_float2(rng), rand_float2(rng));
-
-            Vector3f outgoing;
-            DynamicSpectrum31f value, evaluated, evaluated_with_pdf;
-            float probability, evaluated_probability;
-            env_edf.sample(shading_context, s, outgoing, value, probability);
-            env_edf.evaluate(shading_context, outgoing, evaluated);
-            env_edf.evaluate(shading_context, outgoing, evaluated_with_pdf, evaluated_probability);
-
-            if (!feq(norm(outgoing), 1.0f, 1.0e-5f) ||
-                !feq(probability, env_edf.evaluate_pdf(outgoing), 1.0e-5f) ||
-                !feq(probability, evaluated_probability, 1.0e-5f) ||
-                !feq(value[0], evaluated[0], 1.0e-4f) ||
-                !feq(value[0], evaluated_with_pdf[0], 1.0e-4f))
-            {
-                failures += "sample disagrees with evaluate; ";
-                break;
-            }
-        }
-
-        const Basis3f up(Vector3f(0.0f, 1.0f, 0.0f));
-        const direction_test::DirectionDensity density = [&env_edf](const Vector3f& d) { return env_edf.evaluate_pdf(d); };
-
-        if (std::abs(direction_test::integrate_density(up, density) - 1.0) > 1.0e-2)
-            failures += "density does not integrate to 1; ";
-
-        const direction_test::ChiSquareResult result =
-            direction_test::chi_square_test(
-                up,
-                [&](Vector3f& outgoing)
-                {
-                    const Vector2f s(rand_float2(rng), rand_float2(rng));
-                    DynamicSpectrum31f value;
-                    float probability;
-                    env_edf.sample(shading_context, s, outgoing, value, probability);
-                    return probability > 0.0f;
-                },
-                density,
-                50000);
-
-        if (result.m_p_value < 1.0e-3)
-            failures += "sampling does not follow the density: " + result.describe() + "; ";
-
-        return failures;
-    }
-
-    // A transform sequence of one key at time 0.
-    TransformSequence single_key(const Matrix4d& matrix)
-    {
-        TransformSequence sequence;
-        sequence.set_transform(0.0f, Transformd(matrix, inverse(matrix, 1.0e-14)));
-        return sequence;
-    }
+    using namespace renderer::environment_edf_test;
 
     std::size_t count_occurrences(const std::string& text, const std::string& what)
     {
@@ -460,9 +378,63 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_SimpleModels)
         const EnvironmentEDFFactoryRegistrar registrar{SearchPaths()};
         const EnvironmentEDFFactoryArray factories = registrar.get_factories();
 
-        ASSERT_EQ(3, factories.size());
+        ASSERT_EQ(8, factories.size());
         EXPECT_EQ(std::string("Per-Hemisphere Constant Environment EDF"), factories[1]->get_model_metadata().strings().get("label"));
         EXPECT_EQ(std::string("Constant environment"), factories[0]->get_model_metadata().strings().get("help"));
+
+        struct Row
+        {
+            const char*                 m_model;
+            const char*                 m_label;
+            const char*                 m_help;         // null when the model has none
+            std::vector<std::string>    m_inputs;
+        };
+
+        const std::vector<std::string> sky_inputs =
+        {
+            "sun_theta", "sun_phi", "turbidity", "turbidity_multiplier", "luminance_multiplier",
+            "luminance_gamma", "saturation_multiplier", "horizon_shift"
+        };
+        std::vector<std::string> hosek_inputs = sky_inputs;
+        hosek_inputs.push_back("ground_albedo");
+        const std::vector<std::string> map_inputs = { "radiance", "radiance_multiplier", "exposure", "exposure_multiplier" };
+        std::vector<std::string> latlong_inputs = map_inputs;
+        latlong_inputs.push_back("horizontal_shift");
+        latlong_inputs.push_back("vertical_shift");
+
+        const Row rows[] =
+        {
+            { "hosek_environment_edf", "Hosek-Wilkie Environment EDF", "Physical sky environment", hosek_inputs },
+            { "preetham_environment_edf", "Preetham Environment EDF", "Physical sky environment", sky_inputs },
+            { "latlong_map_environment_edf", "Latitude-Longitude Map Environment EDF", "Sky dome environment", latlong_inputs },
+            { "mirrorball_map_environment_edf", "Mirror Ball Map Environment EDF", "Mirror ball image-based lighting environment", map_inputs },
+            { "osl_environment_edf", "OSL Environment EDF", nullptr, { "osl_background" } }
+        };
+
+        for (const Row& row : rows)
+        {
+            const IEnvironmentEDFFactory* factory = registrar.lookup(row.m_model);
+            ASSERT_TRUE(factory != nullptr);
+
+            const Dictionary model = factory->get_model_metadata();
+            EXPECT_EQ(std::string(row.m_model), model.strings().get("name"));
+            EXPECT_EQ(std::string(row.m_label), model.strings().get("label"));
+            EXPECT_EQ(row.m_help != nullptr, model.strings().exist("help"));
+            if (row.m_help != nullptr)
+                EXPECT_EQ(std::string(row.m_help), model.strings().get("help"));
+            EXPECT_EQ(std::string(row.m_model) == "hosek_environment_edf", model.strings().exist("default_model"));
+
+            EXPECT_EQ(row.m_inputs, metadata_test::names_of(factory->get_input_metadata()));
+            EXPECT_EQ(std::string(row.m_model), factory->create("env_edf", ParamArray())->get_model());
+        }
+
+        // Where the map models differ.
+        const DictionaryArray mirror_ball = registrar.lookup("mirrorball_map_environment_edf")->get_input_metadata();
+        EXPECT_EQ(std::string("Colors"), mirror_ball[0].dictionaries().get("entity_types").strings().get("color"));
+        EXPECT_EQ(std::string("required"), mirror_ball[2].strings().get("use"));
+        const DictionaryArray latlong = registrar.lookup("latlong_map_environment_edf")->get_input_metadata();
+        EXPECT_FALSE(latlong[0].dictionaries().get("entity_types").strings().exist("color"));
+        EXPECT_EQ(std::string("optional"), latlong[2].strings().get("use"));
 
         const DictionaryArray gradient = registrar.lookup("gradient_environment_edf")->get_input_metadata();
         ASSERT_EQ(2, gradient.size());

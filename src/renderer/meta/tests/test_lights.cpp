@@ -80,22 +80,6 @@ namespace lights_test
         const double t = (cos_theta - cos_outer) / (cos_inner - cos_outer);
         return t * t * (3.0 - 2.0 * t);
     }
-
-    // What on_frame_begin of a light outside any scene logs, with one input bound to a
-    // source that varies and the others to uniform values.
-    std::string begin_with_varying_input(const char* model, const char* varying_input, bool& result)
-    {
-        auto_release_ptr<Light> light = create_light(model);
-
-        for (const auto& input : light->get_inputs())
-        {
-            if (std::string(input.name()) == varying_input)
-                light->get_inputs().find(input.name()).bind(new source_test::VaryingSource());
-            else light->get_inputs().find(input.name()).bind(new ScalarSource(1.0f));
-        }
-
-        return global_log_test::logged([&]() { result = project_test::begin_frame(*light); });
-    }
 }
 
 TEST_SUITE(Renderer_Modeling_Light_PointLight)
@@ -190,7 +174,7 @@ TEST_SUITE(Renderer_Modeling_Light_PointLight)
         bool result = true;
         EXPECT_EQ(
             std::string("error: the \"intensity_multiplier\" input of \"/light\" must be bound to a scalar or a color.\n"),
-            begin_with_varying_input("point_light", "intensity_multiplier", result));
+            light_test::begin_with_varying_input("point_light", "intensity_multiplier", result));
         EXPECT_FALSE(result);
 
         const LightScene zero("point_light", ParamArray().insert("intensity", "0.0"));
@@ -204,6 +188,9 @@ TEST_SUITE(Renderer_Modeling_Light_PointLight)
         EXPECT_EQ(Light::LightTreeEligible, create_light("point_light")->get_flags());
         EXPECT_EQ(0, create_light("spot_light")->get_flags());
         EXPECT_EQ(0, create_light("directional_light")->get_flags());
+        EXPECT_EQ(0, create_light("max_omni_light")->get_flags());
+        EXPECT_EQ(0, create_light("max_spot_light")->get_flags());
+        EXPECT_EQ(0, create_light("sun_light")->get_flags());
     }
 }
 
@@ -449,7 +436,7 @@ TEST_SUITE(Renderer_Modeling_Light_DirectionalLight)
         bool result = true;
         EXPECT_EQ(
             std::string("error: the \"irradiance\" input of \"/light\" must be bound to a scalar or a color.\n"),
-            begin_with_varying_input("directional_light", "irradiance", result));
+            light_test::begin_with_varying_input("directional_light", "irradiance", result));
         EXPECT_FALSE(result);
     }
 }
@@ -507,6 +494,20 @@ TEST_SUITE(Renderer_Modeling_Light_LightFactories)
                 "spot_light",
                 { "intensity", "intensity_multiplier", "exposure", "exposure_multiplier", "inner_angle", "outer_angle", "tilt_angle",
                   "cast_indirect_light", "importance_multiplier" }
+            },
+            {
+                "max_omni_light",
+                { "intensity", "intensity_multiplier", "decay_start", "decay_exponent", "cast_indirect_light", "importance_multiplier" }
+            },
+            {
+                "max_spot_light",
+                { "intensity", "intensity_multiplier", "inner_angle", "outer_angle", "tilt_angle", "decay_start", "decay_exponent",
+                  "cast_indirect_light", "importance_multiplier" }
+            },
+            {
+                "sun_light",
+                { "environment_edf", "turbidity", "radiance_multiplier", "size_multiplier", "distance",
+                  "cast_indirect_light", "importance_multiplier" }
             }
         };
 
@@ -524,5 +525,39 @@ TEST_SUITE(Renderer_Modeling_Light_LightFactories)
         const DictionaryArray spot = registrar.lookup("spot_light")->get_input_metadata();
         EXPECT_EQ(std::string("Texture Instances"), spot[1].dictionaries().get("entity_types").strings().get("texture_instance"));
         EXPECT_EQ(std::string("hard"), spot[8].dictionaries().get("min").strings().get("type"));
+
+        const DictionaryArray max_spot = registrar.lookup("max_spot_light")->get_input_metadata();
+        EXPECT_EQ(std::string("Texture Instances"), max_spot[0].dictionaries().get("entity_types").strings().get("texture_instance"));
+        EXPECT_EQ(std::string("2.0"), max_spot[6].strings().get("default"));
+        EXPECT_EQ(std::string("4.0"), max_spot[6].dictionaries().get("max").strings().get("value"));
+
+        const DictionaryArray sun = registrar.lookup("sun_light")->get_input_metadata();
+        EXPECT_EQ(std::string("entity"), sun[0].strings().get("type"));
+        EXPECT_EQ(std::string("Environment EDFs"), sun[0].dictionaries().get("entity_types").strings().get("environment_edf"));
+        EXPECT_FALSE(sun[0].strings().exist("default"));
+        EXPECT_EQ(std::string("8.0"), sun[1].dictionaries().get("max").strings().get("value"));
+        EXPECT_EQ(std::string("149.6"), sun[4].strings().get("default"));
+
+        struct ModelRow
+        {
+            const char*     m_model;
+            const char*     m_label;
+            const char*     m_help;
+        };
+
+        const ModelRow models[] =
+        {
+            { "max_omni_light", "Autodesk 3ds Max Omni Light", "A light source compatible with the Omni light of Autodesk 3ds Max" },
+            { "max_spot_light", "Autodesk 3ds Max Spot Light", "A light source compatible with the Spot light of Autodesk 3ds Max" },
+            { "sun_light", "Sun Light", "Physically-based sun light" }
+        };
+
+        for (const ModelRow& row : models)
+        {
+            const Dictionary model = registrar.lookup(row.m_model)->get_model_metadata();
+            EXPECT_EQ(std::string(row.m_label), model.strings().get("label"));
+            EXPECT_EQ(std::string(row.m_help), model.strings().get("help"));
+            EXPECT_FALSE(model.strings().exist("default_model"));
+        }
     }
 }

@@ -76,6 +76,12 @@ EnvironmentEDF::EnvironmentEDF(const char* name, const ParamArray& params)
 
 EnvironmentEDF::~EnvironmentEDF() = default;
 
+Transformd EnvironmentEDF::compute_derived_transform() const
+{
+    bool pure;
+    return derive_transform(pure);
+}
+
 bool EnvironmentEDF::on_frame_begin(
     const Project&          project,
     const BaseGroup*        parent,
@@ -85,10 +91,27 @@ bool EnvironmentEDF::on_frame_begin(
     if (!ConnectableEntity::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
+    bool pure;
+    m_transform = derive_transform(pure);
+
+    if (!pure)
+    {
+        LOG_WARNING(
+            global_logger(),
+            "transforms of environment edf \"%s\" must be pure rotations and flips but have scaling "
+            "and/or translation components; these will be ignored.",
+            get_path().c_str());
+    }
+
+    return true;
+}
+
+Transformd EnvironmentEDF::derive_transform(bool& pure) const
+{
     // The keys are rebuilt in a copy, so that the user's keys, and a project saved
     // after the render, keep their transforms.
     TransformSequence rotations = m_transform_sequence;
-    bool warned = false;
+    pure = true;
 
     for (std::size_t i = 0, e = m_transform_sequence.size(); i < e; ++i)
     {
@@ -102,23 +125,14 @@ bool EnvironmentEDF::on_frame_begin(
         Quaterniond rotation;
         m.extract_matrix3().decompose(scaling, rotation);
 
-        if (!warned && !is_pure_rotation_and_flip(m, scaling, rotation))
-        {
-            LOG_WARNING(
-                global_logger(),
-                "transforms of environment edf \"%s\" must be pure rotations and flips but have scaling "
-                "and/or translation components; these will be ignored.",
-                get_path().c_str());
-            warned = true;
-        }
+        if (!is_pure_rotation_and_flip(m, scaling, rotation))
+            pure = false;
 
         rotations.set_transform(time, make_rotation_and_flip(scaling, rotation));
     }
 
     rotations.prepare();
-    m_transform = rotations.evaluate(0.0f);
-
-    return true;
+    return rotations.evaluate(0.0f);
 }
 
 }   // namespace renderer

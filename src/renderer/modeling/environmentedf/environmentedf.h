@@ -50,6 +50,11 @@ class EnvironmentEDF
     const TransformSequence& get_transform_sequence() const;
     void set_transform_sequence(const TransformSequence& transform_sequence);
 
+    // The transform at time 0 of the keys, each reduced to its rotation and flips: what
+    // frame begin derives, computed anew at each call (for entities that begin before
+    // the EDF, such as a sun bound to it).
+    foundation::Transformd compute_derived_transform() const;
+
     // Derives the transform at time 0, warning once when a key has scaling or
     // translation, which are dropped.
     bool on_frame_begin(
@@ -94,6 +99,9 @@ class EnvironmentEDF
   private:
     TransformSequence       m_transform_sequence;
     foundation::Transformd  m_transform;
+
+    // Sets pure when no key has scaling or translation.
+    foundation::Transformd derive_transform(bool& pure) const;
 };
 
 

@@ -21,6 +21,7 @@ namespace
 struct Light::Impl
 {
     Transformd m_transform;
+    Transformd m_effective_transform;
 };
 
 UniqueID Light::get_class_uid()
@@ -34,6 +35,7 @@ Light::Light(const char* name, const ParamArray& params)
   , impl(new Impl())
 {
     impl->m_transform = Transformd::m_identity;
+    impl->m_effective_transform = Transformd::m_identity;
     set_name(name);
 }
 
@@ -45,12 +47,23 @@ Light::~Light()
 void Light::set_transform(const Transformd& transform)
 {
     impl->m_transform = transform;
+    impl->m_effective_transform = transform;
     bump_version_id();
 }
 
 const Transformd& Light::get_transform() const
 {
     return impl->m_transform;
+}
+
+const Transformd& Light::get_effective_transform() const
+{
+    return impl->m_effective_transform;
+}
+
+void Light::set_effective_transform(const Transformd& transform)
+{
+    impl->m_effective_transform = transform;
 }
 
 float Light::get_uncached_importance_multiplier() const

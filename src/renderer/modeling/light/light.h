@@ -33,7 +33,7 @@ namespace renderer
 // which a model does not emit gives a zero value.
 //
 // The light transform given to the sampling operations maps light space to world
-// space: the light's own transform composed with its assembly instance's at the
+// space: the light's effective transform composed with its assembly instance's at the
 // sample's time. The light's origin is the point (0, 0, 0) of light space and its axis
 // the local z axis; directed lights emit toward local -z.
 //
@@ -56,9 +56,14 @@ class Light
 
     std::uint32_t get_flags() const;
 
-    // Bumps the entity's version.
+    // The light's own transform, as the user set it and projects save it. Setting it
+    // bumps the entity's version.
     void set_transform(const foundation::Transformd& transform);
     const foundation::Transformd& get_transform() const;
+
+    // The transform the light is rendered with: its own, unless its model derives
+    // another at frame begin (a sun bound to a sky takes the sky's sun direction).
+    const foundation::Transformd& get_effective_transform() const;
 
     // The "importance_multiplier" parameter, read at each call.
     float get_uncached_importance_multiplier() const;
@@ -117,6 +122,10 @@ class Light
     std::uint32_t m_flags;
 
     ~Light() override;
+
+    // Replaces the effective transform until the next set_transform; the light's own
+    // transform and version are left alone.
+    void set_effective_transform(const foundation::Transformd& transform);
 
     // The light's origin in world space (the last column of the light transform's
     // local-to-parent matrix, divided by its last element when that is not 1), and its

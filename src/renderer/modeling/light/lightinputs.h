@@ -16,7 +16,7 @@ namespace renderer
 
 //
 // The inputs of the lights that emit one uniform quantity (an intensity or an
-// irradiance) scaled by a multiplier and an exposure.
+// irradiance) scaled by a multiplier and, for most models, an exposure.
 //
 
 // The evaluated inputs, in the layout of the input array.
@@ -27,11 +27,12 @@ struct UniformEmissionInputValues
     float               m_exposure;
 };
 
-// Declares the quantity (required), its multiplier (1.0) and "exposure" (0.0).
+// Declares the quantity (required), its multiplier (1.0) and, when asked, "exposure" (0.0).
 void declare_uniform_emission_inputs(
     InputArray&                     inputs,
     const char*                     value_name,
-    const char*                     multiplier_name);
+    const char*                     multiplier_name,
+    const bool                      with_exposure = true);
 
 // Their input metadata, in the same order.
 void add_uniform_emission_input_metadata(
@@ -39,13 +40,14 @@ void add_uniform_emission_input_metadata(
     const char*                     value_name,
     const char*                     value_label,
     const char*                     multiplier_name,
-    const char*                     multiplier_label);
+    const char*                     multiplier_label,
+    const bool                      with_exposure = true);
 
 //
-// Base of the lights whose inputs are these three alone. At frame begin it requires
-// them to be uniform (failing, with the error, at the first that is not), warns when
-// nothing is emitted, and evaluates them into m_values with the quantity multiplied
-// out: value x multiplier x 2^exposure.
+// Base of the lights whose inputs are these alone. At frame begin it requires them to
+// be uniform (failing, with the error, at the first that is not), warns when nothing
+// is emitted, and evaluates them into m_values with the quantity multiplied out:
+// value x multiplier x 2^exposure, the exposure being 0 without its input.
 //
 
 class UniformEmissionLight
@@ -65,7 +67,8 @@ class UniformEmissionLight
         const char*                 name,
         const ParamArray&           params,
         const char*                 value_name,
-        const char*                 multiplier_name);
+        const char*                 multiplier_name,
+        const bool                  with_exposure = true);
 
   private:
     const char* const m_value_name;

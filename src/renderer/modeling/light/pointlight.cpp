@@ -2,9 +2,9 @@
 
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightinputs.h"
+#include "renderer/modeling/light/omnilight.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/math/sampling/mappings.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
@@ -26,11 +26,11 @@ namespace
     const char* Model = "point_light";
 
     class PointLight
-      : public UniformEmissionLight
+      : public OmniLight
     {
       public:
         PointLight(const char* name, const ParamArray& params)
-          : UniformEmissionLight(name, params, "intensity", "intensity_multiplier")
+          : OmniLight(name, params, "intensity", "intensity_multiplier")
         {
             m_flags |= LightTreeEligible;
         }
@@ -43,38 +43,6 @@ namespace
         const char* get_model() const override
         {
             return Model;
-        }
-
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector3d&             target,
-            const Vector2d&             s,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            position = get_light_position(light_transform);
-            outgoing = normalize(target - position);
-            value = m_values.m_value;
-            probability = 1.0f;
-        }
-
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            // The light emits alike in every direction, so its rotation does not matter.
-            position = get_light_position(light_transform);
-            outgoing = sample_sphere_uniform(s);
-            value = m_values.m_value;
-            probability = RcpFourPi<float>();
         }
 
         float compute_distance_attenuation(

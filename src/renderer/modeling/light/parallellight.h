@@ -1,0 +1,60 @@
+#pragma once
+
+#include "foundation/math/vector.h"
+
+namespace renderer { class LightTargetArray; }
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+//
+// The geometry shared by the lights that emit parallel light along w = -n, n being
+// the light's +z axis in world space (the directional and sun lights). Light paths
+// start on a disk perpendicular to the beam, pushed out of the scene on the side the
+// light comes from, over the scene's bounding sphere or over one light target.
+//
+
+// The scene's bounding sphere as the scene computed it at render begin, and the safe
+// diameter by which the disks are pushed out of the scene.
+struct SceneSphere
+{
+    foundation::Vector3d    m_center = foundation::Vector3d(0.0);
+    double                  m_radius = 0.0;
+    double                  m_safe_diameter = 0.0;
+
+    // At frame begin; a project without scene leaves the sphere at the origin, empty.
+    void read(const Project& project);
+};
+
+// The disk of an emission sample: the scene's sphere without targets, else the target
+// chosen by the first coordinate of s, whose fraction is reused for the disk.
+void choose_emission_disk(
+    const SceneSphere&          scene_sphere,
+    const LightTargetArray&     light_targets,
+    const foundation::Vector2d& s,
+    foundation::Vector3d&       center,
+    double&                     radius,
+    foundation::Vector2d&       disk_s);
+
+// The point of the disk of that radius around the origin, perpendicular to w, for s:
+// (r sin phi) b1 + (r cos phi) b2 scaled by the radius, from the concentric mapping
+// and the orthonormal basis (b1, b2) around w.
+foundation::Vector3d sample_disk_offset(
+    const foundation::Vector3d& w,
+    const foundation::Vector2d& s,
+    const double                radius);
+
+// A ray of the beam through the disk of that centre and radius, pushed out by the safe
+// diameter: its origin, its direction w and its density per unit area of the disk.
+void sample_parallel_disk(
+    const foundation::Vector3d& n,
+    const foundation::Vector2d& s,
+    const foundation::Vector3d& center,
+    const double                radius,
+    const double                safe_diameter,
+    foundation::Vector3d&       position,
+    foundation::Vector3d&       outgoing,
+    float&                      probability);
+
+}   // namespace renderer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "renderer/modeling/light/ilightfactory.h"
+
+#include "foundation/utility/autoreleaseptr.h"
+
+namespace foundation { class Dictionary; }
+namespace foundation { class DictionaryArray; }
+namespace renderer { class Light; }
+namespace renderer { class ParamArray; }
+
+namespace renderer
+{
+
+//
+// The physically based sun ("sun_light"), optionally bound to a sky environment EDF.
+//
+
+class SunLightFactory
+  : public ILightFactory
+{
+  public:
+    void release() override;
+
+    const char* get_model() const override;
+
+    foundation::Dictionary get_model_metadata() const override;
+
+    foundation::DictionaryArray get_input_metadata() const override;
+
+    foundation::auto_release_ptr<Light> create(
+        const char*         name,
+        const ParamArray&   params) const override;
+};
+
+}   // namespace renderer
