@@ -179,15 +179,55 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
         bsdf->evaluate(nullptr, true, false, Up, UpBasis, Above, Above, 15, value);
         EXPECT_EQ(2.0f, value.m_beauty[0]);
 
-        FixedBSDFImpl::s_sampled_incoming = Below;
+        FixedBSDFImpl::s_sampled_incoming = Above;
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
         BSDFSample sample(nullptr, Up, UpBasis, Dual<Vector3f>(Above));
         bsdf->sample(sampling_context, nullptr, false, false, 15, sample);
 
-        // sample does not cull.
         EXPECT_EQ(ScatteringMode::Glossy, sample.m_mode);
         EXPECT_EQ(2.0f, sample.m_value.m_volume[0]);
+    }
+
+    TEST_CASE(Sample_CullsAsEvaluateDoes)
+    {
+        struct Row { BSDF::Type m_type; bool m_adjoint; Vector3f m_outgoing; Vector3f m_incoming; bool m_culled; };
+        const Row rows[] =
+        {
+            { BSDF::Reflective, false, Above, Below, true },
+            { BSDF::Reflective, false, Below, Above, false },
+            { BSDF::Reflective, true, Below, Above, true },
+            { BSDF::Reflective, true, Above, Below, false },
+            { BSDF::Transmissive, false, Above, Below, false },
+            { BSDF::Transmissive, false, Below, Above, true },
+            { BSDF::Transmissive, true, Above, Below, true },
+            { BSDF::Reflective, false, Above, Tangent, false }
+        };
+
+        for (const Row& row : rows)
+        {
+            const auto_release_ptr<FixedBSDFImpl> bsdf = create<true>(row.m_type);
+
+            FixedBSDFImpl::s_sampled_incoming = row.m_incoming;
+            Xoroshiro128plus rng;
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+            BSDFSample sample(nullptr, Up, UpBasis, Dual<Vector3f>(row.m_outgoing));
+            bsdf->sample(sampling_context, nullptr, row.m_adjoint, true, 15, sample);
+
+            DirectShadingComponents value;
+            const float pdf = bsdf->evaluate(nullptr, row.m_adjoint, true, Up, UpBasis, row.m_outgoing, row.m_incoming, 15, value);
+
+            EXPECT_EQ(row.m_culled ? ScatteringMode::None : ScatteringMode::Glossy, sample.m_mode);
+            EXPECT_EQ(row.m_culled ? 0.0f : 3.0f, pdf);
+        }
+
+        // Culled when adjoint before the model is asked for anything.
+        const auto_release_ptr<FixedBSDFImpl> bsdf = create<true>(BSDF::Reflective);
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+        BSDFSample sample(nullptr, Up, UpBasis, Dual<Vector3f>(Below));
+        bsdf->sample(sampling_context, nullptr, true, true, 15, sample);
+        EXPECT_FALSE(bsdf->m_called);
     }
 
     TEST_CASE(BaseOperations_GiveAVacuumWithoutAbsorption)

@@ -21,7 +21,8 @@ namespace renderer
 // direction (incoming, or outgoing when adjoint) lies on the side of the shading
 // surface the model does not scatter into. Impl's sample, evaluate and evaluate_pdf
 // are called directly, so that they are inlined here, and always without the cosine
-// factor. sample does not cull.
+// factor. sample culls as evaluate does, so that it draws nothing evaluate would
+// reject: in adjoint transport nothing for an outgoing direction on the culled side.
 //
 
 template <typename Impl, bool Cull>
@@ -134,9 +135,22 @@ void BSDFWrapper<Impl, Cull>::sample(
     const int                           modes,
     BSDFSample&                         sample) const
 {
+    // When adjoint the outgoing direction decides, before anything is drawn.
+    if (adjoint && is_culled(true, sample.m_shading_basis, sample.m_outgoing.get_value(), sample.m_outgoing.get_value()))
+        return;
+
     Impl::sample(sampling_context, data, adjoint, false, modes, sample);
 
-    if (sample.m_mode == ScatteringMode::None || !cosine_mult)
+    if (sample.m_mode == ScatteringMode::None)
+        return;
+
+    if (!adjoint && is_culled(false, sample.m_shading_basis, sample.m_outgoing.get_value(), sample.m_incoming.get_value()))
+    {
+        sample.m_mode = ScatteringMode::None;
+        return;
+    }
+
+    if (!cosine_mult)
         return;
 
     sample.m_value *=

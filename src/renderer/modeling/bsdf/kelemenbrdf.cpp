@@ -176,11 +176,6 @@ namespace
             const Basis3f& basis = sample.m_shading_basis;
             const Vector3f& outgoing = sample.m_outgoing.get_value();
 
-            // In adjoint transport the wrapper's evaluate culls by the outgoing
-            // direction; a sample there would have a value evaluate does not give.
-            if (adjoint && dot(outgoing, basis.get_normal()) < 0.0f)
-                return;
-
             LobeProbabilities probabilities;
             if (!compute_probabilities(values, basis, outgoing, modes, probabilities))
                 return;
@@ -391,7 +386,9 @@ namespace
                 matte = mean > 0.0f ? std::min(mean, 1.0f) : 0.0f;
             }
 
-            const float specular = (modes & ScatteringMode::Glossy) != 0 ? 1.0f - matte : 0.0f;
+            // The specular layer is seen from above the shading surface only.
+            const float specular =
+                (modes & ScatteringMode::Glossy) != 0 && dot(outgoing, basis.get_normal()) > 0.0f ? 1.0f - matte : 0.0f;
 
             const float total = matte + specular;
             if (!(total > 0.0f))
@@ -432,7 +429,11 @@ namespace
                 probability += probabilities.m_matte * cos_in * RcpPi<float>();
             }
 
-            if ((modes & ScatteringMode::Glossy) != 0)
+            // The specular layer reflects between directions above it only, as sample
+            // draws them: from below, or into the surface, it has neither value nor density.
+            if ((modes & ScatteringMode::Glossy) != 0 &&
+                dot(outgoing, basis.get_normal()) > 0.0f &&
+                dot(incoming, basis.get_normal()) > 0.0f)
             {
                 Vector3f h = outgoing + incoming;
                 const float h2 = square_norm(h);

@@ -111,8 +111,9 @@ void microfacet_alphas_from_roughness(
 class SpecularBRDFHelper
 {
   public:
-    // A mirror reflection about the shading normal, kept at least 1e-4 above the
-    // geometric surface; probability BSDF::DiracDelta, mode ScatteringMode::Specular.
+    // A mirror reflection about the shading normal of an outgoing direction above the
+    // shading surface, kept at least 1e-4 above the geometric surface; probability
+    // BSDF::DiracDelta, mode ScatteringMode::Specular.
     // The value, in the glossy component, is divided by the incoming cosine, which
     // the cosine factor of the wrapper cancels.
     template <typename FresnelFun>
@@ -306,7 +307,13 @@ void SpecularBRDFHelper::sample(
     const foundation::Vector3f& n = sample.m_shading_basis.get_normal();
     const foundation::Vector3f& outgoing = sample.m_outgoing.get_value();
 
+    // Nothing is reflected from below the shading surface: mirrored about the normal
+    // the direction would stay below it, and raised above the geometric surface it
+    // would leave along the horizon with no Fresnel weight of its own.
     const float cos_on = foundation::dot(outgoing, n);
+    if (cos_on <= 0.0f)
+        return;
+
     foundation::Vector3f incoming = 2.0f * cos_on * n - outgoing;
 
     if (!microfacet_helper_impl::keep_above(incoming, sample.m_geometric_normal))

@@ -269,7 +269,9 @@ namespace
             float pdf = 0.0f;
             Vector3f h = wo + wi;
 
-            if (lobes.m_glossy && microfacet_helper_impl::safe_normalize(h))
+            // The coating reflects only between directions above it, as sample draws
+            // them: the lobe stays reciprocal, and has no density where nothing is drawn.
+            if (lobes.m_glossy && wi.y > 0.0f && microfacet_helper_impl::safe_normalize(h))
             {
                 const float alpha = get_alpha(values);
                 const float cos_oh = dot(wo, h);

@@ -68,9 +68,6 @@ namespace
             if ((modes & ScatteringMode::Specular) == 0)
                 return;
 
-            if (dot(sample.m_outgoing.get_value(), sample.m_shading_basis.get_normal()) < 0.0f)
-                return;
-
             const SpecularBRDFInputValues* values = static_cast<const SpecularBRDFInputValues*>(data);
             SpecularBRDFHelper::sample(NoFresnelFun(values->m_reflectance, values->m_reflectance_multiplier), sample);
 
