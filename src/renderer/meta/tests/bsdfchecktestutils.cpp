@@ -63,51 +63,9 @@ std::string check_sampling_distribution_above_horizon(
     const int                       modes,
     const std::size_t               sample_count)
 {
-    const auto above_band = [&frame](const foundation::Vector3f& incoming)
-    {
-        return foundation::dot(incoming, frame.m_geometric_normal) > 0.01f;
-    };
-
-    std::string failures;
-
-    for (const foundation::Vector3f& local : bsdf_test::outgoing_local_directions())
-    {
-        const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
-        foundation::Xoroshiro128plus rng;
-
-        const direction_test::ChiSquareResult result =
-            direction_test::chi_square_test(
-                frame.m_shading_basis,
-                [&](foundation::Vector3f& incoming)
-                {
-                    const BSDFSample sample =
-                        bsdf_test::draw_sample(bsdf, data, frame, outgoing, false, false, modes, rng);
-                    incoming = sample.m_incoming.get_value();
-                    return
-                        sample.m_mode != ScatteringMode::None &&
-                        sample.m_probability != BSDF::DiracDelta &&
-                        above_band(incoming);
-                },
-                [&](const foundation::Vector3f& incoming)
-                {
-                    return
-                        above_band(incoming)
-                            ? bsdf.evaluate_pdf(
-                                  data, false, frame.m_geometric_normal, frame.m_shading_basis,
-                                  outgoing, incoming, modes)
-                            : 0.0f;
-                },
-                sample_count);
-
-        if (result.m_p_value < 1.0e-3)
-        {
-            failures +=
-                bsdf_test::describe("sampling does not follow the density", frame, outgoing, false) +
-                result.describe() + "; ";
-        }
-    }
-
-    return failures;
+    return
+        bsdf_test::check_sampling_distribution(
+            bsdf, data, frame, modes, bsdf_test::outgoing_local_directions(), { false }, sample_count, 0.01f);
 }
 
 std::string check_sample_consistency_below(const BSDF& bsdf, const void* data, const int modes)

@@ -3,6 +3,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 
+#include "foundation/math/scalar.h"
 #include "foundation/utility/arena.h"
 #include "foundation/utility/searchpaths.h"
 
@@ -259,9 +260,16 @@ direction_test::ChiSquareResult chi_square_test(
     const foundation::Vector3f&     outgoing,
     const bool                      adjoint,
     const int                       modes,
-    const std::size_t               sample_count)
+    const std::size_t               sample_count,
+    const float                     horizon_band,
+    const std::size_t               cos_cells)
 {
     foundation::Xoroshiro128plus rng;
+
+    const auto kept = [&](const foundation::Vector3f& incoming)
+    {
+        return horizon_band <= 0.0f || foundation::dot(incoming, frame.m_geometric_normal) >= horizon_band;
+    };
 
     return
         direction_test::chi_square_test(
@@ -270,14 +278,18 @@ direction_test::ChiSquareResult chi_square_test(
             {
                 const BSDFSample sample = draw_sample(bsdf, data, frame, outgoing, adjoint, false, modes, rng);
                 incoming = sample.m_incoming.get_value();
-                return sample.m_mode != ScatteringMode::None && sample.m_probability != BSDF::DiracDelta;
+                return sample.m_mode != ScatteringMode::None && sample.m_probability != BSDF::DiracDelta && kept(incoming);
             },
             [&](const foundation::Vector3f& incoming)
             {
-                return bsdf.evaluate_pdf(
-                    data, adjoint, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes);
+                return
+                    kept(incoming)
+                        ? bsdf.evaluate_pdf(
+                              data, adjoint, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes)
+                        : 0.0f;
             },
-            sample_count);
+            sample_count,
+            cos_cells);
 }
 
 std::string check_sampling_distribution(
@@ -725,7 +737,8 @@ std::string check_albedo(
     const int                       hemispheres,
     const std::vector<bool>&        adjoints,
     const int                       lossless_hemispheres,
-    const std::size_t               sample_count)
+    const std::size_t               sample_count,
+    const float                     lossless_tolerance)
 {
     std::string failures;
 
@@ -736,6 +749,7 @@ std::string check_albedo(
             const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
             const AlbedoEstimate estimate = estimate_albedo(bsdf, data, frame, outgoing, adjoint, modes, sample_count);
             const float bound = 4.0f * estimate.m_standard_error + 1.0e-3f;
+            const float lossless_bound = 4.0f * estimate.m_standard_error + lossless_tolerance;
 
             std::ostringstream text;
             text << "albedo " << describe_spectrum(estimate.m_albedo) << " +/- " << estimate.m_standard_error << "; ";
@@ -747,7 +761,7 @@ std::string check_albedo(
             {
                 for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
                 {
-                    if (estimate.m_albedo[i] < 1.0f - bound)
+                    if (estimate.m_albedo[i] < 1.0f - lossless_bound)
                     {
                         failures += describe("a white furnace loses energy", frame, outgoing, adjoint) + text.str();
                         break;
@@ -765,6 +779,79 @@ std::string check_sampling_distribution(
     const void*                     data,
     const Frame&                    frame,
     const int                       modes,
+    const std::vector<foundation::Vector3f>& outgoing_locals,
+    const std::vector<bool>&        adjoints,
+    const std::size_t               sample_count,
+    const float                     horizon_band,
+    const std::size_t               cos_cells)
+{
+    std::string failures;
+
+    for (const bool adjoint : adjoints)
+    {
+        for (const foundation::Vector3f& local : outgoing_locals)
+        {
+            const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
+            const direction_test::ChiSquareResult result =
+                chi_square_test(bsdf, data, frame, outgoing, adjoint, modes, sample_count, horizon_band, cos_cells);
+
+            if (result.m_p_value < 1.0e-3)
+                failures += describe("sampling does not follow the density", frame, outgoing, adjoint) + result.describe() + "; ";
+        }
+    }
+
+    return failures;
+}
+
+DynamicSpectrum31f integrate_albedo(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const foundation::Vector3f&     outgoing,
+    const bool                      adjoint,
+    const int                       modes)
+{
+    // Fine along the cosine, across which lobes change fastest.
+    const std::size_t CosCells = 256;
+    const std::size_t PhiCells = 64;
+    const double dcos = 2.0 / CosCells;
+    const double dphi = foundation::TwoPi<double>() / PhiCells;
+
+    DynamicSpectrum31f albedo(0.0f);
+
+    for (std::size_t i = 0; i < CosCells; ++i)
+    {
+        const double cos_theta = -1.0 + (i + 0.5) * dcos;
+        const double sin_theta = std::sqrt(std::max(0.0, 1.0 - cos_theta * cos_theta));
+        DynamicSpectrum31f ring(0.0f);
+
+        for (std::size_t j = 0; j < PhiCells; ++j)
+        {
+            const double phi = (j + 0.5) * dphi;
+            const foundation::Vector3f local(
+                static_cast<float>(std::cos(phi) * sin_theta),
+                static_cast<float>(cos_theta),
+                static_cast<float>(std::sin(phi) * sin_theta));
+            const foundation::Vector3f incoming = frame.m_shading_basis.transform_to_parent(local);
+
+            DirectShadingComponents value;
+            if (bsdf.evaluate(
+                    data, adjoint, true, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes, value) > 0.0f)
+                ring += value.m_beauty;
+        }
+
+        ring *= static_cast<float>(dcos * dphi);
+        albedo += ring;
+    }
+
+    return albedo;
+}
+
+std::string check_composite_albedo(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const int                       modes,
     const int                       hemispheres,
     const std::vector<bool>&        adjoints,
     const std::size_t               sample_count)
@@ -776,11 +863,21 @@ std::string check_sampling_distribution(
         for (const foundation::Vector3f& local : outgoing_local_directions(hemispheres))
         {
             const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
-            const direction_test::ChiSquareResult result =
-                chi_square_test(bsdf, data, frame, outgoing, adjoint, modes, sample_count);
+            const AlbedoEstimate estimate = estimate_albedo(bsdf, data, frame, outgoing, adjoint, modes, sample_count);
+            const DynamicSpectrum31f expected = integrate_albedo(bsdf, data, frame, outgoing, adjoint, modes);
+            const float bound = 4.0f * estimate.m_standard_error + 2.0e-3f;
 
-            if (result.m_p_value < 1.0e-3)
-                failures += describe("sampling does not follow the density", frame, outgoing, adjoint) + result.describe() + "; ";
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            {
+                if (std::abs(estimate.m_albedo[i] - expected[i]) > bound)
+                {
+                    std::ostringstream text;
+                    text << "samples carry " << describe_spectrum(estimate.m_albedo) << " +/- " << estimate.m_standard_error
+                         << ", evaluate " << describe_spectrum(expected) << "; ";
+                    failures += describe("the samples do not carry the albedo of evaluate", frame, outgoing, adjoint) + text.str();
+                    break;
+                }
+            }
         }
     }
 
@@ -880,59 +977,79 @@ std::string check_dirac_lobes(
     return failures;
 }
 
+std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const Frame& frame, const HarnessOptions& options)
+{
+    const bool flat = frame.m_geometric_normal == frame.m_shading_basis.get_normal();
+    std::string failures;
+
+    if (options.m_composite)
+    {
+        failures +=
+            check_composite_albedo(
+                bsdf, data, frame, options.m_modes, options.m_outgoing,
+                options.m_chi_square_adjoints, options.m_albedo_sample_count);
+    }
+    else
+    {
+        failures +=
+            check_sample_agreement(
+                bsdf, data, frame, options.m_modes, options.m_outgoing,
+                options.m_agreement_tolerance, options.m_agreement_sample_count);
+    }
+
+    if (options.m_reciprocal)
+    {
+        failures +=
+            check_reciprocity(
+                bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
+                options.m_max_mismatch_fraction, options.m_pair_count);
+        failures +=
+            check_adjoint_reciprocity(
+                bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
+                options.m_max_mismatch_fraction, options.m_pair_count);
+    }
+
+    std::vector<bool> adjoints;
+    for (const bool adjoint : options.m_conserving_adjoints)
+    {
+        if (flat || !adjoint)
+            adjoints.push_back(adjoint);
+    }
+
+    failures +=
+        check_albedo(
+            bsdf, data, frame, options.m_modes, options.m_outgoing, adjoints,
+            flat ? options.m_lossless : 0, options.m_albedo_sample_count, options.m_lossless_tolerance);
+
+    failures +=
+        check_sampling_distribution(
+            bsdf, data, frame, options.m_modes,
+            options.m_chi_square_outgoing.empty()
+                ? outgoing_local_directions(options.m_outgoing)
+                : options.m_chi_square_outgoing,
+            options.m_chi_square_adjoints, options.m_chi_square_sample_count, options.m_chi_square_horizon_band,
+            options.m_chi_square_cos_cells);
+
+    if (options.m_dirac_only)
+        failures += check_no_density(bsdf, data, frame, options.m_modes, options.m_pair_count);
+
+    if (flat && options.m_dirac_lobes)
+    {
+        failures +=
+            check_dirac_lobes(
+                bsdf, data, frame, options.m_modes, options.m_outgoing, options.m_dirac_lobes,
+                options.m_dirac_max_angle, options.m_dirac_max_stray, options.m_dirac_sample_count);
+    }
+
+    return failures;
+}
+
 std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const HarnessOptions& options)
 {
     std::string failures;
 
     for (const Frame& frame : test_frames())
-    {
-        const bool flat = frame.m_geometric_normal == frame.m_shading_basis.get_normal();
-
-        failures +=
-            check_sample_agreement(
-                bsdf, data, frame, options.m_modes, options.m_outgoing,
-                options.m_agreement_tolerance, options.m_agreement_sample_count);
-
-        if (options.m_reciprocal)
-        {
-            failures +=
-                check_reciprocity(
-                    bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
-                    options.m_max_mismatch_fraction, options.m_pair_count);
-            failures +=
-                check_adjoint_reciprocity(
-                    bsdf, data, frame, options.m_modes, options.m_agreement_tolerance,
-                    options.m_max_mismatch_fraction, options.m_pair_count);
-        }
-
-        std::vector<bool> adjoints;
-        for (const bool adjoint : options.m_conserving_adjoints)
-        {
-            if (flat || !adjoint)
-                adjoints.push_back(adjoint);
-        }
-
-        failures +=
-            check_albedo(
-                bsdf, data, frame, options.m_modes, options.m_outgoing, adjoints,
-                flat ? options.m_lossless : 0, options.m_albedo_sample_count);
-
-        failures +=
-            check_sampling_distribution(
-                bsdf, data, frame, options.m_modes, options.m_outgoing,
-                options.m_chi_square_adjoints, options.m_chi_square_sample_count);
-
-        if (options.m_dirac_only)
-            failures += check_no_density(bsdf, data, frame, options.m_modes, options.m_pair_count);
-
-        if (flat && options.m_dirac_lobes)
-        {
-            failures +=
-                check_dirac_lobes(
-                    bsdf, data, frame, options.m_modes, options.m_outgoing, options.m_dirac_lobes,
-                    options.m_dirac_max_angle, options.m_dirac_max_stray, options.m_dirac_sample_count);
-        }
-    }
+        failures += run_bsdf_checks(bsdf, data, frame, options);
 
     return failures;
 }

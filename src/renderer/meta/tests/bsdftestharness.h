@@ -185,7 +185,10 @@ std::string check_energy_conservation(
     const std::vector<bool>&        adjoints,
     const std::size_t               sample_count);
 
-// The sampled incoming directions follow evaluate_pdf's density.
+// The sampled incoming directions follow evaluate_pdf's density, integrated over each
+// bin with cos_cells cells along the cosine. A positive horizon band leaves out of both the incoming directions less than that far (in cosine) above
+// the geometric surface, for reflective models that raise reflections below it to its
+// edge, where they pile up.
 direction_test::ChiSquareResult chi_square_test(
     const BSDF&                     bsdf,
     const void*                     data,
@@ -193,7 +196,9 @@ direction_test::ChiSquareResult chi_square_test(
     const foundation::Vector3f&     outgoing,
     const bool                      adjoint,
     const int                       modes,
-    const std::size_t               sample_count);
+    const std::size_t               sample_count,
+    const float                     horizon_band = 0.0f,
+    const std::size_t               cos_cells = 256);
 
 // In radiance transport only: when adjoint, the wrapper culls by the outgoing
 // direction, so the density of a culling model also covers the other hemisphere.
@@ -289,7 +294,8 @@ std::string check_adjoint_reciprocity(
 
 // No band of the directional albedo exceeds 1 beyond 4 standard errors (and 1e-3), in
 // the transport directions listed and from outgoing directions of the hemispheres;
-// from those of lossless_hemispheres no band falls short of 1 by more either.
+// from those of lossless_hemispheres no band falls short of 1 by more than 4 standard
+// errors and the lossless tolerance either.
 std::string check_albedo(
     const BSDF&                     bsdf,
     const void*                     data,
@@ -298,11 +304,25 @@ std::string check_albedo(
     const int                       hemispheres,
     const std::vector<bool>&        adjoints,
     const int                       lossless_hemispheres,
-    const std::size_t               sample_count);
+    const std::size_t               sample_count,
+    const float                     lossless_tolerance = 1.0e-3f);
 
-// The chi-square test of check_sampling_distribution, at significance 0.001, in the
-// transport directions listed and from outgoing directions of the hemispheres.
-std::string check_sampling_distribution(
+// The albedo of evaluate for the outgoing direction: the integral of its value with
+// the cosine factor over the sphere, by the midpoint rule on a fine grid.
+DynamicSpectrum31f integrate_albedo(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const foundation::Vector3f&     outgoing,
+    const bool                      adjoint,
+    const int                       modes);
+
+// For a model that hands on the sample of a component it chose (a blend or a mix of
+// BSDFs), whose samples cannot each agree with its evaluate: in the transport
+// directions listed and from outgoing directions of the hemispheres, the mean of value
+// x cosine / probability over samples is the albedo of evaluate, within 4 standard
+// errors and the integration's error.
+std::string check_composite_albedo(
     const BSDF&                     bsdf,
     const void*                     data,
     const Frame&                    frame,
@@ -310,6 +330,19 @@ std::string check_sampling_distribution(
     const int                       hemispheres,
     const std::vector<bool>&        adjoints,
     const std::size_t               sample_count);
+
+// The chi-square test of check_sampling_distribution, at significance 0.001, in the
+// transport directions listed and from the local outgoing directions given.
+std::string check_sampling_distribution(
+    const BSDF&                     bsdf,
+    const void*                     data,
+    const Frame&                    frame,
+    const int                       modes,
+    const std::vector<foundation::Vector3f>& outgoing_locals,
+    const std::vector<bool>&        adjoints,
+    const std::size_t               sample_count,
+    const float                     horizon_band = 0.0f,
+    const std::size_t               cos_cells = 256);
 
 // A purely Dirac model has no density: evaluate and evaluate_pdf give 0 for every pair
 // over the sphere, in both transport directions, and leave the value untouched.
@@ -346,7 +379,13 @@ struct HarnessOptions
     // the adjoint cosine factor of a tilted shading normal can carry more).
     std::vector<bool>   m_conserving_adjoints = { false, true };
     int                 m_lossless = 0;
+    float               m_lossless_tolerance = 1.0e-3f;
     std::size_t         m_albedo_sample_count = 20000;
+
+    // Samples are a chosen component's, handed on unchanged: check_composite_albedo
+    // replaces check_sample_agreement, in the transport directions of the chi-square
+    // test (where sampling covers all of the density).
+    bool                m_composite = false;
 
     // The transport directions of the chi-square test: none for Dirac models, and
     // radiance transport only for culling models (when adjoint, the wrapper culls by
@@ -355,6 +394,14 @@ struct HarnessOptions
     // roughness 0.5 (alpha 0.25) and more.
     std::vector<bool>   m_chi_square_adjoints = { false };
     std::size_t         m_chi_square_sample_count = 100000;
+
+    // The local outgoing directions of the chi-square test, those of every check when
+    // empty, and the band above the geometric horizon it leaves out (see chi_square_test).
+    std::vector<foundation::Vector3f> m_chi_square_outgoing;
+    float               m_chi_square_horizon_band = 0.0f;
+
+    // The cells along the cosine, per bin, of the density's integration.
+    std::size_t         m_chi_square_cos_cells = 256;
 
     // A purely Dirac model (check_no_density).
     bool                m_dirac_only = false;
@@ -365,6 +412,10 @@ struct HarnessOptions
     float               m_dirac_max_stray = 0.0f;
     std::size_t         m_dirac_sample_count = 10000;
 };
+
+// The checks above over one frame; the Dirac lobes and the lossless albedo are checked
+// only where the shading normal is the geometric one.
+std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const Frame& frame, const HarnessOptions& options);
 
 // The checks above over every test frame.
 std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const HarnessOptions& options = HarnessOptions());

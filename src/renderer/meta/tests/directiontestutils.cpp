@@ -95,6 +95,14 @@ std::vector<double> DirectionBinning::integrate(
     const double dcos = 2.0 / (m_cos_bins * cos_sub);
     const double dphi = foundation::TwoPi<double>() / (m_phi_bins * phi_sub);
 
+    // The azimuths are the same on every ring.
+    std::vector<double> cos_phi(m_phi_bins * phi_sub), sin_phi(m_phi_bins * phi_sub);
+    for (std::size_t j = 0; j < cos_phi.size(); ++j)
+    {
+        cos_phi[j] = std::cos((j + 0.5) * dphi);
+        sin_phi[j] = std::sin((j + 0.5) * dphi);
+    }
+
     for (std::size_t i = 0; i < m_cos_bins * cos_sub; ++i)
     {
         const double cos_theta = -1.0 + (i + 0.5) * dcos;
@@ -102,11 +110,10 @@ std::vector<double> DirectionBinning::integrate(
 
         for (std::size_t j = 0; j < m_phi_bins * phi_sub; ++j)
         {
-            const double phi = (j + 0.5) * dphi;
             const foundation::Vector3f local(
-                static_cast<float>(std::cos(phi) * sin_theta),
+                static_cast<float>(cos_phi[j] * sin_theta),
                 static_cast<float>(cos_theta),
-                static_cast<float>(std::sin(phi) * sin_theta));
+                static_cast<float>(sin_phi[j] * sin_theta));
 
             integrals[(i / cos_sub) * m_phi_bins + j / phi_sub] +=
                 density(m_basis.transform_to_parent(local)) * dcos * dphi;
@@ -139,7 +146,8 @@ ChiSquareResult chi_square_test(
     const foundation::Basis3f&  basis,
     const DirectionSampler&     sampler,
     const DirectionDensity&     density,
-    const std::size_t           sample_count)
+    const std::size_t           sample_count,
+    const std::size_t           cos_sub)
 {
     const DirectionBinning binning(basis, 16, 32);
 
@@ -150,7 +158,7 @@ ChiSquareResult chi_square_test(
         observed[sampler(direction) ? binning.bin(direction) : binning.size()] += 1.0;
     }
 
-    std::vector<double> expected = binning.integrate(density);
+    std::vector<double> expected = binning.integrate(density, cos_sub);
     double mass = 0.0;
     for (double& e : expected)
     {

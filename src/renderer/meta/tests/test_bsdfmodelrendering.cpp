@@ -1,0 +1,216 @@
+#include "renderer/kernel/rendering/defaultrenderercontroller.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/bsdf/ibsdffactory.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
+#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
+#include "renderer/modeling/material/disneymaterial.h"
+#include "renderer/modeling/material/disneymateriallayer.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/meshobjectprimitives.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/project/defaultproject.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    // A BSDF "bsdf" of a model with its parameters.
+    struct Model
+    {
+        const char* m_model;
+        ParamArray  m_params;
+    };
+
+    const std::vector<Model>& models()
+    {
+        static const std::vector<Model> models =
+        {
+            { "lambertian_brdf", ParamArray().insert("reflectance", "0.8") },
+            { "orennayar_brdf", ParamArray().insert("reflectance", "0.8").insert("roughness", "0.5") },
+            { "sheen_brdf", ParamArray().insert("reflectance", "0.8") },
+            { "glossy_brdf", ParamArray().insert("reflectance", "0.8").insert("roughness", "0.3").insert("anisotropy", "0.5") },
+            { "metal_brdf", ParamArray().insert("normal_reflectance", "0.92").insert("edge_tint", "0.98").insert("roughness", "0.3") },
+            { "plastic_brdf", ParamArray().insert("diffuse_reflectance", "0.5").insert("specular_reflectance", "1.0").insert("roughness", "0.3") },
+            { "blinn_brdf", ParamArray().insert("exponent", "20").insert("ior", "1.5") },
+            {
+                "ashikhmin_brdf",
+                ParamArray()
+                    .insert("diffuse_reflectance", "0.5").insert("glossy_reflectance", "0.5")
+                    .insert("shininess_u", "100").insert("shininess_v", "10")
+            },
+            { "kelemen_brdf", ParamArray().insert("matte_reflectance", "0.5").insert("specular_reflectance", "0.5").insert("roughness", "0.3") },
+            {
+                "disney_brdf",
+                ParamArray()
+                    .insert("base_color", "0.5").insert("roughness", "0.4").insert("metallic", "0.3")
+                    .insert("sheen", "0.5").insert("clearcoat", "0.5")
+            },
+            { "specular_brdf", ParamArray().insert("reflectance", "1.0") },
+            { "specular_btdf", ParamArray().insert("reflectance", "1.0").insert("transmittance", "1.0").insert("ior", "1.5") },
+            { "glass_bsdf", ParamArray().insert("surface_transmittance", "1.0").insert("roughness", "0.2").insert("ior", "1.5") },
+            { "glass_bsdf", ParamArray().insert("surface_transmittance", "1.0").insert("roughness", "0.0").insert("ior", "1.5") },
+            { "diffuse_btdf", ParamArray().insert("transmittance", "0.8") },
+            { "bsdf_blend", ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", "glossy").insert("weight", "0.25") },
+            { "bsdf_mix", ParamArray().insert("bsdf0", "diffuse").insert("weight0", "1").insert("bsdf1", "glossy").insert("weight1", "3") }
+        };
+
+        return models;
+    }
+
+    // A sphere of radius 0.25 at the origin, seen by the default project's camera,
+    // under a constant environment of radiance 1, with the material "material" given.
+    // The blend and the mix find their components "diffuse" and "glossy".
+    auto_release_ptr<Project> sphere_project(auto_release_ptr<Material> material)
+    {
+        auto_release_ptr<Project> project(DefaultProjectFactory::create());
+        project->set_frame(rendering_test::create_frame("32 18", "8 8", ParamArray().insert("camera", "camera")));
+
+        Scene& scene = *project->get_scene();
+        scene.environment_edfs().insert(
+            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup("constant_environment_edf")->create(
+                "environment_edf", ParamArray().insert("radiance", "1.0")));
+        scene.environment_shaders().insert(
+            EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
+        scene.set_environment(
+            EnvironmentFactory::create(
+                "environment",
+                ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
+
+        Assembly& assembly = *scene.assemblies().get_by_name("assembly");
+        assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
+        assembly.materials().insert(material);
+
+        const BSDFFactoryRegistrar registrar{SearchPaths()};
+        assembly.bsdfs().insert(registrar.lookup("lambertian_brdf")->create("diffuse", ParamArray().insert("reflectance", "0.5")));
+        assembly.bsdfs().insert(
+            registrar.lookup("glossy_brdf")->create("glossy", ParamArray().insert("reflectance", "0.9").insert("roughness", "0.4")));
+
+        auto_release_ptr<MeshObject> sphere =
+            create_primitive_mesh(
+                "sphere",
+                ParamArray().insert("primitive", "sphere").insert("radius", "0.25").insert("resolution_u", "16").insert("resolution_v", "8"));
+        assembly.objects().insert(auto_release_ptr<Object>(sphere.release()));
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "sphere_inst", "sphere",
+                StringDictionary().insert("default", "material"),
+                StringDictionary().insert("default", "material")));
+
+        return project;
+    }
+
+    // What is wrong with the pixels of the project path traced with 4 samples per
+    // pixel: a failed render, pixels that are NaN, infinite or negative, or an
+    // environment that does not show.
+    std::string check_render(Project& project)
+    {
+        ParamArray params;
+        params
+            .insert("lighting_engine", "pt")
+            .insert("sample_renderer", "generic")
+            .insert("pixel_renderer", "uniform")
+            .insert("tile_renderer", "generic")
+            .insert("frame_renderer", "generic")
+            .insert("rendering_threads", "2")
+            .insert("spectrum_mode", "rgb")
+            .insert("sampling_mode", "qmc")
+            .insert_path("uniform_pixel_renderer.samples", "4")
+            .insert_path("pt.max_bounces", "8");
+
+        const SearchPaths search_paths;
+        MasterRenderer master(project, params, search_paths);
+        DefaultRendererController controller;
+        MasterRenderer::RenderingResult result;
+        global_log_test::logged([&]() { result = master.render(controller); });
+
+        if (result.m_status != MasterRenderer::RenderingResult::Succeeded)
+            return "the render failed";
+
+        const std::vector<Color4f> pixels = rendering_test::read_image(*project.get_frame());
+
+        std::size_t invalid = 0;
+        for (const Color4f& p : pixels)
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                if (!std::isfinite(p[i]) || p[i] < 0.0f)
+                {
+                    ++invalid;
+                    break;
+                }
+            }
+        }
+
+        if (invalid > 0)
+            return std::to_string(invalid) + " pixels are NaN, infinite or negative";
+
+        if (!(pixels.front()[0] > 0.5f))
+            return "the environment does not show";
+
+        return std::string();
+    }
+
+    TEST_CASE(Render_GivenASphereOfEachModelUnderAConstantEnvironment_GivesNoNaNInfiniteOrNegativePixel)
+    {
+        for (const Model& model : models())
+        {
+            auto_release_ptr<Project> project =
+                sphere_project(
+                    GenericMaterialFactory().create(
+                        "material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "bsdf")));
+
+            Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
+            assembly.bsdfs().insert(BSDFFactoryRegistrar(SearchPaths()).lookup(model.m_model)->create("bsdf", model.m_params));
+
+            const std::string failure = check_render(*project);
+            EXPECT_EQ(std::string(), failure.empty() ? failure : std::string(model.m_model) + ": " + failure);
+        }
+    }
+
+    TEST_CASE(Render_GivenASphereOfALayeredDisneyMaterialUnderAConstantEnvironment_GivesNoNaNInfiniteOrNegativePixel)
+    {
+        auto_release_ptr<Material> material =
+            DisneyMaterialFactory().create("material", ParamArray().insert("surface_shader", "physical_shader"));
+
+        Dictionary base = DisneyMaterialLayer::get_default_values();
+        base.insert("layer_number", "0").insert("base_color", "[0.9, 0.5, 0.2]").insert("roughness", "0.3");
+        Dictionary coat = DisneyMaterialLayer::get_default_values();
+        coat.insert("layer_number", "1").insert("mask", "0.5").insert("metallic", "1").insert("clearcoat", "1").insert("anisotropic", "0.5");
+
+        static_cast<DisneyMaterial*>(material.get())->add_layer(base);
+        static_cast<DisneyMaterial*>(material.get())->add_layer(coat);
+
+        auto_release_ptr<Project> project = sphere_project(material);
+        EXPECT_EQ(std::string(), check_render(*project));
+    }
+}
