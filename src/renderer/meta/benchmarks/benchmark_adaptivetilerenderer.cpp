@@ -1,12 +1,23 @@
+#include "renderer/kernel/aov/aovaccumulator.h"
+#include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/aov/iaovfactory.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
+#include "foundation/image/image.h"
+#include "foundation/image/tile.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/benchmark.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/log.h"
 #include "foundation/utility/log/consolelogtarget.h"
 #include "foundation/utility/prettytime.h"
@@ -30,6 +41,69 @@ BENCHMARK_SUITE(Renderer_Kernel_Rendering_AdaptiveTileRenderer)
 
     const std::size_t Size = 64;
     const std::size_t UniformSamples = 64;
+
+    // Counts the samples of every pixel: the pixel sample count AOV's own counts are
+    // painted over once the render ends.
+    class SampleCounter
+      : public UnfilteredAOVAccumulator
+    {
+      public:
+        explicit SampleCounter(Image& image)
+          : UnfilteredAOVAccumulator(image)
+        {
+        }
+
+        void on_sample_end(const PixelContext& pixel_context) override
+        {
+            const Vector2i& pi = pixel_context.get_pixel_coords();
+            if (is_outside_tile(pi))
+                return;
+
+            const std::size_t index = pixel_index(pi);
+            Color3f c;
+            m_tile->get_pixel(index, c);
+            c[0] += 1.0f;
+            m_tile->set_pixel(index, c);
+        }
+    };
+
+    class SampleCountingAOV
+      : public UnfilteredAOV
+    {
+      public:
+        explicit SampleCountingAOV(const ParamArray& params)
+          : UnfilteredAOV("sample_count", params)
+        {
+        }
+
+        const char* get_model() const override
+        {
+            return "sample_counting_aov";
+        }
+
+        auto_release_ptr<AOVAccumulator> create_accumulator() const override
+        {
+            return auto_release_ptr<AOVAccumulator>(new SampleCounter(get_image()));
+        }
+    };
+
+    class SampleCountingAOVFactory
+      : public IAOVFactory
+    {
+      public:
+        void release() override { delete this; }
+
+        const char* get_model() const override { return "sample_counting_aov"; }
+
+        Dictionary get_model_metadata() const override { return Dictionary().insert("name", get_model()); }
+
+        DictionaryArray get_input_metadata() const override { return DictionaryArray(); }
+
+        auto_release_ptr<AOV> create(const ParamArray& params) const override
+        {
+            return auto_release_ptr<AOV>(new SampleCountingAOV(params));
+        }
+    };
 
     struct Run
     {
@@ -62,15 +136,28 @@ BENCHMARK_SUITE(Renderer_Kernel_Rendering_AdaptiveTileRenderer)
                 Size, UniformSamples, "auto",
                 [seed](Project& project)
                 {
+                    AOVFactoryRegistrar registrar{SearchPaths()};
+                    registrar.register_factory(auto_release_ptr<IAOVFactory>(new SampleCountingAOVFactory()));
+
+                    AOVContainer aovs;
+                    aovs.insert(registrar.lookup("sample_counting_aov")->create(ParamArray()));
+
                     project.set_frame(
-                        aov_test::create_frame_with_aovs(
-                            "64 64", "8 8", { "pixel_sample_count_aov" },
-                            ParamArray().insert("camera", "camera").insert("noise_seed", seed)));
+                        FrameFactory::create(
+                            "frame",
+                            ParamArray()
+                                .insert("camera", "camera")
+                                .insert("resolution", "64 64")
+                                .insert("tile_size", "8 8")
+                                .insert("noise_seed", seed),
+                            aovs,
+                            SearchPaths(),
+                            registrar));
                 },
                 [&spp_sum](const Project& project)
                 {
                     for (std::size_t p = 0; p < Size * Size; ++p)
-                        spp_sum += aov_test::read_aov_pixel(*project.get_frame(), "pixel_sample_count", p % Size, p / Size)[0];
+                        spp_sum += aov_test::read_aov_pixel(*project.get_frame(), "sample_count", p % Size, p / Size)[0];
                 },
                 params);
 
@@ -88,11 +175,9 @@ BENCHMARK_SUITE(Renderer_Kernel_Rendering_AdaptiveTileRenderer)
             }
         }
 
-        const bool uniform = !params.strings().exist("tile_renderer");
-
         Run run;
         run.m_noise = std::sqrt(sum / (3.0 * Size * Size) / 2.0);
-        run.m_mean_spp = uniform ? static_cast<double>(UniformSamples) : spp_sum / (2.0 * Size * Size);
+        run.m_mean_spp = spp_sum / (2.0 * Size * Size);
         run.m_render_time = render_time / 2.0;
         return run;
     }
@@ -108,11 +193,11 @@ BENCHMARK_SUITE(Renderer_Kernel_Rendering_AdaptiveTileRenderer)
 
             const Run uniform = measure(ParamArray());
             LOG_INFO(m_logger, "uniform, %s samples/pixel: noise %s, %s per render.",
-                pretty_uint(UniformSamples).c_str(),
+                pretty_scalar(uniform.m_mean_spp, 1).c_str(),
                 pretty_scalar(uniform.m_noise, 5).c_str(),
                 pretty_time(uniform.m_render_time, 3).c_str());
 
-            for (const double threshold : { 0.4, 0.2, 0.1, 0.05, 0.025 })
+            for (const double threshold : { 0.8, 0.4, 0.3, 0.2, 0.1 })
             {
                 const Run adaptive = measure(adaptive_params(threshold));
                 LOG_INFO(m_logger, "adaptive, noise threshold %s: noise %s (%s of uniform), %s samples/pixel (%s of uniform), %s per render (%s of uniform).",
@@ -142,9 +227,10 @@ BENCHMARK_SUITE(Renderer_Kernel_Rendering_AdaptiveTileRenderer)
         const CornellBoxRender render(Size, UniformSamples, "auto");
     }
 
-    BENCHMARK_CASE(Render_64x64_AdaptiveThreshold0_1_AllCores)
+    // The threshold that the summary finds at the uniform render's noise.
+    BENCHMARK_CASE(Render_64x64_AdaptiveThreshold0_3_AllCores)
     {
-        const CornellBoxRender render(Size, UniformSamples, "auto", nullptr, nullptr, adaptive_params(0.1));
+        const CornellBoxRender render(Size, UniformSamples, "auto", nullptr, nullptr, adaptive_params(0.3));
     }
 
     BENCHMARK_CASE_F(AdaptiveAgainstUniform_Summary_NoiseSamplesAndTime, SummaryFixture) {}
