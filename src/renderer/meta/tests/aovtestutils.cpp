@@ -81,13 +81,14 @@ foundation::auto_release_ptr<Frame> create_frame_with_aovs(
     const char*                     resolution,
     const char*                     tile_size,
     const std::vector<const char*>& models,
-    const ParamArray&               params)
+    const ParamArray&               params,
+    const ParamArray&               aov_params)
 {
     const AOVFactoryRegistrar registrar{foundation::SearchPaths()};
 
     AOVContainer aovs;
     for (const char* model : models)
-        aovs.insert(registrar.lookup(model)->create(ParamArray()));
+        aovs.insert(registrar.lookup(model)->create(aov_params));
 
     ParamArray frame_params = params;
     frame_params.insert("resolution", resolution);

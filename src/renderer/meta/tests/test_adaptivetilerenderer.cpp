@@ -31,14 +31,15 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
     using namespace foundation;
     using namespace renderer;
 
-    // Grey 0.5 left of flat_width, noisy grey (uniform in [0.25, 0.75]) from there on.
-    // Records the pixel of every sample, in order.
+    // Grey 0.5 left of flat_width, noisy grey (uniform in [0.25, 0.75]) from there on,
+    // negative in the invalid column. Records the pixel of every sample, in order.
     class FlatAndNoisySampleRenderer
       : public ISampleRenderer
     {
       public:
-        FlatAndNoisySampleRenderer(const int flat_width, std::vector<Vector2i>& samples)
+        FlatAndNoisySampleRenderer(const int flat_width, const int invalid_column, std::vector<Vector2i>& samples)
           : m_flat_width(flat_width)
+          , m_invalid_column(invalid_column)
           , m_samples(samples)
           , m_draw(0)
         {
@@ -63,13 +64,14 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
                     ? 0.5f
                     : 0.25f + 0.5f * static_cast<float>(hash_uint32(m_draw++)) / 4294967296.0f;
 
-            shading_result.m_main = Color4f(v, v, v, 1.0f);
+            shading_result.m_main = Color4f(pi[0] == m_invalid_column ? -v : v, v, v, 1.0f);
         }
 
         StatisticsVector get_statistics() const override { return StatisticsVector(); }
 
       private:
         const int               m_flat_width;
+        const int               m_invalid_column;
         std::vector<Vector2i>&  m_samples;
         std::uint32_t           m_draw;
     };
@@ -78,8 +80,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
       : public ISampleRendererFactory
     {
       public:
-        explicit FlatAndNoisySampleRendererFactory(const int flat_width)
+        FlatAndNoisySampleRendererFactory(const int flat_width, const int invalid_column)
           : m_flat_width(flat_width)
+          , m_invalid_column(invalid_column)
         {
         }
 
@@ -87,13 +90,14 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
 
         ISampleRenderer* create(const std::size_t thread_index) override
         {
-            return new FlatAndNoisySampleRenderer(m_flat_width, m_samples);
+            return new FlatAndNoisySampleRenderer(m_flat_width, m_invalid_column, m_samples);
         }
 
         std::vector<Vector2i>   m_samples;
 
       private:
         const int               m_flat_width;
+        const int               m_invalid_column;
     };
 
     // Every tile of the frame rendered once on one thread, with the given adaptive
@@ -110,9 +114,10 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
             const int           flat_width,
             const ParamArray&   params,
             const bool          aborted = false,
-            const ParamArray&   frame_params = ParamArray())
+            const ParamArray&   frame_params = ParamArray(),
+            const int           invalid_column = -1)
           : m_frame(aov_test::create_frame_with_aovs(resolution, tile_size, { "pixel_sample_count_aov", "pixel_variation_aov" }, frame_params))
-          , m_sample_renderer_factory(flat_width)
+          , m_sample_renderer_factory(flat_width, invalid_column)
         {
             EphemeralShadingResultFrameBufferFactory framebuffer_factory;
             AdaptiveTileRendererFactory factory(*m_frame, &m_sample_renderer_factory, &framebuffer_factory, params);
@@ -271,6 +276,23 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         EXPECT_TRUE(render.logged("total 576  converged 288 (50%)"));
         EXPECT_FALSE(render.logged("convergence rate for tile (0, 0)"));
         EXPECT_FALSE(render.logged("tile (1, 0)"));
+    }
+
+    TEST_CASE(RenderTile_GivenInvalidSamples_DropsThemCountsThemAndWarnsThreeTimesAtMost)
+    {
+        const AdaptiveRender render("8 4", "8 4", 8, adaptive_params("4", "4"), false, ParamArray(), 3);
+
+        EXPECT_TRUE(render.logged("warning: 4 samples at pixel (3, 0) had nan, negative or infinite components and were ignored.\n"));
+        EXPECT_TRUE(render.logged("warning: 4 samples at pixel (3, 1) had nan, negative or infinite components and were ignored.\n"));
+        EXPECT_TRUE(render.logged("warning: more invalid samples found, omitting warning messages for brevity.\n"));
+        EXPECT_FALSE(render.logged("pixel (3, 2)"));
+        EXPECT_FALSE(render.logged("pixel (3, 3)"));
+
+        // The samples were attempted; none reached the framebuffer.
+        EXPECT_EQ(4.0f, render.sample_count(3, 2));
+        Color4f c;
+        render.m_frame->image().get_pixel(3, 2, c);
+        EXPECT_EQ(Color4f(0.0f), c);
     }
 
     TEST_CASE(Create_GivenNoiseThresholdZero_RefusesItAndUsesOne)

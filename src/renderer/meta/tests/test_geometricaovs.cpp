@@ -55,7 +55,11 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
     // A Lambertian plane of reflectance (0.2, 0.4, 0.6) facing a pinhole camera at
     // the origin, 12.5 units down the camera's view axis; with a shift, the plane's
     // assembly instance moves by it along x from shutter open (0) to close (1).
-    auto_release_ptr<Project> make_plane_project(const char* resolution, const std::vector<const char*>& aov_models, const double move_x = 0.0)
+    auto_release_ptr<Project> make_plane_project(
+        const char*                     resolution,
+        const std::vector<const char*>& aov_models,
+        const double                    move_x = 0.0,
+        const ParamArray&               aov_params = ParamArray())
     {
         auto_release_ptr<Project> project = ProjectFactory::create("plane");
         project->add_default_configurations();
@@ -113,7 +117,7 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
 
         project->set_scene(scene);
         project->set_frame(
-            aov_test::create_frame_with_aovs(resolution, resolution, aov_models, ParamArray().insert("camera", "camera")));
+            aov_test::create_frame_with_aovs(resolution, resolution, aov_models, ParamArray().insert("camera", "camera"), aov_params));
 
         return project;
     }
@@ -267,16 +271,44 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
         }
     }
 
-    TEST_CASE(Render_OfAPlaneMovingAlongX_GivesItsScreenSpaceDirectionAndLength)
+    TEST_CASE(Render_OfAPlaneMovingAlongX_GivesItsScreenSpaceMotion)
     {
-        auto_release_ptr<Project> project = make_plane_project("5 5", { "screen_space_velocity_aov" }, 1.0);
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
-
         // The film is 0.024 wide at a focal length of 0.035: 1 unit at 12.5 spans
-        // 0.035 / 12.5 / 0.024 of the image's width, to the right.
-        const std::vector<float> velocity = aov_test::read_aov_pixel(*project->get_frame(), "screen_space_velocity", 2, 2);
-        EXPECT_FEQ_EPS(1.0f, velocity[0], 1.0e-5f);
-        EXPECT_FEQ_EPS(0.5f, velocity[1], 1.0e-5f);
-        EXPECT_FEQ_EPS(0.035f / 12.5f / 0.024f, velocity[2], 1.0e-4f);
+        // d = 0.035 / 12.5 / 0.024 of the image's width, to the right.
+        const float d = 0.035f / 12.5f / 0.024f;
+
+        struct Row
+        {
+            const char*     m_max_displace;
+            Color3f         m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { "0",      Color3f(1.0f, 0.5f, d) },                       // direction and length
+            { "0.2",    Color3f((d / 0.2f + 1.0f) * 0.5f, 0.5f, 0.0f) },
+            { "0.1",    Color3f(1.0f, 0.5f, 0.0f) },                    // clamped
+            { "fast",   Color3f(1.0f, 0.5f, d) }                        // taken as 0
+        };
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<Project> project =
+                make_plane_project("5 5", { "screen_space_velocity_aov" }, 1.0, ParamArray().insert("max_displace", row.m_max_displace));
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
+
+            const std::vector<float> velocity = aov_test::read_aov_pixel(*project->get_frame(), "screen_space_velocity", 2, 2);
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_FEQ_EPS(row.m_expected[c], velocity[c], 1.0e-4f);
+        }
+
+        const AOVFactoryRegistrar registrar{SearchPaths()};
+        const std::string log = global_log_test::logged([&registrar]()
+        {
+            registrar.lookup("screen_space_velocity_aov")->create(ParamArray().insert("max_displace", "fast"));
+        });
+        EXPECT_EQ(
+            "error: while defining aov \"/screen_space_velocity\": invalid value \"fast\" for parameter \"max_displace\"; continuing using value \"0\".\n",
+            log);
     }
 }
