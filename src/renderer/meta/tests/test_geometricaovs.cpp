@@ -42,6 +42,7 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -52,13 +53,20 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
     using namespace foundation;
     using namespace renderer;
 
+    struct Motion
+    {
+        double  m_plane_x = 0.0;        // the plane's shift along x over the shutter
+        double  m_camera_z = 0.0;       // the camera's shift along z over the shutter
+        float   m_shutter_close = 1.0f; // the shutter opens at 0
+    };
+
     // A Lambertian plane of reflectance (0.2, 0.4, 0.6) facing a pinhole camera at
-    // the origin, 12.5 units down the camera's view axis; with a shift, the plane's
-    // assembly instance moves by it along x from shutter open (0) to close (1).
+    // the origin, 12.5 units down the camera's view axis; the plane's assembly instance
+    // and the camera may move from shutter open to close.
     auto_release_ptr<Project> make_plane_project(
         const char*                     resolution,
         const std::vector<const char*>& aov_models,
-        const double                    move_x = 0.0,
+        const Motion&                   motion = Motion(),
         const ParamArray&               aov_params = ParamArray())
     {
         auto_release_ptr<Project> project = ProjectFactory::create("plane");
@@ -71,7 +79,14 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
                 "camera",
                 ParamArray()
                     .insert("film_dimensions", "0.024 0.024")
-                    .insert("focal_length", "0.035"));
+                    .insert("focal_length", "0.035")
+                    .insert("shutter_close_end_time", motion.m_shutter_close));
+        if (motion.m_camera_z != 0.0)
+        {
+            camera->get_transform_sequence().set_transform(0.0f, Transformd::make_identity());
+            camera->get_transform_sequence().set_transform(
+                motion.m_shutter_close, Transformd(Matrix4d::make_translation(Vector3d(0.0, 0.0, motion.m_camera_z))));
+        }
         scene->cameras().insert(camera);
 
         auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
@@ -106,11 +121,11 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
 
         auto_release_ptr<AssemblyInstance> assembly_instance =
             AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly");
-        if (move_x != 0.0)
+        if (motion.m_plane_x != 0.0)
         {
             assembly_instance->transform_sequence().set_transform(0.0f, Transformd::make_identity());
             assembly_instance->transform_sequence().set_transform(
-                1.0f, Transformd(Matrix4d::make_translation(Vector3d(move_x, 0.0, 0.0))));
+                motion.m_shutter_close, Transformd(Matrix4d::make_translation(Vector3d(motion.m_plane_x, 0.0, 0.0))));
         }
         scene->assembly_instances().insert(assembly_instance);
         scene->assemblies().insert(assembly);
@@ -291,10 +306,13 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
             { "fast",   Color3f(1.0f, 0.5f, d) }                        // taken as 0
         };
 
+        Motion moving_plane;
+        moving_plane.m_plane_x = 1.0;
+
         for (const Row& row : rows)
         {
             auto_release_ptr<Project> project =
-                make_plane_project("5 5", { "screen_space_velocity_aov" }, 1.0, ParamArray().insert("max_displace", row.m_max_displace));
+                make_plane_project("5 5", { "screen_space_velocity_aov" }, moving_plane, ParamArray().insert("max_displace", row.m_max_displace));
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
 
             const std::vector<float> velocity = aov_test::read_aov_pixel(*project->get_frame(), "screen_space_velocity", 2, 2);
@@ -310,5 +328,42 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
         EXPECT_EQ(
             "error: while defining aov \"/screen_space_velocity\": invalid value \"fast\" for parameter \"max_displace\"; continuing using value \"0\".\n",
             log);
+    }
+
+    // The camera runs 5 units towards the plane over a shutter from 0 to 2 while the
+    // plane moves 1 unit along x: the motion is projected from where the camera was when
+    // the sample's ray left it, which the depth of each hit gives.
+    TEST_CASE(Render_WithAMovingCameraOnALongShutter_ProjectsFromTheRaysCameraPose)
+    {
+        Motion motion;
+        motion.m_plane_x = 1.0;
+        motion.m_camera_z = -5.0;
+        motion.m_shutter_close = 2.0f;
+
+        auto_release_ptr<Project> project = make_plane_project("5 5", { "depth_aov", "screen_space_velocity_aov" }, motion);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
+
+        float min_distance = 12.5f, max_distance = 7.5f;
+
+        for (std::size_t y = 0; y < 5; ++y)
+        {
+            for (std::size_t x = 0; x < 5; ++x)
+            {
+                // The hit's distance along the camera's view axis.
+                const double fx = (x + 0.5) / 5.0 - 0.5, fy = (y + 0.5) / 5.0 - 0.5;
+                const double film_distance = std::sqrt(square(fx * 0.024) + square(fy * 0.024) + square(0.035));
+                const float depth = aov_test::read_aov_pixel(*project->get_frame(), "depth", x, y)[0];
+                const float distance = static_cast<float>(depth * 0.035 / film_distance);
+                min_distance = std::min(min_distance, distance);
+                max_distance = std::max(max_distance, distance);
+
+                const std::vector<float> velocity = aov_test::read_aov_pixel(*project->get_frame(), "screen_space_velocity", x, y);
+                EXPECT_FEQ_EPS(0.035f / distance / 0.024f, velocity[2], 1.0e-4f);
+            }
+        }
+
+        // The samples' times spread over the shutter.
+        EXPECT_LT(9.0f, min_distance);
+        EXPECT_GT(11.0f, max_distance);
     }
 }

@@ -263,8 +263,9 @@ Color3f compute_screen_space_velocity_color(
     const Vector3d& p0 = shading_point.get_point();
     const Vector3d p1 = p0 + shading_point.get_world_space_point_velocity();
 
+    // The camera's pose when the ray left it: its keys are in absolute time.
     Vector2d ndc0, ndc1;
-    if (!camera->project_segment(shading_point.get_ray().m_time.m_normalized, p0, p1, ndc0, ndc1))
+    if (!camera->project_segment(shading_point.get_ray().m_time.m_absolute, p0, p1, ndc0, ndc1))
         return Color3f(0.0f);
 
     const Vector2d d = ndc1 - ndc0;
