@@ -22,6 +22,13 @@ std::uint64_t DefaultProcessorTimer::read() const
     return static_cast<std::uint64_t>(std::clock());
 }
 
+std::uint64_t ThreadProcessorTimer::read() const
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000 + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
 X86Timer::X86Timer(const std::uint32_t calibration_time_ms)
 {
     const std::uint32_t ms = calibration_time_ms > 0 ? calibration_time_ms : 1;

@@ -34,6 +34,19 @@ class DefaultProcessorTimer
     std::uint64_t read_end() const { return read(); }
 };
 
+// Processor time of the calling thread, in nanoseconds: work of other threads does
+// not count. A reading belongs to the thread that took it.
+class ThreadProcessorTimer
+{
+  public:
+    std::uint64_t frequency() const { return 1000000000; }
+
+    std::uint64_t read() const;
+
+    std::uint64_t read_start() const { return read(); }
+    std::uint64_t read_end() const { return read(); }
+};
+
 // The processor's time-stamp counter, calibrated against a sleep at construction.
 class X86Timer
 {

@@ -2,6 +2,7 @@
 #include "foundation/utility/test.h"
 
 #include <cstdint>
+#include <thread>
 
 using namespace foundation;
 
@@ -56,5 +57,29 @@ TEST_SUITE(Foundation_Platform_Timers)
         const std::uint64_t val2 = timer.read();
 
         EXPECT_TRUE(val1 <= val2);
+    }
+
+    // A thread that works 30 ms of processor time while the measuring thread waits
+    // for it: the waiting thread's clock hardly moves.
+    TEST_CASE(ThreadProcessorTimer_CountsOnlyTheCallingThreadsWork)
+    {
+        const ThreadProcessorTimer timer;
+        const std::uint64_t spin = timer.frequency() / 1000 * 30;
+
+        std::uint64_t worker_elapsed = 0;
+        const std::uint64_t begin = timer.read();
+
+        std::thread worker([&]()
+        {
+            const std::uint64_t worker_begin = timer.read();
+            while (timer.read() - worker_begin < spin) {}
+            worker_elapsed = timer.read() - worker_begin;
+        });
+        worker.join();
+
+        const std::uint64_t elapsed = timer.read() - begin;
+
+        EXPECT_TRUE(worker_elapsed >= spin);
+        EXPECT_TRUE(elapsed < spin / 2);
     }
 }

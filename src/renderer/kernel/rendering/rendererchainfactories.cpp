@@ -5,6 +5,7 @@
 #include "renderer/kernel/rendering/debug/blanktilerenderer.h"
 #include "renderer/kernel/rendering/debug/debugtilerenderer.h"
 #include "renderer/kernel/rendering/ephemeralshadingresultframebufferfactory.h"
+#include "renderer/kernel/rendering/final/adaptivetilerenderer.h"
 #include "renderer/kernel/rendering/final/texturecontrolledpixelrenderer.h"
 #include "renderer/kernel/rendering/final/uniformpixelrenderer.h"
 #include "renderer/kernel/rendering/generic/genericframerenderer.h"
@@ -150,6 +151,7 @@ bool create_shading_result_framebuffer_factory(
 bool create_tile_renderer_factory(
     const ParamArray&                                           params,
     const Frame&                                                frame,
+    ISampleRendererFactory*                                     sample_renderer_factory,
     IPixelRendererFactory*                                      pixel_renderer_factory,
     IShadingResultFrameBufferFactory*                           framebuffer_factory,
     auto_release_ptr<ITileRendererFactory>&                     factory)
@@ -173,6 +175,24 @@ bool create_tile_renderer_factory(
                 pixel_renderer_factory,
                 framebuffer_factory,
                 get_child_and_inherit_globals(params, "generic_tile_renderer")));
+
+        return true;
+    }
+
+    if (value == "adaptive")
+    {
+        if (sample_renderer_factory == nullptr)
+            return report_missing_part("cannot use the adaptive tile renderer without a sample renderer.");
+
+        if (framebuffer_factory == nullptr)
+            return report_missing_part("cannot use the adaptive tile renderer without a shading result framebuffer.");
+
+        factory.reset(
+            new AdaptiveTileRendererFactory(
+                frame,
+                sample_renderer_factory,
+                framebuffer_factory,
+                get_child_and_inherit_globals(params, "adaptive_tile_renderer")));
 
         return true;
     }

@@ -60,10 +60,11 @@ bool create_shading_result_framebuffer_factory(
     foundation::auto_release_ptr<IShadingResultFrameBufferFactory>& factory);
 
 // "tile_renderer": "generic" (over a pixel renderer and a framebuffer factory),
-// "blank" or "debug".
+// "adaptive" (over a sample renderer and a framebuffer factory), "blank" or "debug".
 bool create_tile_renderer_factory(
     const ParamArray&                                           params,
     const Frame&                                                frame,
+    ISampleRendererFactory*                                     sample_renderer_factory,
     IPixelRendererFactory*                                      pixel_renderer_factory,
     IShadingResultFrameBufferFactory*                           framebuffer_factory,
     foundation::auto_release_ptr<ITileRendererFactory>&         factory);

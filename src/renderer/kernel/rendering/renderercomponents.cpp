@@ -88,6 +88,7 @@ bool RendererComponents::create()
         create_tile_renderer_factory(
             m_params,
             m_frame,
+            m_sample_renderer_factory.get(),
             m_pixel_renderer_factory.get(),
             m_framebuffer_factory.get(),
             m_tile_renderer_factory) &&

@@ -161,6 +161,70 @@ void ShadingPoint::compute_world_space_triangle_vertices() const
     m_members |= HasWorldSpaceTriangleVertices;
 }
 
+void ShadingPoint::compute_world_space_point_velocity() const
+{
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+
+    const Transformd& object_transform = get_object_instance().get_transform();
+
+    // Object-space positions at shutter open and close: the mesh's first and last poses,
+    // or the hit point itself when the geometry does not move.
+    const Vector3d point_in_object =
+        object_transform.point_to_local(m_assembly_instance_transform.point_to_local(get_point()));
+    Vector3d open_point = point_in_object;
+    Vector3d close_point = point_in_object;
+
+    if (is_triangle_primitive())
+    {
+        const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
+        TessShadingView view;
+        mesh.get_shading_view(view);
+
+        const std::size_t segment_count = view.m_motion_segment_count;
+
+        if (segment_count >= 1 && view.m_vertex_poses.exists())
+        {
+            const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
+            const Triangle& triangle = tess.m_primitives[m_primitive_index];
+
+            const auto blend_pose = [&](const MotionStep& step)
+            {
+                const auto vertex = [&](const std::uint32_t i)
+                {
+                    return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
+                };
+
+                return Vector3d(blend(m_bary[0], m_bary[1], vertex(triangle.m_v0), vertex(triangle.m_v1), vertex(triangle.m_v2)));
+            };
+
+            open_point = blend_pose(MotionStep{ 0, 0.0f });
+            close_point = blend_pose(MotionStep{ segment_count - 1, 1.0f });
+        }
+    }
+
+    open_point = object_transform.point_to_parent(open_point);
+    close_point = object_transform.point_to_parent(close_point);
+
+    const TransformSequence& sequence = get_assembly_instance_transform_sequence();
+    const Camera* camera = get_scene().get_active_camera();
+
+    if (sequence.size() < 2 || camera == nullptr)
+    {
+        open_point = m_assembly_instance_transform.point_to_parent(open_point);
+        close_point = m_assembly_instance_transform.point_to_parent(close_point);
+    }
+    else
+    {
+        Transformd scratch;
+        open_point = sequence.evaluate(camera->get_shutter_open_begin_time(), scratch).point_to_parent(open_point);
+        close_point = sequence.evaluate(camera->get_shutter_close_end_time(), scratch).point_to_parent(close_point);
+    }
+
+    m_point_velocity = close_point - open_point;
+    m_members |= HasWorldSpacePointVelocity;
+}
+
 void ShadingPoint::compute_triangle_support_plane() const
 {
     // Taken to the assembly's space as the triangle trees take their vertices.

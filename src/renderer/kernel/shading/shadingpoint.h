@@ -108,6 +108,11 @@ class ShadingPoint
     // A triangle's vertices in world space at the ray's time.
     const foundation::Vector3d& get_world_space_vertex(const std::size_t i) const;
 
+    // The world-space displacement of the surface hit point over the active camera's
+    // shutter interval, from the mesh's motion poses and the assembly instance's
+    // transform keys; zero for a static point or a scene without active camera.
+    const foundation::Vector3d& get_world_space_point_velocity() const;
+
     // Texture coordinates and their screen-space derivatives. There is one set; the
     // index is not consulted.
     const foundation::Vector2f& get_uv(const std::size_t uvset) const;
@@ -316,6 +321,7 @@ class ShadingPoint
     void compute_world_space_partial_derivatives() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
+    void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
     void compute_alpha() const;
     void compute_per_vertex_color() const;
@@ -559,6 +565,14 @@ inline const foundation::Vector3d& ShadingPoint::get_world_space_vertex(const st
     if (!(m_members & HasWorldSpaceTriangleVertices))
         compute_world_space_triangle_vertices();
     return i == 0 ? m_v0_w : i == 1 ? m_v1_w : m_v2_w;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_world_space_point_velocity() const
+{
+    assert(hit_surface());
+    if (!(m_members & HasWorldSpacePointVelocity))
+        compute_world_space_point_velocity();
+    return m_point_velocity;
 }
 
 inline const foundation::Vector2f& ShadingPoint::get_uv(const std::size_t uvset) const

@@ -2,6 +2,15 @@
 
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/scene/containers.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/utility/searchpaths.h"
+
+#include <cassert>
 
 namespace renderer {
 namespace aov_test {
@@ -66,6 +75,38 @@ const ShadingPoint& unread_shading_point()
 {
     static const ShadingPoint shading_point;
     return shading_point;
+}
+
+foundation::auto_release_ptr<Frame> create_frame_with_aovs(
+    const char*                     resolution,
+    const char*                     tile_size,
+    const std::vector<const char*>& models,
+    const ParamArray&               params,
+    const ParamArray&               aov_params)
+{
+    const AOVFactoryRegistrar registrar{foundation::SearchPaths()};
+
+    AOVContainer aovs;
+    for (const char* model : models)
+        aovs.insert(registrar.lookup(model)->create(aov_params));
+
+    ParamArray frame_params = params;
+    frame_params.insert("resolution", resolution);
+    frame_params.insert("tile_size", tile_size);
+
+    return FrameFactory::create("frame", frame_params, aovs);
+}
+
+std::vector<float> read_aov_pixel(const Frame& frame, const char* name, const std::size_t x, const std::size_t y)
+{
+    const AOV* aov = frame.aovs().get_by_name(name);
+    assert(aov != nullptr);
+
+    const foundation::Image& image = aov->get_image();
+    std::vector<float> values(image.properties().m_channel_count);
+    image.get_pixel(x, y, values.data(), values.size());
+
+    return values;
 }
 
 }   // namespace aov_test

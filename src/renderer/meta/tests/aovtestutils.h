@@ -131,5 +131,18 @@ class TestAOVFactory
 // A shading point for accumulators that never read it.
 const ShadingPoint& unread_shading_point();
 
+// A frame of that resolution and tile size ("w h") with one AOV of each built-in model
+// named, in that order, each with the AOV parameters; the frame with optional further
+// parameters.
+foundation::auto_release_ptr<Frame> create_frame_with_aovs(
+    const char*                     resolution,
+    const char*                     tile_size,
+    const std::vector<const char*>& models,
+    const ParamArray&               params = ParamArray(),
+    const ParamArray&               aov_params = ParamArray());
+
+// The channels of pixel (x, y) of the image of the frame's AOV of that name.
+std::vector<float> read_aov_pixel(const Frame& frame, const char* name, const std::size_t x, const std::size_t y);
+
 }   // namespace aov_test
 }   // namespace renderer

@@ -21,7 +21,9 @@ CornellBoxRender::CornellBoxRender(
     const std::size_t                   size,
     const std::size_t                   samples,
     const char*                         thread_count,
-    const std::function<void(Project&)>& edit)
+    const std::function<void(Project&)>& edit,
+    const std::function<void(const Project&)>& read,
+    const ParamArray&                   overrides)
   : m_size(size)
 {
     const std::string resolution = foundation::to_string(size) + " " + foundation::to_string(size);
@@ -45,6 +47,7 @@ CornellBoxRender::CornellBoxRender(
         .insert("sampling_mode", "qmc")
         .insert_path("uniform_pixel_renderer.samples", samples)
         .insert_path("pt.max_bounces", "8");
+    params.merge(overrides);
 
     const foundation::SearchPaths search_paths;
     MasterRenderer master(*project, params, search_paths);
@@ -52,6 +55,9 @@ CornellBoxRender::CornellBoxRender(
     global_log_test::logged([&]() { m_result = master.render(controller); });
 
     m_pixels = rendering_test::read_image(*project->get_frame());
+
+    if (read)
+        read(*project);
 }
 
 foundation::Color3f CornellBoxRender::mean(const double x0, const double y0, const double x1, const double y1) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
 
@@ -14,7 +15,8 @@ namespace cornell_box_test {
 //
 // The built-in Cornell box on a square frame, path traced with 8 bounces in tiles of
 // 8 x 8 pixels (enough tiles to keep every thread busy on small frames); the pixels are
-// read back after the render. The project may be edited before it renders.
+// read back after the render. The project may be edited before it renders and read
+// after; the given render parameters are written over the defaults.
 //
 
 struct CornellBoxRender
@@ -27,7 +29,9 @@ struct CornellBoxRender
         const std::size_t                   size,
         const std::size_t                   samples,
         const char*                         thread_count,
-        const std::function<void(Project&)>& edit = nullptr);
+        const std::function<void(Project&)>& edit = nullptr,
+        const std::function<void(const Project&)>& read = nullptr,
+        const ParamArray&                   params = ParamArray());
 
     // The mean colour of a rectangle given in fractions of the frame.
     foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;

@@ -1,16 +1,24 @@
 #include "renderer/kernel/aov/aovaccumulator.h"
 #include "renderer/kernel/aov/aovcomponents.h"
 #include "renderer/kernel/aov/imagestack.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/aovtestutils.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/coloraovs.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/glossybrdf.h"
 #include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 
@@ -24,8 +32,11 @@
 #include "foundation/utility/test.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -93,16 +104,14 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
         };
 
         const AOVFactoryRegistrar registrar{SearchPaths()};
-        const AOVFactoryArray factories = registrar.get_factories();
-        ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), factories.size());
 
-        for (std::size_t i = 0; i < factories.size(); ++i)
+        for (const Row& row : rows)
         {
-            const Row& row = rows[i];
-            const IAOVFactory& factory = *factories[i];
+            const IAOVFactory* found = registrar.lookup(row.m_model);
+            ASSERT_TRUE(found != nullptr);
+            const IAOVFactory& factory = *found;
 
             EXPECT_EQ(std::string(row.m_model), factory.get_model());
-            EXPECT_TRUE(registrar.lookup(row.m_model) == &factory);
 
             const Dictionary metadata = factory.get_model_metadata();
             EXPECT_EQ(std::string(row.m_model), metadata.strings().get("name"));
@@ -218,5 +227,89 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
         EXPECT_EQ(3, accumulators.size());
         EXPECT_EQ(Color4f(0.5f, 0.5f, 0.5f, 1.0f), result.m_aovs[0]);
         EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), result.m_aovs[1]);
+    }
+
+    // The Cornell box with a glossy left wall: every camera sample's light is diffuse,
+    // glossy or emitted, and its direct and indirect parts make up each kind.
+    TEST_CASE(Render_OfLambertianAndGlossyMaterialsAndAnEmitter_SplitsTheBeautyExactly)
+    {
+        const std::size_t Size = 16;
+        const std::vector<const char*> models =
+        {
+            "diffuse_aov", "direct_diffuse_aov", "indirect_diffuse_aov",
+            "glossy_aov", "direct_glossy_aov", "indirect_glossy_aov", "emission_aov"
+        };
+
+        std::vector<std::vector<float>> aov_pixels[7];
+        Color3f totals[7] = { Color3f(0.0f), Color3f(0.0f), Color3f(0.0f), Color3f(0.0f), Color3f(0.0f), Color3f(0.0f), Color3f(0.0f) };
+
+        const cornell_box_test::CornellBoxRender render(
+            Size, 4, "2",
+            [&](Project& project)
+            {
+                Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+                assembly.bsdfs().insert(
+                    GlossyBRDFFactory().create("glossy_brdf", ParamArray().insert("reflectance", "white").insert("roughness", "0.2")));
+                assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "glossy_brdf");
+
+                project.set_frame(
+                    aov_test::create_frame_with_aovs(
+                        "16 16", "8 8", models, ParamArray().insert("camera", "camera")));
+            },
+            [&](const Project& project)
+            {
+                const Frame& frame = *project.get_frame();
+                for (std::size_t i = 0; i < models.size(); ++i)
+                {
+                    const std::string name(models[i], std::strlen(models[i]) - 4);
+                    for (std::size_t p = 0; p < Size * Size; ++p)
+                        aov_pixels[i].push_back(aov_test::read_aov_pixel(frame, name.c_str(), p % Size, p / Size));
+                }
+            });
+
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+        ASSERT_EQ(Size * Size, aov_pixels[0].size());
+
+        // Each image is the average of the same samples: sums hold to float rounding
+        // of the pixel's magnitude.
+        const auto expect_sum = [&](const float expected, const std::vector<float>& parts, const float magnitude)
+        {
+            float sum = 0.0f;
+            for (const float part : parts)
+                sum += part;
+            EXPECT_LT(1.0e-5f * magnitude + 1.0e-7f, std::abs(expected - sum));
+        };
+
+        for (std::size_t p = 0; p < Size * Size; ++p)
+        {
+            const Color4f& beauty = render.m_pixels[p];
+
+            for (std::size_t c = 0; c < 4; ++c)
+            {
+                const float d = aov_pixels[0][p][c], dd = aov_pixels[1][p][c], id = aov_pixels[2][p][c];
+                const float g = aov_pixels[3][p][c], dg = aov_pixels[4][p][c], ig = aov_pixels[5][p][c];
+                const float e = aov_pixels[6][p][c];
+                const float magnitude = std::abs(beauty[c]) + std::abs(d) + std::abs(g) + std::abs(e);
+
+                // Every AOV value carries the main alpha.
+                if (c == 3)
+                {
+                    for (const float alpha : { d, dd, id, g, dg, ig, e })
+                        EXPECT_EQ(beauty[3], alpha);
+                    continue;
+                }
+
+                expect_sum(beauty[c], { d, g, e }, magnitude);
+                expect_sum(d, { dd, id }, magnitude);
+                expect_sum(g, { dg, ig }, magnitude);
+            }
+
+            for (std::size_t i = 0; i < models.size(); ++i)
+                totals[i] += Color3f(aov_pixels[i][p][0], aov_pixels[i][p][1], aov_pixels[i][p][2]);
+        }
+
+        // None of the parts is empty.
+        for (std::size_t i = 0; i < models.size(); ++i)
+            EXPECT_TRUE(totals[i][0] + totals[i][1] + totals[i][2] > 0.0f);
     }
 }

@@ -225,8 +225,11 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
         EXPECT_EQ(
             (std::vector<std::string>{
-                "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
-                "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
+                "albedo_aov", "depth_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov",
+                "emission_aov", "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov",
+                "invalid_samples_aov", "normal_aov", "npr_contour_aov", "npr_shading_aov",
+                "pixel_error_aov", "pixel_sample_count_aov", "pixel_time_aov", "pixel_variation_aov",
+                "position_aov", "screen_space_velocity_aov", "uv_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{

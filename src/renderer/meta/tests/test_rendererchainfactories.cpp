@@ -48,7 +48,8 @@ namespace test_rendererchainfactories
                 renderer::create_pixel_renderer_factory(all, *m_frame, m_sample_renderer_factory.get(), m_pixel_renderer_factory) &&
                 renderer::create_shading_result_framebuffer_factory(all, *m_frame, m_framebuffer_factory) &&
                 renderer::create_tile_renderer_factory(
-                    all, *m_frame, m_pixel_renderer_factory.get(), m_framebuffer_factory.get(), m_tile_renderer_factory) &&
+                    all, *m_frame, m_sample_renderer_factory.get(), m_pixel_renderer_factory.get(),
+                    m_framebuffer_factory.get(), m_tile_renderer_factory) &&
                 renderer::create_frame_renderer(
                     all, *m_frame, m_framebuffer_factory.get(), m_tile_renderer_factory.get(), nullptr, nullptr, m_frame_renderer);
 
@@ -184,6 +185,46 @@ TEST_SUITE(Renderer_Kernel_Rendering_RendererChainFactories)
             for (std::size_t x = 0; x < 16; ++x)
                 EXPECT_EQ(2, chain.m_sample_renderer_factory->get_sample_count(x, y));
         }
+    }
+
+    TEST_CASE(Create_GivenAdaptiveTileRenderer_RendersWithoutPixelRendererUpToItsMaximum)
+    {
+        ParamArray params =
+            generic_chain()
+                .insert("tile_renderer", "adaptive")
+                .insert(
+                    "adaptive_tile_renderer",
+                    ParamArray()
+                        .insert("batch_size", "4")
+                        .insert("min_samples", "4")
+                        .insert("max_samples", "12")
+                        .insert("noise_threshold", "0.0001"));
+        params.strings().remove("pixel_renderer");
+
+        Chain chain(params);
+        ASSERT_TRUE(chain.m_succeeded);
+        EXPECT_EQ("", chain.m_log);
+
+        global_log_test::logged([&]()
+        {
+            chain.m_frame_renderer->render();
+            chain.m_frame_renderer->stop_rendering();
+        });
+
+        // The sample renderer's colours are noisy: every pixel takes all its samples.
+        for (std::size_t y = 0; y < 8; ++y)
+        {
+            for (std::size_t x = 0; x < 16; ++x)
+                EXPECT_EQ(12, chain.m_sample_renderer_factory->get_sample_count(x, y));
+        }
+
+        const Chain without_sample_renderer(params, false);
+        EXPECT_EQ("error: cannot use the adaptive tile renderer without a sample renderer.\n", without_sample_renderer.m_log);
+
+        const Chain without_framebuffer(ParamArray(params).insert("shading_result_framebuffer", ""));
+        EXPECT_EQ(
+            "error: cannot use the adaptive tile renderer without a shading result framebuffer.\n",
+            without_framebuffer.m_log);
     }
 
     TEST_CASE(GetChildAndInheritGlobals_WritesTheGlobalsOverTheBlock)

@@ -486,8 +486,8 @@ void Frame::report_settings_without_effect() const
     if (impl->m_checkpoint_resume)
         ParamArray::report_without_effect("checkpoint_resume", context);
 
-    // Nothing compares the render with it yet.
-    if (!impl->m_ref_image_path.empty())
+    // Only the pixel error AOV compares the render with it.
+    if (!impl->m_ref_image_path.empty() && impl->m_aovs.get_by_name("pixel_error") == nullptr)
         ParamArray::report_without_effect("reference_image", context);
 }
 

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/isamplerenderer.h"
+#include "renderer/modeling/aov/diagnosticaovs.h"
 #include "renderer/kernel/rendering/pixelrendererbase.h"
 #include "renderer/modeling/frame/frame.h"
 
@@ -154,6 +155,9 @@ bool TextureControlledPixelRendererFactory::load_texture(const char* file_path)
 
 IPixelRenderer* TextureControlledPixelRendererFactory::create(const std::size_t thread_index)
 {
+    // This renderer does not count samples per pixel.
+    set_pixel_sample_count_range(m_frame, 0, 0);
+
     assert(m_texture);
     return new TextureControlledPixelRenderer(m_texture, m_sample_renderer_factory, m_params, thread_index);
 }

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/isamplerenderer.h"
+#include "renderer/modeling/aov/diagnosticaovs.h"
 #include "renderer/kernel/rendering/pixelrendererbase.h"
 
 #include "foundation/utility/dictionary.h"
@@ -98,6 +99,9 @@ void UniformPixelRendererFactory::release()
 
 IPixelRenderer* UniformPixelRendererFactory::create(const std::size_t thread_index)
 {
+    // This renderer does not count samples per pixel.
+    set_pixel_sample_count_range(m_frame, 0, 0);
+
     return new UniformPixelRenderer(m_sample_renderer_factory, m_params, thread_index);
 }
 
