@@ -33,6 +33,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/image/color.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/mis.h"
 #include "foundation/math/qmcsamplingcontext.h"
@@ -107,15 +108,24 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             scene_test::make_object_instance((std::string(name) + "_inst").c_str(), name, mappings, mappings));
     }
 
-    void build_slab(TestSceneBase& base, const float sigma_a, const float sigma_s, const Lighting lighting)
+    // A grey absorption is given as a number, any other as a colour.
+    void build_slab(TestSceneBase& base, const Color3f& sigma_a, const float sigma_s, const Lighting lighting)
     {
         auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+
+        ParamArray volume_params;
+        if (sigma_a[0] == sigma_a[1] && sigma_a[1] == sigma_a[2])
+            volume_params.insert("absorption", sigma_a[0]);
+        else
+        {
+            base.create_color_entity("absorption_color", sigma_a);
+            volume_params.insert("absorption", "absorption_color");
+        }
 
         assembly->volumes().insert(
             GenericVolumeFactory().create(
                 "volume",
-                ParamArray()
-                    .insert("absorption", sigma_a)
+                volume_params
                     .insert("scattering", sigma_s)
                     .insert("phase_function_model", "isotropic")));
         assembly->materials().insert(GenericMaterialFactory().create("slab_material", ParamArray().insert("volume", "volume")));
@@ -153,8 +163,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
     class Slab
     {
       public:
-        Slab(const float sigma_a, const float sigma_s, const Lighting lighting)
-          : m_sigma_t(sigma_a + sigma_s)
+        Slab(const Color3f& sigma_a, const float sigma_s, const Lighting lighting)
+          : m_sigma_a(sigma_a)
+          , m_sigma_s(sigma_s)
           , m_scene([=](TestSceneBase& base) { build_slab(base, sigma_a, sigma_s, lighting); })
         {
             m_scene.update_trace_context();
@@ -194,13 +205,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             return transmission[0];
         }
 
-        // One estimate of the integrator, by default with one distance sample of each
-        // technique.
+        // One estimate of the integrator in a band, by default with one distance sample
+        // of each technique.
         float integrate(
             SamplingContext&        sampling_context,
             const bool              combined,
             const MISHeuristic      heuristic,
-            const std::size_t       distance_samples = 1) const
+            const std::size_t       distance_samples = 1,
+            const std::size_t       band = 0) const
         {
             context().get_arena().clear();
             void* data = volume().evaluate_inputs(context(), segment());
@@ -214,16 +226,16 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             if (combined)
                 integrator.compute_radiance_combined_sampling(sampling_context, heuristic, radiance);
             else integrator.compute_radiance_exponential_sampling(sampling_context, heuristic, radiance);
-            return radiance.m_beauty[0];
+            return radiance.m_beauty[band];
         }
 
         // The beauty of one path of the path tracer from the slab's top.
-        float trace_path(ILightingEngine& engine, SamplingContext& sampling_context) const
+        float trace_path(ILightingEngine& engine, SamplingContext& sampling_context, const std::size_t band = 0) const
         {
             ShadingComponents radiance;
             AOVComponents components;
             engine.compute_lighting(sampling_context, PixelContext(Vector2i(0, 0), Vector2d(0.5)), context(), m_entry, radiance, components);
-            return radiance.m_beauty[0];
+            return radiance.m_beauty[band];
         }
 
         std::unique_ptr<ILightingEngine, EngineReleaser> create_engine(const ParamArray& params)
@@ -235,15 +247,16 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
         // The single-scattered radiance of the point light toward the camera, by
         // Simpson's rule over the depth t below the top face: the medium attenuates
         // both along the camera ray and along the way up to the light.
-        double single_scattering(const double sigma_s) const
+        double single_scattering(const std::size_t band = 0) const
         {
+            const double sigma_t = static_cast<double>(m_sigma_a[band]) + m_sigma_s;
             const auto integrand = [&](const double t)
             {
                 const Vector3d x(0.0, Thickness - t, 0.0);
                 const Vector3d to_light = LightPosition - x;
                 const double r = norm(to_light);
                 const double inside = t * r / to_light.y;
-                return std::exp(-m_sigma_t * t) * std::exp(-m_sigma_t * inside) / (r * r);
+                return std::exp(-sigma_t * t) * std::exp(-sigma_t * inside) / (r * r);
             };
 
             const std::size_t n = 2000;
@@ -252,11 +265,12 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             for (std::size_t i = 1; i < n; ++i)
                 sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(i * h);
 
-            return sigma_s * RcpFourPi<double>() * LightIntensity * sum * h / 3.0;
+            return m_sigma_s * RcpFourPi<double>() * LightIntensity * sum * h / 3.0;
         }
 
       private:
-        const double                            m_sigma_t;
+        const Color3f                           m_sigma_a;
+        const double                            m_sigma_s;
         shading_context_test::BegunScene        m_scene;
         ShadingPoint                            m_entry;
         ShadingPoint                            m_bound;
@@ -275,7 +289,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
     TEST_CASE(AbsorbingSlab_TransmitsExponentialOfExtinctionTimesThickness)
     {
         const float SigmaA = 1.2f;
-        Slab slab(SigmaA, 0.0f, EmitterBelow);
+        Slab slab(Color3f(SigmaA), 0.0f, EmitterBelow);
         ASSERT_TRUE(slab.is_valid());
 
         const double expected = std::exp(-SigmaA * Thickness);
@@ -293,11 +307,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
 
     TEST_CASE(ThinScatteringSlab_SingleScattering_MatchesQuadratureWithEachDistanceSampling)
     {
-        const float SigmaA = 0.4f, SigmaS = 1.0f;
-        Slab slab(SigmaA, SigmaS, PointLightAbove);
+        Slab slab(Color3f(0.4f), 1.0f, PointLightAbove);
         ASSERT_TRUE(slab.is_valid());
 
-        const double expected = slab.single_scattering(SigmaS);
+        const double expected = slab.single_scattering();
         const std::size_t Count = 20000;
 
         // Exponential (transmittance) sampling alone.
@@ -318,11 +331,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
 
     TEST_CASE(ThinScatteringSlab_PathTracerWithOneScatteringEvent_MatchesQuadrature)
     {
-        const float SigmaA = 0.4f, SigmaS = 1.0f;
-        Slab slab(SigmaA, SigmaS, PointLightAbove);
+        Slab slab(Color3f(0.4f), 1.0f, PointLightAbove);
         ASSERT_TRUE(slab.is_valid());
 
-        const double expected = slab.single_scattering(SigmaS);
+        const double expected = slab.single_scattering();
 
         // Equiangular and exponential sampling, then exponential only; nothing lies
         // below the slab, so single scattering is all that comes back.
@@ -340,12 +352,56 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
 
     TEST_CASE(NoDistanceSample_GivesNoRadiance)
     {
-        Slab slab(0.4f, 1.0f, PointLightAbove);
+        Slab slab(Color3f(0.4f), 1.0f, PointLightAbove);
         ASSERT_TRUE(slab.is_valid());
 
         Xoroshiro128plus rng;
         SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
         EXPECT_EQ(0.0f, slab.integrate(sampling_context, true, MISPower2, 0));
         EXPECT_EQ(0.0f, slab.integrate(sampling_context, false, MISPower2, 0));
+    }
+
+    // Extinction that differs between bands: a distance is drawn by the extinction of
+    // one band chosen at random, and every band is estimated from it.
+    TEST_CASE(ChromaticSlab_EveryBandMatchesItsQuadrature)
+    {
+        ASSERT_EQ(3u, DynamicSpectrum31f::size());
+
+        Slab slab(Color3f(0.1f, 0.8f, 3.0f), 1.0f, PointLightAbove);
+        ASSERT_TRUE(slab.is_valid());
+
+        auto engine = slab.create_engine(ParamArray().insert("max_volume_bounces", 0));
+
+        for (const std::size_t band : { 0, 2 })
+        {
+            const double expected = slab.single_scattering(band);
+
+            const Estimate exponential = estimate(20000, [&](SamplingContext& c) { return slab.integrate(c, false, MISPower2, 1, band); });
+            EXPECT_TRUE(exponential.agrees_with(expected, 1.0e-5));
+
+            const Estimate combined = estimate(20000, [&](SamplingContext& c) { return slab.integrate(c, true, MISPower2, 1, band); });
+            EXPECT_TRUE(combined.agrees_with(expected, 1.0e-5));
+
+            const Estimate path = estimate(10000, [&](SamplingContext& c) { return slab.trace_path(*engine, c, band); });
+            EXPECT_TRUE(path.agrees_with(expected, 1.0e-5));
+        }
+    }
+
+    // A path that may scatter any number of times in an absorbing-only medium sees the
+    // emitter below through the transmission of each band.
+    TEST_CASE(ChromaticAbsorbingSlab_EveryBandIsTransmittedByItsExtinction)
+    {
+        ASSERT_EQ(3u, DynamicSpectrum31f::size());
+
+        const Color3f sigma_a(0.2f, 1.0f, 2.5f);
+        Slab slab(sigma_a, 0.0f, EmitterBelow);
+        ASSERT_TRUE(slab.is_valid());
+
+        auto engine = slab.create_engine(ParamArray().insert("next_event_estimation", false));
+        for (const std::size_t band : { 0, 1, 2 })
+        {
+            const Estimate e = estimate(8000, [&](SamplingContext& c) { return slab.trace_path(*engine, c, band); });
+            EXPECT_TRUE(e.agrees_with(EmitterRadiance * std::exp(-sigma_a[band] * Thickness), 1.0e-5));
+        }
     }
 }
