@@ -72,13 +72,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
     const float LightIntensity = 2.0f;
     const float EmitterRadiance = 1.0f;
 
-    enum Lighting { PointLightAbove, EmitterBelow };
+    enum Lighting { PointLightAbove, EmitterBelow, SmallEmittersBelow };
 
-    // Two triangles of a horizontal square of half side 5 at height y, facing up or down.
-    void push_square(std::vector<Vector3f>& v, const float y, const bool up)
+    // Two triangles of a horizontal square of half side h centred on (x, y, z), facing
+    // up or down.
+    void push_square(std::vector<Vector3f>& v, const float y, const bool up, const float h = 5.0f, const float x = 0.0f, const float z = 0.0f)
     {
-        const float h = 5.0f;
-        const Vector3f a(-h, y, -h), b(-h, y, h), c(h, y, h), d(h, y, -h);
+        const Vector3f a(x - h, y, z - h), b(x - h, y, z + h), c(x + h, y, z + h), d(x + h, y, z - h);
         if (up)
         {
             v.push_back(a); v.push_back(b); v.push_back(c);
@@ -147,7 +147,17 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             assembly->materials().insert(GenericMaterialFactory().create("emitter_material", ParamArray().insert("edf", "edf")));
 
             std::vector<Vector3f> emitter;
-            push_square(emitter, -1.0f, true);
+            if (lighting == EmitterBelow)
+                push_square(emitter, -1.0f, true);
+            else
+            {
+                // A grid of small squares, each far smaller than its distance.
+                for (int i = 0; i < 4; ++i)
+                {
+                    for (int j = 0; j < 4; ++j)
+                        push_square(emitter, -3.0f, true, 0.05f, -1.5f + static_cast<float>(i), -1.5f + static_cast<float>(j));
+                }
+            }
             add_mesh(*assembly, "emitter", emitter, "emitter_material");
         }
 
@@ -163,7 +173,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
     class Slab
     {
       public:
-        Slab(const Color3f& sigma_a, const float sigma_s, const Lighting lighting)
+        Slab(const Color3f& sigma_a, const float sigma_s, const Lighting lighting, const char* light_sampling = "cdf")
           : m_sigma_a(sigma_a)
           , m_sigma_s(sigma_s)
           , m_scene([=](TestSceneBase& base) { build_slab(base, sigma_a, sigma_s, lighting); })
@@ -178,7 +188,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             segment.add_medium(camera_ray, &m_entry.get_object_instance(), m_entry.get_material(), 1.0f);
             context().get_intersector().trace(segment, m_bound, &m_entry);
 
-            m_light_sampler.reset(new BackwardLightSampler(m_scene.base().m_scene, ParamArray()));
+            m_light_sampler.reset(new BackwardLightSampler(m_scene.base().m_scene, ParamArray().insert("algorithm", light_sampling)));
         }
 
         // The camera ray enters the slab at its top, and the segment ends at its bottom.
@@ -403,5 +413,26 @@ TEST_SUITE(Renderer_Kernel_Lighting_VolumeLightingIntegrator)
             const Estimate e = estimate(8000, [&](SamplingContext& c) { return slab.trace_path(*engine, c, band); });
             EXPECT_TRUE(e.agrees_with(EmitterRadiance * std::exp(-sigma_a[band] * Thickness), 1.0e-5));
         }
+    }
+
+    // Past the first scattering event light is sampled from points in the medium,
+    // which have no normal: the light tree weighs its nodes without orientation there
+    // and agrees with the CDF.
+    TEST_CASE(ScatteringSlabOverEmitter_LightTreeAndCDF_ConvergeToTheSameValue)
+    {
+        Estimate estimates[2];
+        const char* algorithms[] = { "cdf", "lighttree" };
+
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            Slab slab(Color3f(0.2f), 1.5f, SmallEmittersBelow, algorithms[i]);
+            ASSERT_TRUE(slab.is_valid());
+            auto engine = slab.create_engine(ParamArray().insert("max_volume_bounces", 3));
+            estimates[i] = estimate(6000, [&](SamplingContext& c) { return slab.trace_path(*engine, c); });
+        }
+
+        const double se = std::sqrt(square(estimates[0].m_standard_error) + square(estimates[1].m_standard_error));
+        EXPECT_TRUE(estimates[0].m_mean > 0.0);
+        EXPECT_TRUE(std::abs(estimates[0].m_mean - estimates[1].m_mean) <= 4.0 * se);
     }
 }
