@@ -172,7 +172,9 @@ float LightTree::compute_node_probability(
     const float d2 = static_cast<float>(square_norm(center - p));
     const float energy = node.m_energy;
 
-    if (r2 >= d2)
+    // A point in a medium scatters toward every side: no orientation, and a volume
+    // point has no normal.
+    if (r2 >= d2 || shading_point.hit_volume())
         return energy / d2;
 
     const float sin2_sigma = std::min(r2 / d2, 1.0f);

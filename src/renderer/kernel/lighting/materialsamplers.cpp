@@ -10,6 +10,7 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/volume/volume.h"
 
 #include <limits>
 
@@ -162,6 +163,108 @@ float BSDFSampler::evaluate(
             incoming,
             light_sampling_modes,
             value);
+}
+
+VolumeSampler::VolumeSampler(
+    const ShadingRay&           volume_ray,
+    const Volume&               volume,
+    const void*                 volume_data,
+    const float                 distance,
+    const ShadingPoint&         shading_point)
+  : m_volume_ray(volume_ray)
+  , m_volume(volume)
+  , m_volume_data(volume_data)
+  , m_distance(distance)
+  , m_shading_point(shading_point)
+  , m_point(volume_ray.m_org + static_cast<double>(distance) * volume_ray.m_dir)
+{
+}
+
+const Vector3d& VolumeSampler::get_point() const
+{
+    return m_point;
+}
+
+const ShadingPoint* VolumeSampler::get_shading_point() const
+{
+    return &m_shading_point;
+}
+
+bool VolumeSampler::contributes_to_light_sampling() const
+{
+    return true;
+}
+
+const ShadingPoint& VolumeSampler::trace_full(
+    const ShadingContext&       shading_context,
+    const Vector3f&             direction,
+    DynamicSpectrum31f&         transmission) const
+{
+    const ShadingRay ray = make_direction_ray(m_point, direction, m_volume_ray);
+    return shading_context.get_tracer().do_trace(shading_context, ray, transmission);
+}
+
+void VolumeSampler::trace_simple(
+    const ShadingContext&       shading_context,
+    const Vector3f&             direction,
+    DynamicSpectrum31f&         transmission) const
+{
+    const ShadingRay ray = make_direction_ray(m_point, direction, m_volume_ray);
+    Tracer& tracer = shading_context.get_tracer();
+
+    if (tracer.is_probe_tracing())
+    {
+        transmission.set(shading_context.get_intersector().trace_probe(ray) ? 0.0f : 1.0f);
+        return;
+    }
+
+    if (tracer.do_trace(shading_context, ray, transmission).hit_surface())
+        transmission.set(0.0f);
+}
+
+void VolumeSampler::trace_between(
+    const ShadingContext&       shading_context,
+    const Vector3d&             target,
+    DynamicSpectrum31f&         transmission) const
+{
+    shading_context.get_tracer().trace_between_simple(
+        shading_context,
+        m_point,
+        target,
+        m_volume_ray,
+        VisibilityFlags::ShadowRay,
+        transmission);
+}
+
+bool VolumeSampler::sample(
+    SamplingContext&            sampling_context,
+    const Dual<Vector3d>&       outgoing,
+    Dual<Vector3f>&             incoming,
+    DirectShadingComponents&    value,
+    float&                      pdf) const
+{
+    Vector3f wi;
+    pdf = m_volume.sample(sampling_context, m_volume_data, m_volume_ray, m_distance, wi);
+    incoming = Dual<Vector3f>(wi);
+
+    m_volume.scattering_coefficient(m_volume_data, m_volume_ray, m_distance, value.m_volume);
+    value.m_volume *= pdf;
+    value.m_beauty = value.m_volume;
+    return true;
+}
+
+float VolumeSampler::evaluate(
+    const Vector3f&             outgoing,
+    const Vector3f&             incoming,
+    const int                   light_sampling_modes,
+    DirectShadingComponents&    value) const
+{
+    const float pdf = m_volume.evaluate(m_volume_data, m_volume_ray, m_distance, incoming);
+
+    m_volume.scattering_coefficient(m_volume_data, m_volume_ray, m_distance, value.m_volume);
+    value.m_volume *= pdf;
+    value.m_beauty = value.m_volume;
+    return pdf;
 }
 
 }   // namespace renderer

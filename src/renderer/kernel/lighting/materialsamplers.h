@@ -11,6 +11,8 @@ namespace renderer { class BSDF; }
 namespace renderer { class DirectShadingComponents; }
 namespace renderer { class ShadingContext; }
 namespace renderer { class ShadingPoint; }
+namespace renderer { class ShadingRay; }
+namespace renderer { class Volume; }
 
 namespace renderer
 {
@@ -117,6 +119,64 @@ class BSDFSampler
     const foundation::Basis3d&  m_shading_basis;
     const foundation::Vector3d& m_geometric_normal;
     const ShadingPoint&         m_shading_point;
+};
+
+// The material sampler of a point at a distance along a ray that crosses a volume: it
+// scatters by the volume's phase function, weighted by its scattering coefficient.
+class VolumeSampler
+  : public IMaterialSampler
+{
+  public:
+    // The distance is in units of the ray's direction; light sampling densities are
+    // evaluated from the shading point.
+    VolumeSampler(
+        const ShadingRay&                   volume_ray,
+        const Volume&                       volume,
+        const void*                         volume_data,
+        const float                         distance,
+        const ShadingPoint&                 shading_point);
+
+    const foundation::Vector3d& get_point() const override;
+
+    const ShadingPoint* get_shading_point() const override;
+
+    bool contributes_to_light_sampling() const override;
+
+    const ShadingPoint& trace_full(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    void trace_simple(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3f&         direction,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    void trace_between(
+        const ShadingContext&               shading_context,
+        const foundation::Vector3d&         target,
+        DynamicSpectrum31f&                 transmission) const override;
+
+    bool sample(
+        SamplingContext&                            sampling_context,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        foundation::Dual<foundation::Vector3f>&     incoming,
+        DirectShadingComponents&                    value,
+        float&                                      pdf) const override;
+
+    float evaluate(
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming,
+        const int                           light_sampling_modes,
+        DirectShadingComponents&            value) const override;
+
+  private:
+    const ShadingRay&           m_volume_ray;
+    const Volume&               m_volume;
+    const void*                 m_volume_data;
+    const float                 m_distance;
+    const ShadingPoint&         m_shading_point;
+    const foundation::Vector3d  m_point;
 };
 
 // Single-precision copies of double-precision shading quantities.

@@ -15,6 +15,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 #include "foundation/core/concepts/noncopyable.h"
@@ -26,6 +27,8 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <new>
@@ -42,8 +45,8 @@ namespace renderer
 // A tracer serves one walk of one rendering thread: its shading points are carved
 // from an arena inside the object that is never rewound. The walk throws
 // foundation::Exception "out of arena memory" when that arena is exhausted.
-// Walks do not march through participating media: a ray that enters a volume is
-// traced to the surface that bounds it.
+// Inside a volume the walk samples scattering distances segment by segment, from the
+// ray's origin to the surface that bounds it.
 //
 
 template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
@@ -170,13 +173,13 @@ class PathTracer
     }
 
     // True when the walk may go on; false at the iteration limit.
-    bool count_iteration()
+    bool count_iteration(const bool always_warn = false)
     {
         const std::size_t i = m_iterations++;
         if (i != m_max_iterations)
             return true;
 
-        if (m_max_bounces < i)
+        if (always_warn || m_max_bounces < i)
         {
             LOG_WARNING(
                 global_logger(),
@@ -186,6 +189,18 @@ class PathTracer
 
         return false;
     }
+
+    // Walks the segments of a ray that starts inside a volume, scattering or passing
+    // through each, until the ray reaches the surface that bounds the medium: that
+    // surface then becomes the vertex's point. False when the walk ends inside.
+    bool march(
+        SamplingContext&        sampling_context,
+        const ShadingContext&   shading_context,
+        PathVertex&             vertex,
+        const Volume&           volume,
+        const ShadingRay&       ray,
+        const ShadingPoint&     origin,
+        ShadingPoint&           bound);
 };
 
 
@@ -513,12 +528,158 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
         last_scattering_position = point.get_point();
 
-        shading_context.get_intersector().trace(next_ray, *next_point, &point);
-        vertex.m_parent_shading_point = &point;
-        vertex.m_shading_point = next_point;
+        const ShadingRay::Medium* next_medium = next_ray.get_current_medium();
+        const Volume* volume = next_medium != nullptr ? next_medium->get_volume() : nullptr;
+
+        if (volume == nullptr)
+        {
+            shading_context.get_intersector().trace(next_ray, *next_point, &point);
+            vertex.m_parent_shading_point = &point;
+            vertex.m_shading_point = next_point;
+        }
+        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, point, *next_point))
+            break;
     }
 
     return vertex.m_path_length;
+}
+
+template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
+bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
+    SamplingContext&        sampling_context,
+    const ShadingContext&   shading_context,
+    PathVertex&             vertex,
+    const Volume&           volume,
+    const ShadingRay&       ray,
+    const ShadingPoint&     origin,
+    ShadingPoint&           bound)
+{
+    using namespace foundation;
+
+    if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+        return false;
+    if (vertex.m_scattering_modes == ScatteringMode::None)
+        return false;
+
+    shading_context.get_intersector().trace(ray, bound, &origin);
+    shading_context.get_arena().clear();
+    if (!count_iteration(true))
+        return false;
+
+    const std::size_t band_count = DynamicSpectrum31f::size();
+    const float MinExtinction = 1.0e-6f;
+
+    while (true)
+    {
+        // The ray of the bound runs from the segment's origin to the bounding hit.
+        const ShadingRay& segment = bound.get_ray();
+
+        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+            return false;
+
+        if (m_volume_bounces >= m_max_volume_bounces)
+            vertex.m_scattering_modes &= ~ScatteringMode::Volume;
+
+        void* data = volume.evaluate_inputs(shading_context, segment);
+        volume.prepare_inputs(shading_context.get_arena(), segment, data);
+        vertex.m_volume_data = data;
+
+        m_volume_visitor.on_volume_segment(vertex, volume, segment, data);
+
+        DynamicSpectrum31f transmission;
+
+        if ((vertex.m_scattering_modes & ScatteringMode::Volume) == 0)
+        {
+            volume.evaluate_transmission(data, segment, transmission);
+            vertex.m_throughput *= transmission;
+            vertex.m_parent_shading_point = vertex.m_shading_point;
+            vertex.m_shading_point = &bound;
+            return true;
+        }
+
+        // A distance by the extinction of one band, chosen uniformly.
+        const DynamicSpectrum31f& extinction = volume.extinction_coefficient(data, segment);
+        const std::size_t k = std::min(truncate<std::size_t>(draw(sampling_context) * static_cast<float>(band_count)), band_count - 1);
+
+        bool scatters = false;
+        float t = 0.0f;
+        if (!(extinction[k] < MinExtinction))
+        {
+            t = -std::log(1.0f - draw(sampling_context)) / extinction[k];
+            scatters = !(t > bound.get_distance());
+        }
+
+        if (!scatters)
+        {
+            // The probability of getting through, over the choice of band, is the
+            // band mean of the transmission.
+            volume.evaluate_transmission(data, segment, transmission);
+            const float mean = average_value(transmission);
+            if (!(mean > 0.0f))
+                return false;
+            transmission *= 1.0f / mean;
+            vertex.m_throughput *= transmission;
+            vertex.m_parent_shading_point = vertex.m_shading_point;
+            vertex.m_shading_point = &bound;
+            return true;
+        }
+
+        ShadingPoint* scattering_point = new_shading_point();
+        shading_context.get_intersector().make_volume_shading_point(*scattering_point, segment, t);
+
+        m_volume_visitor.on_volume_scatter(vertex);
+        if (vertex.m_scattering_modes == ScatteringMode::None)
+            return false;
+
+        // One-sample power heuristic over the bands that may have drawn t. Any
+        // positive sum is kept, so that thin media lose no distant scattering.
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < band_count; ++i)
+        {
+            if (extinction[i] > MinExtinction)
+            {
+                const float p = extinction[i] * std::exp(-extinction[i] * t);
+                sum += p * p;
+            }
+        }
+        if (!(sum > 0.0f))
+            return false;
+
+        const float pk = extinction[k] * std::exp(-extinction[k] * t);
+        volume.evaluate_transmission(data, segment, t, transmission);
+        transmission *= volume.scattering_coefficient(data, segment);
+        transmission *= static_cast<float>(band_count) * pk / sum;
+        vertex.m_throughput *= transmission;
+
+        Vector3f incoming;
+        const float probability = volume.sample(sampling_context, data, segment, t, incoming);
+
+        vertex.m_prev_mode = ScatteringMode::Volume;
+        vertex.m_prev_prob = probability;
+        if (vertex.m_path_length == 1)
+            vertex.m_aov_mode = ScatteringMode::Volume;
+        ++m_volume_bounces;
+        ++vertex.m_path_length;
+
+        ShadingRay next_ray(
+            segment.m_org + static_cast<double>(t) * segment.m_dir,
+            renormalize(Vector3d(incoming)),
+            0.0,
+            std::numeric_limits<double>::max(),
+            segment.m_time,
+            segment.m_flags,
+            static_cast<ShadingRay::DepthType>(segment.m_depth + 1));
+        next_ray.copy_media_from(segment);
+
+        vertex.m_parent_shading_point = vertex.m_shading_point;
+        vertex.m_shading_point = scattering_point;
+
+        bound.clear();
+        shading_context.get_intersector().trace(next_ray, bound);
+        shading_context.get_arena().clear();
+        if (!count_iteration(true))
+            return false;
+    }
 }
 
 }   // namespace renderer

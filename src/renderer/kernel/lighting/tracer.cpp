@@ -7,6 +7,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/modeling/volume/volume.h"
 
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
@@ -22,6 +23,21 @@ namespace
 {
     // Keeps a target lying on a surface from being occluded by it.
     const double TargetDistanceFactor = 0.999999;
+
+    // The segment ray runs from its origin to the hit that ended it.
+    void apply_volume_transmission(
+        const ShadingContext&   shading_context,
+        const Volume&           volume,
+        const ShadingRay&       segment_ray,
+        DynamicSpectrum31f&     transmission)
+    {
+        void* data = volume.evaluate_inputs(shading_context, segment_ray);
+        volume.prepare_inputs(shading_context.get_arena(), segment_ray, data);
+
+        DynamicSpectrum31f segment_transmission;
+        volume.evaluate_transmission(data, segment_ray, segment_transmission);
+        transmission *= segment_transmission;
+    }
 }
 
 Tracer::Tracer(
@@ -93,10 +109,13 @@ const ShadingPoint& Tracer::trace_loop(
         const ShadingPoint& shading_point = m_shading_points[current];
         const ShadingRay& current_ray = shading_point.get_ray();
 
-        // Media carry no attenuation model of their own yet: a volume only matters
-        // for the escape rule below and for the depth of the continuation.
         const ShadingRay::Medium* medium = current_ray.get_current_medium();
-        const bool in_volume = medium != nullptr && medium->get_volume() != nullptr;
+        const Volume* volume = medium != nullptr ? medium->get_volume() : nullptr;
+        const bool in_volume = volume != nullptr;
+
+        // A target reached inside a medium is attenuated by it.
+        if (Between && in_volume)
+            apply_volume_transmission(shading_context, *volume, current_ray, transmission);
 
         if (!shading_point.hit_surface())
         {
@@ -109,6 +128,9 @@ const ShadingPoint& Tracer::trace_loop(
         const Material* material = shading_point.get_material();
         if (material == nullptr)
             return shading_point;
+
+        if (!Between && in_volume)
+            apply_volume_transmission(shading_context, *volume, current_ray, transmission);
 
         const Material::RenderData& render_data = material->get_render_data();
 

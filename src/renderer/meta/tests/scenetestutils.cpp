@@ -3,6 +3,12 @@
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/scalarsource.h"
+#include "renderer/kernel/shading/shadingray.h"
+
+#include "foundation/math/scalar.h"
+#include "foundation/math/vector.h"
+
+#include <limits>
 
 namespace renderer {
 namespace scene_test {
@@ -122,6 +128,66 @@ void InertEnvironmentShader::evaluate(
 bool InertVolume::is_homogeneous() const
 {
     return true;
+}
+
+namespace
+{
+    const DynamicSpectrum31f& zero_coefficient()
+    {
+        static const DynamicSpectrum31f zero(0.0f);
+        return zero;
+    }
+}
+
+float InertVolume::sample(SamplingContext&, const void*, const ShadingRay&, const float, foundation::Vector3f& incoming) const
+{
+    incoming = foundation::Vector3f(0.0f, 1.0f, 0.0f);
+    return foundation::RcpFourPi<float>();
+}
+
+float InertVolume::evaluate(const void*, const ShadingRay&, const float, const foundation::Vector3f&) const
+{
+    return foundation::RcpFourPi<float>();
+}
+
+void InertVolume::evaluate_transmission(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const
+{
+    spectrum.set(1.0f);
+}
+
+void InertVolume::evaluate_transmission(const void*, const ShadingRay& volume_ray, DynamicSpectrum31f& spectrum) const
+{
+    spectrum.set(volume_ray.m_tmax < std::numeric_limits<double>::max() ? 1.0f : 0.0f);
+}
+
+void InertVolume::scattering_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const
+{
+    spectrum.set(0.0f);
+}
+
+const DynamicSpectrum31f& InertVolume::scattering_coefficient(const void*, const ShadingRay&) const
+{
+    return zero_coefficient();
+}
+
+void InertVolume::absorption_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const
+{
+    spectrum.set(0.0f);
+}
+
+const DynamicSpectrum31f& InertVolume::absorption_coefficient(const void*, const ShadingRay&) const
+{
+    return zero_coefficient();
+}
+
+void InertVolume::extinction_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const
+{
+    spectrum.set(0.0f);
+}
+
+const DynamicSpectrum31f& InertVolume::extinction_coefficient(const void*, const ShadingRay&) const
+{
+    return zero_coefficient();
 }
 
 void InertPostProcessingStage::execute(const Frame&) const

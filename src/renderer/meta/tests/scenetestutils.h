@@ -242,7 +242,9 @@ class InertEnvironmentShader
         ShadingResult&, ShadingComponents&, AOVComponents&) const override;
 };
 
-// A homogeneous volume without inputs, for tests about entities rather than media.
+// A homogeneous volume without inputs, for tests about entities rather than media:
+// a vacuum that scatters isotropically if asked, through which every bounded segment
+// transmits everything.
 class InertVolume
   : public Volume
 {
@@ -250,6 +252,18 @@ class InertVolume
     using Volume::Volume;
 
     bool is_homogeneous() const override;
+
+    float sample(
+        SamplingContext&, const void*, const ShadingRay&, const float, foundation::Vector3f& incoming) const override;
+    float evaluate(const void*, const ShadingRay&, const float, const foundation::Vector3f&) const override;
+    void evaluate_transmission(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const override;
+    void evaluate_transmission(const void*, const ShadingRay& volume_ray, DynamicSpectrum31f& spectrum) const override;
+    void scattering_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const override;
+    const DynamicSpectrum31f& scattering_coefficient(const void*, const ShadingRay&) const override;
+    void absorption_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const override;
+    const DynamicSpectrum31f& absorption_coefficient(const void*, const ShadingRay&) const override;
+    void extinction_coefficient(const void*, const ShadingRay&, const float, DynamicSpectrum31f& spectrum) const override;
+    const DynamicSpectrum31f& extinction_coefficient(const void*, const ShadingRay&) const override;
 };
 
 // A post-processing stage that leaves the frame as it is.

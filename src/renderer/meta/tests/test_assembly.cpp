@@ -94,15 +94,13 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
     using scene_test::Probe;
 
     class ProbeVolume
-      : public Probe<Volume>
+      : public Probe<scene_test::InertVolume>
     {
       public:
         ProbeVolume(Journal& journal, const bool fail, const char* name)
-          : Probe<Volume>(journal, fail, name, ParamArray())
+          : Probe<scene_test::InertVolume>(journal, fail, name, ParamArray())
         {
         }
-
-        bool is_homogeneous() const override { return true; }
     };
 
     // An assembly with one probe in each container that a probe fits, in walk order,

@@ -260,7 +260,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
             built_in_models<PostProcessingStageFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "constant_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<VolumeFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "generic_volume" }), built_in_models<VolumeFactoryRegistrar>());
     }
 
     TEST_CASE(Lookup_DoesNotFindTheModelsThatOSLMaterialsMakeForThemselves)

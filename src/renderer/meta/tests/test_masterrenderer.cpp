@@ -2,13 +2,19 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/image/color.h"
+#include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
@@ -79,6 +85,31 @@ namespace test_masterrenderer
                 .insert("spectrum_mode", "rgb")
                 .insert("sampling_mode", "qmc");
         }
+
+        // The walls of the white material become the boundaries of a medium whose volume
+        // throws while it is being shaded.
+        void make_white_walls_bound_a_faulty_medium()
+        {
+            renderer::Assembly& assembly = *m_project->get_scene()->assemblies().get_by_name("assembly");
+            assembly.volumes().insert(
+                foundation::auto_release_ptr<renderer::Volume>(
+                    new renderer::scene_test::Modeled<FaultyVolume>("faulty_volume", "faulty", renderer::ParamArray())));
+            renderer::ParamArray& params = assembly.materials().get_by_name("white_material")->get_parameters();
+            params.strings().remove("bsdf");
+            params.insert("volume", "faulty");
+        }
+
+        class FaultyVolume
+          : public renderer::scene_test::InertVolume
+        {
+          public:
+            using InertVolume::InertVolume;
+
+            void* evaluate_inputs(const renderer::ShadingContext&, const renderer::ShadingRay&) const override
+            {
+                throw foundation::Exception("the faulty volume failed");
+            }
+        };
 
         renderer::MasterRenderer::RenderingResult render(
             renderer::IRendererController&  controller,
@@ -267,9 +298,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },
             { ParamArray().insert("reference_image", "missing.exr"), ParamArray(), frame_warning("reference_image") },
             { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "normal"), render_warning("shading_engine.override_shading") },
-            { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), render_warning("pt.max_volume_bounces") },
-            { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), render_warning("pt.volume_distance_samples") },
-            { ParamArray(), ParamArray().insert_path("pt.optimize_for_lights_outside_volumes", "true"), render_warning("pt.optimize_for_lights_outside_volumes") },
+            { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
+            { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },
+            { ParamArray(), ParamArray().insert_path("pt.optimize_for_lights_outside_volumes", "true"), "" },
             { ParamArray(), ParamArray().insert_path("pt.max_bounces", "2"), "" }
         };
 
@@ -294,6 +325,21 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, fixture.render(controller, &log).m_status);
             EXPECT_EQ(row.m_problems, global_log_test::problems(log));
         }
+    }
+
+    TEST_CASE_F(Render_GivenAnExceptionWhileShading_FailsWithItsMessage, Fixture)
+    {
+        make_white_walls_bound_a_faulty_medium();
+        m_params
+            .insert("lighting_engine", "pt")
+            .insert("sample_renderer", "generic")
+            .insert_path("uniform_pixel_renderer.samples", "1");
+
+        ScriptedController controller;
+        std::string log;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Failed, render(controller, &log).m_status);
+        EXPECT_TRUE(log.find("job was terminated (the faulty volume failed).") != std::string::npos);
+        EXPECT_TRUE(log.find("rendering failed") != std::string::npos);
     }
 
     TEST_CASE_F(Render_AtAnyThreadCount_GivesTheSameImage, Fixture)

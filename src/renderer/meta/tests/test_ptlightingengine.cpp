@@ -28,6 +28,7 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
@@ -209,6 +210,7 @@ struct CountingVisitor
     bool admits_scattering(ScatteringMode::Mode, ScatteringMode::Mode)  { return true; }
     void on_first_diffuse_scatter(const PathVertex&, const DynamicSpectrum31f&) { ++m_albedos; }
     void on_escape(PathVertex&)                                         { ++m_escapes; }
+    void on_volume_segment(PathVertex&, const Volume&, const ShadingRay&, const void*) {}
     void on_volume_scatter(PathVertex&)                                 {}
 };
 

@@ -1,5 +1,9 @@
 #include "renderer/modeling/volume/volume.h"
 
+#include "renderer/kernel/shading/shadingcontext.h"
+
+#include "foundation/utility/arena.h"
+
 using namespace foundation;
 
 namespace renderer
@@ -22,5 +26,26 @@ Volume::Volume(const char* name, const ParamArray& params)
 }
 
 Volume::~Volume() = default;
+
+std::size_t Volume::compute_input_data_size() const
+{
+    return get_inputs().compute_data_size();
+}
+
+void* Volume::evaluate_inputs(
+    const ShadingContext&       shading_context,
+    const ShadingRay&           volume_ray) const
+{
+    void* data = shading_context.get_arena().allocate(compute_input_data_size());
+    get_inputs().evaluate_uniforms(data);
+    return data;
+}
+
+void Volume::prepare_inputs(
+    Arena&                      arena,
+    const ShadingRay&           volume_ray,
+    void*                       data) const
+{
+}
 
 }   // namespace renderer

@@ -11,6 +11,7 @@
 #include "renderer/kernel/lighting/pathtracer.h"
 #include "renderer/kernel/lighting/pathvertex.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/lighting/volumelightingintegrator.h"
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingcomponents.h"
@@ -21,6 +22,7 @@
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/messagecontext.h"
 
 #include "foundation/math/mis.h"
@@ -473,15 +475,101 @@ namespace
     };
 
     //
-    // Walks do not march through media yet, so the volume visitors are never called
-    // with segments; they keep the caustics rule for scattering points.
+    // Light sampling along every volume segment: the single-scattered direct light
+    // reaching the segment's origin, by distance sampling.
     //
 
-    class VolumeVisitor
+    class VolumeVisitorDistanceSampling
     {
       public:
-        explicit VolumeVisitor(const Parameters& params)
+        VolumeVisitorDistanceSampling(
+            const Parameters&           params,
+            const BackwardLightSampler& light_sampler,
+            SamplingContext&            sampling_context,
+            const ShadingContext&       shading_context,
+            ShadingComponents&          path_radiance,
+            std::uint64_t&              infinite_volume_ray_count)
           : m_params(params)
+          , m_light_sampler(light_sampler)
+          , m_sampling_context(sampling_context)
+          , m_shading_context(shading_context)
+          , m_path_radiance(path_radiance)
+          , m_infinite_volume_ray_count(infinite_volume_ray_count)
+          , m_is_indirect_lighting(false)
+        {
+        }
+
+        void on_volume_segment(
+            PathVertex&                 vertex,
+            const Volume&               volume,
+            const ShadingRay&           volume_ray,
+            const void*                 volume_data)
+        {
+            // As at surface vertices: light reaching the medium after a bounce is indirect.
+            if ((vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Glossy | ScatteringMode::Volume)) != 0)
+                m_is_indirect_lighting = true;
+
+            if (!(volume_ray.m_tmax < std::numeric_limits<double>::max()))
+            {
+                if (m_infinite_volume_ray_count <= 4)
+                    LOG_WARNING(global_logger(), "volume ray of infinite length encountered.");
+                else if (m_infinite_volume_ray_count == 5)
+                    LOG_WARNING(global_logger(), "more volume rays of infinite length found, omitting warning messages for brevity.");
+                ++m_infinite_volume_ray_count;
+            }
+
+            const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_samples);
+
+            const VolumeLightingIntegrator integrator(
+                m_shading_context,
+                m_light_sampler,
+                volume,
+                volume_ray,
+                volume_data,
+                *vertex.m_shading_point,
+                vertex.m_scattering_modes,
+                m_params.m_volume_distance_samples,
+                n,
+                m_params.m_dl_low_light_threshold,
+                m_is_indirect_lighting);
+
+            DirectShadingComponents radiance;
+            if (m_params.m_enable_equiangular_sampling)
+                integrator.compute_radiance_combined_sampling(m_sampling_context, MISPower2, radiance);
+            else integrator.compute_radiance_exponential_sampling(m_sampling_context, MISPower2, radiance);
+
+            radiance *= vertex.m_throughput;
+            m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
+        }
+
+        void on_volume_scatter(PathVertex& vertex)
+        {
+            apply_caustics_rule(m_params, vertex);
+        }
+
+      private:
+        const Parameters&               m_params;
+        const BackwardLightSampler&     m_light_sampler;
+        SamplingContext&                m_sampling_context;
+        const ShadingContext&           m_shading_context;
+        ShadingComponents&              m_path_radiance;
+        std::uint64_t&                  m_infinite_volume_ray_count;
+        bool                            m_is_indirect_lighting;
+    };
+
+    //
+    // Light found by phase-function sampling only.
+    //
+
+    class VolumeVisitorMaterialSampling
+    {
+      public:
+        explicit VolumeVisitorMaterialSampling(const Parameters& params)
+          : m_params(params)
+        {
+        }
+
+        void on_volume_segment(PathVertex&, const Volume&, const ShadingRay&, const void*)
         {
         }
 
@@ -510,6 +598,7 @@ namespace
           , m_light_sampler(light_sampler)
           , m_light_path_stream(light_path_stream)
           , m_path_count(0)
+          , m_infinite_volume_ray_count(0)
         {
         }
 
@@ -577,10 +666,22 @@ namespace
             const Environment* environment = scene.get_environment();
             const EnvironmentEDF* env_edf = environment != nullptr ? environment->get_environment_edf() : nullptr;
 
-            const std::size_t path_length =
-                m_params.m_next_event_estimation
-                    ? trace<PathVisitorNextEventEstimation>(sampling_context, shading_context, shading_point, env_edf, radiance, components)
-                    : trace<PathVisitorMaterialSampling>(sampling_context, shading_context, shading_point, env_edf, radiance, components);
+            std::size_t path_length;
+            if (m_params.m_next_event_estimation)
+            {
+                VolumeVisitorDistanceSampling volume_visitor(
+                    m_params, m_light_sampler, sampling_context, shading_context, radiance, m_infinite_volume_ray_count);
+                path_length =
+                    trace<PathVisitorNextEventEstimation>(
+                        sampling_context, shading_context, shading_point, env_edf, radiance, components, volume_visitor);
+            }
+            else
+            {
+                VolumeVisitorMaterialSampling volume_visitor(m_params);
+                path_length =
+                    trace<PathVisitorMaterialSampling>(
+                        sampling_context, shading_context, shading_point, env_edf, radiance, components, volume_visitor);
+            }
 
             ++m_path_count;
             m_path_length.insert(path_length);
@@ -606,6 +707,7 @@ namespace
         LightPathStream*                m_light_path_stream;
         std::uint64_t                   m_path_count;
         Population<std::uint64_t>       m_path_length;
+        std::uint64_t                   m_infinite_volume_ray_count;
 
         static const char* on_off(const bool value)
         {
@@ -622,14 +724,15 @@ namespace
             return value == Unlimited ? Unlimited : value + 1;
         }
 
-        template <typename PathVisitor>
+        template <typename PathVisitor, typename VolumeVisitor>
         std::size_t trace(
             SamplingContext&        sampling_context,
             const ShadingContext&   shading_context,
             const ShadingPoint&     shading_point,
             const EnvironmentEDF*   env_edf,
             ShadingComponents&      radiance,
-            AOVComponents&          components)
+            AOVComponents&          components,
+            VolumeVisitor&          volume_visitor)
         {
             PathVisitor path_visitor(
                 m_params,
@@ -640,8 +743,6 @@ namespace
                 radiance,
                 components,
                 m_light_path_stream);
-
-            VolumeVisitor volume_visitor(m_params);
 
             PathTracer<PathVisitor, VolumeVisitor, false> path_tracer(
                 path_visitor,
@@ -686,12 +787,6 @@ PTLightingEngineFactory::PTLightingEngineFactory(
   , m_light_path_recorder(light_path_recorder)
   , m_params(params)
 {
-    // Walks do not march through participating media yet.
-    for (const char* name : { "max_volume_bounces", "volume_distance_samples", "optimize_for_lights_outside_volumes" })
-    {
-        if (m_params.strings().exist(name))
-            ParamArray::report_without_effect(("pt." + std::string(name)).c_str());
-    }
 }
 
 void PTLightingEngineFactory::release()
