@@ -161,6 +161,64 @@ void ShadingPoint::compute_world_space_triangle_vertices() const
     m_members |= HasWorldSpaceTriangleVertices;
 }
 
+void ShadingPoint::compute_world_space_point_velocity() const
+{
+    // The object-space positions of the point at shutter open and at shutter close.
+    Vector3d open_position, close_position;
+
+    const MeshObject* mesh =
+        is_triangle_primitive() ? static_cast<const MeshObject*>(&get_object()) : nullptr;
+
+    TessShadingView view;
+    if (mesh != nullptr)
+        mesh->get_shading_view(view);
+
+    const std::size_t segment_count = view.m_motion_segment_count;
+
+    if (mesh != nullptr && segment_count >= 1 && view.m_vertex_poses.exists())
+    {
+        const StaticTriangleTess& tess = mesh->get_static_triangle_tess();
+        const Triangle& triangle = tess.m_primitives[m_primitive_index];
+
+        const auto last_pose = [&](const std::uint32_t i)
+        {
+            return view.m_vertex_poses.get<Vector3f>(i * segment_count + segment_count - 1);
+        };
+
+        const float u = m_bary[0];
+        const float v = m_bary[1];
+        open_position = Vector3d(blend(u, v, tess.m_vertices[triangle.m_v0], tess.m_vertices[triangle.m_v1], tess.m_vertices[triangle.m_v2]));
+        close_position = Vector3d(blend(u, v, last_pose(triangle.m_v0), last_pose(triangle.m_v1), last_pose(triangle.m_v2)));
+    }
+    else
+    {
+        const ObjectInstance& object_instance = get_object_instance();
+        const Vector3d q = m_assembly_instance_transform.point_to_local(get_point());
+        open_position = close_position = object_instance.get_transform().point_to_local(q);
+    }
+
+    const Transformd& object_instance_transform = get_object_instance().get_transform();
+    open_position = object_instance_transform.point_to_parent(open_position);
+    close_position = object_instance_transform.point_to_parent(close_position);
+
+    const TransformSequence& sequence = get_assembly_instance_transform_sequence();
+    const Camera* camera = m_scene->get_active_camera();
+
+    if (sequence.size() < 2 || camera == nullptr)
+    {
+        open_position = m_assembly_instance_transform.point_to_parent(open_position);
+        close_position = m_assembly_instance_transform.point_to_parent(close_position);
+    }
+    else
+    {
+        open_position = sequence.evaluate(camera->get_shutter_open_begin_time()).point_to_parent(open_position);
+        close_position = sequence.evaluate(camera->get_shutter_close_end_time()).point_to_parent(close_position);
+    }
+
+    m_point_velocity = close_position - open_position;
+    m_members |= HasWorldSpacePointVelocity;
+}
+
 void ShadingPoint::compute_triangle_support_plane() const
 {
     // Taken to the assembly's space as the triangle trees take their vertices.

@@ -116,6 +116,10 @@ class ShadingPoint
 
     const foundation::Vector3d& get_point() const;
 
+    // The world-space displacement of the hit point over the active camera's shutter
+    // interval: zero for a static surface in a static assembly instance.
+    const foundation::Vector3d& get_world_space_point_velocity() const;
+
     // The origin of a new ray leaving the point in the direction, by the object
     // instance's ray bias method and distance.
     foundation::Vector3d get_biased_point(const foundation::Vector3d& direction) const;
@@ -316,6 +320,7 @@ class ShadingPoint
     void compute_world_space_partial_derivatives() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
+    void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
     void compute_alpha() const;
     void compute_per_vertex_color() const;
@@ -559,6 +564,13 @@ inline const foundation::Vector3d& ShadingPoint::get_world_space_vertex(const st
     if (!(m_members & HasWorldSpaceTriangleVertices))
         compute_world_space_triangle_vertices();
     return i == 0 ? m_v0_w : i == 1 ? m_v1_w : m_v2_w;
+}
+
+inline const foundation::Vector3d& ShadingPoint::get_world_space_point_velocity() const
+{
+    if (!(m_members & HasWorldSpacePointVelocity))
+        compute_world_space_point_velocity();
+    return m_point_velocity;
 }
 
 inline const foundation::Vector2f& ShadingPoint::get_uv(const std::size_t uvset) const

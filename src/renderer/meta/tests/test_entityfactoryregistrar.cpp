@@ -255,7 +255,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "constant_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "ao_surface_shader", "constant_surface_shader", "diagnostic_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
         EXPECT_EQ(none, built_in_models<VolumeFactoryRegistrar>());
     }
