@@ -92,17 +92,16 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
             { "npr_shading_aov",        "NPR Shading",      "npr_shading",      "false" }
         };
 
+        // The registrar knows other models too (the cryptomattes).
         const AOVFactoryRegistrar registrar{SearchPaths()};
-        const AOVFactoryArray factories = registrar.get_factories();
-        ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), factories.size());
 
-        for (std::size_t i = 0; i < factories.size(); ++i)
+        for (const Row& row : rows)
         {
-            const Row& row = rows[i];
-            const IAOVFactory& factory = *factories[i];
+            const IAOVFactory* factory_ptr = registrar.lookup(row.m_model);
+            ASSERT_TRUE(factory_ptr != nullptr);
+            const IAOVFactory& factory = *factory_ptr;
 
             EXPECT_EQ(std::string(row.m_model), factory.get_model());
-            EXPECT_TRUE(registrar.lookup(row.m_model) == &factory);
 
             const Dictionary metadata = factory.get_model_metadata();
             EXPECT_EQ(std::string(row.m_model), metadata.strings().get("name"));

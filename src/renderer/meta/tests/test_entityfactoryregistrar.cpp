@@ -225,7 +225,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
         EXPECT_EQ(
             (std::vector<std::string>{
-                "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
+                "albedo_aov", "cryptomatte_material_aov", "cryptomatte_object_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
                 "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "npr_contour_aov", "npr_shading_aov" }),
             built_in_models<AOVFactoryRegistrar>());
         EXPECT_EQ(
