@@ -4,12 +4,16 @@
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/cryptomatteaov.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/environmentshader/backgroundenvironmentshader.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
@@ -85,18 +89,35 @@ TEST_SUITE(Renderer_Modeling_AOV_CryptomatteAOV)
         MeshProject                 m_project;
         mesh_project_test::Render   m_render;
 
-        TwoObjects()
+        explicit TwoObjects(
+            const ParamArray&                       aov_params = ParamArray(),
+            const bool                              only_left_edge = false,
+            const CryptomatteAOV::CryptomatteType   type = CryptomatteAOV::ObjectNames)
           : m_project(3, 3)
         {
             // Hits without a material end as magenta before any AOV records them.
             m_project.m_assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create("shader", ParamArray().insert("color", "0.5")));
             m_project.m_assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("surface_shader", "shader")));
 
-            m_project.add_square("left", -2.0, true, Vector2f(0.0f), "material", Vector3d(-1.0, 0.0, 0.0));
-            m_project.add_square("right", -2.0, true, Vector2f(0.0f), "material", Vector3d(1.0, 0.0, 0.0));
+            // Or only the left one, its edge an eighth into the middle column of pixels,
+            // in front of an environment: misses reach the AOVs only through an
+            // environment shader.
+            if (only_left_edge)
+            {
+                m_project.add_square("left", -2.0, true, Vector2f(0.0f), "material", Vector3d(-1.25, 0.0, 0.0));
+
+                Scene& scene = *m_project.m_project->get_scene();
+                scene.environment_shaders().insert(BackgroundEnvironmentShaderFactory().create("background", ParamArray().insert("color", "0.0")));
+                scene.set_environment(EnvironmentFactory::create("environment", ParamArray().insert("environment_shader", "background")));
+            }
+            else
+            {
+                m_project.add_square("left", -2.0, true, Vector2f(0.0f), "material", Vector3d(-1.0, 0.0, 0.0));
+                m_project.add_square("right", -2.0, true, Vector2f(0.0f), "material", Vector3d(1.0, 0.0, 0.0));
+            }
 
             AOVContainer aovs;
-            aovs.insert(CryptomatteAOVFactory(CryptomatteAOV::ObjectNames).create(ParamArray()));
+            aovs.insert(CryptomatteAOVFactory(type).create(aov_params));
             m_project.m_project->set_frame(
                 FrameFactory::create("frame", ParamArray().insert("resolution", "3 3").insert("tile_size", "3 3").insert("camera", "camera"), aovs));
 
@@ -151,6 +172,44 @@ TEST_SUITE(Renderer_Modeling_AOV_CryptomatteAOV)
         EXPECT_TRUE(float_bits(half[3]) == float_bits(id_float(left)) || float_bits(half[3]) == float_bits(id_float(right)));
         EXPECT_TRUE(float_bits(half[5]) == float_bits(id_float(left)) || float_bits(half[5]) == float_bits(id_float(right)));
         EXPECT_EQ(float_bits(id_float(right)), float_bits(scene.pixel(2, 1)[3]));
+    }
+
+    TEST_CASE(Render_LeavesTheBackgroundOutOfTheFirstRank)
+    {
+        const TwoObjects scene(ParamArray(), true);
+
+        // Mostly background, partly "left" (an eighth of the pixel, a little more
+        // through the pixel filter): the background's pair is skipped, "left" takes
+        // rank 0, and the preview is zero.
+        const std::vector<float> edge = scene.pixel(1, 1);
+        EXPECT_EQ(0.0f, edge[0]);
+        EXPECT_EQ(0.0f, edge[1]);
+        EXPECT_EQ(float_bits(id_float(murmur("left"))), float_bits(edge[3]));
+        EXPECT_TRUE(edge[4] > 0.0f && edge[4] < 0.5f);
+        EXPECT_EQ(0.0f, edge[5]);
+
+        // Only background: every value is zero.
+        for (const float v : scene.pixel(2, 1))
+            EXPECT_EQ(0.0f, v);
+    }
+
+    TEST_CASE(Render_GivenMaterialNamesOrNoLayers_RecordsTheMaterialsOrKeepsThreeZeroChannels)
+    {
+        const TwoObjects materials(ParamArray(), false, CryptomatteAOV::MaterialNames);
+        EXPECT_EQ(float_bits(id_float(murmur("material"))), float_bits(materials.pixel(1, 1)[3]));
+        EXPECT_EQ(1.0f, materials.pixel(1, 1)[4]);
+
+        const TwoObjects no_layers(ParamArray().insert("cryptomatte_num_layers", 0));
+        const std::vector<float> p = no_layers.pixel(1, 1);
+        ASSERT_EQ(3, p.size());
+        EXPECT_EQ(0.0f, p[0]);
+
+        boost::filesystem::create_directories("unit tests/outputs/out");
+        global_log_test::logged([&]() { no_layers.aov().write_images("unit tests/outputs/out/no layers.exr", ImageAttributes()); });
+        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open("unit tests/outputs/out/no layers.cryptomatte.exr");
+        ASSERT_TRUE(input != nullptr);
+        EXPECT_EQ((std::vector<std::string>{ "R", "G", "B" }), input->spec().channelnames);
+        input->close();
     }
 
     TEST_CASE(WriteImages_WritesTheLayersTheKeyAndTheManifest)
