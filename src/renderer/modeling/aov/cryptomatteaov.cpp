@@ -23,8 +23,6 @@
 #include "foundation/utility/murmurhash.h"
 #include "foundation/utility/string.h"
 
-#include <boost/filesystem.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +34,6 @@
 #include <vector>
 
 using namespace foundation;
-namespace bf = boost::filesystem;
 
 namespace renderer
 {
@@ -374,8 +371,12 @@ bool CryptomatteAOV::write_images(
     const char*             file_path,
     const ImageAttributes&  image_attributes) const
 {
-    const bf::path given_path(file_path);
-    std::string extension = get_lowercase_extension(given_path.filename().string());
+    // The path without its extension, and the extension.
+    const std::string given_path(file_path);
+    const std::size_t name_begin = given_path.find_last_of('/') + 1;
+    const std::size_t dot = given_path.find_last_of('.');
+    const std::size_t stem_end = dot != std::string::npos && dot > name_begin ? dot : given_path.size();
+    std::string extension = get_lowercase_extension(given_path.substr(name_begin));
 
     // The layers need a format of many channels.
     if (extension != ".exr")
@@ -387,8 +388,7 @@ bool CryptomatteAOV::write_images(
         extension = ".exr";
     }
 
-    const std::string path =
-        (given_path.parent_path() / (given_path.stem().string() + ".cryptomatte" + extension)).string();
+    const std::string path = given_path.substr(0, stem_end) + ".cryptomatte" + extension;
 
     const char* name = type_name(impl->m_type);
     const std::string key = hex_id(hash_name(name)).substr(0, 7);
