@@ -169,22 +169,47 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         EXPECT_NEQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), materials.m_pixels[0]);
     }
 
-    TEST_CASE(OverrideShading_WorldSpaceWireframe_PaintsTheEdgesWhite)
+    TEST_CASE(OverrideShading_Wireframes_PaintTheEdgesWhite)
     {
-        // The pixel centres on the square's diagonal, one per row, lie on an edge.
+        // The pixel centres on the square's diagonal, one per row, lie on an edge, in
+        // world space and on the screen.
+        for (const char* mode : { "world_space_wireframe", "screen_space_wireframe" })
+        {
+            MeshProject project(4, 4);
+            project.add_square("square", -2.0, true);
+
+            const mesh_project_test::Render render = render_override(project, mode);
+
+            std::size_t edge_pixels = 0;
+            for (const Color4f& p : render.m_pixels)
+            {
+                if (p == Color4f(1.0f))
+                    ++edge_pixels;
+                else EXPECT_FEQ(Color4f(0.0f, 0.0f, 0.8f * 0.5f, 0.5f), p);
+            }
+            EXPECT_EQ(4, edge_pixels);
+        }
+    }
+
+    TEST_CASE(OverrideShading_WorldSpacePosition_NormalisesByTheSceneBox)
+    {
+        // The scene box is the square, flat along z: blue 0 everywhere; red and green
+        // the pixel centre's place across the square.
         MeshProject project(4, 4);
         project.add_square("square", -2.0, true);
 
-        const mesh_project_test::Render render = render_override(project, "world_space_wireframe");
+        const mesh_project_test::Render render = render_override(project, "world_space_position");
 
-        std::size_t edge_pixels = 0;
-        for (const Color4f& p : render.m_pixels)
+        for (std::size_t y = 0; y < 4; ++y)
         {
-            if (p == Color4f(1.0f))
-                ++edge_pixels;
-            else EXPECT_FEQ(Color4f(0.0f, 0.0f, 0.8f * 0.5f, 0.5f), p);
+            for (std::size_t x = 0; x < 4; ++x)
+            {
+                const Color4f& p = render.m_pixels[y * 4 + x];
+                EXPECT_EQ(0.0f, p.b);
+                EXPECT_FEQ_EPS(0.125f + 0.25f * x, p.r, 1.0e-5f);
+                EXPECT_FEQ_EPS(0.875f - 0.25f * y, p.g, 1.0e-5f);
+            }
         }
-        EXPECT_EQ(4, edge_pixels);
     }
 
     TEST_CASE(Create_TakesTheModeFromTheTableAndTheAmbientOcclusionSettingsOnlyInThatMode)
