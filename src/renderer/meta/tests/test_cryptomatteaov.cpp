@@ -281,6 +281,21 @@ TEST_SUITE(Renderer_Modeling_AOV_CryptomatteAOV)
         EXPECT_EQ(0, global_log_test::problems(log).find("error: failed to write image file unit tests/outputs/missing directory/shot.cryptomatte.exr for aov "));
     }
 
+    TEST_CASE(Frame_WriteMultipartExr_LeavesTheCryptomatteToItsOwnFile)
+    {
+        const TwoObjects scene;
+        const char* path = "unit tests/outputs/out/multipart.exr";
+
+        boost::filesystem::create_directories("unit tests/outputs/out");
+        global_log_test::logged([&]() { scene.m_project.m_project->get_frame()->write_main_and_aov_images_to_multipart_exr(path); });
+
+        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(path);
+        ASSERT_TRUE(input != nullptr);
+        EXPECT_TRUE(input->seek_subimage(0, 0));
+        EXPECT_FALSE(input->seek_subimage(1, 0));
+        input->close();
+    }
+
     TEST_CASE(Create_SetsTheTypeAndTheModelNames)
     {
         const auto_release_ptr<AOV> objects = CryptomatteAOVFactory(CryptomatteAOV::ObjectNames).create(ParamArray().insert("cryptomatte_type", "material_names"));
