@@ -49,10 +49,10 @@ namespace
         std::vector<std::pair<std::uint32_t, float>>        m_pairs;   // capacity: the layer count
     };
 
-    std::uint32_t hash_name(const std::string& name)
+    std::uint32_t hash_name(const char* name, const std::size_t length)
     {
         std::uint32_t h;
-        MurmurHash3_x86_32(name.data(), static_cast<int>(name.size()), 0, &h);
+        MurmurHash3_x86_32(name, static_cast<int>(length), 0, &h);
         return h;
     }
 
@@ -245,7 +245,7 @@ class CryptomatteAOVAccumulator
         if (x < m_rec_x0 || x > m_rec_x1 || y < m_rec_y0 || y > m_rec_y1)
             return;
 
-        std::string name;
+        const char* name = "";
         if (shading_point.hit_surface())
         {
             if (m_impl.m_type == CryptomatteAOV::ObjectNames)
@@ -254,9 +254,16 @@ class CryptomatteAOVAccumulator
                 name = material->get_name();
         }
 
-        const std::uint32_t id = name.empty() ? 0 : hash_name(name);
+        const std::size_t name_length = std::strlen(name);
+        const std::uint32_t id = name_length == 0 ? 0 : hash_name(name, name_length);
 
-        m_impl.m_tile_names[m_tile_index][id] = name;
+        // A name is copied only when new to the tile, or when another name has the id.
+        NameMap& names = m_impl.m_tile_names[m_tile_index];
+        const NameMap::iterator it = names.find(id);
+        if (it == names.end())
+            names.emplace(id, name);
+        else if (it->second != name)
+            it->second = name;
 
         PixelEntry& entry = m_impl.m_pixels[y * m_canvas_width + x];
 
@@ -391,7 +398,7 @@ bool CryptomatteAOV::write_images(
     const std::string path = given_path.substr(0, stem_end) + ".cryptomatte" + extension;
 
     const char* name = type_name(impl->m_type);
-    const std::string key = hex_id(hash_name(name)).substr(0, 7);
+    const std::string key = hex_id(hash_name(name, std::strlen(name))).substr(0, 7);
 
     NameMap names;
     for (const NameMap& tile_names : impl->m_tile_names)
