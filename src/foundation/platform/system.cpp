@@ -90,10 +90,11 @@ namespace
     }
 
     // A value of /proc/meminfo (given in kB) in bytes; 0 when missing.
-    std::uint64_t meminfo_value(const char* key)
+    // The value in kB of a "Key: value kB" line of a /proc file, in bytes; 0 without it.
+    std::uint64_t proc_kb_value(const char* path, const char* key)
     {
         char buffer[8192];
-        if (!read_proc_file("/proc/meminfo", buffer, sizeof(buffer)))
+        if (!read_proc_file(path, buffer, sizeof(buffer)))
             return 0;
 
         const std::size_t key_length = std::strlen(key);
@@ -109,6 +110,11 @@ namespace
         }
 
         return 0;
+    }
+
+    std::uint64_t meminfo_value(const char* key)
+    {
+        return proc_kb_value("/proc/meminfo", key);
     }
 
     void cpuid(const std::uint32_t leaf, const std::uint32_t subleaf, std::uint32_t regs[4])
@@ -187,7 +193,7 @@ std::uint64_t System::get_process_virtual_memory_size()
 
 std::uint64_t System::get_peak_process_virtual_memory_size()
 {
-    return 0;
+    return proc_kb_value("/proc/self/status", "VmPeak");
 }
 
 const char* System::get_cpu_architecture()

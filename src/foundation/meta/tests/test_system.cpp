@@ -110,9 +110,12 @@ TEST_SUITE(Foundation_Platform_System)
         EXPECT_EQ(0, size & (size - 1));
     }
 
-    TEST_CASE(GetPeakProcessVirtualMemorySize_ReturnsZero)
+    TEST_CASE(GetPeakProcessVirtualMemorySize_IsAtLeastTheCurrentSize)
     {
-        EXPECT_EQ(0, System::get_peak_process_virtual_memory_size());
+        const std::uint64_t current = System::get_process_virtual_memory_size();
+
+        EXPECT_TRUE(current > 0);
+        EXPECT_TRUE(System::get_peak_process_virtual_memory_size() >= current);
     }
 
     TEST_CASE(PrintInformation_LogsOneInfoMessage)

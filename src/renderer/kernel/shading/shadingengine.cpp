@@ -12,6 +12,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
@@ -54,9 +55,18 @@ namespace
 
 ShadingEngine::ShadingEngine(const ParamArray& params)
 {
-    // There is no diagnostic surface shader yet.
+    create_diagnostic_surface_shader(params);
+}
+
+ShadingEngine::~ShadingEngine() = default;
+
+void ShadingEngine::create_diagnostic_surface_shader(const ParamArray& params)
+{
     if (params.dictionaries().exist("override_shading"))
-        ParamArray::report_without_effect("shading_engine.override_shading");
+    {
+        m_diagnostic_surface_shader =
+            DiagnosticSurfaceShaderFactory().create("__diagnostic_surface_shader", params.child("override_shading"));
+    }
 }
 
 bool ShadingEngine::on_render_begin(
@@ -64,7 +74,9 @@ bool ShadingEngine::on_render_begin(
     OnRenderBeginRecorder&      recorder,
     IAbortSwitch*               abort_switch)
 {
-    return true;
+    return
+        m_diagnostic_surface_shader.get() == nullptr ||
+        m_diagnostic_surface_shader->on_render_begin(project, nullptr, recorder, abort_switch);
 }
 
 bool ShadingEngine::on_frame_begin(
@@ -72,7 +84,9 @@ bool ShadingEngine::on_frame_begin(
     OnFrameBeginRecorder&       recorder,
     IAbortSwitch*               abort_switch)
 {
-    return true;
+    return
+        m_diagnostic_surface_shader.get() == nullptr ||
+        m_diagnostic_surface_shader->on_frame_begin(project, nullptr, recorder, abort_switch);
 }
 
 bool ShadingEngine::shade_hit_point(
@@ -118,7 +132,10 @@ bool ShadingEngine::shade_hit_point(
 
     if (shading_result.m_main.a > 0.0f)
     {
-        const SurfaceShader* surface_shader = render_data != nullptr ? render_data->m_surface_shader : nullptr;
+        const SurfaceShader* surface_shader =
+            m_diagnostic_surface_shader.get() != nullptr ? m_diagnostic_surface_shader.get() :
+            render_data != nullptr ? render_data->m_surface_shader :
+            nullptr;
 
         // A hit that nothing can shade shows as opaque magenta.
         if (surface_shader == nullptr)

@@ -3,6 +3,7 @@
 #include "renderer/global/globaltypes.h"
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/utility/autoreleaseptr.h"
 
 namespace foundation { class IAbortSwitch; }
 namespace renderer { class AOVAccumulatorContainer; }
@@ -14,6 +15,7 @@ namespace renderer { class Project; }
 namespace renderer { class ShadingContext; }
 namespace renderer { class ShadingPoint; }
 namespace renderer { class ShadingResult; }
+namespace renderer { class SurfaceShader; }
 
 namespace renderer
 {
@@ -21,7 +23,8 @@ namespace renderer
 //
 // Turns what a camera ray meets into a shading result: for a hit, the surface's alpha,
 // the matte and transparency closures of its material's OSL shader group, then its
-// surface shader; for a miss, the environment shader. The AOV accumulators record every
+// surface shader, or in place of every material's the diagnostic surface shader that
+// the parameters' "override_shading" block describes; for a miss, the environment shader. The AOV accumulators record every
 // layer shaded, and the colours come out premultiplied by their alpha. One engine per
 // set of renderer components; its shading operations are const and run on every
 // rendering thread at once.
@@ -32,6 +35,12 @@ class ShadingEngine
 {
   public:
     explicit ShadingEngine(const ParamArray& params);
+
+    ~ShadingEngine();
+
+    // Replaces the override by the diagnostic surface shader of the parameters'
+    // "override_shading" block, when they have one.
+    void create_diagnostic_surface_shader(const ParamArray& params);
 
     bool on_render_begin(
         const Project&              project,
@@ -61,6 +70,9 @@ class ShadingEngine
         const ShadingPoint&         shading_point,
         AOVAccumulatorContainer&    aov_accumulators,
         ShadingResult&              shading_result) const;
+
+  private:
+    foundation::auto_release_ptr<SurfaceShader> m_diagnostic_surface_shader;
 };
 
 }   // namespace renderer

@@ -103,6 +103,7 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
             { "npr_shading_aov",        "NPR Shading",      "npr_shading",      "false" }
         };
 
+        // The registrar knows other models too (the cryptomattes).
         const AOVFactoryRegistrar registrar{SearchPaths()};
 
         for (const Row& row : rows)

@@ -107,6 +107,7 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_ColorMapPostProcessingStage)
                 "error: " + Context + "required parameter \"range_min\" not found; continuing using value \"0\".\n"
                 "error: " + Context + "required parameter \"range_max\" not found; continuing using value \"1\".\n" },
             { "legend_bar_ticks",   "1",        true,   "error: " + Context + "invalid value \"1\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },
+            { "legend_bar_ticks",   "0",        true,   "error: " + Context + "invalid value \"0\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },
             { "legend_bar_ticks",   "many",     true,   "error: " + Context + "invalid value \"many\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },
             { "line_thickness",     "-2",       true,   "error: " + Context + "invalid value \"-2\" for parameter \"line_thickness\"; continuing using value \"1\".\n" },
             { "line_thickness",     "0",        true,   "error: " + Context + "invalid value \"0\" for parameter \"line_thickness\"; continuing using value \"1\".\n" }
@@ -212,6 +213,30 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_ColorMapPostProcessingStage)
         EXPECT_FEQ(Color4f(palette_entry(JetColorMapLinearRGB, 0), 1.0f), pixel(*frame, 0, 0));
         EXPECT_FEQ(Color4f(palette_entry(JetColorMapLinearRGB, 4), 1.0f), pixel(*frame, 1, 0));
         EXPECT_FEQ(Color4f(palette_entry(JetColorMapLinearRGB, 8), 1.0f), pixel(*frame, 2, 0));
+    }
+
+    TEST_CASE(Execute_GivenAHorizontalRampAndAutoRange_MapsItsEndsToThePaletteEnds)
+    {
+        for (const char* palette : { "inferno", "jet" })
+        {
+            auto_release_ptr<Frame> frame = create_frame(32, 4, "64 64", [](std::size_t x, std::size_t y) { return grey(0.1f + 0.05f * x); });
+
+            ParamArray params;
+            params.insert("color_map", palette);
+            params.insert("add_legend_bar", false);
+            auto_release_ptr<PostProcessingStage> stage = create_stage(params);
+            begin_and_execute(*stage, *frame);
+
+            const bool jet = std::string(palette) == "jet";
+            const float* entries = jet ? JetColorMapLinearRGB : InfernoColorMapLinearRGB;
+            const std::size_t last = jet ? 8 : 255;
+
+            for (std::size_t y = 0; y < 4; ++y)
+            {
+                EXPECT_FEQ_EPS(Color4f(palette_entry(entries, 0), 1.0f), pixel(*frame, 0, y), 1.0e-5f);
+                EXPECT_FEQ_EPS(Color4f(palette_entry(entries, last), 1.0f), pixel(*frame, 31, y), 1.0e-5f);
+            }
+        }
     }
 
     TEST_CASE(Execute_GivenALegendBar_DrawsItAtTheRightEdgeWithItsTicks)

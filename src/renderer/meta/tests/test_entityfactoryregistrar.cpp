@@ -225,7 +225,8 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
 
         EXPECT_EQ(
             (std::vector<std::string>{
-                "albedo_aov", "depth_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov",
+                "albedo_aov", "cryptomatte_material_aov", "cryptomatte_object_aov", "depth_aov",
+                "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov",
                 "emission_aov", "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov",
                 "invalid_samples_aov", "normal_aov", "npr_contour_aov", "npr_shading_aov",
                 "pixel_error_aov", "pixel_sample_count_aov", "pixel_time_aov", "pixel_variation_aov",
@@ -258,7 +259,7 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
         EXPECT_EQ(
             (std::vector<std::string>{ "color_map_post_processing_stage", "render_stamp_post_processing_stage" }),
             built_in_models<PostProcessingStageFactoryRegistrar>());
-        EXPECT_EQ((std::vector<std::string>{ "constant_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
+        EXPECT_EQ((std::vector<std::string>{ "ao_surface_shader", "constant_surface_shader", "diagnostic_surface_shader", "physical_surface_shader" }), built_in_models<SurfaceShaderFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "disk_texture_2d", "memory_texture_2d" }), built_in_models<TextureFactoryRegistrar>());
         EXPECT_EQ((std::vector<std::string>{ "generic_volume" }), built_in_models<VolumeFactoryRegistrar>());
     }

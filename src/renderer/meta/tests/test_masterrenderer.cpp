@@ -297,7 +297,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "box.exr"), ParamArray(), frame_warning("checkpoint_resume") },
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },
             { ParamArray().insert("reference_image", "missing.exr"), ParamArray(), frame_warning("reference_image") },
-            { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "normal"), render_warning("shading_engine.override_shading") },
+            { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "coverage"), "" },
             { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
             { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },
             { ParamArray(), ParamArray().insert_path("pt.optimize_for_lights_outside_volumes", "true"), "" },

@@ -10,12 +10,15 @@
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/color.h"
 #include "foundation/image/image.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/prettytime.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 using namespace foundation;
@@ -111,6 +114,7 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_RenderStampPostProcessingStage)
         {
             { "scale_factor",   "2",        436,    "" },
             { "scale_factor",   "0.05",     458,    "error: " + Context + "invalid value \"0.05\" for parameter \"scale_factor\"; continuing using value \"1\".\n" },
+            { "scale_factor",   "0",        458,    "error: " + Context + "invalid value \"0\" for parameter \"scale_factor\"; continuing using value \"1\".\n" },
             { "scale_factor",   "-1",       458,    "error: " + Context + "invalid value \"-1\" for parameter \"scale_factor\"; continuing using value \"1\".\n" },
             { "scale_factor",   "25",       458,    "error: " + Context + "invalid value \"25\" for parameter \"scale_factor\"; continuing using value \"1\".\n" },
             { "scale_factor",   "big",      458,    "error: " + Context + "invalid value \"big\" for parameter \"scale_factor\"; continuing using value \"1\".\n" },
@@ -178,6 +182,27 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_RenderStampPostProcessingStage)
             auto_release_ptr<Frame> lhs = create_white_frame();
             auto_release_ptr<Frame> rhs = create_white_frame();
             lhs->render_info().insert("render_time", 2.5);
+            with_variables->execute(*lhs);
+            with_values->execute(*rhs);
+
+            EXPECT_TRUE(rendering_test::read_image(*lhs) == rendering_test::read_image(*rhs));
+        }
+
+        // The peak memory is the process's own, read when the stamp is drawn (after the
+        // frames are made, the largest allocations here).
+        {
+            auto_release_ptr<Frame> lhs = create_white_frame();
+            auto_release_ptr<Frame> rhs = create_white_frame();
+
+            const std::uint64_t peak = System::get_peak_process_virtual_memory_size();
+            EXPECT_GT(0, peak);
+
+            auto_release_ptr<PostProcessingStage> with_variables = create_stage(ParamArray().insert("format_string", "{lib-version} {peak-memory}"));
+            auto_release_ptr<PostProcessingStage> with_values =
+                create_stage(ParamArray().insert("format_string", std::string(Lanterrow::get_lib_version()) + " " + pretty_size(peak, 1)));
+            project_test::begin_frame(*with_variables);
+            project_test::begin_frame(*with_values);
+
             with_variables->execute(*lhs);
             with_values->execute(*rhs);
 

@@ -1,6 +1,7 @@
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 
 #include "renderer/modeling/aov/coloraovs.h"
+#include "renderer/modeling/aov/cryptomatteaov.h"
 #include "renderer/modeling/aov/diagnosticaovs.h"
 #include "renderer/modeling/aov/geometricaovs.h"
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
@@ -29,6 +30,8 @@ namespace
 AOVFactoryRegistrar::AOVFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
     register_factory(make_factory<AlbedoAOVFactory>());
+    register_factory(foundation::auto_release_ptr<IAOVFactory>(new CryptomatteAOVFactory(CryptomatteAOV::MaterialNames)));
+    register_factory(foundation::auto_release_ptr<IAOVFactory>(new CryptomatteAOVFactory(CryptomatteAOV::ObjectNames)));
     register_factory(make_factory<DepthAOVFactory>());
     register_factory(make_factory<DiffuseAOVFactory>());
     register_factory(make_factory<DirectDiffuseAOVFactory>());

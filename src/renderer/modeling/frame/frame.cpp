@@ -901,6 +901,10 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
 
     for (const AOV& aov : impl->m_aovs)
     {
+        // An AOV without channels of its own (a cryptomatte) writes its own file.
+        if (aov.get_channel_count() == 0)
+            continue;
+
         if (aov.has_color_data())
         {
             half_images.push_back(make_half_copy(aov.get_image()));

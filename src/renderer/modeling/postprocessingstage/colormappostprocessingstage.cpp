@@ -166,11 +166,12 @@ namespace
 
             m_add_legend_bar = params.get_optional<bool>("add_legend_bar", true, context);
 
-            // One tick would divide the legend and the isolines by zero.
+            // Fewer than two ticks would divide the legend and the isolines by zero.
             m_legend_bar_ticks = params.get_optional<std::size_t>("legend_bar_ticks", DefaultLegendBarTicks, context);
-            if (m_legend_bar_ticks == 1)
+            if (m_legend_bar_ticks < 2)
             {
-                ParamArray::report_invalid_value("1", "legend_bar_ticks", to_string(DefaultLegendBarTicks), context);
+                ParamArray::report_invalid_value(
+                    to_string(m_legend_bar_ticks).c_str(), "legend_bar_ticks", to_string(DefaultLegendBarTicks), context);
                 m_legend_bar_ticks = DefaultLegendBarTicks;
             }
 
@@ -478,7 +479,7 @@ namespace
                     image.set_pixel(bx, y, color);
             }
 
-            if (bar_left < 6 || m_legend_bar_ticks == 0)
+            if (bar_left < 6)
                 return;
 
             const float FontHeight = 14.0f;

@@ -1,7 +1,9 @@
 #include "renderer/modeling/surfaceshader/surfaceshaderfactoryregistrar.h"
 
 #include "renderer/modeling/entity/entityfactoryregistrarimpl.h"
+#include "renderer/modeling/surfaceshader/aosurfaceshader.h"
 #include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
+#include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 
 #include "foundation/utility/api/apiarrayimpl.h"
@@ -18,7 +20,9 @@ template class EntityFactoryRegistrar<ISurfaceShaderFactory, SurfaceShaderFactor
 
 SurfaceShaderFactoryRegistrar::SurfaceShaderFactoryRegistrar(const foundation::SearchPaths& search_paths)
 {
+    register_factory(foundation::auto_release_ptr<ISurfaceShaderFactory>(new AOSurfaceShaderFactory()));
     register_factory(foundation::auto_release_ptr<ISurfaceShaderFactory>(new ConstantSurfaceShaderFactory()));
+    register_factory(foundation::auto_release_ptr<ISurfaceShaderFactory>(new DiagnosticSurfaceShaderFactory()));
     register_factory(foundation::auto_release_ptr<ISurfaceShaderFactory>(new PhysicalSurfaceShaderFactory()));
 }
 
