@@ -3,10 +3,15 @@
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/shadingtestutils.h"
+#include "renderer/modeling/bsdf/ashikhminbrdf.h"
+#include "renderer/modeling/bsdf/blinnbrdf.h"
+#include "renderer/modeling/bsdf/disneybrdf.h"
 #include "renderer/modeling/bsdf/glassbsdf.h"
 #include "renderer/modeling/bsdf/glossybrdf.h"
 #include "renderer/modeling/bsdf/microfacetalbedotables.h"
+#include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/bsdf/orennayarbrdf.h"
+#include "renderer/modeling/bsdf/plasticbrdf.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/utility/dynamicspectrum.h"
 
@@ -283,6 +288,92 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
 
         // Without Fresnel the weight is the luminance times the lobe's average albedo.
         EXPECT_FEQ(luminance(Color3f(0.5f)) * get_average_albedo(1.0f), c.get_closure_scalar_weight(0));
+    }
+
+    TEST_CASE_F(SurfaceComposite_ConvertsEachClosureIntoItsModelsRecordWithClampedValues, Fixture)
+    {
+        ClosureTreeBuilder tree;
+        const OSL::Vec3 zero(0.0f);
+
+        DisneyClosureParams disney = DisneyClosureParams();
+        disney.base_color = OSL::Color3(0.5f);
+        disney.subsurface = 2.0f;
+        disney.metallic = -1.0f;
+        disney.specular = -0.5f;
+        disney.anisotropic = 2.0f;
+        disney.roughness = 0.0f;
+        disney.clearcoat_gloss = 3.0f;
+
+        MetalClosureParams metal = MetalClosureParams();
+        metal.normal_reflectance = OSL::Color3(0.9f, 0.5f, 0.1f);
+        metal.roughness = -1.0f;
+        metal.anisotropy = -2.0f;
+        metal.energy_compensation = 4.0f;
+
+        PlasticClosureParams plastic = PlasticClosureParams();
+        plastic.specular_reflectance_multiplier = -1.0f;
+        plastic.roughness = 0.0f;
+        plastic.ior = 0.0f;
+        plastic.internal_scattering = -2.0f;
+
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.add(
+                    tree.component(DisneyID, OSL::Color3(1.0f), disney),
+                    tree.component(MetalID, OSL::Color3(1.0f), metal)),
+                tree.add(
+                    tree.add(
+                        tree.component(PlasticID, OSL::Color3(1.0f), plastic),
+                        tree.component(PhongID, OSL::Color3(1.0f), PhongClosureParams{ zero, 0.0f })),
+                    tree.add(
+                        tree.component(ReflectionID, OSL::Color3(1.0f), ReflectionClosureParams{ zero, 0.0f }),
+                        tree.component(BlinnID, OSL::Color3(1.0f), BlinnClosureParams{ zero, 0.0f, 0.0f }))));
+
+        const CompositeSurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(6, c.get_closure_count());
+
+        const auto* d = static_cast<const DisneyBRDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_EQ(DisneyID, c.get_closure_type(0));
+        EXPECT_EQ(0.5f, d->m_base_color[0]);
+        EXPECT_EQ(1.0f, d->m_subsurface);
+        EXPECT_EQ(0.0f, d->m_metallic);
+        EXPECT_EQ(0.0f, d->m_specular);
+        EXPECT_EQ(1.0f, d->m_anisotropic);
+        EXPECT_EQ(0.0001f, d->m_roughness);
+        EXPECT_EQ(1.0f, d->m_clearcoat_gloss);
+
+        const auto* m = static_cast<const MetalBRDFInputValues*>(c.get_closure_input_values(1));
+        EXPECT_EQ(MetalID, c.get_closure_type(1));
+        EXPECT_EQ(0.5f, m->m_normal_reflectance[1]);
+        EXPECT_EQ(1.0f, m->m_reflectance_multiplier);
+        EXPECT_EQ(0.0f, m->m_roughness);
+        EXPECT_EQ(-1.0f, m->m_anisotropy);
+        EXPECT_EQ(1.0f, m->m_energy_compensation);
+
+        const auto* p = static_cast<const PlasticBRDFInputValues*>(c.get_closure_input_values(2));
+        EXPECT_EQ(0.0f, p->m_specular_reflectance_multiplier);
+        EXPECT_EQ(0.0001f, p->m_roughness);
+        EXPECT_EQ(0.001f, p->m_ior);
+        EXPECT_EQ(0.0f, p->m_internal_scattering);
+
+        // A Phong lobe is the Ashikhmin-Shirley model with white reflectances.
+        const auto* a = static_cast<const AshikhminBRDFInputValues*>(c.get_closure_input_values(3));
+        EXPECT_EQ(AshikhminShirleyID, c.get_closure_type(3));
+        EXPECT_EQ(1.0f, a->m_glossy_reflectance[2]);
+        EXPECT_EQ(1.0f, a->m_fresnel_multiplier);
+        EXPECT_EQ(0.01f, a->m_shininess_u);
+        EXPECT_EQ(0.01f, a->m_shininess_v);
+
+        // A mirror is the glossy model without roughness nor Fresnel weight.
+        const auto* r = static_cast<const GlossyBRDFInputValues*>(c.get_closure_input_values(4));
+        EXPECT_EQ(GlossyID, c.get_closure_type(4));
+        EXPECT_EQ(0.0f, r->m_roughness);
+        EXPECT_EQ(0.0f, r->m_fresnel_weight);
+        EXPECT_EQ(0.001f, r->m_ior);
+
+        const auto* b = static_cast<const BlinnBRDFInputValues*>(c.get_closure_input_values(5));
+        EXPECT_EQ(0.001f, b->m_exponent);
+        EXPECT_EQ(0.001f, b->m_ior);
     }
 
     TEST_CASE_F(EmissionComposite_GivenWeight210_GivesRadiance1050AndMultiplier2, Fixture)
