@@ -37,6 +37,13 @@ namespace
         ClosureColor*           m_closure_tree = nullptr;
     };
 
+    struct RegisteredClosure
+    {
+        ustring             m_name;
+        int                 m_id;
+        const ClosureParam* m_params;
+    };
+
     // Writes the integer into val when type asks for one.
     bool get_int(const TypeDesc type, const int value, void* val)
     {
@@ -64,6 +71,7 @@ struct ShadingSystem::Impl
     ErrorHandler&                   m_error_handler;
     ShaderGroupRef                  m_open_group;
     std::map<std::string, Needs>    m_needs;
+    std::vector<RegisteredClosure>  m_closures;
     OIIO::ParamValueList            m_attributes;
 
     Impl(RendererServices* renderer, TextureSystem* texture_system, ErrorHandler* error_handler)
@@ -153,6 +161,44 @@ bool ShadingSystem::ConnectShaders(
     // No layer is ever declared.
     m_impl->m_error_handler.error(
         "ConnectShaders: source layer \"" + std::string(srclayer) + "\" not found");
+    return false;
+}
+
+void ShadingSystem::register_closure(
+    string_view         name,
+    int                 id,
+    const ClosureParam* params,
+    PrepareClosureFunc  prepare,
+    SetupClosureFunc    setup)
+{
+    const RegisteredClosure closure = { ustring(name), id, params };
+
+    for (RegisteredClosure& registered : m_impl->m_closures)
+    {
+        if (registered.m_name == closure.m_name)
+        {
+            registered = closure;
+            return;
+        }
+    }
+
+    m_impl->m_closures.push_back(closure);
+}
+
+bool ShadingSystem::query_closure(const char** name, int* id, const ClosureParam** params)
+{
+    for (const RegisteredClosure& closure : m_impl->m_closures)
+    {
+        if (*name != nullptr ? closure.m_name == *name : closure.m_id == *id)
+        {
+            *name = closure.m_name.c_str();
+            *id = closure.m_id;
+            if (params != nullptr)
+                *params = closure.m_params;
+            return true;
+        }
+    }
+
     return false;
 }
 

@@ -4,6 +4,8 @@
 
 #include "OSL/shaderglobals.h"
 
+#include <OpenImageIO/typedesc.h>
+
 #include <Imath/ImathColor.h>
 
 namespace OSL
@@ -57,5 +59,25 @@ struct ClosureAdd
     const ClosureColor* closureA;
     const ClosureColor* closureB;
 };
+
+//
+// One field of a closure's parameter record, as the renderer registers it: its type, its
+// byte offset in the record, the keyword that names it in a shader call (null for a
+// positional parameter) and its size. A list ends with a field of unknown type whose
+// offset is the record's size and whose size is the record's alignment.
+//
+
+struct ClosureParam
+{
+    OIIO::TypeDesc  type;
+    int             offset;
+    const char*     key;
+    int             field_size;
+};
+
+// Called on a closure's parameter record before the shader fills it, to set defaults,
+// and after (setup); both may be null.
+typedef void (*PrepareClosureFunc)(RendererServices*, int id, void* data);
+typedef void (*SetupClosureFunc)(RendererServices*, int id, void* data);
 
 }   // namespace OSL

@@ -2,6 +2,7 @@
 
 // Part of the OSL stand-in (see ../README.md).
 
+#include "OSL/oslclosure.h"
 #include "OSL/rendererservices.h"
 #include "OSL/shaderglobals.h"
 
@@ -69,6 +70,20 @@ class ShadingSystem
         string_view         srcparam,
         string_view         dstlayer,
         string_view         dstparam);
+
+    // Makes a closure known to shaders under that name and id, with its parameter record
+    // (a list that ends as ClosureParam says; it must outlive the system). Registering a
+    // name again replaces it.
+    void register_closure(
+        string_view         name,
+        int                 id,
+        const ClosureParam* params,
+        PrepareClosureFunc  prepare,
+        SetupClosureFunc    setup);
+
+    // A registered closure, by its name when *name is not null, else by *id; the other
+    // two are written. False when there is no such closure.
+    bool query_closure(const char** name, int* id, const ClosureParam** params);
 
     // Makes compiled shader code known under that name.
     bool LoadMemoryCompiledShader(string_view shadername, string_view buffer);

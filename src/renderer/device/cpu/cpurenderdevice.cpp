@@ -5,6 +5,7 @@
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/rendering/renderercomponents.h"
 #include "renderer/kernel/rendering/rendererservices.h"
+#include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/modeling/project/project.h"
@@ -69,6 +70,8 @@ CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
         "raytypes",
         OIIO::TypeDesc(OIIO::TypeDesc::STRING, static_cast<int>(VisibilityFlags::Count)),
         ray_types);
+
+    register_closures(*m_shading_system);
 }
 
 CPURenderDevice::~CPURenderDevice()
@@ -121,6 +124,8 @@ bool CPURenderDevice::initialize(
     }
 
     texture_system.attribute("plugin_searchpath", search_paths);
+
+    m_renderer_services->initialize(m_texture_store);
 
     std::unique_ptr<RendererComponents> components(
         new RendererComponents(

@@ -1,12 +1,735 @@
 #include "renderer/kernel/rendering/rendererservices.h"
 
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/kernel/texturing/texturecache.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/utility/transformsequence.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+using namespace foundation;
+
 namespace renderer
 {
+
+namespace
+{
+    const OIIO::ustring g_perspective_str("perspective");
+    const OIIO::ustring g_spherical_str("spherical");
+    const OIIO::ustring g_unknown_proj_str("unknown");
+
+    const OIIO::ustring g_camera_str("camera");
+    const OIIO::ustring g_common_str("common");
+    const OIIO::ustring g_ndc_str("NDC");
+    const OIIO::ustring g_object_str("object");
+    const OIIO::ustring g_raster_str("raster");
+    const OIIO::ustring g_shader_str("shader");
+    const OIIO::ustring g_world_str("world");
+
+    const OIIO::ustring g_trace_str("trace");
+    const OIIO::ustring g_hit_str("hit");
+    const OIIO::ustring g_hitdist_str("hitdist");
+    const OIIO::ustring g_N_str("N");
+    const OIIO::ustring g_Ng_str("Ng");
+    const OIIO::ustring g_P_str("P");
+    const OIIO::ustring g_u_str("u");
+    const OIIO::ustring g_v_str("v");
+
+    const OIIO::TypeDesc TypeInt2(OIIO::TypeDesc::INT, 2);
+    const OIIO::TypeDesc TypeFloat2(OIIO::TypeDesc::FLOAT, 2);
+    const OIIO::TypeDesc TypeFloat4(OIIO::TypeDesc::FLOAT, 4);
+
+    const ShadingPoint& shading_point_of(const OSL::ShaderGlobals* sg)
+    {
+        return *static_cast<const ShadingPoint*>(sg->renderstate);
+    }
+
+    // The renderer's matrix in OSL's layout, which is its transpose.
+    OSL::Matrix44 to_osl_matrix(const Matrix4d& m)
+    {
+        OSL::Matrix44 result;
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int j = 0; j < 4; ++j)
+                result[i][j] = static_cast<float>(m(j, i));
+        }
+        return result;
+    }
+
+    // A matrix already in OSL's layout.
+    OSL::Matrix44 to_osl_matrix(const Matrix4f& m)
+    {
+        OSL::Matrix44 result;
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int j = 0; j < 4; ++j)
+                result[i][j] = m(i, j);
+        }
+        return result;
+    }
+
+    // Writes the value when the requested type is exactly that of the value.
+    template <typename T>
+    bool write_value(const OIIO::TypeDesc expected, const OIIO::TypeDesc type, const T* values, void* val, const bool derivatives)
+    {
+        if (type != expected)
+            return false;
+
+        std::memcpy(val, values, type.size());
+
+        if (derivatives)
+            RendererServices::clear_derivatives(type, val);
+
+        return true;
+    }
+
+    bool write_int(const int value, const OIIO::TypeDesc type, void* val, const bool derivatives)
+    {
+        return write_value(OIIO::TypeInt, type, &value, val, derivatives);
+    }
+
+    bool write_float(const float value, const OIIO::TypeDesc type, void* val, const bool derivatives)
+    {
+        return write_value(OIIO::TypeFloat, type, &value, val, derivatives);
+    }
+
+    bool write_string(const char* value, const OIIO::TypeDesc type, void* val)
+    {
+        if (type != OIIO::TypeString)
+            return false;
+
+        *static_cast<OIIO::ustring*>(val) = OIIO::ustring(value);
+        return true;
+    }
+
+    bool write_triple(const OIIO::TypeDesc expected, const Vector3f& value, const OIIO::TypeDesc type, void* val, const bool derivatives)
+    {
+        const float values[3] = { value[0], value[1], value[2] };
+        return write_value(expected, type, values, val, derivatives);
+    }
+}
 
 RendererServices::RendererServices(const Project& project, OIIO::TextureSystem& texture_sys)
   : OSL::RendererServices(&texture_sys)
   , m_project(project)
+  , m_texture_store(nullptr)
+  , m_camera(nullptr)
+  , m_resolution{ 0, 0 }
+  , m_shutter{ 0.0f, 0.0f }
+  , m_shutter_interval(0.0f)
 {
+    #define LW_ADD_ATTR_GETTER(name, fun) m_global_attr_getters[OIIO::ustring(name)] = &RendererServices::get_attr_##fun
+
+    LW_ADD_ATTR_GETTER("object:object_instance_id", object_instance_id);
+    LW_ADD_ATTR_GETTER("object:object_instance_index", object_instance_index);
+    LW_ADD_ATTR_GETTER("object:assembly_instance_id", assembly_instance_id);
+    LW_ADD_ATTR_GETTER("object:assembly_name", assembly_name);
+    LW_ADD_ATTR_GETTER("object:assembly_instance_name", assembly_instance_name);
+    LW_ADD_ATTR_GETTER("object:object_instance_name", object_instance_name);
+    LW_ADD_ATTR_GETTER("object:object_name", object_name);
+    LW_ADD_ATTR_GETTER("camera:resolution", camera_resolution);
+    LW_ADD_ATTR_GETTER("camera:projection", camera_projection);
+    LW_ADD_ATTR_GETTER("camera:pixelaspect", camera_pixelaspect);
+    LW_ADD_ATTR_GETTER("camera:screen_window", camera_screen_window);
+    LW_ADD_ATTR_GETTER("camera:fov", camera_fov);
+    LW_ADD_ATTR_GETTER("camera:clip", camera_clip);
+    LW_ADD_ATTR_GETTER("camera:clip_near", camera_clip_near);
+    LW_ADD_ATTR_GETTER("camera:clip_far", camera_clip_far);
+    LW_ADD_ATTR_GETTER("camera:shutter", camera_shutter);
+    LW_ADD_ATTR_GETTER("camera:shutter_open", camera_shutter_open);
+    LW_ADD_ATTR_GETTER("camera:shutter_close", camera_shutter_close);
+    LW_ADD_ATTR_GETTER("path:ray_depth", ray_depth);
+    LW_ADD_ATTR_GETTER("path:ray_length", ray_length);
+    LW_ADD_ATTR_GETTER("path:ray_ior", ray_ior);
+    LW_ADD_ATTR_GETTER("path:ray_has_differentials", ray_has_differentials);
+    LW_ADD_ATTR_GETTER("surface_shader:diffuse", surface_shader_diffuse);
+    LW_ADD_ATTR_GETTER("surface_shader:glossy", surface_shader_glossy);
+    LW_ADD_ATTR_GETTER("surface_shader:emission", surface_shader_emission);
+    LW_ADD_ATTR_GETTER("lanterrow:version_major", lanterrow_version_major);
+    LW_ADD_ATTR_GETTER("lanterrow:version_minor", lanterrow_version_minor);
+    LW_ADD_ATTR_GETTER("lanterrow:version_patch", lanterrow_version_patch);
+    LW_ADD_ATTR_GETTER("lanterrow:version", lanterrow_version);
+
+    #undef LW_ADD_ATTR_GETTER
+
+    #define LW_ADD_USER_DATA_GETTER(name, fun) m_global_user_data_getters[OIIO::ustring(name)] = &RendererServices::get_user_data_##fun
+
+    LW_ADD_USER_DATA_GETTER("Tn", tn);
+    LW_ADD_USER_DATA_GETTER("Bn", bn);
+    LW_ADD_USER_DATA_GETTER("dNdu", dndu);
+    LW_ADD_USER_DATA_GETTER("dNdv", dndv);
+    LW_ADD_USER_DATA_GETTER("vertex_color", vertex_color);
+
+    #undef LW_ADD_USER_DATA_GETTER
 }
+
+void RendererServices::initialize(TextureStore& texture_store)
+{
+    m_texture_store = &texture_store;
+    m_camera = m_project.get_uncached_active_camera();
+
+    if (m_camera != nullptr)
+    {
+        const std::string model = m_camera->get_model();
+        m_cam_projection =
+            model == "pinhole_camera" || model == "thinlens_camera" ? g_perspective_str :
+            model == "spherical_camera" ? g_spherical_str :
+            g_unknown_proj_str;
+
+        m_shutter[0] = m_camera->get_shutter_open_begin_time();
+        m_shutter[1] = m_camera->get_shutter_close_end_time();
+        m_shutter_interval = m_camera->get_shutter_time_interval();
+    }
+
+    if (const Frame* frame = m_project.get_frame())
+    {
+        const CanvasProperties& props = frame->image().properties();
+        m_resolution[0] = static_cast<int>(props.m_canvas_width);
+        m_resolution[1] = static_cast<int>(props.m_canvas_height);
+    }
+}
+
+bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform, float time)
+{
+    if (xform == nullptr)
+        return false;
+
+    result = to_osl_matrix(static_cast<const ShadingPoint::OSLObjectTransformInfo*>(xform)->get_transform(time));
+    return true;
+}
+
+bool RendererServices::get_inverse_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform, float time)
+{
+    if (xform == nullptr)
+        return false;
+
+    result = to_osl_matrix(static_cast<const ShadingPoint::OSLObjectTransformInfo*>(xform)->get_inverse_transform(time));
+    return true;
+}
+
+bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform)
+{
+    const auto* info = static_cast<const ShadingPoint::OSLObjectTransformInfo*>(xform);
+    if (info == nullptr || info->is_animated())
+        return false;
+
+    result = to_osl_matrix(info->get_transform());
+    return true;
+}
+
+bool RendererServices::get_inverse_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform)
+{
+    const auto* info = static_cast<const ShadingPoint::OSLObjectTransformInfo*>(xform);
+    if (info == nullptr || info->is_animated())
+        return false;
+
+    result = to_osl_matrix(info->get_inverse_transform());
+    return true;
+}
+
+bool RendererServices::get_camera_matrix(const float time, const bool inverse, OSL::Matrix44& result) const
+{
+    const Transformd transform = m_camera->get_transform_sequence().evaluate(time);
+    result = to_osl_matrix(inverse ? transform.get_parent_to_local() : transform.get_local_to_parent());
+    return true;
+}
+
+bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OIIO::ustring from, float time)
+{
+    return from == g_camera_str && get_camera_matrix(time, false, result);
+}
+
+bool RendererServices::get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring to, float time)
+{
+    if (to == g_camera_str)
+        return get_camera_matrix(time, true, result);
+
+    return OSL::RendererServices::get_inverse_matrix(sg, result, to, time);
+}
+
+bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OIIO::ustring from)
+{
+    if (from != g_camera_str || m_camera->get_transform_sequence().size() > 1)
+        return false;
+
+    result = to_osl_matrix(m_camera->get_transform_sequence().get_earliest_transform().get_local_to_parent());
+    return true;
+}
+
+bool RendererServices::get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring to)
+{
+    if (to == g_camera_str)
+    {
+        if (m_camera->get_transform_sequence().size() > 1)
+            return false;
+
+        result = to_osl_matrix(m_camera->get_transform_sequence().get_earliest_transform().get_parent_to_local());
+        return true;
+    }
+
+    return OSL::RendererServices::get_inverse_matrix(sg, result, to);
+}
+
+bool RendererServices::transform_points(
+    OSL::ShaderGlobals*             sg,
+    OIIO::ustring                   from,
+    OIIO::ustring                   to,
+    float                           time,
+    const OSL::Vec3*                Pin,
+    OSL::Vec3*                      Pout,
+    int                             npoints,
+    OIIO::TypeDesc::VECSEMANTICS    vectype)
+{
+    const bool is_point = vectype == OIIO::TypeDesc::POINT;
+    const bool is_vector = vectype == OIIO::TypeDesc::VECTOR;
+
+    if ((!is_point && !is_vector) || (to != g_ndc_str && to != g_raster_str))
+        return false;
+
+    // Into world space.
+    if (from == g_world_str || from == g_common_str || from == g_shader_str)
+    {
+        for (int i = 0; i < npoints; ++i)
+            Pout[i] = Pin[i];
+    }
+    else if (from == g_object_str || from == g_camera_str)
+    {
+        // The identity stands for a matrix that is not known.
+        OSL::Matrix44 m;
+        m.makeIdentity();
+
+        if (from == g_object_str)
+            get_matrix(sg, m, sg->object2common, time);
+        else get_matrix(sg, m, g_camera_str, time);
+
+        for (int i = 0; i < npoints; ++i)
+        {
+            if (is_point)
+                m.multVecMatrix(Pin[i], Pout[i]);
+            else m.multDirMatrix(Pin[i], Pout[i]);
+        }
+    }
+    else return false;
+
+    const auto project = [&](const OSL::Vec3& p)
+    {
+        Vector2d ndc(-1.0);
+        m_camera->project_point(time, Vector3d(p.x, p.y, p.z), ndc);
+        return ndc;
+    };
+
+    if (is_point)
+    {
+        for (int i = 0; i < npoints; ++i)
+        {
+            const Vector2d ndc = project(Pout[i]);
+            Pout[i] = OSL::Vec3(static_cast<float>(ndc[0]), static_cast<float>(ndc[1]), 0.0f);
+        }
+    }
+    else
+    {
+        Vector2d ndc0(-1.0);
+        if (sg != nullptr)
+            ndc0 = project(sg->P);
+
+        for (int i = 0; i < npoints; ++i)
+        {
+            const Vector2d ndc = project(sg != nullptr ? sg->P + Pout[i] : Pout[i]) - ndc0;
+            Pout[i] = OSL::Vec3(static_cast<float>(ndc[0]), static_cast<float>(ndc[1]), 0.0f);
+        }
+    }
+
+    if (to == g_raster_str)
+    {
+        for (int i = 0; i < npoints; ++i)
+        {
+            Pout[i].x *= static_cast<float>(m_resolution[0]);
+            Pout[i].y *= static_cast<float>(m_resolution[1]);
+        }
+    }
+
+    return true;
+}
+
+bool RendererServices::get_attribute(
+    OSL::ShaderGlobals*             sg,
+    bool                            derivatives,
+    OIIO::ustring                   object,
+    OIIO::TypeDesc                  type,
+    OIIO::ustring                   name,
+    void*                           val)
+{
+    if (!object.empty())
+        return false;
+
+    const auto i = m_global_attr_getters.find(name);
+    if (i != m_global_attr_getters.end())
+        return (this->*(i->second))(sg, derivatives, object, type, name, val);
+
+    return get_userdata(derivatives, name, type, sg, val);
+}
+
+bool RendererServices::get_array_attribute(
+    OSL::ShaderGlobals*, bool, OIIO::ustring, OIIO::TypeDesc, OIIO::ustring, int, void*)
+{
+    return false;
+}
+
+bool RendererServices::get_userdata(
+    bool                            derivatives,
+    OIIO::ustring                   name,
+    OIIO::TypeDesc                  type,
+    OSL::ShaderGlobals*             sg,
+    void*                           val)
+{
+    const auto i = m_global_user_data_getters.find(name);
+    if (i != m_global_user_data_getters.end())
+        return (this->*(i->second))(derivatives, name, type, sg, val);
+
+    return false;
+}
+
+bool RendererServices::trace(
+    TraceOpt&                       options,
+    OSL::ShaderGlobals*             sg,
+    const OSL::Vec3&                P,
+    const OSL::Vec3&                dPdx,
+    const OSL::Vec3&                dPdy,
+    const OSL::Vec3&                R,
+    const OSL::Vec3&                dRdx,
+    const OSL::Vec3&                dRdy)
+{
+    const ShadingPoint& origin_point = shading_point_of(sg);
+    ShadingPoint::OSLTraceData& trace_data = origin_point.m_osl_trace_data;
+
+    Vector3d origin;
+    const ShadingPoint* parent = nullptr;
+
+    if (P == sg->P)
+    {
+        // From the point's own surface, off it on the side the ray leaves to.
+        Vector3d front, back;
+        Intersector::fixed_offset(origin_point.get_point(), origin_point.get_geometric_normal(), front, back);
+        origin = R.dot(sg->N) >= 0.0f ? front : back;
+        parent = &origin_point;
+    }
+    else origin = Vector3d(P.x, P.y, P.z);
+
+    const Vector3d direction(R.x, R.y, R.z);
+    const ShadingRay& point_ray = origin_point.get_ray();
+    const ShadingRay ray(
+        origin,
+        direction * (1.0 / std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2])),
+        static_cast<double>(options.mindist),
+        static_cast<double>(options.maxdist),
+        point_ray.m_time,
+        VisibilityFlags::ProbeRay,
+        static_cast<ShadingRay::DepthType>(point_ray.m_depth + 1));
+
+    TextureCache texture_cache(*m_texture_store);
+    const Intersector intersector(m_project.get_trace_context(), texture_cache);
+
+    ShadingPoint hit;
+    intersector.trace(ray, hit, parent);
+
+    trace_data.m_traced = true;
+
+    // A miss clears an earlier hit: the messages report the last trace.
+    if (hit.get_primitive_type() == ShadingPoint::PrimitiveNone ||
+        hit.get_primitive_type() == ShadingPoint::PrimitiveVolume)
+    {
+        trace_data.m_hit = false;
+        return false;
+    }
+
+    trace_data.m_hit = true;
+    trace_data.m_hit_distance = static_cast<float>(hit.get_distance());
+    trace_data.m_P = Vector3f(hit.get_point());
+    trace_data.m_N = Vector3f(hit.get_shading_basis().get_normal());
+    trace_data.m_Ng = Vector3f(hit.get_geometric_normal());
+    trace_data.m_u = hit.get_uv(0)[0];
+    trace_data.m_v = hit.get_uv(0)[1];
+    return true;
+}
+
+bool RendererServices::getmessage(
+    OSL::ShaderGlobals*             sg,
+    OIIO::ustring                   source,
+    OIIO::ustring                   name,
+    OIIO::TypeDesc                  type,
+    void*                           val,
+    bool                            derivatives)
+{
+    const ShadingPoint::OSLTraceData& trace_data = shading_point_of(sg).m_osl_trace_data;
+
+    if (!trace_data.m_traced || source != g_trace_str)
+        return false;
+
+    if (name == g_hit_str)
+        return write_int(trace_data.m_hit ? 1 : 0, type, val, derivatives);
+
+    if (name == g_hitdist_str)
+        return write_float(trace_data.m_hit_distance, type, val, derivatives);
+
+    if (name == g_N_str)
+        return write_triple(OIIO::TypeNormal, trace_data.m_N, type, val, derivatives);
+
+    if (name == g_Ng_str)
+        return write_triple(OIIO::TypeNormal, trace_data.m_Ng, type, val, derivatives);
+
+    if (name == g_P_str)
+        return write_triple(OIIO::TypePoint, trace_data.m_P, type, val, derivatives);
+
+    if (name == g_u_str)
+        return write_float(trace_data.m_u, type, val, derivatives);
+
+    if (name == g_v_str)
+        return write_float(trace_data.m_v, type, val, derivatives);
+
+    return false;
+}
+
+void RendererServices::clear_derivatives(const OIIO::TypeDesc& type, void* val)
+{
+    if (type == OIIO::TypeString)
+        return;
+
+    const std::size_t size = type.size();
+    std::memset(static_cast<char*>(val) + size, 0, 2 * size);
+}
+
+
+//
+// Attribute getters.
+//
+
+#define LW_DEFINE_ATTR_GETTER(what)                                                 \
+    bool RendererServices::get_attr_##what(                                         \
+        OSL::ShaderGlobals*     sg,                                                 \
+        bool                    derivatives,                                        \
+        OIIO::ustring           object,                                             \
+        OIIO::TypeDesc          type,                                               \
+        OIIO::ustring           name,                                               \
+        void*                   val) const
+
+LW_DEFINE_ATTR_GETTER(object_instance_id)
+{
+    return write_int(static_cast<int>(shading_point_of(sg).get_object_instance().get_uid()), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(object_instance_index)
+{
+    return write_int(static_cast<int>(shading_point_of(sg).get_object_instance_index()), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(assembly_instance_id)
+{
+    return write_int(static_cast<int>(shading_point_of(sg).get_assembly_instance().get_uid()), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(assembly_name)
+{
+    return write_string(shading_point_of(sg).get_assembly().get_name(), type, val);
+}
+
+LW_DEFINE_ATTR_GETTER(assembly_instance_name)
+{
+    return write_string(shading_point_of(sg).get_assembly_instance().get_name(), type, val);
+}
+
+LW_DEFINE_ATTR_GETTER(object_instance_name)
+{
+    return write_string(shading_point_of(sg).get_object_instance().get_name(), type, val);
+}
+
+LW_DEFINE_ATTR_GETTER(object_name)
+{
+    return write_string(shading_point_of(sg).get_object().get_name(), type, val);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_resolution)
+{
+    return write_value(TypeInt2, type, m_resolution, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_projection)
+{
+    if (type != OIIO::TypeString)
+        return false;
+
+    *static_cast<OIIO::ustring*>(val) = m_cam_projection;
+    return true;
+}
+
+LW_DEFINE_ATTR_GETTER(camera_pixelaspect)
+{
+    return write_float(1.0f, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_screen_window)
+{
+    const float aspect = static_cast<float>(m_resolution[0]) / static_cast<float>(m_resolution[1]);
+    const float window[4] = { -aspect, -1.0f, aspect, 1.0f };
+    return write_value(TypeFloat4, type, window, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_fov)
+{
+    return false;
+}
+
+LW_DEFINE_ATTR_GETTER(camera_clip)
+{
+    const float clip[2] = { 0.0f, std::numeric_limits<float>::max() };
+    return write_value(TypeFloat2, type, clip, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_clip_near)
+{
+    return write_float(0.0f, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_clip_far)
+{
+    return write_float(std::numeric_limits<float>::max(), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_shutter)
+{
+    return write_value(TypeFloat2, type, m_shutter, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_shutter_open)
+{
+    return write_float(m_shutter[0], type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(camera_shutter_close)
+{
+    return write_float(m_shutter[1], type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(ray_depth)
+{
+    return write_int(static_cast<int>(shading_point_of(sg).get_ray().m_depth), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(ray_length)
+{
+    return write_float(static_cast<float>(shading_point_of(sg).get_distance()), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(ray_ior)
+{
+    const ShadingRay::Medium* medium = shading_point_of(sg).get_ray().get_current_medium();
+    return write_float(medium != nullptr ? medium->m_ior : 1.0f, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(ray_has_differentials)
+{
+    return write_int(shading_point_of(sg).get_ray().m_has_differentials ? 1 : 0, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(surface_shader_diffuse)
+{
+    const Color3f& c = shading_point_of(sg).m_surface_shader_diffuse;
+    return write_triple(OIIO::TypeColor, Vector3f(c[0], c[1], c[2]), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(surface_shader_glossy)
+{
+    const Color3f& c = shading_point_of(sg).m_surface_shader_glossy;
+    return write_triple(OIIO::TypeColor, Vector3f(c[0], c[1], c[2]), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(surface_shader_emission)
+{
+    const Color3f& c = shading_point_of(sg).m_surface_shader_emission;
+    return write_triple(OIIO::TypeColor, Vector3f(c[0], c[1], c[2]), type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(lanterrow_version_major)
+{
+    return write_int(2, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(lanterrow_version_minor)
+{
+    return write_int(1, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(lanterrow_version_patch)
+{
+    return write_int(0, type, val, derivatives);
+}
+
+LW_DEFINE_ATTR_GETTER(lanterrow_version)
+{
+    return write_int(2 * 10000 + 1 * 100 + 0, type, val, derivatives);
+}
+
+#undef LW_DEFINE_ATTR_GETTER
+
+
+//
+// User-data getters.
+//
+
+#define LW_DEFINE_USER_DATA_GETTER(what)                                            \
+    bool RendererServices::get_user_data_##what(                                    \
+        bool                    derivatives,                                        \
+        OIIO::ustring           name,                                               \
+        OIIO::TypeDesc          type,                                               \
+        OSL::ShaderGlobals*     sg,                                                 \
+        void*                   val) const
+
+LW_DEFINE_USER_DATA_GETTER(tn)
+{
+    return write_triple(OIIO::TypeVector, Vector3f(shading_point_of(sg).get_shading_basis().get_tangent_u()), type, val, derivatives);
+}
+
+LW_DEFINE_USER_DATA_GETTER(bn)
+{
+    Vector3f bn(shading_point_of(sg).get_shading_basis().get_tangent_v());
+    if (dot(bn, Vector3f(sg->dPdv.x, sg->dPdv.y, sg->dPdv.z)) < 0.0f)
+        bn = -bn;
+    return write_triple(OIIO::TypeVector, bn, type, val, derivatives);
+}
+
+LW_DEFINE_USER_DATA_GETTER(dndu)
+{
+    return write_triple(OIIO::TypeVector, Vector3f(shading_point_of(sg).get_dndu(0)), type, val, derivatives);
+}
+
+LW_DEFINE_USER_DATA_GETTER(dndv)
+{
+    return write_triple(OIIO::TypeVector, Vector3f(shading_point_of(sg).get_dndv(0)), type, val, derivatives);
+}
+
+LW_DEFINE_USER_DATA_GETTER(vertex_color)
+{
+    const Color3f& c = shading_point_of(sg).get_per_vertex_color();
+    return write_triple(OIIO::TypeColor, Vector3f(c[0], c[1], c[2]), type, val, derivatives);
+}
+
+#undef LW_DEFINE_USER_DATA_GETTER
 
 }   // namespace renderer

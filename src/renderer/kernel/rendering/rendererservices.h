@@ -2,16 +2,30 @@
 
 #include <OSL/rendererservices.h>
 
+#include <OpenImageIO/typedesc.h>
+#include <OpenImageIO/ustring.h>
+
+#include <unordered_map>
+
+namespace renderer { class Camera; }
 namespace renderer { class Project; }
+namespace renderer { class TextureStore; }
 
 namespace renderer
 {
 
 //
 // What the OSL shading system asks the renderer while shader groups run at a project's
-// shading points. The render device creates one per device, before the shading system,
-// and hands it to the shading system, which does not own it. Read by every rendering
-// thread at once.
+// shading points: the matrices of the object and camera spaces, projections into the
+// camera's NDC and raster spaces, named attributes of the hit, the camera, the ray path
+// and the library, geometric user data, and rays traced by shaders with the messages
+// that report their hits. The shader globals' render state is the ShadingPoint whose
+// globals were initialized with these services.
+//
+// The render device creates one per device, before the shading system, hands it to the
+// shading system, which does not own it, and calls initialize() before each render.
+// Between two initialize() calls it is read by every rendering thread at once; queries
+// write only into the calling thread's shading point.
 //
 
 class RendererServices
@@ -22,8 +36,143 @@ class RendererServices
     // owned; both must outlive the services.
     RendererServices(const Project& project, OIIO::TextureSystem& texture_sys);
 
+    // Binds the texture store that traces read through, the project's active camera,
+    // its shutter and projection, and the resolution of the frame's main image.
+    void initialize(TextureStore& texture_store);
+
+    bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
+    bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
+    bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform) override;
+    bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform) override;
+
+    // Only the "camera" space is known by name.
+    bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring from, float time) override;
+    bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring to, float time) override;
+    bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring from) override;
+    bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OIIO::ustring to) override;
+
+    // Points and vectors into "NDC" or "raster" space.
+    bool transform_points(
+        OSL::ShaderGlobals*             sg,
+        OIIO::ustring                   from,
+        OIIO::ustring                   to,
+        float                           time,
+        const OSL::Vec3*                Pin,
+        OSL::Vec3*                      Pout,
+        int                             npoints,
+        OIIO::TypeDesc::VECSEMANTICS    vectype) override;
+
+    // Names that are no attribute are looked up as user data.
+    bool get_attribute(
+        OSL::ShaderGlobals*             sg,
+        bool                            derivatives,
+        OIIO::ustring                   object,
+        OIIO::TypeDesc                  type,
+        OIIO::ustring                   name,
+        void*                           val) override;
+
+    bool get_array_attribute(
+        OSL::ShaderGlobals*             sg,
+        bool                            derivatives,
+        OIIO::ustring                   object,
+        OIIO::TypeDesc                  type,
+        OIIO::ustring                   name,
+        int                             index,
+        void*                           val) override;
+
+    bool get_userdata(
+        bool                            derivatives,
+        OIIO::ustring                   name,
+        OIIO::TypeDesc                  type,
+        OSL::ShaderGlobals*             sg,
+        void*                           val) override;
+
+    // A probe ray through the scene from P along R; its hit, or its miss, is what the
+    // point's "trace" messages report from then on.
+    bool trace(
+        TraceOpt&                       options,
+        OSL::ShaderGlobals*             sg,
+        const OSL::Vec3&                P,
+        const OSL::Vec3&                dPdx,
+        const OSL::Vec3&                dPdy,
+        const OSL::Vec3&                R,
+        const OSL::Vec3&                dRdx,
+        const OSL::Vec3&                dRdy) override;
+
+    bool getmessage(
+        OSL::ShaderGlobals*             sg,
+        OIIO::ustring                   source,
+        OIIO::ustring                   name,
+        OIIO::TypeDesc                  type,
+        void*                           val,
+        bool                            derivatives) override;
+
+    // Zeroes the two derivatives that follow a value of that type, but for a string.
+    static void clear_derivatives(const OIIO::TypeDesc& type, void* val);
+
   private:
-    const Project& m_project;
+    typedef bool (RendererServices::*AttrGetterFun)(
+        OSL::ShaderGlobals* sg, bool derivatives, OIIO::ustring object, OIIO::TypeDesc type, OIIO::ustring name, void* val) const;
+    typedef bool (RendererServices::*UserDataGetterFun)(
+        bool derivatives, OIIO::ustring name, OIIO::TypeDesc type, OSL::ShaderGlobals* sg, void* val) const;
+
+    const Project&                                          m_project;
+    TextureStore*                                           m_texture_store;
+    const Camera*                                           m_camera;
+    int                                                     m_resolution[2];
+    OIIO::ustring                                           m_cam_projection;
+    float                                                   m_shutter[2];
+    float                                                   m_shutter_interval;
+    std::unordered_map<OIIO::ustring, AttrGetterFun>        m_global_attr_getters;
+    std::unordered_map<OIIO::ustring, UserDataGetterFun>    m_global_user_data_getters;
+
+    bool get_camera_matrix(const float time, const bool inverse, OSL::Matrix44& result) const;
+
+    #define LW_DECLARE_ATTR_GETTER(what) \
+        bool get_attr_##what(OSL::ShaderGlobals* sg, bool derivatives, OIIO::ustring object, OIIO::TypeDesc type, OIIO::ustring name, void* val) const
+
+    LW_DECLARE_ATTR_GETTER(object_instance_id);
+    LW_DECLARE_ATTR_GETTER(object_instance_index);
+    LW_DECLARE_ATTR_GETTER(assembly_instance_id);
+    LW_DECLARE_ATTR_GETTER(assembly_name);
+    LW_DECLARE_ATTR_GETTER(assembly_instance_name);
+    LW_DECLARE_ATTR_GETTER(object_instance_name);
+    LW_DECLARE_ATTR_GETTER(object_name);
+    LW_DECLARE_ATTR_GETTER(camera_resolution);
+    LW_DECLARE_ATTR_GETTER(camera_projection);
+    LW_DECLARE_ATTR_GETTER(camera_pixelaspect);
+    LW_DECLARE_ATTR_GETTER(camera_screen_window);
+    LW_DECLARE_ATTR_GETTER(camera_fov);
+    LW_DECLARE_ATTR_GETTER(camera_clip);
+    LW_DECLARE_ATTR_GETTER(camera_clip_near);
+    LW_DECLARE_ATTR_GETTER(camera_clip_far);
+    LW_DECLARE_ATTR_GETTER(camera_shutter);
+    LW_DECLARE_ATTR_GETTER(camera_shutter_open);
+    LW_DECLARE_ATTR_GETTER(camera_shutter_close);
+    LW_DECLARE_ATTR_GETTER(ray_depth);
+    LW_DECLARE_ATTR_GETTER(ray_length);
+    LW_DECLARE_ATTR_GETTER(ray_ior);
+    LW_DECLARE_ATTR_GETTER(ray_has_differentials);
+    LW_DECLARE_ATTR_GETTER(surface_shader_diffuse);
+    LW_DECLARE_ATTR_GETTER(surface_shader_glossy);
+    LW_DECLARE_ATTR_GETTER(surface_shader_emission);
+    LW_DECLARE_ATTR_GETTER(lanterrow_version_major);
+    LW_DECLARE_ATTR_GETTER(lanterrow_version_minor);
+    LW_DECLARE_ATTR_GETTER(lanterrow_version_patch);
+    LW_DECLARE_ATTR_GETTER(lanterrow_version);
+
+    #undef LW_DECLARE_ATTR_GETTER
+
+    #define LW_DECLARE_USER_DATA_GETTER(what) \
+        bool get_user_data_##what(bool derivatives, OIIO::ustring name, OIIO::TypeDesc type, OSL::ShaderGlobals* sg, void* val) const
+
+    LW_DECLARE_USER_DATA_GETTER(tn);
+    LW_DECLARE_USER_DATA_GETTER(bn);
+    LW_DECLARE_USER_DATA_GETTER(dndu);
+    LW_DECLARE_USER_DATA_GETTER(dndv);
+    LW_DECLARE_USER_DATA_GETTER(vertex_color);
+
+    #undef LW_DECLARE_USER_DATA_GETTER
 };
 
 }   // namespace renderer

@@ -1,10 +1,13 @@
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 
+#include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
+
+#include "foundation/math/basis.h"
 
 #include <OSL/oslexec.h>
 
@@ -75,6 +78,23 @@ void OSLShaderGroupExec::execute_emission(const ShaderGroup& shader_group, const
 void OSLShaderGroupExec::execute_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
 {
     do_execute(shader_group, shading_point, VisibilityFlags::NPRRay);
+}
+
+void OSLShaderGroupExec::choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const Vector2f& s) const
+{
+    const Basis3d& basis = shading_point.get_shading_basis();
+    const CompositeSurfaceClosure c(
+        Basis3f(Vector3f(basis.get_normal()), Vector3f(basis.get_tangent_u()), Vector3f(basis.get_tangent_v())),
+        shading_point.get_osl_shader_globals().Ci,
+        m_arena);
+
+    float pdfs[CompositeClosure::MaxClosures];
+    if (c.compute_pdfs(ScatteringMode::All, pdfs) == 0)
+        return;
+
+    const Basis3f& chosen = c.get_closure_shading_basis(c.choose_closure(s[1], c.get_closure_count(), pdfs));
+    shading_point.set_shading_basis(
+        Basis3d(Vector3d(chosen.get_normal()), Vector3d(chosen.get_tangent_u()), Vector3d(chosen.get_tangent_v())));
 }
 
 Color3f OSLShaderGroupExec::execute_background(

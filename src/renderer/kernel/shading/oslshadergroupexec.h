@@ -62,6 +62,11 @@ class OSLShaderGroupExec
 
     void execute_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
 
+    // Replaces the point's shading basis by that of one BSDF closure of the point's
+    // current closure tree, chosen by s[1] in proportion to the closures' weights; leaves
+    // it as it is without BSDF closures. Throws what building the closures throws.
+    void choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const foundation::Vector2f& s) const;
+
     // The linear RGB background colour of the group for a camera ray leaving the scene
     // in that direction; no shading point is involved.
     foundation::Color3f execute_background(

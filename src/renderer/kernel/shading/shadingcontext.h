@@ -76,6 +76,10 @@ class ShadingContext
     void execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
     void execute_osl_transparency_and_matte(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
 
+    // Replaces the point's shading basis by that of one BSDF closure of the point's
+    // closure tree, chosen by s[1] in proportion to the closures' weights.
+    void choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const foundation::Vector2f& s) const;
+
     // The group's background colour in that direction, as a reflectance in the calling
     // thread's spectrum mode (negative bands raised to 0 in spectral mode).
     void execute_osl_background(

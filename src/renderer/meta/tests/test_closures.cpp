@@ -1,10 +1,35 @@
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/shading/closureparams.h"
 #include "renderer/kernel/shading/closures.h"
+#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/shadingtestutils.h"
+#include "renderer/modeling/bsdf/ashikhminbrdf.h"
+#include "renderer/modeling/bsdf/blinnbrdf.h"
+#include "renderer/modeling/bsdf/disneybrdf.h"
+#include "renderer/modeling/bsdf/glassbsdf.h"
+#include "renderer/modeling/bsdf/glossybrdf.h"
+#include "renderer/modeling/bsdf/microfacetalbedotables.h"
+#include "renderer/modeling/bsdf/metalbrdf.h"
+#include "renderer/modeling/bsdf/orennayarbrdf.h"
+#include "renderer/modeling/bsdf/plasticbrdf.h"
+#include "renderer/modeling/edf/diffuseedf.h"
+#include "renderer/utility/dynamicspectrum.h"
 
 #include "foundation/image/color.h"
+#include "foundation/math/basis.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/arena.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <OSL/oslclosure.h>
+#include <OSL/oslexec.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 TEST_SUITE(Renderer_Kernel_Shading_Closures)
 {
@@ -12,11 +37,373 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
     using namespace renderer;
     using shading_test::ClosureTreeBuilder;
 
-    struct MatteParams
+    typedef MatteClosureParams MatteParams;
+
+    // A shading system with the closures registered, which also fills the conversion
+    // tables, and an arena for the records.
+    struct Fixture
     {
-        OSL::Color3 m_color;
-        float       m_alpha;
+        shading_test::TestOSLShadingSystem  m_shading_system;
+        std::unique_ptr<Arena>              m_arena;
+        const Basis3f                       m_basis;
+
+        Fixture()
+          : m_arena(new Arena())
+          , m_basis(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f))
+        {
+            register_closures(*m_shading_system);
+        }
     };
+
+    GlassClosureParams glass(const float ior)
+    {
+        GlassClosureParams p = GlassClosureParams();
+        p.surface_transmittance = p.reflection_tint = p.refraction_tint = OSL::Color3(1.0f);
+        p.roughness = 0.1f;
+        p.ior = ior;
+        return p;
+    }
+
+    TEST_CASE_F(RegisterClosures_RegistersEveryClosureInOrderWithItsRecordAndLogsEach, Fixture)
+    {
+        struct Row
+        {
+            const char* m_name;
+            int         m_id;
+            int         m_size;
+            int         m_alignment;
+        };
+
+        const Row Rows[] =
+        {
+            { "lw_ashikhmin_shirley", AshikhminShirleyID, 60, 4 },
+            { "background", BackgroundID, 1, 1 },
+            { "lw_blinn", BlinnID, 20, 4 },
+            { "debug", DebugID, 8, 8 },
+            { "diffuse", DiffuseID, 12, 4 },
+            { "lw_disney", DisneyID, 76, 4 },
+            { "emission", EmissionID, 1, 1 },
+            { "lw_glass", GlassID, 92, 4 },
+            { "lw_glossy", GlossyID, 44, 4 },
+            { "holdout", HoldoutID, 1, 1 },
+            { "lw_matte", MatteID, 16, 4 },
+            { "lw_metal", MetalID, 60, 4 },
+            { "lw_npr_contour", NPRContourID, 48, 4 },
+            { "lw_npr_shading", NPRShadingID, 1, 1 },
+            { "lw_oren_nayar", OrenNayarID, 28, 4 },
+            { "phong", PhongID, 16, 4 },
+            { "lw_plastic", PlasticID, 56, 4 },
+            { "lw_randomwalk_glass", RandomwalkGlassID, 48, 4 },
+            { "reflection", ReflectionID, 16, 4 },
+            { "lw_sheen", SheenID, 12, 4 },
+            { "lw_subsurface", SubsurfaceID, 56, 8 },
+            { "translucent", TranslucentID, 12, 4 },
+            { "transparent", TransparentID, 1, 1 }
+        };
+
+        shading_test::TestOSLShadingSystem shading_system;
+        const std::string log = global_log_test::logged([&]() { register_closures(*shading_system); });
+
+        std::string expected_log;
+        for (const Row& row : Rows)
+        {
+            expected_log += std::string("debug: registered osl closure ") + row.m_name + ".\n";
+
+            const char* name = row.m_name;
+            int id = -1;
+            const OSL::ClosureParam* params = nullptr;
+            ASSERT_TRUE(shading_system->query_closure(&name, &id, &params));
+            EXPECT_EQ(row.m_id, id);
+
+            // The list ends with the record's size and alignment.
+            std::size_t end = 0;
+            while (params[end].type != OIIO::TypeDesc())
+                ++end;
+            EXPECT_EQ(row.m_size, params[end].offset);
+            EXPECT_EQ(row.m_alignment, params[end].field_size);
+        }
+        EXPECT_EQ(expected_log, log);
+
+        // The keyword parameters are named; the subsurface profiles are not closures.
+        const char* name = "lw_glossy";
+        int id;
+        const OSL::ClosureParam* params;
+        ASSERT_TRUE(shading_system->query_closure(&name, &id, &params));
+        EXPECT_EQ(std::string("energy_compensation"), params[5].key);
+        EXPECT_EQ(std::string("fresnel_weight"), params[6].key);
+        EXPECT_TRUE(params[4].key == nullptr);
+
+        name = nullptr;
+        id = SubsurfaceGaussianID;
+        EXPECT_FALSE(shading_system->query_closure(&name, &id, &params));
+    }
+
+    TEST_CASE_F(ScatteringModes_AreThoseOfTheModelsAndTheSheenIsGlossy, Fixture)
+    {
+        const int D = ScatteringMode::Diffuse, G = ScatteringMode::Glossy, S = ScatteringMode::Specular;
+        const int Expected[] = { D | G, G, D, D | G, D, G, S, G, D, G | S, G | S, G | S, D | G | S };
+
+        for (int id = 0; id <= PlasticID; ++id)
+            EXPECT_EQ(Expected[id], get_closure_scattering_modes(static_cast<ClosureID>(id)));
+
+        for (int id = SubsurfaceID; id < NumClosuresIDs; ++id)
+            EXPECT_EQ(0, get_closure_scattering_modes(static_cast<ClosureID>(id)));
+
+        // Sheen is neither dropped from glossy requests nor chosen for diffuse ones.
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.component(SheenID, OSL::Color3(1.0f), SheenClosureParams{ OSL::Vec3(0.0f) }),
+                tree.component(DiffuseID, OSL::Color3(1.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) }));
+        const CompositeSurfaceClosure c(m_basis, ci, *m_arena);
+
+        float pdfs[CompositeClosure::MaxClosures];
+        EXPECT_EQ(1, c.compute_pdfs(ScatteringMode::Glossy, pdfs));
+        EXPECT_EQ(1.0f, pdfs[0]);
+        EXPECT_EQ(0.0f, pdfs[1]);
+        EXPECT_EQ(1, c.compute_pdfs(ScatteringMode::Diffuse, pdfs));
+        EXPECT_EQ(0.0f, pdfs[0]);
+        EXPECT_EQ(1.0f, pdfs[1]);
+        for (const float s : { 0.0f, 0.5f, 0.999f })
+            EXPECT_EQ(1, c.choose_closure(s, c.get_closure_count(), pdfs));
+    }
+
+    TEST_CASE_F(SurfaceComposite_FlattensTheTreeDepthFirstWithProductsAndDropsWhatHasNoLuminance, Fixture)
+    {
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.mul(
+                    OSL::Color3(0.5f),
+                    tree.add(
+                        tree.component(DiffuseID, OSL::Color3(1.0f, 0.5f, 0.0f), DiffuseClosureParams{ OSL::Vec3(0.0f, 0.0f, 2.0f) }),
+                        tree.component(TransparentID, OSL::Color3(1.0f)))),
+                tree.add(
+                    tree.component(DiffuseID, OSL::Color3(0.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) }),
+                    tree.component(DiffuseID, OSL::Color3(1.0f, -1.0f, 0.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) })));
+
+        const CompositeSurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(1, c.get_closure_count());
+
+        // "diffuse" is the Oren-Nayar model without roughness.
+        EXPECT_EQ(OrenNayarID, c.get_closure_type(0));
+        EXPECT_FEQ(0.5f, c.get_closure_weight(0)[0]);
+        EXPECT_FEQ(0.25f, c.get_closure_weight(0)[1]);
+        EXPECT_FEQ(luminance(Color3f(0.5f, 0.25f, 0.0f)), c.get_closure_scalar_weight(0));
+        const auto* values = static_cast<const OrenNayarBRDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_EQ(1.0f, values->m_reflectance[0]);
+        EXPECT_EQ(1.0f, values->m_reflectance_multiplier);
+        EXPECT_EQ(0.0f, values->m_roughness);
+
+        // Its basis is built around its own normal, from the point's first tangent.
+        const Basis3f& basis = c.get_closure_shading_basis(0);
+        EXPECT_FEQ(Vector3f(0.0f, 0.0f, 1.0f), basis.get_normal());
+        EXPECT_FEQ(Vector3f(1.0f, 0.0f, 0.0f), basis.get_tangent_u());
+        EXPECT_FEQ(Vector3f(0.0f, -1.0f, 0.0f), basis.get_tangent_v());
+
+        // No glass: one index of refraction, 1.
+        EXPECT_EQ(1, c.get_ior_count());
+        EXPECT_EQ(1.0f, c.choose_ior(0.7f));
+
+        float pdfs[CompositeClosure::MaxClosures];
+        const CompositeSurfaceClosure empty(m_basis, tree.component(DiffuseID, OSL::Color3(0.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) }), *m_arena);
+        EXPECT_EQ(0, empty.get_closure_count());
+        EXPECT_EQ(0, empty.compute_pdfs(ScatteringMode::All, pdfs));
+    }
+
+    TEST_CASE_F(SurfaceComposite_GivenGlassClosuresOfLuminances1And3_HasTheIORDistribution025And1, Fixture)
+    {
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.component(GlassID, OSL::Color3(1.0f), glass(1.3f)),
+                tree.component(GlassID, OSL::Color3(3.0f), glass(1.7f)));
+
+        const CompositeSurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(2, c.get_closure_count());
+        ASSERT_EQ(2, c.get_ior_count());
+        EXPECT_FEQ(0.25f, c.get_ior_cdf(0));
+        EXPECT_EQ(1.0f, c.get_ior_cdf(1));
+        EXPECT_EQ(1.3f, c.choose_ior(0.2f));
+        EXPECT_EQ(1.7f, c.choose_ior(0.3f));
+        EXPECT_EQ(1.7f, c.choose_ior(1.0f));
+
+        const auto* values = static_cast<const GlassBSDFInputValues*>(c.get_closure_input_values(1));
+        EXPECT_EQ(1.7f, values->m_ior);
+        EXPECT_EQ(1.0f, values->m_surface_transmittance_multiplier);
+        EXPECT_EQ(0.0f, values->m_energy_compensation);
+    }
+
+    TEST_CASE_F(SurfaceComposite_GivenA17thBSDFClosure_Throws, Fixture)
+    {
+        ClosureTreeBuilder tree;
+
+        const OSL::ClosureColor* ci = nullptr;
+        for (int i = 0; i < 16; ++i)
+        {
+            const OSL::ClosureColor* c = tree.component(DiffuseID, OSL::Color3(1.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) });
+            ci = ci == nullptr ? c : tree.add(ci, c);
+        }
+
+        // Other kinds do not count.
+        const OSL::ClosureColor* with_transparency = tree.add(ci, tree.component(TransparentID, OSL::Color3(1.0f)));
+        EXPECT_EQ(16, CompositeSurfaceClosure(m_basis, with_transparency, *m_arena).get_closure_count());
+
+        const OSL::ClosureColor* too_many =
+            tree.add(ci, tree.component(SheenID, OSL::Color3(1.0f), SheenClosureParams{ OSL::Vec3(0.0f) }));
+
+        std::string message;
+        try
+        {
+            CompositeSurfaceClosure c(m_basis, too_many, *m_arena);
+        }
+        catch (const ExceptionOSLRuntimeError& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ(std::string("maximum number of closures in osl shader group exceeded"), message);
+    }
+
+    TEST_CASE_F(SurfaceComposite_GlossyClosureIsChosenByItsAverageReflectanceAndKeepsItsKeywords, Fixture)
+    {
+        GlossyClosureParams params = GlossyClosureParams();
+        params.N = OSL::Vec3(0.0f, 1.0f, 0.0f);
+        params.T = OSL::Vec3(0.0f, 0.0f, 1.0f);
+        params.roughness = 2.0f;
+        params.anisotropy = -3.0f;
+        params.ior = 1.5f;
+        params.fresnel_weight = 0.0f;
+
+        ClosureTreeBuilder tree;
+        const CompositeSurfaceClosure c(m_basis, tree.component(GlossyID, OSL::Color3(0.5f), params), *m_arena);
+        ASSERT_EQ(1, c.get_closure_count());
+
+        const auto* values = static_cast<const GlossyBRDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_EQ(1.0f, values->m_roughness);
+        EXPECT_EQ(-1.0f, values->m_anisotropy);
+        EXPECT_EQ(0.0f, values->m_fresnel_weight);
+
+        // The tangent given is the closure's first tangent.
+        EXPECT_FEQ(Vector3f(0.0f, 0.0f, 1.0f), c.get_closure_shading_basis(0).get_tangent_u());
+
+        // Without Fresnel the weight is the luminance times the lobe's average albedo.
+        EXPECT_FEQ(luminance(Color3f(0.5f)) * get_average_albedo(1.0f), c.get_closure_scalar_weight(0));
+    }
+
+    TEST_CASE_F(SurfaceComposite_ConvertsEachClosureIntoItsModelsRecordWithClampedValues, Fixture)
+    {
+        ClosureTreeBuilder tree;
+        const OSL::Vec3 zero(0.0f);
+
+        DisneyClosureParams disney = DisneyClosureParams();
+        disney.base_color = OSL::Color3(0.5f);
+        disney.subsurface = 2.0f;
+        disney.metallic = -1.0f;
+        disney.specular = -0.5f;
+        disney.anisotropic = 2.0f;
+        disney.roughness = 0.0f;
+        disney.clearcoat_gloss = 3.0f;
+
+        MetalClosureParams metal = MetalClosureParams();
+        metal.normal_reflectance = OSL::Color3(0.9f, 0.5f, 0.1f);
+        metal.roughness = -1.0f;
+        metal.anisotropy = -2.0f;
+        metal.energy_compensation = 4.0f;
+
+        PlasticClosureParams plastic = PlasticClosureParams();
+        plastic.specular_reflectance_multiplier = -1.0f;
+        plastic.roughness = 0.0f;
+        plastic.ior = 0.0f;
+        plastic.internal_scattering = -2.0f;
+
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.add(
+                    tree.component(DisneyID, OSL::Color3(1.0f), disney),
+                    tree.component(MetalID, OSL::Color3(1.0f), metal)),
+                tree.add(
+                    tree.add(
+                        tree.component(PlasticID, OSL::Color3(1.0f), plastic),
+                        tree.component(PhongID, OSL::Color3(1.0f), PhongClosureParams{ zero, 0.0f })),
+                    tree.add(
+                        tree.component(ReflectionID, OSL::Color3(1.0f), ReflectionClosureParams{ zero, 0.0f }),
+                        tree.component(BlinnID, OSL::Color3(1.0f), BlinnClosureParams{ zero, 0.0f, 0.0f }))));
+
+        const CompositeSurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(6, c.get_closure_count());
+
+        const auto* d = static_cast<const DisneyBRDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_EQ(DisneyID, c.get_closure_type(0));
+        EXPECT_EQ(0.5f, d->m_base_color[0]);
+        EXPECT_EQ(1.0f, d->m_subsurface);
+        EXPECT_EQ(0.0f, d->m_metallic);
+        EXPECT_EQ(0.0f, d->m_specular);
+        EXPECT_EQ(1.0f, d->m_anisotropic);
+        EXPECT_EQ(0.0001f, d->m_roughness);
+        EXPECT_EQ(1.0f, d->m_clearcoat_gloss);
+
+        const auto* m = static_cast<const MetalBRDFInputValues*>(c.get_closure_input_values(1));
+        EXPECT_EQ(MetalID, c.get_closure_type(1));
+        EXPECT_EQ(0.5f, m->m_normal_reflectance[1]);
+        EXPECT_EQ(1.0f, m->m_reflectance_multiplier);
+        EXPECT_EQ(0.0f, m->m_roughness);
+        EXPECT_EQ(-1.0f, m->m_anisotropy);
+        EXPECT_EQ(1.0f, m->m_energy_compensation);
+
+        const auto* p = static_cast<const PlasticBRDFInputValues*>(c.get_closure_input_values(2));
+        EXPECT_EQ(0.0f, p->m_specular_reflectance_multiplier);
+        EXPECT_EQ(0.0001f, p->m_roughness);
+        EXPECT_EQ(0.001f, p->m_ior);
+        EXPECT_EQ(0.0f, p->m_internal_scattering);
+
+        // A Phong lobe is the Ashikhmin-Shirley model with white reflectances.
+        const auto* a = static_cast<const AshikhminBRDFInputValues*>(c.get_closure_input_values(3));
+        EXPECT_EQ(AshikhminShirleyID, c.get_closure_type(3));
+        EXPECT_EQ(1.0f, a->m_glossy_reflectance[2]);
+        EXPECT_EQ(1.0f, a->m_fresnel_multiplier);
+        EXPECT_EQ(0.01f, a->m_shininess_u);
+        EXPECT_EQ(0.01f, a->m_shininess_v);
+
+        // A mirror is the glossy model without roughness nor Fresnel weight.
+        const auto* r = static_cast<const GlossyBRDFInputValues*>(c.get_closure_input_values(4));
+        EXPECT_EQ(GlossyID, c.get_closure_type(4));
+        EXPECT_EQ(0.0f, r->m_roughness);
+        EXPECT_EQ(0.0f, r->m_fresnel_weight);
+        EXPECT_EQ(0.001f, r->m_ior);
+
+        const auto* b = static_cast<const BlinnBRDFInputValues*>(c.get_closure_input_values(5));
+        EXPECT_EQ(0.001f, b->m_exponent);
+        EXPECT_EQ(0.001f, b->m_ior);
+    }
+
+    TEST_CASE_F(EmissionComposite_GivenWeight210_GivesRadiance1050AndMultiplier2, Fixture)
+    {
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.component(EmissionID, OSL::Color3(2.0f, 1.0f, 0.0f)),
+                tree.add(
+                    tree.component(DiffuseID, OSL::Color3(1.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) }),
+                    tree.mul(OSL::Color3(0.5f), tree.component(EmissionID, OSL::Color3(0.0f, 0.0f, 4.0f)))));
+
+        const CompositeEmissionClosure c(ci, *m_arena);
+        ASSERT_EQ(2, c.get_closure_count());
+
+        const auto* values = static_cast<const DiffuseEDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_EQ(1.0f, values->m_radiance[0]);
+        EXPECT_EQ(0.5f, values->m_radiance[1]);
+        EXPECT_EQ(0.0f, values->m_radiance[2]);
+        EXPECT_EQ(2.0f, values->m_radiance_multiplier);
+        EXPECT_EQ(0.0f, values->m_exposure);
+
+        // Chosen in proportion to their largest components, 2 and 2.
+        EXPECT_EQ(0.5f, c.get_closure_pdf(0));
+        EXPECT_EQ(0.5f, c.get_closure_pdf(1));
+        EXPECT_EQ(0, c.choose_closure(0.49f));
+        EXPECT_EQ(1, c.choose_closure(0.5f));
+
+        EXPECT_EQ(0, CompositeEmissionClosure(tree.component(EmissionID, OSL::Color3(0.0f)), *m_arena).get_closure_count());
+    }
 
     TEST_CASE(ProcessTransparencyTree_IsOneMinusTheTransparencyLuminanceClampedToTheUnitInterval)
     {

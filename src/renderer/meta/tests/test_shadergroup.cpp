@@ -80,7 +80,9 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderGroup)
         {
             { "color 1 0.5 0.25",       "color 1 0.5 0.25" },
             { "color 0.5",              "color 0.5 0.5 0.5" },
-            { "float 0.123456789",      "float 0.123457" },
+            { "float 0.123456789",      "float 0.123456791" },
+            { "float 16777217",         "float 16777216" },
+            { "vector 0.1 1e-07 3e+38", "vector 0.100000001 1.00000001e-07 3.00000001e+38" },
             { "int 42",                 "int 42" },
             { "normal 0 0 1",           "normal 0 0 1" },
             { "point 1 2 3",            "point 1 2 3" },
@@ -213,6 +215,10 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
             const CapturedGlobalLog log;
             EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system, compiler.get()));
             EXPECT_TRUE(log.contains("error: osl: cannot compile OSL source: this build has no OSL runtime.\n"));
+            EXPECT_TRUE(
+                log.contains(
+                    "error: failed to setup shader group \"/source\": "
+                    "the source of shader \"plastic\" for layer \"plastic_layer\" did not compile.\n"));
         }
     }
 

@@ -213,9 +213,26 @@ TEST_SUITE(Renderer_Modeling_ShaderParamParser_Rules)
         EXPECT_EXCEPTION(ExceptionOSLParamParseError, { short_parser.parse_matrix_array(values); });
     }
 
+    TEST_CASE(ExceptionOSLParamParseError_HasTheDefaultMessage)
+    {
+        EXPECT_EQ(std::string("foundation::Exception"), std::string(ExceptionOSLParamParseError().what()));
+    }
+
     TEST_CASE(ParseStringValue_GivenLeadingBlanks_ReturnsTheTextAfterTheKeyword)
     {
-        ShaderParamParser parser("  string  a  b ");
-        EXPECT_EQ("a  b", parser.parse_string_value());
+        {
+            ShaderParamParser parser("  string  a  b ");
+            EXPECT_EQ("a  b", parser.parse_string_value());
+        }
+
+        {
+            ShaderParamParser parser("  string foo");
+            EXPECT_EQ("foo", parser.parse_string_value());
+        }
+
+        {
+            ShaderParamParser parser("\t\n string\tc:\\a b.tif ");
+            EXPECT_EQ("c:\\a b.tif", parser.parse_string_value());
+        }
     }
 }

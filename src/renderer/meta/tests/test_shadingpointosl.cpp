@@ -1,3 +1,4 @@
+#include "renderer/kernel/shading/closureparams.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 #include "renderer/kernel/shading/shadingcontext.h"
@@ -480,6 +481,46 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
 
             EXPECT_TRUE(non_negative);
             EXPECT_GT(0.0f, value[30]);
+        }
+    }
+
+    TEST_CASE_F(ChooseBSDFClosureShadingBasis_TakesTheBasisOfTheClosureChosenByTheSecondSample, Fixture)
+    {
+        prepare();
+        register_closures(services().get_shading_system());
+
+        shading_test::ClosureTreeBuilder tree;
+        OSL::ClosureColor* ci =
+            tree.add(
+                tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(1.0f, 0.0f, 0.0f) }),
+                tree.component(SheenID, OSL::Color3(0.5f), SheenClosureParams{ OSL::Vec3(0.0f, 2.0f, 1.0f) }));
+
+        const Vector3d hit_normal = make_hit(0.25f, 0.5f).get_shading_basis().get_normal();
+
+        struct Row
+        {
+            float               m_s;
+            OSL::ClosureColor*  m_ci;
+            Vector3d            m_normal;
+        };
+
+        const Row Rows[] =
+        {
+            { 0.2f, ci, Vector3d(1.0, 0.0, 0.0) },
+            { 0.7f, ci, normalize(Vector3d(0.0, 2.0, 1.0)) },
+            // Without BSDF closures the basis stays.
+            { 0.2f, tree.component(EmissionID, OSL::Color3(1.0f)), hit_normal }
+        };
+
+        for (const Row& row : Rows)
+        {
+            ShadingPoint point = make_hit(0.25f, 0.5f);
+            point.get_osl_shader_globals().Ci = row.m_ci;
+
+            // The first sample is not used.
+            services().get().choose_bsdf_closure_shading_basis(point, Vector2f(0.9f, row.m_s));
+            // The closure's basis is single precision.
+            EXPECT_FEQ(Vector3f(row.m_normal), Vector3f(point.get_shading_basis().get_normal()));
         }
     }
 

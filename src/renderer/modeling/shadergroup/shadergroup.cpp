@@ -210,7 +210,15 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     for (Shader& shader : impl->m_shaders)
     {
         if (!shader.compile_shader(compiler))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": the source of shader \"%s\" for layer \"%s\" did not compile.",
+                get_path().c_str(),
+                shader.get_shader(),
+                shader.get_layer());
             return false;
+        }
     }
 
     try

@@ -8,6 +8,7 @@
 #include <OpenImageIO/typedesc.h>
 
 #include <cstddef>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -24,8 +25,10 @@ namespace
     // Numbers in the default form of a classic-locale text stream.
     std::ostringstream make_stream()
     {
+        // Enough digits for every float to read back as the same float.
         std::ostringstream stream;
         stream.imbue(std::locale::classic());
+        stream.precision(std::numeric_limits<float>::max_digits10);
         return stream;
     }
 
