@@ -31,6 +31,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cmath>
 #include <cstddef>

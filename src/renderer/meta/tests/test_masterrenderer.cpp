@@ -286,8 +286,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         {
             { ParamArray(), ParamArray(), "" },
             { ParamArray().insert("denoiser", "off").insert("checkpoint_create", "false").insert("checkpoint_resume", "false"), ParamArray(), "" },
-            { ParamArray().insert("denoiser", "on"), ParamArray(), frame_warning("denoiser") },
-            { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), frame_warning("denoiser") },
+            { ParamArray().insert("denoiser", "on"), ParamArray(), "" },
+            { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), "" },
             { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "box.exr"), ParamArray(), frame_warning("checkpoint_create") },
             { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "box.exr"), ParamArray(), frame_warning("checkpoint_resume") },
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },

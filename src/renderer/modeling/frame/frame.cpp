@@ -2,8 +2,10 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/aov/imagestack.h"
+#include "renderer/kernel/denoising/denoiser.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
+#include "renderer/modeling/aov/denoiseraov.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/filesystem.h"
@@ -38,6 +40,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -156,6 +159,7 @@ struct Frame::Impl
     // Members are destroyed last first: the images after the entities, the render
     // information first.
     AOVContainer                            m_aovs;
+    DenoiserAOV*                            m_denoiser_aov = nullptr;     // owned by m_internal_aovs
     AOVContainer                            m_internal_aovs;
     PostProcessingStageContainer            m_post_processing_stages;
     std::unique_ptr<Image>                  m_image;
@@ -289,6 +293,35 @@ void Frame::build(
             impl->m_tile_height));
 
     create_aovs(aovs, aov_factory_registrar);
+
+    if (impl->m_denoising_mode != Off)
+        create_denoiser_aov();
+}
+
+void Frame::create_denoiser_aov()
+{
+    // Every rendering thread drives at most MaxAOVCount accumulators: a denoiser AOV
+    // beyond them would gather nothing and denoise with empty statistics.
+    if (impl->m_aovs.size() >= MaxAOVCount)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "frame \"%s\" has %zu aovs, the most a frame can have with denoising; denoising is off.",
+            get_path().c_str(),
+            MaxAOVCount);
+        impl->m_denoising_mode = Off;
+        return;
+    }
+
+    auto_release_ptr<DenoiserAOV> aov = DenoiserAOVFactory::create(2.5f, 20);
+    aov->create_image(
+        impl->m_frame_width,
+        impl->m_frame_height,
+        impl->m_tile_width,
+        impl->m_tile_height,
+        *impl->m_aov_images);
+    impl->m_denoiser_aov = aov.get();
+    impl->m_internal_aovs.insert(auto_release_ptr<AOV>(aov.release()));
 }
 
 void Frame::extract_parameters()
@@ -476,9 +509,6 @@ void Frame::print_settings() const
 void Frame::report_settings_without_effect() const
 {
     const OnRenderBeginMessageContext context("frame", this);
-
-    if (impl->m_denoising_mode != Off)
-        ParamArray::report_without_effect("denoiser", context);
 
     if (impl->m_checkpoint_create)
         ParamArray::report_without_effect("checkpoint_create", context);
@@ -681,6 +711,53 @@ void Frame::post_process_aov_images() const
         aov.post_process_image(*this);
 }
 
+void Frame::denoise(const std::size_t thread_count, IAbortSwitch* abort_switch) const
+{
+    assert(impl->m_denoiser_aov != nullptr);
+
+    const ParamArray& params = get_parameters();
+    DenoiserOptions options;
+    options.m_patch_distance_threshold = params.get_optional<float>("patch_distance_threshold", 1.0f);
+    options.m_random_pixel_order = params.get_optional<bool>("random_pixel_order", true);
+    options.m_prefilter_spikes = params.get_optional<bool>("prefilter_spikes", true);
+    options.m_spike_threshold = params.get_optional<float>("spike_threshold", 2.0f);
+    options.m_skip_probability = params.get_optional<bool>("skip_denoised", true) ? 1.0f : 0.0f;
+    options.m_scale_count = params.get_optional<std::size_t>("denoise_scales", 3);
+    options.m_thread_count = thread_count;
+    options.m_mark_invalid_pixels = params.get_optional<bool>("mark_invalid_pixels", false);
+
+    const DenoiserAOV& statistics = *impl->m_denoiser_aov;
+    statistics.fill_empty_samples();
+    bcd::DeepImage<float> num_samples_image, covariances_image;
+    statistics.extract_num_samples_image(num_samples_image);
+    statistics.compute_covariances_image(covariances_image);
+
+    // The beauty's spike prefiltering also changes the statistics that the AOVs then use.
+    LOG_INFO(global_logger(), "denoising frame \"%s\"...", get_path().c_str());
+    denoise_beauty_image(
+        *impl->m_image,
+        num_samples_image,
+        impl->m_denoiser_aov->histograms_image(),
+        covariances_image,
+        options,
+        abort_switch);
+
+    for (AOV& aov : impl->m_aovs)
+    {
+        if (!aov.has_color_data())
+            continue;
+
+        LOG_INFO(global_logger(), "denoising aov \"%s\"...", aov.get_path().c_str());
+        denoise_aov_image(
+            aov.get_image(),
+            num_samples_image,
+            impl->m_denoiser_aov->histograms_image(),
+            covariances_image,
+            options,
+            abort_switch);
+    }
+}
+
 
 //
 // Frame image output.
@@ -811,7 +888,18 @@ bool Frame::write_main_image(const char* file_path) const
     if (impl->m_enable_dithering)
         attributes.insert("dither", "42");
 
-    return write_image(*this, file_path, *half_image, attributes);
+    if (!write_image(*this, file_path, *half_image, attributes))
+        return false;
+
+    // The denoiser's inputs go beside the main image, as EXR files.
+    if (impl->m_denoising_mode == WriteOutputs)
+    {
+        bf::path statistics_path(file_path);
+        statistics_path.replace_extension(".exr");
+        return impl->m_denoiser_aov->write_images(statistics_path.string().c_str(), ImageAttributes::create_default_attributes());
+    }
+
+    return true;
 }
 
 bool Frame::write_aov_images(const char* file_path) const

@@ -68,8 +68,8 @@ class Frame
     void print_settings() const;
 
     // Logs one warning for each setting of the frame that is accepted but has no effect
-    // in this build: denoising, checkpoints and the reference image. Called once as a
-    // render is prepared.
+    // in this build: checkpoints and the reference image. Called once as a render is
+    // prepared.
     void report_settings_without_effect() const;
 
     // The "camera" parameter, or null when there is none.
@@ -124,6 +124,11 @@ class Frame
     // Lets every AOV post-process its image once the frame is rendered.
     void post_process_aov_images() const;
 
+    // Removes the noise of the main image and of every colour AOV with the statistics of
+    // the denoiser AOV, on thread_count threads; an image whose denoising fails or is
+    // aborted keeps its content. Only when the denoising mode is not Off.
+    void denoise(std::size_t thread_count, foundation::IAbortSwitch* abort_switch) const;
+
     // The main image, in the format of the file's extension (OpenEXR when there is
     // none): linear for .exr, .tif, .tiff and .hdr, sRGB otherwise.
     bool write_main_image(const char* file_path) const;
@@ -172,6 +177,7 @@ class Frame
     void set_clipped_crop_window(const foundation::AABB2u& crop_window);
     void load_reference_image(const foundation::SearchPaths& search_paths);
     void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
+    void create_denoiser_aov();
 };
 
 

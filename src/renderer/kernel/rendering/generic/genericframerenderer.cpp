@@ -278,7 +278,12 @@ namespace
                 }
 
                 if (!r.m_abort_switch.is_aborted())
+                {
                     r.m_frame.post_process_aov_images();
+
+                    if (r.m_frame.get_denoising_mode() == Frame::Denoise)
+                        r.m_frame.denoise(r.m_thread_count, &r.m_abort_switch);
+                }
 
                 r.m_rendering.store(false, std::memory_order_release);
             }

@@ -1,0 +1,153 @@
+// Interface header.
+#include "imageio.h"
+
+// OpenEXR headers.
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfThreading.h>
+
+// Standard headers.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace bcd
+{
+
+namespace
+{
+    std::string multichannel_name(const int channel)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Bin_%04d", channel);
+        return name;
+    }
+
+    bool fail(std::string* error, const std::string& message)
+    {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    }
+
+    Imf::Slice float_slice(float* data, const int depth, const int width, const int channel, const int minX = 0, const int minY = 0)
+    {
+        const std::size_t xStride = sizeof(float) * depth;
+        const std::size_t yStride = xStride * width;
+
+        // The base pointer is that of pixel (0, 0) of the file's coordinates.
+        char* base = reinterpret_cast<char*>(data + channel) - minX * xStride - minY * yStride;
+        return Imf::Slice(Imf::FLOAT, base, xStride, yStride, 1, 1, 0.0);
+    }
+
+    bool write(const DeepImage<float>& image, const char* path, const std::vector<std::string>& names, std::string* error)
+    {
+        const std::string temporaryPath = std::string(path) + ".tmp";
+
+        try
+        {
+            Imf::Header header(image.width(), image.height());
+            header.compression() = Imf::ZIP_COMPRESSION;
+            Imf::FrameBuffer frameBuffer;
+            for (int c = 0; c < static_cast<int>(names.size()); ++c)
+            {
+                header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
+                frameBuffer.insert(names[c], float_slice(const_cast<float*>(image.data()), image.depth(), image.width(), c));
+            }
+
+            Imf::OutputFile file(temporaryPath.c_str(), header, Imf::globalThreadCount());
+            file.setFrameBuffer(frameBuffer);
+            file.writePixels(image.height());
+        }
+        catch (const std::exception& e)
+        {
+            std::remove(temporaryPath.c_str());
+            return fail(error, e.what());
+        }
+
+        if (std::rename(temporaryPath.c_str(), path) != 0)
+        {
+            std::remove(temporaryPath.c_str());
+            return fail(error, "could not replace " + std::string(path));
+        }
+
+        return true;
+    }
+
+    // Reads the named channels into the image channels of their index; missing ones read as 0.
+    bool read(DeepImage<float>& image, const int depth, Imf::InputFile& file, const std::vector<std::string>& names)
+    {
+        const Imath::Box2i dataWindow = file.header().dataWindow();
+        const int width = std::max(dataWindow.max.x - dataWindow.min.x + 1, 1);
+        const int height = std::max(dataWindow.max.y - dataWindow.min.y + 1, 1);
+
+        image.resize(width, height, depth);
+        image.fill(0.0f);
+
+        if (depth == 0)
+            return true;
+
+        Imf::FrameBuffer frameBuffer;
+        for (int c = 0; c < depth; ++c)
+            frameBuffer.insert(names[c], float_slice(image.data(), depth, width, c, dataWindow.min.x, dataWindow.min.y));
+
+        file.setFrameBuffer(frameBuffer);
+        file.readPixels(dataWindow.min.y, dataWindow.max.y);
+        return true;
+    }
+}
+
+bool ImageIO::loadEXR(DeepImage<float>& image, const char* path, std::string* error)
+{
+    try
+    {
+        Imf::InputFile file(path, Imf::globalThreadCount());
+        return read(image, 3, file, { "R", "G", "B" });
+    }
+    catch (const std::exception& e)
+    {
+        return fail(error, e.what());
+    }
+}
+
+bool ImageIO::writeEXR(const DeepImage<float>& image, const char* path, std::string* error)
+{
+    if (image.depth() != 3)
+        return fail(error, "a colour image has 3 channels, this one has " + std::to_string(image.depth()));
+
+    return write(image, path, { "R", "G", "B" }, error);
+}
+
+bool ImageIO::loadMultiChannelsEXR(DeepImage<float>& image, const char* path, std::string* error)
+{
+    try
+    {
+        Imf::InputFile file(path, Imf::globalThreadCount());
+
+        // Consecutive channels from Bin_0000; counting stops at the first missing number.
+        std::vector<std::string> names;
+        while (file.header().channels().findChannel(multichannel_name(static_cast<int>(names.size()))) != nullptr)
+            names.push_back(multichannel_name(static_cast<int>(names.size())));
+
+        return read(image, static_cast<int>(names.size()), file, names);
+    }
+    catch (const std::exception& e)
+    {
+        return fail(error, e.what());
+    }
+}
+
+bool ImageIO::writeMultiChannelsEXR(const DeepImage<float>& image, const char* path, std::string* error)
+{
+    std::vector<std::string> names;
+    for (int c = 0; c < image.depth(); ++c)
+        names.push_back(multichannel_name(c));
+
+    return write(image, path, names, error);
+}
+
+}   // namespace bcd
