@@ -12,13 +12,18 @@ namespace renderer {
 namespace cornell_box_test {
 
 //
-// The built-in Cornell box on a square frame, path traced with 8 bounces in tiles of
-// 8 x 8 pixels (enough tiles to keep every thread busy on small frames); the pixels are
-// read back after the render. The project may be edited before it renders.
+// The built-in Cornell box on a square frame, path traced with 8 bounces, tiled in tiles
+// of 8 x 8 pixels (enough tiles to keep every thread busy on small frames) or
+// progressively; the pixels are read back after the render. The project may be edited
+// before it renders.
 //
 
 struct CornellBoxRender
 {
+    // Tiled renders take the samples per pixel uniformly; progressive ones spend them
+    // as their budget per pixel.
+    enum Mode { Tiled, Progressive };
+
     std::size_t                         m_size;
     std::vector<foundation::Color4f>    m_pixels;
     MasterRenderer::RenderingResult     m_result;
@@ -27,7 +32,8 @@ struct CornellBoxRender
         const std::size_t                   size,
         const std::size_t                   samples,
         const char*                         thread_count,
-        const std::function<void(Project&)>& edit = nullptr);
+        const std::function<void(Project&)>& edit = nullptr,
+        const Mode                          mode = Tiled);
 
     // The mean colour of a rectangle given in fractions of the frame.
     foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;

@@ -74,7 +74,10 @@ std::uint64_t SampleGeneratorJob::samples_to_samples_per_job(const std::uint64_t
 
     const double x = static_cast<double>(samples_already_rendered - FlatSampleCount) * 0.001;
 
-    return std::min(static_cast<std::uint64_t>(x * x) + MinSamplesPerJob, MaxSamplesPerJob);
+    // Capped before the conversion, which would overflow for huge counts.
+    const double growth = std::min(x * x, static_cast<double>(MaxSamplesPerJob - MinSamplesPerJob));
+
+    return static_cast<std::uint64_t>(growth) + MinSamplesPerJob;
 }
 
 }   // namespace renderer
