@@ -56,7 +56,8 @@ CornellBoxRender::CornellBoxRender(
             .insert("pixel_renderer", "uniform")
             .insert("tile_renderer", "generic")
             .insert("frame_renderer", "generic")
-            .insert_path("uniform_pixel_renderer.samples", samples);
+            .insert_path("uniform_pixel_renderer.samples", samples)
+            .insert_path("uniform_pixel_renderer.force_antialiasing", "true");
     }
 
     const foundation::SearchPaths search_paths;

@@ -20,8 +20,9 @@ namespace cornell_box_test {
 
 struct CornellBoxRender
 {
-    // Tiled renders take the samples per pixel uniformly; progressive ones spend them
-    // as their budget per pixel.
+    // Tiled renders take the samples per pixel uniformly (anti-aliased also at one
+    // sample, as progressive samples are); progressive ones spend them as their budget
+    // per pixel.
     enum Mode { Tiled, Progressive };
 
     std::size_t                         m_size;
