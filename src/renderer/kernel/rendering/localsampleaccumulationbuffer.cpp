@@ -11,6 +11,7 @@
 #include "foundation/utility/job/iabortswitch.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace foundation;
 
@@ -21,6 +22,15 @@ namespace
 {
     // Storers poll the abort switch once per this many samples.
     const std::size_t AbortPollPeriod = 4096;
+
+    // A float that other threads add to atomically (see foundation::AccumulatorTile).
+    float load_relaxed(const float& value)
+    {
+        const std::uint32_t bits = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(&value), __ATOMIC_RELAXED);
+        float result;
+        std::memcpy(&result, &bits, sizeof(result));
+        return result;
+    }
 
     std::size_t to_level(const std::size_t x, const float scale)
     {
@@ -85,13 +95,13 @@ std::size_t LocalSampleAccumulationBuffer::get_current_level() const
     return static_cast<std::size_t>(m_current_level.load());
 }
 
-bool LocalSampleAccumulationBuffer::lock(const std::uint32_t sleep_ms, IAbortSwitch* abort_switch)
+bool LocalSampleAccumulationBuffer::lock(std::mutex& mutex, const std::uint32_t sleep_ms, IAbortSwitch& abort_switch)
 {
-    while (!m_mutex.try_lock())
+    while (!mutex.try_lock())
     {
         foundation::sleep(sleep_ms);
 
-        if (abort_switch != nullptr && abort_switch->is_aborted())
+        if (abort_switch.is_aborted())
             return false;
     }
 
@@ -125,7 +135,7 @@ void LocalSampleAccumulationBuffer::store_samples(
     const Sample        samples[],
     IAbortSwitch&       abort_switch)
 {
-    if (!lock(1, &abort_switch))
+    if (!lock(m_mutex, 1, abort_switch))
         return;
 
     ++m_active_storers;
@@ -188,11 +198,10 @@ void LocalSampleAccumulationBuffer::develop_to_frame(
     const Frame&        frame,
     IAbortSwitch&       abort_switch)
 {
-    if (!lock(5, &abort_switch))
+    if (!lock(m_develop_mutex, 5, abort_switch))
         return;
 
-    std::lock_guard<std::mutex> lock(m_mutex, std::adopt_lock);
-    wait_for_storers();
+    std::lock_guard<std::mutex> lock(m_develop_mutex, std::adopt_lock);
 
     const AccumulatorTile& level = *m_levels[m_current_level.load()];
     const AABB2u& crop_window = frame.get_crop_window();
@@ -258,11 +267,13 @@ void LocalSampleAccumulationBuffer::develop_to_tile(
 
             if (level_x != previous_level_x)
             {
+                // Storers may be adding to this pixel: its channels are read atomically.
                 const float* p = reinterpret_cast<const float*>(level.pixel(level_x, level_y));
-                const float scale = p[0] > 0.0f ? 1.0f / p[0] : 0.0f;
+                const float weight = load_relaxed(p[0]);
+                const float scale = weight > 0.0f ? 1.0f / weight : 0.0f;
 
                 for (std::size_t c = 0; c < 4; ++c)
-                    color[c] = p[c + 1] * scale;
+                    color[c] = load_relaxed(p[c + 1]) * scale;
 
                 previous_level_x = level_x;
             }

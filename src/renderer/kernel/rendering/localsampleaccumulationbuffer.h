@@ -26,8 +26,11 @@ namespace renderer
 // images are complete if blurry.
 //
 // Storers add with atomic float additions and take the mutex only to register;
-// developing and clearing hold the mutex and wait until the registered storers have
-// left. Lock attempts sleep briefly between tries so that a set abort switch is seen.
+// clearing holds the mutex and waits until the registered storers have left. Developing
+// never holds up storers: it reads the levels while they are fed, so that a displayed
+// pixel may miss a sample that is being added at that moment; once the storers are
+// done, a development is exact. Developments exclude each other, as they write the
+// frame. Lock attempts sleep briefly between tries so that a set abort switch is seen.
 //
 
 class LocalSampleAccumulationBuffer
@@ -76,7 +79,8 @@ class LocalSampleAccumulationBuffer
     const std::size_t                                       m_height;
     const foundation::AABB2u                                m_crop_window;
     std::atomic<std::int32_t>                               m_active_storers;
-    std::mutex                                              m_mutex;
+    std::mutex                                              m_mutex;            // storers' entry gate
+    std::mutex                                              m_develop_mutex;
     std::vector<std::unique_ptr<foundation::AccumulatorTile>> m_levels;
     std::vector<foundation::Vector2f>                       m_level_scales;
     std::vector<std::int64_t>                               m_level_targets;     // covered pixels per level
@@ -84,7 +88,7 @@ class LocalSampleAccumulationBuffer
     std::atomic<std::int32_t>                               m_current_level;
 
     // Takes the mutex, sleeping between attempts; false when the switch was set first.
-    bool lock(const std::uint32_t sleep_ms, foundation::IAbortSwitch* abort_switch);
+    static bool lock(std::mutex& mutex, const std::uint32_t sleep_ms, foundation::IAbortSwitch& abort_switch);
 
     void wait_for_storers();
 };
