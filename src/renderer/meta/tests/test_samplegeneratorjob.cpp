@@ -113,7 +113,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_SampleGeneratorJob)
         std::vector<std::unique_ptr<SampleGeneratorJob>> jobs;
 
         for (std::size_t i = 0; i < 4; ++i)
-            jobs.emplace_back(new SampleGeneratorJob(buffer, &generators[i], counter, DynamicSpectrumMode::RGB, queue, i, abort_switch));
+            jobs.emplace_back(new SampleGeneratorJob(buffer, &generators[i], counter, DynamicSpectrumMode::RGB, queue, i, 4, abort_switch));
 
         jobs[0]->execute(0);
         EXPECT_EQ(std::vector<std::size_t>{ 12 }, generators[0].m_counts);
@@ -139,7 +139,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_SampleGeneratorJob)
         JobQueue queue;
         AbortSwitch abort_switch;
         RecordingGenerator generator;
-        SampleGeneratorJob job(buffer, &generator, counter, DynamicSpectrumMode::RGB, queue, 0, abort_switch);
+        SampleGeneratorJob job(buffer, &generator, counter, DynamicSpectrumMode::RGB, queue, 0, 1, abort_switch);
 
         abort_switch.abort();
 
@@ -158,5 +158,28 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_SampleGeneratorJob)
         for (std::size_t i = 0; i < 9; ++i)
             EXPECT_FALSE(generator.m_aborted[i]);
         EXPECT_TRUE(generator.m_aborted[9]);
+    }
+
+    TEST_CASE(Execute_NearTheEndOfTheBudget_TakesNoMoreThanItsShareOfWhatIsLeft)
+    {
+        using namespace test_samplegeneratorjob;
+
+        NullBuffer buffer;
+        SampleCounter counter(1000000);
+        JobQueue queue;
+        AbortSwitch abort_switch;
+        RecordingGenerator generator;
+        SampleGeneratorJob job(buffer, &generator, counter, DynamicSpectrumMode::RGB, queue, 0, 4, abort_switch);
+
+        // 160,250 samples would leave the other three jobs idle: a quarter of the
+        // 100,000 left is granted; at the very end, batches are 250 samples again.
+        counter.reserve(900000);
+        job.execute(0);
+        counter.reserve(100000 - 25000 - 300);
+        job.execute(0);
+        job.execute(0);
+
+        EXPECT_EQ((std::vector<std::size_t>{ 25000, 250, 50 }), generator.m_counts);
+        queue.clear_scheduled_jobs();
     }
 }

@@ -147,6 +147,7 @@ namespace
                             m_spectrum_mode,
                             m_job_queue,
                             i,
+                            m_thread_count,
                             m_abort_switch));
                 }
 

@@ -27,6 +27,11 @@ class SampleCounter
         m_sample_count.exchange(0);
     }
 
+    std::uint64_t get_max_sample_count() const
+    {
+        return m_max_sample_count;
+    }
+
     // The samples reserved so far.
     std::uint64_t read() const
     {

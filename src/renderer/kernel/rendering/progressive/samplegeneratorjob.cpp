@@ -17,6 +17,9 @@ namespace
 {
     // Samples after which batches are no longer cut short by the abort switch.
     const std::uint64_t UninterruptedSampleCount = 2048;
+
+    const std::uint64_t MinSamplesPerJob = 250;
+    const std::uint64_t MaxSamplesPerJob = 250000;
 }
 
 SampleGeneratorJob::SampleGeneratorJob(
@@ -26,6 +29,7 @@ SampleGeneratorJob::SampleGeneratorJob(
     const DynamicSpectrumMode::Mode spectrum_mode,
     JobQueue&                       job_queue,
     const std::size_t               job_index,
+    const std::size_t               job_count,
     IAbortSwitch&                   abort_switch)
   : m_buffer(buffer)
   , m_sample_generator(sample_generator)
@@ -33,6 +37,7 @@ SampleGeneratorJob::SampleGeneratorJob(
   , m_spectrum_mode(spectrum_mode)
   , m_job_queue(job_queue)
   , m_job_index(job_index)
+  , m_job_count(job_count)
   , m_abort_switch(abort_switch)
 {
 }
@@ -42,7 +47,11 @@ void SampleGeneratorJob::execute(const std::size_t thread_index)
     DynamicSpectrum31f::set_mode(m_spectrum_mode);
 
     const std::uint64_t taken = m_sample_counter.read();
-    const std::uint64_t granted = m_sample_counter.reserve(samples_to_samples_per_job(taken));
+
+    const std::uint64_t left = m_sample_counter.get_max_sample_count() - std::min(taken, m_sample_counter.get_max_sample_count());
+    const std::uint64_t share = std::max(MinSamplesPerJob, left / m_job_count);
+
+    const std::uint64_t granted = m_sample_counter.reserve(std::min(samples_to_samples_per_job(taken), share));
 
     if (granted == 0)
         return;
@@ -66,8 +75,6 @@ void SampleGeneratorJob::execute(const std::size_t thread_index)
 std::uint64_t SampleGeneratorJob::samples_to_samples_per_job(const std::uint64_t samples_already_rendered)
 {
     const std::uint64_t FlatSampleCount = 500000;
-    const std::uint64_t MinSamplesPerJob = 250;
-    const std::uint64_t MaxSamplesPerJob = 250000;
 
     if (samples_already_rendered < FlatSampleCount)
         return MinSamplesPerJob;

@@ -22,8 +22,10 @@ namespace renderer
 // the job again (the queue never owns it), until the budget is spent or the abort
 // switch is set. While the first 2,048 samples are taken, batches are not cut short
 // by the switch, so that a restarted render always shows a first image; the generator
-// still ends each such batch. The job is run by one thread at a time; the frame
-// renderer owns it and everything it refers to.
+// still ends each such batch. Near the end of a budget, a batch takes no more than its
+// share of what is left among the jobs, so that no worker idles while another renders
+// a large last batch. The job is run by one thread at a time; the frame renderer owns
+// it and everything it refers to.
 //
 
 class SampleGeneratorJob
@@ -37,6 +39,7 @@ class SampleGeneratorJob
         const DynamicSpectrumMode::Mode spectrum_mode,
         foundation::JobQueue&       job_queue,
         const std::size_t           job_index,
+        const std::size_t           job_count,
         foundation::IAbortSwitch&   abort_switch);
 
     void execute(const std::size_t thread_index) override;
@@ -52,6 +55,7 @@ class SampleGeneratorJob
     const DynamicSpectrumMode::Mode m_spectrum_mode;
     foundation::JobQueue&           m_job_queue;
     const std::size_t               m_job_index;
+    const std::size_t               m_job_count;
     foundation::IAbortSwitch&       m_abort_switch;
 };
 
