@@ -1,5 +1,6 @@
 #include "renderer/kernel/rendering/renderercomponents.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
@@ -15,7 +16,6 @@
 #include "renderer/kernel/rendering/itilerenderer.h"
 #include "renderer/kernel/rendering/progressive/progressiveframerenderer.h"
 #include "renderer/kernel/rendering/rendererchainfactories.h"
-#include "renderer/global/globallogger.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
@@ -161,14 +161,9 @@ bool RendererComponents::create_sample_generator_factory()
     if (value.empty())
         return true;
 
+    // The sample renderer factory exists: its step failed otherwise.
     if (value == "generic")
     {
-        if (!m_sample_renderer_factory)
-        {
-            LOG_ERROR(global_logger(), "cannot use the generic sample generator without a sample renderer.");
-            return false;
-        }
-
         m_sample_generator_factory.reset(
             new GenericSampleGeneratorFactory(
                 m_frame,

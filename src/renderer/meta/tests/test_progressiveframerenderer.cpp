@@ -65,14 +65,21 @@ namespace test_progressiveframerenderer
 
     const double WatchdogSeconds = 60.0;
 
-    MasterRenderer::RenderingResult render(Project& project, const ParamArray& params, const double stop_after = WatchdogSeconds)
+    MasterRenderer::RenderingResult render(
+        Project&                project,
+        const ParamArray&       params,
+        const double            stop_after = WatchdogSeconds,
+        std::string*            log = nullptr)
     {
         const SearchPaths search_paths;
         MasterRenderer master(project, params, search_paths);
         StopAfterController controller(stop_after);
 
         MasterRenderer::RenderingResult result;
-        global_log_test::logged([&]() { result = master.render(controller); });
+        const std::string text = global_log_test::logged([&]() { result = master.render(controller); });
+
+        if (log != nullptr)
+            *log = text;
 
         return result;
     }
@@ -356,6 +363,19 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_ProgressiveFrameRenderer)
 
             EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project, params).m_status);
         }
+    }
+
+    TEST_CASE(MasterRenderer_GivenNoSampleGenerator_FailsWithTheMissingPart)
+    {
+        auto_release_ptr<Project> project(CornellBoxProjectFactory::create());
+        project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "camera")));
+
+        ParamArray params = progressive_params();
+        params.remove_path("sample_generator");
+
+        std::string log;
+        EXPECT_NEQ(MasterRenderer::RenderingResult::Succeeded, render(*project, params, WatchdogSeconds, &log).m_status);
+        EXPECT_TRUE(log.find("error: cannot use the progressive frame renderer without a sample generator.\n") != std::string::npos);
     }
 
     TEST_CASE(MasterRenderer_GivenATimeLimitAndNoSampleLimit_EndsByItselfWithSuccess)
