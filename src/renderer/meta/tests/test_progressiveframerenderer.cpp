@@ -321,7 +321,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_ProgressiveFrameRenderer)
         EXPECT_TRUE(defaults.m_log.find("  time limit                    unlimited\n") != std::string::npos);
         EXPECT_TRUE(defaults.m_log.find("  max fps                       30.000000\n") != std::string::npos);
 
-        for (const char* value : { "0", "-5" })
+        for (const char* value : { "0", "-5", "inf" })
         {
             const Chain chain(SampleKind::Constant, ParamArray().insert("max_fps", value));
             EXPECT_TRUE(

@@ -66,12 +66,12 @@ namespace
     }
 
     // Updates at or below 0 per second would make the display's period infinite or
-    // negative.
+    // negative, infinitely many would keep it developing without a pause.
     double read_max_fps(const ParamArray& params)
     {
         const double max_fps = params.get_optional<double>("max_fps", DefaultMaxFps);
 
-        if (max_fps > 0.0)
+        if (max_fps > 0.0 && std::isfinite(max_fps))
             return max_fps;
 
         ParamArray::report_invalid_value(
