@@ -258,6 +258,17 @@ namespace
         for (const CommandLineHandler::ParameterOverride& o : handler.get_parameter_overrides())
             params.insert_path(o.m_path.c_str(), o.m_value);
 
+        if (read_quietly<std::string>(params, "frame_renderer", "") == "progressive" &&
+            !params.exist_path("progressive_frame_renderer.max_average_spp") &&
+            !params.exist_path("progressive_frame_renderer.time_limit"))
+        {
+            LOG_WARNING(
+                logger,
+                "configuration \"%s\" renders progressively without a sample or time limit; "
+                "rendering until interrupted.",
+                configuration_name.c_str());
+        }
+
         const RenderOutcome outcome = render(*project, params, logger);
 
         if (!outcome.m_succeeded && !outcome.m_interrupted)

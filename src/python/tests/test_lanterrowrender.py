@@ -110,6 +110,40 @@ class TestRendering(unittest.TestCase):
             width, height, rows = read_png(png)
             self.assertEqual((width, height), (24, 8))
 
+    def test_the_interactive_configuration_renders_progressively_to_its_limit(self):
+        with tempfile.TemporaryDirectory() as directory:
+            png = os.path.join(directory, "box.png")
+            project_file = write_cornell_box(directory, "24 16", "8 8")
+            for project in ["builtin:cornell_box", "builtin:default", project_file]:
+                with self.subTest(project=project):
+                    outcome = run([project, "-o", png, "--configuration", "interactive", "--resolution", "24x16",
+                                   "--threads", "2", "--set", "progressive_frame_renderer.max_average_spp=2"])
+                    self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                    self.assertIn("progressive frame renderer settings:\n", outcome.stderr)
+                    self.assertIn("  max average samples per pixel 2\n", outcome.stderr)
+                    self.assertNotIn("warning |", outcome.stderr)
+                    self.assertNotIn("error   |", outcome.stderr)
+                    width, height, rows = read_png(png)
+                    self.assertEqual((width, height), (24, 16))
+
+    def test_an_interactive_render_without_a_limit_is_warned_about(self):
+        with tempfile.TemporaryDirectory() as directory:
+            png = os.path.join(directory, "box.png")
+            arguments = [PROGRAM, "builtin:cornell_box", "-o", png, "--configuration", "interactive",
+                         "--resolution", "16x16", "--threads", "1"]
+            with subprocess.Popen(arguments, stderr=subprocess.PIPE, text=True) as process:
+                log = ""
+                for line in process.stderr:
+                    log += line
+                    if "samples/second" in line:
+                        process.send_signal(signal.SIGINT)
+                        break
+                log += process.stderr.read()
+                process.wait(timeout=600)
+            self.assertIn("warning | configuration \"interactive\" renders progressively without a sample or time "
+                          "limit; rendering until interrupted.\n", log)
+            self.assertEqual(process.returncode, 128 + signal.SIGINT, log)
+
     def test_the_frames_aovs_are_written_beside_the_image(self):
         with tempfile.TemporaryDirectory() as directory:
             project = lwr.Project.create_cornell_box()

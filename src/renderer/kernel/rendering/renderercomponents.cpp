@@ -1,9 +1,11 @@
 #include "renderer/kernel/rendering/renderercomponents.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
+#include "renderer/kernel/rendering/generic/genericsamplegenerator.h"
 #include "renderer/kernel/rendering/generic/genericsamplerenderer.h"
 #include "renderer/kernel/rendering/iframerenderer.h"
 #include "renderer/kernel/rendering/ipasscallback.h"
@@ -12,9 +14,12 @@
 #include "renderer/kernel/rendering/isamplerenderer.h"
 #include "renderer/kernel/rendering/ishadingresultframebufferfactory.h"
 #include "renderer/kernel/rendering/itilerenderer.h"
+#include "renderer/kernel/rendering/progressive/progressiveframerenderer.h"
 #include "renderer/kernel/rendering/rendererchainfactories.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/log/logger.h"
 
 #include <string>
 
@@ -92,14 +97,7 @@ bool RendererComponents::create()
             m_pixel_renderer_factory.get(),
             m_framebuffer_factory.get(),
             m_tile_renderer_factory) &&
-        create_frame_renderer(
-            m_params,
-            m_frame,
-            m_framebuffer_factory.get(),
-            m_tile_renderer_factory.get(),
-            m_tile_callback_factory,
-            m_pass_callback.get(),
-            m_frame_renderer);
+        create_frame_renderer();
 }
 
 bool RendererComponents::create_lighting_engine_factory()
@@ -164,7 +162,50 @@ bool RendererComponents::create_sample_generator_factory()
     if (value.empty())
         return true;
 
+    // The sample renderer factory exists: its step failed otherwise.
+    if (value == "generic")
+    {
+        m_sample_generator_factory.reset(
+            new GenericSampleGeneratorFactory(
+                m_frame,
+                m_sample_renderer_factory.get(),
+                get_child_and_inherit_globals(m_params, "generic_sample_generator")));
+
+        return true;
+    }
+
     return report_invalid_chain_value("sample_generator", value);
+}
+
+bool RendererComponents::create_frame_renderer()
+{
+    if (m_params.get_optional<std::string>("frame_renderer", "") != "progressive")
+    {
+        return
+            renderer::create_frame_renderer(
+                m_params,
+                m_frame,
+                m_framebuffer_factory.get(),
+                m_tile_renderer_factory.get(),
+                m_tile_callback_factory,
+                m_pass_callback.get(),
+                m_frame_renderer);
+    }
+
+    if (!m_sample_generator_factory)
+    {
+        LOG_ERROR(global_logger(), "cannot use the progressive frame renderer without a sample generator.");
+        return false;
+    }
+
+    m_frame_renderer.reset(
+        ProgressiveFrameRendererFactory::create(
+            m_project,
+            m_sample_generator_factory.get(),
+            m_tile_callback_factory,
+            get_child_and_inherit_globals(m_params, "progressive_frame_renderer")));
+
+    return true;
 }
 
 bool RendererComponents::on_render_begin(OnRenderBeginRecorder& recorder, IAbortSwitch* abort_switch)

@@ -94,6 +94,10 @@ class RendererComponents
     bool create_lighting_engine_factory();
     bool create_sample_renderer_factory();
     bool create_sample_generator_factory();
+
+    // "frame_renderer": "progressive" over the sample generator factory, any other
+    // value as the tiled chain reads it.
+    bool create_frame_renderer();
 };
 
 }   // namespace renderer

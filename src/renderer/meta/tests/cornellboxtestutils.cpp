@@ -23,7 +23,8 @@ CornellBoxRender::CornellBoxRender(
     const char*                         thread_count,
     const std::function<void(Project&)>& edit,
     const std::function<void(const Project&)>& read,
-    const ParamArray&                   overrides)
+    const ParamArray&                   overrides,
+    const Mode                          mode)
   : m_size(size)
 {
     const std::string resolution = foundation::to_string(size) + " " + foundation::to_string(size);
@@ -39,14 +40,28 @@ CornellBoxRender::CornellBoxRender(
     params
         .insert("lighting_engine", "pt")
         .insert("sample_renderer", "generic")
-        .insert("pixel_renderer", "uniform")
-        .insert("tile_renderer", "generic")
-        .insert("frame_renderer", "generic")
         .insert("rendering_threads", thread_count)
         .insert("spectrum_mode", "rgb")
         .insert("sampling_mode", "qmc")
-        .insert_path("uniform_pixel_renderer.samples", samples)
         .insert_path("pt.max_bounces", "8");
+
+    if (mode == Progressive)
+    {
+        params
+            .insert("sample_generator", "generic")
+            .insert("frame_renderer", "progressive")
+            .insert_path("progressive_frame_renderer.max_average_spp", samples);
+    }
+    else
+    {
+        params
+            .insert("pixel_renderer", "uniform")
+            .insert("tile_renderer", "generic")
+            .insert("frame_renderer", "generic")
+            .insert_path("uniform_pixel_renderer.samples", samples)
+            .insert_path("uniform_pixel_renderer.force_antialiasing", "true");
+    }
+
     params.merge(overrides);
 
     const foundation::SearchPaths search_paths;

@@ -13,14 +13,20 @@ namespace renderer {
 namespace cornell_box_test {
 
 //
-// The built-in Cornell box on a square frame, path traced with 8 bounces in tiles of
-// 8 x 8 pixels (enough tiles to keep every thread busy on small frames); the pixels are
-// read back after the render. The project may be edited before it renders and read
-// after; the given render parameters are written over the defaults.
+// The built-in Cornell box on a square frame, path traced with 8 bounces, tiled in tiles
+// of 8 x 8 pixels (enough tiles to keep every thread busy on small frames) or
+// progressively; the pixels are read back after the render. The project may be edited
+// before it renders and read after; the given render parameters are written over the
+// defaults.
 //
 
 struct CornellBoxRender
 {
+    // Tiled renders take the samples per pixel uniformly (anti-aliased also at one
+    // sample, as progressive samples are); progressive ones spend them as their budget
+    // per pixel.
+    enum Mode { Tiled, Progressive };
+
     std::size_t                         m_size;
     std::vector<foundation::Color4f>    m_pixels;
     MasterRenderer::RenderingResult     m_result;
@@ -31,7 +37,8 @@ struct CornellBoxRender
         const char*                         thread_count,
         const std::function<void(Project&)>& edit = nullptr,
         const std::function<void(const Project&)>& read = nullptr,
-        const ParamArray&                   params = ParamArray());
+        const ParamArray&                   params = ParamArray(),
+        const Mode                          mode = Tiled);
 
     // The mean colour of a rectangle given in fractions of the frame.
     foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;
