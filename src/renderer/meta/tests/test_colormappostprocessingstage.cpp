@@ -19,6 +19,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,0 +1,547 @@
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/meta/tests/directiontestutils.h"
+#include "renderer/modeling/bssrdf/betterdipolebssrdf.h"
+#include "renderer/modeling/bssrdf/bssrdf.h"
+#include "renderer/modeling/bssrdf/dipolebssrdf.h"
+#include "renderer/modeling/bssrdf/directionaldipolebssrdf.h"
+#include "renderer/modeling/bssrdf/gaussianbssrdf.h"
+#include "renderer/modeling/bssrdf/normalizeddiffusionbssrdf.h"
+#include "renderer/modeling/bssrdf/separablebssrdf.h"
+#include "renderer/modeling/bssrdf/sss.h"
+#include "renderer/modeling/bssrdf/standarddipolebssrdf.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
+#include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/scalarsource.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/utility/dynamicspectrum.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/math/basis.h"
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/rng/simdmersennetwister.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/arena.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/test.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    const float IORs[] = { 1.6f, 1.3f, 1.2f, 1.3f, 1.4f, 1.3f, 1.5f };
+    const float RDs[] = { 0.025f, 0.1f, 0.2f, 0.4f, 0.6f, 0.8f, 0.99f };
+    const float MaxRadiusTolerance = 0.007f;
+
+    // The suite's two uniform draws of one 32-bit output: below 1, and up to 1.
+    float half_open_draw(SimdMersenneTwister& rng)
+    {
+        return static_cast<float>(rng.rand_uint32()) * 2.3283061589829401e-10f;
+    }
+
+    float closed_draw(SimdMersenneTwister& rng)
+    {
+        return static_cast<float>(rng.rand_uint32()) * 2.3283064365386963e-10f;
+    }
+
+    float lerp(const float a, const float b, const float t)
+    {
+        return a * (1.0f - t) + b * t;
+    }
+
+    // A triangle point at p seen from the front, its normal (0, 1, 0).
+    void build_point(ShadingPoint& point, const Vector3d& p)
+    {
+        ShadingPointBuilder builder(point);
+        builder.set_primitive_type(ShadingPoint::PrimitiveTriangle);
+        builder.set_point(p);
+        builder.set_geometric_normal(Vector3d(0.0, 1.0, 0.0));
+        builder.set_shading_basis(Basis3d(Vector3d(0.0, 1.0, 0.0)));
+        builder.set_side(ObjectInstance::FrontSide);
+    }
+
+    //
+    // One separable BSSRDF driven by hand at the origin, its inputs written into the
+    // record directly. The frame it began ends with the evaluator.
+    //
+
+    template <typename Factory, typename Values>
+    class BSSRDFEvaluator
+    {
+      public:
+        explicit BSSRDFEvaluator(Project& project)
+          : m_project(project)
+          , m_bssrdf(static_cast<SeparableBSSRDF*>(Factory().create("bssrdf", ParamArray()).release()))
+        {
+            build_point(m_outgoing_point, Vector3d(0.0));
+        }
+
+        ~BSSRDFEvaluator()
+        {
+            m_recorder.on_frame_end(m_project);
+        }
+
+        // The coefficients given, as when "sigma_a" and "sigma_s" are bound.
+        void set_values_from_sigmas(const float sigma_a, const float sigma_s)
+        {
+            m_bssrdf->get_inputs().find("sigma_a").bind(new ScalarSource(sigma_a));
+            m_bssrdf->get_inputs().find("sigma_s").bind(new ScalarSource(sigma_s));
+            m_bssrdf->on_frame_begin(m_project, nullptr, m_recorder);
+
+            m_values.m_weight = 1.0f;
+            m_values.m_sigma_a.set(sigma_a);
+            m_values.m_sigma_s.set(sigma_s);
+            m_values.m_g = 0.0f;
+            m_values.m_ior = 1.0f;
+            m_values.m_fresnel_weight = 1.0f;
+            m_bssrdf->prepare_inputs(m_arena, m_outgoing_point, &m_values);
+        }
+
+        // Coefficients derived from a reflectance and a mean free path.
+        void set_values(const DynamicSpectrum31f& reflectance, const float mfp)
+        {
+            m_bssrdf->on_frame_begin(m_project, nullptr, m_recorder);
+
+            m_values.m_weight = 1.0f;
+            m_values.m_reflectance = reflectance;
+            m_values.m_reflectance_multiplier = 1.0f;
+            m_values.m_mfp.set(mfp);
+            m_values.m_mfp_multiplier = 1.0f;
+            set_g(m_values);
+            m_values.m_ior = 1.0f;
+            m_values.m_fresnel_weight = 1.0f;
+            m_bssrdf->prepare_inputs(m_arena, m_outgoing_point, &m_values);
+        }
+
+        void set_values(const float reflectance, const float mfp)
+        {
+            set_values(DynamicSpectrum31f(reflectance), mfp);
+        }
+
+        float evaluate(const float r) const
+        {
+            ShadingPoint incoming_point;
+            build_point(incoming_point, Vector3d(r, 0.0, 0.0));
+
+            DynamicSpectrum31f value;
+            m_bssrdf->evaluate(
+                &m_values, m_outgoing_point, Vector3f(0.0f, 1.0f, 0.0f),
+                incoming_point, Vector3f(0.0f, 1.0f, 0.0f), 15, value);
+            return value[0];
+        }
+
+        float evaluate_profile(const float r) const
+        {
+            ShadingPoint incoming_point;
+            build_point(incoming_point, Vector3d(r, 0.0, 0.0));
+
+            DynamicSpectrum31f value;
+            m_bssrdf->evaluate_profile(
+                &m_values, m_outgoing_point, Vector3f(0.0f, 1.0f, 0.0f),
+                incoming_point, Vector3f(0.0f, 1.0f, 0.0f), value);
+            return value[0];
+        }
+
+        float sample_profile(const std::size_t channel, const float u) const
+        {
+            return m_bssrdf->sample_profile(&m_values, channel, u);
+        }
+
+        float evaluate_profile_pdf(const float r) const
+        {
+            return m_bssrdf->evaluate_profile_pdf(&m_values, r);
+        }
+
+        const Values& values() const { return m_values; }
+
+      private:
+        Arena                                   m_arena;
+        Project&                                m_project;
+        auto_release_ptr<SeparableBSSRDF>       m_bssrdf;
+        ShadingPoint                            m_outgoing_point;
+        Values                                  m_values;
+        OnFrameBeginRecorder                    m_recorder;
+
+        static void set_g(DipoleBSSRDFInputValues& values) { values.m_g = 0.0f; }
+        template <typename V> static void set_g(V&) {}
+    };
+
+    typedef BSSRDFEvaluator<StandardDipoleBSSRDFFactory, DipoleBSSRDFInputValues> StandardDipoleEvaluator;
+    typedef BSSRDFEvaluator<BetterDipoleBSSRDFFactory, DipoleBSSRDFInputValues> BetterDipoleEvaluator;
+    typedef BSSRDFEvaluator<DirectionalDipoleBSSRDFFactory, DipoleBSSRDFInputValues> DirectionalDipoleEvaluator;
+    typedef BSSRDFEvaluator<GaussianBSSRDFFactory, GaussianBSSRDFInputValues> GaussianEvaluator;
+    typedef BSSRDFEvaluator<NormalizedDiffusionBSSRDFFactory, NormalizedDiffusionBSSRDFInputValues> NormalizedDiffusionEvaluator;
+
+    // Stratified estimate of the plane integral of channel 0's profile.
+    template <typename Evaluator>
+    float integrate_bssrdf_profile(const Evaluator& evaluator, const std::size_t sample_count)
+    {
+        SimdMersenneTwister rng(5489);
+        float sum = 0.0f;
+
+        for (std::size_t i = 0; i < sample_count; ++i)
+        {
+            const float u =
+                static_cast<float>(i) / static_cast<float>(sample_count)
+                + half_open_draw(rng) / static_cast<float>(sample_count);
+            const float r = evaluator.sample_profile(0, u);
+            const float pdf = evaluator.evaluate_profile_pdf(r);
+            if (pdf > 0.0f)
+                sum += evaluator.evaluate_profile(r) / pdf;
+        }
+
+        return sum / static_cast<float>(sample_count);
+    }
+
+    // Rd(compute_alpha_prime(Rd, rd)) for each pair of the suite's constants.
+    template <typename Functor>
+    std::vector<float> rd_alpha_prime_rd_roundtrip()
+    {
+        std::vector<float> result;
+        for (std::size_t i = 0; i < 7; ++i)
+        {
+            const Functor rd_fun(IORs[i]);
+            const float alpha_prime = compute_alpha_prime(rd_fun, RDs[i]);
+            result.push_back(rd_fun(alpha_prime));
+        }
+        return result;
+    }
+
+    TEST_CASE(BSSRDFReparam_StandardDipole_RdAlphaPrimeRdRoundtrip)
+    {
+        const std::vector<float> new_rd = rd_alpha_prime_rd_roundtrip<ComputeRdStandardDipole>();
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_FEQ_EPS(RDs[i], new_rd[i], 1.0e-3f);
+    }
+
+    TEST_CASE(BSSRDFReparam_BetterDipole_RdAlphaPrimeRdRoundtrip)
+    {
+        const std::vector<float> new_rd = rd_alpha_prime_rd_roundtrip<ComputeRdBetterDipole>();
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_FEQ_EPS(RDs[i], new_rd[i], 1.0e-3f);
+    }
+
+    // Lossless in RGB mode only: the spectral reflectance basis does not give back
+    // the three channels exactly.
+    TEST_CASE(BSSRDFReparam_StandardDipole_SigmasRdMfpSigmasRoundTrip)
+    {
+        const DynamicSpectrumMode::Mode previous_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::RGB);
+
+        const Color3f sigma_a(0.013f, 0.070f, 0.145f);
+        const Color3f sigma_s(1.09f, 1.59f, 1.79f);
+        const Color3f sigma_t = sigma_a + sigma_s;
+        const ComputeRdStandardDipole rd_fun(1.0f);
+
+        Color3f rd;
+        for (std::size_t c = 0; c < 3; ++c)
+            rd[c] = rd_fun(sigma_s[c] / (sigma_a[c] + sigma_s[c]));
+
+        const DynamicSpectrum31f sigma_a_spectrum(sigma_a);
+        const DynamicSpectrum31f sigma_s_spectrum(sigma_s);
+        const DynamicSpectrum31f rd_spectrum(rd);
+        const DynamicSpectrum31f sigma_t_spectrum(sigma_t);
+
+        DynamicSpectrum31f new_sigma_a_spectrum(0.0f), new_sigma_s_spectrum(0.0f);
+        for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+        {
+            const float alpha_prime = compute_alpha_prime(rd_fun, rd_spectrum[i]);
+            const float s = 1.0f / (1.0f / sigma_t_spectrum[i]);
+            new_sigma_s_spectrum[i] = alpha_prime * s;
+            new_sigma_a_spectrum[i] = s - new_sigma_s_spectrum[i];
+        }
+
+        for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+        {
+            EXPECT_FEQ_EPS(sigma_a_spectrum[i], new_sigma_a_spectrum[i], 1.0e-5f);
+            EXPECT_FEQ_EPS(sigma_s_spectrum[i], new_sigma_s_spectrum[i], 1.0e-5f);
+        }
+
+        DynamicSpectrum31f::set_mode(previous_mode);
+    }
+
+    TEST_CASE(ComputeAlphaPrime_BoundsAndRoundTripOverTheRangeOfRd)
+    {
+        const ComputeRdStandardDipole standard(1.0f / 1.3f);
+        const ComputeRdBetterDipole better(1.0f / 1.3f);
+
+        // Every step moves the right bound, or every step the left one.
+        EXPECT_EQ(std::ldexp(1.0f, -21), compute_alpha_prime(standard, 0.0f));
+        EXPECT_EQ(std::ldexp(1.0f, -21), compute_alpha_prime(better, 0.0f));
+        EXPECT_EQ(1.0f - std::ldexp(1.0f, -21), compute_alpha_prime(standard, 1.0f));
+
+        // Equality counts as not below: the first step moves the right bound.
+        const auto linear = [](const float a) { return a; };
+        EXPECT_EQ(0.5f - std::ldexp(1.0f, -21), compute_alpha_prime(linear, 0.5f));
+
+        // Rd(alpha') comes back within what a change of 2^-21 in alpha' makes.
+        const float step = std::ldexp(1.0f, -21);
+        for (std::size_t i = 1; i < 100; ++i)
+        {
+            const float a = static_cast<float>(i) / 100.0f;
+            for (const auto& rd_fun : { std::function<float (float)>(standard), std::function<float (float)>(better) })
+            {
+                const float rd = rd_fun(a);
+                const float inverted = compute_alpha_prime(rd_fun, rd);
+                const float slack = rd_fun(std::min(a + 2.0f * step, 1.0f)) - rd_fun(std::max(a - 2.0f * step, 0.0f));
+                EXPECT_LT(slack + 1.0e-6f, std::abs(rd_fun(inverted) - rd));
+            }
+        }
+    }
+
+    TEST_CASE(DiffusionFunctions_GiveTheirValues)
+    {
+        EXPECT_FEQ_EPS(0.9999936f, normalized_diffusion_cdf(35.0f, 1.0f), 1.0e-6f);
+        EXPECT_EQ(normalized_diffusion_cdf(35.0f, 1.0f), normalized_diffusion_cdf_rmax());
+
+        // u at or above the cdf at 35 d samples exactly 35 d; u = 0 samples 0.
+        const float rmax_u = normalized_diffusion_cdf_rmax();
+        EXPECT_EQ(35.0f * 0.5f / 1.2f, normalized_diffusion_sample(rmax_u, 0.5f, 1.2f, 0.0001f, 10));
+        EXPECT_EQ(35.0f * 0.5f / 1.2f, normalized_diffusion_sample(0.99999994f, 0.5f, 1.2f, 0.0001f, 10));
+        EXPECT_EQ(0.0f, normalized_diffusion_sample(0.0f, 0.5f, 1.2f, 0.0001f, 10));
+
+        EXPECT_FEQ_EPS(1.05f, normalized_diffusion_s_mfp(0.8f), 1.0e-6f);
+        EXPECT_FEQ_EPS(1.539f, normalized_diffusion_s_mfp(0.5f), 1.0e-6f);
+
+        // The fits switch polynomial at eta = 1, which takes the second one.
+        EXPECT_FEQ_EPS(0.0043335f, fresnel_first_moment_x2(1.0f), 1.0e-4f);
+        EXPECT_FEQ_EPS(1.0f, ComputeRdStandardDipole(1.3f)(1.0f), 1.0e-6f);
+        EXPECT_EQ(0.0f, ComputeRdStandardDipole(1.3f)(0.0f));
+    }
+
+    TEST_CASE(BuildCdfAndPdf_NormalizesAndRefusesAZeroSum)
+    {
+        const DynamicSpectrumMode::Mode previous_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::RGB);
+
+        DynamicSpectrum31f src(1.0f), cdf, pdf;
+        src[2] = 2.0f;
+        EXPECT_TRUE(BSSRDF::build_cdf_and_pdf(src, cdf, pdf));
+        EXPECT_EQ(0.25f, pdf[0]); EXPECT_EQ(0.25f, pdf[1]); EXPECT_EQ(0.5f, pdf[2]);
+        EXPECT_EQ(0.25f, cdf[0]); EXPECT_EQ(0.5f, cdf[1]); EXPECT_EQ(1.0f, cdf[2]);
+        EXPECT_EQ(2, BSSRDF::sample_cdf(cdf, 0.5f));
+
+        // 0.1 three times sums to slightly more or less than 0.3: the last entry is 1.
+        src.set(0.1f);
+        EXPECT_TRUE(BSSRDF::build_cdf_and_pdf(src, cdf, pdf));
+        EXPECT_EQ(1.0f, cdf[2]);
+        EXPECT_EQ(2, BSSRDF::sample_cdf(cdf, 0.99999994f));
+
+        src.set(0.0f);
+        EXPECT_FALSE(BSSRDF::build_cdf_and_pdf(src, cdf, pdf));
+        EXPECT_EQ(0.0f, max_value(pdf));
+
+        DynamicSpectrum31f::set_mode(previous_mode);
+    }
+
+    TEST_CASE(Dipole_WithoutScattering_ContributesNothingAndNoNaN)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        StandardDipoleEvaluator evaluator(*project);
+        evaluator.set_values_from_sigmas(0.0f, 0.0f);
+
+        EXPECT_EQ(0.0f, evaluator.values().m_base_values.m_weight);
+        EXPECT_EQ(0.0f, evaluator.evaluate(0.1f));
+    }
+
+    TEST_CASE(GaussianBSSRDF_IntegrateProfile)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        GaussianEvaluator evaluator(*project);
+        evaluator.set_values(0.5f, 0.1f);
+        const float integral = integrate_bssrdf_profile(evaluator, 10000);
+        EXPECT_FEQ_EPS(0.5f, integral, 1.0e-2f);
+    }
+
+    TEST_CASE(NormalizedDiffusion_MaxRadius)
+    {
+        SimdMersenneTwister rng(5489);
+
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float a = closed_draw(rng);
+            const float l = lerp(0.001f, 10.0f, closed_draw(rng));
+            const float s = normalized_diffusion_s_dmfp(a);
+            const float radius = normalized_diffusion_max_radius(l, s);
+            const float value = normalized_diffusion_profile(radius, l, s, a);
+            EXPECT_LT(MaxRadiusTolerance, value);
+        }
+    }
+
+    TEST_CASE(NormalizedDiffusion_IntegrateProfile)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        NormalizedDiffusionEvaluator evaluator(*project);
+        evaluator.set_values(0.5f, 0.1f);
+        const float integral = integrate_bssrdf_profile(evaluator, 10000);
+        EXPECT_FEQ_EPS(0.5f, integral, 1.0e-2f);
+    }
+
+    // The value at its own maximum radius of 1000 dipoles of random reflectance and mfp.
+    template <typename Evaluator>
+    std::vector<float> values_at_dipole_max_radius(const float max_mfp)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        SimdMersenneTwister rng(5489);
+        std::vector<float> result;
+
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float reflectance = closed_draw(rng);
+            const float mfp = lerp(0.001f, max_mfp, closed_draw(rng));
+            Evaluator evaluator(*project);
+            evaluator.set_values(reflectance, mfp);
+            const float radius = dipole_max_radius(evaluator.values().m_sigma_tr[0]);
+            result.push_back(evaluator.evaluate(radius));
+        }
+
+        return result;
+    }
+
+    TEST_CASE(StandardDipole_MaxRadius)
+    {
+        for (const float result : values_at_dipole_max_radius<StandardDipoleEvaluator>(10.0f))
+            EXPECT_LT(MaxRadiusTolerance, result);
+    }
+
+    TEST_CASE(StandardDipole_IntegrateProfile)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        StandardDipoleEvaluator evaluator(*project);
+        evaluator.set_values(0.5f, 0.1f);
+        const float integral = integrate_bssrdf_profile(evaluator, 10000);
+        EXPECT_FEQ_EPS(0.5f, integral, 1.0e-2f);
+    }
+
+    TEST_CASE(BetterDipole_MaxRadius)
+    {
+        for (const float result : values_at_dipole_max_radius<BetterDipoleEvaluator>(10.0f))
+            EXPECT_LT(MaxRadiusTolerance, result);
+    }
+
+    TEST_CASE(BetterDipole_IntegrateProfile)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        BetterDipoleEvaluator evaluator(*project);
+        evaluator.set_values(0.5f, 0.1f);
+        const float integral = integrate_bssrdf_profile(evaluator, 10000);
+        EXPECT_FEQ_EPS(0.5f, integral, 1.5e-2f);
+    }
+
+    TEST_CASE(DirectionalDipole_MaxRadius)
+    {
+        for (const float result : values_at_dipole_max_radius<DirectionalDipoleEvaluator>(100.0f))
+            EXPECT_LT(MaxRadiusTolerance, result);
+    }
+
+    //
+    // Pearson's test of the radii that sample_profile draws, the channel chosen by the
+    // channel distribution, against evaluate_profile_pdf's density in the plane.
+    //
+
+    template <typename Evaluator>
+    direction_test::ChiSquareResult check_radius_sampling(const Evaluator& evaluator)
+    {
+        const std::size_t SampleCount = 100000;
+        const std::size_t BinCount = 64;
+        const std::size_t Steps = 64;   // Simpson steps per bin
+
+        const float max_radius = evaluator.values().m_base_values.m_max_radius;
+        const double bin_width = static_cast<double>(max_radius) / BinCount;
+
+        // One bin more for radii beyond the maximum radius.
+        std::vector<double> observed(BinCount + 1, 0.0);
+        SimdMersenneTwister rng(5489);
+        for (std::size_t i = 0; i < SampleCount; ++i)
+        {
+            const std::size_t channel =
+                BSSRDF::sample_cdf(evaluator.values().m_base_values.m_channel_cdf, rand_float2(rng));
+            const double r = evaluator.sample_profile(channel, rand_float2(rng));
+            const std::size_t bin = r > max_radius ? BinCount : std::min(static_cast<std::size_t>(r / bin_width), BinCount - 1);
+            observed[bin] += 1.0;
+        }
+
+        // The radial density 2 pi r pdf(r), integrated per bin.
+        std::vector<double> expected(BinCount + 1, 0.0);
+        double mass = 0.0;
+        for (std::size_t b = 0; b < BinCount; ++b)
+        {
+            const double h = bin_width / Steps;
+            double sum = 0.0;
+            for (std::size_t k = 0; k <= Steps; ++k)
+            {
+                const double r = b * bin_width + k * h;
+                // Just off 0, where the density in the plane has a pole but the radial one has none.
+                const double rr = std::max(r, 1.0e-3 * h);
+                const double f = 2.0 * Pi<double>() * rr * evaluator.evaluate_profile_pdf(static_cast<float>(rr));
+                sum += f * (k == 0 || k == Steps ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0));
+            }
+            expected[b] = sum * h / 3.0;
+            mass += expected[b];
+        }
+        expected[BinCount] = std::max(0.0, 1.0 - mass);
+
+        direction_test::ChiSquareResult result{ 0.0, 0, 1.0 };
+        double pooled_observed = 0.0, pooled_expected = 0.0;
+        std::size_t cells = 0;
+        for (std::size_t b = 0; b <= BinCount; ++b)
+        {
+            const double e = expected[b] * SampleCount;
+            if (e < 5.0)
+            {
+                pooled_observed += observed[b];
+                pooled_expected += e;
+                continue;
+            }
+            result.m_statistic += square(observed[b] - e) / e;
+            ++cells;
+        }
+        if (pooled_expected > 0.0)
+        {
+            result.m_statistic += square(pooled_observed - pooled_expected) / pooled_expected;
+            ++cells;
+        }
+        result.m_degrees_of_freedom = cells - 1;
+        result.m_p_value = direction_test::regularized_gamma_q(0.5 * result.m_degrees_of_freedom, 0.5 * result.m_statistic);
+        return result;
+    }
+
+    // The p-value of the radius sampling of a model over three channels of different
+    // shapes, so that the mixture over the channels is tested too.
+    template <typename Evaluator>
+    double radius_sampling_p_value()
+    {
+        const DynamicSpectrumMode::Mode previous_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::RGB);
+
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        double p_value;
+        {
+            Evaluator evaluator(*project);
+            DynamicSpectrum31f reflectance(0.2f);
+            reflectance[1] = 0.5f;
+            reflectance[2] = 0.8f;
+            evaluator.set_values(reflectance, 0.3f);
+            p_value = check_radius_sampling(evaluator).m_p_value;
+        }
+
+        DynamicSpectrum31f::set_mode(previous_mode);
+        return p_value;
+    }
+
+    TEST_CASE(RadiusSampling_FollowsTheProfileDensity_OfEveryModel)
+    {
+        EXPECT_GT(0.001, radius_sampling_p_value<StandardDipoleEvaluator>());
+        EXPECT_GT(0.001, radius_sampling_p_value<BetterDipoleEvaluator>());
+        EXPECT_GT(0.001, radius_sampling_p_value<DirectionalDipoleEvaluator>());
+        EXPECT_GT(0.001, radius_sampling_p_value<GaussianEvaluator>());
+        EXPECT_GT(0.001, radius_sampling_p_value<NormalizedDiffusionEvaluator>());
+    }
+}
