@@ -454,8 +454,14 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         const std::size_t BinCount = 64;
         const std::size_t Steps = 64;   // Simpson steps per bin
 
+        // Bins narrow near 0, where the profiles keep most of their mass: bin k spans
+        // max_radius times [(k / BinCount)^3, ((k + 1) / BinCount)^3].
         const float max_radius = evaluator.values().m_base_values.m_max_radius;
-        const double bin_width = static_cast<double>(max_radius) / BinCount;
+        const auto edge = [max_radius](const std::size_t k)
+        {
+            const double x = static_cast<double>(k) / BinCount;
+            return max_radius * x * x * x;
+        };
 
         // One bin more for radii beyond the maximum radius.
         std::vector<double> observed(BinCount + 1, 0.0);
@@ -465,7 +471,10 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
             const std::size_t channel =
                 BSSRDF::sample_cdf(evaluator.values().m_base_values.m_channel_cdf, rand_float2(rng));
             const double r = evaluator.sample_profile(channel, rand_float2(rng));
-            const std::size_t bin = r > max_radius ? BinCount : std::min(static_cast<std::size_t>(r / bin_width), BinCount - 1);
+            const std::size_t bin =
+                r > max_radius
+                    ? BinCount
+                    : std::min(static_cast<std::size_t>(std::cbrt(r / max_radius) * BinCount), BinCount - 1);
             observed[bin] += 1.0;
         }
 
@@ -474,11 +483,11 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         double mass = 0.0;
         for (std::size_t b = 0; b < BinCount; ++b)
         {
-            const double h = bin_width / Steps;
+            const double h = (edge(b + 1) - edge(b)) / Steps;
             double sum = 0.0;
             for (std::size_t k = 0; k <= Steps; ++k)
             {
-                const double r = b * bin_width + k * h;
+                const double r = edge(b) + k * h;
                 // Just off 0, where the density in the plane has a pole but the radial one has none.
                 const double rr = std::max(r, 1.0e-3 * h);
                 const double f = 2.0 * Pi<double>() * rr * evaluator.evaluate_profile_pdf(static_cast<float>(rr));
