@@ -25,6 +25,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
@@ -267,6 +269,166 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         }
 
         DynamicSpectrum31f::set_mode(previous_mode);
+    }
+
+    // The i-th of n evenly spaced points of [a, b].
+    float lerp_point(const float a, const float b, const std::size_t i, const std::size_t n)
+    {
+        return lerp(a, b, static_cast<float>(i) / static_cast<float>(n - 1));
+    }
+
+    // The curves are written for inspection; the checks hold for every point.
+    TEST_CASE(Plot_StandardAndBetterDipolesReparameterizations)
+    {
+        const ComputeRdStandardDipole standard(0.7692308f);
+        const ComputeRdBetterDipole better(0.7692308f);
+
+        std::vector<Vector2d> standard_points, better_points;
+        bool increasing = true;
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float rd = lerp_point(0.0f, 1.0f, i, 1000);
+            const Vector2d s(rd, compute_alpha_prime(standard, rd));
+            const Vector2d b(rd, compute_alpha_prime(better, rd));
+            if (i > 0)
+                increasing = increasing && s[1] >= standard_points.back()[1] && b[1] >= better_points.back()[1];
+            standard_points.push_back(s);
+            better_points.push_back(b);
+        }
+
+        GnuplotFile plotfile;
+        plotfile.set_title("BSSRDF Reparameterization").set_xlabel("Rd").set_ylabel("Alpha'");
+        plotfile.set_xrange(-0.05, 1.0).set_yrange(0.0, 1.05);
+        plotfile.new_plot().set_points(standard_points).set_title("Standard Dipole").set_color("orange");
+        plotfile.new_plot().set_points(better_points).set_title("Better Dipole").set_color("blue");
+        plotfile.write("unit tests/outputs/test_sss_reparam_compare.gnuplot");
+
+        // The inversion of an increasing function increases.
+        EXPECT_TRUE(increasing);
+    }
+
+    template <typename Evaluator>
+    std::vector<Vector2d> rd_curve(const float sigma_a, const float sigma_s)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        Evaluator evaluator(*project);
+        evaluator.set_values_from_sigmas(sigma_a, sigma_s);
+
+        std::vector<Vector2d> points;
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float x = lerp_point(-16.0f, 16.0f, i, 1000);
+            points.push_back(Vector2d(x, evaluator.evaluate(x)));
+        }
+        return points;
+    }
+
+    // Profiles of a point seen along its normal depend on the distance only, and are
+    // never negative.
+    bool is_symmetric_and_positive(const std::vector<Vector2d>& points)
+    {
+        for (std::size_t i = 0, n = points.size(); i < n; ++i)
+        {
+            if (!(points[i][1] >= 0.0) || !feq(points[i][1], points[n - 1 - i][1], 1.0e-4))
+                return false;
+        }
+        return true;
+    }
+
+    TEST_CASE(DipoleBasedModels_PlotRdCurves)
+    {
+        const struct { const char* m_file; const char* m_title; float m_sigma_a; double m_ymin; } curves[] =
+        {
+            { "unit tests/outputs/test_sss_rd_curves_sigma_a_001.gnuplot", "Diffuse Reflectance Curves (sigma_a = 0.01 cm^-1)", 0.01f, 1.0e-5 },
+            { "unit tests/outputs/test_sss_rd_curves_sigma_a_01.gnuplot", "Diffuse Reflectance Curves (sigma_a = 0.1 cm^-1)", 0.1f, 1.0e-8 },
+            { "unit tests/outputs/test_sss_rd_curves_sigma_a_1.gnuplot", "Diffuse Reflectance Curves (sigma_a = 1.0 cm^-1)", 1.0f, 1.0e-16 }
+        };
+
+        for (const auto& c : curves)
+        {
+            const std::vector<Vector2d> standard = rd_curve<StandardDipoleEvaluator>(c.m_sigma_a, 1.0f);
+            const std::vector<Vector2d> better = rd_curve<BetterDipoleEvaluator>(c.m_sigma_a, 1.0f);
+            const std::vector<Vector2d> directional = rd_curve<DirectionalDipoleEvaluator>(c.m_sigma_a, 1.0f);
+
+            GnuplotFile plotfile;
+            plotfile.set_title(c.m_title).set_xlabel("r [cm]").set_ylabel("Rd(r)").set_logscale_y();
+            plotfile.set_xrange(-16.0, 16.0).set_yrange(c.m_ymin, 10.0);
+            plotfile.new_plot().set_points(standard).set_title("Standard Dipole");
+            plotfile.new_plot().set_points(better).set_title("Better Dipole");
+            plotfile.new_plot().set_points(directional).set_title("Directional Dipole");
+            plotfile.write(c.m_file);
+
+            EXPECT_TRUE(is_symmetric_and_positive(standard));
+            EXPECT_TRUE(is_symmetric_and_positive(better));
+            EXPECT_TRUE(is_symmetric_and_positive(directional));
+        }
+    }
+
+    TEST_CASE(NormalizedDiffusion_PlotS_mfp)
+    {
+        std::vector<Vector2d> points;
+        float smallest = 1.0e30f;
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float a = lerp_point(0.0f, 1.0f, i, 1000);
+            const float s = normalized_diffusion_s_mfp(a);
+            smallest = std::min(smallest, s);
+            points.push_back(Vector2d(a, s));
+        }
+
+        GnuplotFile plotfile;
+        plotfile.set_title("Scaling Factor For Searchlight Configuration With mfp Parameterization");
+        plotfile.set_xlabel("A").set_ylabel("s(A)").set_xrange(0.0, 1.0).set_yrange(0.0, 6.0);
+        plotfile.new_plot().set_points(points);
+        plotfile.write("unit tests/outputs/test_sss_normalized_diffusion_s_mfp.gnuplot");
+
+        // A positive scaling factor keeps d = l / s finite; its minimum is s(1) = 0.906.
+        EXPECT_FEQ_EPS(0.906f, smallest, 1.0e-4f);
+    }
+
+    TEST_CASE(NormalizedDiffusion_PlotS_dmfp)
+    {
+        std::vector<Vector2d> points;
+        float smallest = 1.0e30f;
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float a = lerp_point(0.0f, 1.0f, i, 1000);
+            const float s = normalized_diffusion_s_dmfp(a);
+            smallest = std::min(smallest, s);
+            points.push_back(Vector2d(a, s));
+        }
+
+        GnuplotFile plotfile;
+        plotfile.set_title("Scaling Factor For Searchlight Configuration With dmfp Parameterization");
+        plotfile.set_xlabel("A").set_ylabel("s(A)").set_xrange(0.0, 1.0).set_yrange(0.0, 20.0);
+        plotfile.new_plot().set_points(points);
+        plotfile.write("unit tests/outputs/test_sss_normalized_diffusion_s_dmfp.gnuplot");
+
+        // The quartic has its minimum 3.5 at A = 0.33.
+        EXPECT_FEQ_EPS(3.5f, smallest, 1.0e-4f);
+    }
+
+    TEST_CASE(NormalizedDiffusion_PlotCDF)
+    {
+        std::vector<Vector2d> points;
+        bool increasing = true;
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float r = lerp_point(0.0f, 40.0f, i, 1000);
+            const float u = normalized_diffusion_cdf(r, 1.0f);
+            if (i > 0)
+                increasing = increasing && u >= points.back()[1];
+            points.push_back(Vector2d(r, u));
+        }
+
+        GnuplotFile plotfile;
+        plotfile.set_title("CDF").set_xlabel("r").set_ylabel("u").set_xrange(0.0, 40.0).set_yrange(0.0, 1.0);
+        plotfile.new_plot().set_points(points);
+        plotfile.write("unit tests/outputs/test_sss_normalized_diffusion_cdf.gnuplot");
+
+        EXPECT_EQ(0.0, points.front()[1]);
+        EXPECT_TRUE(increasing);
+        EXPECT_FEQ_EPS(1.0, points.back()[1], 1.0e-5);
     }
 
     TEST_CASE(ComputeAlphaPrime_BoundsAndRoundTripOverTheRangeOfRd)
