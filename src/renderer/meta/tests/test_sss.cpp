@@ -364,6 +364,135 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         }
     }
 
+    // The full BSSRDF integrated over the plane by 1000 draws of its radius sampling,
+    // against the model's analytical total reflectance, for reduced albedos across
+    // [0, 1]: the points outside four standard errors (and 2 %) of it, those above it
+    // by more, and whether the integral grows with the albedo.
+    struct IntegralComparison
+    {
+        std::size_t m_disagreements;
+        std::size_t m_excesses;
+        bool        m_increasing;
+    };
+
+    // Over 200 points x of [x0, x1], with setup(evaluator, x) giving the expected value.
+    template <typename Evaluator, typename Setup>
+    IntegralComparison compare_integrals(
+        const float             x0,
+        const float             x1,
+        const Setup&            setup,
+        std::vector<Vector2d>&  analytical,
+        std::vector<Vector2d>&  numerical)
+    {
+        auto_release_ptr<Project> project(ProjectFactory::create("project"));
+        IntegralComparison result{ 0, 0, true };
+
+        for (std::size_t i = 0; i < 200; ++i)
+        {
+            const float x = lerp_point(x0, x1, i, 200);
+            Evaluator evaluator(*project);
+            const double rd = setup(evaluator, x);
+
+            SimdMersenneTwister rng(5489);
+            double sum = 0.0, sum2 = 0.0;
+            for (std::size_t j = 0; j < 1000; ++j)
+            {
+                const float r = evaluator.sample_profile(0, half_open_draw(rng));
+                const float pdf = evaluator.evaluate_profile_pdf(r);
+                const double v = pdf > 0.0f ? evaluator.evaluate(r) / pdf : 0.0;
+                sum += v;
+                sum2 += v * v;
+            }
+
+            const double mean = sum / 1000.0;
+            const double standard_error = std::sqrt(std::max(0.0, sum2 / 1000.0 - mean * mean) / 1000.0);
+            if (std::abs(mean - rd) > 4.0 * standard_error + 0.02 * rd)
+                ++result.m_disagreements;
+            if (mean - rd > 4.0 * standard_error + 0.02 * rd)
+                ++result.m_excesses;
+            if (!numerical.empty() && mean < numerical.back()[1])
+                result.m_increasing = false;
+
+            analytical.push_back(Vector2d(x, rd));
+            numerical.push_back(Vector2d(x, mean));
+        }
+
+        return result;
+    }
+
+    // Driven by coefficients of reduced albedo x, against the model's Rd(x).
+    template <typename Functor, typename Evaluator>
+    IntegralComparison compare_integrals(const char* filename, const char* title)
+    {
+        const Functor rd_fun(1.0f);
+        std::vector<Vector2d> analytical, numerical;
+        const IntegralComparison result =
+            compare_integrals<Evaluator>(
+                1.0e-6f, 0.999999f,
+                [&rd_fun](Evaluator& evaluator, const float alpha_prime)
+                {
+                    evaluator.set_values_from_sigmas(1.0f - alpha_prime, alpha_prime);
+                    return static_cast<double>(rd_fun(alpha_prime));
+                },
+                analytical,
+                numerical);
+
+        GnuplotFile plotfile;
+        plotfile.set_title(title).set_xlabel("Alpha'").set_ylabel("Rd");
+        plotfile.new_plot().set_points(analytical).set_title("Analytical Integration").set_color("gray");
+        plotfile.new_plot().set_points(numerical).set_title("Numerical Integration").set_color("blue");
+        plotfile.write(filename);
+
+        return result;
+    }
+
+    // Driven by a diffuse reflectance x and a mean free path of 1, against x.
+    template <typename Evaluator>
+    IntegralComparison compare_rd_integrals(const char* filename, const char* title)
+    {
+        std::vector<Vector2d> analytical, numerical;
+        const IntegralComparison result =
+            compare_integrals<Evaluator>(
+                0.01f, 1.0f,
+                [](Evaluator& evaluator, const float rd)
+                {
+                    evaluator.set_values(rd, 1.0f);
+                    return static_cast<double>(std::min(std::max(rd, 0.001f), 0.999f));
+                },
+                analytical,
+                numerical);
+
+        GnuplotFile plotfile;
+        plotfile.set_title(title).set_xlabel("Rd").set_ylabel("Integral").set_xrange(0.0, 1.0).set_yrange(0.0, 1.25);
+        plotfile.new_plot().set_points(numerical);
+        plotfile.write(filename);
+
+        return result;
+    }
+
+    TEST_CASE(Plot_AnalyticalAndNumericalIntegrals_StandardDipole)
+    {
+        const IntegralComparison comparison =
+            compare_integrals<ComputeRdStandardDipole, StandardDipoleEvaluator>(
+                "unit tests/outputs/test_sss_stddipole_integrals.gnuplot",
+                "Integration of the Standard Dipole Profile");
+        EXPECT_EQ(0, comparison.m_disagreements);
+        EXPECT_TRUE(comparison.m_increasing);
+    }
+
+    // The profile decays with the standard dipole's sigma_tr, not the one of its own
+    // diffusion coefficient, so it integrates to less than Rd at low albedos (about
+    // half of it near 0, within 3 % above 0.9): the integral never exceeds Rd.
+    TEST_CASE(Plot_AnalyticalAndNumericalIntegrals_BetterDipole)
+    {
+        const IntegralComparison comparison =
+            compare_integrals<ComputeRdBetterDipole, BetterDipoleEvaluator>(
+                "unit tests/outputs/test_sss_betterdipole_integrals.gnuplot",
+                "Integration of the Better Dipole Profile");
+        EXPECT_EQ(0, comparison.m_excesses);
+        EXPECT_TRUE(comparison.m_increasing);
+    }
+
     TEST_CASE(NormalizedDiffusion_PlotS_mfp)
     {
         std::vector<Vector2d> points;
@@ -583,6 +712,16 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         EXPECT_FEQ_EPS(0.5f, integral, 1.0e-2f);
     }
 
+    // The reflectance given comes back (near 1 the estimate's tails make it noisy, which
+    // its standard error accounts for).
+    TEST_CASE(StandardDipole_PlotRdIntegral)
+    {
+        const IntegralComparison comparison =
+            compare_rd_integrals<StandardDipoleEvaluator>(
+                "unit tests/outputs/test_sss_standarddipole_rd_integral.gnuplot", "Standard Dipole Integral");
+        EXPECT_EQ(0, comparison.m_disagreements);
+    }
+
     TEST_CASE(BetterDipole_MaxRadius)
     {
         for (const float result : values_at_dipole_max_radius<BetterDipoleEvaluator>(10.0f))
@@ -596,6 +735,15 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
         evaluator.set_values(0.5f, 0.1f);
         const float integral = integrate_bssrdf_profile(evaluator, 10000);
         EXPECT_FEQ_EPS(0.5f, integral, 1.5e-2f);
+    }
+
+    // At most the reflectance given comes back (see the integrals of the better dipole).
+    TEST_CASE(BetterDipole_PlotRdIntegral)
+    {
+        const IntegralComparison comparison =
+            compare_rd_integrals<BetterDipoleEvaluator>(
+                "unit tests/outputs/test_sss_betterdipole_rd_integral.gnuplot", "Better Dipole Integral");
+        EXPECT_EQ(0, comparison.m_excesses);
     }
 
     TEST_CASE(DirectionalDipole_MaxRadius)
