@@ -29,6 +29,7 @@
 #include "foundation/utility/test.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -535,6 +536,75 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
 
         // The quartic has its minimum 3.5 at A = 0.33.
         EXPECT_FEQ_EPS(3.5f, smallest, 1.0e-4f);
+    }
+
+    // r R(r) for mean free path 1 and A = 0.9 down to 0.1, one curve each; the share of
+    // each profile's plane integral, A, found below r = 8.
+    template <typename ScalingFunction>
+    std::vector<float> plot_reflectance_profiles(
+        const char*             filename,
+        const char*             title,
+        const ScalingFunction&  scaling)
+    {
+        const char* Colors[] = { "gray", "orange", "black", "brown", "cyan", "magenta", "blue", "green", "red" };
+
+        GnuplotFile plotfile;
+        plotfile.set_title(title).set_xlabel("r").set_ylabel("r R(r)").set_logscale_y();
+        plotfile.set_xrange(0.0, 8.0).set_yrange(0.001, 0.1);
+
+        std::vector<float> shares;
+        for (std::size_t i = 9; i >= 1; --i)
+        {
+            const float a = static_cast<float>(i) / 10.0f;
+            const float s = scaling(a);
+
+            std::vector<Vector2d> points;
+            double integral = 0.0;
+            for (std::size_t j = 0; j < 1000; ++j)
+            {
+                const float r = std::max(lerp_point(0.0f, 8.0f, j, 1000), 0.0001f);
+                points.push_back(Vector2d(r, r * normalized_diffusion_profile(r, 1.0f, s, a)));
+                if (j > 0)
+                    integral += Pi<double>() * (points[j][0] - points[j - 1][0]) * (points[j][1] + points[j - 1][1]);
+            }
+            shares.push_back(static_cast<float>(integral / a));
+
+            char curve_title[32];
+            std::snprintf(curve_title, sizeof(curve_title), "A = %f", a);
+            plotfile.new_plot().set_points(points).set_title(curve_title).set_color(Colors[i - 1]);
+        }
+
+        plotfile.write(filename);
+        return shares;
+    }
+
+    TEST_CASE(NormalizedDiffusion_PlotR_mfp)
+    {
+        const std::vector<float> shares =
+            plot_reflectance_profiles(
+                "unit tests/outputs/test_sss_normalized_diffusion_r_mfp.gnuplot",
+                "Reflectance Profile For Searchlight Configuration With mfp Parameterization",
+                normalized_diffusion_s_mfp);
+
+        // d = 1 / s is at most 1.05 here: more than 93 % of the energy lies within r = 8.
+        for (const float share : shares)
+        {
+            EXPECT_GT(0.93f, share);
+            EXPECT_LT(1.001f, share);
+        }
+    }
+
+    TEST_CASE(NormalizedDiffusion_PlotR_dmfp)
+    {
+        const std::vector<float> shares =
+            plot_reflectance_profiles(
+                "unit tests/outputs/test_sss_normalized_diffusion_r_dmfp.gnuplot",
+                "Reflectance Profile For Searchlight Configuration With dmfp Parameterization",
+                normalized_diffusion_s_dmfp);
+
+        // d is at most 1 / 3.5: all the energy lies within r = 8.
+        for (const float share : shares)
+            EXPECT_FEQ_EPS(1.0f, share, 2.0e-3f);
     }
 
     TEST_CASE(NormalizedDiffusion_PlotCDF)
