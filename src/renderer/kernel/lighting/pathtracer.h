@@ -421,6 +421,10 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             vertex.m_throughput *= bssrdf_sample.m_value;
             vertex.m_throughput /= bssrdf_sample.m_probability;
 
+            // The entry point takes a shading point of its own: it counts as an
+            // iteration, so that the points taken stay within the tracer's arena.
+            if (!count_iteration())
+                break;
             ShadingPoint* incoming_point = new_shading_point();
             *incoming_point = bssrdf_sample.m_incoming_point;
             sample.m_shading_point = incoming_point;
