@@ -12,7 +12,7 @@ KINDS = [
     (lwr.Camera, "pinhole_camera", lwr.CameraContainer, "Camera model not found"),
     (lwr.EnvironmentEDF, "constant_environment_edf", lwr.EnvironmentEDFContainer, "EnvironmentEDF model not found"),
     (lwr.EnvironmentShader, "edf_environment_shader", lwr.EnvironmentShaderContainer, "EnvironmentShader type not found"),
-    (lwr.BSSRDF, None, lwr.BSSRDFContainer, "BSSRDF model not found"),
+    (lwr.BSSRDF, "normalized_diffusion_bssrdf", lwr.BSSRDFContainer, "BSSRDF model not found"),
     (lwr.Volume, "generic_volume", lwr.VolumeContainer, "Volume model not found"),
     (lwr.PostProcessingStage, None, lwr.PostProcessingStageContainer, "Post Processing Stage model not found"),
 ]

@@ -11,6 +11,8 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bssrdf/bssrdf.h"
+#include "renderer/modeling/bssrdf/bssrdfsample.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
@@ -46,7 +48,8 @@ namespace renderer
 // from an arena inside the object that is never rewound. The walk throws
 // foundation::Exception "out of arena memory" when that arena is exhausted.
 // Inside a volume the walk samples scattering distances segment by segment, from the
-// ray's origin to the surface that bounds it.
+// ray's origin to the surface that bounds it. A BSSRDF moves the vertex to the point where
+// its light entered and scatters from there with the BSDF that it hands back.
 //
 
 template <typename PathVisitor, typename VolumeVisitor, bool Adjoint>
@@ -367,14 +370,25 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
         vertex.m_edf = point.is_curve_primitive() ? nullptr : render_data.m_edf;
         vertex.m_bsdf = render_data.m_bsdf;
+        vertex.m_bssrdf = render_data.m_bssrdf;
+
+        // With both, one of them scatters, each with probability one half.
+        if (vertex.m_bsdf != nullptr && vertex.m_bssrdf != nullptr)
+        {
+            if (draw(sampling_context) < 0.5f)
+                vertex.m_bsdf = nullptr;
+            else vertex.m_bssrdf = nullptr;
+            vertex.m_throughput *= 2.0f;
+        }
+
         vertex.m_bsdf_data =
             vertex.m_bsdf != nullptr
                 ? vertex.m_bsdf->evaluate_inputs(shading_context, point)
                 : nullptr;
-
-        // BSSRDFs have no sampling interface yet: the walk scatters by the BSDF alone.
-        vertex.m_bssrdf = nullptr;
-        vertex.m_bssrdf_data = nullptr;
+        vertex.m_bssrdf_data =
+            vertex.m_bssrdf != nullptr
+                ? vertex.m_bssrdf->evaluate_inputs(shading_context, point)
+                : nullptr;
 
         vertex.m_cos_on = dot(vertex.m_outgoing.get_value(), point.get_shading_normal());
 
@@ -397,6 +411,46 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         if (vertex.m_scattering_modes == ScatteringMode::None)
             break;
 
+        BSDFSample sample(
+            &point,
+            Vector3f(point.get_geometric_normal()),
+            to_float_basis(point.get_shading_basis()),
+            to_float_dual(vertex.m_outgoing));
+
+        // Light that leaves here entered at another point: the walk goes on from there,
+        // with the BSDF and the direction that the BSSRDF chose.
+        const ShadingPoint* scattering_point = &point;
+        if (vertex.m_bssrdf != nullptr)
+        {
+            BSSRDFSample bssrdf_sample(vertex.m_scattering_modes);
+            if (!vertex.m_bssrdf->sample(
+                    shading_context,
+                    sampling_context,
+                    vertex.m_bssrdf_data,
+                    point,
+                    Vector3f(vertex.m_outgoing.get_value()),
+                    bssrdf_sample,
+                    sample))
+                break;
+
+            vertex.m_throughput *= bssrdf_sample.m_value;
+            vertex.m_throughput /= bssrdf_sample.m_probability;
+
+            // The entry point takes a shading point of its own: it counts as an
+            // iteration, so that the points taken stay within the tracer's arena.
+            if (!count_iteration())
+                break;
+            ShadingPoint* incoming_point = new_shading_point();
+            *incoming_point = bssrdf_sample.m_incoming_point;
+            sample.m_shading_point = incoming_point;
+            scattering_point = incoming_point;
+
+            vertex.m_shading_point = incoming_point;
+            vertex.m_bsdf = bssrdf_sample.m_brdf;
+            vertex.m_bsdf_data = bssrdf_sample.m_brdf_data;
+        }
+
+        const ShadingPoint& scatter_point = *scattering_point;
         ShadingRay next_ray;
 
         if (vertex.m_bsdf == nullptr)
@@ -421,21 +475,24 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 break;
 
-            BSDFSample sample(
-                &point,
-                Vector3f(point.get_geometric_normal()),
-                to_float_basis(point.get_shading_basis()),
-                to_float_dual(vertex.m_outgoing));
+            if (vertex.m_bssrdf != nullptr)
+            {
+                // Drawn by the BSSRDF, under the modes allowed before the visitor ran.
+                if ((sample.m_mode & vertex.m_scattering_modes) == 0)
+                    break;
+            }
+            else
+            {
+                vertex.m_bsdf->sample(
+                    sampling_context,
+                    vertex.m_bsdf_data,
+                    Adjoint,
+                    true,
+                    vertex.m_scattering_modes,
+                    sample);
+            }
 
-            vertex.m_bsdf->sample(
-                sampling_context,
-                vertex.m_bsdf_data,
-                Adjoint,
-                true,
-                vertex.m_scattering_modes,
-                sample);
-
-            if (sample.m_mode == ScatteringMode::Diffuse && !albedo_recorded)
+            if (sample.m_mode == ScatteringMode::Diffuse && !albedo_recorded && vertex.m_bssrdf == nullptr)
             {
                 albedo_recorded = true;
                 m_path_visitor.on_first_diffuse_scatter(vertex, sample.m_aov_components.m_albedo);
@@ -469,7 +526,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
             next_ray =
                 ShadingRay(
-                    point.get_biased_point(incoming),
+                    scatter_point.get_biased_point(incoming),
                     incoming,
                     0.0,
                     std::numeric_limits<double>::max(),
@@ -479,12 +536,13 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
                     VisibilityFlags::DiffuseRay,
                     static_cast<ShadingRay::DepthType>(ray.m_depth + 1));
 
-            next_ray.m_min_roughness = m_clamp_roughness ? sample.m_min_roughness : 0.0f;
+            next_ray.m_min_roughness =
+                m_clamp_roughness && vertex.m_bssrdf == nullptr ? sample.m_min_roughness : 0.0f;
 
             if (sample.m_incoming.has_derivatives())
             {
-                next_ray.m_rx.m_org = next_ray.m_org + point.get_dpdx();
-                next_ray.m_ry.m_org = next_ray.m_org + point.get_dpdy();
+                next_ray.m_rx.m_org = next_ray.m_org + scatter_point.get_dpdx();
+                next_ray.m_ry.m_org = next_ray.m_org + scatter_point.get_dpdy();
                 next_ray.m_rx.m_dir = next_ray.m_dir + Vector3d(sample.m_incoming.get_dx());
                 next_ray.m_ry.m_dir = next_ray.m_dir + Vector3d(sample.m_incoming.get_dy());
                 next_ray.m_has_differentials = true;
@@ -493,7 +551,9 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
         // A ray that crosses the surface enters or leaves its medium.
         const Vector3d& ng = point.get_geometric_normal();
-        if (dot(vertex.m_outgoing.get_value(), ng) * dot(next_ray.m_dir, ng) < 0.0)
+        if (vertex.m_bssrdf != nullptr)
+            next_ray.copy_media_from(ray);
+        else if (dot(vertex.m_outgoing.get_value(), ng) * dot(next_ray.m_dir, ng) < 0.0)
         {
             if (point.get_side() == ObjectInstance::FrontSide)
             {
@@ -526,18 +586,18 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             }
         }
 
-        last_scattering_position = point.get_point();
+        last_scattering_position = scatter_point.get_point();
 
         const ShadingRay::Medium* next_medium = next_ray.get_current_medium();
         const Volume* volume = next_medium != nullptr ? next_medium->get_volume() : nullptr;
 
         if (volume == nullptr)
         {
-            shading_context.get_intersector().trace(next_ray, *next_point, &point);
-            vertex.m_parent_shading_point = &point;
+            shading_context.get_intersector().trace(next_ray, *next_point, &scatter_point);
+            vertex.m_parent_shading_point = &scatter_point;
             vertex.m_shading_point = next_point;
         }
-        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, point, *next_point))
+        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, scatter_point, *next_point))
             break;
     }
 

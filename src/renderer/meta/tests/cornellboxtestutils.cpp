@@ -67,7 +67,7 @@ CornellBoxRender::CornellBoxRender(
     const foundation::SearchPaths search_paths;
     MasterRenderer master(*project, params, search_paths);
     DefaultRendererController controller;
-    global_log_test::logged([&]() { m_result = master.render(controller); });
+    m_log = global_log_test::logged([&]() { m_result = master.render(controller); });
 
     m_pixels = rendering_test::read_image(*project->get_frame());
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace renderer {
@@ -30,6 +31,7 @@ struct CornellBoxRender
     std::size_t                         m_size;
     std::vector<foundation::Color4f>    m_pixels;
     MasterRenderer::RenderingResult     m_result;
+    std::string                         m_log;      // what the render logged
 
     CornellBoxRender(
         const std::size_t                   size,

@@ -31,6 +31,20 @@ float InertBSDF::evaluate_pdf(
     return 0.0f;
 }
 
+bool InertBSSRDF::sample(
+    const ShadingContext&, SamplingContext&, const void*, const ShadingPoint&,
+    const foundation::Vector3f&, BSSRDFSample&, BSDFSample&) const
+{
+    return false;
+}
+
+void InertBSSRDF::evaluate(
+    const void*, const ShadingPoint&, const foundation::Vector3f&, const ShadingPoint&,
+    const foundation::Vector3f&, const int, DynamicSpectrum31f& value) const
+{
+    value.set(0.0f);
+}
+
 float InertEDF::get_uncached_max_contribution() const
 {
     return 0.0f;

@@ -3,6 +3,7 @@
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
@@ -151,6 +152,22 @@ class InertBSDF
     float evaluate_pdf(
         const void*, const bool, const foundation::Vector3f&, const foundation::Basis3f&,
         const foundation::Vector3f&, const foundation::Vector3f&, const int) const override;
+};
+
+// A BSSRDF that scatters nothing, for tests about entities rather than scattering.
+class InertBSSRDF
+  : public BSSRDF
+{
+  public:
+    using BSSRDF::BSSRDF;
+
+    bool sample(
+        const ShadingContext&, SamplingContext&, const void*, const ShadingPoint&,
+        const foundation::Vector3f&, BSSRDFSample&, BSDFSample&) const override;
+
+    void evaluate(
+        const void*, const ShadingPoint&, const foundation::Vector3f&, const ShadingPoint&,
+        const foundation::Vector3f&, const int, DynamicSpectrum31f& value) const override;
 };
 
 // An EDF that emits nothing, for tests about entities rather than emission.

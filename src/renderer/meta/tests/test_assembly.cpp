@@ -122,7 +122,7 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         assembly->bsdfs().insert(
             auto_release_ptr<BSDF>(
                 new Probe<scene_test::InertBSDF>(journal, fails(), "bsdf", BSDF::Reflective, ScatteringMode::Diffuse, ParamArray())));
-        assembly->bssrdfs().insert(auto_release_ptr<BSSRDF>(new Probe<BSSRDF>(journal, fails(), "bssrdf", ParamArray())));
+        assembly->bssrdfs().insert(auto_release_ptr<BSSRDF>(new Probe<scene_test::InertBSSRDF>(journal, fails(), "bssrdf", ParamArray())));
         assembly->edfs().insert(auto_release_ptr<EDF>(new Probe<scene_test::InertEDF>(journal, fails(), "edf", ParamArray())));
         assembly->surface_shaders().insert(
             auto_release_ptr<SurfaceShader>(new Probe<scene_test::InertSurfaceShader>(journal, fails(), "surface_shader", ParamArray())));

@@ -238,7 +238,11 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityFactoryRegistrar)
                 "glass_bsdf", "glossy_brdf", "kelemen_brdf", "lambertian_brdf", "metal_brdf", "orennayar_brdf",
                 "plastic_brdf", "sheen_brdf", "specular_brdf", "specular_btdf" }),
             built_in_models<BSDFFactoryRegistrar>());
-        EXPECT_EQ(none, built_in_models<BSSRDFFactoryRegistrar>());
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                "better_dipole_bssrdf", "directional_dipole_bssrdf", "gaussian_bssrdf",
+                "normalized_diffusion_bssrdf", "randomwalk_bssrdf", "standard_dipole_bssrdf" }),
+            built_in_models<BSSRDFFactoryRegistrar>());
         EXPECT_EQ(
             (std::vector<std::string>{ "fisheyelens_camera", "orthographic_camera", "pinhole_camera", "spherical_camera", "thinlens_camera" }),
             built_in_models<CameraFactoryRegistrar>());

@@ -557,7 +557,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileUpdater)
             return [&assembly]() { return text(assembly.bsdfs().get_by_index(0)->get_parameters()); };
 
           case Kind::BSSRDF:
-            assembly.bssrdfs().insert(auto_release_ptr<BSSRDF>(new Modeled<BSSRDF>(model, "b", entity_params)));
+            assembly.bssrdfs().insert(auto_release_ptr<BSSRDF>(new Modeled<scene_test::InertBSSRDF>(model, "b", entity_params)));
             return [&assembly]() { return text(assembly.bssrdfs().get_by_index(0)->get_parameters()); };
 
           case Kind::EDF:

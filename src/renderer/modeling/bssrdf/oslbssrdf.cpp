@@ -14,7 +14,8 @@ namespace
 
     //
     // The subsurface closures of the tree that the shader group left at the point. The
-    // closures are not converted to subsurface models yet.
+    // closures are not converted to subsurface models yet, so the BSSRDF scatters no
+    // light.
     //
 
     class OSLBSSRDF
@@ -34,6 +35,30 @@ namespace
         const char* get_model() const override
         {
             return Model;
+        }
+
+        bool sample(
+            const ShadingContext&   shading_context,
+            SamplingContext&        sampling_context,
+            const void*             data,
+            const ShadingPoint&     outgoing_point,
+            const Vector3f&         outgoing_dir,
+            BSSRDFSample&           bssrdf_sample,
+            BSDFSample&             bsdf_sample) const override
+        {
+            return false;
+        }
+
+        void evaluate(
+            const void*             data,
+            const ShadingPoint&     outgoing_point,
+            const Vector3f&         outgoing_dir,
+            const ShadingPoint&     incoming_point,
+            const Vector3f&         incoming_dir,
+            const int               modes,
+            DynamicSpectrum31f&     value) const override
+        {
+            value.set(0.0f);
         }
     };
 }

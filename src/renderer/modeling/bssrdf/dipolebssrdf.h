@@ -1,0 +1,172 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/modeling/bssrdf/bssrdf.h"
+#include "renderer/modeling/bssrdf/ibssrdffactory.h"
+#include "renderer/modeling/bssrdf/separablebssrdf.h"
+#include "renderer/modeling/bssrdf/sss.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/vector.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace foundation { class Arena; }
+namespace foundation { class IAbortSwitch; }
+namespace renderer { class BaseGroup; }
+namespace renderer { class OnFrameBeginRecorder; }
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
+
+namespace renderer
+{
+
+// The evaluated inputs of the dipole BSSRDFs, in the layout of their input array, then
+// what prepare_inputs derives at the point.
+struct DipoleBSSRDFInputValues
+{
+    float               m_weight;
+    DynamicSpectrum31f  m_reflectance;
+    float               m_reflectance_multiplier;
+    DynamicSpectrum31f  m_mfp;
+    float               m_mfp_multiplier;
+    DynamicSpectrum31f  m_sigma_a;
+    DynamicSpectrum31f  m_sigma_s;
+    float               m_g;
+    float               m_ior;
+    float               m_fresnel_weight;
+
+    DynamicSpectrum31f  m_alpha_prime;
+    DynamicSpectrum31f  m_sigma_tr;
+    DynamicSpectrum31f  m_channel_pdf;
+    SeparableBSSRDF::InputValues m_base_values;
+};
+
+//
+// Base of the classical diffusion dipoles over a homogeneous semi-infinite medium.
+// Its coefficients are derived from the diffuse surface reflectance and the mean free
+// path, unless both "sigma_a" and "sigma_s" are bound, which gives them directly.
+// Radii are sampled from an exponential distribution of sigma_tr per channel.
+//
+
+class DipoleBSSRDF
+  : public SeparableBSSRDF
+{
+  public:
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
+    std::size_t compute_input_data_size() const override;
+
+    bool sample(
+        const ShadingContext&       shading_context,
+        SamplingContext&            sampling_context,
+        const void*                 data,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        BSSRDFSample&               bssrdf_sample,
+        BSDFSample&                 bsdf_sample) const override;
+
+    void evaluate(
+        const void*                 data,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        const ShadingPoint&         incoming_point,
+        const foundation::Vector3f& incoming_dir,
+        const int                   modes,
+        DynamicSpectrum31f&         value) const override;
+
+    float sample_profile(
+        const void*                 data,
+        const std::size_t           channel,
+        const float                 u) const override;
+
+    float evaluate_profile_pdf(
+        const void*                 data,
+        const float                 r) const override;
+
+  protected:
+    // True when both coefficient inputs are bound; set at each frame begin.
+    bool m_has_sigma_sources;
+
+    DipoleBSSRDF(const char* name, const ParamArray& params);
+
+    // The shared derivation; alpha_from_rho gives the albedo of a clamped reflectance.
+    template <typename AlphaFun>
+    void do_prepare_inputs(
+        const ShadingPoint&         shading_point,
+        DipoleBSSRDFInputValues&    values,
+        AlphaFun                    alpha_from_rho) const;
+};
+
+// Shows the inputs of every dipole model.
+class DipoleBSSRDFFactory
+  : public IBSSRDFFactory
+{
+  public:
+    foundation::DictionaryArray get_input_metadata() const override;
+};
+
+
+//
+// DipoleBSSRDF class implementation.
+//
+
+template <typename AlphaFun>
+void DipoleBSSRDF::do_prepare_inputs(
+    const ShadingPoint&         shading_point,
+    DipoleBSSRDFInputValues&    values,
+    AlphaFun                    alpha_from_rho) const
+{
+    const std::size_t n = DynamicSpectrum31f::size();
+
+    values.m_alpha_prime.set(0.0f);
+    values.m_sigma_tr.set(0.0f);
+    values.m_channel_pdf.set(0.0f);
+    values.m_base_values.m_channel_cdf.set(0.0f);
+    values.m_base_values.m_weight = values.m_weight;
+    values.m_base_values.m_fresnel_weight = values.m_fresnel_weight;
+    values.m_base_values.m_eta = compute_eta(shading_point, values.m_ior);
+    values.m_base_values.m_max_radius = 0.0f;
+
+    if (!m_has_sigma_sources)
+    {
+        values.m_reflectance *= values.m_reflectance_multiplier;
+        values.m_mfp *= values.m_mfp_multiplier;
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float rho = std::min(std::max(values.m_reflectance[i], 0.001f), 0.999f);
+            const float mfp = std::max(values.m_mfp[i], 1.0e-6f);
+            values.m_reflectance[i] = rho;
+            values.m_mfp[i] = mfp;
+
+            const float alpha = alpha_from_rho(rho, values.m_base_values.m_eta);
+            values.m_sigma_s[i] = alpha / mfp;
+            values.m_sigma_a[i] = 1.0f / mfp - values.m_sigma_s[i];
+        }
+    }
+
+    effective_extinction_coefficient(values.m_sigma_a, values.m_sigma_s, values.m_g, values.m_sigma_tr);
+
+    float min_sigma_tr = values.m_sigma_tr[0];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float sigma_s_prime = (1.0f - values.m_g) * values.m_sigma_s[i];
+        values.m_alpha_prime[i] = sigma_s_prime / (values.m_sigma_a[i] + sigma_s_prime);
+        min_sigma_tr = std::min(min_sigma_tr, values.m_sigma_tr[i]);
+    }
+
+    // Without scattering there is no channel to sample: the BSSRDF contributes nothing.
+    if (!build_cdf_and_pdf(values.m_alpha_prime, values.m_base_values.m_channel_cdf, values.m_channel_pdf))
+        values.m_base_values.m_weight = 0.0f;
+
+    values.m_base_values.m_max_radius = dipole_max_radius(min_sigma_tr);
+}
+
+}   // namespace renderer

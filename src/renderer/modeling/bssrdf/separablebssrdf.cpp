@@ -1,0 +1,284 @@
+#include "renderer/modeling/bssrdf/separablebssrdf.h"
+
+#include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/shading/shadingcontext.h"
+#include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bssrdf/bssrdfsample.h"
+#include "renderer/modeling/bssrdf/sss.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/math/basis.h"
+#include "foundation/math/dual.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/scalar.h"
+
+#include <cmath>
+#include <string>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    const std::size_t MaxCandidateCount = 16;
+    const std::size_t MaxProbeTraceCount = 1000;
+
+    Basis3f to_float(const Basis3d& basis)
+    {
+        return
+            Basis3f(
+                Vector3f(basis.get_normal()),
+                Vector3f(basis.get_tangent_u()),
+                Vector3f(basis.get_tangent_v()));
+    }
+}
+
+float bssrdf_fresnel_transmission(const float mu, const float eta, const float fresnel_weight)
+{
+    if (fresnel_weight == 0.0f)
+        return 1.0f;
+
+    const float cos_t2 = 1.0f - eta * eta * (1.0f - mu * mu);
+
+    float t;
+    if (cos_t2 < 0.0f)
+        t = 0.0f;
+    else
+    {
+        const float cos_t = std::sqrt(cos_t2);
+        float f;
+        if (mu == 0.0f && cos_t == 0.0f)
+            f = 1.0f;
+        else
+        {
+            const float rs = (mu - eta * cos_t) / (mu + eta * cos_t);
+            const float rp = (cos_t - eta * mu) / (cos_t + eta * mu);
+            f = 0.5f * (rs * rs + rp * rp);
+        }
+        t = 1.0f - f;
+    }
+
+    return (1.0f - fresnel_weight) + fresnel_weight * t;
+}
+
+SeparableBSSRDF::SeparableBSSRDF(const char* name, const ParamArray& params)
+  : BSSRDF(name, params)
+{
+    const std::string brdf_name = std::string(name) + "_brdf";
+    m_brdf = LambertianBRDFFactory().create(brdf_name.c_str(), ParamArray());
+    m_brdf_data.m_reflectance.set(1.0f);
+    m_brdf_data.m_reflectance_multiplier = 1.0f;
+}
+
+SeparableBSSRDF::~SeparableBSSRDF() = default;
+
+bool SeparableBSSRDF::do_sample(
+    const ShadingContext&       shading_context,
+    SamplingContext&            sampling_context,
+    const void*                 data,
+    const InputValues&          values,
+    const ShadingPoint&         outgoing_point,
+    const Vector3f&             outgoing_dir,
+    BSSRDFSample&               bssrdf_sample,
+    BSDFSample&                 bsdf_sample) const
+{
+    if (values.m_weight == 0.0f || (bssrdf_sample.m_modes & ScatteringMode::Diffuse) == 0)
+        return false;
+
+    // Channel.
+    sampling_context.split_in_place(1, 1);
+    const float s_c = sampling_context.next2<float, 1>()[0];
+    const std::size_t channel = sample_cdf(values.m_channel_cdf, s_c);
+
+    // Radius, angle and probe axis.
+    sampling_context.split_in_place(3, 1);
+    const Vector3f s = sampling_context.next2<float, 3>();
+
+    const float radius = sample_profile(data, channel, s[0]);
+    if (radius == 0.0f || !(radius <= values.m_max_radius))
+        return false;
+
+    const float phi = 6.2831855f * s[1];
+    const float pdf_radius = evaluate_profile_pdf(data, radius);
+
+    const Basis3d& basis = outgoing_point.get_shading_basis();
+    const Vector3d& n = basis.get_normal();
+    const Vector3d& u = basis.get_tangent_u();
+    const Vector3d& v = basis.get_tangent_v();
+
+    Vector3d axis, a, b;
+    float p_axis, p_a, p_b;
+    if (s[2] < 0.5f)
+    {
+        axis = n; a = u; b = v;
+        p_axis = 0.5f; p_a = 0.25f; p_b = 0.25f;
+    }
+    else if (s[2] < 0.75f)
+    {
+        axis = u; a = v; b = n;
+        p_axis = 0.25f; p_a = 0.25f; p_b = 0.5f;
+    }
+    else
+    {
+        axis = v; a = n; b = u;
+        p_axis = 0.25f; p_a = 0.5f; p_b = 0.25f;
+    }
+
+    // The chord of the sphere of radius max_radius through the disk point.
+    const Vector3d& po = outgoing_point.get_point();
+    const Vector3d d =
+        po
+        + static_cast<double>(radius * std::cos(phi)) * a
+        + static_cast<double>(radius * std::sin(phi)) * b;
+    const float h = std::sqrt(std::max(square(values.m_max_radius) - square(radius), 0.0f));
+    const Vector3d chord_end = d - static_cast<double>(h) * axis;
+
+    const ShadingRay& outgoing_ray = outgoing_point.get_ray();
+    ShadingRay probe_ray(
+        d + static_cast<double>(h) * axis,
+        -axis,
+        0.0,
+        2.0 * static_cast<double>(h),
+        outgoing_ray.m_time,
+        VisibilityFlags::ProbeRay,
+        static_cast<ShadingRay::DepthType>(outgoing_ray.m_depth + 1));
+
+    const Material* material = outgoing_point.get_material();
+    const ObjectInstance& object_instance = outgoing_point.get_object_instance();
+    const Intersector& intersector = shading_context.get_intersector();
+
+    ShadingPoint candidates[MaxCandidateCount];
+    std::size_t candidate_count = 0;
+
+    for (std::size_t trace_count = 1; ; ++trace_count)
+    {
+        ShadingPoint& candidate = candidates[candidate_count];
+        candidate.clear();
+        intersector.trace(probe_ray, candidate);
+        if (!candidate.hit_surface())
+            break;
+
+        probe_ray.m_org = candidate.get_point();
+        probe_ray.m_tmin = 1.0e-6;
+        probe_ray.m_tmax = norm(chord_end - probe_ray.m_org);
+
+        const bool accepted =
+            (candidate.get_material() == material || candidate.get_opposite_material() == material) &&
+            candidate.get_object_instance().is_in_same_sss_set(object_instance) &&
+            std::abs(dot(candidate.get_shading_normal(), axis)) > 1.0e-6;
+
+        if (accepted)
+        {
+            if (candidate.get_side() == ObjectInstance::BackSide)
+                candidate.flip_side();
+            ++candidate_count;
+        }
+
+        if (trace_count >= MaxProbeTraceCount || candidate_count == MaxCandidateCount)
+            break;
+    }
+
+    if (candidate_count == 0)
+        return false;
+
+    std::size_t chosen = 0;
+    if (candidate_count > 1)
+    {
+        sampling_context.split_in_place(1, 1);
+        const float s_h = sampling_context.next2<float, 1>()[0];
+        chosen = std::min(static_cast<std::size_t>(s_h * static_cast<float>(candidate_count)), candidate_count - 1);
+    }
+
+    bssrdf_sample.m_incoming_point = candidates[chosen];
+    const ShadingPoint& incoming_point = bssrdf_sample.m_incoming_point;
+
+    // Multiple importance sampling over the three probe axes (power heuristic).
+    const Vector3d& pi = incoming_point.get_point();
+    const Vector3d& ni = incoming_point.get_shading_normal();
+    const Vector3d dp = pi - po;
+
+    const float pdf_x = pdf_radius * p_axis * static_cast<float>(std::abs(dot(ni, axis)));
+    const float r_a = static_cast<float>(norm(dp - dot(dp, a) * a));
+    const float r_b = static_cast<float>(norm(dp - dot(dp, b) * b));
+    const float pdf_a = evaluate_profile_pdf(data, r_a) * p_a * static_cast<float>(std::abs(dot(ni, a)));
+    const float pdf_b = evaluate_profile_pdf(data, r_b) * p_b * static_cast<float>(std::abs(dot(ni, b)));
+
+    bssrdf_sample.m_probability =
+        pdf_x * (1.0f + square(pdf_a / pdf_x) + square(pdf_b / pdf_x)) / static_cast<float>(candidate_count);
+
+    // A hit that the chosen axis could not have found has no density.
+    if (!(bssrdf_sample.m_probability > 0.0f))
+        return false;
+
+    bssrdf_sample.m_brdf = m_brdf.get();
+    bssrdf_sample.m_brdf_data = &m_brdf_data;
+
+    bsdf_sample =
+        BSDFSample(
+            &incoming_point,
+            Vector3f(incoming_point.get_geometric_normal()),
+            to_float(incoming_point.get_shading_basis()),
+            Dual<Vector3f>(outgoing_dir));
+
+    // With every mode allowed the Lambertian BRDF always writes a direction.
+    m_brdf->sample(sampling_context, &m_brdf_data, false, true, ScatteringMode::All, bsdf_sample);
+
+    evaluate(
+        data,
+        outgoing_point,
+        outgoing_dir,
+        incoming_point,
+        bsdf_sample.m_incoming.get_value(),
+        bssrdf_sample.m_modes,
+        bssrdf_sample.m_value);
+
+    return true;
+}
+
+void SeparableBSSRDF::do_evaluate(
+    const void*                 data,
+    const InputValues&          values,
+    const ShadingPoint&         outgoing_point,
+    const Vector3f&             outgoing_dir,
+    const ShadingPoint&         incoming_point,
+    const Vector3f&             incoming_dir,
+    const int                   modes,
+    DynamicSpectrum31f&         value) const
+{
+    // A zero weight also stands for a point without a channel distribution, whose
+    // profile may not be a number.
+    if ((modes & ScatteringMode::Diffuse) == 0 || values.m_weight == 0.0f)
+    {
+        value.set(0.0f);
+        return;
+    }
+
+    const float square_dist =
+        static_cast<float>(square_norm(outgoing_point.get_point() - incoming_point.get_point()));
+    if (square_dist > square(values.m_max_radius))
+    {
+        value.set(0.0f);
+        return;
+    }
+
+    evaluate_profile(data, outgoing_point, outgoing_dir, incoming_point, incoming_dir, value);
+
+    const float cos_o = std::min(std::abs(dot(Vector3f(outgoing_point.get_shading_normal()), outgoing_dir)), 1.0f);
+    const float cos_i = std::min(std::abs(dot(Vector3f(incoming_point.get_shading_normal()), incoming_dir)), 1.0f);
+    const float fo = bssrdf_fresnel_transmission(cos_o, values.m_eta, values.m_fresnel_weight);
+    const float fi = bssrdf_fresnel_transmission(cos_i, values.m_eta, values.m_fresnel_weight);
+
+    const float norm_factor = 1.0f - fresnel_first_moment_x2(values.m_eta);
+    value *= values.m_weight * fo * fi / norm_factor;
+}
+
+}   // namespace renderer

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "renderer/global/globaltypes.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/bssrdf/bssrdf.h"
+#include "renderer/utility/dynamicspectrum.h"
+
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+
+#include <cstddef>
+
+namespace renderer { class BSDF; }
+namespace renderer { class BSDFSample; }
+namespace renderer { class BSSRDFSample; }
+namespace renderer { class ParamArray; }
+namespace renderer { class ShadingContext; }
+namespace renderer { class ShadingPoint; }
+
+namespace renderer
+{
+
+//
+// Base of the BSSRDFs whose value is a radial profile per channel times Fresnel
+// transmission at both points. Sampling picks a channel and a radius from the profile,
+// probes the surface along one axis of the outgoing point's shading frame through a
+// disk around it, keeps the hits of the same material and subsurface set, and weighs
+// the chosen hit by multiple importance sampling over the three axes. Light enters the
+// surface there through a white Lambertian BRDF that this class owns.
+//
+// Read-only while rendering; a sample keeps its candidate points on the stack.
+//
+
+class SeparableBSSRDF
+  : public BSSRDF
+{
+  public:
+    // The tail of every separable model's input block, filled by its prepare_inputs.
+    struct InputValues
+    {
+        float               m_weight;
+        float               m_fresnel_weight;
+        float               m_eta;
+        float               m_max_radius;       // the profile is zero beyond, in every channel
+        DynamicSpectrum31f  m_channel_cdf;      // last entry exactly 1, or all zero with a weight of 0
+    };
+
+    // A radius drawn from that channel's profile for u in [0, 1).
+    virtual float sample_profile(
+        const void*                 data,
+        const std::size_t           channel,
+        const float                 u) const = 0;
+
+    // The density of drawing r, mixed over the channels by their probabilities.
+    virtual float evaluate_profile_pdf(
+        const void*                 data,
+        const float                 r) const = 0;
+
+    // The profile per channel at the distance between the two points.
+    virtual void evaluate_profile(
+        const void*                 data,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        const ShadingPoint&         incoming_point,
+        const foundation::Vector3f& incoming_dir,
+        DynamicSpectrum31f&         value) const = 0;
+
+  protected:
+    SeparableBSSRDF(const char* name, const ParamArray& params);
+
+    ~SeparableBSSRDF() override;
+
+    bool do_sample(
+        const ShadingContext&       shading_context,
+        SamplingContext&            sampling_context,
+        const void*                 data,
+        const InputValues&          values,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        BSSRDFSample&               bssrdf_sample,
+        BSDFSample&                 bsdf_sample) const;
+
+    void do_evaluate(
+        const void*                 data,
+        const InputValues&          values,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        const ShadingPoint&         incoming_point,
+        const foundation::Vector3f& incoming_dir,
+        const int                   modes,
+        DynamicSpectrum31f&         value) const;
+
+  private:
+    foundation::auto_release_ptr<BSDF>  m_brdf;
+    LambertianBRDFInputValues           m_brdf_data;
+};
+
+// Fresnel transmission at a cosine mu into a medium of relative index eta, blended
+// with full transmission by 1 - fresnel_weight.
+float bssrdf_fresnel_transmission(const float mu, const float eta, const float fresnel_weight);
+
+}   // namespace renderer
