@@ -20,8 +20,8 @@ namespace bvh {
 // The visitor's bool visit(leaf, ray, distance) receives the leaf's reference (without
 // the Leaf bit) and follows the protocol of Intersector's visitors: it writes into
 // distance the ray parameter beyond which nothing is of interest any more and returns
-// false to end the traversal. Its prefetch(leaf) is called when a leaf is entered, to
-// start fetching the leaf's items before the leaf is visited.
+// false to end the traversal. Its prefetch(leaf) is called when a leaf is entered with
+// siblings, to start fetching the leaf's items before the leaf is visited.
 //
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
@@ -213,7 +213,9 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                 }
 
                 // Several: onto the stack farthest first, so that the nearest is popped
-                // next; the fetch of what each child holds starts now.
+                // next. The fetch of an entered leaf's triangles starts now; prefetching
+                // entered nodes, most of which a closer hit culls, only loads the memory
+                // bus.
                 const std::size_t base = stack_size;
                 std::size_t lane = first_lane;
 
@@ -223,14 +225,8 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                         lane < CompactNode::HalfWidth ? children[lane] : second_children[lane - CompactNode::HalfWidth],
                         entry[lane] };
 
-                    if ((child.m_child & CompactNode::Leaf) == 0)
-                    {
-                        const char* address = reinterpret_cast<const char*>(nodes + (child.m_child & ~CompactNode::Wide));
-                        const std::size_t size = (child.m_child & CompactNode::Wide) ? sizeof(CompactNode) : sizeof(CompactNode::Half);
-                        for (std::size_t offset = 0; offset < size; offset += 64)
-                            _mm_prefetch(address + offset, _MM_HINT_T0);
-                    }
-                    else visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+                    if (child.m_child & CompactNode::Leaf)
+                        visitor.prefetch(child.m_child & ~CompactNode::Leaf);
 
                     std::size_t i = stack_size++;
                     while (i > base && stack[i - 1].m_entry < child.m_entry)
