@@ -86,8 +86,14 @@ class CompactIntersector
             for (std::size_t a = 0; a < 3; ++a)
             {
                 const bool positive = ray_info.m_sgn_dir[a] != 0;
-                const float lower = round_down_to_float(ray.m_org[a]);
-                const float upper = round_up_to_float(ray.m_org[a]);
+
+                // Floats on either side of the origin, without a branch: a step of at
+                // least one unit in the last place from the nearest float, and of the
+                // smallest normal float about 0.
+                const float nearest = static_cast<float>(ray.m_org[a]);
+                const float step = std::fabs(nearest) * (1.0f / 8388608.0f) + std::numeric_limits<float>::min();
+                const float lower = nearest - step;
+                const float upper = nearest + step;
 
                 // A higher origin lowers the distances to planes ahead on a positive
                 // axis, a lower origin on a negative one.
@@ -98,12 +104,11 @@ class CompactIntersector
 
                 // Reciprocals a little smaller in magnitude for the distances to the near
                 // planes and a little larger for the far ones: room for the rounding of
-                // the reciprocal, the subtraction and the product.
+                // the reciprocal, the subtraction and the product, and for the rounding
+                // of these scaled reciprocals to float, which is far below the margin.
                 const double rcp = ray_info.m_rcp_dir[a];
-                const double near_rcp = rcp * (1.0 - Margin);
-                const double far_rcp = rcp * (1.0 + Margin);
-                m_rcp_near[a] = _mm_set1_ps(positive ? round_down_to_float(near_rcp) : round_up_to_float(near_rcp));
-                m_rcp_far[a] = _mm_set1_ps(positive ? round_up_to_float(far_rcp) : round_down_to_float(far_rcp));
+                m_rcp_near[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 - Margin)));
+                m_rcp_far[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 + Margin)));
             }
         }
 
