@@ -20,15 +20,18 @@ namespace bvh {
 // The visitor's bool visit(leaf, ray, distance) receives the leaf's reference (without
 // the Leaf bit) and follows the protocol of Intersector's visitors: it writes into
 // distance the ray parameter beyond which nothing is of interest any more and returns
-// false to end the traversal. Its prefetch(leaf) is called when a leaf is entered, to
-// start fetching the leaf's items before the leaf is visited.
+// false to end the traversal. Its prefetch(leaf) is called when a leaf is entered with
+// siblings, to start fetching the leaf's items before the leaf is visited.
 //
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
 // towards the side that lowers each entry distance and raises each exit distance, and
-// both distances are widened by a relative margin far above the rounding of the test.
-// A popped child whose entry distance is not below the far limit is skipped. Any
-// number of threads may walk one tree; nothing is allocated.
+// the reciprocals of the direction are scaled by a relative margin far above the
+// rounding of the test, down for entry distances and up for exit ones. A node of which
+// one child is entered goes on to that child directly; otherwise the entered children
+// go on the stack, nearest on top. A popped child whose entry distance is not below
+// the far limit is skipped. Any number of threads may walk one tree; nothing is
+// allocated.
 //
 // Only rays that the single-precision test bounds are supported: is_supported() says
 // whether the caller may use this walk, or must take the double-precision one.
@@ -83,8 +86,14 @@ class CompactIntersector
             for (std::size_t a = 0; a < 3; ++a)
             {
                 const bool positive = ray_info.m_sgn_dir[a] != 0;
-                const float lower = round_down_to_float(ray.m_org[a]);
-                const float upper = round_up_to_float(ray.m_org[a]);
+
+                // Floats on either side of the origin, without a branch: a step of at
+                // least one unit in the last place from the nearest float, and of the
+                // smallest normal float about 0.
+                const float nearest = static_cast<float>(ray.m_org[a]);
+                const float step = std::fabs(nearest) * (1.0f / 8388608.0f) + std::numeric_limits<float>::min();
+                const float lower = nearest - step;
+                const float upper = nearest + step;
 
                 // A higher origin lowers the distances to planes ahead on a positive
                 // axis, a lower origin on a negative one.
@@ -92,7 +101,14 @@ class CompactIntersector
                 m_far[a] = 2 * a + (positive ? 1 : 0);
                 m_org_near[a] = _mm_set1_ps(positive ? upper : lower);
                 m_org_far[a] = _mm_set1_ps(positive ? lower : upper);
-                m_rcp_dir[a] = _mm_set1_ps(static_cast<float>(ray_info.m_rcp_dir[a]));
+
+                // Reciprocals a little smaller in magnitude for the distances to the near
+                // planes and a little larger for the far ones: room for the rounding of
+                // the reciprocal, the subtraction and the product, and for the rounding
+                // of these scaled reciprocals to float, which is far below the margin.
+                const double rcp = ray_info.m_rcp_dir[a];
+                m_rcp_near[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 - Margin)));
+                m_rcp_far[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 + Margin)));
             }
         }
 
@@ -105,19 +121,13 @@ class CompactIntersector
 
             for (std::size_t a = 0; a < 3; ++a)
             {
-                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_near[a]]), m_org_near[a]), m_rcp_dir[a]);
-                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_far[a]]), m_org_far[a]), m_rcp_dir[a]);
+                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_near[a]]), m_org_near[a]), m_rcp_near[a]);
+                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_far[a]]), m_org_far[a]), m_rcp_far[a]);
 
                 // With a NaN operand these return the second one, the running value.
                 tentry = _mm_max_ps(tnear, tentry);
                 texit = _mm_min_ps(tfar, texit);
             }
-
-            // Room for the rounding of the subtraction, the product and the reciprocal.
-            const __m128 margin = _mm_set1_ps(1.0f / 1048576.0f);
-            const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-            tentry = _mm_sub_ps(tentry, _mm_mul_ps(_mm_and_ps(tentry, abs_mask), margin));
-            texit = _mm_add_ps(texit, _mm_mul_ps(_mm_and_ps(texit, abs_mask), margin));
 
             entry = tentry;
 
@@ -125,9 +135,12 @@ class CompactIntersector
         }
 
       private:
+        static constexpr double Margin = 1.0 / 1048576.0;
+
         __m128      m_org_near[3];
         __m128      m_org_far[3];
-        __m128      m_rcp_dir[3];
+        __m128      m_rcp_near[3];
+        __m128      m_rcp_far[3];
         __m128      m_tmin;
         std::size_t m_near[3];
         std::size_t m_far[3];
@@ -150,22 +163,18 @@ void CompactIntersector<Visitor, StackSize>::intersect(
 
     Pending stack[StackSize];
     std::size_t stack_size = 0;
-    stack[stack_size++] = Pending{ CompactNode::Wide, -std::numeric_limits<float>::infinity() };
 
     double far_limit = ray.m_tmax;
     float far_limit_f = round_up_to_float(far_limit);
 
-    while (stack_size > 0)
+    std::uint32_t current = CompactNode::Wide;
+
+    while (true)
     {
-        const Pending pending = stack[--stack_size];
-
-        if (!(pending.m_entry < far_limit_f))
-            continue;
-
-        if (pending.m_child & CompactNode::Leaf)
+        if (current & CompactNode::Leaf)
         {
             double distance = far_limit;
-            if (!visitor.visit(pending.m_child & ~CompactNode::Leaf, ray, distance))
+            if (!visitor.visit(current & ~CompactNode::Leaf, ray, distance))
                 return;
 
             if (distance < far_limit)
@@ -173,50 +182,85 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                 far_limit = distance;
                 far_limit_f = round_up_to_float(far_limit);
             }
-
-            continue;
         }
-
-        const CompactNode& node = nodes[pending.m_child & ~CompactNode::Wide];
-        const std::size_t half_count = (pending.m_child & CompactNode::Wide) ? 2 : 1;
-        const __m128 vfar = _mm_set1_ps(far_limit_f);
-
-        // The entered children go on the stack farthest first, so that the nearest is
-        // popped next.
-        const std::size_t base = stack_size;
-
-        for (std::size_t h = 0; h < half_count; ++h)
+        else
         {
-            const CompactNode::Half& half = node.m_halves[h];
+            const CompactNode& node = nodes[current & ~CompactNode::Wide];
+            const __m128 vfar = _mm_set1_ps(far_limit_f);
 
-            alignas(16) float entry[CompactNode::HalfWidth];
+            alignas(16) float entry[CompactNode::Width];
             __m128 ventry;
-            int mask = tester.test(half, vfar, ventry);
+            int mask = tester.test(node.m_halves[0], vfar, ventry);
             _mm_store_ps(entry, ventry);
 
-            while (mask != 0)
+            if (current & CompactNode::Wide)
             {
-                const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+                mask |= tester.test(node.m_halves[1], vfar, ventry) << CompactNode::HalfWidth;
+                _mm_store_ps(entry + CompactNode::HalfWidth, ventry);
+            }
+
+            if (mask != 0)
+            {
+                const std::uint32_t* children = node.m_halves[0].m_children;
+                const std::uint32_t* second_children = node.m_halves[1].m_children;
+
+                // One child: straight on to it.
+                const std::size_t first_lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
                 mask &= mask - 1;
 
-                // The fetch of what the child holds starts now, while its siblings are tested.
-                const Pending child{ half.m_children[lane], entry[lane] };
-                if ((child.m_child & CompactNode::Leaf) == 0)
+                if (mask == 0)
                 {
-                    const char* address = reinterpret_cast<const char*>(nodes + (child.m_child & ~CompactNode::Wide));
-                    const std::size_t size = (child.m_child & CompactNode::Wide) ? sizeof(CompactNode) : sizeof(CompactNode::Half);
-                    for (std::size_t offset = 0; offset < size; offset += 64)
-                        _mm_prefetch(address + offset, _MM_HINT_T0);
+                    current =
+                        first_lane < CompactNode::HalfWidth
+                            ? children[first_lane]
+                            : second_children[first_lane - CompactNode::HalfWidth];
+                    continue;
                 }
-                else visitor.prefetch(child.m_child & ~CompactNode::Leaf);
 
-                std::size_t i = stack_size++;
-                while (i > base && stack[i - 1].m_entry < child.m_entry)
+                // Several: onto the stack farthest first, so that the nearest is popped
+                // next. The fetch of an entered leaf's triangles starts now; prefetching
+                // entered nodes, most of which a closer hit culls, only loads the memory
+                // bus.
+                const std::size_t base = stack_size;
+                std::size_t lane = first_lane;
+
+                while (true)
                 {
-                    stack[i] = stack[i - 1];
-                    --i;
+                    const Pending child{
+                        lane < CompactNode::HalfWidth ? children[lane] : second_children[lane - CompactNode::HalfWidth],
+                        entry[lane] };
+
+                    if (child.m_child & CompactNode::Leaf)
+                        visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+
+                    std::size_t i = stack_size++;
+                    while (i > base && stack[i - 1].m_entry < child.m_entry)
+                    {
+                        stack[i] = stack[i - 1];
+                        --i;
+                    }
+                    stack[i] = child;
+
+                    if (mask == 0)
+                        break;
+
+                    lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
+                    mask &= mask - 1;
                 }
-                stack[i] = child;
+            }
+        }
+
+        // The nearest pending child still before the far limit.
+        while (true)
+        {
+            if (stack_size == 0)
+                return;
+
+            const Pending& pending = stack[--stack_size];
+            if (pending.m_entry < far_limit_f)
+            {
+                current = pending.m_child;
+                break;
             }
         }
     }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <smmintrin.h>
+
 namespace renderer
 {
 
@@ -250,6 +252,9 @@ class TriangleLeafVisitor
             if (filter != nullptr && !filter->accept(key, u, v))
                 return;
         }
+
+        // The key is read once the walk ends; its fetch starts now.
+        _mm_prefetch(reinterpret_cast<const char*>(&m_tree.m_triangle_keys[key_index]), _MM_HINT_T0);
 
         m_hit_triangle = triangle;
         m_has_hit = true;

@@ -53,7 +53,7 @@ class TriangleKey
 // Four static triangles of a leaf of the compact form, lane by lane: the first vertex
 // and the two edges of each, as in the leaf records. Lanes past the leaf's triangles
 // have no visibility flags, so that no ray sees them.
-struct alignas(16) TrianglePacket
+struct alignas(64) TrianglePacket
 {
     static constexpr std::size_t Lanes = 4;
 
