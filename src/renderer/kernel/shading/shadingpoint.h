@@ -121,10 +121,6 @@ class ShadingPoint
 
     const foundation::Vector3d& get_point() const;
 
-    // The world-space displacement of the hit point over the active camera's shutter
-    // interval: zero for a static surface in a static assembly instance.
-    const foundation::Vector3d& get_world_space_point_velocity() const;
-
     // The origin of a new ray leaving the point in the direction, by the object
     // instance's ray bias method and distance.
     foundation::Vector3d get_biased_point(const foundation::Vector3d& direction) const;

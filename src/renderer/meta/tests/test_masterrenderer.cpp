@@ -282,11 +282,6 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             return std::string("warning: while preparing frame \"/frame\" for rendering: parameter \"") + name + "\" has no effect in this build.\n";
         };
 
-        const auto render_warning = [](const char* name)
-        {
-            return std::string("warning: parameter \"") + name + "\" has no effect in this build.\n";
-        };
-
         const Row rows[] =
         {
             { ParamArray(), ParamArray(), "" },

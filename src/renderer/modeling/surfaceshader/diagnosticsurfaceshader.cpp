@@ -2,7 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/aov/aovcomponents.h"
-#include "renderer/kernel/aov/screenspacevelocity.h"
+#include "renderer/modeling/aov/geometricaovs.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/ambientocclusion.h"
