@@ -239,6 +239,10 @@ QIcon load_icons(const QString& base_name)
     const QString hover_icon_filepath = make_app_path("icons/%1_hover.png").arg(base_name);
     const QString disabled_icon_filepath = make_app_path("icons/%1_disabled.png").arg(base_name);
 
+    // Without its image the icon is null, so that buttons show their text instead.
+    if (!file_exists(base_icon_filepath))
+        return QIcon();
+
     QIcon icon(base_icon_filepath);
 
     if (file_exists(hover_icon_filepath))

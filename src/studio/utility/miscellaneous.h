@@ -72,7 +72,8 @@ QString make_app_path(const QString& path);
 
 bool file_exists(const QString& path);
 
-// icons/<name>.png with its _hover and _disabled variants when they exist.
+// icons/<name>.png with its _hover and _disabled variants when they exist; a null icon
+// when icons/<name>.png does not exist.
 QIcon load_icons(const QString& base_name);
 
 // The resource :/shaders/<name>; empty when missing.

@@ -100,6 +100,13 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
     connect(&m_renderer_controller, &QtRendererController::signal_rendering_resume,
             this, &RenderingManager::slot_rendering_resume, Qt::BlockingQueuedConnection);
 
+    // The frame is archived on the render thread, which waits at this moment anyway, so
+    // that the GUI thread never waits for the disk.
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_success,
+            this, &RenderingManager::archive_frame_if_enabled, Qt::DirectConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_abort,
+            this, &RenderingManager::archive_frame_if_enabled, Qt::DirectConnection);
+
     // After the slots above, so that slot_rendering_end() has run when this is emitted.
     connect(&m_renderer_controller, &QtRendererController::signal_rendering_success,
             this, &RenderingManager::signal_rendering_end);
@@ -332,7 +339,11 @@ void RenderingManager::slot_rendering_end()
 
     if (m_project->get_frame()->has_valid_ref_image())
         print_rms_deviation();
+}
 
+void RenderingManager::archive_frame_if_enabled()
+{
+    // Render thread: the GUI thread does not change the parameters during a render.
     if (m_params.get_optional<bool>("autosave", true))
         archive_frame_to_disk();
 }

@@ -136,6 +136,7 @@ class RenderingManager
     void print_final_rendering_time();
     void print_average_luminance();
     void print_rms_deviation();
+    void archive_frame_if_enabled();
     void archive_frame_to_disk();
 };
 

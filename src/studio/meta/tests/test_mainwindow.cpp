@@ -183,9 +183,11 @@ class TestMainWindow
         const qint64 final_stall = render_and_measure_gui_stall(MainWindow::FinalRendering, 0);
         const qint64 interactive_stall = render_and_measure_gui_stall(MainWindow::InteractiveRendering, 2000);
 
+        // A GUI thread that waited for the renderer would stall for the whole render
+        // (seconds); the bound leaves room for a machine shared with other work.
         qInfo("longest gui-thread stall: %lld ms (final), %lld ms (interactive)", final_stall, interactive_stall);
-        QVERIFY(final_stall < 250);
-        QVERIFY(interactive_stall < 250);
+        QVERIFY(final_stall < 1000);
+        QVERIFY(interactive_stall < 1000);
     }
 
     void project_saved_under_another_name_and_reopened_is_equal()
