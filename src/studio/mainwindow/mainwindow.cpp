@@ -1225,6 +1225,9 @@ void MainWindow::add_render_tab(const QString& label)
 
     connect(tab, &RenderTab::signal_clear_frame, this, &MainWindow::slot_clear_frame);
     connect(tab, &RenderTab::signal_reset_zoom, this, &MainWindow::slot_reset_zoom);
+    connect(tab, &RenderTab::signal_camera_change_begin, &m_rendering_manager, &RenderingManager::slot_camera_change_begin);
+    connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
+    connect(tab, &RenderTab::signal_camera_change_end, &m_rendering_manager, &RenderingManager::slot_camera_change_end);
 
     const int tab_index = m_tab_render_channels->addTab(tab, label);
 

@@ -1,5 +1,6 @@
 #include "renderingmanager.h"
 
+#include "studio/mainwindow/rendering/cameracontroller.h"
 #include "studio/mainwindow/rendering/qttilecallback.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -80,6 +81,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_project(nullptr)
   , m_rendering_mode(InteractiveRendering)
   , m_render_tab(nullptr)
+  , m_has_camera_changed(false)
 {
     lanterrow::shared::Application::initialize_resource_search_paths(m_resource_search_paths);
 
@@ -302,7 +304,11 @@ void RenderingManager::slot_rendering_begin()
     run_sticky_actions();
     run_scheduled_actions();
 
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(true);
+
     m_rendering_stopwatch.clear();
+    m_has_camera_changed = false;
 }
 
 void RenderingManager::slot_rendering_pause()
@@ -317,6 +323,12 @@ void RenderingManager::slot_rendering_resume()
 
 void RenderingManager::slot_frame_begin()
 {
+    if (m_has_camera_changed)
+    {
+        m_render_tab->get_camera_controller()->update_camera_transform();
+        m_has_camera_changed = false;
+    }
+
     m_status_bar.start_rendering_time_display(&m_rendering_stopwatch);
     m_rendering_stopwatch.start();
 }
@@ -332,6 +344,11 @@ void RenderingManager::slot_frame_end()
 
 void RenderingManager::slot_rendering_end()
 {
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(false);
+
+    m_render_tab->get_camera_controller()->save_camera_target();
+
     print_final_rendering_time();
 
     if (m_params.get_optional<bool>("print_final_average_luminance", false))
@@ -349,6 +366,24 @@ void RenderingManager::archive_frame_if_enabled()
 }
 
 void RenderingManager::slot_rendering_failed()
+{
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(false);
+
+    m_render_tab->get_camera_controller()->save_camera_target();
+}
+
+void RenderingManager::slot_camera_change_begin()
+{
+}
+
+void RenderingManager::slot_camera_changed()
+{
+    m_has_camera_changed = true;
+    restart_rendering();
+}
+
+void RenderingManager::slot_camera_change_end()
 {
 }
 

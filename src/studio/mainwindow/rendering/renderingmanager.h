@@ -102,6 +102,13 @@ class RenderingManager
   signals:
     void signal_rendering_end();
 
+  public slots:
+    // The render tab's camera moves: a move restarts the frame, and the next frame
+    // begins with the camera written into the scene.
+    void slot_camera_change_begin();
+    void slot_camera_changed();
+    void slot_camera_change_end();
+
   private slots:
     void slot_rendering_begin();
     void slot_rendering_pause();
@@ -130,6 +137,7 @@ class RenderingManager
     StopwatchType                                           m_rendering_stopwatch;
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
+    bool                                                    m_has_camera_changed;
 
     void run_sticky_actions();
     void run_scheduled_actions();

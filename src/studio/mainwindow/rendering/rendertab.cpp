@@ -1,5 +1,6 @@
 #include "rendertab.h"
 
+#include "studio/mainwindow/rendering/cameracontroller.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/mousecoordinatestracker.h"
@@ -62,6 +63,11 @@ RenderWidget* RenderTab::get_render_widget() const
     return m_render_widget;
 }
 
+CameraController* RenderTab::get_camera_controller() const
+{
+    return m_camera_controller.get();
+}
+
 void RenderTab::set_clear_frame_button_enabled(const bool enabled)
 {
     m_clear_frame_button->setEnabled(enabled);
@@ -121,6 +127,14 @@ void RenderTab::recreate_handlers()
     m_zoom_handler.reset(new WidgetZoomHandler(m_scroll_area, m_render_widget));
     m_pan_handler.reset(new ScrollAreaPanHandler(m_scroll_area));
     m_mouse_tracker.reset(new MouseCoordinatesTracker(m_render_widget, m_info_label));
+
+    m_camera_controller.reset(new CameraController(m_render_widget, m_project));
+    connect(m_camera_controller.get(), &CameraController::signal_camera_change_begin, this, &RenderTab::signal_camera_change_begin);
+    connect(m_camera_controller.get(), &CameraController::signal_camera_changed, this, &RenderTab::signal_camera_changed);
+    connect(m_camera_controller.get(), &CameraController::signal_camera_change_end, this, &RenderTab::signal_camera_change_end);
+
+    // The rendering manager enables it during interactive renders.
+    m_camera_controller->set_enabled(false);
 }
 
 void RenderTab::slot_render_widget_context_menu(const QPoint& point)

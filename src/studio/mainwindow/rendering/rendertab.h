@@ -17,6 +17,7 @@ class QRect;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
+namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
 namespace lanterrow { namespace studio { class RenderingManager; } }
 namespace lanterrow { namespace studio { class RenderWidget; } }
@@ -51,6 +52,7 @@ class RenderTab
     ~RenderTab() override;
 
     RenderWidget* get_render_widget() const;
+    CameraController* get_camera_controller() const;
 
     void set_clear_frame_button_enabled(const bool enabled);
     void set_render_region_buttons_enabled(const bool enabled);
@@ -71,6 +73,9 @@ class RenderTab
     void signal_render_widget_context_menu(const QPoint& point);
     void signal_reset_zoom();
     void signal_clear_frame();
+    void signal_camera_change_begin();
+    void signal_camera_changed();
+    void signal_camera_change_end();
 
   private slots:
     void slot_render_widget_context_menu(const QPoint& point);
@@ -89,6 +94,7 @@ class RenderTab
     std::unique_ptr<WidgetZoomHandler>          m_zoom_handler;
     std::unique_ptr<ScrollAreaPanHandler>       m_pan_handler;
     std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;
+    std::unique_ptr<CameraController>           m_camera_controller;
 
     void create_toolbar();
     void create_scrollarea();
