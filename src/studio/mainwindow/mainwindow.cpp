@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "studio/mainwindow/applicationsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
 #include "studio/mainwindow/minimizebutton.h"
 #include "studio/mainwindow/qtlogtarget.h"
@@ -139,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent)
   : QMainWindow(parent)
   , m_actions(new Actions())
   , m_action_fullscreen(nullptr)
+  , m_application_settings_window(nullptr)
   , m_rendering_manager(m_status_bar)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
@@ -455,6 +457,7 @@ void MainWindow::build_menus()
     QMenu* menu_tools = menuBar()->addMenu("&Tools");
     menu_tools->setObjectName("menu_tools");
     a.m_tools_settings = make_action(this, "action_tools_settings", "&Settings...");
+    connect(a.m_tools_settings, &QAction::triggered, this, &MainWindow::slot_show_application_settings_window);
     a.m_tools_save_settings = make_action(this, "action_tools_save_settings", "S&ave Settings");
     a.m_tools_save_settings->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(a.m_tools_save_settings, &QAction::triggered, this, &MainWindow::slot_save_application_settings);
@@ -1238,6 +1241,24 @@ void MainWindow::add_render_tab(const QString& label)
 //
 // Application settings, view and closing.
 //
+
+void MainWindow::slot_show_application_settings_window()
+{
+    if (m_application_settings_window == nullptr)
+    {
+        m_application_settings_window = new ApplicationSettingsWindow(m_application_settings, this);
+
+        connect(m_application_settings_window, &ApplicationSettingsWindow::signal_application_settings_modified,
+                this, &MainWindow::slot_save_application_settings);
+        connect(m_application_settings_window, &ApplicationSettingsWindow::signal_application_settings_modified,
+                this, &MainWindow::slot_apply_application_settings);
+        connect(this, &MainWindow::signal_application_settings_modified,
+                m_application_settings_window, &ApplicationSettingsWindow::slot_reload_application_settings);
+    }
+
+    m_application_settings_window->showNormal();
+    m_application_settings_window->activateWindow();
+}
 
 void MainWindow::slot_load_application_settings()
 {

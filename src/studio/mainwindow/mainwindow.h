@@ -32,6 +32,7 @@ class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QWidget;
+namespace lanterrow { namespace studio { class ApplicationSettingsWindow; } }
 namespace lanterrow { namespace studio { class LogWidget; } }
 namespace lanterrow { namespace studio { class MinimizeButton; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
@@ -113,6 +114,7 @@ class MainWindow
     void slot_clear_frame();
     void slot_reset_zoom();
 
+    void slot_show_application_settings_window();
     void slot_load_application_settings();
     void slot_save_application_settings();
     void slot_apply_application_settings();
@@ -137,6 +139,7 @@ class MainWindow
     StatusBar                                   m_status_bar;
     std::unique_ptr<QtLogTarget>                m_log_target;
     renderer::ParamArray                        m_application_settings;
+    ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;

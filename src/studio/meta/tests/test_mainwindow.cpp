@@ -1,5 +1,6 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
+#include "studio/mainwindow/applicationsettingswindow.h"
 #include "studio/mainwindow/mainwindow.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -7,8 +8,14 @@
 #include "shared/application/application.h"
 
 #include "renderer/modeling/project/project.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/platform/system.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
@@ -286,6 +294,48 @@ class TestMainWindow
         QVERIFY(m_window->get_rendering_manager()->is_rendering());
         m_window->get_rendering_manager()->abort_rendering();
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+    }
+
+    void settings_window_edits_the_application_settings()
+    {
+        renderer::ParamArray& settings = m_window->get_application_settings();
+        settings.insert_path("rendering_threads", "-3");
+
+        action("action_tools_settings")->trigger();
+        ApplicationSettingsWindow* window = m_window->findChild<ApplicationSettingsWindow*>();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QSpinBox* threads = window->findChild<QSpinBox*>("spinbox_rendering_threads");
+        QCheckBox* threads_auto = window->findChild<QCheckBox*>("checkbox_rendering_threads_auto");
+        QCheckBox* autosave = window->findChild<QCheckBox*>("checkbox_autosave");
+        QCheckBox* triggers = window->findChild<QCheckBox*>("checkbox_render_region_triggers_rendering");
+        const int cores = static_cast<int>(foundation::System::get_logical_cpu_core_count());
+
+        // Missing keys show the defaults their readers use; a negative count shows Auto.
+        QVERIFY(threads_auto->isChecked());
+        QVERIFY(!threads->isEnabled());
+        QCOMPARE(threads->value(), cores);
+        QVERIFY(autosave->isChecked());
+        QVERIFY(!triggers->isChecked());
+
+        // Every count up to the core count is taken.
+        threads_auto->click();
+        QVERIFY(threads->isEnabled());
+        threads->setValue(cores);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(settings.get_path_optional<std::string>("rendering_threads"), std::to_string(cores));
+        QCOMPARE(settings.get_path_optional<std::string>("ui.render_region.triggers_rendering"), std::string("false"));
+        QCOMPARE(settings.get_path_optional<std::string>("autosave"), std::string("true"));
+
+        // Escape drops the edits.
+        action("action_tools_settings")->trigger();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        autosave->click();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(autosave->isChecked());
+        QCOMPARE(settings.get_path_optional<std::string>("autosave"), std::string("true"));
     }
 
     void pause_resume_actions_mirror_each_other()
