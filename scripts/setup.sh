@@ -11,7 +11,7 @@ packages=(
     libopenimageio-dev openimageio-tools libopenexr-dev libimath-dev libopencolorio-dev
     libembree-dev libkseexpr-dev qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
     fonts-roboto-unhinted
-    xvfb xauth
+    xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every built-in test suite, then the Python module's tests.
+# Installs, builds and runs every built-in test suite, the Python module's tests, then the
+# desktop application's tests under a virtual X server.
 # Arguments go to the test driver (--verbose, or a regular expression selecting suites
 # and cases). Every part runs even when an earlier one fails; the summary at the end
 # names each part's outcome, and the exit status is non-zero when any part failed.
@@ -28,6 +29,9 @@ run_part()
 run_part "C++ suites" build/bin/lanterrow.tests "$@"
 run_part "Python suites" env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" \
     "$python" -m unittest discover -s src/python/tests -t src/python/tests
+# Mesa's software OpenGL serves the virtual display.
+run_part "Studio suites" env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24" \
+    build/bin/lanterrow.studio.tests
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"

@@ -1,0 +1,1429 @@
+#include "mainwindow.h"
+
+#include "studio/mainwindow/applicationsettingswindow.h"
+#include "studio/mainwindow/logwidget.h"
+#include "studio/mainwindow/minimizebutton.h"
+#include "studio/mainwindow/qtlogtarget.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/utility/dialogs.h"
+#include "studio/utility/miscellaneous.h"
+#include "studio/utility/windowbase.h"
+
+#include "shared/application/application.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/project/project.h"
+
+#include "foundation/core/lanterrow.h"
+#include "foundation/platform/compiler.h"
+#include "foundation/platform/system.h"
+#include "foundation/utility/log/logger.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVariant>
+
+#include <cstdlib>
+
+using namespace foundation;
+using namespace renderer;
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace lanterrow {
+namespace studio {
+
+namespace
+{
+    const int MaxRecentlyOpenedFiles = 15;
+}
+
+// The actions of the menus and of the toolbar.
+struct MainWindow::Actions
+{
+    QAction* m_file_new_project;
+    QAction* m_file_open_project;
+    QAction* m_file_open_builtin_project_cornellbox;
+    QAction* m_file_reload_project;
+    QAction* m_file_monitor_project;
+    QAction* m_file_save_project;
+    QAction* m_file_save_project_as;
+    QAction* m_file_pack_project_as;
+    QAction* m_file_close_project;
+    QAction* m_file_exit;
+    QAction* m_rendering_start_interactive_rendering;
+    QAction* m_rendering_start_final_rendering;
+    QAction* m_rendering_pause_resume_rendering;
+    QAction* m_rendering_stop_rendering;
+    QAction* m_rendering_rendering_settings;
+    QAction* m_diagnostics_override_shading_no_override;
+    QAction* m_diagnostics_false_colors;
+    QAction* m_debug_tests;
+    QAction* m_debug_benchmarks;
+    QAction* m_debug_profiler;
+    QAction* m_debug_memory_map;
+    QAction* m_tools_settings;
+    QAction* m_tools_save_settings;
+    QAction* m_tools_reload_settings;
+    QAction* m_help_about;
+
+    QAction* m_toolbar_new_project;
+    QAction* m_toolbar_open_project;
+    QAction* m_toolbar_save_project;
+    QAction* m_toolbar_reload_project;
+    QAction* m_toolbar_monitor_project;
+    QAction* m_toolbar_start_interactive_rendering;
+    QAction* m_toolbar_start_final_rendering;
+    QAction* m_toolbar_pause_resume_rendering;
+    QAction* m_toolbar_stop_rendering;
+    QAction* m_toolbar_rendering_settings;
+};
+
+namespace
+{
+    QAction* make_action(QObject* parent, const char* object_name, const char* text, const bool checkable = false)
+    {
+        QAction* action = new QAction(text, parent);
+        action->setObjectName(object_name);
+        action->setCheckable(checkable);
+        return action;
+    }
+
+    QDockWidget* make_dock(QMainWindow* window, const char* object_name, const char* title, QWidget* contents)
+    {
+        QDockWidget* dock = new QDockWidget(title, window);
+        dock->setObjectName(object_name);
+        dock->setWidget(contents);
+        return dock;
+    }
+
+    QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
+    {
+        QGridLayout* layout = new QGridLayout(widget);
+        layout->setObjectName(object_name);
+        layout->setSpacing(6);
+        layout->setContentsMargins(margins, margins, margins, margins);
+        return layout;
+    }
+}
+
+MainWindow::MainWindow(QWidget* parent)
+  : QMainWindow(parent)
+  , m_actions(new Actions())
+  , m_action_fullscreen(nullptr)
+  , m_application_settings_window(nullptr)
+  , m_rendering_manager(m_status_bar)
+  , m_has_saved_state(false)
+  , m_was_rendering_before_open(false)
+  , m_fullscreen(false)
+{
+    initialize_ocio();
+
+    build_form();
+    build_menus();
+    build_status_bar();
+    build_toolbar();
+    build_log_panel();
+    build_project_explorer();
+    build_connections();
+
+    slot_load_application_settings();
+
+    slot_check_fullscreen();
+    update_workspace();
+
+    setAcceptDrops(true);
+}
+
+MainWindow::~MainWindow()
+{
+    global_logger().remove_target(m_log_target.get());
+}
+
+ProjectManager* MainWindow::get_project_manager()
+{
+    return &m_project_manager;
+}
+
+RenderingManager* MainWindow::get_rendering_manager()
+{
+    return &m_rendering_manager;
+}
+
+ParamArray& MainWindow::get_application_settings()
+{
+    return m_application_settings;
+}
+
+RenderTab* MainWindow::get_render_tab() const
+{
+    const auto i = m_render_tabs.find("RGB");
+    return i != m_render_tabs.end() ? i->second : nullptr;
+}
+
+void MainWindow::initialize_ocio()
+{
+    const char* ocio_env = std::getenv("OCIO");
+
+    if (ocio_env != nullptr)
+    {
+        try
+        {
+            m_ocio_config = OCIO::GetCurrentConfig();
+            LOG_INFO(global_logger(), "using ocio configuration: %s", ocio_env);
+            return;
+        }
+        catch (const OCIO::Exception&)
+        {
+        }
+    }
+
+    const char* root = lanterrow::shared::Application::get_root_path();
+    const std::string config_path =
+        (boost::filesystem::path(root != nullptr ? root : "") / "ocio" / "config.ocio").string();
+
+    try
+    {
+        m_ocio_config = OCIO::Config::CreateFromFile(config_path.c_str());
+        LOG_INFO(global_logger(), "using ocio configuration: %s", config_path.c_str());
+        OCIO::SetCurrentConfig(m_ocio_config);
+    }
+    catch (const OCIO::Exception&)
+    {
+        m_ocio_config = OCIO::Config::CreateRaw();
+        LOG_ERROR(global_logger(), "could not find an ocio configuration, using empty configuration.");
+    }
+}
+
+void MainWindow::build_form()
+{
+    setObjectName("MainWindow");
+    resize(1280, 1024);
+    setLocale(QLocale::c());
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setDockOptions(dockOptions() & ~QMainWindow::AnimatedDocks);
+    setWindowTitle("lanterrow.studio");
+
+    // Central widget: the tab widget of the render tabs.
+    QWidget* contents = new QWidget(this);
+    contents->setObjectName("main_window_contents");
+    QGridLayout* contents_layout = make_grid_layout(contents, "gridLayout_3", 0);
+    m_tab_render_channels = new QTabWidget(contents);
+    m_tab_render_channels->setObjectName("tab_render_channels");
+    contents_layout->addWidget(m_tab_render_channels);
+    setCentralWidget(contents);
+
+    // Project explorer dock: a filter row over the project tree.
+    QWidget* explorer_contents = new QWidget();
+    explorer_contents->setObjectName("project_explorer_contents");
+    QGridLayout* explorer_layout = make_grid_layout(explorer_contents, "gridLayout_2", 11);
+    QHBoxLayout* filter_layout = new QHBoxLayout();
+    filter_layout->setObjectName("layout_filter");
+    m_label_filter = new QLabel("Filter:");
+    m_label_filter->setObjectName("label_filter");
+    m_lineedit_filter = new QLineEdit();
+    m_lineedit_filter->setObjectName("lineedit_filter");
+    m_pushbutton_clear_filter = new QPushButton("Clear");
+    m_pushbutton_clear_filter->setObjectName("pushbutton_clear_filter");
+    filter_layout->addWidget(m_label_filter);
+    filter_layout->addWidget(m_lineedit_filter);
+    filter_layout->addWidget(m_pushbutton_clear_filter);
+    explorer_layout->addLayout(filter_layout, 0, 0);
+    m_treewidget_project_explorer = new QTreeWidget();
+    m_treewidget_project_explorer->setObjectName("treewidget_project_explorer_scene");
+    m_treewidget_project_explorer->setAlternatingRowColors(true);
+    m_treewidget_project_explorer->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_treewidget_project_explorer->setUniformRowHeights(true);
+    m_treewidget_project_explorer->setAllColumnsShowFocus(true);
+    m_treewidget_project_explorer->setHeaderLabels(QStringList("Name"));
+    explorer_layout->addWidget(m_treewidget_project_explorer, 1, 0);
+    m_dock_project_explorer = make_dock(this, "project_explorer", "Project Explorer", explorer_contents);
+    m_dock_project_explorer->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_dock_project_explorer->setMinimumSize(228, 187);
+    addDockWidget(Qt::LeftDockWidgetArea, m_dock_project_explorer);
+
+    // Attribute editor dock: a scroll area, empty until the editor exists.
+    QScrollArea* attribute_editor_scrollarea = new QScrollArea();
+    attribute_editor_scrollarea->setObjectName("attribute_editor_scrollarea");
+    attribute_editor_scrollarea->setWidgetResizable(true);
+    m_attribute_editor_contents = new QWidget();
+    m_attribute_editor_contents->setObjectName("attribute_editor_scrollarea_contents");
+    attribute_editor_scrollarea->setWidget(m_attribute_editor_contents);
+    m_dock_attribute_editor = make_dock(this, "attribute_editor", "Attribute Editor", attribute_editor_scrollarea);
+    m_dock_attribute_editor->setMinimumSize(200, 113);
+    addDockWidget(Qt::RightDockWidgetArea, m_dock_attribute_editor);
+
+    // Log and Python console docks.
+    QWidget* log_contents = new QWidget();
+    log_contents->setObjectName("log_contents");
+    make_grid_layout(log_contents, "gridLayout_9", 11);
+    m_dock_log = make_dock(this, "log", "Log", log_contents);
+    addDockWidget(Qt::BottomDockWidgetArea, m_dock_log);
+
+    QWidget* python_console_contents = new QWidget();
+    python_console_contents->setObjectName("python_console_contents");
+    make_grid_layout(python_console_contents, "gridLayout_10", 11);
+    m_dock_python_console = make_dock(this, "python_console", "Python Console", python_console_contents);
+    addDockWidget(Qt::BottomDockWidgetArea, m_dock_python_console);
+
+    m_toolbar = new QToolBar("Toolbar", this);
+    m_toolbar->setObjectName("main_toolbar");
+    m_toolbar->setIconSize(QSize(18, 18));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    statusBar()->setObjectName("main_statusbar");
+    menuBar()->setObjectName("main_menubar");
+}
+
+void MainWindow::build_menus()
+{
+    Actions& a = *m_actions;
+
+    // File menu.
+    QMenu* menu_file = menuBar()->addMenu("&File");
+    menu_file->setObjectName("menu_file");
+
+    a.m_file_new_project = make_action(this, "action_file_new_project", "&New Project");
+    a.m_file_new_project->setShortcut(QKeySequence::New);
+    connect(a.m_file_new_project, &QAction::triggered, this, &MainWindow::slot_new_project);
+
+    a.m_file_open_project = make_action(this, "action_file_open_project", "&Open Project...");
+    a.m_file_open_project->setShortcut(QKeySequence::Open);
+    connect(a.m_file_open_project, &QAction::triggered, this, &MainWindow::slot_open_project);
+
+    a.m_file_open_builtin_project_cornellbox = make_action(this, "action_file_open_builtin_project_cornellbox", "&Cornell Box");
+    connect(a.m_file_open_builtin_project_cornellbox, &QAction::triggered, this, &MainWindow::slot_open_cornellbox_builtin_project);
+
+    a.m_file_reload_project = make_action(this, "action_file_reload_project", "&Reload Project");
+    a.m_file_reload_project->setShortcut(QKeySequence("Ctrl+R"));
+    connect(a.m_file_reload_project, &QAction::triggered, this, &MainWindow::slot_reload_project);
+
+    a.m_file_monitor_project = make_action(this, "action_file_monitor_project", "&Monitor Project File", true);
+
+    a.m_file_save_project = make_action(this, "action_file_save_project", "&Save Project");
+    a.m_file_save_project->setShortcut(QKeySequence::Save);
+    connect(a.m_file_save_project, &QAction::triggered, this, &MainWindow::slot_save_project);
+
+    a.m_file_save_project_as = make_action(this, "action_file_save_project_as", "Save Project &As...");
+    a.m_file_save_project_as->setShortcut(QKeySequence::SaveAs);
+    connect(a.m_file_save_project_as, &QAction::triggered, this, &MainWindow::slot_save_project_as);
+
+    a.m_file_pack_project_as = make_action(this, "action_file_pack_project_as", "&Pack Project As...");
+    connect(a.m_file_pack_project_as, &QAction::triggered, this, &MainWindow::slot_pack_project_as);
+
+    a.m_file_close_project = make_action(this, "action_file_close_project", "&Close Project");
+    a.m_file_close_project->setShortcut(QKeySequence::Close);
+    connect(a.m_file_close_project, &QAction::triggered, this, &MainWindow::slot_close_project);
+
+    a.m_file_exit = make_action(this, "action_file_exit", "&Exit");
+    a.m_file_exit->setShortcut(QKeySequence::Quit);
+    connect(a.m_file_exit, &QAction::triggered, this, &QWidget::close);
+
+    m_menu_open_recent = new QMenu("Open Recen&t", menu_file);
+    m_menu_open_recent->setObjectName("menu_open_recent");
+    m_menu_open_builtin = new QMenu("Open &Built-in Project", menu_file);
+    m_menu_open_builtin->setObjectName("menu_file_open_builtin_project");
+    m_menu_open_builtin->addAction(a.m_file_open_builtin_project_cornellbox);
+
+    menu_file->addAction(a.m_file_new_project);
+    menu_file->addAction(a.m_file_open_project);
+    menu_file->addMenu(m_menu_open_recent);
+    menu_file->addMenu(m_menu_open_builtin);
+    menu_file->addAction(a.m_file_reload_project);
+    menu_file->addSeparator();
+    menu_file->addAction(a.m_file_monitor_project);
+    menu_file->addSeparator();
+    menu_file->addAction(a.m_file_save_project);
+    menu_file->addAction(a.m_file_save_project_as);
+    menu_file->addAction(a.m_file_pack_project_as);
+    menu_file->addSeparator();
+    menu_file->addAction(a.m_file_close_project);
+    menu_file->addSeparator();
+    menu_file->addAction(a.m_file_exit);
+
+    build_recent_files_menu();
+
+    // View menu.
+    m_menu_view = menuBar()->addMenu("&View");
+    m_menu_view->setObjectName("menu_view");
+    m_menu_view->addAction(m_dock_project_explorer->toggleViewAction());
+    m_menu_view->addAction(m_dock_attribute_editor->toggleViewAction());
+    m_menu_view->addAction(m_dock_log->toggleViewAction());
+    m_menu_view->addAction(m_dock_python_console->toggleViewAction());
+    m_menu_view->addSeparator();
+    m_action_fullscreen = m_menu_view->addAction("Fullscreen");
+    m_action_fullscreen->setCheckable(true);
+    m_action_fullscreen->setShortcut(QKeySequence(Qt::Key_F11));
+
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        connect(dock->toggleViewAction(), &QAction::triggered, this, &MainWindow::slot_check_fullscreen);
+    connect(m_action_fullscreen, &QAction::triggered, this, &MainWindow::slot_fullscreen);
+
+    // Rendering menu.
+    QMenu* menu_rendering = menuBar()->addMenu("&Rendering");
+    menu_rendering->setObjectName("menu_rendering");
+
+    a.m_rendering_start_interactive_rendering =
+        make_action(this, "action_rendering_start_interactive_rendering", "Start &Interactive Rendering");
+    a.m_rendering_start_interactive_rendering->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(a.m_rendering_start_interactive_rendering, &QAction::triggered, this, &MainWindow::slot_start_interactive_rendering);
+
+    a.m_rendering_start_final_rendering =
+        make_action(this, "action_rendering_start_final_rendering", "Start &Final Rendering");
+    a.m_rendering_start_final_rendering->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(a.m_rendering_start_final_rendering, &QAction::triggered, this, &MainWindow::slot_start_final_rendering);
+
+    a.m_rendering_pause_resume_rendering =
+        make_action(this, "action_rendering_pause_resume_rendering", "&Pause/Resume Rendering", true);
+    a.m_rendering_pause_resume_rendering->setShortcut(QKeySequence("Ctrl+F5"));
+    connect(a.m_rendering_pause_resume_rendering, &QAction::toggled, this, &MainWindow::slot_pause_or_resume_rendering);
+
+    a.m_rendering_stop_rendering = make_action(this, "action_rendering_stop_rendering", "S&top Rendering");
+    a.m_rendering_stop_rendering->setShortcut(QKeySequence("Shift+F5"));
+    connect(a.m_rendering_stop_rendering, &QAction::triggered, &m_rendering_manager, &RenderingManager::slot_abort_rendering);
+
+    a.m_rendering_rendering_settings = make_action(this, "action_rendering_rendering_settings", "&Rendering Settings...");
+    a.m_rendering_rendering_settings->setShortcut(QKeySequence(Qt::Key_F7));
+
+    menu_rendering->addAction(a.m_rendering_start_interactive_rendering);
+    menu_rendering->addAction(a.m_rendering_start_final_rendering);
+    menu_rendering->addAction(a.m_rendering_pause_resume_rendering);
+    menu_rendering->addAction(a.m_rendering_stop_rendering);
+    menu_rendering->addSeparator();
+    menu_rendering->addAction(a.m_rendering_rendering_settings);
+
+    // Diagnostics menu.
+    QMenu* menu_diagnostics = menuBar()->addMenu("&Diagnostics");
+    menu_diagnostics->setObjectName("menu_diagnostics");
+    m_menu_override_shading = menu_diagnostics->addMenu("&Override Shading");
+    m_menu_override_shading->setObjectName("menu_diagnostics_override_shading");
+    m_menu_override_shading->setTearOffEnabled(true);
+    a.m_diagnostics_override_shading_no_override =
+        make_action(this, "action_diagnostics_override_shading_no_override", "&No Override", true);
+    a.m_diagnostics_override_shading_no_override->setChecked(true);
+    a.m_diagnostics_override_shading_no_override->setShortcut(QKeySequence("Ctrl+Shift+0"));
+    m_menu_override_shading->addAction(a.m_diagnostics_override_shading_no_override);
+    a.m_diagnostics_false_colors = make_action(this, "action_diagnostics_false_colors", "&False Colors...");
+    a.m_diagnostics_false_colors->setShortcut(QKeySequence("Ctrl+Shift+F"));
+    menu_diagnostics->addAction(a.m_diagnostics_false_colors);
+
+    // Debug menu.
+    QMenu* menu_debug = menuBar()->addMenu("Debu&g");
+    menu_debug->setObjectName("menu_debug");
+    a.m_debug_tests = make_action(this, "action_debug_tests", "&Tests...");
+    a.m_debug_tests->setShortcut(QKeySequence("Ctrl+Shift+T"));
+    a.m_debug_benchmarks = make_action(this, "action_debug_benchmarks", "&Benchmarks...");
+    a.m_debug_benchmarks->setShortcut(QKeySequence("Ctrl+Shift+B"));
+    a.m_debug_profiler = make_action(this, "action_debug_profiler", "Profiler...");
+    a.m_debug_profiler->setShortcut(QKeySequence("Ctrl+Shift+P"));
+    a.m_debug_memory_map = make_action(this, "action_debug_memory_map", "&Memory Map...");
+    a.m_debug_memory_map->setShortcut(QKeySequence("Ctrl+Shift+M"));
+    menu_debug->addAction(a.m_debug_tests);
+    menu_debug->addAction(a.m_debug_benchmarks);
+    menu_debug->addSeparator();
+    menu_debug->addAction(a.m_debug_profiler);
+    menu_debug->addAction(a.m_debug_memory_map);
+
+    // Tools menu.
+    QMenu* menu_tools = menuBar()->addMenu("&Tools");
+    menu_tools->setObjectName("menu_tools");
+    a.m_tools_settings = make_action(this, "action_tools_settings", "&Settings...");
+    connect(a.m_tools_settings, &QAction::triggered, this, &MainWindow::slot_show_application_settings_window);
+    a.m_tools_save_settings = make_action(this, "action_tools_save_settings", "S&ave Settings");
+    a.m_tools_save_settings->setShortcut(QKeySequence("Ctrl+Shift+S"));
+    connect(a.m_tools_save_settings, &QAction::triggered, this, &MainWindow::slot_save_application_settings);
+    a.m_tools_reload_settings = make_action(this, "action_tools_reload_settings", "&Reload Settings");
+    a.m_tools_reload_settings->setShortcut(QKeySequence("Ctrl+Shift+R"));
+    connect(a.m_tools_reload_settings, &QAction::triggered, this, &MainWindow::slot_load_application_settings);
+    menu_tools->addAction(a.m_tools_settings);
+    menu_tools->addAction(a.m_tools_save_settings);
+    menu_tools->addAction(a.m_tools_reload_settings);
+
+    // Help menu.
+    QMenu* menu_help = menuBar()->addMenu("&Help");
+    menu_help->setObjectName("menu_help");
+    a.m_help_about = make_action(this, "action_help_about", "&About...");
+    menu_help->addAction(a.m_help_about);
+}
+
+void MainWindow::build_recent_files_menu()
+{
+    for (int i = 0; i < MaxRecentlyOpenedFiles; ++i)
+    {
+        QAction* action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &MainWindow::slot_open_recent);
+        m_menu_open_recent->addAction(action);
+        m_recently_opened.push_back(action);
+    }
+
+    const QSettings settings(OrganizationName, ApplicationName);
+    update_recent_files_menu(settings.value("recent_file_list").toStringList());
+
+    m_menu_open_recent->addSeparator();
+
+    QAction* clear_missing = m_menu_open_recent->addAction("Clear &Missing Files");
+    connect(clear_missing, &QAction::triggered, this, &MainWindow::slot_clear_recent_missing_project_files);
+
+    QAction* clear_all = m_menu_open_recent->addAction("Clear &All Files");
+    connect(clear_all, &QAction::triggered, this, &MainWindow::slot_clear_all_recent_project_files);
+}
+
+void MainWindow::update_recent_files_menu(const QString& filepath)
+{
+    QSettings settings(OrganizationName, ApplicationName);
+    QStringList files = settings.value("recent_file_list").toStringList();
+
+    files.removeAll(filepath);
+    files.prepend(filepath);
+
+    while (files.size() > MaxRecentlyOpenedFiles)
+        files.removeLast();
+
+    update_recent_files_menu(files);
+    settings.setValue("recent_file_list", files);
+}
+
+void MainWindow::update_recent_files_menu(const QStringList& files)
+{
+    const int file_count = std::min(files.size(), MaxRecentlyOpenedFiles);
+
+    for (int i = 0; i < file_count; ++i)
+    {
+        const int number = i + 1;
+        const QString text =
+            number < 10
+                ? QString("&%1 %2").arg(number).arg(files[i])
+                : QString("%1 %2").arg(number).arg(files[i]);
+
+        m_recently_opened[i]->setText(text);
+        m_recently_opened[i]->setData(files[i]);
+        m_recently_opened[i]->setVisible(true);
+    }
+
+    for (int i = file_count; i < MaxRecentlyOpenedFiles; ++i)
+        m_recently_opened[i]->setVisible(false);
+}
+
+void MainWindow::build_status_bar()
+{
+    statusBar()->addWidget(&m_status_bar);
+
+    for (QDockWidget* dock : { m_dock_project_explorer, m_dock_attribute_editor, m_dock_log, m_dock_python_console })
+    {
+        MinimizeButton* button = new MinimizeButton(dock);
+        m_minimize_buttons.push_back(button);
+        statusBar()->insertPermanentWidget(static_cast<int>(m_minimize_buttons.size()), button);
+    }
+}
+
+void MainWindow::build_toolbar()
+{
+    Actions& a = *m_actions;
+
+    auto add = [this](const char* icon_name, const char* name, const QAction* menu_action, const bool checkable)
+    {
+        QAction* action = new QAction(load_icons(icon_name), name, this);
+        if (menu_action != nullptr)
+            action->setText(combine_name_and_shortcut(name, menu_action->shortcut()));
+        action->setCheckable(checkable);
+        m_toolbar->addAction(action);
+        return action;
+    };
+
+    a.m_toolbar_new_project = add("project_new", "New Project", a.m_file_new_project, false);
+    connect(a.m_toolbar_new_project, &QAction::triggered, this, &MainWindow::slot_new_project);
+
+    a.m_toolbar_open_project = add("project_open", "Open Project...", a.m_file_open_project, false);
+    connect(a.m_toolbar_open_project, &QAction::triggered, this, &MainWindow::slot_open_project);
+
+    a.m_toolbar_save_project = add("project_save", "Save Project", a.m_file_save_project, false);
+    connect(a.m_toolbar_save_project, &QAction::triggered, this, &MainWindow::slot_save_project);
+
+    a.m_toolbar_reload_project = add("project_reload", "Reload Project", a.m_file_reload_project, false);
+    connect(a.m_toolbar_reload_project, &QAction::triggered, this, &MainWindow::slot_reload_project);
+
+    a.m_toolbar_monitor_project = add("project_monitor", "Toggle Project File Monitoring", nullptr, true);
+
+    m_toolbar->addSeparator();
+
+    a.m_toolbar_start_interactive_rendering =
+        add("rendering_start_interactive", "Start Interactive Rendering", a.m_rendering_start_interactive_rendering, false);
+    connect(a.m_toolbar_start_interactive_rendering, &QAction::triggered, this, &MainWindow::slot_start_interactive_rendering);
+
+    a.m_toolbar_start_final_rendering =
+        add("rendering_start_final", "Start Final Rendering", a.m_rendering_start_final_rendering, false);
+    connect(a.m_toolbar_start_final_rendering, &QAction::triggered, this, &MainWindow::slot_start_final_rendering);
+
+    a.m_toolbar_pause_resume_rendering =
+        add("rendering_pause_resume", "Pause/Resume Rendering", a.m_rendering_pause_resume_rendering, true);
+    connect(a.m_toolbar_pause_resume_rendering, &QAction::toggled, this, &MainWindow::slot_pause_or_resume_rendering);
+
+    a.m_toolbar_stop_rendering = add("rendering_stop", "Stop Rendering", a.m_rendering_stop_rendering, false);
+    connect(a.m_toolbar_stop_rendering, &QAction::triggered, &m_rendering_manager, &RenderingManager::slot_abort_rendering);
+
+    a.m_toolbar_rendering_settings =
+        add("rendering_settings", "Rendering Settings...", a.m_rendering_rendering_settings, false);
+}
+
+void MainWindow::build_log_panel()
+{
+    QWidget* log_contents = m_dock_log->widget();
+
+    m_log_widget = new LogWidget(log_contents);
+    m_log_widget->setObjectName("textedit_log");
+    m_log_widget->setUndoRedoEnabled(false);
+    m_log_widget->setLineWrapMode(QTextEdit::NoWrap);
+    m_log_widget->setReadOnly(true);
+    m_log_widget->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    log_contents->layout()->addWidget(m_log_widget);
+
+    m_log_target.reset(new QtLogTarget(m_log_widget));
+    global_logger().add_target(m_log_target.get());
+
+    LOG_INFO(
+        global_logger(),
+        "%s, %s configuration\n"
+        "compiled on %s at %s using %s version %s",
+        Lanterrow::get_synthetic_version_string(),
+        Lanterrow::get_lib_configuration(),
+        Lanterrow::get_lib_compilation_date(),
+        Lanterrow::get_lib_compilation_time(),
+        Compiler::get_compiler_name(),
+        Compiler::get_compiler_version());
+
+    System::print_information(global_logger());
+}
+
+void MainWindow::build_project_explorer()
+{
+    m_treewidget_project_explorer->setColumnWidth(0, 295);
+    disable_osx_focus_rect(m_treewidget_project_explorer);
+
+    connect(m_lineedit_filter, &QLineEdit::textChanged, this, &MainWindow::slot_filter_text_changed);
+    connect(m_pushbutton_clear_filter, &QPushButton::clicked, this, &MainWindow::slot_clear_filter);
+    m_pushbutton_clear_filter->setEnabled(false);
+}
+
+void MainWindow::build_connections()
+{
+    Actions& a = *m_actions;
+
+    connect(a.m_toolbar_monitor_project, &QAction::toggled, a.m_file_monitor_project, &QAction::setChecked);
+    connect(a.m_file_monitor_project, &QAction::toggled, a.m_toolbar_monitor_project, &QAction::setChecked);
+
+    connect(
+        &m_project_manager, &ProjectManager::signal_load_project_async_complete,
+        this, &MainWindow::slot_open_project_complete);
+
+    connect(&m_rendering_manager, &RenderingManager::signal_rendering_end, this, &MainWindow::slot_rendering_end);
+}
+
+//
+// Project commands.
+//
+
+bool MainWindow::can_close_project()
+{
+    if (m_project_manager.is_project_loading())
+        return false;
+
+    if (!m_project_manager.is_project_open() || !m_project_manager.is_project_dirty())
+        return true;
+
+    MessageBoxRequest request;
+    request.m_parent = this;
+    request.m_icon = QMessageBox::Question;
+    request.m_title = "Save Changes?";
+    request.m_text = "The project has been modified.";
+    request.m_informative_text = "Do you want to save your changes?";
+    request.m_buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    request.m_default_button = QMessageBox::Save;
+
+    switch (dialogs().message_box(request))
+    {
+      case QMessageBox::Save:
+        slot_save_project();
+        return true;
+
+      case QMessageBox::Discard:
+        return true;
+
+      default:
+        return false;
+    }
+}
+
+void MainWindow::new_project()
+{
+    m_project_manager.create_project();
+    on_project_change();
+}
+
+void MainWindow::prepare_project_open()
+{
+    m_has_saved_state = true;
+    m_was_rendering_before_open = m_rendering_manager.is_rendering();
+    m_saved_render_tab_states.clear();
+    for (const auto& entry : m_render_tabs)
+        m_saved_render_tab_states[entry.first] = entry.second->save_state();
+
+    // Nothing may point into the project that the load frees on its thread.
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.abort_rendering();
+        m_rendering_manager.wait_until_rendering_end();
+    }
+
+    m_rendering_manager.clear_scheduled_actions();
+    remove_render_tabs();
+
+    set_file_widgets_enabled(false, NotRendering);
+    set_project_explorer_enabled(false);
+    set_rendering_widgets_enabled(false, NotRendering);
+    set_diagnostics_widgets_enabled(false, NotRendering);
+}
+
+bool MainWindow::open_project(const QString& filepath)
+{
+    prepare_project_open();
+
+    const bool successful = m_project_manager.load_project(filepath.toUtf8().constData());
+
+    if (successful)
+        on_project_change();
+    else
+    {
+        recreate_render_tabs();
+        update_workspace();
+    }
+
+    return successful;
+}
+
+void MainWindow::open_project_async(const QString& filepath)
+{
+    prepare_project_open();
+
+    m_project_manager.load_project_async(filepath.toUtf8().constData());
+}
+
+namespace
+{
+    // Holds the configuration name until the load completes; deletes itself then.
+    class StartRenderingOnce
+      : public QObject
+    {
+      public:
+        StartRenderingOnce(MainWindow* window, ProjectManager* project_manager, const QString& configuration)
+          : QObject(window)
+        {
+            connect(
+                project_manager, &ProjectManager::signal_load_project_async_complete,
+                this,
+                [this, window, configuration](const QString& filepath, const bool successful)
+                {
+                    deleteLater();
+                    disconnect(this);
+                    window->slot_start_rendering_once(filepath, configuration, successful);
+                });
+        }
+    };
+}
+
+void MainWindow::open_and_render_project(const QString& filepath, const QString& configuration)
+{
+    // Connected after slot_open_project_complete, which therefore runs first and puts
+    // the new project and its render tab in place.
+    new StartRenderingOnce(this, &m_project_manager, configuration);
+
+    open_project_async(filepath);
+}
+
+bool MainWindow::save_project(QString filepath)
+{
+    if (!m_project_manager.is_project_open())
+        return false;
+
+    if (QFileInfo(filepath).suffix() != "lanterrow")
+        filepath += ".lanterrow";
+
+    const bool successful = m_project_manager.save_project_as(filepath.toUtf8().constData());
+
+    if (successful)
+        update_recent_files_menu(filepath);
+    else
+    {
+        // The writer logged why; the user is told too.
+        show_message_box(
+            this,
+            QMessageBox::Critical,
+            "Saving Error",
+            "Failed to save the project to " + filepath + ".",
+            "Please look at the Log window for details.");
+    }
+
+    update_workspace();
+
+    return successful;
+}
+
+bool MainWindow::pack_project(QString filepath)
+{
+    if (!m_project_manager.is_project_open())
+        return false;
+
+    if (QFileInfo(filepath).suffix() != "lanterrowz")
+        filepath += ".lanterrowz";
+
+    return m_project_manager.pack_project_as(filepath.toUtf8().constData());
+}
+
+void MainWindow::close_project()
+{
+    m_project_manager.close_project();
+    on_project_change();
+}
+
+void MainWindow::on_project_change()
+{
+    m_treewidget_project_explorer->clear();
+    m_lineedit_filter->clear();
+
+    recreate_render_tabs();
+
+    m_status_bar.clear();
+
+    update_workspace();
+
+    if (m_has_saved_state)
+    {
+        for (const auto& entry : m_saved_render_tab_states)
+        {
+            const auto tab = m_render_tabs.find(entry.first);
+            if (tab != m_render_tabs.end())
+                tab->second->load_state(entry.second);
+        }
+
+        if (m_project_manager.is_project_open() && m_was_rendering_before_open)
+            start_rendering(InteractiveRendering);
+    }
+}
+
+void MainWindow::slot_new_project()
+{
+    if (can_close_project())
+        new_project();
+}
+
+void MainWindow::slot_open_project()
+{
+    if (!can_close_project())
+        return;
+
+    QString filepath =
+        get_open_filename(
+            this,
+            "Open...",
+            get_project_files_filter(
+                ProjectFilesFilterAllProjects | ProjectFilesFilterPlainProjects | ProjectFilesFilterPackedProjects),
+            m_application_settings,
+            "ui.file_dialog.projects");
+
+    if (!filepath.isEmpty())
+    {
+        filepath = QDir::toNativeSeparators(filepath);
+        open_project_async(filepath);
+        update_recent_files_menu(filepath);
+    }
+}
+
+void MainWindow::slot_open_recent()
+{
+    if (!can_close_project())
+        return;
+
+    if (const QAction* action = qobject_cast<const QAction*>(sender()))
+        open_project_async(action->data().toString());
+}
+
+void MainWindow::slot_clear_all_recent_project_files()
+{
+    QSettings settings(OrganizationName, ApplicationName);
+    settings.setValue("recent_file_list", QStringList());
+    update_recent_files_menu(QStringList());
+}
+
+void MainWindow::slot_clear_recent_missing_project_files()
+{
+    QSettings settings(OrganizationName, ApplicationName);
+
+    QStringList files;
+    for (const QString& file : settings.value("recent_file_list").toStringList())
+    {
+        if (QFileInfo(file).isFile())
+            files << file;
+    }
+
+    settings.setValue("recent_file_list", files);
+    update_recent_files_menu(files);
+}
+
+void MainWindow::slot_open_cornellbox_builtin_project()
+{
+    if (!can_close_project())
+        return;
+
+    m_project_manager.load_builtin_project("cornell_box");
+    on_project_change();
+}
+
+void MainWindow::slot_reload_project()
+{
+    const Project* project = m_project_manager.get_project();
+
+    if (project != nullptr && project->has_path() && can_close_project())
+        open_project_async(QString::fromUtf8(project->get_path()));
+}
+
+void MainWindow::slot_open_project_complete(const QString& filepath, const bool successful)
+{
+    if (successful)
+        on_project_change();
+    else
+    {
+        show_message_box(
+            this,
+            QMessageBox::Critical,
+            "Loading Error",
+            "Failed to load the project file " + filepath + ".",
+            "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
+
+        recreate_render_tabs();
+        update_workspace();
+    }
+}
+
+void MainWindow::slot_save_project()
+{
+    const Project* project = m_project_manager.get_project();
+
+    if (project == nullptr)
+        return;
+
+    if (!project->has_path())
+        slot_save_project_as();
+    else save_project(QString::fromUtf8(project->get_path()));
+}
+
+void MainWindow::slot_save_project_as()
+{
+    QString filepath =
+        get_save_filename(
+            this,
+            "Save As...",
+            get_project_files_filter(ProjectFilesFilterPlainProjects),
+            m_application_settings,
+            "ui.file_dialog.projects");
+
+    if (!filepath.isEmpty())
+        save_project(QDir::toNativeSeparators(filepath));
+}
+
+void MainWindow::slot_pack_project_as()
+{
+    QString filepath =
+        get_save_filename(
+            this,
+            "Pack As...",
+            get_project_files_filter(ProjectFilesFilterPackedProjects),
+            m_application_settings,
+            "ui.file_dialog.projects");
+
+    if (!filepath.isEmpty())
+        pack_project(QDir::toNativeSeparators(filepath));
+}
+
+void MainWindow::slot_close_project()
+{
+    if (can_close_project())
+        close_project();
+}
+
+void MainWindow::slot_project_modified()
+{
+    m_project_manager.set_project_dirty_flag();
+    update_window_title();
+}
+
+void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)
+{
+    if (successful)
+        start_rendering(configuration == "interactive" ? InteractiveRendering : FinalRendering);
+}
+
+void MainWindow::update_window_title()
+{
+    QString title;
+
+    if (m_project_manager.is_project_open())
+    {
+        if (m_project_manager.is_project_dirty())
+            title.append("* ");
+        title.append(QString::fromUtf8(m_project_manager.get_project_display_name().c_str()));
+        title.append(" - ");
+    }
+
+    title.append("lanterrow.studio");
+
+    setWindowTitle(title);
+}
+
+//
+// Rendering commands and enabling rules.
+//
+
+void MainWindow::set_file_widgets_enabled(const bool enabled, const RenderingMode mode)
+{
+    Actions& a = *m_actions;
+
+    const bool is_project_open = m_project_manager.is_project_open();
+    const bool project_has_path = is_project_open && m_project_manager.get_project()->has_path();
+
+    a.m_file_new_project->setEnabled(enabled);
+    a.m_toolbar_new_project->setEnabled(enabled);
+    a.m_file_open_project->setEnabled(enabled);
+    a.m_toolbar_open_project->setEnabled(enabled);
+    m_menu_open_recent->setEnabled(enabled);
+    m_menu_open_builtin->setEnabled(enabled);
+    a.m_file_exit->setEnabled(enabled);
+
+    const bool allow_reload = project_has_path && (enabled || mode == InteractiveRendering);
+    a.m_file_reload_project->setEnabled(allow_reload);
+    a.m_toolbar_reload_project->setEnabled(allow_reload);
+    a.m_file_monitor_project->setEnabled(allow_reload);
+    a.m_toolbar_monitor_project->setEnabled(allow_reload);
+
+    const bool allow_save = enabled && is_project_open;
+    a.m_file_save_project->setEnabled(allow_save);
+    a.m_toolbar_save_project->setEnabled(allow_save);
+    a.m_file_save_project_as->setEnabled(allow_save);
+    a.m_file_pack_project_as->setEnabled(allow_save);
+    a.m_file_close_project->setEnabled(allow_save);
+}
+
+void MainWindow::set_project_explorer_enabled(const bool enabled)
+{
+    const bool e = enabled && m_project_manager.is_project_open();
+
+    m_label_filter->setEnabled(e);
+    m_lineedit_filter->setEnabled(e);
+    m_treewidget_project_explorer->setEnabled(e);
+    m_pushbutton_clear_filter->setEnabled(e && !m_lineedit_filter->text().isEmpty());
+}
+
+void MainWindow::set_rendering_widgets_enabled(const bool enabled, const RenderingMode mode)
+{
+    Actions& a = *m_actions;
+
+    const bool is_project_open = m_project_manager.is_project_open();
+    const bool allow_start = enabled && is_project_open && mode == NotRendering;
+    const bool allow_stop = enabled && is_project_open && mode != NotRendering;
+
+    a.m_rendering_start_interactive_rendering->setEnabled(allow_start);
+    a.m_toolbar_start_interactive_rendering->setEnabled(allow_start);
+    a.m_rendering_start_final_rendering->setEnabled(allow_start);
+    a.m_toolbar_start_final_rendering->setEnabled(allow_start);
+    a.m_rendering_rendering_settings->setEnabled(allow_start);
+    a.m_toolbar_rendering_settings->setEnabled(allow_start);
+
+    a.m_rendering_pause_resume_rendering->setEnabled(allow_stop);
+    a.m_toolbar_pause_resume_rendering->setEnabled(allow_stop);
+    a.m_rendering_stop_rendering->setEnabled(allow_stop);
+    a.m_toolbar_stop_rendering->setEnabled(allow_stop);
+
+    const auto i = m_tab_index_to_render_tab.find(m_tab_render_channels->currentIndex());
+    if (i != m_tab_index_to_render_tab.end())
+    {
+        RenderTab* tab = i->second;
+        tab->set_clear_frame_button_enabled(enabled && is_project_open && mode == NotRendering);
+        tab->set_render_region_buttons_enabled(enabled && is_project_open && mode != FinalRendering);
+    }
+}
+
+void MainWindow::set_diagnostics_widgets_enabled(const bool enabled, const RenderingMode mode)
+{
+    const bool is_project_open = m_project_manager.is_project_open();
+
+    m_menu_override_shading->setEnabled(enabled && is_project_open);
+    m_actions->m_diagnostics_false_colors->setEnabled(enabled && is_project_open && mode == NotRendering);
+}
+
+void MainWindow::update_pause_resume_checkbox(const bool checked)
+{
+    const QSignalBlocker menu_blocker(m_actions->m_rendering_pause_resume_rendering);
+    const QSignalBlocker toolbar_blocker(m_actions->m_toolbar_pause_resume_rendering);
+
+    m_actions->m_rendering_pause_resume_rendering->setChecked(checked);
+    m_actions->m_toolbar_pause_resume_rendering->setChecked(checked);
+}
+
+void MainWindow::update_workspace()
+{
+    update_window_title();
+
+    set_file_widgets_enabled(true, NotRendering);
+    set_project_explorer_enabled(true);
+    set_rendering_widgets_enabled(true, NotRendering);
+    set_diagnostics_widgets_enabled(true, NotRendering);
+
+    update_pause_resume_checkbox(false);
+
+    m_attribute_editor_contents->setEnabled(true);
+}
+
+void MainWindow::start_rendering(const RenderingMode mode)
+{
+    if (m_rendering_manager.is_rendering())
+        return;
+
+    set_file_widgets_enabled(false, mode);
+    set_project_explorer_enabled(mode == InteractiveRendering);
+    set_rendering_widgets_enabled(true, mode);
+    set_diagnostics_widgets_enabled(mode == InteractiveRendering, mode);
+    m_attribute_editor_contents->setEnabled(mode == InteractiveRendering);
+
+    Project* project = m_project_manager.get_project();
+    Frame* frame = project->get_frame();
+    frame->clear_main_and_aov_images();
+
+    for (const auto& entry : m_render_tabs)
+    {
+        entry.second->darken();
+        entry.second->update();
+    }
+
+    const ParamArray params = get_project_params(mode == InteractiveRendering ? "interactive" : "final");
+
+    m_rendering_manager.start_rendering(
+        project,
+        params,
+        mode == InteractiveRendering
+            ? RenderingManager::InteractiveRendering
+            : RenderingManager::FinalRendering,
+        m_render_tabs["RGB"]);
+}
+
+ParamArray MainWindow::get_project_params(const char* configuration_name) const
+{
+    ParamArray params;
+
+    const Project* project = m_project_manager.get_project();
+    const Configuration* configuration =
+        project != nullptr ? project->configurations().get_by_name(configuration_name) : nullptr;
+
+    if (configuration != nullptr && configuration->get_base() != nullptr)
+        params = configuration->get_base()->get_parameters();
+
+    params.merge(m_application_settings);
+
+    if (configuration != nullptr)
+        params.merge(configuration->get_parameters());
+
+    return params;
+}
+
+void MainWindow::slot_start_interactive_rendering()
+{
+    start_rendering(InteractiveRendering);
+}
+
+void MainWindow::slot_start_final_rendering()
+{
+    start_rendering(FinalRendering);
+}
+
+void MainWindow::slot_pause_or_resume_rendering(const bool checked)
+{
+    if (checked)
+        m_rendering_manager.pause_rendering();
+    else m_rendering_manager.resume_rendering();
+
+    update_pause_resume_checkbox(checked);
+}
+
+void MainWindow::slot_rendering_end()
+{
+    update_workspace();
+}
+
+void MainWindow::slot_clear_frame()
+{
+    Frame* frame = m_project_manager.get_project()->get_frame();
+    frame->clear_main_and_aov_images();
+
+    for (const auto& entry : m_render_tabs)
+        entry.second->clear();
+}
+
+void MainWindow::slot_reset_zoom()
+{
+    const auto i = m_tab_index_to_render_tab.find(m_tab_render_channels->currentIndex());
+    if (i != m_tab_index_to_render_tab.end())
+        i->second->reset_zoom();
+}
+
+void MainWindow::recreate_render_tabs()
+{
+    remove_render_tabs();
+
+    if (m_project_manager.is_project_open())
+        add_render_tab("RGB");
+}
+
+void MainWindow::remove_render_tabs()
+{
+    for (const auto& entry : m_render_tabs)
+        delete entry.second;
+
+    m_render_tabs.clear();
+    m_tab_index_to_render_tab.clear();
+
+    while (m_tab_render_channels->count() > 0)
+        m_tab_render_channels->removeTab(0);
+}
+
+void MainWindow::add_render_tab(const QString& label)
+{
+    RenderTab* tab = new RenderTab(*m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
+
+    connect(tab, &RenderTab::signal_clear_frame, this, &MainWindow::slot_clear_frame);
+    connect(tab, &RenderTab::signal_reset_zoom, this, &MainWindow::slot_reset_zoom);
+    connect(tab, &RenderTab::signal_camera_change_begin, &m_rendering_manager, &RenderingManager::slot_camera_change_begin);
+    connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
+    connect(tab, &RenderTab::signal_camera_change_end, &m_rendering_manager, &RenderingManager::slot_camera_change_end);
+
+    const int tab_index = m_tab_render_channels->addTab(tab, label);
+
+    m_render_tabs[label.toStdString()] = tab;
+    m_tab_index_to_render_tab[tab_index] = tab;
+}
+
+//
+// Application settings, view and closing.
+//
+
+void MainWindow::slot_show_application_settings_window()
+{
+    if (m_application_settings_window == nullptr)
+    {
+        m_application_settings_window = new ApplicationSettingsWindow(m_application_settings, this);
+
+        connect(m_application_settings_window, &ApplicationSettingsWindow::signal_application_settings_modified,
+                this, &MainWindow::slot_save_application_settings);
+        connect(m_application_settings_window, &ApplicationSettingsWindow::signal_application_settings_modified,
+                this, &MainWindow::slot_apply_application_settings);
+        connect(this, &MainWindow::signal_application_settings_modified,
+                m_application_settings_window, &ApplicationSettingsWindow::slot_reload_application_settings);
+    }
+
+    m_application_settings_window->showNormal();
+    m_application_settings_window->activateWindow();
+}
+
+void MainWindow::slot_load_application_settings()
+{
+    const QSettings settings(OrganizationName, ApplicationName);
+    restoreGeometry(settings.value("main_window_geometry").toByteArray());
+    restoreState(settings.value("main_window_state").toByteArray());
+    m_treewidget_project_explorer->header()->restoreGeometry(
+        settings.value("main_window_project_explorer_geometry").toByteArray());
+    m_treewidget_project_explorer->header()->restoreState(
+        settings.value("main_window_project_explorer_state").toByteArray());
+
+    Dictionary new_settings;
+    if (lanterrow::shared::Application::load_settings(
+            "lanterrow.studio.xml", new_settings, global_logger(), LogMessage::Info))
+    {
+        m_application_settings = new_settings;
+        slot_apply_application_settings();
+    }
+}
+
+void MainWindow::slot_save_application_settings()
+{
+    QSettings settings(OrganizationName, ApplicationName);
+    settings.setValue("main_window_geometry", saveGeometry());
+    settings.setValue("main_window_state", saveState());
+    settings.setValue("main_window_project_explorer_geometry", m_treewidget_project_explorer->header()->saveGeometry());
+    settings.setValue("main_window_project_explorer_state", m_treewidget_project_explorer->header()->saveState());
+
+    lanterrow::shared::Application::save_settings(
+        "lanterrow.studio.xml", m_application_settings, global_logger(), LogMessage::Info);
+}
+
+void MainWindow::slot_apply_application_settings()
+{
+    if (m_application_settings.strings().exist("message_verbosity"))
+    {
+        const char* level_name = m_application_settings.strings().get("message_verbosity");
+        const LogMessage::Category level = LogMessage::get_category_value(level_name);
+
+        if (level < LogMessage::NumMessageCategories)
+            global_logger().set_verbosity_level(level);
+        else LOG_ERROR(global_logger(), "invalid message verbosity level \"%s\".", level_name);
+    }
+
+    emit signal_application_settings_modified();
+}
+
+void MainWindow::slot_fullscreen()
+{
+    m_fullscreen = !m_fullscreen;
+
+    bool all_minimized = true;
+    for (const MinimizeButton* button : m_minimize_buttons)
+        all_minimized = all_minimized && button->is_on();
+
+    m_fullscreen = !m_minimize_buttons.empty() && !all_minimized;
+
+    for (MinimizeButton* button : m_minimize_buttons)
+        button->set_fullscreen(m_fullscreen);
+}
+
+void MainWindow::slot_check_fullscreen()
+{
+    bool all_hidden = true;
+    for (const QDockWidget* dock : findChildren<QDockWidget*>())
+        all_hidden = all_hidden && dock->isHidden();
+
+    m_action_fullscreen->setChecked(all_hidden);
+}
+
+void MainWindow::slot_filter_text_changed(const QString& pattern)
+{
+    m_pushbutton_clear_filter->setEnabled(!pattern.isEmpty());
+}
+
+void MainWindow::slot_clear_filter()
+{
+    m_lineedit_filter->clear();
+}
+
+QDockWidget* MainWindow::create_dock_widget(const char* dock_name)
+{
+    QDockWidget* dock = new QDockWidget(this);
+
+    const QString name = QString::fromUtf8(dock_name);
+    dock->setObjectName(name.toLower().split(' ').join('_'));
+    dock->setWindowTitle(name);
+
+    const QList<QAction*> actions = m_menu_view->actions();
+    QAction* before = actions.last();
+    for (int i = actions.size() - 2; i >= 1; --i)
+    {
+        if (actions[i]->isSeparator())
+        {
+            before = actions[i];
+            break;
+        }
+    }
+    m_menu_view->insertAction(before, dock->toggleViewAction());
+
+    MinimizeButton* button = new MinimizeButton(dock);
+    m_minimize_buttons.push_back(button);
+    statusBar()->insertPermanentWidget(static_cast<int>(m_minimize_buttons.size()), button);
+
+    return dock;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_rendering_manager.is_rendering())
+    {
+        MessageBoxRequest request;
+        request.m_parent = this;
+        request.m_icon = QMessageBox::Question;
+        request.m_title = "Abort Rendering?";
+        request.m_text = "Rendering is in progress.";
+        request.m_informative_text = "Do you want to abort rendering?";
+        request.m_buttons = QMessageBox::Yes | QMessageBox::No;
+        request.m_default_button = QMessageBox::No;
+
+        if (dialogs().message_box(request) != QMessageBox::Yes)
+        {
+            event->ignore();
+            return;
+        }
+
+        m_rendering_manager.abort_rendering();
+        m_rendering_manager.wait_until_rendering_end();
+    }
+
+    if (!can_close_project())
+    {
+        event->ignore();
+        return;
+    }
+
+    slot_save_application_settings();
+
+    remove_render_tabs();
+    m_project_manager.close_project();
+
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat("text/uri-list"))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+
+    if (data->hasFormat("text/uri-list") && !data->urls().isEmpty())
+    {
+        QCloseEvent close_event;
+        QApplication::sendEvent(this, &close_event);
+
+        if (close_event.isAccepted())
+            open_project_async(data->urls().first().toLocalFile());
+    }
+
+    event->acceptProposedAction();
+}
+
+}   // namespace studio
+}   // namespace lanterrow

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/statusbar.h"
+
+#include "renderer/utility/paramarray.h"
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include <QMainWindow>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCloseEvent;
+class QDockWidget;
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QWidget;
+namespace lanterrow { namespace studio { class ApplicationSettingsWindow; } }
+namespace lanterrow { namespace studio { class LogWidget; } }
+namespace lanterrow { namespace studio { class MinimizeButton; } }
+namespace lanterrow { namespace studio { class QtLogTarget; } }
+
+namespace lanterrow {
+namespace studio {
+
+//
+// The application's one top-level window. It owns the project manager, the rendering
+// manager, the application settings, the render tab of the open project and the log
+// target that shows the library's messages; its menus and toolbar drive the project
+// and rendering commands, and its enabling rules decide what the user can reach in
+// each state (no project, project open, rendering, loading).
+//
+// GUI thread only. Before the project is replaced or closed, a running render is
+// aborted and waited for and the render tab is removed, so that no view points into a
+// freed project.
+//
+
+class MainWindow
+  : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    enum RenderingMode
+    {
+        NotRendering,
+        InteractiveRendering,
+        FinalRendering
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ProjectManager* get_project_manager();
+    RenderingManager* get_rendering_manager();
+    renderer::ParamArray& get_application_settings();
+
+    // The render tab of the open project, or null.
+    RenderTab* get_render_tab() const;
+
+    QDockWidget* create_dock_widget(const char* dock_name);
+
+    void new_project();
+    bool open_project(const QString& filepath);
+    void open_project_async(const QString& filepath);
+    void open_and_render_project(const QString& filepath, const QString& configuration);
+    bool save_project(QString filepath);
+    bool pack_project(QString filepath);
+    void close_project();
+    void on_project_change();
+
+    void start_rendering(const RenderingMode mode);
+
+  signals:
+    void signal_application_settings_modified();
+
+  public slots:
+    void slot_new_project();
+    void slot_open_project();
+    void slot_open_recent();
+    void slot_clear_all_recent_project_files();
+    void slot_clear_recent_missing_project_files();
+    void slot_open_cornellbox_builtin_project();
+    void slot_reload_project();
+    void slot_open_project_complete(const QString& filepath, const bool successful);
+    void slot_save_project();
+    void slot_save_project_as();
+    void slot_pack_project_as();
+    void slot_close_project();
+    void slot_project_modified();
+    void slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful);
+
+    void slot_start_interactive_rendering();
+    void slot_start_final_rendering();
+    void slot_pause_or_resume_rendering(const bool checked);
+    void slot_rendering_end();
+    void slot_clear_frame();
+    void slot_reset_zoom();
+
+    void slot_show_application_settings_window();
+    void slot_load_application_settings();
+    void slot_save_application_settings();
+    void slot_apply_application_settings();
+
+    void slot_fullscreen();
+    void slot_check_fullscreen();
+    void slot_filter_text_changed(const QString& pattern);
+    void slot_clear_filter();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    struct Actions;
+
+    std::unique_ptr<Actions>                    m_actions;
+    QAction*                                    m_action_fullscreen;
+    std::vector<QAction*>                       m_recently_opened;
+    std::vector<MinimizeButton*>                m_minimize_buttons;
+    StatusBar                                   m_status_bar;
+    std::unique_ptr<QtLogTarget>                m_log_target;
+    renderer::ParamArray                        m_application_settings;
+    ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
+    ProjectManager                              m_project_manager;
+    RenderingManager                            m_rendering_manager;
+    std::map<std::string, RenderTab*>           m_render_tabs;
+    std::map<int, RenderTab*>                   m_tab_index_to_render_tab;
+    bool                                        m_has_saved_state;
+    bool                                        m_was_rendering_before_open;
+    std::map<std::string, RenderTab::State>     m_saved_render_tab_states;
+    bool                                        m_fullscreen;
+    OCIO_NAMESPACE::ConstConfigRcPtr            m_ocio_config;
+
+    QTabWidget*                                 m_tab_render_channels;
+    QToolBar*                                   m_toolbar;
+    QMenu*                                      m_menu_view;
+    QMenu*                                      m_menu_open_recent;
+    QMenu*                                      m_menu_open_builtin;
+    QMenu*                                      m_menu_override_shading;
+    QDockWidget*                                m_dock_project_explorer;
+    QDockWidget*                                m_dock_attribute_editor;
+    QDockWidget*                                m_dock_log;
+    QDockWidget*                                m_dock_python_console;
+    QLabel*                                     m_label_filter;
+    QLineEdit*                                  m_lineedit_filter;
+    QPushButton*                                m_pushbutton_clear_filter;
+    QTreeWidget*                                m_treewidget_project_explorer;
+    QWidget*                                    m_attribute_editor_contents;
+    LogWidget*                                  m_log_widget;
+
+    void initialize_ocio();
+    void build_form();
+    void build_menus();
+    void build_recent_files_menu();
+    void update_recent_files_menu(const QString& filepath);
+    void update_recent_files_menu(const QStringList& files);
+    void build_status_bar();
+    void build_toolbar();
+    void build_log_panel();
+    void build_project_explorer();
+    void build_connections();
+
+    bool can_close_project();
+    void prepare_project_open();
+    void update_workspace();
+    void update_window_title();
+    void set_file_widgets_enabled(const bool enabled, const RenderingMode mode);
+    void set_project_explorer_enabled(const bool enabled);
+    void set_rendering_widgets_enabled(const bool enabled, const RenderingMode mode);
+    void set_diagnostics_widgets_enabled(const bool enabled, const RenderingMode mode);
+    void update_pause_resume_checkbox(const bool checked);
+    void recreate_render_tabs();
+    void remove_render_tabs();
+    void add_render_tab(const QString& label);
+    renderer::ParamArray get_project_params(const char* configuration_name) const;
+};
+
+}   // namespace studio
+}   // namespace lanterrow

@@ -1,0 +1,68 @@
+#include "qtrenderercontroller.h"
+
+namespace lanterrow {
+namespace studio {
+
+QtRendererController::QtRendererController()
+  : m_status(ContinueRendering)
+{
+}
+
+void QtRendererController::set_status(const Status status)
+{
+    m_status.exchange(status);
+}
+
+void QtRendererController::on_rendering_begin()
+{
+    // A rendering cycle always starts afresh, whatever was stored before it.
+    m_status.exchange(ContinueRendering);
+    emit signal_rendering_begin();
+}
+
+void QtRendererController::on_rendering_success()
+{
+    emit signal_rendering_success();
+}
+
+void QtRendererController::on_rendering_abort()
+{
+    emit signal_rendering_abort();
+}
+
+void QtRendererController::on_rendering_pause()
+{
+    emit signal_rendering_pause();
+}
+
+void QtRendererController::on_rendering_resume()
+{
+    emit signal_rendering_resume();
+}
+
+void QtRendererController::on_frame_begin()
+{
+    // Restart and reinitialise are one-shot requests, consumed here. Compare-and-set,
+    // so that an abort stored by the GUI thread at the same moment is never lost.
+    int expected = RestartRendering;
+    if (!m_status.compare_exchange_strong(expected, ContinueRendering))
+    {
+        expected = ReinitializeRendering;
+        m_status.compare_exchange_strong(expected, ContinueRendering);
+    }
+
+    emit signal_frame_begin();
+}
+
+void QtRendererController::on_frame_end()
+{
+    emit signal_frame_end();
+}
+
+renderer::IRendererController::Status QtRendererController::get_status() const
+{
+    return static_cast<Status>(m_status.load());
+}
+
+}   // namespace studio
+}   // namespace lanterrow

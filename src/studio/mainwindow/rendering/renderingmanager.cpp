@@ -1,0 +1,436 @@
+#include "renderingmanager.h"
+
+#include "studio/mainwindow/rendering/cameracontroller.h"
+#include "studio/mainwindow/rendering/qttilecallback.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/statusbar.h"
+
+#include "shared/application/application.h"
+#include "shared/application/progresstilecallback.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/kernel/rendering/tilecallbackcollection.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+
+#include "foundation/image/analysis.h"
+#include "foundation/image/image.h"
+#include "foundation/platform/thread.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/prettytime.h"
+#include "foundation/utility/string.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+using namespace foundation;
+using namespace renderer;
+
+namespace lanterrow {
+namespace studio {
+
+//
+// Runs the master renderer; a render that did not succeed is reported by a signal.
+//
+
+class MasterRendererThread
+  : public QThread
+{
+    Q_OBJECT
+
+  public:
+    MasterRendererThread(MasterRenderer& master_renderer, IRendererController& renderer_controller)
+      : m_master_renderer(master_renderer)
+      , m_renderer_controller(renderer_controller)
+    {
+    }
+
+  signals:
+    void signal_rendering_failed();
+
+  private:
+    MasterRenderer&         m_master_renderer;
+    IRendererController&    m_renderer_controller;
+
+    void run() override
+    {
+        LOG_DEBUG(global_logger(), "master renderer thread has started.");
+
+        set_current_thread_name("master_renderer");
+
+        const MasterRenderer::RenderingResult result = m_master_renderer.render(m_renderer_controller);
+
+        if (result.m_status != MasterRenderer::RenderingResult::Succeeded)
+            emit signal_rendering_failed();
+
+        LOG_DEBUG(global_logger(), "master renderer thread is ending...");
+    }
+};
+
+RenderingManager::RenderingManager(StatusBar& status_bar)
+  : m_status_bar(status_bar)
+  , m_project(nullptr)
+  , m_rendering_mode(InteractiveRendering)
+  , m_render_tab(nullptr)
+  , m_has_camera_changed(false)
+{
+    lanterrow::shared::Application::initialize_resource_search_paths(m_resource_search_paths);
+
+    // The render thread waits while the GUI thread handles each event, so scheduled
+    // actions run while the library does not touch the project.
+    connect(&m_renderer_controller, &QtRendererController::signal_frame_begin,
+            this, &RenderingManager::slot_frame_begin, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_frame_end,
+            this, &RenderingManager::slot_frame_end, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_begin,
+            this, &RenderingManager::slot_rendering_begin, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_success,
+            this, &RenderingManager::slot_rendering_end, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_abort,
+            this, &RenderingManager::slot_rendering_end, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_pause,
+            this, &RenderingManager::slot_rendering_pause, Qt::BlockingQueuedConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_resume,
+            this, &RenderingManager::slot_rendering_resume, Qt::BlockingQueuedConnection);
+
+    // The frame is archived on the render thread, which waits at this moment anyway, so
+    // that the GUI thread never waits for the disk.
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_success,
+            this, &RenderingManager::archive_frame_if_enabled, Qt::DirectConnection);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_abort,
+            this, &RenderingManager::archive_frame_if_enabled, Qt::DirectConnection);
+
+    // After the slots above, so that slot_rendering_end() has run when this is emitted.
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_success,
+            this, &RenderingManager::signal_rendering_end);
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_abort,
+            this, &RenderingManager::signal_rendering_end);
+}
+
+RenderingManager::~RenderingManager()
+{
+    // The render thread may be blocked on a slot here: the event loop serves it until
+    // the render has ended (the main window normally did this already).
+    if (is_rendering())
+    {
+        abort_rendering();
+        wait_until_rendering_end();
+    }
+
+    if (m_master_renderer_thread)
+        m_master_renderer_thread->wait();
+
+    m_scheduled_actions.clear();
+    m_sticky_actions.clear();
+}
+
+void RenderingManager::start_rendering(
+    Project*            project,
+    const ParamArray&   params,
+    const RenderingMode mode,
+    RenderTab*          render_tab)
+{
+    m_project = project;
+    m_params = params;
+    m_rendering_mode = mode;
+    m_render_tab = render_tab;
+
+    RenderWidget* render_widget = m_render_tab->get_render_widget();
+    render_widget->start_render();
+
+    std::unique_ptr<TileCallbackCollectionFactory> tile_callback_factory(new TileCallbackCollectionFactory());
+    std::unique_ptr<QtTileCallbackFactory> qt_tile_callback_factory(new QtTileCallbackFactory(render_widget));
+    std::unique_ptr<shared::ProgressTileCallbackFactory> progress_tile_callback_factory(
+        new shared::ProgressTileCallbackFactory(
+            global_logger(),
+            m_params.get_optional<std::size_t>("passes", 1)));
+    tile_callback_factory->insert(qt_tile_callback_factory.get());
+    tile_callback_factory->insert(progress_tile_callback_factory.get());
+
+    // The previous renderer is gone already (its thread has finished); its factories go now.
+    m_master_renderer.reset(
+        new MasterRenderer(
+            *m_project,
+            m_params,
+            m_resource_search_paths,
+            tile_callback_factory.get()));
+    m_tile_callback_factory = std::move(tile_callback_factory);
+    m_qt_tile_callback_factory = std::move(qt_tile_callback_factory);
+    m_progress_tile_callback_factory = std::move(progress_tile_callback_factory);
+
+    // The previous thread has emitted finished(); it is waited for before it is destroyed.
+    if (m_master_renderer_thread)
+        m_master_renderer_thread->wait();
+
+    MasterRendererThread* thread = new MasterRendererThread(*m_master_renderer, m_renderer_controller);
+    m_master_renderer_thread.reset(thread);
+
+    connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_frame_end);
+    connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_rendering_failed);
+    connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::signal_rendering_end);
+    connect(thread, &QThread::finished, this, &RenderingManager::slot_master_renderer_thread_finished);
+
+    thread->start();
+}
+
+bool RenderingManager::is_rendering() const
+{
+    return m_master_renderer != nullptr;
+}
+
+bool RenderingManager::is_rendering_paused() const
+{
+    return m_renderer_controller.get_status() == IRendererController::PauseRendering;
+}
+
+void RenderingManager::wait_until_rendering_end()
+{
+    while (is_rendering())
+        QCoreApplication::processEvents();
+}
+
+void RenderingManager::abort_rendering()
+{
+    LOG_INFO(global_logger(), "aborting rendering...");
+    m_renderer_controller.set_status(IRendererController::AbortRendering);
+}
+
+void RenderingManager::restart_rendering()
+{
+    LOG_DEBUG(global_logger(), "restarting rendering...");
+    m_renderer_controller.set_status(IRendererController::RestartRendering);
+}
+
+void RenderingManager::reinitialize_rendering()
+{
+    LOG_DEBUG(global_logger(), "reinitializing rendering...");
+    m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
+}
+
+void RenderingManager::pause_rendering()
+{
+    LOG_INFO(global_logger(), "pausing rendering...");
+    m_renderer_controller.set_status(IRendererController::PauseRendering);
+}
+
+void RenderingManager::resume_rendering()
+{
+    LOG_INFO(global_logger(), "resuming rendering...");
+    m_renderer_controller.set_status(IRendererController::ContinueRendering);
+}
+
+void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
+{
+    m_scheduled_actions.push_back(std::move(action));
+}
+
+void RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action)
+{
+    if (!is_rendering())
+    {
+        if (m_project != nullptr)
+            (*action)(*m_project);
+    }
+    else if (m_scheduled_actions.empty())
+    {
+        m_scheduled_actions.push_back(std::move(action));
+        reinitialize_rendering();
+    }
+    else
+    {
+        // Queued after the pending one rather than dropped: it runs at the same
+        // rendering begin, in arrival order, and a reinitialisation is already asked for.
+        m_scheduled_actions.push_back(std::move(action));
+    }
+}
+
+void RenderingManager::set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action)
+{
+    m_sticky_actions[key] = std::move(action);
+}
+
+void RenderingManager::clear_scheduled_actions()
+{
+    m_scheduled_actions.clear();
+}
+
+void RenderingManager::clear_sticky_actions()
+{
+    m_sticky_actions.clear();
+}
+
+void RenderingManager::slot_abort_rendering()
+{
+    abort_rendering();
+}
+
+void RenderingManager::slot_restart_rendering()
+{
+    restart_rendering();
+}
+
+void RenderingManager::slot_reinitialize_rendering()
+{
+    reinitialize_rendering();
+}
+
+void RenderingManager::run_sticky_actions()
+{
+    for (auto& entry : m_sticky_actions)
+        (*entry.second)(*m_master_renderer, *m_project);
+}
+
+void RenderingManager::run_scheduled_actions()
+{
+    while (!m_scheduled_actions.empty())
+    {
+        std::unique_ptr<IScheduledAction> action = std::move(m_scheduled_actions.front());
+        m_scheduled_actions.pop_front();
+        (*action)(*m_project);
+    }
+}
+
+void RenderingManager::slot_rendering_begin()
+{
+    run_sticky_actions();
+    run_scheduled_actions();
+
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(true);
+
+    m_rendering_stopwatch.clear();
+    m_has_camera_changed = false;
+}
+
+void RenderingManager::slot_rendering_pause()
+{
+    m_rendering_stopwatch.pause();
+}
+
+void RenderingManager::slot_rendering_resume()
+{
+    m_rendering_stopwatch.resume();
+}
+
+void RenderingManager::slot_frame_begin()
+{
+    if (m_has_camera_changed)
+    {
+        m_render_tab->get_camera_controller()->update_camera_transform();
+        m_has_camera_changed = false;
+    }
+
+    m_status_bar.start_rendering_time_display(&m_rendering_stopwatch);
+    m_rendering_stopwatch.start();
+}
+
+void RenderingManager::slot_frame_end()
+{
+    m_rendering_stopwatch.measure();
+    m_status_bar.stop_rendering_time_display();
+
+    if (m_render_tab != nullptr)
+        m_render_tab->get_render_widget()->update();
+}
+
+void RenderingManager::slot_rendering_end()
+{
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(false);
+
+    m_render_tab->get_camera_controller()->save_camera_target();
+
+    print_final_rendering_time();
+
+    if (m_params.get_optional<bool>("print_final_average_luminance", false))
+        print_average_luminance();
+
+    if (m_project->get_frame()->has_valid_ref_image())
+        print_rms_deviation();
+}
+
+void RenderingManager::archive_frame_if_enabled()
+{
+    // Render thread: the GUI thread does not change the parameters during a render.
+    if (m_params.get_optional<bool>("autosave", true))
+        archive_frame_to_disk();
+}
+
+void RenderingManager::slot_rendering_failed()
+{
+    if (m_rendering_mode == InteractiveRendering)
+        m_render_tab->get_camera_controller()->set_enabled(false);
+
+    m_render_tab->get_camera_controller()->save_camera_target();
+}
+
+void RenderingManager::slot_camera_change_begin()
+{
+}
+
+void RenderingManager::slot_camera_changed()
+{
+    m_has_camera_changed = true;
+    restart_rendering();
+}
+
+void RenderingManager::slot_camera_change_end()
+{
+}
+
+void RenderingManager::slot_master_renderer_thread_finished()
+{
+    m_master_renderer.reset();
+}
+
+void RenderingManager::print_final_rendering_time()
+{
+    const double seconds = m_rendering_stopwatch.get_seconds();
+    const std::string rendering_time = pretty_time(seconds, 3);
+
+    LOG_INFO(global_logger(), "rendering finished in %s.", rendering_time.c_str());
+    m_status_bar.set_text("Rendering finished in " + rendering_time);
+}
+
+void RenderingManager::print_average_luminance()
+{
+    const double average_luminance = compute_average_luminance(m_project->get_frame()->image());
+    LOG_DEBUG(global_logger(), "final average luminance is %s.", pretty_scalar(average_luminance, 6).c_str());
+}
+
+void RenderingManager::print_rms_deviation()
+{
+    const Frame& frame = *m_project->get_frame();
+    const double rmsd = compute_rms_deviation(frame.image(), *frame.ref_image());
+    LOG_INFO(global_logger(), "final rms deviation is %s.", pretty_scalar(rmsd, 6).c_str());
+}
+
+void RenderingManager::archive_frame_to_disk()
+{
+    LOG_INFO(global_logger(), "archiving frame to disk...");
+
+    const char* root = lanterrow::shared::Application::get_root_path();
+    const boost::filesystem::path autosave_path =
+        boost::filesystem::path(root != nullptr ? root : "") / "images" / "autosave";
+
+    boost::system::error_code error;
+    boost::filesystem::create_directories(autosave_path, error);
+
+    // The frame reports its own write errors; a failure is reported here too, never silent.
+    if (!m_project->get_frame()->archive(autosave_path.string().c_str()))
+        LOG_ERROR(global_logger(), "could not archive the frame to %s.", autosave_path.string().c_str());
+}
+
+}   // namespace studio
+}   // namespace lanterrow
+
+#include "renderingmanager.moc"

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "studio/mainwindow/rendering/qtrenderercontroller.h"
+
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/platform/timers.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/stopwatch.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace lanterrow { namespace shared { class ProgressTileCallbackFactory; } }
+namespace lanterrow { namespace studio { class QtTileCallbackFactory; } }
+namespace lanterrow { namespace studio { class RenderTab; } }
+namespace lanterrow { namespace studio { class StatusBar; } }
+namespace renderer { class MasterRenderer; }
+namespace renderer { class Project; }
+namespace renderer { class TileCallbackCollectionFactory; }
+
+namespace lanterrow {
+namespace studio {
+
+//
+// Runs one render of the open project at a time, on a thread of its own. The GUI thread
+// never waits for the renderer: the controller's events reach the slots here through
+// blocking queued connections (the render thread waits while the GUI thread handles
+// them), tiles reach the render widget through queued repaint requests, and the GUI
+// thread steers the render only through the controller's atomic status. Project edits
+// made during a render are scheduled and run at the next rendering begin, while the
+// renderer waits.
+//
+// GUI thread only. The project and the render tab given to start_rendering() must
+// outlive the render: the main window aborts and waits for it before replacing them.
+//
+
+class RenderingManager
+  : public QObject
+{
+    Q_OBJECT
+
+  public:
+    enum RenderingMode
+    {
+        InteractiveRendering,
+        FinalRendering
+    };
+
+    class IScheduledAction
+    {
+      public:
+        virtual ~IScheduledAction() = default;
+        virtual void operator()(renderer::Project& project) = 0;
+    };
+
+    class IStickyAction
+    {
+      public:
+        virtual ~IStickyAction() = default;
+        virtual void operator()(renderer::MasterRenderer& master_renderer, renderer::Project& project) = 0;
+    };
+
+    explicit RenderingManager(StatusBar& status_bar);
+    ~RenderingManager() override;
+
+    void start_rendering(
+        renderer::Project*              project,
+        const renderer::ParamArray&     params,
+        const RenderingMode             mode,
+        RenderTab*                      render_tab);
+
+    bool is_rendering() const;
+    bool is_rendering_paused() const;
+
+    // Serves the event loop until the render has ended; never from a slot the render
+    // thread is blocked on.
+    void wait_until_rendering_end();
+
+    void abort_rendering();
+    void restart_rendering();
+    void reinitialize_rendering();
+    void pause_rendering();
+    void resume_rendering();
+
+    void schedule(std::unique_ptr<IScheduledAction> action);
+    void schedule_or_execute(std::unique_ptr<IScheduledAction> action);
+    void set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action);
+    void clear_scheduled_actions();
+    void clear_sticky_actions();
+
+  public slots:
+    void slot_abort_rendering();
+    void slot_restart_rendering();
+    void slot_reinitialize_rendering();
+
+  signals:
+    void signal_rendering_end();
+
+  public slots:
+    // The render tab's camera moves: a move restarts the frame, and the next frame
+    // begins with the camera written into the scene.
+    void slot_camera_change_begin();
+    void slot_camera_changed();
+    void slot_camera_change_end();
+
+  private slots:
+    void slot_rendering_begin();
+    void slot_rendering_pause();
+    void slot_rendering_resume();
+    void slot_rendering_end();
+    void slot_rendering_failed();
+    void slot_frame_begin();
+    void slot_frame_end();
+    void slot_master_renderer_thread_finished();
+
+  private:
+    typedef foundation::Stopwatch<foundation::DefaultWallclockTimer> StopwatchType;
+
+    StatusBar&                                              m_status_bar;
+    QtRendererController                                    m_renderer_controller;
+    renderer::Project*                                      m_project;
+    renderer::ParamArray                                    m_params;
+    foundation::SearchPaths                                 m_resource_search_paths;
+    RenderingMode                                           m_rendering_mode;
+    RenderTab*                                              m_render_tab;
+    std::unique_ptr<QtTileCallbackFactory>                  m_qt_tile_callback_factory;
+    std::unique_ptr<shared::ProgressTileCallbackFactory>    m_progress_tile_callback_factory;
+    std::unique_ptr<renderer::TileCallbackCollectionFactory> m_tile_callback_factory;
+    std::unique_ptr<renderer::MasterRenderer>               m_master_renderer;
+    std::unique_ptr<QThread>                                m_master_renderer_thread;
+    StopwatchType                                           m_rendering_stopwatch;
+    std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
+    std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
+    bool                                                    m_has_camera_changed;
+
+    void run_sticky_actions();
+    void run_scheduled_actions();
+    void print_final_rendering_time();
+    void print_average_luminance();
+    void print_rms_deviation();
+    void archive_frame_if_enabled();
+    void archive_frame_to_disk();
+};
+
+}   // namespace studio
+}   // namespace lanterrow

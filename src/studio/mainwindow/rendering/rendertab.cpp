@@ -1,0 +1,245 @@
+#include "rendertab.h"
+
+#include "studio/mainwindow/rendering/cameracontroller.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/utility/miscellaneous.h"
+#include "studio/utility/mousecoordinatestracker.h"
+
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPoint>
+#include <QScrollArea>
+#include <QSizePolicy>
+#include <QString>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace OCIO = OCIO_NAMESPACE;
+
+namespace lanterrow {
+namespace studio {
+
+RenderTab::RenderTab(
+    renderer::Project&          project,
+    RenderingManager&           rendering_manager,
+    OCIO::ConstConfigRcPtr      ocio_config)
+  : m_project(project)
+  , m_rendering_manager(rendering_manager)
+  , m_ocio_config(ocio_config)
+{
+    setObjectName("render_widget_tab");
+
+    QGridLayout* layout = new QGridLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const foundation::CanvasProperties& props = m_project.get_frame()->image().properties();
+    m_render_widget = new RenderWidget(props.m_canvas_width, props.m_canvas_height, m_ocio_config);
+    m_render_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_render_widget, &QWidget::customContextMenuRequested, this, &RenderTab::slot_render_widget_context_menu);
+    m_render_widget->setMouseTracking(true);
+
+    create_toolbar();
+    create_scrollarea();
+
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_scroll_area);
+
+    recreate_handlers();
+}
+
+RenderTab::~RenderTab() = default;
+
+RenderWidget* RenderTab::get_render_widget() const
+{
+    return m_render_widget;
+}
+
+CameraController* RenderTab::get_camera_controller() const
+{
+    return m_camera_controller.get();
+}
+
+void RenderTab::set_clear_frame_button_enabled(const bool enabled)
+{
+    m_clear_frame_button->setEnabled(enabled);
+}
+
+void RenderTab::set_render_region_buttons_enabled(const bool enabled)
+{
+    m_set_render_region_button->setEnabled(enabled);
+    m_clear_render_region_button->setEnabled(enabled);
+}
+
+void RenderTab::clear()
+{
+    m_render_widget->clear();
+    m_render_widget->repaint();
+}
+
+void RenderTab::darken()
+{
+    m_render_widget->multiply(0.2f);
+}
+
+void RenderTab::update()
+{
+    m_render_widget->update();
+}
+
+void RenderTab::reset_zoom()
+{
+    m_zoom_handler->reset_zoom();
+}
+
+void RenderTab::update_size()
+{
+    m_set_render_region_button->setChecked(false);
+
+    const foundation::CanvasProperties& props = m_project.get_frame()->image().properties();
+    m_render_widget->resize(props.m_canvas_width, props.m_canvas_height);
+
+    recreate_handlers();
+}
+
+RenderTab::State RenderTab::save_state() const
+{
+    return State{ m_zoom_handler->save_state(), m_pan_handler->save_state() };
+}
+
+void RenderTab::load_state(const State& state)
+{
+    m_zoom_handler->load_state(state.m_zoom_handler_state);
+    m_pan_handler->load_state(state.m_pan_handler_state);
+}
+
+// The handlers record the render widget's size: they are made again after every resize.
+void RenderTab::recreate_handlers()
+{
+    m_zoom_handler.reset(new WidgetZoomHandler(m_scroll_area, m_render_widget));
+    m_pan_handler.reset(new ScrollAreaPanHandler(m_scroll_area));
+    m_mouse_tracker.reset(new MouseCoordinatesTracker(m_render_widget, m_info_label));
+
+    m_camera_controller.reset(new CameraController(m_render_widget, m_project));
+    connect(m_camera_controller.get(), &CameraController::signal_camera_change_begin, this, &RenderTab::signal_camera_change_begin);
+    connect(m_camera_controller.get(), &CameraController::signal_camera_changed, this, &RenderTab::signal_camera_changed);
+    connect(m_camera_controller.get(), &CameraController::signal_camera_change_end, this, &RenderTab::signal_camera_change_end);
+
+    // The rendering manager enables it during interactive renders.
+    m_camera_controller->set_enabled(false);
+}
+
+void RenderTab::slot_render_widget_context_menu(const QPoint& point)
+{
+    emit signal_render_widget_context_menu(m_render_widget->mapToGlobal(point));
+}
+
+namespace
+{
+    QToolButton* add_button(
+        QToolBar*           toolbar,
+        const QString&      icon_name,
+        const QString&      name,
+        const QString&      shortcut = QString())
+    {
+        QToolButton* button = new QToolButton();
+        button->setIcon(load_icons(icon_name));
+        button->setText(name);
+        if (shortcut.isEmpty())
+            button->setToolTip(name);
+        else
+        {
+            button->setShortcut(QKeySequence(shortcut));
+            button->setToolTip(combine_name_and_shortcut(name, QKeySequence(shortcut)));
+        }
+        toolbar->addWidget(button);
+        return button;
+    }
+}
+
+void RenderTab::create_toolbar()
+{
+    m_toolbar = new QToolBar();
+    m_toolbar->setObjectName("render_toolbar");
+    m_toolbar->setIconSize(QSize(18, 18));
+
+    QToolButton* save_aovs_button = add_button(m_toolbar, "rendertab_save_all_aovs", "Save Frame and AOVs...");
+    connect(save_aovs_button, &QToolButton::clicked, this, &RenderTab::signal_save_frame_and_aovs);
+
+    QToolButton* quicksave_aovs_button = add_button(m_toolbar, "rendertab_quicksave_all_aovs", "Quicksave Frame and AOVs");
+    connect(quicksave_aovs_button, &QToolButton::clicked, this, &RenderTab::signal_quicksave_frame_and_aovs);
+
+    m_toolbar->addSeparator();
+
+    m_set_render_region_button = add_button(m_toolbar, "rendertab_set_render_region", "Set Render Region", "R");
+    m_set_render_region_button->setCheckable(true);
+
+    m_clear_render_region_button = add_button(m_toolbar, "rendertab_clear_render_region", "Clear Render Region", "C");
+    connect(m_clear_render_region_button, &QToolButton::clicked, this, &RenderTab::signal_clear_render_region);
+
+    m_clear_frame_button = add_button(m_toolbar, "rendertab_clear_frame", "Clear Frame", "X");
+    connect(m_clear_frame_button, &QToolButton::clicked, this, &RenderTab::signal_clear_frame);
+
+    m_toolbar->addSeparator();
+
+    QToolButton* reset_zoom_button = add_button(m_toolbar, "rendertab_reset_zoom", "Reset Zoom", "*");
+    connect(reset_zoom_button, &QToolButton::clicked, this, &RenderTab::signal_reset_zoom);
+
+    m_toolbar->addSeparator();
+
+    QLabel* display_label = new QLabel("Display:");
+    display_label->setObjectName("display_label");
+    m_toolbar->addWidget(display_label);
+
+    QComboBox* display_combo = new QComboBox();
+    display_combo->setObjectName("display_combo");
+
+    const char* display = m_ocio_config->getDefaultDisplay();
+    const QString default_view = QString::fromUtf8(m_ocio_config->getDefaultView(display));
+    const int view_count = m_ocio_config->getNumViews(display);
+    for (int i = 0; i < view_count; ++i)
+        display_combo->addItem(QString::fromUtf8(m_ocio_config->getView(display, i)));
+    const int default_index = display_combo->findText(default_view);
+    display_combo->setCurrentIndex(default_index >= 0 ? default_index : 0);
+
+    // Connected after the selection, which therefore emits no change.
+    connect(
+        display_combo, &QComboBox::currentTextChanged,
+        m_render_widget, &RenderWidget::slot_display_transform_changed);
+    m_toolbar->addWidget(display_combo);
+
+    QWidget* spacer = new QWidget();
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_toolbar->addWidget(spacer);
+
+    m_info_label = new QLabel();
+    m_info_label->setObjectName("info_label");
+    m_toolbar->addWidget(m_info_label);
+}
+
+void RenderTab::create_scrollarea()
+{
+    QWidget* wrapper = new QWidget();
+    wrapper->setObjectName("render_widget_wrapper");
+
+    QGridLayout* wrapper_layout = new QGridLayout(wrapper);
+    wrapper_layout->setSizeConstraint(QLayout::SetFixedSize);
+    wrapper_layout->setContentsMargins(20, 20, 20, 20);
+    wrapper_layout->addWidget(m_render_widget);
+
+    m_scroll_area = new QScrollArea();
+    m_scroll_area->setObjectName("render_widget_scrollarea");
+    m_scroll_area->setAlignment(Qt::AlignCenter);
+    m_scroll_area->setWidget(wrapper);
+}
+
+}   // namespace studio
+}   // namespace lanterrow

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <OpenColorIO/OpenColorIO.h>
+
+#include "studio/utility/scrollareapanhandler.h"
+#include "studio/utility/widgetzoomhandler.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPoint;
+class QRect;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+namespace lanterrow { namespace studio { class CameraController; } }
+namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
+namespace lanterrow { namespace studio { class RenderingManager; } }
+namespace lanterrow { namespace studio { class RenderWidget; } }
+namespace renderer { class Project; }
+
+namespace lanterrow {
+namespace studio {
+
+//
+// One render view of the main window: a toolbar over a scroll area that holds the render
+// widget. Its buttons emit signals that the main window turns into commands. Lives on
+// the GUI thread, as long as the main window keeps it (one per open project).
+//
+
+class RenderTab
+  : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    struct State
+    {
+        WidgetZoomHandler::State    m_zoom_handler_state;
+        ScrollAreaPanHandler::State m_pan_handler_state;
+    };
+
+    RenderTab(
+        renderer::Project&                  project,
+        RenderingManager&                   rendering_manager,
+        OCIO_NAMESPACE::ConstConfigRcPtr    ocio_config);
+
+    ~RenderTab() override;
+
+    RenderWidget* get_render_widget() const;
+    CameraController* get_camera_controller() const;
+
+    void set_clear_frame_button_enabled(const bool enabled);
+    void set_render_region_buttons_enabled(const bool enabled);
+
+    void clear();
+    void darken();
+    void update();
+    void reset_zoom();
+    void update_size();
+
+    State save_state() const;
+    void load_state(const State& state);
+
+  signals:
+    void signal_save_frame_and_aovs();
+    void signal_quicksave_frame_and_aovs();
+    void signal_clear_render_region();
+    void signal_render_widget_context_menu(const QPoint& point);
+    void signal_reset_zoom();
+    void signal_clear_frame();
+    void signal_camera_change_begin();
+    void signal_camera_changed();
+    void signal_camera_change_end();
+
+  private slots:
+    void slot_render_widget_context_menu(const QPoint& point);
+
+  private:
+    RenderWidget*                       m_render_widget;
+    QScrollArea*                        m_scroll_area;
+    QToolBar*                           m_toolbar;
+    QToolButton*                        m_set_render_region_button;
+    QToolButton*                        m_clear_render_region_button;
+    QToolButton*                        m_clear_frame_button;
+    QLabel*                             m_info_label;
+    renderer::Project&                  m_project;
+    RenderingManager&                   m_rendering_manager;
+    OCIO_NAMESPACE::ConstConfigRcPtr    m_ocio_config;
+    std::unique_ptr<WidgetZoomHandler>          m_zoom_handler;
+    std::unique_ptr<ScrollAreaPanHandler>       m_pan_handler;
+    std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;
+    std::unique_ptr<CameraController>           m_camera_controller;
+
+    void create_toolbar();
+    void create_scrollarea();
+    void recreate_handlers();
+};
+
+}   // namespace studio
+}   // namespace lanterrow

@@ -1,0 +1,368 @@
+#include "studio/meta/tests/studiotests.h"
+#include "studio/meta/tests/studiotestutils.h"
+#include "studio/mainwindow/applicationsettingswindow.h"
+#include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+
+#include "shared/application/application.h"
+
+#include "renderer/modeling/project/project.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/platform/system.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <boost/filesystem/path.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+using namespace lanterrow::studio;
+using studiotestutils::TestDialogs;
+using studiotestutils::output_path;
+using studiotestutils::wait_until;
+
+class TestMainWindow
+  : public QObject
+{
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestDialogs>    m_dialogs;
+    std::unique_ptr<MainWindow>     m_window;
+
+    QAction* action(const char* name) const
+    {
+        QAction* a = m_window->findChild<QAction*>(name);
+        Q_ASSERT(a != nullptr);
+        return a;
+    }
+
+    static QString autosave_directory()
+    {
+        return QString::fromUtf8(
+            (boost::filesystem::path(lanterrow::shared::Application::get_root_path()) / "images" / "autosave").string().c_str());
+    }
+
+    static QStringList autosaved_files()
+    {
+        return QDir(autosave_directory()).entryList(QStringList("autosave.*.exr"), QDir::Files);
+    }
+
+    // Starts a render and serves the event loop until it ended, measuring the longest
+    // interval between two ticks of a 1 ms timer on the GUI thread.
+    qint64 render_and_measure_gui_stall(const MainWindow::RenderingMode mode, const int abort_after_ms)
+    {
+        qint64 longest_stall = 0;
+        QElapsedTimer since_last_tick;
+        since_last_tick.start();
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&]()
+        {
+            longest_stall = std::max(longest_stall, since_last_tick.restart());
+        });
+        ticker.start(1);
+
+        m_window->start_rendering(mode);
+        if (abort_after_ms > 0)
+            QTimer::singleShot(abort_after_ms, m_window->get_rendering_manager(), &RenderingManager::abort_rendering);
+        wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); });
+
+        ticker.stop();
+        return longest_stall;
+    }
+
+    // Few samples, so that a final render takes a moment.
+    void use_quick_render_settings()
+    {
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "16");
+    }
+
+    static QString project_text(const QString& path)
+    {
+        QFile file(path);
+        file.open(QFile::ReadOnly);
+        QString text = QString::fromUtf8(file.readAll());
+        // The header comment names the time of writing.
+        text.remove(QRegularExpression("<!--[^>]*-->"));
+        return text;
+    }
+
+  private slots:
+    void init()
+    {
+        m_dialogs.reset(new TestDialogs());
+        m_window.reset(new MainWindow());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        // Whatever the test left, the window closes without asking.
+        m_dialogs->m_button_answers = { QMessageBox::Yes, QMessageBox::Discard };
+        m_window->close();
+        m_window.reset();
+        m_dialogs.reset();
+    }
+
+    void main_window_opens_without_project()
+    {
+        QCOMPARE(m_window->windowTitle(), QString("lanterrow.studio"));
+        QVERIFY(action("action_file_new_project")->isEnabled());
+        QVERIFY(!action("action_file_save_project")->isEnabled());
+        QVERIFY(!action("action_rendering_start_final_rendering")->isEnabled());
+        QVERIFY(!action("action_rendering_stop_rendering")->isEnabled());
+        QVERIFY(m_window->get_render_tab() == nullptr);
+        QVERIFY(m_window->findChild<QTextEdit*>("textedit_log")->toPlainText().contains("configuration"));
+
+        m_window->grab().save(output_path("main_window_no_project.png"));
+    }
+
+    // Loads from the command-line path, renders in final mode, shows the walls of the box.
+    void renders_the_cornell_box_into_the_viewport()
+    {
+        use_quick_render_settings();
+        const QStringList autosaved_before = autosaved_files();
+
+        m_window->open_and_render_project("builtin:cornell_box", "final");
+        QVERIFY(wait_until([this]() { return m_window->get_rendering_manager()->is_rendering(); }));
+        QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
+
+        // While rendering: the rendering commands are on, the rest off.
+        QVERIFY(action("action_rendering_stop_rendering")->isEnabled());
+        QVERIFY(action("action_rendering_pause_resume_rendering")->isEnabled());
+        QVERIFY(!action("action_rendering_start_interactive_rendering")->isEnabled());
+        QVERIFY(!action("action_file_open_project")->isEnabled());
+        QVERIFY(!action("action_file_exit")->isEnabled());
+
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+        QVERIFY(!action("action_rendering_stop_rendering")->isEnabled());
+        QVERIFY(action("action_file_save_project_as")->isEnabled());
+
+        RenderWidget* widget = m_window->get_render_tab()->get_render_widget();
+        m_window->grab().save(output_path("main_window_cornell_box.png"));
+        widget->grab().save(output_path("render_widget_cornell_box.png"));
+
+        // The viewport holds the red left wall and the green right wall.
+        const QImage image = widget->capture();
+        const QRgb left = image.pixel(image.width() / 10, image.height() / 2);
+        const QRgb right = image.pixel(image.width() * 9 / 10, image.height() / 2);
+        QVERIFY2(qRed(left) > 1.3 * qGreen(left) && qRed(left) > 1.3 * qBlue(left), qPrintable(QString::number(left, 16)));
+        QVERIFY2(qGreen(right) > 1.3 * qRed(right) && qGreen(right) > 1.3 * qBlue(right), qPrintable(QString::number(right, 16)));
+
+        // Autosave is on by default: a time-stamped image was archived.
+        const QStringList autosaved_after = autosaved_files();
+        QCOMPARE(autosaved_after.size(), autosaved_before.size() + 1);
+        const QRegularExpression pattern("^autosave\\.\\d{8}\\.\\d{6}\\.\\d{3}\\.exr$");
+        QVERIFY(std::any_of(autosaved_after.begin(), autosaved_after.end(),
+            [&](const QString& name) { return !autosaved_before.contains(name) && pattern.match(name).hasMatch(); }));
+
+        // The library's messages reach the log panel.
+        const QString log = m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
+        QVERIFY(log.contains("rendering finished in"));
+    }
+
+    void gui_thread_never_waits_for_the_renderer()
+    {
+        use_quick_render_settings();
+        m_window->slot_open_cornellbox_builtin_project();
+
+        const qint64 final_stall = render_and_measure_gui_stall(MainWindow::FinalRendering, 0);
+        const qint64 interactive_stall = render_and_measure_gui_stall(MainWindow::InteractiveRendering, 2000);
+
+        // A GUI thread that waited for the renderer would stall for the whole render
+        // (seconds); the bound leaves room for a machine shared with other work.
+        qInfo("longest gui-thread stall: %lld ms (final), %lld ms (interactive)", final_stall, interactive_stall);
+        QVERIFY(final_stall < 1000);
+        QVERIFY(interactive_stall < 1000);
+    }
+
+    void project_saved_under_another_name_and_reopened_is_equal()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+
+        const QString first = QDir(output_path("")).absoluteFilePath("saved_first.lanterrow");
+        const QString second = QDir(output_path("")).absoluteFilePath("saved_second.lanterrow");
+        QFile::remove(first);
+        QFile::remove(second);
+
+        m_dialogs->m_file_answers.push_back(QStringList(first));
+        m_window->slot_save_project_as();
+        QVERIFY(QFile::exists(first));
+        QCOMPARE(m_window->windowTitle(), QString("saved_first.lanterrow - lanterrow.studio"));
+
+        m_window->open_project_async(first);
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QVERIFY(m_window->get_project_manager()->is_project_open());
+        QCOMPARE(QString(m_window->get_project_manager()->get_project()->get_path()), first);
+
+        m_dialogs->m_file_answers.push_back(QStringList(second));
+        m_window->slot_save_project_as();
+        QCOMPARE(project_text(second), project_text(first));
+
+        // The recent-files menu lists both, the last saved first.
+        QStringList recent;
+        for (QAction* a : m_window->findChildren<QAction*>())
+        {
+            if (a->isVisible() && !a->data().toString().isEmpty())
+                recent << a->data().toString();
+        }
+        QVERIFY(recent.contains(first));
+        QVERIFY(recent.contains(second));
+    }
+
+    void closing_with_changes_asks_to_save()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->slot_project_modified();
+        QCOMPARE(m_window->windowTitle(), QString("* cornell_box - lanterrow.studio"));
+
+        m_dialogs->m_button_answers = { QMessageBox::Cancel };
+        QVERIFY(!m_window->close());
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        QVERIFY(m_window->get_project_manager()->is_project_open());
+
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        QVERIFY(m_window->close());
+        QVERIFY(!m_window->get_project_manager()->is_project_open());
+    }
+
+    void closing_while_rendering_asks_to_abort()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+
+        m_dialogs->m_button_answers = { QMessageBox::No };
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
+        m_dialogs->m_button_answers = { QMessageBox::Yes };
+        QVERIFY(m_window->close());
+        QVERIFY(!m_window->get_rendering_manager()->is_rendering());
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList({ "Abort Rendering?", "Abort Rendering?" }));
+    }
+
+    // A project that fails to load is reported and the previous one stays usable.
+    void failed_load_reports_and_keeps_the_previous_project()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+
+        m_window->open_project_async(QDir(output_path("")).absoluteFilePath("missing.lanterrow"));
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Loading Error"));
+        QVERIFY(m_dialogs->m_message_boxes[0].m_text.contains("missing.lanterrow"));
+        QVERIFY(m_window->get_render_tab() != nullptr);
+        QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+        QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
+    }
+
+    // Opening a project while rendering aborts the render and tears the views down first.
+    void opening_while_rendering_aborts_first()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
+        m_window->open_project_async("builtin:cornell_box");
+        QVERIFY(m_window->get_render_tab() == nullptr);
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+
+        // The interrupted interactive render starts again on the new project.
+        QVERIFY(m_window->get_render_tab() != nullptr);
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+        m_window->get_rendering_manager()->abort_rendering();
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+    }
+
+    void settings_window_edits_the_application_settings()
+    {
+        renderer::ParamArray& settings = m_window->get_application_settings();
+        settings.insert_path("rendering_threads", "-3");
+
+        action("action_tools_settings")->trigger();
+        ApplicationSettingsWindow* window = m_window->findChild<ApplicationSettingsWindow*>();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QSpinBox* threads = window->findChild<QSpinBox*>("spinbox_rendering_threads");
+        QCheckBox* threads_auto = window->findChild<QCheckBox*>("checkbox_rendering_threads_auto");
+        QCheckBox* autosave = window->findChild<QCheckBox*>("checkbox_autosave");
+        QCheckBox* triggers = window->findChild<QCheckBox*>("checkbox_render_region_triggers_rendering");
+        const int cores = static_cast<int>(foundation::System::get_logical_cpu_core_count());
+
+        // Missing keys show the defaults their readers use; a negative count shows Auto.
+        QVERIFY(threads_auto->isChecked());
+        QVERIFY(!threads->isEnabled());
+        QCOMPARE(threads->value(), cores);
+        QVERIFY(autosave->isChecked());
+        QVERIFY(!triggers->isChecked());
+
+        // Every count up to the core count is taken.
+        threads_auto->click();
+        QVERIFY(threads->isEnabled());
+        threads->setValue(cores);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(settings.get_path_optional<std::string>("rendering_threads"), std::to_string(cores));
+        QCOMPARE(settings.get_path_optional<std::string>("ui.render_region.triggers_rendering"), std::string("false"));
+        QCOMPARE(settings.get_path_optional<std::string>("autosave"), std::string("true"));
+
+        // Escape drops the edits.
+        action("action_tools_settings")->trigger();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        autosave->click();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(autosave->isChecked());
+        QCOMPARE(settings.get_path_optional<std::string>("autosave"), std::string("true"));
+    }
+
+    void pause_resume_actions_mirror_each_other()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+
+        QAction* menu_pause = action("action_rendering_pause_resume_rendering");
+        menu_pause->trigger();
+        QVERIFY(m_window->get_rendering_manager()->is_rendering_paused());
+
+        QAction* toolbar_pause = nullptr;
+        for (QAction* a : m_window->findChildren<QAction*>())
+        {
+            if (a != menu_pause && a->text().startsWith("Pause/Resume Rendering ("))
+                toolbar_pause = a;
+        }
+        QVERIFY(toolbar_pause != nullptr);
+        QVERIFY(toolbar_pause->isChecked());
+
+        m_window->get_rendering_manager()->abort_rendering();
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(!menu_pause->isChecked());
+        QVERIFY(!toolbar_pause->isChecked());
+    }
+};
+
+STUDIO_TEST_CLASS(TestMainWindow)
+
+#include "test_mainwindow.moc"
