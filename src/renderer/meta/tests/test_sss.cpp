@@ -6,6 +6,7 @@
 #include "renderer/modeling/bssrdf/directionaldipolebssrdf.h"
 #include "renderer/modeling/bssrdf/gaussianbssrdf.h"
 #include "renderer/modeling/bssrdf/normalizeddiffusionbssrdf.h"
+#include "renderer/modeling/bssrdf/randomwalkbssrdf.h"
 #include "renderer/modeling/bssrdf/separablebssrdf.h"
 #include "renderer/modeling/bssrdf/sss.h"
 #include "renderer/modeling/bssrdf/standarddipolebssrdf.h"
@@ -28,6 +29,7 @@
 #include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -55,6 +57,12 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
     float closed_draw(SimdMersenneTwister& rng)
     {
         return static_cast<float>(rng.rand_uint32()) * 2.3283064365386963e-10f;
+    }
+
+    // A draw within the i-th of n equal strata of [0, 1).
+    float stratified_draw(SimdMersenneTwister& rng, const std::size_t i, const std::size_t n)
+    {
+        return static_cast<float>(i) / static_cast<float>(n) + half_open_draw(rng) / static_cast<float>(n);
     }
 
     float lerp(const float a, const float b, const float t)
@@ -194,10 +202,7 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
 
         for (std::size_t i = 0; i < sample_count; ++i)
         {
-            const float u =
-                static_cast<float>(i) / static_cast<float>(sample_count)
-                + half_open_draw(rng) / static_cast<float>(sample_count);
-            const float r = evaluator.sample_profile(0, u);
+            const float r = evaluator.sample_profile(0, stratified_draw(rng, i, sample_count));
             const float pdf = evaluator.evaluate_profile_pdf(r);
             if (pdf > 0.0f)
                 sum += evaluator.evaluate_profile(r) / pdf;
@@ -492,6 +497,247 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_SSS)
                 "Integration of the Better Dipole Profile");
         EXPECT_EQ(0, comparison.m_excesses);
         EXPECT_TRUE(comparison.m_increasing);
+    }
+
+    TEST_CASE(DwivediSampling_ComputeRcpDiffusionLength_SatisfiesEigenvalueEquation)
+    {
+        for (std::size_t i = 0; i < 32; ++i)
+        {
+            const float albedo = static_cast<float>(i) / 31.0f;
+            const float kappa = compute_rcp_diffusion_length(albedo);
+            const float x = std::tanh(kappa / std::max(albedo, 0.01f));
+            EXPECT_FEQ_EPS(kappa, x, 1.0e-2f);
+        }
+    }
+
+    // Stratified estimate of the integral of (mu + 1) / 2 over [-1, 1], which is 1, with
+    // mu drawn by sample_cosine_dwivedi.
+    float integrate_cosine_dwivedi(const float mu0, const std::size_t sample_count)
+    {
+        SimdMersenneTwister rng(5489);
+        const float ratio = (1.0f + mu0) / (mu0 - 1.0f);
+        const float log_ratio = std::log(ratio);
+        float sum = 0.0f;
+
+        for (std::size_t j = 0; j < sample_count; ++j)
+        {
+            const float mu = sample_cosine_dwivedi(mu0, stratified_draw(rng, j, sample_count));
+            const float pdf =
+                ratio < 1.01f
+                    ? 1.0f / ((mu0 + 1.0f) - (mu0 - 1.0f))
+                    : 1.0f / ((mu0 - mu) * log_ratio);
+            sum += (mu + 1.0f) * 0.5f / pdf;
+        }
+
+        return sum / static_cast<float>(sample_count);
+    }
+
+    TEST_CASE(DwivediSampling_SampleCosineDwivedi)
+    {
+        for (std::size_t i = 0; i <= 10; ++i)
+        {
+            const float albedo = clamp(static_cast<float>(i) * 0.1f, 0.01f, 0.99f);
+            const float kappa = compute_rcp_diffusion_length(albedo);
+            const float integral = integrate_cosine_dwivedi(std::max(1.001f, 1.0f / kappa), 10000);
+            EXPECT_FEQ_EPS(1.0f, integral, 1.0e-2f);
+        }
+    }
+
+    // |tanh(kappa / albedo) / kappa - 1|: how far kappa is from the reciprocal diffusion length.
+    float eigenvalue_residual(const float albedo, const float kappa)
+    {
+        return std::abs(std::tanh(kappa / albedo) / kappa - 1.0f);
+    }
+
+    // Both series are plotted beyond the stretch where compute_rcp_diffusion_length uses
+    // them; on that stretch each satisfies the eigenvalue equation, and they meet where
+    // the function switches from one to the other.
+    TEST_CASE(Plot_Randomwalk_DiffusionLengthApproximations)
+    {
+        std::vector<Vector2d> low_points, high_points;
+        float low_residual = 0.0f, high_residual = 0.0f;
+
+        for (std::size_t i = 0; i < 1000; ++i)
+        {
+            const float albedo = lerp_point(0.0f, 1.0f, i, 1000);
+
+            if (albedo < 0.9f)
+            {
+                const float kappa = rcp_diffusion_length_low_albedo(albedo);
+                low_points.push_back(Vector2d(albedo, 1.0f / kappa));
+                if (albedo >= 0.01f && albedo < 0.56f)
+                    low_residual = std::max(low_residual, eigenvalue_residual(albedo, kappa));
+            }
+
+            if (albedo > 0.1f)
+            {
+                const float kappa = rcp_diffusion_length_high_albedo(albedo);
+                high_points.push_back(Vector2d(albedo, 1.0f / kappa));
+                if (albedo >= 0.56f && albedo <= 0.99f)
+                    high_residual = std::max(high_residual, eigenvalue_residual(albedo, kappa));
+            }
+        }
+
+        GnuplotFile plotfile;
+        plotfile.set_title("Approximations for diffusion length").set_xlabel("albedo").set_ylabel("diffusion length");
+        plotfile.set_xrange(0.0, 1.1).set_yrange(0.1, 100.0).set_logscale_y();
+        plotfile.new_plot().set_points(low_points).set_title("Low").set_color("red");
+        plotfile.new_plot().set_points(high_points).set_title("High").set_color("blue");
+        plotfile.write("unit tests/outputs/test_sss_randomwalk_diffusion_length_approximations.gnuplot");
+
+        EXPECT_LT(1.0e-2f, low_residual);
+        EXPECT_LT(1.0e-2f, high_residual);
+        EXPECT_FEQ_EPS(rcp_diffusion_length_low_albedo(0.56f), rcp_diffusion_length_high_albedo(0.56f), 1.0e-3f);
+    }
+
+    //
+    // Walks in a purely scattering half-space of unit extinction, entering along a
+    // cosine uniform in (0, 1]: true when the walker leaves through the surface within
+    // max_iterations flights, n_iteration the flights made. Only the depth and the
+    // cosine with the inward normal matter; the azimuths are drawn to keep the sequence.
+    //
+
+    bool do_randomwalk_classical(SimdMersenneTwister& rng, const std::size_t max_iterations, std::size_t& n_iteration)
+    {
+        half_open_draw(rng);
+        float cos_theta = 1.0f - half_open_draw(rng);
+        float depth = 0.0f;
+        n_iteration = 1;
+
+        if (max_iterations == 0)
+            return false;
+
+        while (true)
+        {
+            depth += cos_theta * -std::log(1.0f - half_open_draw(rng));
+            if (depth <= 0.0f)
+                return true;
+
+            // Isotropic scattering.
+            half_open_draw(rng);
+            cos_theta = 1.0f - 2.0f * half_open_draw(rng);
+
+            if (++n_iteration > max_iterations)
+                return false;
+        }
+    }
+
+    // Directions favour the surface; each flight's length is stretched by the Dwivedi
+    // factor of its direction.
+    bool do_randomwalk_dwivedi(
+        SimdMersenneTwister&    rng,
+        const std::size_t       max_iterations,
+        const float             kappa,
+        std::size_t&            n_iteration)
+    {
+        half_open_draw(rng);
+        float cos_theta = 1.0f - half_open_draw(rng);
+        float depth = 0.0f;
+        n_iteration = 1;
+        const float mu0 = 1.0f / kappa;
+        float outward_cos = 0.0f;
+
+        if (max_iterations == 0)
+            return false;
+
+        while (true)
+        {
+            depth += cos_theta * (-std::log(1.0f - half_open_draw(rng)) / (1.0f - outward_cos * kappa));
+            if (depth <= 0.0f)
+                return true;
+
+            outward_cos = sample_cosine_dwivedi(mu0, half_open_draw(rng));
+            half_open_draw(rng);
+            cos_theta = -outward_cos;
+
+            if (++n_iteration > max_iterations)
+                return false;
+        }
+    }
+
+    // The share of walks that leave after exactly two flights. The first flight ends at
+    // depth z = c s, c uniform in (0, 1], s of unit exponential law; the second, of outward
+    // cosine mu drawn with density p(mu) and length scaled by 1 / a(mu), a = 1 - mu kappa,
+    // leaves with probability exp(-z a / mu). Averaged over c and s that is the integral
+    // over (0, 1] of p(mu) (mu / a) ln(1 + a / mu): 1/4 for the classical walk
+    // (kappa = 0, p = 1/2), p = kappa / (a ln((1 + kappa) / (1 - kappa))) for Dwivedi's.
+    double two_flight_share(const double kappa)
+    {
+        const std::size_t Steps = 10000;
+        double sum = 0.0;
+
+        for (std::size_t i = 0; i < Steps; ++i)
+        {
+            const double mu = (i + 0.5) / Steps;
+            const double a = 1.0 - mu * kappa;
+            const double pdf = kappa > 0.0 ? kappa / (a * std::log((1.0 + kappa) / (1.0 - kappa))) : 0.5;
+            sum += pdf * mu / a * std::log(1.0 + a / mu);
+        }
+
+        return sum / Steps;
+    }
+
+    // Histograms of the flights made by 8000 walks of each kind; the share leaving after
+    // two flights is checked against its exact value within 4 standard errors. The
+    // Dwivedi walk's share is higher, and unweighted it is not meant to match the classical.
+    TEST_CASE(Plot_Randomwalk_MethodsComparison)
+    {
+        const std::size_t WalkCount = 8000;
+        const std::size_t MaxIterations = 50;
+        const float Kappa = 0.5f;
+
+        SimdMersenneTwister rng(5489);
+        std::uint64_t classical_histogram[50] = {};
+        std::uint64_t dwivedi_histogram[50] = {};
+
+        GnuplotFile plotfile;
+        plotfile.set_title("Histogram of randomwalk iterations");
+        plotfile.set_xlabel("number of iterations").set_ylabel("number of paths");
+        plotfile.set_xrange(2.0, 50.0).set_yrange(1.0, 8000.0).set_logscale_y();
+
+        std::vector<Vector2d> points;
+        const auto add_histogram = [&](const std::uint64_t (&histogram)[50], const char* title)
+        {
+            points.clear();
+            for (std::size_t k = 1; k < 50; ++k)
+                points.push_back(Vector2d(static_cast<double>(k + 1), static_cast<double>(histogram[k])));
+            plotfile.new_plot().set_points(points).set_title(title);
+        };
+
+        std::uint64_t classical_returns = 0;
+        for (std::size_t i = 0; i < WalkCount; ++i)
+        {
+            std::size_t n_iteration;
+            if (do_randomwalk_classical(rng, MaxIterations, n_iteration))
+            {
+                ++classical_histogram[n_iteration - 1];
+                ++classical_returns;
+            }
+        }
+        add_histogram(classical_histogram, "Classical");
+
+        std::uint64_t dwivedi_returns = 0;
+        for (std::size_t i = 0; i < WalkCount; ++i)
+        {
+            std::size_t n_iteration;
+            if (do_randomwalk_dwivedi(rng, MaxIterations, Kappa, n_iteration))
+            {
+                ++dwivedi_histogram[n_iteration - 1];
+                ++dwivedi_returns;
+            }
+        }
+        add_histogram(dwivedi_histogram, "Dwivedi (mu=0.5)");
+
+        plotfile.write("unit tests/outputs/test_sss_randomwalk_methods_comparison.gnuplot");
+
+        const auto two_flight_error = [WalkCount](const std::uint64_t count, const double expected)
+        {
+            const double standard_error = std::sqrt(expected * (1.0 - expected) / WalkCount);
+            return std::abs(static_cast<double>(count) / WalkCount - expected) / standard_error;
+        };
+        EXPECT_LT(4.0, two_flight_error(classical_histogram[1], two_flight_share(0.0)));
+        EXPECT_LT(4.0, two_flight_error(dwivedi_histogram[1], two_flight_share(Kappa)));
+        EXPECT_GT(classical_returns, dwivedi_returns);
     }
 
     TEST_CASE(NormalizedDiffusion_PlotS_mfp)
