@@ -361,14 +361,12 @@ namespace
                         m_params.m_dl_low_light_threshold,
                         m_is_indirect_lighting);
 
-                    DirectShadingComponents dl_radiance;
+                    // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
-                        m_sampling_context, MISPower2, vertex.m_outgoing, dl_radiance, m_light_path_stream);
+                        m_sampling_context, MISPower2, vertex.m_outgoing, radiance, m_light_path_stream);
 
                     if (m_params.m_rcp_dl_light_sample_count > 0.0f)
-                        dl_radiance *= m_params.m_rcp_dl_light_sample_count;
-
-                    radiance += dl_radiance;
+                        radiance *= m_params.m_rcp_dl_light_sample_count;
                 }
             }
 
