@@ -74,7 +74,26 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
 
     sampling_context.split_in_place(3, m_light_sample_count);
 
+    // Without non-physical lights the radiance is still zero: the light set's samples
+    // gather in it directly.
+    if (m_light_sampler.get_non_physical_light_count() == 0 || m_light_sample_count == 0)
+    {
+        add_light_set_samples(sampling_context, mis_heuristic, outgoing, radiance, light_path_stream);
+        return;
+    }
+
     DirectShadingComponents sum;
+    add_light_set_samples(sampling_context, mis_heuristic, outgoing, sum, light_path_stream);
+    radiance += sum;
+}
+
+void DirectLightingIntegrator::add_light_set_samples(
+    SamplingContext&            sampling_context,
+    const MISHeuristic          mis_heuristic,
+    const Dual<Vector3d>&       outgoing,
+    DirectShadingComponents&    sum,
+    LightPathStream*            light_path_stream) const
+{
     for (std::size_t i = 0; i < m_light_sample_count; ++i)
     {
         const Vector3f s = sampling_context.next2<float, 3>();
@@ -89,8 +108,6 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
 
     if (m_light_sample_count > 1)
         sum /= static_cast<float>(m_light_sample_count);
-
-    radiance += sum;
 }
 
 void DirectLightingIntegrator::compute_outgoing_radiance_material_sampling(

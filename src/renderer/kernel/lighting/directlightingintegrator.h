@@ -82,6 +82,14 @@ class DirectLightingIntegrator
         LightPathStream*                            light_path_stream = nullptr) const;
 
   private:
+    // The mean of the light set's samples, gathered in sum, which starts at zero.
+    void add_light_set_samples(
+        SamplingContext&                            sampling_context,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Dual<foundation::Vector3d>& outgoing,
+        DirectShadingComponents&                    sum,
+        LightPathStream*                            light_path_stream) const;
+
     const ShadingContext&           m_shading_context;
     const BackwardLightSampler&     m_light_sampler;
     const ShadingRay::Time&         m_time;

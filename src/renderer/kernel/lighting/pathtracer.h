@@ -509,8 +509,9 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             if (vertex.m_path_length == 1)
                 vertex.m_aov_mode = sample.m_mode;
 
+            // Only the beauty carries on along the path.
             if (sample.m_probability != BSDF::DiracDelta)
-                sample.m_value /= sample.m_probability;
+                sample.m_value.m_beauty /= sample.m_probability;
 
             vertex.m_throughput *= sample.m_value.m_beauty;
             ++vertex.m_path_length;

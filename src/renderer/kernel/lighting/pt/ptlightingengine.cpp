@@ -343,13 +343,19 @@ namespace
                 return;
 
             const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
-            DirectShadingComponents radiance;
+
+            // One record serves every vertex of the path: zeroed here unless the
+            // integrator overwrites it.
+            DirectShadingComponents& radiance = m_vertex_radiance;
+            bool direct_lighting = false;
 
             if (m_params.m_enable_dl || vertex.m_path_length >= 2)
             {
                 const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_samples);
                 if (n > 0)
                 {
+                    direct_lighting = true;
+
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -361,16 +367,17 @@ namespace
                         m_params.m_dl_low_light_threshold,
                         m_is_indirect_lighting);
 
-                    DirectShadingComponents dl_radiance;
+                    // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
-                        m_sampling_context, MISPower2, vertex.m_outgoing, dl_radiance, m_light_path_stream);
+                        m_sampling_context, MISPower2, vertex.m_outgoing, radiance, m_light_path_stream);
 
                     if (m_params.m_rcp_dl_light_sample_count > 0.0f)
-                        dl_radiance *= m_params.m_rcp_dl_light_sample_count;
-
-                    radiance += dl_radiance;
+                        radiance *= m_params.m_rcp_dl_light_sample_count;
                 }
             }
+
+            if (!direct_lighting)
+                radiance.set(0.0f);
 
             if (m_params.m_enable_ibl && m_env_edf != nullptr)
             {
@@ -426,6 +433,9 @@ namespace
 
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, value);
         }
+
+      private:
+        DirectShadingComponents m_vertex_radiance;
     };
 
     //
