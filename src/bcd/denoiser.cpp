@@ -33,7 +33,6 @@ bool Denoiser::denoise()
 
     if (m_settings.m_threadCount == 0)
         m_settings.m_threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threadCount = m_settings.m_threadCount;
 
     // Every pixel whose patch lies wholly inside the image, in row-major order.
     const int r = m_settings.m_patchRadius;
@@ -49,44 +48,18 @@ bool Denoiser::denoise()
     if (isAborted())
         return false;
 
-    m_summedColorImages.resize(threadCount);
-    m_estimateCountImages.resize(threadCount);
-    for (int i = 0; i < threadCount; ++i)
-    {
-        m_summedColorImages[i].resize(m_width, m_height, m_inputs.m_colorImage->depth());
-        m_summedColorImages[i].fill(0.0f);
-        m_estimateCountImages[i].resize(m_width, m_height, 1);
-        m_estimateCountImages[i].fill(0);
-    }
+    m_summedColorImage.resize(m_width, m_height, m_inputs.m_colorImage->depth());
+    m_summedColorImage.fill(0.0f);
+    m_estimateCountImage.resize(m_width, m_height, 1);
+    m_estimateCountImage.fill(0);
     m_denoisedCenterMarks.resize(m_width, m_height);
 
-    std::atomic<int> counter(0);
+    std::atomic<std::uint64_t> counter(0);
     std::atomic<bool> abortFlag(false);
 
-    const std::size_t n = pixelSet.size();
-    const std::size_t chunk = n / threadCount;
-    std::vector<std::thread> workers;
-    try
-    {
-        for (int i = 0; i < threadCount; ++i)
-        {
-            const std::size_t first = i * chunk;
-            const std::size_t last = i == threadCount - 1 ? n : (i + 1) * chunk;
-            workers.emplace_back(
-                &Denoiser::doDenoise, this, first, last, std::cref(pixelSet),
-                std::ref(counter), static_cast<std::size_t>(i), std::ref(abortFlag));
-        }
-    }
-    catch (...)
-    {
-        // Stop and join the workers already started before the failure goes on.
-        abortFlag = true;
-        for (std::thread& worker : workers)
-            worker.join();
-        throw;
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    // Even strips, then odd strips: strips of one parity never touch the same pixel.
+    for (std::size_t parity = 0; parity < 2 && !abortFlag; ++parity)
+        runPhase(parity, pixelSet, counter, abortFlag);
 
     m_outputImage->resize(m_width, m_height, 3);
     m_outputImage->fill(0.0f);
@@ -122,12 +95,28 @@ void Denoiser::computePixelCovFromSampleCov()
     }
 }
 
+int Denoiser::stripSize() const
+{
+    const int r = m_settings.m_patchRadius;
+    return 2 * (m_settings.m_searchWindowRadius + r) * std::max(m_width - 2 * r, 1);
+}
+
 void Denoiser::reorderPixelSet(std::vector<PixelPosition>& pixelSet) const
 {
-    if (m_settings.m_randomPixelOrder)
-        reorderPixelSetShuffle(pixelSet);
-    else if (m_settings.m_threadCount > 1)
-        reorderPixelSetJumpNextStrip(pixelSet);
+    if (!m_settings.m_randomPixelOrder)
+        return;
+
+    // Shuffled within each strip, so that strips stay apart.
+    const std::size_t size = static_cast<std::size_t>(stripSize());
+    std::vector<PixelPosition> strip;
+    for (std::size_t first = 0; first < pixelSet.size(); first += size)
+    {
+        const auto begin = pixelSet.begin() + first;
+        const auto end = pixelSet.begin() + std::min(first + size, pixelSet.size());
+        strip.assign(begin, end);
+        reorderPixelSetShuffle(strip);
+        std::copy(strip.begin(), strip.end(), begin);
+    }
 }
 
 void Denoiser::reorderPixelSetShuffle(std::vector<PixelPosition>& pixelSet)
@@ -159,63 +148,87 @@ void Denoiser::reorderPixelSetShuffle(std::vector<PixelPosition>& pixelSet)
     }
 }
 
-void Denoiser::reorderPixelSetJumpNextChunk(std::vector<PixelPosition>& pixelSet, const int chunkSize)
+void Denoiser::runPhase(
+    const std::size_t                   parity,
+    const std::vector<PixelPosition>&   pixelSet,
+    std::atomic<std::uint64_t>&         counter,
+    std::atomic<bool>&                  abortFlag)
 {
-    if (chunkSize <= 0)
-        return;
+    const std::size_t size = static_cast<std::size_t>(stripSize());
+    const std::size_t stripCount = (pixelSet.size() + size - 1) / size;
+    const std::size_t phaseStripCount = (stripCount + 1 - parity) / 2;
+    const std::size_t threadCount =
+        std::min(static_cast<std::size_t>(m_settings.m_threadCount), std::max<std::size_t>(phaseStripCount, 1));
 
-    const std::vector<PixelPosition> copy(pixelSet);
-    const std::size_t size = static_cast<std::size_t>(chunkSize);
-    const std::size_t chunkCount = copy.size() / size;
-
-    // Even chunks, then odd chunks; the positions after the last whole chunk stay at the end.
-    std::size_t out = 0;
-    for (std::size_t parity = 0; parity < 2; ++parity)
+    std::atomic<std::size_t> nextStrip(0);
+    std::vector<std::thread> workers;
+    try
     {
-        for (std::size_t c = parity; c < chunkCount; c += 2)
+        for (std::size_t i = 1; i < threadCount; ++i)
         {
-            for (std::size_t i = 0; i < size; ++i)
-                pixelSet[out++] = copy[c * size + i];
+            workers.emplace_back(
+                &Denoiser::doDenoise, this, parity, std::ref(nextStrip), std::cref(pixelSet),
+                std::ref(counter), i, std::ref(abortFlag));
         }
     }
-}
+    catch (...)
+    {
+        // Stop and join the workers already started before the failure goes on.
+        abortFlag = true;
+        for (std::thread& worker : workers)
+            worker.join();
+        throw;
+    }
 
-void Denoiser::reorderPixelSetJumpNextStrip(std::vector<PixelPosition>& pixelSet) const
-{
-    const int r = m_settings.m_patchRadius;
-    reorderPixelSetJumpNextChunk(pixelSet, 2 * m_settings.m_searchWindowRadius * (m_width - 2 * r));
+    // This thread is worker 0.
+    doDenoise(parity, nextStrip, pixelSet, counter, 0, abortFlag);
+
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void Denoiser::doDenoise(
-    const std::size_t                   first,
-    const std::size_t                   last,
+    const std::size_t                   parity,
+    std::atomic<std::size_t>&           nextStrip,
     const std::vector<PixelPosition>&   pixelSet,
-    std::atomic<int>&                   counter,
+    std::atomic<std::uint64_t>&         counter,
     const std::size_t                   workerIndex,
     std::atomic<bool>&                  abortFlag)
 {
-    DenoisingUnit unit(*this, workerIndex);
+    DenoisingUnit unit(*this);
 
+    const std::size_t size = static_cast<std::size_t>(stripSize());
     const std::uint64_t pixelsToProcess = pixelSet.size();
-    std::uint64_t previousPercentage = 0;
+    std::uint64_t previousPercentage = counter * 100 / std::max<std::uint64_t>(pixelsToProcess, 1);
 
-    for (std::size_t i = first; i < last; ++i)
+    while (!abortFlag)
     {
-        if (abortFlag)
+        const std::size_t strip = parity + 2 * nextStrip++;
+        const std::size_t first = strip * size;
+        if (first >= pixelSet.size())
             break;
 
-        unit.denoisePatchAndSimilarPatches(pixelSet[i]);
-        const int processed = ++counter;
+        unit.beginStrip(strip);
 
-        // Worker 0 alone reports progress and polls for an abort, once per percent.
-        if (workerIndex == 0 && m_callbacks != nullptr)
+        const std::size_t last = std::min(first + size, pixelSet.size());
+        for (std::size_t i = first; i < last; ++i)
         {
-            const std::uint64_t percentage = static_cast<std::uint64_t>(processed) * 100 / pixelsToProcess;
-            if (percentage != previousPercentage)
+            if (abortFlag)
+                break;
+
+            unit.denoisePatchAndSimilarPatches(pixelSet[i]);
+            const std::uint64_t processed = ++counter;
+
+            // Worker 0 alone reports progress and polls for an abort, once per percent.
+            if (workerIndex == 0 && m_callbacks != nullptr)
             {
-                abortFlag = m_callbacks->isAborted();
-                m_callbacks->progress(static_cast<float>(previousPercentage) * 0.01f);
-                previousPercentage = percentage;
+                const std::uint64_t percentage = processed * 100 / pixelsToProcess;
+                if (percentage != previousPercentage)
+                {
+                    abortFlag = m_callbacks->isAborted();
+                    m_callbacks->progress(static_cast<float>(previousPercentage) * 0.01f);
+                    previousPercentage = percentage;
+                }
             }
         }
     }
@@ -223,31 +236,13 @@ void Denoiser::doDenoise(
 
 void Denoiser::finalAggregation()
 {
-    DeepImage<float>& summed = m_summedColorImages[0];
-    DeepImage<int>& counts = m_estimateCountImages[0];
-
-    for (std::size_t t = 1; t < m_summedColorImages.size(); ++t)
-    {
-        for (int row = 0; row < m_height; ++row)
-        {
-            for (int column = 0; column < m_width; ++column)
-            {
-                float* target = summed.pixel(row, column);
-                const float* source = m_summedColorImages[t].pixel(row, column);
-                for (int c = 0; c < 3; ++c)
-                    target[c] += source[c];
-                counts.get(row, column, 0) += m_estimateCountImages[t].get(row, column, 0);
-            }
-        }
-    }
-
     for (int row = 0; row < m_height; ++row)
     {
         for (int column = 0; column < m_width; ++column)
         {
             // A pixel no estimate covered gets non-finite values, treated afterwards.
-            const float rcp = 1.0f / static_cast<float>(counts.get(row, column, 0));
-            const float* source = summed.pixel(row, column);
+            const float rcp = 1.0f / static_cast<float>(m_estimateCountImage.get(row, column, 0));
+            const float* source = m_summedColorImage.pixel(row, column);
             float* target = m_outputImage->pixel(row, column);
             for (int c = 0; c < 3; ++c)
                 target[c] = source[c] * rcp;

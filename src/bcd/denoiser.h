@@ -20,9 +20,13 @@ struct PixelPosition
 };
 
 //
-// The single-scale denoiser. T workers each denoise a fixed range of the ordered pixel set
-// into images of their own (no lock), summed once at the end; invalid output values are then
-// repaired from the input colours or marked. The buffers are kept and reused by the next run.
+// The single-scale denoiser. The pixel set is cut into strips of 2(s + r) rows (s the search
+// window radius, r the patch radius): a patch centre marks centres at most s rows away and adds
+// estimates at most s + r rows away, so strips two apart never touch the same pixel. Workers
+// take the even strips, then the odd ones, then the short last one, each strip in its own fixed
+// order; the image is therefore the same at any thread count and in every run. Invalid output
+// values are then repaired from the input colours or marked. The buffers are kept and reused by
+// the next run.
 //
 
 class Denoiser
@@ -33,10 +37,11 @@ class Denoiser
 
     void computePixelCovFromSampleCov();
 
+    // Number of pixel set positions in one strip.
+    int stripSize() const;
+
     void reorderPixelSet(std::vector<PixelPosition>& pixelSet) const;
     static void reorderPixelSetShuffle(std::vector<PixelPosition>& pixelSet);
-    static void reorderPixelSetJumpNextChunk(std::vector<PixelPosition>& pixelSet, int chunkSize);
-    void reorderPixelSetJumpNextStrip(std::vector<PixelPosition>& pixelSet) const;
 
     void finalAggregation();
     void markNegativeInfNaNValues();
@@ -49,15 +54,21 @@ class Denoiser
     int                             m_height = 0;
     int                             m_pixelCount = 0;
     DeepImage<float>                m_pixelCovarianceImage;
-    std::vector<DeepImage<float>>   m_summedColorImages;
-    std::vector<DeepImage<int>>     m_estimateCountImages;
+    DeepImage<float>                m_summedColorImage;
+    DeepImage<int>                  m_estimateCountImage;
     BitImage                        m_denoisedCenterMarks;
 
-    void doDenoise(
-        std::size_t                 first,
-        std::size_t                 last,
+    void runPhase(
+        std::size_t                 parity,
         const std::vector<PixelPosition>& pixelSet,
-        std::atomic<int>&           counter,
+        std::atomic<std::uint64_t>& counter,
+        std::atomic<bool>&          abortFlag);
+
+    void doDenoise(
+        std::size_t                 parity,
+        std::atomic<std::size_t>&   nextStrip,
+        const std::vector<PixelPosition>& pixelSet,
+        std::atomic<std::uint64_t>& counter,
         std::size_t                 workerIndex,
         std::atomic<bool>&          abortFlag);
 

@@ -9,7 +9,7 @@
 namespace bcd
 {
 
-DenoisingUnit::DenoisingUnit(Denoiser& denoiser, const std::size_t workerIndex)
+DenoisingUnit::DenoisingUnit(Denoiser& denoiser)
   : m_denoiser(denoiser)
   , m_width(denoiser.m_width)
   , m_height(denoiser.m_height)
@@ -25,8 +25,8 @@ DenoisingUnit::DenoisingUnit(Denoiser& denoiser, const std::size_t workerIndex)
   , m_sampleCountImage(*denoiser.m_inputs.m_sampleCountImage)
   , m_histogramImage(*denoiser.m_inputs.m_histogramImage)
   , m_pixelCovarianceImage(denoiser.m_pixelCovarianceImage)
-  , m_summedColorImage(denoiser.m_summedColorImages[workerIndex])
-  , m_estimateCountImage(denoiser.m_estimateCountImages[workerIndex])
+  , m_summedColorImage(denoiser.m_summedColorImage)
+  , m_estimateCountImage(denoiser.m_estimateCountImage)
   , m_denoisedCenterMarks(denoiser.m_denoisedCenterMarks)
   , m_histogramValueCount(
         m_histogramImage.depth() % 3 == 0 ? m_histogramImage.depth() : m_histogramImage.depth() - 1)
@@ -43,10 +43,14 @@ DenoisingUnit::DenoisingUnit(Denoiser& denoiser, const std::size_t workerIndex)
   , m_inverseCovMatrix(m_patchDimension, m_patchDimension)
   , m_tmpMatrix(m_patchDimension, m_maxSimilarPatchCount)
   , m_eigenSolver(static_cast<Eigen::Index>(m_patchDimension))
-  , m_skipRandom(static_cast<std::uint_fast32_t>(workerIndex + 1))
 {
     m_noiseCovPatchesMean.m_blocks.resize(m_patchPixelCount);
     m_tmpNoiseCovPatch.m_blocks.resize(m_patchPixelCount);
+}
+
+void DenoisingUnit::beginStrip(const std::size_t stripIndex)
+{
+    m_skipRandom.seed(static_cast<std::uint_fast32_t>(stripIndex + 1));
 }
 
 void DenoisingUnit::denoisePatchAndSimilarPatches(const PixelPosition& mainPatchCenter)

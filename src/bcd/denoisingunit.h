@@ -66,14 +66,17 @@ struct Block3x3DiagonalSymmetricMatrix
 //
 // The per-pixel work of one denoiser worker: selects the patches of the search window whose
 // histograms are close to the main patch's, estimates their noise-free colours with a
-// two-step Bayesian estimate, and adds the estimates into the worker's images. Everything is
+// two-step Bayesian estimate, and adds the estimates into the denoiser's images. Everything is
 // allocated at construction; nothing per pixel. One unit per worker thread.
 //
 
 class DenoisingUnit
 {
   public:
-    DenoisingUnit(Denoiser& denoiser, std::size_t workerIndex);
+    explicit DenoisingUnit(Denoiser& denoiser);
+
+    // Restarts the draws that skip marked centres: a strip's result depends on it alone.
+    void beginStrip(std::size_t stripIndex);
 
     void denoisePatchAndSimilarPatches(const PixelPosition& mainPatchCenter);
 

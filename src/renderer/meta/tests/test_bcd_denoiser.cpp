@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -63,16 +64,6 @@ TEST_SUITE(BCD_Denoiser)
         }
     };
 
-    TEST_CASE(ReorderPixelSetJumpNextChunk_TakesEvenChunksThenOddOnesAndKeepsTheRestAtTheEnd)
-    {
-        std::vector<PixelPosition> pixels = make_pixel_set(11);
-
-        Denoiser::reorderPixelSetJumpNextChunk(pixels, 2);
-
-        const std::vector<int> expected = { 0, 1, 4, 5, 8, 9, 2, 3, 6, 7, 10 };
-        EXPECT_EQ(expected, columns(pixels));
-    }
-
     TEST_CASE(ReorderPixelSetShuffle_IsAPermutationThatIsTheSameInEveryRun)
     {
         std::vector<PixelPosition> first = make_pixel_set(1000);
@@ -116,21 +107,42 @@ TEST_SUITE(BCD_Denoiser)
         EXPECT_LT(0.5f * before, rms_difference(run.m_output, reference));   // after < before / 2
     }
 
-    TEST_CASE(Denoise_GivesTheSameImageAtAnyThreadCount)
+    TEST_CASE(Denoise_GivesTheSameBitsAtAnyThreadCountAndPixelOrder)
     {
-        Run one, four;
-        one.m_inputs = make_noisy_inputs(20, 18, 8, 0.5f, smooth_gradient);
-        four.m_inputs = one.m_inputs;
+        // 70 rows hold five strips of 14 rows: both phases run several strips side by side.
+        const Inputs inputs = make_noisy_inputs(23, 70, 8, 0.5f, smooth_gradient);
 
-        DenoiserSettings settings;
-        settings.m_markedPixelSkipProbability = 0.0f;   // every centre is treated: no order dependence
-        settings.m_threadCount = 1;
-        ASSERT_TRUE(one.denoise(settings));
-        settings.m_threadCount = 4;
-        ASSERT_TRUE(four.denoise(settings));
+        const bool RandomOrders[] = { false, true };
+        const float SkipProbabilities[] = { 1.0f, 0.5f };
+        for (const bool random_order : RandomOrders)
+        {
+            for (const float skip_probability : SkipProbabilities)
+            {
+                DenoiserSettings settings;
+                settings.m_randomPixelOrder = random_order;
+                settings.m_markedPixelSkipProbability = skip_probability;
 
-        for (std::size_t i = 0; i < one.m_output.size(); ++i)
-            EXPECT_FEQ_EPS(one.m_output.data()[i], four.m_output.data()[i], 1.0e-4f);
+                Run reference;
+                reference.m_inputs = inputs;
+                settings.m_threadCount = 1;
+                ASSERT_TRUE(reference.denoise(settings));
+
+                const int ThreadCounts[] = { 2, 3, 8 };
+                for (const int thread_count : ThreadCounts)
+                {
+                    for (int repeat = 0; repeat < 2; ++repeat)
+                    {
+                        Run run;
+                        run.m_inputs = inputs;
+                        settings.m_threadCount = thread_count;
+                        ASSERT_TRUE(run.denoise(settings));
+                        ASSERT_EQ(0, std::memcmp(
+                            reference.m_output.data(), run.m_output.data(),
+                            reference.m_output.size() * sizeof(float)));
+                    }
+                }
+            }
+        }
     }
 
     TEST_CASE(Denoise_GivenImageNoWiderThanTwoPatchRadii_GivesTheInputOrMagenta)
@@ -220,7 +232,7 @@ TEST_SUITE(BCD_Denoiser)
             run.m_denoiser.setSettings(settings);
             ASSERT_TRUE(run.m_denoiser.denoise());
 
-            DenoisingUnit unit(run.m_denoiser, 0);
+            DenoisingUnit unit(run.m_denoiser);
             const float distance = unit.histogramPatchDistance(PixelPosition{ 2, 2 }, PixelPosition{ 4, 5 });
             EXPECT_EQ(informative ? 0.0f : std::numeric_limits<float>::max(), distance);
         }

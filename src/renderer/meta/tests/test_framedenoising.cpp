@@ -30,9 +30,13 @@ TEST_SUITE(Renderer_Modeling_Frame_Denoising)
     using cornell_box_test::CornellBoxRender;
 
     // Renders the Cornell box on a frame with these extra parameters.
-    CornellBoxRender render(const std::size_t size, const std::size_t samples, const ParamArray& frame_params)
+    CornellBoxRender render(
+        const std::size_t   size,
+        const std::size_t   samples,
+        const ParamArray&   frame_params,
+        const char*         thread_count = "4")
     {
-        return CornellBoxRender(size, samples, "4",
+        return CornellBoxRender(size, samples, thread_count,
             [&](Project& project)
             {
                 const std::string resolution = std::to_string(size) + " " + std::to_string(size);
@@ -62,16 +66,38 @@ TEST_SUITE(Renderer_Modeling_Frame_Denoising)
         return static_cast<float>(std::sqrt(sum / count));
     }
 
-    TEST_CASE(Render_GivenDenoiserOnAt16Samples_LowersTheRMSErrorOfTheCornellBox)
+    // At 16 samples on so small a frame, the default threshold of 1 groups patches too loosely
+    // to lower the error much; half of it is the setting for such frames.
+    ParamArray denoising_params()
+    {
+        return ParamArray()
+            .insert("denoiser", "on")
+            .insert("patch_distance_threshold", "0.5");
+    }
+
+    TEST_CASE(Render_GivenDenoiserOnAt16Samples_HalvesTheRMSErrorOfTheCornellBox)
     {
         const CornellBoxRender reference = render(64, 256, ParamArray());
         const CornellBoxRender noisy = render(64, 16, ParamArray());
-        const CornellBoxRender denoised = render(64, 16, ParamArray().insert("denoiser", "on"));
+        const CornellBoxRender denoised = render(64, 16, denoising_params());
 
         ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, denoised.m_result.m_status);
         const float noisy_error = rms_difference(noisy.m_pixels, reference.m_pixels);
         const float denoised_error = rms_difference(denoised.m_pixels, reference.m_pixels);
-        EXPECT_LT(0.85f * noisy_error, denoised_error);
+        EXPECT_LT(0.5f * noisy_error, denoised_error);
+    }
+
+    TEST_CASE(Render_GivenDenoiserOn_GivesTheSameBitsOnOneAndOnFourThreads)
+    {
+        const CornellBoxRender one = render(64, 4, denoising_params(), "1");
+        const CornellBoxRender four = render(64, 4, denoising_params(), "4");
+
+        ASSERT_EQ(one.m_pixels.size(), four.m_pixels.size());
+        for (std::size_t i = 0; i < one.m_pixels.size(); ++i)
+        {
+            for (std::size_t c = 0; c < 4; ++c)
+                ASSERT_EQ(one.m_pixels[i][c], four.m_pixels[i][c]);
+        }
     }
 
     DenoiserAOV* find_denoiser_aov(const Frame& frame)
