@@ -154,7 +154,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_NPRSurfaceShaderHelper)
 
     TEST_CASE_F(Contour_OfOcclusion_IsFoundWhereTheAxialProbesStepByMoreThanTheThreshold, Fixture)
     {
-        // Near the top the axial probes land about 1e-4 lower than the point.
+        // Near the top the axial probes land about 5e-4 farther from the origin than the point.
         ShadingPoint point;
         ASSERT_TRUE(hit(0.0, point));
 

@@ -282,7 +282,7 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_OSL)
         // 200 choices at 0.25: 50 expected, 6.1 standard deviations.
         EXPECT_GT(25u, picked[0]);
         EXPECT_LT(75u, picked[0]);
-        EXPECT_GT(100u, lit);
+        EXPECT_GT(20u, lit);
     }
 
     TEST_CASE(SampleAndEvaluate_GivenNoSubsurfaceClosure_ScatterNothing)
