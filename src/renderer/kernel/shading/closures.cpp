@@ -15,6 +15,10 @@
 #include "renderer/modeling/bsdf/orennayarbrdf.h"
 #include "renderer/modeling/bsdf/plasticbrdf.h"
 #include "renderer/modeling/bsdf/sheenbrdf.h"
+#include "renderer/modeling/bssrdf/dipolebssrdf.h"
+#include "renderer/modeling/bssrdf/gaussianbssrdf.h"
+#include "renderer/modeling/bssrdf/normalizeddiffusionbssrdf.h"
+#include "renderer/modeling/bssrdf/randomwalkbssrdf.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 
 #include "foundation/math/scalar.h"
@@ -24,8 +28,11 @@
 #include <OSL/oslclosure.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace foundation;
@@ -323,6 +330,136 @@ namespace
         values->m_diffuse_reflectance = to_spectrum(p->diffuse_reflectance);
         values->m_diffuse_reflectance_multiplier = std::max(p->diffuse_reflectance_multiplier, 0.0f);
         values->m_internal_scattering = std::max(p->internal_scattering, 0.0f);
+    }
+
+    // Calls visit(component, accumulated weight) for every component of the tree, depth
+    // first, first operand first.
+    template <typename Visit>
+    void walk_closure_tree(const OSL::ClosureColor* closure, const Color3f& weight, const Visit& visit)
+    {
+        if (closure == nullptr)
+            return;
+
+        switch (closure->id)
+        {
+          case OSL::ClosureColor::MUL:
+            {
+                const auto* mul = static_cast<const OSL::ClosureMul*>(closure);
+                walk_closure_tree(mul->closure, weight * to_color(mul->weight), visit);
+            }
+            break;
+
+          case OSL::ClosureColor::ADD:
+            {
+                const auto* add = static_cast<const OSL::ClosureAdd*>(closure);
+                walk_closure_tree(add->closureA, weight, visit);
+                walk_closure_tree(add->closureB, weight, visit);
+            }
+            break;
+
+          default:
+            {
+                const auto* component = static_cast<const OSL::ClosureComponent*>(closure);
+                visit(*component, weight * to_color(component->w));
+            }
+            break;
+        }
+    }
+
+    // The first of the n entries whose running sum exceeds s, else the last.
+    std::size_t choose_by_running_sum(const float s, const std::size_t n, const float pdfs[])
+    {
+        assert(n > 0);
+
+        float cdf = 0.0f;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            cdf += pdfs[i];
+            if (s < cdf)
+                return i;
+        }
+
+        return n - 1;
+    }
+
+    //
+    // Conversions of subsurface closures into the input records of their models.
+    //
+
+    const OIIO::ustring BetterDipoleProfile("better_dipole");
+    const OIIO::ustring StandardDipoleProfile("standard_dipole");
+    const OIIO::ustring DirectionalDipoleProfile("directional_dipole");
+    const OIIO::ustring NormalizedDiffusionProfile("normalized_diffusion");
+    const OIIO::ustring GaussianProfile("gaussian");
+    const OIIO::ustring RandomwalkProfile("randomwalk");
+
+    // Adds a closure of that model and fills the inputs that every subsurface model has.
+    template <typename InputValues>
+    InputValues* add_subsurface_closure(
+        CompositeClosure&       composite,
+        const ClosureID         id,
+        const Basis3f&          basis,
+        const Color3f&          weight,
+        const OSL::Vec3&        normal,
+        const OSL::Color3&      reflectance,
+        const OSL::Color3&      mfp,
+        const float             ior,
+        const float             fresnel_weight,
+        Arena&                  arena)
+    {
+        auto* values = composite.add_closure<InputValues>(id, basis, weight, to_vector(normal), false, NoTangent, arena);
+        values->m_weight = 1.0f;
+        values->m_reflectance = to_spectrum(reflectance);
+        values->m_reflectance_multiplier = 1.0f;
+        values->m_mfp = to_spectrum(mfp);
+        values->m_mfp_multiplier = 1.0f;
+        values->m_ior = ior;
+        values->m_fresnel_weight = saturate(fresnel_weight);
+        return values;
+    }
+
+    template <typename InputValues>
+    InputValues* add_profile_closure(
+        CompositeClosure& composite, const ClosureID id, const Basis3f& basis, const SubsurfaceClosureParams& p, const Color3f& weight, Arena& arena)
+    {
+        return
+            add_subsurface_closure<InputValues>(
+                composite, id, basis, weight, p.N, p.reflectance, p.mean_free_path, p.ior, p.fresnel_weight, arena);
+    }
+
+    void convert_subsurface(
+        CompositeClosure& composite, const Basis3f& basis, const SubsurfaceClosureParams& p, const Color3f& weight, Arena& arena)
+    {
+        if (p.profile == BetterDipoleProfile)
+            add_profile_closure<DipoleBSSRDFInputValues>(composite, SubsurfaceBetterDipoleID, basis, p, weight, arena);
+        else if (p.profile == StandardDipoleProfile)
+            add_profile_closure<DipoleBSSRDFInputValues>(composite, SubsurfaceStandardDipoleID, basis, p, weight, arena);
+        else if (p.profile == DirectionalDipoleProfile)
+            add_profile_closure<DipoleBSSRDFInputValues>(composite, SubsurfaceDirectionalDipoleID, basis, p, weight, arena);
+        else if (p.profile == NormalizedDiffusionProfile)
+            add_profile_closure<NormalizedDiffusionBSSRDFInputValues>(composite, SubsurfaceNormalizedDiffusionID, basis, p, weight, arena);
+        else if (p.profile == GaussianProfile)
+            add_profile_closure<GaussianBSSRDFInputValues>(composite, SubsurfaceGaussianID, basis, p, weight, arena);
+        else if (p.profile == RandomwalkProfile)
+        {
+            auto* values = add_profile_closure<RandomwalkBSSRDFInputValues>(composite, SubsurfaceRandomwalkID, basis, p, weight, arena);
+            values->m_volume_anisotropy = clamp(p.volume_anisotropy, -0.999f, 0.999f);
+        }
+        else
+        {
+            const std::string message = std::string("unknown subsurface profile: ") + p.profile.c_str();
+            throw ExceptionOSLRuntimeError(message.c_str());
+        }
+    }
+
+    void convert_randomwalk_glass(
+        CompositeClosure& composite, const Basis3f& basis, const RandomwalkGlassClosureParams& p, const Color3f& weight, Arena& arena)
+    {
+        auto* values =
+            add_subsurface_closure<RandomwalkBSSRDFInputValues>(
+                composite, RandomwalkGlassID, basis, weight, p.N, p.reflectance, p.mean_free_path, p.ior, 1.0f, arena);
+        values->m_volume_anisotropy = clamp(p.volume_anisotropy, -0.999f, 0.999f);
+        values->m_surface_roughness = clamp(p.roughness, 0.0001f, 1.0f);
     }
 
     // The conversion and the scattering modes of every id; ids of no BSDF convert to
@@ -662,7 +799,11 @@ CompositeSurfaceClosure::CompositeSurfaceClosure(
     Arena&                          arena)
   : m_ior_count(0)
 {
-    process_closure_tree(ci, original_shading_basis, Color3f(1.0f), arena);
+    walk_closure_tree(ci, Color3f(1.0f), [&](const OSL::ClosureComponent& component, const Color3f& w)
+    {
+        if (luminance(w) > 0.0f)
+            g_closure_convert_funs[component.id](*this, original_shading_basis, component.data(), w, arena);
+    });
 
     if (m_ior_count == 0)
     {
@@ -683,44 +824,6 @@ CompositeSurfaceClosure::CompositeSurfaceClosure(
             m_ior_cdf[i] /= total;
 
         m_ior_cdf[m_ior_count - 1] = 1.0f;
-    }
-}
-
-void CompositeSurfaceClosure::process_closure_tree(
-    const OSL::ClosureColor*        closure,
-    const Basis3f&                  original_shading_basis,
-    const Color3f&                  weight,
-    Arena&                          arena)
-{
-    if (closure == nullptr)
-        return;
-
-    switch (closure->id)
-    {
-      case OSL::ClosureColor::MUL:
-        {
-            const auto* mul = static_cast<const OSL::ClosureMul*>(closure);
-            process_closure_tree(mul->closure, original_shading_basis, weight * to_color(mul->weight), arena);
-        }
-        break;
-
-      case OSL::ClosureColor::ADD:
-        {
-            const auto* add = static_cast<const OSL::ClosureAdd*>(closure);
-            process_closure_tree(add->closureA, original_shading_basis, weight, arena);
-            process_closure_tree(add->closureB, original_shading_basis, weight, arena);
-        }
-        break;
-
-      default:
-        {
-            const auto* component = static_cast<const OSL::ClosureComponent*>(closure);
-            const Color3f w = weight * to_color(component->w);
-
-            if (luminance(w) > 0.0f)
-                g_closure_convert_funs[component->id](*this, original_shading_basis, component->data(), w, arena);
-        }
-        break;
     }
 }
 
@@ -755,17 +858,7 @@ std::size_t CompositeSurfaceClosure::choose_closure(
     const std::size_t   n,
     const float         pdfs[MaxClosures]) const
 {
-    assert(n > 0);
-
-    float cdf = 0.0f;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        cdf += pdfs[i];
-        if (s < cdf)
-            return i;
-    }
-
-    return n - 1;
+    return choose_by_running_sum(s, n, pdfs);
 }
 
 void CompositeSurfaceClosure::add_ior(const Color3f& weight, const float ior)
@@ -799,7 +892,24 @@ float CompositeSurfaceClosure::choose_ior(const float s) const
 
 CompositeEmissionClosure::CompositeEmissionClosure(const OSL::ClosureColor* ci, Arena& arena)
 {
-    process_closure_tree(ci, Color3f(1.0f), arena);
+    walk_closure_tree(ci, Color3f(1.0f), [&](const OSL::ClosureComponent& component, const Color3f& w)
+    {
+        if (component.id != EmissionID)
+            return;
+
+        const float m = max_value(w);
+        if (m > 0.0f)
+        {
+            const std::size_t index = append(EmissionID, w);
+            m_pdfs[index] = m;
+
+            auto* values = static_cast<DiffuseEDFInputValues*>(
+                allocate_input_values(index, sizeof(DiffuseEDFInputValues), arena));
+            values->m_radiance = DynamicSpectrum31f(w / m);
+            values->m_radiance_multiplier = m;
+            values->m_exposure = 0.0f;
+        }
+    });
 
     float sum = 0.0f;
     for (std::size_t i = 0; i < m_closure_count; ++i)
@@ -809,69 +919,100 @@ CompositeEmissionClosure::CompositeEmissionClosure(const OSL::ClosureColor* ci, 
         m_pdfs[i] /= sum;
 }
 
-void CompositeEmissionClosure::process_closure_tree(
-    const OSL::ClosureColor*        closure,
-    const Color3f&                  weight,
-    Arena&                          arena)
-{
-    if (closure == nullptr)
-        return;
-
-    switch (closure->id)
-    {
-      case OSL::ClosureColor::MUL:
-        {
-            const auto* mul = static_cast<const OSL::ClosureMul*>(closure);
-            process_closure_tree(mul->closure, weight * to_color(mul->weight), arena);
-        }
-        break;
-
-      case OSL::ClosureColor::ADD:
-        {
-            const auto* add = static_cast<const OSL::ClosureAdd*>(closure);
-            process_closure_tree(add->closureA, weight, arena);
-            process_closure_tree(add->closureB, weight, arena);
-        }
-        break;
-
-      case EmissionID:
-        {
-            const auto* component = static_cast<const OSL::ClosureComponent*>(closure);
-            const Color3f w = weight * to_color(component->w);
-            const float m = max_value(w);
-
-            if (m > 0.0f)
-            {
-                const std::size_t index = append(EmissionID, w);
-                m_pdfs[index] = m;
-
-                auto* values = static_cast<DiffuseEDFInputValues*>(
-                    allocate_input_values(index, sizeof(DiffuseEDFInputValues), arena));
-                values->m_radiance = DynamicSpectrum31f(w / m);
-                values->m_radiance_multiplier = m;
-                values->m_exposure = 0.0f;
-            }
-        }
-        break;
-
-      default:
-        break;
-    }
-}
-
 std::size_t CompositeEmissionClosure::choose_closure(const float s) const
 {
-    assert(m_closure_count > 0);
+    return choose_by_running_sum(s, m_closure_count, m_pdfs);
+}
 
-    float cdf = 0.0f;
+
+//
+// CompositeSubsurfaceClosure class implementation.
+//
+
+CompositeSubsurfaceClosure::CompositeSubsurfaceClosure(
+    const Basis3f&                  original_shading_basis,
+    const OSL::ClosureColor*        ci,
+    Arena&                          arena)
+{
+    walk_closure_tree(ci, Color3f(1.0f), [&](const OSL::ClosureComponent& component, const Color3f& w)
+    {
+        if (!(luminance(w) > 0.0f))
+            return;
+
+        if (component.id == SubsurfaceID)
+            convert_subsurface(*this, original_shading_basis, *component.as<SubsurfaceClosureParams>(), w, arena);
+        else if (component.id == RandomwalkGlassID)
+            convert_randomwalk_glass(*this, original_shading_basis, *component.as<RandomwalkGlassClosureParams>(), w, arena);
+    });
+
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < m_closure_count; ++i)
+        sum += m_scalar_weights[i];
+
+    for (std::size_t i = 0; i < m_closure_count; ++i)
+        m_pdfs[i] = sum != 0.0f ? m_scalar_weights[i] / sum : m_scalar_weights[i];
+}
+
+std::size_t CompositeSubsurfaceClosure::choose_closure(const float s) const
+{
+    return choose_by_running_sum(s, m_closure_count, m_pdfs);
+}
+
+
+//
+// CompositeNPRClosure class implementation.
+//
+
+CompositeNPRClosure::CompositeNPRClosure(const OSL::ClosureColor* ci, Arena& arena)
+{
+    walk_closure_tree(ci, Color3f(1.0f), [&](const OSL::ClosureComponent& component, const Color3f& w)
+    {
+        if (component.id == NPRShadingID)
+        {
+            const std::size_t index = append(NPRShadingID, w);
+            allocate_input_values(index, sizeof(NPRShadingInputValues), arena);
+        }
+        else if (component.id == NPRContourID)
+        {
+            const auto* p = component.as<NPRContourClosureParams>();
+
+            std::uint32_t features = 0;
+            if (p->object_contours != 0)
+                features |= NPRContourInputValues::ObjectContours;
+            if (p->material_contours != 0)
+                features |= NPRContourInputValues::MaterialContours;
+            if (p->occlusion_contours != 0)
+                features |= NPRContourInputValues::OcclusionContours;
+            if (p->crease_contours != 0)
+                features |= NPRContourInputValues::CreaseContours;
+
+            if (features == 0 || p->opacity == 0.0f || p->width == 0.0f)
+                return;
+
+            const std::size_t index = append(NPRContourID, w);
+            auto* values = static_cast<NPRContourInputValues*>(
+                allocate_input_values(index, sizeof(NPRContourInputValues), arena));
+            values->m_color = to_color(p->color);
+            values->m_opacity = saturate(p->opacity);
+            values->m_width = std::max(p->width, 0.0f);
+            values->m_occlusion_threshold = std::max(p->occlusion_threshold, 0.0f);
+            values->m_cos_crease_threshold = std::cos(p->crease_angle * 0.017453292f);
+            values->m_features = features;
+            values->m_quality = static_cast<std::size_t>(clamp(p->quality, 1, 4));
+        }
+    });
+}
+
+std::size_t CompositeNPRClosure::get_nth_contour_closure_index(const std::size_t n) const
+{
+    std::size_t seen = 0;
     for (std::size_t i = 0; i < m_closure_count; ++i)
     {
-        cdf += m_pdfs[i];
-        if (s < cdf)
+        if (m_closure_types[i] == NPRContourID && seen++ == n)
             return i;
     }
 
-    return m_closure_count - 1;
+    return std::numeric_limits<std::size_t>::max();
 }
 
 

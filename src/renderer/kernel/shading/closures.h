@@ -163,12 +163,6 @@ class CompositeSurfaceClosure
     std::size_t     m_ior_count;
     float           m_iors[MaxClosures];
     float           m_ior_cdf[MaxClosures];
-
-    void process_closure_tree(
-        const OSL::ClosureColor*        closure,
-        const foundation::Basis3f&      original_shading_basis,
-        const foundation::Color3f&      weight,
-        foundation::Arena&              arena);
 };
 
 // The "emission" closures of a tree as diffuse EDF records, each selected in proportion
@@ -186,11 +180,62 @@ class CompositeEmissionClosure
 
   private:
     float m_pdfs[MaxClosures];
+};
 
-    void process_closure_tree(
-        const OSL::ClosureColor*        closure,
-        const foundation::Color3f&      weight,
+// The subsurface closures of a tree as input records of the BSSRDF models their
+// profiles name, each selected in proportion to its weight's luminance.
+class CompositeSubsurfaceClosure
+  : public CompositeClosure
+{
+  public:
+    CompositeSubsurfaceClosure(
+        const foundation::Basis3f&      original_shading_basis,
+        const OSL::ClosureColor*        ci,
         foundation::Arena&              arena);
+
+    float get_closure_pdf(const std::size_t index) const;
+
+    // The first closure whose running sum of pdfs exceeds s, else the last.
+    std::size_t choose_closure(const float s) const;
+
+  private:
+    float m_pdfs[MaxClosures];
+};
+
+// Input records of the NPR closures.
+struct NPRShadingInputValues
+{
+};
+
+struct NPRContourInputValues
+{
+    enum Features : std::uint32_t
+    {
+        ObjectContours      = 0x02,
+        MaterialContours    = 0x04,
+        OcclusionContours   = 0x08,
+        CreaseContours      = 0x10
+    };
+
+    foundation::Color3f     m_color;                // linear RGB
+    float                   m_opacity;
+    float                   m_width;
+    float                   m_occlusion_threshold;
+    float                   m_cos_crease_threshold;
+    std::uint32_t           m_features;
+    std::size_t             m_quality;              // 1 to 4
+};
+
+// The "lw_npr_shading" and "lw_npr_contour" closures of a tree, whatever their weight;
+// contours without features, opacity or width are left out.
+class CompositeNPRClosure
+  : public CompositeClosure
+{
+  public:
+    CompositeNPRClosure(const OSL::ClosureColor* ci, foundation::Arena& arena);
+
+    // The index of the (n+1)-th contour closure, or ~0 when there are not that many.
+    std::size_t get_nth_contour_closure_index(const std::size_t n) const;
 };
 
 // The opacity of a tree: 1 minus the luminance of its "transparent" closures, at most 1;
@@ -294,6 +339,12 @@ inline float CompositeSurfaceClosure::get_ior_cdf(const std::size_t index) const
 //
 // CompositeEmissionClosure class implementation.
 //
+
+inline float CompositeSubsurfaceClosure::get_closure_pdf(const std::size_t index) const
+{
+    assert(index < m_closure_count);
+    return m_pdfs[index];
+}
 
 inline float CompositeEmissionClosure::get_closure_pdf(const std::size_t index) const
 {

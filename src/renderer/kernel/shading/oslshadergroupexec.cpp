@@ -12,6 +12,7 @@
 #include <OSL/oslexec.h>
 
 #include <cassert>
+#include <cstddef>
 
 using namespace foundation;
 
@@ -80,11 +81,50 @@ void OSLShaderGroupExec::execute_npr(const ShaderGroup& shader_group, const Shad
     do_execute(shader_group, shading_point, VisibilityFlags::NPRRay);
 }
 
+namespace
+{
+    Basis3f float_shading_basis(const ShadingPoint& shading_point)
+    {
+        const Basis3d& basis = shading_point.get_shading_basis();
+        return Basis3f(Vector3f(basis.get_normal()), Vector3f(basis.get_tangent_u()), Vector3f(basis.get_tangent_v()));
+    }
+
+    void set_closure_shading_basis(const ShadingPoint& shading_point, const CompositeClosure& c, const std::size_t index)
+    {
+        const Basis3f& chosen = c.get_closure_shading_basis(index);
+        shading_point.set_shading_basis(
+            Basis3d(Vector3d(chosen.get_normal()), Vector3d(chosen.get_tangent_u()), Vector3d(chosen.get_tangent_v())));
+    }
+}
+
+void OSLShaderGroupExec::execute_bump(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    const Vector2f&         s) const
+{
+    if (shader_group.has_subsurface_closures() && s[0] < 0.5f)
+    {
+        do_execute(shader_group, shading_point, VisibilityFlags::SubsurfaceRay);
+
+        const CompositeSubsurfaceClosure c(
+            float_shading_basis(shading_point),
+            shading_point.get_osl_shader_globals().Ci,
+            m_arena);
+
+        if (c.get_closure_count() > 0)
+            set_closure_shading_basis(shading_point, c, c.choose_closure(s[1]));
+    }
+    else
+    {
+        do_execute(shader_group, shading_point, VisibilityFlags::CameraRay);
+        choose_bsdf_closure_shading_basis(shading_point, s);
+    }
+}
+
 void OSLShaderGroupExec::choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const Vector2f& s) const
 {
-    const Basis3d& basis = shading_point.get_shading_basis();
     const CompositeSurfaceClosure c(
-        Basis3f(Vector3f(basis.get_normal()), Vector3f(basis.get_tangent_u()), Vector3f(basis.get_tangent_v())),
+        float_shading_basis(shading_point),
         shading_point.get_osl_shader_globals().Ci,
         m_arena);
 
@@ -92,9 +132,7 @@ void OSLShaderGroupExec::choose_bsdf_closure_shading_basis(const ShadingPoint& s
     if (c.compute_pdfs(ScatteringMode::All, pdfs) == 0)
         return;
 
-    const Basis3f& chosen = c.get_closure_shading_basis(c.choose_closure(s[1], c.get_closure_count(), pdfs));
-    shading_point.set_shading_basis(
-        Basis3d(Vector3d(chosen.get_normal()), Vector3d(chosen.get_tangent_u()), Vector3d(chosen.get_tangent_v())));
+    set_closure_shading_basis(shading_point, c, c.choose_closure(s[1], c.get_closure_count(), pdfs));
 }
 
 Color3f OSLShaderGroupExec::execute_background(

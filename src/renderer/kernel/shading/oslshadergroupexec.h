@@ -62,6 +62,15 @@ class OSLShaderGroupExec
 
     void execute_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
 
+    // The bump pass: with s[0] < 0.5 on a group with subsurface closures, runs the
+    // subsurface pass and takes the basis of one subsurface closure chosen by s[1] (the
+    // basis stays without any); otherwise runs the camera pass and chooses the basis of
+    // a BSDF closure as below. Throws what building the closures throws.
+    void execute_bump(
+        const ShaderGroup&          shader_group,
+        const ShadingPoint&         shading_point,
+        const foundation::Vector2f& s) const;
+
     // Replaces the point's shading basis by that of one BSDF closure of the point's
     // current closure tree, chosen by s[1] in proportion to the closures' weights; leaves
     // it as it is without BSDF closures. Throws what building the closures throws.

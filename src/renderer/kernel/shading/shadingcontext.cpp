@@ -69,6 +69,14 @@ void ShadingContext::execute_osl_npr(const ShaderGroup& shader_group, const Shad
     m_shadergroup_exec.execute_npr(shader_group, shading_point);
 }
 
+void ShadingContext::execute_osl_bump(
+    const ShaderGroup&      shader_group,
+    const ShadingPoint&     shading_point,
+    const Vector2f&         s) const
+{
+    m_shadergroup_exec.execute_bump(shader_group, shading_point, s);
+}
+
 void ShadingContext::choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const Vector2f& s) const
 {
     m_shadergroup_exec.choose_bsdf_closure_shading_basis(shading_point, s);

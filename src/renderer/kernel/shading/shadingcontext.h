@@ -76,6 +76,13 @@ class ShadingContext
     void execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
     void execute_osl_transparency_and_matte(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
 
+    // The group's bump pass, which may replace the point's shading basis by that of one
+    // of its subsurface or BSDF closures, chosen by s.
+    void execute_osl_bump(
+        const ShaderGroup&          shader_group,
+        const ShadingPoint&         shading_point,
+        const foundation::Vector2f& s) const;
+
     // Replaces the point's shading basis by that of one BSDF closure of the point's
     // closure tree, chosen by s[1] in proportion to the closures' weights.
     void choose_bsdf_closure_shading_basis(const ShadingPoint& shading_point, const foundation::Vector2f& s) const;

@@ -262,7 +262,8 @@ direction_test::ChiSquareResult chi_square_test(
     const int                       modes,
     const std::size_t               sample_count,
     const float                     horizon_band,
-    const std::size_t               cos_cells)
+    const std::size_t               cos_cells,
+    const std::size_t               phi_cells)
 {
     foundation::Xoroshiro128plus rng;
 
@@ -289,7 +290,8 @@ direction_test::ChiSquareResult chi_square_test(
                         : 0.0f;
             },
             sample_count,
-            cos_cells);
+            cos_cells,
+            phi_cells);
 }
 
 std::string check_sampling_distribution(

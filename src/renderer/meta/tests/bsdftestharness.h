@@ -186,9 +186,11 @@ std::string check_energy_conservation(
     const std::size_t               sample_count);
 
 // The sampled incoming directions follow evaluate_pdf's density, integrated over each
-// bin with cos_cells cells along the cosine. A positive horizon band leaves out of both the incoming directions less than that far (in cosine) above
-// the geometric surface, for reflective models that raise reflections below it to its
-// edge, where they pile up.
+// bin with cos_cells cells along the cosine and phi_cells across the azimuth (lobes
+// narrow in azimuth, such as glossy ones at grazing angles, need more than 4). A
+// positive horizon band leaves out of both the incoming directions less than that far
+// (in cosine) above the geometric surface, for reflective models that raise
+// reflections below it to its edge, where they pile up.
 direction_test::ChiSquareResult chi_square_test(
     const BSDF&                     bsdf,
     const void*                     data,
@@ -198,7 +200,8 @@ direction_test::ChiSquareResult chi_square_test(
     const int                       modes,
     const std::size_t               sample_count,
     const float                     horizon_band = 0.0f,
-    const std::size_t               cos_cells = 256);
+    const std::size_t               cos_cells = 256,
+    const std::size_t               phi_cells = 4);
 
 // In radiance transport only: when adjoint, the wrapper culls by the outgoing
 // direction, so the density of a culling model also covers the other hemisphere.

@@ -115,6 +115,11 @@ SubsurfaceSphere::SubsurfaceSphere(const char* model, const ParamArray& params)
     m_scene.shading_context().get_intersector().trace(ray, m_top);
 }
 
+Project& SubsurfaceSphere::project()
+{
+    return m_scene.base().m_project;
+}
+
 const ShadingContext& SubsurfaceSphere::shading_context() const
 {
     return m_scene.shading_context();

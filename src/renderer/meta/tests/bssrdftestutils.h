@@ -37,6 +37,8 @@ class SubsurfaceSphere
   public:
     SubsurfaceSphere(const char* model, const ParamArray& params);
 
+    Project& project();
+
     const ShadingContext& shading_context() const;
 
     const BSSRDF& bssrdf() const;

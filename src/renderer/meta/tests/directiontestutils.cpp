@@ -147,7 +147,8 @@ ChiSquareResult chi_square_test(
     const DirectionSampler&     sampler,
     const DirectionDensity&     density,
     const std::size_t           sample_count,
-    const std::size_t           cos_sub)
+    const std::size_t           cos_sub,
+    const std::size_t           phi_sub)
 {
     const DirectionBinning binning(basis, 16, 32);
 
@@ -158,7 +159,7 @@ ChiSquareResult chi_square_test(
         observed[sampler(direction) ? binning.bin(direction) : binning.size()] += 1.0;
     }
 
-    std::vector<double> expected = binning.integrate(density, cos_sub);
+    std::vector<double> expected = binning.integrate(density, cos_sub, phi_sub);
     double mass = 0.0;
     for (double& e : expected)
     {

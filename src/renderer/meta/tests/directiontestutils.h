@@ -68,15 +68,17 @@ struct ChiSquareResult
 };
 
 // Pearson's test of sample_count drawn directions against the counts the density
-// predicts (integrated with cos_sub cells along the cosine per bin); bins expecting
-// fewer than 5 samples are pooled, and draws that give no direction count where the
-// density has no mass.
+// predicts (integrated with cos_sub cells along the cosine and phi_sub across the
+// azimuth per bin; lobes narrow in azimuth, such as glossy reflections at grazing
+// angles, need more than the default); bins expecting fewer than 5 samples are
+// pooled, and draws that give no direction count where the density has no mass.
 ChiSquareResult chi_square_test(
     const foundation::Basis3f&  basis,
     const DirectionSampler&     sampler,
     const DirectionDensity&     density,
     const std::size_t           sample_count,
-    const std::size_t           cos_sub = 256);
+    const std::size_t           cos_sub = 256,
+    const std::size_t           phi_sub = 4);
 
 // The local direction at polar angle theta from the normal and azimuth phi, in degrees.
 inline foundation::Vector3f local_direction(const float theta, const float phi)

@@ -12,6 +12,10 @@
 #include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/bsdf/orennayarbrdf.h"
 #include "renderer/modeling/bsdf/plasticbrdf.h"
+#include "renderer/modeling/bssrdf/dipolebssrdf.h"
+#include "renderer/modeling/bssrdf/gaussianbssrdf.h"
+#include "renderer/modeling/bssrdf/normalizeddiffusionbssrdf.h"
+#include "renderer/modeling/bssrdf/randomwalkbssrdf.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/utility/dynamicspectrum.h"
 
@@ -26,7 +30,9 @@
 #include <OSL/oslclosure.h>
 #include <OSL/oslexec.h>
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,6 +409,225 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
         EXPECT_EQ(1, c.choose_closure(0.5f));
 
         EXPECT_EQ(0, CompositeEmissionClosure(tree.component(EmissionID, OSL::Color3(0.0f)), *m_arena).get_closure_count());
+    }
+
+    SubsurfaceClosureParams subsurface(const char* profile)
+    {
+        SubsurfaceClosureParams p = SubsurfaceClosureParams();
+        p.profile = OIIO::ustring(profile);
+        p.reflectance = OSL::Color3(0.8f, 0.5f, 0.2f);
+        p.mean_free_path = OSL::Color3(0.1f, 0.2f, 0.3f);
+        p.ior = 1.3f;
+        p.fresnel_weight = 1.5f;
+        p.volume_anisotropy = -2.0f;
+        return p;
+    }
+
+    // The inputs that every subsurface model has, as the conversion fills them.
+    template <typename InputValues>
+    bool is_subsurface_record(const InputValues& values)
+    {
+        return
+            values.m_weight == 1.0f &&
+            values.m_reflectance[0] == 0.8f &&
+            values.m_reflectance[2] == 0.2f &&
+            values.m_reflectance_multiplier == 1.0f &&
+            values.m_mfp[0] == 0.1f &&
+            values.m_mfp[2] == 0.3f &&
+            values.m_mfp_multiplier == 1.0f &&
+            values.m_ior == 1.3f &&
+            values.m_fresnel_weight == 1.0f;
+    }
+
+    TEST_CASE_F(SubsurfaceComposite_GivesEachProfileItsModelAndRecord, Fixture)
+    {
+        const struct
+        {
+            const char* m_profile;
+            ClosureID   m_id;
+        } Rows[] =
+        {
+            { "better_dipole", SubsurfaceBetterDipoleID },
+            { "standard_dipole", SubsurfaceStandardDipoleID },
+            { "directional_dipole", SubsurfaceDirectionalDipoleID },
+            { "normalized_diffusion", SubsurfaceNormalizedDiffusionID },
+            { "gaussian", SubsurfaceGaussianID },
+            { "randomwalk", SubsurfaceRandomwalkID }
+        };
+
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci = nullptr;
+        for (const auto& row : Rows)
+        {
+            const OSL::ClosureColor* c = tree.component(SubsurfaceID, OSL::Color3(0.5f), subsurface(row.m_profile));
+            ci = ci == nullptr ? c : tree.add(ci, c);
+        }
+
+        // BSDF closures and zero weights are left out.
+        ci = tree.add(ci, tree.component(DiffuseID, OSL::Color3(1.0f), DiffuseClosureParams{ OSL::Vec3(0.0f) }));
+        ci = tree.add(ci, tree.component(SubsurfaceID, OSL::Color3(0.0f), subsurface("gaussian")));
+
+        const CompositeSubsurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(6, c.get_closure_count());
+
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(Rows[i].m_id, c.get_closure_type(i));
+            EXPECT_FEQ(1.0f / 6.0f, c.get_closure_pdf(i));
+            EXPECT_EQ(0.5f, c.get_closure_weight(i)[0]);
+            EXPECT_EQ(m_basis.get_normal(), c.get_closure_shading_basis(i).get_normal());
+        }
+
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const auto& values = *static_cast<const DipoleBSSRDFInputValues*>(c.get_closure_input_values(i));
+            EXPECT_TRUE(is_subsurface_record(values));
+            EXPECT_EQ(0.0f, values.m_g);
+            EXPECT_EQ(0.0f, values.m_sigma_a[0]);
+        }
+
+        EXPECT_TRUE(is_subsurface_record(*static_cast<const NormalizedDiffusionBSSRDFInputValues*>(c.get_closure_input_values(3))));
+        EXPECT_TRUE(is_subsurface_record(*static_cast<const GaussianBSSRDFInputValues*>(c.get_closure_input_values(4))));
+
+        const auto& walk = *static_cast<const RandomwalkBSSRDFInputValues*>(c.get_closure_input_values(5));
+        EXPECT_TRUE(is_subsurface_record(walk));
+        EXPECT_EQ(-0.999f, walk.m_volume_anisotropy);
+        EXPECT_EQ(0.0f, walk.m_surface_roughness);
+    }
+
+    TEST_CASE_F(SubsurfaceComposite_GivenRandomwalkGlass_FillsTheWalkUnderAGlassSurfaceInTheClosuresBasis, Fixture)
+    {
+        RandomwalkGlassClosureParams p = RandomwalkGlassClosureParams();
+        p.N = OSL::Vec3(0.0f, 0.0f, 2.0f);
+        p.reflectance = OSL::Color3(0.8f, 0.5f, 0.2f);
+        p.mean_free_path = OSL::Color3(0.1f, 0.2f, 0.3f);
+        p.ior = 1.3f;
+        p.roughness = 0.0f;
+        p.volume_anisotropy = 0.5f;
+
+        ClosureTreeBuilder tree;
+        const CompositeSubsurfaceClosure c(m_basis, tree.component(RandomwalkGlassID, OSL::Color3(1.0f), p), *m_arena);
+        ASSERT_EQ(1, c.get_closure_count());
+        EXPECT_EQ(RandomwalkGlassID, c.get_closure_type(0));
+        EXPECT_EQ(1.0f, c.get_closure_pdf(0));
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 1.0f), c.get_closure_shading_basis(0).get_normal());
+
+        const auto& values = *static_cast<const RandomwalkBSSRDFInputValues*>(c.get_closure_input_values(0));
+        EXPECT_TRUE(is_subsurface_record(values));
+        EXPECT_EQ(0.0001f, values.m_surface_roughness);
+        EXPECT_EQ(0.5f, values.m_volume_anisotropy);
+    }
+
+    TEST_CASE_F(SubsurfaceComposite_ChoosesTheClosuresInProportionToTheirLuminances, Fixture)
+    {
+        SubsurfaceClosureParams within = subsurface("gaussian");
+        within.fresnel_weight = 0.25f;
+
+        ClosureTreeBuilder tree;
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.component(SubsurfaceID, OSL::Color3(0.25f), within),
+                tree.mul(OSL::Color3(3.0f), tree.component(SubsurfaceID, OSL::Color3(0.25f), subsurface("better_dipole"))));
+
+        const CompositeSubsurfaceClosure c(m_basis, ci, *m_arena);
+        ASSERT_EQ(2, c.get_closure_count());
+        EXPECT_FEQ(0.25f, c.get_closure_pdf(0));
+        EXPECT_FEQ(0.75f, c.get_closure_pdf(1));
+        EXPECT_EQ(0.75f, c.get_closure_weight(1)[1]);
+        EXPECT_EQ(0.25f, static_cast<const GaussianBSSRDFInputValues*>(c.get_closure_input_values(0))->m_fresnel_weight);
+
+        EXPECT_EQ(0, c.choose_closure(0.0f));
+        EXPECT_EQ(0, c.choose_closure(0.2499f));
+        EXPECT_EQ(1, c.choose_closure(0.2501f));
+        EXPECT_EQ(1, c.choose_closure(0.9999f));
+    }
+
+    TEST_CASE_F(SubsurfaceComposite_GivenUnknownProfile_ThrowsNamingIt, Fixture)
+    {
+        ClosureTreeBuilder tree;
+
+        std::string message;
+        try
+        {
+            CompositeSubsurfaceClosure c(m_basis, tree.component(SubsurfaceID, OSL::Color3(1.0f), subsurface("jelly")), *m_arena);
+        }
+        catch (const ExceptionOSLRuntimeError& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ(std::string("unknown subsurface profile: jelly"), message);
+    }
+
+    NPRContourClosureParams contour(const int object, const int material, const int occlusion, const int crease)
+    {
+        NPRContourClosureParams p = NPRContourClosureParams();
+        p.color = OSL::Color3(0.1f, 0.2f, 0.3f);
+        p.opacity = 2.0f;
+        p.width = 1.5f;
+        p.object_contours = object;
+        p.material_contours = material;
+        p.occlusion_contours = occlusion;
+        p.occlusion_threshold = -1.0f;
+        p.crease_contours = crease;
+        p.crease_angle = 60.0f;
+        p.quality = 9;
+        return p;
+    }
+
+    TEST_CASE_F(NPRComposite_KeepsShadingAndContoursWithFeaturesWhateverTheirWeight, Fixture)
+    {
+        ClosureTreeBuilder tree;
+
+        NPRContourClosureParams no_width = contour(1, 0, 0, 0);
+        no_width.width = 0.0f;
+        NPRContourClosureParams no_opacity = contour(1, 0, 0, 0);
+        no_opacity.opacity = 0.0f;
+        NPRContourClosureParams low_quality = contour(0, 0, 1, 0);
+        low_quality.quality = -3;
+
+        const OSL::ClosureColor* ci =
+            tree.add(
+                tree.add(
+                    tree.mul(OSL::Color3(0.5f), tree.component(NPRShadingID, OSL::Color3(0.2f, 0.4f, 0.6f))),
+                    tree.component(NPRContourID, OSL::Color3(1.0f), contour(1, 1, 0, 1))),
+                tree.add(
+                    tree.add(
+                        tree.component(NPRContourID, OSL::Color3(1.0f), contour(0, 0, 0, 0)),
+                        tree.add(
+                            tree.component(NPRContourID, OSL::Color3(1.0f), no_width),
+                            tree.component(NPRContourID, OSL::Color3(1.0f), no_opacity))),
+                    tree.add(
+                        tree.component(NPRShadingID, OSL::Color3(0.0f)),
+                        tree.component(NPRContourID, OSL::Color3(1.0f), low_quality))));
+
+        const CompositeNPRClosure c(ci, *m_arena);
+        ASSERT_EQ(4, c.get_closure_count());
+
+        EXPECT_EQ(NPRShadingID, c.get_closure_type(0));
+        EXPECT_EQ(0.1f, c.get_closure_weight(0)[0]);
+        EXPECT_EQ(0.3f, c.get_closure_weight(0)[2]);
+        EXPECT_EQ(NPRContourID, c.get_closure_type(1));
+        EXPECT_EQ(NPRShadingID, c.get_closure_type(2));
+        EXPECT_EQ(NPRContourID, c.get_closure_type(3));
+
+        const auto& first = *static_cast<const NPRContourInputValues*>(c.get_closure_input_values(1));
+        EXPECT_EQ(Color3f(0.1f, 0.2f, 0.3f), first.m_color);
+        EXPECT_EQ(1.0f, first.m_opacity);
+        EXPECT_EQ(1.5f, first.m_width);
+        EXPECT_EQ(0.0f, first.m_occlusion_threshold);
+        EXPECT_FEQ(0.5f, first.m_cos_crease_threshold);
+        EXPECT_EQ(
+            NPRContourInputValues::ObjectContours | NPRContourInputValues::MaterialContours | NPRContourInputValues::CreaseContours,
+            first.m_features);
+        EXPECT_EQ(4, first.m_quality);
+
+        const auto& second = *static_cast<const NPRContourInputValues*>(c.get_closure_input_values(3));
+        EXPECT_EQ(NPRContourInputValues::OcclusionContours, second.m_features);
+        EXPECT_EQ(1, second.m_quality);
+
+        EXPECT_EQ(1, c.get_nth_contour_closure_index(0));
+        EXPECT_EQ(3, c.get_nth_contour_closure_index(1));
+        EXPECT_EQ(std::numeric_limits<std::size_t>::max(), c.get_nth_contour_closure_index(2));
     }
 
     TEST_CASE(ProcessTransparencyTree_IsOneMinusTheTransparencyLuminanceClampedToTheUnitInterval)

@@ -108,6 +108,25 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlossyBRDF)
             EXPECT_EQ(std::string(), reflection_brdf_test::named(row.m_name, reflection_brdf_test::check_reflection_model(*bsdf, data.data(), reciprocal, mirror)));
         }
     }
+    TEST_CASE(Sampling_AtAGrazingOutgoingDirection_FollowsTheDensity)
+    {
+        // At 85 degrees the lobe is narrow in azimuth: its density is integrated with 32
+        // cells across each azimuth bin (4 would overstate its mass by 2 percent).
+        const auto_release_ptr<BSDF> bsdf = create_glossy({ 0.8f, 0.4f, 0.0f, 1.5f, 1.0f, 0.0f });
+        PreparedInputs data(*bsdf);
+
+        for (const bsdf_test::Frame& frame : bsdf_test::test_frames())
+        {
+            const Vector3f outgoing = frame.m_shading_basis.transform_to_parent(direction_test::local_direction(85.0f, 300.0f));
+            const direction_test::ChiSquareResult result =
+                bsdf_test::chi_square_test(
+                    *bsdf, data.data(), frame, outgoing, false, ScatteringMode::All, 200000,
+                    reflection_brdf_test::HorizonBand, 256, 32);
+
+            EXPECT_EQ(std::string(), result.m_p_value < 1.0e-3 ? std::string(frame.m_name) + ": " + result.describe() : std::string());
+        }
+    }
+
     TEST_CASE(WhiteFurnace_WithEnergyCompensationAndNoFresnel_ReflectsAllItReceives)
     {
         // At the table's roughness rows, where only the table's own integration error

@@ -119,8 +119,9 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
 
     // The sampled incoming directions follow evaluate_pdf's density away from the
     // geometric horizon, where reflections that fall below the surface collect, for
-    // outgoing directions up to 60 degrees from the normal. (The glossy model alone
-    // strays from its density at 85 degrees.)
+    // outgoing directions up to 60 degrees from the normal. (At 85 degrees the glossy
+    // lobe is too narrow in azimuth for the harness's integration of the density, whose
+    // four cells per azimuth bin overstate its mass by about 2 percent.)
     std::string check_sampling_distribution(const BSDF& bsdf, const void* data, const Frame& frame)
     {
         const auto away_from_horizon = [&](const Vector3f& incoming)

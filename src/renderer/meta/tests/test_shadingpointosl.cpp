@@ -524,6 +524,56 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
         }
     }
 
+    TEST_CASE_F(ExecuteOSLBump_TakesASubsurfaceClosuresBasisBelowOneHalfAndABSDFClosuresOtherwise, Fixture)
+    {
+        prepare();
+        register_closures(services().get_shading_system());
+
+        SubsurfaceClosureParams subsurface = SubsurfaceClosureParams();
+        subsurface.profile = OIIO::ustring("gaussian");
+        subsurface.N = OSL::Vec3(1.0f, 0.0f, 0.0f);
+        subsurface.reflectance = OSL::Color3(0.5f);
+        subsurface.mean_free_path = OSL::Color3(0.1f);
+        subsurface.ior = 1.3f;
+
+        shading_test::ClosureTreeBuilder tree;
+        OSL::ClosureColor* diffuse = tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(0.0f, 2.0f, 1.0f) });
+        OSL::ClosureColor* ci = tree.add(tree.component(SubsurfaceID, OSL::Color3(1.0f), subsurface), diffuse);
+        OSL::ClosureColor* dropped = tree.add(tree.component(SubsurfaceID, OSL::Color3(0.0f), subsurface), diffuse);
+
+        const auto_release_ptr<ShaderGroup> with_subsurface = make_group("with_subsurface", { "lw_subsurface", "diffuse" }, ci);
+        const auto_release_ptr<ShaderGroup> without_subsurface = make_group("without_subsurface", { "diffuse" }, ci);
+        const auto_release_ptr<ShaderGroup> all_dropped = make_group("all_dropped", { "lw_subsurface", "diffuse" }, dropped);
+
+        const Vector3d hit_normal = make_hit(0.25f, 0.5f).get_shading_basis().get_normal();
+        const Vector3d subsurface_normal(1.0, 0.0, 0.0);
+        const Vector3d diffuse_normal = normalize(Vector3d(0.0, 2.0, 1.0));
+
+        struct Row
+        {
+            const ShaderGroup*  m_group;
+            Vector2f            m_s;
+            Vector3d            m_normal;
+        };
+
+        const Row Rows[] =
+        {
+            { with_subsurface.get(), Vector2f(0.2f, 0.3f), subsurface_normal },
+            // The subsurface pass is taken strictly below one half.
+            { with_subsurface.get(), Vector2f(0.5f, 0.3f), diffuse_normal },
+            { without_subsurface.get(), Vector2f(0.2f, 0.3f), diffuse_normal },
+            // Subsurface closures of no weight leave the basis.
+            { all_dropped.get(), Vector2f(0.2f, 0.3f), hit_normal }
+        };
+
+        for (const Row& row : Rows)
+        {
+            ShadingPoint point = make_hit(0.25f, 0.5f);
+            services().get().execute_osl_bump(*row.m_group, point, row.m_s);
+            EXPECT_FEQ(Vector3f(row.m_normal), Vector3f(point.get_shading_basis().get_normal()));
+        }
+    }
+
     TEST_CASE_F(Accessors_HandOutTheThreadsServices, Fixture)
     {
         prepare();

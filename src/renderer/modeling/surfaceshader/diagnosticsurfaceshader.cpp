@@ -28,6 +28,8 @@
 #include "foundation/math/aabb.h"
 #include "foundation/math/dual.h"
 #include "foundation/math/hash.h"
+#include "foundation/math/qmcsamplingcontext.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/sampling/mappings.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
@@ -152,6 +154,22 @@ namespace
             sample);
 
         return true;
+    }
+
+    // Runs the bump pass of the point's shader group, when its material has one, which
+    // may replace the shading basis.
+    void bump(
+        SamplingContext&            sampling_context,
+        const ShadingContext&       shading_context,
+        const ShadingPoint&         shading_point)
+    {
+        const Material* material = find_material(shading_point);
+        if (material == nullptr || material->get_render_data().m_shader_group == nullptr)
+            return;
+
+        sampling_context.split_in_place(2, 1);
+        const Vector2f s = sampling_context.next2<float, 2>();
+        shading_context.execute_osl_bump(*material->get_render_data().m_shader_group, shading_point, s);
     }
 
     Dual<Vector3f> outgoing_of(const ShadingRay& ray)
@@ -367,10 +385,12 @@ void DiagnosticSurfaceShader::evaluate(
         break;
 
       case Tangent:
+        bump(sampling_context, shading_context, shading_point);
         main = encode_unit_vector(shading_point.get_shading_basis().get_tangent_u());
         break;
 
       case Bitangent:
+        bump(sampling_context, shading_context, shading_point);
         main = encode_unit_vector(shading_point.get_shading_basis().get_tangent_v());
         break;
 
@@ -379,6 +399,7 @@ void DiagnosticSurfaceShader::evaluate(
         break;
 
       case ShadingNormal:
+        bump(sampling_context, shading_context, shading_point);
         main = encode_unit_vector(shading_point.get_shading_basis().get_normal());
         break;
 

@@ -6,6 +6,9 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/modeling/color/colorspace.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
+#include "renderer/modeling/surfaceshader/nprsurfaceshaderhelper.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
@@ -95,6 +98,14 @@ namespace
 
                     radiance /= static_cast<float>(m_lighting_samples);
                 }
+            }
+
+            const Material* material = shading_point.get_material();
+            if (material != nullptr)
+            {
+                const ShaderGroup* shader_group = material->get_render_data().m_shader_group;
+                if (shader_group != nullptr && shader_group->has_npr_closures())
+                    NPRSurfaceShaderHelper::evaluate(sampling_context, shading_context, shading_point, radiance, components);
             }
 
             const Color3f color = to_linear_rgb(radiance.m_beauty);
