@@ -15,6 +15,9 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/rng/distribution.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
@@ -25,6 +28,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,197 @@ TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
                 EXPECT_EQ(row.m_primitive_index, shading_point.get_primitive_index());
                 EXPECT_FEQ_EPS(row.m_bary, shading_point.get_bary(), 1.0e-4f);
                 EXPECT_FEQ_EPS(row.m_org + row.m_distance * row.m_dir, shading_point.get_point(), 1.0e-4);
+            }
+        }
+    }
+
+    //
+    // Axis-aligned planar meshes of any size: g x g squares of side S, two triangles each,
+    // at height 0 across the normal axis, the centre square spanning [-S/2, S/2] in both
+    // other axes. Every node box of such a mesh is flat along the normal, and rays on the
+    // squares' edges run along the faces of the boxes of neighbouring leaves.
+    //
+
+    struct PlanarRow
+    {
+        const char*     m_name;
+        double          m_a;                // over the centre square, 0 to 1 across it
+        double          m_b;
+    };
+
+    const PlanarRow PlanarRows[] =
+    {
+        { "centre, on the shared diagonal", 0.5,     0.5 },
+        { "near the centre",                0.501,   0.5002 },
+        { "near the diagonal, below",       0.3001,  0.3 },
+        { "near the diagonal, above",       0.7,     0.7001 },
+        { "near a corner",                  0.001,   0.0002 },
+        { "near an edge",                   0.0001,  0.5 },
+        { "near another edge",              0.5,     0.9999 },
+        { "near a third edge",              0.9999,  0.25 },
+        { "on an edge",                     0.0,     0.5 },
+        { "on a corner",                    1.0,     1.0 },
+        { "just outside an edge",           -0.0001, 0.5 },
+        { "far outside",                    2.5,     0.5 },
+    };
+
+    // Coordinates (a, b) across the plane whose normal is the axis.
+    Vector3d planar_point(const std::size_t normal_axis, const double a, const double b, const double height)
+    {
+        Vector3d p;
+        p[normal_axis] = height;
+        p[(normal_axis + 1) % 3] = a;
+        p[(normal_axis + 2) % 3] = b;
+        return p;
+    }
+
+    std::vector<Vector3f> planar_grid(const std::size_t normal_axis, const double side, const int grid)
+    {
+        std::vector<Vector3f> vertices;
+
+        for (int i = 0; i < grid; ++i)
+        {
+            for (int j = 0; j < grid; ++j)
+            {
+                const double a = (i - 0.5 * grid) * side, b = (j - 0.5 * grid) * side;
+                const Vector3f c[4] =
+                {
+                    Vector3f(planar_point(normal_axis, a, b, 0.0)),
+                    Vector3f(planar_point(normal_axis, a + side, b, 0.0)),
+                    Vector3f(planar_point(normal_axis, a + side, b + side, 0.0)),
+                    Vector3f(planar_point(normal_axis, a, b + side, 0.0))
+                };
+                for (const std::size_t k : { 0, 1, 2, 0, 2, 3 })
+                    vertices.push_back(c[k]);
+            }
+        }
+
+        return vertices;
+    }
+
+    struct PlanarScene
+      : public TestSceneBase
+    {
+        PlanarScene(const Kernel kernel, const std::vector<Vector3f>& vertices)
+        {
+            auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", assembly_params(kernel));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("grid", vertices).release()));
+            assembly->object_instances().insert(scene_test::make_object_instance("grid_inst", "grid"));
+            m_scene.assemblies().insert(assembly);
+            m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+        }
+    };
+
+    // The closest hit of the exact double-precision test over the triangles as the trees
+    // store them, or an infinite distance; a tie keeps the first triangle.
+    struct ExactHit
+    {
+        double      m_distance;
+        std::size_t m_triangle;
+        Vector2f    m_bary;
+    };
+
+    ExactHit exact_closest_hit(const std::vector<Vector3f>& vertices, const ShadingRay& ray)
+    {
+        ExactHit hit{ std::numeric_limits<double>::infinity(), 0, Vector2f(0.0f) };
+
+        for (std::size_t i = 0; i < vertices.size() / 3; ++i)
+        {
+            const TriangleMTf stored(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+            TriangleMTd triangle;
+            triangle.m_p0 = Vector3d(stored.m_p0);
+            triangle.m_e0 = Vector3d(stored.m_e0);
+            triangle.m_e1 = Vector3d(stored.m_e1);
+
+            double t, u, v;
+            if (triangle.intersect(ray, t, u, v) && t < hit.m_distance)
+                hit = ExactHit{ t, i, Vector2f(static_cast<float>(u), static_cast<float>(v)) };
+        }
+
+        return hit;
+    }
+
+    TEST_CASE(Trace_GivenAxisAlignedPlanarMeshOfAnySize_HitsWhereTheExactTriangleTestHits)
+    {
+        const double sides[] = { 1.0, 10.0, 100.0, 1000.0, 1.0e4 };
+
+        for (const Kernel kernel : Kernels)
+        {
+            for (std::size_t normal_axis = 0; normal_axis < 3; ++normal_axis)
+            {
+                for (const int grid : { 1, 3 })
+                {
+                    for (const double side : sides)
+                    {
+                        const std::vector<Vector3f> vertices = planar_grid(normal_axis, side, grid);
+                        PlanarScene scene(kernel, vertices);
+                        const SceneTracer tracer(scene, kernel == Embree);
+
+                        // The table's positions, then random ones over the centre square.
+                        std::vector<PlanarRow> rows(std::begin(PlanarRows), std::end(PlanarRows));
+                        Xoroshiro128plus rng;
+                        for (std::size_t i = 0; i < 16; ++i)
+                            rows.push_back(PlanarRow{ "random", rand_double1(rng), rand_double1(rng) });
+
+                        for (const PlanarRow& row : rows)
+                        {
+                            const double a = (row.m_a - 0.5) * side, b = (row.m_b - 0.5) * side;
+                            const double extent = 0.5 * grid * side;
+                            const bool on_mesh = std::fabs(a) <= extent && std::fabs(b) <= extent;
+
+                            // Embree leaves the outer boundary of a mesh to its own edge rules.
+                            if (kernel == Embree && on_mesh && (std::fabs(a) == extent || std::fabs(b) == extent))
+                                continue;
+
+                            for (const double direction : { -1.0, 1.0 })
+                            {
+                                const ShadingRay ray =
+                                    make_ray(
+                                        planar_point(normal_axis, a, b, -direction * side),
+                                        planar_point(normal_axis, 0.0, 0.0, direction));
+
+                                const std::string context =
+                                    std::string(KernelNames[kernel]) + ", normal axis " + std::to_string(normal_axis) +
+                                    ", " + std::to_string(grid) + "x" + std::to_string(grid) + " squares of side " +
+                                    std::to_string(side) + ", " + row.m_name + (direction < 0.0 ? ", down: " : ", up: ");
+
+                                const ExactHit exact = exact_closest_hit(vertices, ray);
+                                ASSERT_EQ(context + (on_mesh ? "hit" : "miss"), context + (exact.m_distance < 1.0e300 ? "hit" : "miss"));
+
+                                const ShadingPoint shading_point = tracer.trace(ray);
+                                EXPECT_EQ(context + (on_mesh ? "hit" : "miss"), context + (shading_point.hit_surface() ? "hit" : "miss"));
+                                EXPECT_EQ(context + (on_mesh ? "hit" : "miss"), context + (tracer.trace_probe(ray) ? "hit" : "miss"));
+
+                                if (!on_mesh || !shading_point.hit_surface())
+                                    continue;
+
+                                if (kernel == Embree)
+                                    EXPECT_FEQ_EPS(exact.m_distance, shading_point.get_distance(), 1.0e-6);
+                                else
+                                {
+                                    // The exact test decides: a tie on the shared diagonal may
+                                    // go to either triangle of the square.
+                                    EXPECT_EQ(exact.m_distance, shading_point.get_distance());
+                                    const std::size_t triangle = shading_point.get_primitive_index();
+                                    const std::vector<Vector3f> hit_vertices(vertices.begin() + 3 * triangle, vertices.begin() + 3 * triangle + 3);
+                                    const ExactHit own = exact_closest_hit(hit_vertices, ray);
+                                    EXPECT_EQ(exact.m_distance, own.m_distance);
+                                    EXPECT_EQ(own.m_bary, shading_point.get_bary());
+                                }
+                            }
+                        }
+
+                        // Rays lying in the mesh's plane, along the faces of its flat boxes,
+                        // see no area.
+                        for (const double b : { 0.5 * side, 0.25 * side })
+                        {
+                            const ShadingRay grazing =
+                                make_ray(planar_point(normal_axis, -2.0 * grid * side, b, 0.0), planar_point(normal_axis, 1.0, 0.0, 0.0));
+                            EXPECT_FALSE(tracer.trace(grazing).hit_surface());
+                            EXPECT_FALSE(tracer.trace_probe(grazing));
+                        }
+                    }
+                }
             }
         }
     }
