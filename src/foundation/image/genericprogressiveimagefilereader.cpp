@@ -204,7 +204,15 @@ void GenericProgressiveImageFileReader::read_image_attributes(ImageAttributes& a
         }
 
         attrs.insert(attr.name().c_str(), value);
+
+        if (attr.name() == "oiio:subimagename")
+            attrs.insert("name", value);
     }
+}
+
+std::vector<std::string> GenericProgressiveImageFileReader::read_channel_names() const
+{
+    return impl->m_input->spec().channelnames;
 }
 
 Tile* GenericProgressiveImageFileReader::read_tile(const std::size_t tile_x, const std::size_t tile_y)
@@ -227,6 +235,19 @@ Tile* GenericProgressiveImageFileReader::read_tile(const std::size_t tile_x, con
 
 void GenericProgressiveImageFileReader::read_tile(const std::size_t tile_x, const std::size_t tile_y, Tile* output_tile)
 {
+    const CanvasProperties& props = impl->m_props;
+
+    const bool fits =
+        tile_x < props.m_tile_count_x &&
+        tile_y < props.m_tile_count_y &&
+        output_tile->get_width() == (impl->m_is_tiled ? props.get_tile_width(tile_x) : props.m_canvas_width) &&
+        output_tile->get_height() == (impl->m_is_tiled ? props.get_tile_height(tile_y) : props.m_canvas_height) &&
+        output_tile->get_channel_count() == props.m_channel_count &&
+        output_tile->get_pixel_format() == props.m_pixel_format;
+
+    if (!fits)
+        throw ExceptionIOError(read_error_text("tile " + to_string(tile_x) + ", " + to_string(tile_y) + " does not fit the destination tile", impl->m_filename).c_str());
+
     impl->read_tile(tile_x, tile_y, output_tile);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace foundation { class Logger; }
 
@@ -14,7 +16,8 @@ namespace foundation
 // Reads image files through OpenImageIO one tile at a time, keeping the file's own
 // tiling, or the whole image as one tile when the file has none. Pixels come in the
 // file's own type. Open failures and read failures throw ExceptionIOError, pixel
-// types without a pixel format ExceptionUnsupportedImageFormat.
+// types without a pixel format ExceptionUnsupportedImageFormat. The attributes of a
+// subimage carry its name, when it has one, under "name".
 //
 
 class GenericProgressiveImageFileReader
@@ -34,7 +37,11 @@ class GenericProgressiveImageFileReader
 
     Tile* read_tile(const std::size_t tile_x, const std::size_t tile_y) override;
 
-    // The tile must have the size of that tile, the channel count and the pixel format.
+    // The channel names of the chosen subimage, in order.
+    std::vector<std::string> read_channel_names() const;
+
+    // The tile must have the size of that tile, the channel count and the pixel format;
+    // a tile of another layout is refused with ExceptionIOError.
     void read_tile(const std::size_t tile_x, const std::size_t tile_y, Tile* output_tile);
 
     // Moves to a subimage at mip level 0; false (properties unchanged) when impossible.

@@ -8,6 +8,7 @@
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
@@ -171,8 +172,7 @@ bool CPURenderDevice::build_or_update_scene()
 
 bool CPURenderDevice::load_checkpoint(Frame& frame, const std::size_t pass_count)
 {
-    // Frames cannot be resumed from checkpoints yet: every render starts afresh.
-    return true;
+    return frame.load_checkpoint(m_components->get_shading_result_framebuffer_factory(), pass_count);
 }
 
 IRendererController* CPURenderDevice::get_frame_renderer_controller()

@@ -305,10 +305,12 @@ struct MasterRenderer::Impl
         if (!m_device->build_or_update_scene())
             return IRendererController::AbortRendering;
 
-        m_project.get_frame()->report_settings_without_effect();
+        // Only tiled renders save and resume checkpoints.
+        const bool progressive = m_params.get_optional<std::string>("frame_renderer", "generic") == "progressive";
+        m_project.get_frame()->report_settings_without_effect(progressive);
 
         const std::size_t pass_count = m_params.get_optional<std::size_t>("passes", 1);
-        if (!m_device->load_checkpoint(*m_project.get_frame(), pass_count))
+        if (!progressive && !m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;
 
         if (!m_device->on_render_begin(recorder, &abort_switch) || is_stopped(controller))

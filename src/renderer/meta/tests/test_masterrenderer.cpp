@@ -288,10 +288,17 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray().insert("denoiser", "off").insert("checkpoint_create", "false").insert("checkpoint_resume", "false"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "on"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), "" },
-            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "box.exr"), ParamArray(), frame_warning("checkpoint_create") },
-            { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "box.exr"), ParamArray(), frame_warning("checkpoint_resume") },
+            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "unit tests/outputs/test_masterrenderer_box.exr"), ParamArray(), "" },
+            { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "unit tests/outputs/test_masterrenderer_missing.exr"), ParamArray(),
+              "warning: no checkpoint found, starting a new render.\n" },
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },
             { ParamArray().insert("reference_image", "missing.exr"), ParamArray(), frame_warning("reference_image") },
+            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_resume", "true").insert("output_path", "unit tests/outputs/test_masterrenderer_progressive.exr"),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              frame_warning("checkpoint_create") + frame_warning("checkpoint_resume") },
             { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "coverage"), "" },
             { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
             { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },

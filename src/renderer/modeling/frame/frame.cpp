@@ -3,6 +3,8 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/aov/imagestack.h"
 #include "renderer/kernel/denoising/denoiser.h"
+#include "renderer/kernel/rendering/ishadingresultframebufferfactory.h"
+#include "renderer/kernel/rendering/shadingresultframebuffer.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/denoiseraov.h"
@@ -13,12 +15,19 @@
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "bcd/deepimage.h"
+#include "bcd/imageio.h"
+
+#include "foundation/image/canvasproperties.h"
 #include "foundation/image/conversion.h"
 #include "foundation/image/genericimagefilereader.h"
 #include "foundation/image/genericimagefilewriter.h"
+#include "foundation/image/genericprogressiveimagefilereader.h"
+#include "foundation/image/icanvas.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
+#include "foundation/image/tile.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/filter.h"
 #include "foundation/math/filtersamplingtable.h"
@@ -36,15 +45,21 @@
 #include "foundation/utility/stopwatch.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/timestamp.h"
+#include "foundation/utility/tostring.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -506,15 +521,17 @@ void Frame::print_settings() const
         impl->m_ref_image_path.empty() ? "n/a" : impl->m_ref_image_path.c_str());
 }
 
-void Frame::report_settings_without_effect() const
+void Frame::report_settings_without_effect(const bool progressive_rendering) const
 {
     const OnRenderBeginMessageContext context("frame", this);
 
-    if (impl->m_checkpoint_create)
-        ParamArray::report_without_effect("checkpoint_create", context);
-
-    if (impl->m_checkpoint_resume)
-        ParamArray::report_without_effect("checkpoint_resume", context);
+    if (progressive_rendering)
+    {
+        if (impl->m_checkpoint_create)
+            ParamArray::report_without_effect("checkpoint_create", context);
+        if (impl->m_checkpoint_resume)
+            ParamArray::report_without_effect("checkpoint_resume", context);
+    }
 
     // Only the pixel error AOV compares the render with it.
     if (!impl->m_ref_image_path.empty() && impl->m_aovs.get_by_name("pixel_error") == nullptr)
@@ -585,6 +602,32 @@ const FilterSamplingTable& Frame::get_filter_sampling_table() const
 std::size_t Frame::get_initial_pass() const
 {
     return impl->m_initial_pass;
+}
+
+AABB2u Frame::get_tile_crop_box(const std::size_t tile_x, const std::size_t tile_y) const
+{
+    const Tile& tile = impl->m_image->tile(tile_x, tile_y);
+
+    // Signed arithmetic, so that a window wholly left of or above the tile gives an
+    // empty box.
+    const std::int64_t x0 = static_cast<std::int64_t>(tile_x * m_props.m_tile_width);
+    const std::int64_t y0 = static_cast<std::int64_t>(tile_y * m_props.m_tile_height);
+    const std::int64_t x1 = x0 + static_cast<std::int64_t>(tile.get_width()) - 1;
+    const std::int64_t y1 = y0 + static_cast<std::int64_t>(tile.get_height()) - 1;
+    const AABB2u& crop_window = impl->m_crop_window;
+
+    const std::int64_t min_x = std::max(static_cast<std::int64_t>(crop_window.min[0]), x0) - x0;
+    const std::int64_t min_y = std::max(static_cast<std::int64_t>(crop_window.min[1]), y0) - y0;
+    const std::int64_t max_x = std::min(static_cast<std::int64_t>(crop_window.max[0]), x1) - x0;
+    const std::int64_t max_y = std::min(static_cast<std::int64_t>(crop_window.max[1]), y1) - y0;
+
+    if (min_x > max_x || min_y > max_y)
+        return AABB2u(Vector2u(1, 1), Vector2u(0, 0));
+
+    return
+        AABB2u(
+            Vector2u(static_cast<std::size_t>(min_x), static_cast<std::size_t>(min_y)),
+            Vector2u(static_cast<std::size_t>(max_x), static_cast<std::size_t>(max_y)));
 }
 
 void Frame::reset_crop_window()
@@ -756,6 +799,484 @@ void Frame::denoise(const std::size_t thread_count, IAbortSwitch* abort_switch) 
             options,
             abort_switch);
     }
+}
+
+
+//
+// Frame checkpoints.
+//
+
+namespace
+{
+    const char* LastPassAttribute = "lanterrow:LastPass";
+    const char* RenderingBufferPartName = "lanterrow:RenderingBuffer";
+
+    // The files of a denoiser's statistics beside a checkpoint: histograms, covariances
+    // and sums.
+    std::vector<std::string> get_denoiser_checkpoint_paths(const std::string& checkpoint_path)
+    {
+        const bf::path path(checkpoint_path);
+        const bf::path directory = path.parent_path();
+        const std::string stem = path.stem().string();
+        const std::string extension = path.extension().string();
+
+        std::vector<std::string> paths;
+        for (const char* image : { ".hist", ".cov", ".sum" })
+            paths.push_back((directory / (stem + ".denoiser" + image + extension)).string());
+
+        return paths;
+    }
+
+    std::vector<bcd::DeepImage<float>*> get_denoiser_images(DenoiserAOV& aov)
+    {
+        return { &aov.histograms_image(), &aov.covariance_image(), &aov.sum_image() };
+    }
+
+    // "channel_0001" to "channel_N".
+    std::vector<std::string> make_rendering_buffer_channel_names(const std::size_t channel_count)
+    {
+        std::vector<std::string> names;
+
+        for (std::size_t i = 1; i <= channel_count; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "channel_%04zu", i);
+            names.push_back(name);
+        }
+
+        return names;
+    }
+
+    std::vector<std::string> to_vector(const std::size_t count, const char** names)
+    {
+        return std::vector<std::string>(names, names + count);
+    }
+
+    // The AOVs that have a part in a checkpoint: those with channels of their own.
+    bool has_checkpoint_part(const AOV& aov)
+    {
+        return aov.get_channel_count() > 0;
+    }
+
+    // The framebuffers of the tiles of a frame as one canvas, each requested from the
+    // factory once, on first use, and handed back when the canvas is destroyed.
+    class ShadingBufferCanvas
+      : public ICanvas
+    {
+      public:
+        ShadingBufferCanvas(IShadingResultFrameBufferFactory& factory, const Frame& frame)
+          : m_factory(factory)
+          , m_frame(frame)
+          , m_props(
+                frame.image().properties().m_canvas_width,
+                frame.image().properties().m_canvas_height,
+                frame.image().properties().m_tile_width,
+                frame.image().properties().m_tile_height,
+                5 + 4 * frame.aov_images().size(),
+                PixelFormatFloat)
+          , m_framebuffers(m_props.m_tile_count, nullptr)
+        {
+        }
+
+        ~ShadingBufferCanvas() override
+        {
+            for (ShadingResultFrameBuffer* framebuffer : m_framebuffers)
+            {
+                if (framebuffer != nullptr)
+                    m_factory.destroy(framebuffer);
+            }
+        }
+
+        const CanvasProperties& properties() const override
+        {
+            return m_props;
+        }
+
+        ShadingResultFrameBuffer& tile(const std::size_t tile_x, const std::size_t tile_y) override
+        {
+            ShadingResultFrameBuffer*& framebuffer = m_framebuffers[tile_y * m_props.m_tile_count_x + tile_x];
+
+            if (framebuffer == nullptr)
+                framebuffer = m_factory.create(m_frame, tile_x, tile_y, m_frame.get_tile_crop_box(tile_x, tile_y));
+
+            return *framebuffer;
+        }
+
+        const Tile& tile(const std::size_t tile_x, const std::size_t tile_y) const override
+        {
+            return const_cast<ShadingBufferCanvas*>(this)->tile(tile_x, tile_y);
+        }
+
+      private:
+        IShadingResultFrameBufferFactory&       m_factory;
+        const Frame&                            m_frame;
+        const CanvasProperties                  m_props;
+        std::vector<ShadingResultFrameBuffer*>  m_framebuffers;
+    };
+
+    // What the checkpoint file says of one of its parts.
+    struct CheckpointPart
+    {
+        CanvasProperties            m_props;
+        ImageAttributes             m_attributes;
+        std::string                 m_name;
+        std::vector<std::string>    m_channel_names;
+    };
+
+    std::vector<std::string> sorted(std::vector<std::string> names)
+    {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // OpenEXR keeps channels sorted by name: a part has the channels of the canvas in
+    // any order.
+    bool have_same_layout(
+        const CheckpointPart&           part,
+        const CanvasProperties&         props,
+        const std::vector<std::string>& channel_names)
+    {
+        return
+            part.m_props.m_canvas_width == props.m_canvas_width &&
+            part.m_props.m_canvas_height == props.m_canvas_height &&
+            part.m_props.m_tile_width == props.m_tile_width &&
+            part.m_props.m_tile_height == props.m_tile_height &&
+            part.m_props.m_channel_count == props.m_channel_count &&
+            part.m_props.m_pixel_format == props.m_pixel_format &&
+            sorted(part.m_channel_names) == sorted(channel_names);
+    }
+
+    // Reads tile (x, y) of the chosen part, whose channels are named file_names, into the
+    // tile of the same layout whose channels are named names.
+    void read_tile_by_channel_names(
+        GenericProgressiveImageFileReader&  reader,
+        const std::size_t                   tile_x,
+        const std::size_t                   tile_y,
+        const std::vector<std::string>&     file_names,
+        const std::vector<std::string>&     names,
+        Tile&                               tile)
+    {
+        Tile file_tile(tile.get_width(), tile.get_height(), tile.get_channel_count(), tile.get_pixel_format());
+        reader.read_tile(tile_x, tile_y, &file_tile);
+
+        const std::size_t channel_size = Pixel::size(tile.get_pixel_format());
+
+        for (std::size_t c = 0; c < file_names.size(); ++c)
+        {
+            const std::size_t d = std::find(names.begin(), names.end(), file_names[c]) - names.begin();
+
+            for (std::size_t y = 0; y < tile.get_height(); ++y)
+            {
+                for (std::size_t x = 0; x < tile.get_width(); ++x)
+                    std::memcpy(tile.pixel(x, y) + d * channel_size, file_tile.pixel(x, y) + c * channel_size, channel_size);
+            }
+        }
+    }
+
+    // The index of the first part from index 2 on with this name, or 0 when none has it.
+    std::size_t find_aov_part(const std::vector<CheckpointPart>& parts, const char* name)
+    {
+        for (std::size_t i = 2; i < parts.size(); ++i)
+        {
+            if (parts[i].m_name == name)
+                return i;
+        }
+
+        return 0;
+    }
+
+    bool checkpoint_error(const char* message)
+    {
+        LOG_ERROR(global_logger(), "%s", message);
+        return false;
+    }
+
+    bool side_files_exist(const std::vector<std::string>& paths)
+    {
+        for (const std::string& path : paths)
+        {
+            boost::system::error_code error;
+            if (!bf::exists(path, error))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass) const
+{
+    if (!impl->m_checkpoint_create)
+        return true;
+
+    assert(framebuffer_factory != nullptr);
+
+    const std::string& path = impl->m_checkpoint_create_path;
+
+    try
+    {
+        create_parent_directories(path.c_str());
+
+        // The file replaces the previous checkpoint only once completely written.
+        GenericImageFileWriter writer(path.c_str());
+
+        ImageAttributes attributes = ImageAttributes::create_default_attributes();
+        attributes.insert(LastPassAttribute, to_string(pass));
+        attributes.insert("image_name", "beauty");
+        writer.append_image(impl->m_image.get());
+        writer.set_image_attributes(attributes);
+
+        const ShadingBufferCanvas rendering_buffer(*framebuffer_factory, *this);
+        const std::vector<std::string> names = make_rendering_buffer_channel_names(rendering_buffer.properties().m_channel_count);
+        std::vector<const char*> name_pointers;
+        for (const std::string& name : names)
+            name_pointers.push_back(name.c_str());
+
+        attributes = ImageAttributes::create_default_attributes();
+        attributes.insert("image_name", RenderingBufferPartName);
+        writer.append_image(&rendering_buffer);
+        writer.set_image_channels(name_pointers.size(), name_pointers.data());
+        writer.set_image_attributes(attributes);
+
+        for (const AOV& aov : impl->m_aovs)
+        {
+            if (!has_checkpoint_part(aov))
+                continue;
+
+            attributes = ImageAttributes::create_default_attributes();
+            attributes.insert("image_name", aov.get_name());
+            writer.append_image(&aov.get_image());
+            writer.set_image_channels(aov.get_channel_count(), aov.get_channel_names());
+            writer.set_image_attributes(attributes);
+        }
+
+        writer.write();
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(global_logger(), "failed to write checkpoint file %s: %s", path.c_str(), e.what());
+        return false;
+    }
+
+    if (impl->m_denoiser_aov != nullptr)
+    {
+        const std::vector<std::string> side_paths = get_denoiser_checkpoint_paths(path);
+        const std::vector<bcd::DeepImage<float>*> images = get_denoiser_images(*impl->m_denoiser_aov);
+
+        for (std::size_t i = 0; i < side_paths.size(); ++i)
+        {
+            std::string error;
+            if (!bcd::ImageIO::writeMultiChannelsEXR(*images[i], side_paths[i].c_str(), &error))
+            {
+                LOG_ERROR(global_logger(), "could not save denoiser checkpoint.");
+                LOG_ERROR(global_logger(), "failed to write %s: %s", side_paths[i].c_str(), error.c_str());
+                return false;
+            }
+        }
+    }
+
+    LOG_INFO(
+        global_logger(),
+        "wrote pass %s to checkpoint file %s.",
+        pretty_uint(pass + 1).c_str(),
+        path.c_str());
+
+    return true;
+}
+
+bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass_count)
+{
+    // A render resumed earlier does not make the next one skip passes.
+    impl->m_initial_pass = 0;
+
+    if (!impl->m_checkpoint_resume)
+        return true;
+
+    assert(framebuffer_factory != nullptr);
+
+    const std::string& path = impl->m_checkpoint_resume_path;
+
+    {
+        boost::system::error_code error;
+        const bf::file_status status = bf::status(path, error);
+        if (status.type() == bf::status_error || status.type() == bf::file_not_found)
+        {
+            LOG_WARNING(global_logger(), "no checkpoint found, starting a new render.");
+            return true;
+        }
+    }
+
+    GenericProgressiveImageFileReader reader;
+    reader.open(path.c_str());
+
+    std::vector<CheckpointPart> parts;
+    while (reader.choose_subimage(parts.size()))
+    {
+        CheckpointPart part;
+        reader.read_canvas_properties(part.m_props);
+        reader.read_image_attributes(part.m_attributes);
+        part.m_name = part.m_attributes.exist("name") ? part.m_attributes.get("name") : "undefined";
+        part.m_channel_names = reader.read_channel_names();
+        parts.push_back(part);
+    }
+
+    // Nothing is read before every part that will be read is known to fit.
+    const std::size_t stack_size = impl->m_aov_images->size();
+    const std::size_t buffer_channel_count = 5 + 4 * stack_size;
+
+    if (parts.empty() || !parts[0].m_attributes.exist(LastPassAttribute))
+        return checkpoint_error("incorrect checkpoint: some attributes are missing.");
+
+    if (parts[0].m_name != "beauty")
+        return checkpoint_error("incorrect checkpoint: beauty layer is missing.");
+
+    if (parts.size() < 2 || parts[1].m_name != RenderingBufferPartName)
+        return checkpoint_error("incorrect checkpoint: rendering buffer layer is missing.");
+
+    if (parts[1].m_props.m_channel_count != buffer_channel_count)
+        return checkpoint_error("incorrect checkpoint: the shading buffer doesn't contain the correct number of channels.");
+
+    if (!have_same_layout(parts[0], m_props, { "R", "G", "B", "A" }))
+        return checkpoint_error("incorrect checkpoint: the beauty layer properties doesn't match the renderer properties.");
+
+    std::size_t aov_part_count = 0;
+    for (const AOV& aov : impl->m_aovs)
+        aov_part_count += has_checkpoint_part(aov) ? 1 : 0;
+
+    if (parts.size() < aov_part_count + 2)
+        return checkpoint_error("incorrect checkpoint: some aovs are missing.");
+
+    for (const AOV& aov : impl->m_aovs)
+    {
+        if (dynamic_cast<const UnfilteredAOV*>(&aov) != nullptr && find_aov_part(parts, aov.get_name()) == 0)
+            return checkpoint_error("incorrect checkpoint: some aovs are missing.");
+    }
+
+    const CanvasProperties buffer_props(
+        m_props.m_canvas_width,
+        m_props.m_canvas_height,
+        m_props.m_tile_width,
+        m_props.m_tile_height,
+        buffer_channel_count,
+        PixelFormatFloat);
+
+    if (!have_same_layout(parts[1], buffer_props, make_rendering_buffer_channel_names(buffer_channel_count)))
+        return checkpoint_error("incorrect checkpoint: the rendering buffer layer properties doesn't match the renderer properties.");
+
+    for (const AOV& aov : impl->m_aovs)
+    {
+        const std::size_t index = find_aov_part(parts, aov.get_name());
+
+        if (index > 0 &&
+            !have_same_layout(parts[index], aov.get_image().properties(), to_vector(aov.get_channel_count(), aov.get_channel_names())))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "incorrect checkpoint: the properties of the layer of aov \"%s\" don't match those of the aov.",
+                aov.get_name());
+            return false;
+        }
+    }
+
+    const std::vector<std::string> side_paths = get_denoiser_checkpoint_paths(path);
+
+    if (impl->m_denoising_mode != Off && !side_files_exist(side_paths))
+        return checkpoint_error("cannot load denoiser's checkpoint from disk because one or several files are missing.");
+
+    const std::uint64_t last_pass = from_string<std::uint64_t>(parts[0].m_attributes.get(LastPassAttribute));
+
+    try
+    {
+        // The statistics are kept aside until all three have loaded with their images'
+        // sizes, so that a failure changes nothing.
+        std::vector<bcd::DeepImage<float>> statistics(side_paths.size());
+
+        if (impl->m_denoiser_aov != nullptr)
+        {
+            const std::vector<bcd::DeepImage<float>*> images = get_denoiser_images(*impl->m_denoiser_aov);
+
+            for (std::size_t i = 0; i < side_paths.size(); ++i)
+            {
+                std::string error;
+                const bool loaded = bcd::ImageIO::loadMultiChannelsEXR(statistics[i], side_paths[i].c_str(), &error);
+
+                if (!loaded ||
+                    statistics[i].width() != images[i]->width() ||
+                    statistics[i].height() != images[i]->height() ||
+                    statistics[i].depth() != images[i]->depth())
+                    return checkpoint_error("could not load denoiser checkpoint.");
+            }
+        }
+
+        for (std::size_t y = 0; y < parts[0].m_props.m_tile_count_y; ++y)
+        {
+            for (std::size_t x = 0; x < parts[0].m_props.m_tile_count_x; ++x)
+            {
+                const AABB2u crop_box = get_tile_crop_box(x, y);
+
+                ShadingResultFrameBuffer* framebuffer = framebuffer_factory->create(*this, x, y, crop_box);
+
+                try
+                {
+                    reader.choose_subimage(1);
+                    reader.read_tile(x, y, framebuffer);
+
+                    // The next pass would develop the tile anyway; a finished render
+                    // has no next pass.
+                    if (crop_box.min[0] <= crop_box.max[0] && crop_box.min[1] <= crop_box.max[1])
+                    {
+                        TileStack aov_tiles = impl->m_aov_images->tiles(x, y);
+                        framebuffer->develop_to_tile(impl->m_image->tile(x, y), aov_tiles);
+                    }
+                }
+                catch (...)
+                {
+                    framebuffer_factory->destroy(framebuffer);
+                    throw;
+                }
+
+                framebuffer_factory->destroy(framebuffer);
+
+                for (const AOV& aov : impl->m_aovs)
+                {
+                    if (dynamic_cast<const UnfilteredAOV*>(&aov) == nullptr)
+                        continue;
+
+                    const std::size_t index = find_aov_part(parts, aov.get_name());
+                    reader.choose_subimage(index);
+                    read_tile_by_channel_names(
+                        reader,
+                        x,
+                        y,
+                        parts[index].m_channel_names,
+                        to_vector(aov.get_channel_count(), aov.get_channel_names()),
+                        aov.get_image().tile(x, y));
+                }
+            }
+        }
+
+        if (impl->m_denoiser_aov != nullptr)
+        {
+            const std::vector<bcd::DeepImage<float>*> images = get_denoiser_images(*impl->m_denoiser_aov);
+            for (std::size_t i = 0; i < images.size(); ++i)
+                std::swap(*images[i], statistics[i]);
+        }
+    }
+    catch (const ExceptionIOError& e)
+    {
+        LOG_ERROR(global_logger(), "failed to load checkpoint file %s: %s", path.c_str(), e.what());
+        return false;
+    }
+
+    LOG_INFO(
+        global_logger(),
+        "successfully read checkpoint file %s, resuming rendering at pass %s.",
+        path.c_str(),
+        pretty_uint(last_pass + 2).c_str());
+
+    impl->m_initial_pass = static_cast<std::size_t>(last_pass + 1);
+
+    return true;
 }
 
 

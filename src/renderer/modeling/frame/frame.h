@@ -22,6 +22,7 @@ namespace foundation { class StringDictionary; }
 namespace renderer { class AOVFactoryRegistrar; }
 namespace renderer { class BaseGroup; }
 namespace renderer { class ImageStack; }
+namespace renderer { class IShadingResultFrameBufferFactory; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
@@ -67,10 +68,10 @@ class Frame
     // Logs the frame's settings at info level.
     void print_settings() const;
 
-    // Logs one warning for each setting of the frame that is accepted but has no effect
-    // in this build: checkpoints and the reference image. Called once as a render is
-    // prepared.
-    void report_settings_without_effect() const;
+    // Logs a warning for each setting that has no effect on this render: a reference image
+    // that no AOV compares the render with, checkpoints in a progressive render. Called once
+    // as a render is prepared.
+    void report_settings_without_effect(bool progressive_rendering) const;
 
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
@@ -94,6 +95,10 @@ class Frame
     const foundation::FilterSamplingTable& get_filter_sampling_table() const;
 
     std::size_t get_initial_pass() const;
+
+    // The part of tile (tile_x, tile_y) of the main image inside the crop window, in tile
+    // coordinates; an empty box (min > max) when the window misses the tile.
+    foundation::AABB2u get_tile_crop_box(const std::size_t tile_x, const std::size_t tile_y) const;
 
     // The crop window holds inclusive pixel coordinates. set_crop_window() clips the
     // window to the frame and sets the parameter "crop_window" to the result.
@@ -128,6 +133,19 @@ class Frame
     // the denoiser AOV, on thread_count threads; an image whose denoising fails or is
     // aborted keeps its content. Only when the denoising mode is not Off.
     void denoise(std::size_t thread_count, foundation::IAbortSwitch* abort_switch) const;
+
+    // Saves the checkpoint of the pass just finished (0-based) when checkpoint creation is
+    // on: the main image, the framebuffer of every tile (from the factory), every AOV's
+    // image and the denoiser's statistics. The files are replaced only once complete.
+    // Returns false, after logging why, when a file could not be written.
+    bool save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass) const;
+
+    // Restores the checkpoint when resumption is on and the file exists, and sets the
+    // initial pass to the pass after the saved one (else to 0); the main and colour AOV images are
+    // developed from the restored framebuffers. Every part's layout is checked against
+    // the frame before anything is read. Returns false, after logging why, when the
+    // checkpoint does not fit the frame or cannot be read.
+    bool load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass_count);
 
     // The main image, in the format of the file's extension (OpenEXR when there is
     // none): linear for .exr, .tif, .tiff and .hdr, sRGB otherwise.

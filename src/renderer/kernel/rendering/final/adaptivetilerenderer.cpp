@@ -238,23 +238,15 @@ namespace
             Tile& tile = frame.image().tile(tile_x, tile_y);
             TileStack aov_tiles = frame.aov_images().tiles(tile_x, tile_y);
 
-            // The part of the tile inside the crop window, in tile coordinates.
+            const AABB2u framebuffer_crop_box = frame.get_tile_crop_box(tile_x, tile_y);
+
+            if (framebuffer_crop_box.min[0] > framebuffer_crop_box.max[0] ||
+                framebuffer_crop_box.min[1] > framebuffer_crop_box.max[1])
+                return;
+
             const std::int64_t x0 = static_cast<std::int64_t>(tile_x * props.m_tile_width);
             const std::int64_t y0 = static_cast<std::int64_t>(tile_y * props.m_tile_height);
-            const std::int64_t x1 = x0 + static_cast<std::int64_t>(tile.get_width()) - 1;
-            const std::int64_t y1 = y0 + static_cast<std::int64_t>(tile.get_height()) - 1;
-            const AABB2u& crop_window = frame.get_crop_window();
-
-            const AABB2i crop_box(
-                Vector2i(
-                    static_cast<int>(std::max(static_cast<std::int64_t>(crop_window.min[0]), x0) - x0),
-                    static_cast<int>(std::max(static_cast<std::int64_t>(crop_window.min[1]), y0) - y0)),
-                Vector2i(
-                    static_cast<int>(std::min(static_cast<std::int64_t>(crop_window.max[0]), x1) - x0),
-                    static_cast<int>(std::min(static_cast<std::int64_t>(crop_window.max[1]), y1) - y0)));
-
-            if (crop_box.min[0] > crop_box.max[0] || crop_box.min[1] > crop_box.max[1])
-                return;
+            const AABB2i crop_box(framebuffer_crop_box);
 
             if (m_sample_count_aov_index != NoAOV)
                 m_sample_count_tile = &frame.aovs().get_by_index(m_sample_count_aov_index)->get_image().tile(tile_x, tile_y);
@@ -263,10 +255,6 @@ namespace
                 m_variation_tile = &frame.aovs().get_by_index(m_variation_aov_index)->get_image().tile(tile_x, tile_y);
 
             m_aov_accumulators.on_tile_begin(frame, tile_x, tile_y, m_max_samples);
-
-            const AABB2u framebuffer_crop_box(
-                Vector2u(crop_box.min[0], crop_box.min[1]),
-                Vector2u(crop_box.max[0], crop_box.max[1]));
 
             ShadingResultFrameBuffer* framebuffer =
                 m_framebuffer_factory->create(frame, tile_x, tile_y, framebuffer_crop_box);

@@ -83,11 +83,13 @@ namespace
       public:
         GenericFrameRenderer(
             const Frame&                        frame,
+            IShadingResultFrameBufferFactory*   framebuffer_factory,
             ITileRendererFactory*               tile_renderer_factory,
             ITileCallbackFactory*               tile_callback_factory,
             IPassCallback*                      pass_callback,
             const ParamArray&                   params)
           : m_frame(frame)
+          , m_framebuffer_factory(framebuffer_factory)
           , m_spectrum_mode(get_spectrum_mode(params))
           , m_sampling_mode(get_sampling_context_mode(params))
           , m_thread_count(get_rendering_thread_count(params))
@@ -275,6 +277,12 @@ namespace
                         fail("a tile failed to render; rendering stops.");
                         return;
                     }
+
+                    // A pass cut short would be saved as finished: the previous
+                    // checkpoint is kept instead. A checkpoint that cannot be written
+                    // is logged and rendering goes on.
+                    if (!r.m_abort_switch.is_aborted())
+                        r.m_frame.save_checkpoint(r.m_framebuffer_factory, pass);
                 }
 
                 if (!r.m_abort_switch.is_aborted())
@@ -332,6 +340,7 @@ namespace
         };
 
         const Frame&                        m_frame;
+        IShadingResultFrameBufferFactory*   m_framebuffer_factory;
         const SpectrumMode                  m_spectrum_mode;
         const SamplingContextMode           m_sampling_mode;
         const std::size_t                   m_thread_count;
@@ -412,6 +421,7 @@ IFrameRenderer* GenericFrameRendererFactory::create(
     return
         new GenericFrameRenderer(
             frame,
+            framebuffer_factory,
             tile_renderer_factory,
             tile_callback_factory,
             pass_callback,

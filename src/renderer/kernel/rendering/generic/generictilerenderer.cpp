@@ -104,38 +104,21 @@ namespace
             Tile& tile = frame.image().tile(tile_x, tile_y);
             TileStack aov_tiles = frame.aov_images().tiles(tile_x, tile_y);
 
-            // The part of the tile inside the crop window, in tile coordinates; signed
-            // arithmetic, so that a window wholly left of or above the tile gives an
-            // empty box.
-            const std::int64_t x0 = static_cast<std::int64_t>(tile_x * props.m_tile_width);
-            const std::int64_t y0 = static_cast<std::int64_t>(tile_y * props.m_tile_height);
-            const std::int64_t x1 = x0 + static_cast<std::int64_t>(tile.get_width()) - 1;
-            const std::int64_t y1 = y0 + static_cast<std::int64_t>(tile.get_height()) - 1;
-            const AABB2u& crop_window = frame.get_crop_window();
+            const AABB2u crop_box = frame.get_tile_crop_box(tile_x, tile_y);
 
-            const AABB2i tile_bbox(
-                Vector2i(
-                    static_cast<int>(std::max(static_cast<std::int64_t>(crop_window.min[0]), x0) - x0),
-                    static_cast<int>(std::max(static_cast<std::int64_t>(crop_window.min[1]), y0) - y0)),
-                Vector2i(
-                    static_cast<int>(std::min(static_cast<std::int64_t>(crop_window.max[0]), x1) - x0),
-                    static_cast<int>(std::min(static_cast<std::int64_t>(crop_window.max[1]), y1) - y0)));
-
-            if (tile_bbox.min[0] > tile_bbox.max[0] || tile_bbox.min[1] > tile_bbox.max[1])
+            if (crop_box.min[0] > crop_box.max[0] || crop_box.min[1] > crop_box.max[1])
                 return;
+
+            const int x0 = static_cast<int>(tile_x * props.m_tile_width);
+            const int y0 = static_cast<int>(tile_y * props.m_tile_height);
+            const AABB2i tile_bbox(crop_box);
 
             m_pixel_renderer->on_tile_begin(frame, tile_x, tile_y, tile, aov_tiles);
             m_aov_accumulators.on_tile_begin(frame, tile_x, tile_y, m_pixel_renderer->get_max_samples_per_pixel());
 
             const FrameBufferLease framebuffer(
                 *m_framebuffer_factory,
-                m_framebuffer_factory->create(
-                    frame,
-                    tile_x,
-                    tile_y,
-                    AABB2u(
-                        Vector2u(tile_bbox.min[0], tile_bbox.min[1]),
-                        Vector2u(tile_bbox.max[0], tile_bbox.max[1]))));
+                m_framebuffer_factory->create(frame, tile_x, tile_y, crop_box));
 
             for (const Vector2i& pt : m_pixel_ordering)
             {
@@ -152,7 +135,7 @@ namespace
                     aov_tiles,
                     tile_bbox,
                     pass_hash,
-                    Vector2i(static_cast<int>(x0) + pt[0], static_cast<int>(y0) + pt[1]),
+                    Vector2i(x0 + pt[0], y0 + pt[1]),
                     pt,
                     m_aov_accumulators,
                     framebuffer.get());

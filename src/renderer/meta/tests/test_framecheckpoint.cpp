@@ -1,0 +1,376 @@
+#include "renderer/kernel/rendering/defaultrenderercontroller.h"
+#include "renderer/kernel/rendering/irenderercontroller.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/aovtestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/cornellboxproject.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/color.h"
+#include "foundation/image/genericimagefilewriter.h"
+#include "foundation/image/genericprogressiveimagefilereader.h"
+#include "foundation/image/image.h"
+#include "foundation/image/imageattributes.h"
+#include "foundation/image/pixel.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace test_framecheckpoint
+{
+    // What a checkpoint file holds, part by part.
+    struct FilePart
+    {
+        std::string                 m_name;
+        std::string                 m_last_pass;    // empty when absent
+        std::vector<std::string>    m_channel_names;
+    };
+
+    inline std::vector<FilePart> read_parts(const std::string& path)
+    {
+        foundation::GenericProgressiveImageFileReader reader;
+        reader.open(path.c_str());
+
+        std::vector<FilePart> parts;
+        while (reader.choose_subimage(parts.size()))
+        {
+            foundation::ImageAttributes attributes;
+            reader.read_image_attributes(attributes);
+
+            FilePart part;
+            part.m_name = attributes.exist("name") ? attributes.get("name") : "";
+            part.m_last_pass = attributes.exist("lanterrow:LastPass") ? attributes.get("lanterrow:LastPass") : "";
+            part.m_channel_names = reader.read_channel_names();
+            parts.push_back(part);
+        }
+
+        return parts;
+    }
+
+    inline std::string output_path(const char* name)
+    {
+        return std::string("unit tests/outputs/test_framecheckpoint_") + name;
+    }
+
+    // Renders the Cornell box into a frame with these AOV models and parameters.
+    struct Render
+    {
+        std::string                                 m_log;
+        renderer::MasterRenderer::RenderingResult   m_result;
+        std::vector<foundation::Color4f>            m_image;
+        std::vector<std::vector<float>>             m_aov_pixels;   // every pixel of every AOV
+    };
+
+    inline Render render(
+        const char*                     resolution,
+        const char*                     tile_size,
+        const std::vector<const char*>& aov_models,
+        const renderer::ParamArray&     frame_params,
+        const std::size_t               passes,
+        const bool                      path_traced)
+    {
+        foundation::auto_release_ptr<renderer::Project> project(renderer::CornellBoxProjectFactory::create());
+
+        renderer::ParamArray params = frame_params;
+        params.insert("camera", "camera");
+        project->set_frame(renderer::aov_test::create_frame_with_aovs(resolution, tile_size, aov_models, params));
+
+        renderer::ParamArray render_params;
+        render_params
+            .insert("lighting_engine", path_traced ? "pt" : "")
+            .insert("sample_renderer", path_traced ? "generic" : "debug")
+            .insert("pixel_renderer", "uniform")
+            .insert("shading_result_framebuffer", "permanent")
+            .insert("tile_renderer", "generic")
+            .insert("frame_renderer", "generic")
+            .insert("rendering_threads", "2")
+            .insert("spectrum_mode", "rgb")
+            .insert("sampling_mode", "qmc")
+            .insert("passes", passes)
+            .insert_path("uniform_pixel_renderer.samples", "2");
+
+        Render result;
+        const foundation::SearchPaths search_paths;
+        renderer::MasterRenderer master(*project, render_params, search_paths);
+        renderer::DefaultRendererController controller;
+        result.m_log = renderer::global_log_test::logged([&]() { result.m_result = master.render(controller); });
+
+        const renderer::Frame& frame = *project->get_frame();
+        result.m_image = renderer::rendering_test::read_image(frame);
+
+        const foundation::CanvasProperties& props = frame.image().properties();
+        for (const renderer::AOV& aov : frame.aovs())
+        {
+            for (std::size_t y = 0; y < props.m_canvas_height; ++y)
+            {
+                for (std::size_t x = 0; x < props.m_canvas_width; ++x)
+                    result.m_aov_pixels.push_back(renderer::aov_test::read_aov_pixel(frame, aov.get_name(), x, y));
+            }
+        }
+
+        return result;
+    }
+
+    inline renderer::ParamArray create_params(const std::string& path)
+    {
+        return renderer::ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", path);
+    }
+
+    inline renderer::ParamArray resume_params(const std::string& path)
+    {
+        return renderer::ParamArray().insert("checkpoint_resume", "true").insert("checkpoint_resume_path", path);
+    }
+
+    inline bool contains(const std::string& log, const std::string& text)
+    {
+        return log.find(text) != std::string::npos;
+    }
+
+    inline std::vector<std::string> numbered_channels(const std::size_t count)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i <= count; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "channel_%04zu", i);
+            names.push_back(name);
+        }
+        return names;
+    }
+}
+
+TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_framecheckpoint;
+
+    const std::vector<const char*> ColorAOVs = { "diffuse_aov", "glossy_aov", "emission_aov" };
+
+    TEST_CASE(Render_GivenCheckpointCreation_WritesBeautyRenderingBufferAndAOVPartsAfterEveryPass)
+    {
+        const std::string path = output_path("parts.checkpoint.exr");
+        const Render r = render("8 8", "4 4", ColorAOVs, create_params(path), 2, true);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+        EXPECT_TRUE(contains(r.m_log, "wrote pass 1 to checkpoint file " + path + "."));
+        EXPECT_TRUE(contains(r.m_log, "wrote pass 2 to checkpoint file " + path + "."));
+
+        const std::vector<FilePart> parts = read_parts(path);
+        ASSERT_EQ(5, parts.size());
+
+        EXPECT_EQ("beauty", parts[0].m_name);
+        EXPECT_EQ("1", parts[0].m_last_pass);
+        EXPECT_TRUE(std::vector<std::string>({ "R", "G", "B", "A" }) == parts[0].m_channel_names);
+
+        EXPECT_EQ("lanterrow:RenderingBuffer", parts[1].m_name);
+        EXPECT_TRUE(numbered_channels(17) == parts[1].m_channel_names);
+
+        EXPECT_EQ("diffuse", parts[2].m_name);
+        EXPECT_EQ("glossy", parts[3].m_name);
+        EXPECT_EQ("emission", parts[4].m_name);
+        for (std::size_t i = 2; i < 5; ++i)
+            EXPECT_EQ(4, parts[i].m_channel_names.size());
+
+        // The denoiser's statistics go beside it only when the frame gathers them.
+        EXPECT_FALSE(boost::filesystem::exists(output_path("parts.checkpoint.denoiser.hist.exr")));
+    }
+
+    TEST_CASE(Render_ResumingACheckpoint_RendersTheRemainingPassesOnlyAndMatchesAnUninterruptedRender)
+    {
+        const std::vector<const char*> aovs = { "diffuse_aov", "glossy_aov", "depth_aov" };
+        const std::string half_path = output_path("half.checkpoint.exr");
+        const std::string full_path = output_path("full.checkpoint.exr");
+
+        const Render half = render("8 8", "4 4", aovs, create_params(half_path).insert("denoiser", "write_outputs"), 2, true);
+        const Render full = render("8 8", "4 4", aovs, create_params(full_path).insert("denoiser", "write_outputs"), 4, true);
+        const Render resumed = render("8 8", "4 4", aovs, resume_params(half_path).insert("denoiser", "write_outputs"), 4, true);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, resumed.m_result.m_status);
+        EXPECT_EQ("", global_log_test::problems(resumed.m_log));
+        EXPECT_TRUE(contains(resumed.m_log, "successfully read checkpoint file " + half_path + ", resuming rendering at pass 3."));
+        EXPECT_FALSE(contains(resumed.m_log, "--- beginning rendering pass 1 ---"));
+        EXPECT_FALSE(contains(resumed.m_log, "--- beginning rendering pass 2 ---"));
+        EXPECT_TRUE(contains(resumed.m_log, "--- beginning rendering pass 3 ---"));
+        EXPECT_TRUE(contains(resumed.m_log, "--- beginning rendering pass 4 ---"));
+
+        // The accumulated sums come back exactly, so the passes add up to the same bits.
+        EXPECT_TRUE(full.m_image == resumed.m_image);
+        EXPECT_TRUE(full.m_aov_pixels == resumed.m_aov_pixels);
+        EXPECT_FALSE(half.m_image == full.m_image);
+
+        // A finished render resumes to its finished image, developed from the buffers.
+        const Render finished = render("8 8", "4 4", aovs, resume_params(full_path).insert("denoiser", "write_outputs"), 4, true);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, finished.m_result.m_status);
+        EXPECT_TRUE(contains(finished.m_log, "resuming rendering at pass 5."));
+        EXPECT_FALSE(contains(finished.m_log, "--- beginning rendering pass"));
+        EXPECT_TRUE(full.m_image == finished.m_image);
+        EXPECT_TRUE(full.m_aov_pixels == finished.m_aov_pixels);
+    }
+
+    TEST_CASE(Render_GivenACheckpointThatCannotBeWritten_LogsTheFailureAndFinishes)
+    {
+        const std::string blocker = output_path("blocker.txt");
+        std::FILE* file = std::fopen(blocker.c_str(), "w");
+        ASSERT_TRUE(file != nullptr);
+        std::fclose(file);
+
+        // The checkpoint's directory would have to be made inside a file.
+        const std::string path = blocker + "/box.checkpoint.exr";
+        const Render r = render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 2, false);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+        EXPECT_TRUE(contains(r.m_log, "failed to write checkpoint file " + path + ": "));
+        EXPECT_TRUE(contains(r.m_log, "--- beginning rendering pass 2 ---"));
+        EXPECT_TRUE(contains(r.m_log, "denoising frame"));
+        EXPECT_FALSE(contains(r.m_log, "wrote pass"));
+    }
+
+    TEST_CASE(Render_GivenResumptionWithoutAFile_WarnsAndRendersEveryPass)
+    {
+        const Render r = render("8 8", "4 4", {}, resume_params(output_path("missing.checkpoint.exr")), 2, false);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+        EXPECT_EQ("warning: no checkpoint found, starting a new render.\n", global_log_test::problems(r.m_log));
+        EXPECT_TRUE(contains(r.m_log, "--- beginning rendering pass 1 ---"));
+    }
+
+    TEST_CASE(Render_ResumingACheckpointThatDoesNotFitTheFrame_FailsWithItsMessage)
+    {
+        struct Row
+        {
+            const char*                 m_saved_tile_size;
+            std::vector<const char*>    m_saved_aovs;
+            const char*                 m_saved_denoiser;
+            const char*                 m_resumed_tile_size;
+            std::vector<const char*>    m_resumed_aovs;
+            const char*                 m_resumed_denoiser;
+            bool                        m_delete_side_files;
+            const char*                 m_message;
+        };
+
+        const Row rows[] =
+        {
+            { "64 64", {}, "off", "32 32", {}, "off", false,
+              "incorrect checkpoint: the beauty layer properties doesn't match the renderer properties." },
+            { "32 32", { "diffuse_aov" }, "off", "32 32", { "diffuse_aov", "glossy_aov" }, "off", false,
+              "incorrect checkpoint: the shading buffer doesn't contain the correct number of channels." },
+            { "32 32", { "diffuse_aov" }, "off", "32 32", { "diffuse_aov", "depth_aov" }, "off", false,
+              "incorrect checkpoint: some aovs are missing." },
+            { "32 32", {}, "on", "32 32", {}, "on", true,
+              "cannot load denoiser's checkpoint from disk because one or several files are missing." }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string path = output_path("misfit.checkpoint.exr");
+            render("64 64", row.m_saved_tile_size, row.m_saved_aovs, create_params(path).insert("denoiser", row.m_saved_denoiser), 1, false);
+
+            if (row.m_delete_side_files)
+                boost::filesystem::remove(output_path("misfit.checkpoint.denoiser.cov.exr"));
+
+            const Render r =
+                render("64 64", row.m_resumed_tile_size, row.m_resumed_aovs, resume_params(path).insert("denoiser", row.m_resumed_denoiser), 2, false);
+
+            EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
+            EXPECT_EQ(std::string("error: ") + row.m_message + "\n", global_log_test::problems(r.m_log));
+            EXPECT_FALSE(contains(r.m_log, "--- beginning rendering pass"));
+        }
+    }
+
+    // Checkpoints made by hand: part 0 fits an 8 x 8 frame of 4 x 4 tiles with a depth
+    // AOV; the row changes one part.
+    TEST_CASE(LoadCheckpoint_GivenAPartOfAnotherLayout_RefusesItBeforeReadingAnything)
+    {
+        struct Row
+        {
+            const char*     m_beauty_name;
+            bool            m_last_pass;
+            std::size_t     m_buffer_tile_size;
+            std::size_t     m_buffer_channels;
+            const char*     m_buffer_name;
+            std::vector<const char*> m_depth_names;
+            PixelFormat     m_depth_format;
+            const char*     m_message;
+        };
+
+        const Row rows[] =
+        {
+            { "beauty", false, 4, 5, "lanterrow:RenderingBuffer", { "Z", "A" }, PixelFormatFloat, "incorrect checkpoint: some attributes are missing." },
+            { "main",   true,  4, 5, "lanterrow:RenderingBuffer", { "Z", "A" }, PixelFormatFloat, "incorrect checkpoint: beauty layer is missing." },
+            { "beauty", true,  4, 5, "buffer",                    { "Z", "A" }, PixelFormatFloat, "incorrect checkpoint: rendering buffer layer is missing." },
+            { "beauty", true,  8, 5, "lanterrow:RenderingBuffer", { "Z", "A" }, PixelFormatFloat,
+              "incorrect checkpoint: the rendering buffer layer properties doesn't match the renderer properties." },
+            { "beauty", true,  4, 5, "lanterrow:RenderingBuffer", { "Z", "A", "B" }, PixelFormatFloat,
+              "incorrect checkpoint: the properties of the layer of aov \"depth\" don't match those of the aov." },
+            { "beauty", true,  4, 5, "lanterrow:RenderingBuffer", { "Z", "Y" }, PixelFormatFloat,
+              "incorrect checkpoint: the properties of the layer of aov \"depth\" don't match those of the aov." },
+            { "beauty", true,  4, 5, "lanterrow:RenderingBuffer", { "Z", "A" }, PixelFormatHalf,
+              "incorrect checkpoint: the properties of the layer of aov \"depth\" don't match those of the aov." },
+            { "beauty", true,  4, 5, "lanterrow:RenderingBuffer", { "Z", "A" }, PixelFormatFloat, nullptr }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string path = output_path("crafted.checkpoint.exr");
+
+            {
+                const Image beauty(8, 8, 4, 4, 4, PixelFormatFloat);
+                const Image buffer(8, 8, row.m_buffer_tile_size, row.m_buffer_tile_size, row.m_buffer_channels, PixelFormatFloat);
+                Image depth(8, 8, 4, 4, row.m_depth_names.size(), row.m_depth_format);
+
+                const std::vector<std::string> names = numbered_channels(row.m_buffer_channels);
+                std::vector<const char*> buffer_names;
+                for (const std::string& name : names)
+                    buffer_names.push_back(name.c_str());
+
+                GenericImageFileWriter writer(path.c_str());
+                ImageAttributes attributes;
+                attributes.insert("image_name", row.m_beauty_name);
+                if (row.m_last_pass)
+                    attributes.insert("lanterrow:LastPass", "0");
+                writer.append_image(&beauty);
+                writer.set_image_attributes(attributes);
+
+                writer.append_image(&buffer);
+                writer.set_image_channels(buffer_names.size(), buffer_names.data());
+                ImageAttributes buffer_attributes;
+                buffer_attributes.insert("image_name", row.m_buffer_name);
+                writer.set_image_attributes(buffer_attributes);
+
+                writer.append_image(&depth);
+                writer.set_image_channels(row.m_depth_names.size(), const_cast<const char**>(row.m_depth_names.data()));
+                ImageAttributes depth_attributes;
+                depth_attributes.insert("image_name", "depth");
+                writer.set_image_attributes(depth_attributes);
+                writer.write();
+            }
+
+            const Render r = render("8 8", "4 4", { "depth_aov" }, resume_params(path), 2, false);
+
+            if (row.m_message != nullptr)
+            {
+                EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
+                EXPECT_EQ(std::string("error: ") + row.m_message + "\n", global_log_test::problems(r.m_log));
+            }
+            else
+            {
+                EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+                EXPECT_EQ("", global_log_test::problems(r.m_log));
+                EXPECT_TRUE(contains(r.m_log, "resuming rendering at pass 2."));
+            }
+        }
+    }
+}
