@@ -55,6 +55,13 @@ class LightPathRecorder
 
     void get_light_path_vertex(const std::size_t index, LightPathVertex& vertex) const;
 
+    // Saves the finalized recording as a light path file. The file is written under a
+    // temporary name and takes the given name only once complete. False, after logging
+    // why, when it could not be written or when the recording does not fit the
+    // format's fields (frame sides, names, vertices per path, paths per pixel and in
+    // all) or lost records of a path; no file of that name is then left behind.
+    bool write(const char* filename) const;
+
   private:
     struct Impl;
     Impl* impl;

@@ -23,7 +23,8 @@ namespace renderer
 namespace
 {
     // A path holds at most this many records of each kind, so that a record index
-    // fits in the upper byte of an event; later events are not recorded.
+    // fits in the upper byte of an event; later events are not recorded, and the path
+    // is counted as truncated.
     const std::size_t MaxRecordsPerKind = 256;
 }
 
@@ -34,6 +35,8 @@ LightPathStream::LightPathStream(const Scene& scene)
   , m_pixel_coords{ 0, 0 }
   , m_sample_position{ 0.0f, 0.0f }
   , m_camera_vertex_position(0.0f)
+  , m_path_truncated(false)
+  , m_truncated_path_count(0)
 {
 }
 
@@ -60,7 +63,10 @@ void LightPathStream::push_event(const EventType type, const std::size_t record_
 void LightPathStream::hit_reflector(const PathVertex& vertex)
 {
     if (m_hit_reflector_data.size() >= MaxRecordsPerKind)
+    {
+        m_path_truncated = true;
         return;
+    }
 
     HitReflectorData data;
     data.m_entity = &vertex.m_shading_point->get_object_instance();
@@ -73,7 +79,10 @@ void LightPathStream::hit_reflector(const PathVertex& vertex)
 void LightPathStream::hit_emitter(const PathVertex& vertex, const DynamicSpectrum31f& emitted_radiance)
 {
     if (m_hit_emitter_data.size() >= MaxRecordsPerKind)
+    {
+        m_path_truncated = true;
         return;
+    }
 
     HitEmitterData data;
     data.m_entity = &vertex.m_shading_point->get_object_instance();
@@ -118,6 +127,8 @@ void LightPathStream::sampled_emitting_shape(
 
     if (append_sample(m_sampled_emitter_data, entity, Vector3f(position), material_value, emitted_radiance))
         push_event(SampledEmitter, m_sampled_emitter_data.size() - 1);
+    else
+        m_path_truncated = true;
 }
 
 void LightPathStream::sampled_non_physical_light(
@@ -128,6 +139,8 @@ void LightPathStream::sampled_non_physical_light(
 {
     if (append_sample(m_sampled_emitter_data, &light, Vector3f(position), material_value, emitted_radiance))
         push_event(SampledEmitter, m_sampled_emitter_data.size() - 1);
+    else
+        m_path_truncated = true;
 }
 
 void LightPathStream::sampled_environment(
@@ -139,6 +152,8 @@ void LightPathStream::sampled_environment(
     // The direction is kept in the position field.
     if (append_sample(m_sampled_env_data, &environment_edf, direction, material_value, emitted_radiance))
         push_event(SampledEnvironment, m_sampled_env_data.size() - 1);
+    else
+        m_path_truncated = true;
 }
 
 const LightPathStream::HitReflectorData& LightPathStream::get_reflector_data(const std::size_t event_index) const
@@ -176,6 +191,12 @@ void LightPathStream::end_path()
                 break;
             }
         }
+    }
+
+    if (m_path_truncated)
+    {
+        ++m_truncated_path_count;
+        m_path_truncated = false;
     }
 
     m_events.clear();
@@ -284,6 +305,8 @@ void LightPathStream::clear()
     std::vector<SampledEmitterData>().swap(m_sampled_env_data);
     std::vector<StoredPath>().swap(m_paths);
     std::vector<StoredPathVertex>().swap(m_vertices);
+    m_path_truncated = false;
+    m_truncated_path_count = 0;
 }
 
 void LightPathStream::merge(LightPathStream& other)
@@ -299,8 +322,11 @@ void LightPathStream::merge(LightPathStream& other)
 
     m_vertices.insert(m_vertices.end(), other.m_vertices.begin(), other.m_vertices.end());
 
+    m_truncated_path_count += other.m_truncated_path_count;
+
     std::vector<StoredPath>().swap(other.m_paths);
     std::vector<StoredPathVertex>().swap(other.m_vertices);
+    other.m_truncated_path_count = 0;
 }
 
 }   // namespace renderer

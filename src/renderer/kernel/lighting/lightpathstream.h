@@ -86,6 +86,10 @@ class LightPathStream
     const std::vector<StoredPath>& get_paths() const          { return m_paths; }
     const std::vector<StoredPathVertex>& get_vertices() const { return m_vertices; }
 
+    // Paths that met more than 256 records of one kind, of which only the first 256
+    // were kept.
+    std::uint64_t get_truncated_path_count() const            { return m_truncated_path_count; }
+
   private:
     friend class LightPathRecorder;
 
@@ -124,6 +128,8 @@ class LightPathStream
     int                                 m_pixel_coords[2];
     float                               m_sample_position[2];
     foundation::Vector3f                m_camera_vertex_position;
+    bool                                m_path_truncated;
+    std::uint64_t                       m_truncated_path_count;
 
     std::vector<std::uint16_t>          m_events;
     std::vector<HitReflectorData>       m_hit_reflector_data;

@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/rendererchainfactories.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/bdpt/bdptlightingengine.h"
 #include "renderer/kernel/lighting/pt/ptlightingengine.h"
 #include "renderer/kernel/rendering/debug/blanktilerenderer.h"
 #include "renderer/kernel/rendering/debug/debugtilerenderer.h"
@@ -101,7 +102,9 @@ bool create_pixel_renderer_factory(
 
 bool create_lighting_engine_factory(
     const ParamArray&                                           params,
-    const BackwardLightSampler&                                 light_sampler,
+    const Project&                                              project,
+    const BackwardLightSampler*                                 backward_light_sampler,
+    const ForwardLightSampler*                                  forward_light_sampler,
     LightPathRecorder&                                          light_path_recorder,
     auto_release_ptr<ILightingEngineFactory>&                   factory)
 {
@@ -112,11 +115,27 @@ bool create_lighting_engine_factory(
 
     if (value == "pt")
     {
+        if (backward_light_sampler == nullptr)
+            return report_missing_part("cannot use the pt lighting engine without a backward light sampler.");
+
         factory.reset(
             new PTLightingEngineFactory(
-                light_sampler,
+                *backward_light_sampler,
                 light_path_recorder,
                 get_child_and_inherit_globals(params, "pt")));
+        return true;
+    }
+
+    if (value == "bdpt")
+    {
+        if (forward_light_sampler == nullptr)
+            return report_missing_part("cannot use the bdpt lighting engine without a forward light sampler.");
+
+        factory.reset(
+            new BDPTLightingEngineFactory(
+                project,
+                *forward_light_sampler,
+                get_child_and_inherit_globals(params, "bdpt")));
         return true;
     }
 

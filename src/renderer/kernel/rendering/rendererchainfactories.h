@@ -7,6 +7,7 @@
 #include <string>
 
 namespace renderer { class BackwardLightSampler; }
+namespace renderer { class ForwardLightSampler; }
 namespace renderer { class Frame; }
 namespace renderer { class IFrameRenderer; }
 namespace renderer { class ILightingEngineFactory; }
@@ -17,6 +18,7 @@ namespace renderer { class IShadingResultFrameBufferFactory; }
 namespace renderer { class ITileCallbackFactory; }
 namespace renderer { class ITileRendererFactory; }
 namespace renderer { class LightPathRecorder; }
+namespace renderer { class Project; }
 
 namespace renderer
 {
@@ -38,11 +40,14 @@ bool report_invalid_chain_value(const char* name, const std::string& value);
 // "sampling_mode" and "rendering_threads" written over its own values.
 ParamArray get_child_and_inherit_globals(const ParamArray& params, const char* name);
 
-// "lighting_engine": "pt" (the default), over the light sampler and the recorder,
-// with the "pt" block.
+// "lighting_engine": "pt" (the default) over the backward light sampler and the
+// recorder, with the "pt" block; "bdpt" over the project and the forward light
+// sampler, with the "bdpt" block. The sampler an engine needs must be given.
 bool create_lighting_engine_factory(
     const ParamArray&                                           params,
-    const BackwardLightSampler&                                 light_sampler,
+    const Project&                                              project,
+    const BackwardLightSampler*                                 backward_light_sampler,
+    const ForwardLightSampler*                                  forward_light_sampler,
     LightPathRecorder&                                          light_path_recorder,
     foundation::auto_release_ptr<ILightingEngineFactory>&       factory);
 

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/backwardlightsampler.h"
+#include "renderer/kernel/lighting/forwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
@@ -102,15 +103,22 @@ bool RendererComponents::create()
 
 bool RendererComponents::create_lighting_engine_factory()
 {
-    if (m_params.get_required<std::string>("lighting_engine", "pt").empty())
+    const std::string value = m_params.get_required<std::string>("lighting_engine", "pt");
+    if (value.empty())
         return true;
 
-    m_backward_light_sampler.reset(new BackwardLightSampler(m_scene, m_params.child("light_sampler")));
+    // Each engine gets the light samplers it draws from.
+    if (value == "pt")
+        m_backward_light_sampler.reset(new BackwardLightSampler(m_scene, m_params.child("light_sampler")));
+    if (value == "bdpt")
+        m_forward_light_sampler.reset(new ForwardLightSampler(m_scene, m_params.child("light_sampler")));
 
     return
         renderer::create_lighting_engine_factory(
             m_params,
-            *m_backward_light_sampler,
+            m_project,
+            m_backward_light_sampler.get(),
+            m_forward_light_sampler.get(),
             m_project.get_light_path_recorder(),
             m_lighting_engine_factory);
 }

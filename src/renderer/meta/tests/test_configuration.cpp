@@ -161,7 +161,7 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
 
         const char* expected[] =
         {
-            "adaptive_tile_renderer", "device", "generic_frame_renderer", "light_sampler", "lighting_engine",
+            "adaptive_tile_renderer", "bdpt", "device", "generic_frame_renderer", "light_sampler", "lighting_engine",
             "passes", "progressive_frame_renderer", "pt", "rendering_threads", "sampling_mode", "spectrum_mode",
             "sppm", "texture_controlled_pixel_renderer", "texture_store", "uniform_pixel_renderer", "use_embree"
         };
@@ -190,6 +190,10 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
             { "sampling_mode.default",                                          "qmc" },
             { "sampling_mode.values",                                           "rng|qmc" },
             { "passes.type",                                                    "int" },
+            { "lighting_engine.values",                                         "pt|bdpt|sppm" },
+            { "lighting_engine.options.bdpt.label",                             "Bidirectional Path Tracer" },
+            { "bdpt.max_bounces.min",                                           "0" },
+            { "bdpt.max_bounces.unlimited",                                     "<missing>" },
             { "lighting_engine.options.sppm.label",                             "Stochastic Progressive Photon Mapping" },
             { "lighting_engine.options.sppm.help",                              "Stochastic Progressive Photon Mapping" },
             { "rendering_threads.type",                                         "int" },
@@ -231,8 +235,8 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
             { "pt.volume_distance_samples.min",                                 "1" },
             { "sppm.photon_type.values",                                        "mono|poly" },
             { "sppm.photon_type.options.mono.help",                             "Monochromatic photons" },
-            { "sppm.dl_type.values",                                            "rt|sppm|off" },
-            { "sppm.dl_type.options.sppm.label",                                "Photon Maps" },
+            { "sppm.dl_mode.values",                                            "rt|sppm|off" },
+            { "sppm.dl_mode.options.sppm.label",                                "Photon Maps" },
             { "sppm.photon_tracing_rr_min_path_length.label",                   "<missing>" },
             { "sppm.path_tracing_rr_min_path_length.help",                      "Consider pruning low contribution paths starting with this bounce" },
             { "sppm.initial_radius.unit",                                       "percent" },

@@ -4,6 +4,7 @@
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/lighting/lightpatharray.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
+#include "renderer/kernel/lighting/lightpathstream.h"
 #include "renderer/kernel/lighting/pathtracer.h"
 #include "renderer/kernel/lighting/pathvertex.h"
 #include "renderer/kernel/lighting/pt/ptlightingengine.h"
@@ -17,6 +18,8 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/material/genericmaterial.h"
@@ -43,6 +46,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -593,5 +600,202 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightPathRecorder)
         EXPECT_TRUE(a == b);
         b[0].m_vertex_end_index = 8;
         EXPECT_TRUE(a != b);
+    }
+}
+
+TEST_SUITE(Renderer_Kernel_Lighting_LightPathFile)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_ptlightingengine;
+
+    // Camera paths written straight into a stream of the furnace's recorder: each one
+    // sees the wall the furnace's shading point lies on, emitting, after `reflectors`
+    // hits on it.
+    struct FileFixture
+    {
+        Furnace                 m_furnace;
+        auto_release_ptr<Camera> m_camera;
+        LightPathStream*        m_stream;
+        Xoroshiro128plus        m_rng;
+        SamplingContext         m_sampling_context;
+
+        FileFixture()
+          : m_camera(PinholeCameraFactory().create("camera", ParamArray()))
+          , m_stream(m_furnace.recorder().create_stream())
+          , m_sampling_context(m_rng, SamplingContext::RNGMode, 0, 1)
+        {
+        }
+
+        void record(const std::size_t reflectors, const int x = 0, const int y = 0)
+        {
+            PathVertex vertex(m_sampling_context);
+            vertex.m_shading_point = &m_furnace.shading_point();
+            vertex.m_throughput.set(1.0f);
+
+            DynamicSpectrum31f emitted;
+            emitted.set(Radiance);
+
+            m_stream->begin_path(PixelContext(Vector2i(x, y), Vector2d(0.25, 0.75)), m_camera.get(), Vector3d(0.0));
+            for (std::size_t i = 0; i < reflectors; ++i)
+                m_stream->hit_reflector(vertex);
+            m_stream->hit_emitter(vertex, emitted);
+            m_stream->end_path();
+        }
+
+        std::string write(const std::string& name, bool& result)
+        {
+            const std::string path = "unit tests/outputs/" + name;
+            std::remove(path.c_str());
+            return global_log_test::logged([&]() { result = m_furnace.recorder().write(path.c_str()); });
+        }
+    };
+
+    inline std::string read_file(const std::string& name)
+    {
+        std::ifstream file("unit tests/outputs/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    template <typename T>
+    T field(const std::string& bytes, const std::size_t offset)
+    {
+        T value;
+        std::memcpy(&value, bytes.data() + offset, sizeof(T));
+        return value;
+    }
+
+    inline bool file_exists(const std::string& name)
+    {
+        return std::ifstream("unit tests/outputs/" + name).good();
+    }
+
+    TEST_CASE_F(Write_RecordingWithoutPaths, FileFixture)
+    {
+        m_furnace.recorder().finalize(3, 2);
+
+        bool result = false;
+        const std::string log = write("test_lightpathfile_empty.lwpaths", result);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(log.find("writing path to unit tests/outputs/test_lightpathfile_empty.lwpaths...") != std::string::npos);
+        EXPECT_TRUE(log.find("wrote 0 path to unit tests/outputs/test_lightpathfile_empty.lwpaths in ") != std::string::npos);
+
+        const std::string bytes = read_file("test_lightpathfile_empty.lwpaths");
+        ASSERT_EQ(17u + 10u * 3u * 2u + 2u, bytes.size());
+
+        const unsigned char header[] = { 0x4C, 0x57, 0x50, 0x41, 0x54, 0x48, 0x53, 0x01, 0x00 };
+        EXPECT_EQ(0, std::memcmp(header, bytes.data(), sizeof(header)));
+        EXPECT_EQ(0u, field<std::uint32_t>(bytes, 9));
+        EXPECT_EQ(3u, field<std::uint16_t>(bytes, 13));
+        EXPECT_EQ(2u, field<std::uint16_t>(bytes, 15));
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(-1, field<std::int64_t>(bytes, 17 + 10 * i));
+            EXPECT_EQ(0u, field<std::uint16_t>(bytes, 17 + 10 * i + 8));
+        }
+        EXPECT_EQ(0u, field<std::uint16_t>(bytes, 77));
+    }
+
+    TEST_CASE_F(Write_OnePathOfTwoVertices, FileFixture)
+    {
+        record(0);
+        m_furnace.recorder().finalize(1, 1);
+
+        bool result = false;
+        write("test_lightpathfile_one.lwpaths", result);
+        ASSERT_TRUE(result);
+
+        const std::string l1 = m_furnace.shading_point().get_object_instance().get_path().c_str();
+        const std::string l2 = m_camera->get_path().c_str();
+        const std::string bytes = read_file("test_lightpathfile_one.lwpaths");
+        ASSERT_EQ(95u + l1.size() + l2.size(), bytes.size());
+
+        EXPECT_EQ(1u, field<std::uint32_t>(bytes, 9));
+        EXPECT_EQ(static_cast<std::int64_t>(33 + l1.size() + l2.size()), field<std::int64_t>(bytes, 17));
+        EXPECT_EQ(1u, field<std::uint16_t>(bytes, 25));
+
+        // The name table: the emitter first, then the camera.
+        EXPECT_EQ(2u, field<std::uint16_t>(bytes, 27));
+        EXPECT_EQ(l1.size(), field<std::uint16_t>(bytes, 29));
+        EXPECT_EQ(l1, bytes.substr(31, l1.size()));
+        EXPECT_EQ(l2.size(), field<std::uint16_t>(bytes, 31 + l1.size()));
+        EXPECT_EQ(l2, bytes.substr(33 + l1.size(), l2.size()));
+
+        // The path record: sample position, two vertices from the emitter to the camera.
+        const std::size_t record = 33 + l1.size() + l2.size();
+        EXPECT_EQ(0.25f, field<float>(bytes, record));
+        EXPECT_EQ(0.75f, field<float>(bytes, record + 4));
+        EXPECT_EQ(2u, field<std::uint16_t>(bytes, record + 8));
+        EXPECT_EQ(0u, field<std::uint16_t>(bytes, record + 10));
+        EXPECT_EQ(static_cast<float>(m_furnace.shading_point().get_point().x), field<float>(bytes, record + 12));
+        EXPECT_EQ(Radiance, field<float>(bytes, record + 24));
+        EXPECT_EQ(1u, field<std::uint16_t>(bytes, record + 36));
+        EXPECT_EQ(0.0f, field<float>(bytes, record + 38));
+    }
+
+    TEST_CASE_F(Write_TwoPathsOfOnePixel, FileFixture)
+    {
+        record(0, 1, 0);
+        record(1, 1, 0);
+        m_furnace.recorder().finalize(2, 1);
+
+        bool result = false;
+        const std::string log = write("test_lightpathfile_two.lwpaths", result);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(log.find("writing paths to") != std::string::npos);
+        EXPECT_TRUE(log.find("wrote 2 paths to") != std::string::npos);
+
+        const std::string bytes = read_file("test_lightpathfile_two.lwpaths");
+        EXPECT_EQ(-1, field<std::int64_t>(bytes, 17));
+        EXPECT_EQ(2u, field<std::uint16_t>(bytes, 17 + 10 + 8));
+
+        // The first record of two vertices, then the second of three, up to the end.
+        const std::size_t first = static_cast<std::size_t>(field<std::int64_t>(bytes, 27));
+        EXPECT_EQ(2u, field<std::uint16_t>(bytes, first + 8));
+        EXPECT_EQ(3u, field<std::uint16_t>(bytes, first + 10 + 2 * 26 + 8));
+        EXPECT_EQ(first + 10 + 2 * 26 + 10 + 3 * 26, bytes.size());
+    }
+
+    TEST_CASE_F(Write_PastALimit_FailsAndLeavesNoFile, FileFixture)
+    {
+        struct Row
+        {
+            std::size_t     m_reflectors;       // in one path
+            std::size_t     m_paths;            // in pixel (0, 0)
+            std::size_t     m_width;
+            const char*     m_message;
+        };
+
+        const Row rows[] =
+        {
+            { 0,   1,      65536, "the frame is larger than 65535 pixels on one side." },
+            { 300, 1,      1,     "1 path held more than 256 records of one kind and could not be recorded in full." },
+            { 0,   65536,  1,     "a pixel has more than 65535 paths." }
+        };
+
+        for (const Row& row : rows)
+        {
+            m_furnace.recorder().clear();
+            for (std::size_t i = 0; i < row.m_paths; ++i)
+                record(row.m_reflectors);
+            m_furnace.recorder().finalize(row.m_width, 1);
+
+            bool result = true;
+            const std::string log = write("test_lightpathfile_limit.lwpaths", result);
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(log.find("cannot write paths to unit tests/outputs/test_lightpathfile_limit.lwpaths: " + std::string(row.m_message)) != std::string::npos);
+            EXPECT_FALSE(file_exists("test_lightpathfile_limit.lwpaths"));
+        }
+    }
+
+    TEST_CASE_F(Write_UnopenableFile_FailsAndLeavesNoFile, FileFixture)
+    {
+        record(0);
+        m_furnace.recorder().finalize(1, 1);
+
+        bool result = true;
+        const std::string log = write("no such directory/paths.lwpaths", result);
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(log.find("failed to open unit tests/outputs/no such directory/paths.lwpaths for writing.") != std::string::npos);
     }
 }

@@ -1,6 +1,7 @@
 #include "renderer/modeling/project/configuration.h"
 
 #include "renderer/kernel/lighting/backwardlightsampler.h"
+#include "renderer/kernel/lighting/bdpt/bdptlightingengine.h"
 #include "renderer/kernel/lighting/pt/ptlightingengine.h"
 #include "renderer/kernel/lighting/sppm/sppmlightingengine.h"
 #include "renderer/kernel/rendering/final/adaptivetilerenderer.h"
@@ -112,11 +113,12 @@ Dictionary Configuration::get_metadata()
     metadata.insert(
         "lighting_engine",
         setting("enum", "Lighting Engine", "Light transport engine")
-            .insert("values", "pt|sppm")
+            .insert("values", "pt|bdpt|sppm")
             .insert("default", "pt")
             .insert("options",
                 Dictionary()
                     .insert("pt", option("Unidirectional Path Tracer", "Unidirectional path tracing"))
+                    .insert("bdpt", option("Bidirectional Path Tracer", "Bidirectional path tracing"))
                     .insert("sppm", option("Stochastic Progressive Photon Mapping", "Stochastic Progressive Photon Mapping"))));
 
     metadata.insert(
@@ -135,6 +137,7 @@ Dictionary Configuration::get_metadata()
     metadata.insert("generic_frame_renderer", GenericFrameRendererFactory::get_params_metadata());
     metadata.insert("progressive_frame_renderer", ProgressiveFrameRendererFactory::get_params_metadata());
     metadata.insert("pt", PTLightingEngineFactory::get_params_metadata());
+    metadata.insert("bdpt", BDPTLightingEngineFactory::get_params_metadata());
     metadata.insert("sppm", SPPMLightingEngineFactory::get_params_metadata());
 
     return metadata;

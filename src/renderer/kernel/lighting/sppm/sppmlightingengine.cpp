@@ -36,7 +36,7 @@ Dictionary SPPMLightingEngineFactory::get_params_metadata()
         { "enable_ibl",                         "bool",     "on",       nullptr,    nullptr,    nullptr,    nullptr,    "Enable IBL",               "Enable image-based lighting" },
         { "enable_caustics",                    "bool",     "true",     nullptr,    nullptr,    nullptr,    nullptr,    "Enable Caustics",          "Enable caustics" },
         { "photon_type",                        "enum",     "poly",     nullptr,    nullptr,    nullptr,    nullptr,    "Photon Type",              "Photon Type" },
-        { "dl_type",                            "enum",     "rt",       nullptr,    nullptr,    nullptr,    nullptr,    "Direct Lighting",          "Method used to estimate direct lighting" },
+        { "dl_mode",                            "enum",     "rt",       nullptr,    nullptr,    nullptr,    nullptr,    "Direct Lighting",          "Method used to estimate direct lighting" },
         { "photon_tracing_max_bounces",         "int",      "8",        "true",     nullptr,    "0",        nullptr,    "Max Photon Bounces",       "Maximum number of photon bounces" },
         { "photon_tracing_rr_min_path_length",  "int",      "6",        nullptr,    nullptr,    nullptr,    nullptr,    nullptr,                    "Consider pruning low contribution photons starting with this bounce" },
         { "path_tracing_max_bounces",           "int",      "8",        "true",     nullptr,    "0",        nullptr,    "Max Bounces",              "Maximum number of path bounces" },
@@ -85,9 +85,9 @@ Dictionary SPPMLightingEngineFactory::get_params_metadata()
             .insert("mono", option("Mono", "Monochromatic photons"))
             .insert("poly", option("Poly", "Polychromatic photons")));
 
-    Dictionary& dl_type = metadata.dictionaries().get("dl_type");
-    dl_type.insert("values", "rt|sppm|off");
-    dl_type.insert(
+    Dictionary& dl_mode = metadata.dictionaries().get("dl_mode");
+    dl_mode.insert("values", "rt|sppm|off");
+    dl_mode.insert(
         "options",
         Dictionary()
             .insert("rt", option("Ray Tracing", "Use ray tracing to estimate direct lighting"))

@@ -1,0 +1,206 @@
+#include "renderer/kernel/lighting/bdpt/bdptlightingengine.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/light/pointlight.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace test_bdptlightingengine {
+
+using renderer::cornell_box_test::CornellBoxRender;
+
+// The Cornell box regions that the engines are compared on, in fractions of the frame.
+struct Region
+{
+    const char* m_name;
+    double      m_x0, m_y0, m_x1, m_y1;
+};
+
+const Region Regions[] =
+{
+    { "left wall",  0.02, 0.25, 0.16, 0.70 },
+    { "right wall", 0.84, 0.25, 0.98, 0.70 },
+    { "back wall",  0.35, 0.20, 0.65, 0.40 },
+    { "floor",      0.05, 0.88, 0.40, 0.98 },
+    { "ceiling",    0.10, 0.02, 0.35, 0.08 }
+};
+
+// The mean over the region of the per-pixel difference of two renders of the same
+// frame, in one channel, and its standard error: the spatial variation is common to
+// both and cancels, so what spreads the differences is the noise of both.
+inline void mean_difference(
+    const CornellBoxRender& a,
+    const CornellBoxRender& b,
+    const Region&           region,
+    const std::size_t       channel,
+    double&                 mean,
+    double&                 standard_error,
+    double&                 reference)
+{
+    const double size = static_cast<double>(a.m_size);
+    double sum = 0.0, sum2 = 0.0, sum_a = 0.0;
+    std::size_t count = 0;
+
+    for (std::size_t y = static_cast<std::size_t>(region.m_y0 * size); y < static_cast<std::size_t>(region.m_y1 * size); ++y)
+    {
+        for (std::size_t x = static_cast<std::size_t>(region.m_x0 * size); x < static_cast<std::size_t>(region.m_x1 * size); ++x)
+        {
+            const double d = a.m_pixels[y * a.m_size + x][channel] - b.m_pixels[y * a.m_size + x][channel];
+            sum += d;
+            sum2 += d * d;
+            sum_a += a.m_pixels[y * a.m_size + x][channel];
+            ++count;
+        }
+    }
+
+    const double n = static_cast<double>(count);
+    mean = sum / n;
+    standard_error = std::sqrt(std::max(0.0, sum2 / n - mean * mean) / (n - 1.0));
+    reference = sum_a / n;
+}
+
+// The same bounce limit for both engines; path tracing alone also limits diffuse bounces
+// (to 3 by default), which is lifted.
+inline renderer::ParamArray engine_params(const char* engine, const char* max_bounces = "8")
+{
+    return renderer::ParamArray()
+        .insert("lighting_engine", engine)
+        .insert_path("pt.max_bounces", max_bounces)
+        .insert_path("pt.max_diffuse_bounces", "-1")
+        .insert_path("bdpt.max_bounces", max_bounces);
+}
+
+// The box (in world units, a thousandth of its modelling units) lit by one point light below
+// the ceiling instead of its emitting square.
+inline void light_with_point_light(renderer::Project& project)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+    assembly.materials().get_by_name("light_material")->get_parameters().strings().remove("edf");
+
+    auto_release_ptr<Light> light = PointLightFactory().create("point_light", ParamArray().insert("intensity", 0.1f));
+    light->set_transform(Transformd(Matrix4d::make_translation(Vector3d(0.278, 0.5, 0.279))));
+    assembly.lights().insert(light);
+}
+
+}   // namespace test_bdptlightingengine
+
+TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_bdptlightingengine;
+
+    TEST_CASE(CornellBox_AgreesWithPathTracingOnEveryWall)
+    {
+        // Direct lighting alone (the ceiling is dark then), two bounces, eight bounces.
+        for (const char* bounces : { "0", "2", "8" })
+        {
+            const CornellBoxRender pt(40, 64, "auto", nullptr, nullptr, engine_params("pt", bounces));
+            const CornellBoxRender bdpt(40, 64, "auto", nullptr, nullptr, engine_params("bdpt", bounces));
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, bdpt.m_result.m_status);
+
+            for (const Region& region : Regions)
+            {
+                for (std::size_t c = 0; c < 3; ++c)
+                {
+                    double mean, standard_error, reference;
+                    mean_difference(pt, bdpt, region, c, mean, standard_error, reference);
+                    if (std::string(bounces) != "0" || std::string(region.m_name) != "ceiling")
+                        EXPECT_TRUE(reference > 0.0);
+                    if (!(std::abs(mean) <= 4.0 * standard_error))
+                    {
+                        EXPECT_EQ(
+                            std::string(region.m_name) + " agrees",
+                            std::string(region.m_name) + " differs at " + bounces + " bounces by " + std::to_string(mean) +
+                                " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
+                    }
+                }
+            }
+        }
+    }
+
+    TEST_CASE(PointLight_IsCountedAndGivesNoLight)
+    {
+        std::string log;
+        std::vector<Color4f> pixels;
+        {
+            global_log_test::CapturedGlobalLog captured;
+            const CornellBoxRender render(16, 4, "auto", light_with_point_light, nullptr, engine_params("bdpt"));
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+            pixels = render.m_pixels;
+            log = captured.text();
+        }
+
+        EXPECT_TRUE(log.find("found 1 non-physical light, 0 emitting shape.") != std::string::npos);
+        EXPECT_TRUE(log.find("1 non-physical light will not contribute.") != std::string::npos);
+        for (const Color4f& p : pixels)
+        {
+            EXPECT_EQ(0.0f, p[0]);
+            EXPECT_EQ(0.0f, p[1]);
+            EXPECT_EQ(0.0f, p[2]);
+        }
+
+        // Path tracing does light the box, and counts the light for its own sampler.
+        global_log_test::CapturedGlobalLog captured;
+        const CornellBoxRender render(16, 4, "auto", light_with_point_light, nullptr, engine_params("pt"));
+        EXPECT_TRUE(captured.contains("found 1 non-physical light, 0 light-tree compatible light, 0 emitting shape."));
+        EXPECT_TRUE(render.mean(0.0, 0.0, 1.0, 1.0)[0] > 0.0f);
+    }
+
+    TEST_CASE(MaxBounces_NegativeValueIsRefused)
+    {
+        global_log_test::CapturedGlobalLog log;
+        const CornellBoxRender render(8, 1, "1", nullptr, nullptr, engine_params("bdpt").insert_path("bdpt.max_bounces", "-1"));
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+        EXPECT_TRUE(log.text().find("invalid value \"-1\" for parameter \"max_bounces\"; continuing using value \"8\".") != std::string::npos);
+    }
+
+    TEST_CASE(MaxBounces_Zero_GivesDirectLightingOnly)
+    {
+        // With no bounce, the walls only see the light: the shadowed side of the tall
+        // block facing the back wall shows no light bleeding from the red wall onto the
+        // floor, whose red and blue channels are in the light's own ratio.
+        const CornellBoxRender direct(24, 16, "auto", nullptr, nullptr, engine_params("bdpt").insert_path("bdpt.max_bounces", "0"));
+        const CornellBoxRender full(24, 16, "auto", nullptr, nullptr, engine_params("bdpt"));
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, direct.m_result.m_status);
+
+        const Color3f direct_floor = direct.mean(0.05, 0.88, 0.40, 0.98);
+        const Color3f full_floor = full.mean(0.05, 0.88, 0.40, 0.98);
+        EXPECT_TRUE(direct_floor[0] > 0.0f);
+        EXPECT_TRUE(full_floor[0] > 1.1f * direct_floor[0]);
+    }
+
+    TEST_CASE(ParamsMetadata_OffersNoUnlimitedBounces)
+    {
+        const Dictionary metadata = BDPTLightingEngineFactory::get_params_metadata();
+        const Dictionary& max_bounces = metadata.dictionaries().get("max_bounces");
+        EXPECT_EQ(std::string("8"), std::string(max_bounces.strings().get("default")));
+        EXPECT_EQ(std::string("0"), std::string(max_bounces.strings().get("min")));
+        EXPECT_FALSE(max_bounces.strings().exist("unlimited"));
+    }
+}
