@@ -9,6 +9,7 @@
 
 namespace foundation { class IAbortSwitch; }
 namespace renderer { class BackwardLightSampler; }
+namespace renderer { class ForwardLightSampler; }
 namespace renderer { class Frame; }
 namespace renderer { class IFrameRenderer; }
 namespace renderer { class ILightingEngineFactory; }
@@ -82,6 +83,7 @@ class RendererComponents
     OIIOTextureSystem&                                              m_oiio_texture_system;
     OSLShadingSystem&                                               m_shading_system;
     std::unique_ptr<BackwardLightSampler>                           m_backward_light_sampler;
+    std::unique_ptr<ForwardLightSampler>                            m_forward_light_sampler;
     foundation::auto_release_ptr<ILightingEngineFactory>            m_lighting_engine_factory;
     foundation::auto_release_ptr<ISampleRendererFactory>            m_sample_renderer_factory;
     foundation::auto_release_ptr<ISampleGeneratorFactory>           m_sample_generator_factory;
