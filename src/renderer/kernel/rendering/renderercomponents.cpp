@@ -4,6 +4,7 @@
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/forwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
+#include "renderer/kernel/lighting/lighttracing/lighttracingsamplegenerator.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
 #include "renderer/kernel/rendering/generic/genericsamplegenerator.h"
@@ -178,6 +179,26 @@ bool RendererComponents::create_sample_generator_factory()
                 m_frame,
                 m_sample_renderer_factory.get(),
                 get_child_and_inherit_globals(m_params, "generic_sample_generator")));
+
+        return true;
+    }
+
+    if (value == "lighttracing")
+    {
+        // Shared with the lighting engine when it made one.
+        if (!m_forward_light_sampler)
+            m_forward_light_sampler.reset(new ForwardLightSampler(m_scene, m_params.child("light_sampler")));
+
+        m_sample_generator_factory.reset(
+            new LightTracingSampleGeneratorFactory(
+                m_project,
+                m_frame,
+                m_trace_context,
+                m_texture_store,
+                *m_forward_light_sampler,
+                m_oiio_texture_system,
+                m_shading_system,
+                get_child_and_inherit_globals(m_params, "lighttracing_sample_generator")));
 
         return true;
     }

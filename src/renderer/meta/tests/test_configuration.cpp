@@ -162,8 +162,9 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
         const char* expected[] =
         {
             "adaptive_tile_renderer", "bdpt", "device", "generic_frame_renderer", "light_sampler", "lighting_engine",
-            "passes", "progressive_frame_renderer", "pt", "rendering_threads", "sampling_mode", "spectrum_mode",
-            "sppm", "texture_controlled_pixel_renderer", "texture_store", "uniform_pixel_renderer", "use_embree"
+            "lighttracing_sample_generator", "passes", "progressive_frame_renderer", "pt", "rendering_threads",
+            "sample_generator", "sampling_mode", "spectrum_mode", "sppm", "texture_controlled_pixel_renderer",
+            "texture_store", "uniform_pixel_renderer", "use_embree"
         };
 
         std::string keys;
@@ -197,6 +198,10 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
             { "lighting_engine.options.sppm.label",                             "Stochastic Progressive Photon Mapping" },
             { "lighting_engine.options.sppm.help",                              "Stochastic Progressive Photon Mapping" },
             { "rendering_threads.type",                                         "int" },
+            { "sample_generator.values",                                        "generic|lighttracing" },
+            { "sample_generator.options.lighttracing.label",                    "Light Tracing" },
+            { "lighttracing_sample_generator.max_bounces.default",              "-1" },
+            { "lighttracing_sample_generator.rr_min_path_length.min",           "0" },
             { "rendering_threads.default",                                      "<missing>" },
             { "use_embree.type",                                                "bool" },
             { "use_embree.default",                                             "<missing>" },

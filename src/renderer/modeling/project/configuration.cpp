@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/bdpt/bdptlightingengine.h"
+#include "renderer/kernel/lighting/lighttracing/lighttracingsamplegenerator.h"
 #include "renderer/kernel/lighting/pt/ptlightingengine.h"
 #include "renderer/kernel/lighting/sppm/sppmlightingengine.h"
 #include "renderer/kernel/rendering/final/adaptivetilerenderer.h"
@@ -122,6 +123,16 @@ Dictionary Configuration::get_metadata()
                     .insert("sppm", option("Stochastic Progressive Photon Mapping", "Stochastic Progressive Photon Mapping"))));
 
     metadata.insert(
+        "sample_generator",
+        setting("enum", "Sample Generator", "Sample generator of progressive rendering")
+            .insert("values", "generic|lighttracing")
+            .insert("default", "generic")
+            .insert("options",
+                Dictionary()
+                    .insert("generic", option("Generic", "Camera samples rendered by the sample renderer"))
+                    .insert("lighttracing", option("Light Tracing", "Light paths connected to the camera"))));
+
+    metadata.insert(
         "rendering_threads",
         setting("int", "Render Threads", "Number of threads to use for rendering"));
 
@@ -138,6 +149,7 @@ Dictionary Configuration::get_metadata()
     metadata.insert("progressive_frame_renderer", ProgressiveFrameRendererFactory::get_params_metadata());
     metadata.insert("pt", PTLightingEngineFactory::get_params_metadata());
     metadata.insert("bdpt", BDPTLightingEngineFactory::get_params_metadata());
+    metadata.insert("lighttracing_sample_generator", LightTracingSampleGeneratorFactory::get_params_metadata());
     metadata.insert("sppm", SPPMLightingEngineFactory::get_params_metadata());
 
     return metadata;

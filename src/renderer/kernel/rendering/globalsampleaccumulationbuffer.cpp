@@ -1,0 +1,155 @@
+#include "renderer/kernel/rendering/globalsampleaccumulationbuffer.h"
+
+#include "renderer/modeling/frame/frame.h"
+
+#include "foundation/image/accumulatortile.h"
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/image/tile.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/job/iabortswitch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+using namespace foundation;
+
+namespace renderer
+{
+
+namespace
+{
+    // Storers poll the abort switch once per this many samples.
+    const std::size_t AbortPollPeriod = 4096;
+
+    const std::chrono::milliseconds LockAttempt(5);
+}
+
+GlobalSampleAccumulationBuffer::GlobalSampleAccumulationBuffer(
+    const std::size_t   width,
+    const std::size_t   height)
+  : m_framebuffer(new AccumulatorTile(width, height, 3))
+{
+    m_framebuffer->clear();
+}
+
+GlobalSampleAccumulationBuffer::~GlobalSampleAccumulationBuffer() = default;
+
+void GlobalSampleAccumulationBuffer::increment_sample_count(const std::uint64_t n)
+{
+    m_sample_count.fetch_add(n);
+}
+
+void GlobalSampleAccumulationBuffer::clear()
+{
+    std::lock_guard<std::shared_timed_mutex> lock(m_mutex);
+
+    m_sample_count.store(0);
+    m_framebuffer->clear();
+}
+
+void GlobalSampleAccumulationBuffer::store_samples(
+    const std::size_t   sample_count,
+    const Sample        samples[],
+    IAbortSwitch&       abort_switch)
+{
+    while (true)
+    {
+        if (abort_switch.is_aborted())
+            return;
+
+        if (m_mutex.try_lock_shared_for(LockAttempt))
+            break;
+    }
+
+    std::shared_lock<std::shared_timed_mutex> lock(m_mutex, std::adopt_lock);
+
+    const std::int64_t width = static_cast<std::int64_t>(m_framebuffer->get_width());
+    const std::int64_t height = static_cast<std::int64_t>(m_framebuffer->get_height());
+
+    for (std::size_t i = 0; i < sample_count; ++i)
+    {
+        if (i % AbortPollPeriod == 0 && abort_switch.is_aborted())
+            return;
+
+        const Sample& sample = samples[i];
+
+        // Splats land anywhere a vertex projects: those off the frame are dropped.
+        if (sample.m_x < 0 || sample.m_y < 0 || sample.m_x >= width || sample.m_y >= height)
+            continue;
+
+        m_framebuffer->atomic_add(
+            Vector2u(static_cast<std::size_t>(sample.m_x), static_cast<std::size_t>(sample.m_y)),
+            &sample.m_color[0]);
+    }
+}
+
+void GlobalSampleAccumulationBuffer::develop_to_frame(
+    const Frame&        frame,
+    IAbortSwitch&       abort_switch)
+{
+    while (true)
+    {
+        if (abort_switch.is_aborted())
+            return;
+
+        if (m_mutex.try_lock_for(LockAttempt))
+            break;
+    }
+
+    std::lock_guard<std::shared_timed_mutex> lock(m_mutex, std::adopt_lock);
+
+    const std::uint64_t count = m_sample_count.load();
+    const float scale = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
+
+    const AABB2u& crop_window = frame.get_crop_window();
+    Image& image = frame.image();
+    const CanvasProperties& props = image.properties();
+
+    for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+    {
+        for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+        {
+            if (abort_switch.is_aborted())
+                return;
+
+            Tile& tile = image.tile(tx, ty);
+            const std::size_t origin_x = tx * props.m_tile_width;
+            const std::size_t origin_y = ty * props.m_tile_height;
+
+            const AABB2u rect(
+                Vector2u(
+                    std::max(origin_x, crop_window.min[0]),
+                    std::max(origin_y, crop_window.min[1])),
+                Vector2u(
+                    std::min(origin_x + tile.get_width() - 1, crop_window.max[0]),
+                    std::min(origin_y + tile.get_height() - 1, crop_window.max[1])));
+
+            develop_to_tile(tile, origin_x, origin_y, rect, scale);
+        }
+    }
+}
+
+void GlobalSampleAccumulationBuffer::develop_to_tile(
+    Tile&               tile,
+    const std::size_t   origin_x,
+    const std::size_t   origin_y,
+    const AABB2u&       rect,
+    const float         scale) const
+{
+    const std::size_t tile_width = tile.get_width();
+
+    for (std::size_t y = rect.min[1]; y <= rect.max[1] && rect.min[0] <= rect.max[0]; ++y)
+    {
+        for (std::size_t x = rect.min[0]; x <= rect.max[0]; ++x)
+        {
+            // Channel 0 counts the splats; the image is normalised by the paths instead.
+            const float* p = reinterpret_cast<const float*>(m_framebuffer->pixel(x, y));
+            const float color[4] = { p[1] * scale, p[2] * scale, p[3] * scale, 1.0f };
+            tile.set_pixel((x - origin_x) + (y - origin_y) * tile_width, color, 4);
+        }
+    }
+}
+
+}   // namespace renderer

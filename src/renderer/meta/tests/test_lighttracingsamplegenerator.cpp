@@ -1,0 +1,230 @@
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/utility/test.h"
+#include "foundation/utility/tostring.h"
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_lighttracingsamplegenerator
+{
+    using namespace foundation;
+    using namespace renderer;
+    using cornell_box_test::CornellBoxRender;
+
+    const std::size_t Size = 32;
+
+    // Unlimited bounces on both sides, so that the two estimate the same image.
+    ParamArray pt_params()
+    {
+        return
+            ParamArray()
+                .insert_path("pt.max_bounces", "-1")
+                .insert_path("pt.max_diffuse_bounces", "-1");
+    }
+
+    ParamArray light_tracing_params()
+    {
+        return ParamArray().insert("sample_generator", "lighttracing");
+    }
+
+    // The frame of the render, with a noise seed and, when given, a crop window.
+    std::function<void(Project&)> set_frame(const std::size_t seed, const char* crop_window = nullptr)
+    {
+        return [=](Project& project)
+        {
+            ParamArray params;
+            params.insert("camera", "camera").insert("noise_seed", seed);
+            if (crop_window != nullptr)
+                params.insert("crop_window", crop_window);
+
+            const std::string resolution = to_string(Size) + " " + to_string(Size);
+            project.set_frame(rendering_test::create_frame(resolution.c_str(), "8 8", params));
+        };
+    }
+
+    struct Region
+    {
+        const char* m_name;
+        double      m_x0, m_y0, m_x1, m_y1;
+    };
+
+    const Region Walls[] =
+    {
+        { "left wall",  0.04, 0.30, 0.14, 0.60 },
+        { "right wall", 0.86, 0.30, 0.96, 0.60 },
+        { "back wall",  0.30, 0.25, 0.70, 0.55 },
+        { "floor",      0.10, 0.90, 0.90, 0.97 },
+        { "ceiling",    0.10, 0.03, 0.30, 0.08 }
+    };
+
+    // The mean colour of a region over independent renders (one per noise seed), and
+    // the standard error of that mean. Renders take one thread, so that the outcome of
+    // a test is the same at every run.
+    struct Estimate
+    {
+        Color3f m_mean;
+        Color3f m_standard_error;
+    };
+
+    Estimate estimate(const std::vector<CornellBoxRender>& renders, const Region& region)
+    {
+        const float n = static_cast<float>(renders.size());
+
+        Color3f sum(0.0f), sum_of_squares(0.0f);
+        for (const CornellBoxRender& render : renders)
+        {
+            const Color3f m = render.mean(region.m_x0, region.m_y0, region.m_x1, region.m_y1);
+            sum += m;
+            sum_of_squares += m * m;
+        }
+
+        Estimate result;
+        result.m_mean = sum / n;
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const float variance = (sum_of_squares[i] - n * result.m_mean[i] * result.m_mean[i]) / (n - 1.0f);
+            result.m_standard_error[i] = std::sqrt(std::max(variance, 0.0f) / n);
+        }
+
+        return result;
+    }
+
+    std::vector<CornellBoxRender> render(
+        const std::size_t           render_count,
+        const std::size_t           samples,
+        const ParamArray&           params,
+        const CornellBoxRender::Mode mode,
+        const char*                 crop_window = nullptr)
+    {
+        std::vector<CornellBoxRender> renders;
+        for (std::size_t seed = 0; seed < render_count; ++seed)
+            renders.emplace_back(Size, samples, "1", set_frame(seed, crop_window), nullptr, params, mode);
+        return renders;
+    }
+
+    // Whether the two estimates agree within 4 standard errors of their difference.
+    bool agree(const Estimate& a, const Estimate& b)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const float se = std::sqrt(a.m_standard_error[i] * a.m_standard_error[i] + b.m_standard_error[i] * b.m_standard_error[i]);
+            if (!(std::abs(a.m_mean[i] - b.m_mean[i]) <= 4.0f * se))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+TEST_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerator)
+{
+    using namespace foundation;
+    using namespace renderer;
+    using namespace test_lighttracingsamplegenerator;
+
+    TEST_CASE(Render_CornellBox_AgreesWithPathTracingOnEveryWall)
+    {
+        const std::vector<CornellBoxRender> pt = render(12, 8, pt_params(), CornellBoxRender::Tiled);
+        const std::vector<CornellBoxRender> lt = render(12, 8, light_tracing_params(), CornellBoxRender::Progressive);
+
+        for (const CornellBoxRender& r : lt)
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+
+        for (const Region& wall : Walls)
+        {
+            const Estimate a = estimate(pt, wall);
+            const Estimate b = estimate(lt, wall);
+
+            // Not vacuous: the walls are lit and the estimates are tight.
+            EXPECT_TRUE(b.m_mean[0] > 0.0f && b.m_standard_error[0] < 0.1f * b.m_mean[0]);
+            EXPECT_TRUE(agree(a, b));
+        }
+    }
+
+    TEST_CASE(Render_CornellBoxWithoutEmitter_EndsWithABlackImage)
+    {
+        const CornellBoxRender render(
+            Size,
+            4,
+            "4",
+            [](Project& project)
+            {
+                Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+                assembly.materials().get_by_name("light_material")->get_parameters().strings().remove("edf");
+            },
+            nullptr,
+            light_tracing_params(),
+            CornellBoxRender::Progressive);
+
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+        EXPECT_EQ(std::vector<Color4f>(Size * Size, Color4f(0.0f, 0.0f, 0.0f, 1.0f)), render.m_pixels);
+    }
+
+    TEST_CASE(PrintSettings_GivenUnlimitedCountsAndAnInvalidBounceLimit_PrintsUnlimited)
+    {
+        // -2 would wrap around to a huge count: it is refused for the default, -1.
+        const ParamArray params =
+            ParamArray(light_tracing_params())
+                .insert_path("lighttracing_sample_generator.max_bounces", "-2")
+                .insert_path("lighttracing_sample_generator.rr_min_path_length", "0")
+                .insert_path("lighttracing_sample_generator.enable_caustics", "false");
+
+        const CornellBoxRender render(8, 1, "1", nullptr, nullptr, params, CornellBoxRender::Progressive);
+
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+        const char* expected[] =
+        {
+            "invalid value \"-2\" for parameter \"max_bounces\"; continuing using value \"-1\".",
+            "light tracing settings:",
+            "  ibl                           on",
+            "  caustics                      off",
+            "  max bounces                   unlimited",
+            "  russian roulette start bounce unlimited"
+        };
+
+        for (const char* message : expected)
+            EXPECT_TRUE(render.m_log.find(message) != std::string::npos);
+    }
+
+    TEST_CASE(Render_GivenCropWindow_WritesOnlyTheWindowWithTheUncroppedMean)
+    {
+        // The floor's left half, with the lower left corner of the left wall.
+        const char* CropWindow = "2 20 15 30";
+
+        const std::vector<CornellBoxRender> full = render(4, 16, light_tracing_params(), CornellBoxRender::Progressive);
+        const std::vector<CornellBoxRender> cropped = render(4, 64, light_tracing_params(), CornellBoxRender::Progressive, CropWindow);
+
+        for (const CornellBoxRender& r : cropped)
+        {
+            for (std::size_t y = 0; y < Size; ++y)
+            {
+                for (std::size_t x = 0; x < Size; ++x)
+                {
+                    const bool inside = x >= 2 && x <= 15 && y >= 20 && y <= 30;
+                    const Color4f& p = r.m_pixels[y * Size + x];
+                    if (inside)
+                        EXPECT_TRUE(p[0] > 0.0f && p[3] == 1.0f);
+                    else EXPECT_EQ(Color4f(0.0f), p);
+                }
+            }
+        }
+
+        // Light paths are normalised by their count, whatever the window.
+        const Region window = { "window", 2.0 / Size, 20.0 / Size, 16.0 / Size, 31.0 / Size };
+        EXPECT_TRUE(agree(estimate(full, window), estimate(cropped, window)));
+    }
+}
