@@ -4,6 +4,7 @@
 #include "renderer/kernel/rendering/sampleaccumulationbuffer.h"
 #include "renderer/utility/dynamicspectrum.h"
 
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/gnuplotfile.h"
 #include "foundation/utility/job/abortswitch.h"
