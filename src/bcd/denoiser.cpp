@@ -34,16 +34,10 @@ bool Denoiser::denoise()
     if (m_settings.m_threadCount == 0)
         m_settings.m_threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    // Every pixel whose patch lies wholly inside the image, in row-major order.
-    const int r = m_settings.m_patchRadius;
     std::vector<PixelPosition> pixelSet;
-    for (int row = r; row < m_height - r; ++row)
-    {
-        for (int column = r; column < m_width - r; ++column)
-            pixelSet.push_back(PixelPosition{ row, column });
-    }
-
-    reorderPixelSet(pixelSet);
+    std::vector<std::size_t> blockOffsets;
+    const std::size_t blockColumnCount = std::max(buildPixelSet(pixelSet, blockOffsets), 1);
+    reorderPixelSet(pixelSet, blockOffsets);
 
     if (isAborted())
         return false;
@@ -57,9 +51,21 @@ bool Denoiser::denoise()
     std::atomic<std::uint64_t> counter(0);
     std::atomic<bool> abortFlag(false);
 
-    // Even strips, then odd strips: strips of one parity never touch the same pixel.
-    for (std::size_t parity = 0; parity < 2 && !abortFlag; ++parity)
-        runPhase(parity, pixelSet, counter, abortFlag);
+    // One phase per parity of the blocks' row and column.
+    const std::size_t blockCount = blockOffsets.size() - 1;
+    std::vector<std::size_t> phaseBlocks;
+    for (std::size_t phase = 0; phase < 4 && !abortFlag; ++phase)
+    {
+        phaseBlocks.clear();
+        for (std::size_t block = 0; block < blockCount; ++block)
+        {
+            const std::size_t row = block / blockColumnCount;
+            const std::size_t column = block % blockColumnCount;
+            if ((row % 2) * 2 + column % 2 == phase)
+                phaseBlocks.push_back(block);
+        }
+        runPhase(phaseBlocks, pixelSet, blockOffsets, counter, abortFlag);
+    }
 
     m_outputImage->resize(m_width, m_height, 3);
     m_outputImage->fill(0.0f);
@@ -95,27 +101,54 @@ void Denoiser::computePixelCovFromSampleCov()
     }
 }
 
-int Denoiser::stripSize() const
+int Denoiser::blockSize() const
 {
-    const int r = m_settings.m_patchRadius;
-    return 2 * (m_settings.m_searchWindowRadius + r) * std::max(m_width - 2 * r, 1);
+    return 2 * (m_settings.m_searchWindowRadius + m_settings.m_patchRadius);
 }
 
-void Denoiser::reorderPixelSet(std::vector<PixelPosition>& pixelSet) const
+int Denoiser::buildPixelSet(std::vector<PixelPosition>& pixelSet, std::vector<std::size_t>& blockOffsets) const
+{
+    // Every pixel whose patch lies wholly inside the image.
+    const int r = m_settings.m_patchRadius;
+    const int b = std::max(blockSize(), 1);
+    const int rowCount = std::max(m_height - 2 * r, 0);
+    const int columnCount = std::max(m_width - 2 * r, 0);
+    const int blockRowCount = (rowCount + b - 1) / b;
+    const int blockColumnCount = (columnCount + b - 1) / b;
+
+    pixelSet.clear();
+    pixelSet.reserve(static_cast<std::size_t>(rowCount) * columnCount);
+    blockOffsets.assign(1, 0);
+    for (int blockRow = 0; blockRow < blockRowCount; ++blockRow)
+    {
+        for (int blockColumn = 0; blockColumn < blockColumnCount; ++blockColumn)
+        {
+            for (int row = r + blockRow * b, e = std::min(row + b, r + rowCount); row < e; ++row)
+            {
+                for (int column = r + blockColumn * b, f = std::min(column + b, r + columnCount); column < f; ++column)
+                    pixelSet.push_back(PixelPosition{ row, column });
+            }
+            blockOffsets.push_back(pixelSet.size());
+        }
+    }
+
+    return blockColumnCount;
+}
+
+void Denoiser::reorderPixelSet(std::vector<PixelPosition>& pixelSet, const std::vector<std::size_t>& blockOffsets) const
 {
     if (!m_settings.m_randomPixelOrder)
         return;
 
-    // Shuffled within each strip, so that strips stay apart.
-    const std::size_t size = static_cast<std::size_t>(stripSize());
-    std::vector<PixelPosition> strip;
-    for (std::size_t first = 0; first < pixelSet.size(); first += size)
+    // Shuffled within each block, so that blocks stay apart.
+    std::vector<PixelPosition> block;
+    for (std::size_t i = 0; i + 1 < blockOffsets.size(); ++i)
     {
-        const auto begin = pixelSet.begin() + first;
-        const auto end = pixelSet.begin() + std::min(first + size, pixelSet.size());
-        strip.assign(begin, end);
-        reorderPixelSetShuffle(strip);
-        std::copy(strip.begin(), strip.end(), begin);
+        const auto begin = pixelSet.begin() + blockOffsets[i];
+        const auto end = pixelSet.begin() + blockOffsets[i + 1];
+        block.assign(begin, end);
+        reorderPixelSetShuffle(block);
+        std::copy(block.begin(), block.end(), begin);
     }
 }
 
@@ -149,26 +182,24 @@ void Denoiser::reorderPixelSetShuffle(std::vector<PixelPosition>& pixelSet)
 }
 
 void Denoiser::runPhase(
-    const std::size_t                   parity,
+    const std::vector<std::size_t>&     blocks,
     const std::vector<PixelPosition>&   pixelSet,
+    const std::vector<std::size_t>&     blockOffsets,
     std::atomic<std::uint64_t>&         counter,
     std::atomic<bool>&                  abortFlag)
 {
-    const std::size_t size = static_cast<std::size_t>(stripSize());
-    const std::size_t stripCount = (pixelSet.size() + size - 1) / size;
-    const std::size_t phaseStripCount = (stripCount + 1 - parity) / 2;
     const std::size_t threadCount =
-        std::min(static_cast<std::size_t>(m_settings.m_threadCount), std::max<std::size_t>(phaseStripCount, 1));
+        std::min(static_cast<std::size_t>(m_settings.m_threadCount), std::max<std::size_t>(blocks.size(), 1));
 
-    std::atomic<std::size_t> nextStrip(0);
+    std::atomic<std::size_t> nextBlock(0);
     std::vector<std::thread> workers;
     try
     {
         for (std::size_t i = 1; i < threadCount; ++i)
         {
             workers.emplace_back(
-                &Denoiser::doDenoise, this, parity, std::ref(nextStrip), std::cref(pixelSet),
-                std::ref(counter), i, std::ref(abortFlag));
+                &Denoiser::doDenoise, this, std::cref(blocks), std::ref(nextBlock), std::cref(pixelSet),
+                std::cref(blockOffsets), std::ref(counter), i, std::ref(abortFlag));
         }
     }
     catch (...)
@@ -181,37 +212,36 @@ void Denoiser::runPhase(
     }
 
     // This thread is worker 0.
-    doDenoise(parity, nextStrip, pixelSet, counter, 0, abortFlag);
+    doDenoise(blocks, nextBlock, pixelSet, blockOffsets, counter, 0, abortFlag);
 
     for (std::thread& worker : workers)
         worker.join();
 }
 
 void Denoiser::doDenoise(
-    const std::size_t                   parity,
-    std::atomic<std::size_t>&           nextStrip,
+    const std::vector<std::size_t>&     blocks,
+    std::atomic<std::size_t>&           nextBlock,
     const std::vector<PixelPosition>&   pixelSet,
+    const std::vector<std::size_t>&     blockOffsets,
     std::atomic<std::uint64_t>&         counter,
     const std::size_t                   workerIndex,
     std::atomic<bool>&                  abortFlag)
 {
     DenoisingUnit unit(*this);
 
-    const std::size_t size = static_cast<std::size_t>(stripSize());
     const std::uint64_t pixelsToProcess = pixelSet.size();
     std::uint64_t previousPercentage = counter * 100 / std::max<std::uint64_t>(pixelsToProcess, 1);
 
     while (!abortFlag)
     {
-        const std::size_t strip = parity + 2 * nextStrip++;
-        const std::size_t first = strip * size;
-        if (first >= pixelSet.size())
+        const std::size_t k = nextBlock++;
+        if (k >= blocks.size())
             break;
 
-        unit.beginStrip(strip);
+        const std::size_t block = blocks[k];
+        unit.beginBlock(block);
 
-        const std::size_t last = std::min(first + size, pixelSet.size());
-        for (std::size_t i = first; i < last; ++i)
+        for (std::size_t i = blockOffsets[block], e = blockOffsets[block + 1]; i < e; ++i)
         {
             if (abortFlag)
                 break;

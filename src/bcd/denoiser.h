@@ -20,13 +20,14 @@ struct PixelPosition
 };
 
 //
-// The single-scale denoiser. The pixel set is cut into strips of 2(s + r) rows (s the search
-// window radius, r the patch radius): a patch centre marks centres at most s rows away and adds
-// estimates at most s + r rows away, so strips two apart never touch the same pixel. Workers
-// take the even strips, then the odd ones, then the short last one, each strip in its own fixed
-// order; the image is therefore the same at any thread count and in every run. Invalid output
-// values are then repaired from the input colours or marked. The buffers are kept and reused by
-// the next run.
+// The single-scale denoiser. The pixel set is cut into square blocks of 2(s + r) pixels a side
+// (s the search window radius, r the patch radius): a patch centre marks centres at most s
+// pixels away and adds estimates at most s + r pixels away, so two blocks whose rows or columns
+// are two blocks apart never touch the same pixel. The blocks are run in four phases, one per
+// parity of their row and column; within a phase workers take whole blocks, each in its own
+// fixed order. The image is therefore the same at any thread count and in every run. Invalid
+// output values are then repaired from the input colours or marked. The buffers are kept and
+// reused by the next run.
 //
 
 class Denoiser
@@ -37,10 +38,15 @@ class Denoiser
 
     void computePixelCovFromSampleCov();
 
-    // Number of pixel set positions in one strip.
-    int stripSize() const;
+    // Side of the blocks, in pixels.
+    int blockSize() const;
 
-    void reorderPixelSet(std::vector<PixelPosition>& pixelSet) const;
+    // The pixel set block by block, blocks in row-major order, each block's pixels in row-major
+    // order; blockOffsets receives where each block starts, and the end of the set. Returns the
+    // number of blocks in a row.
+    int buildPixelSet(std::vector<PixelPosition>& pixelSet, std::vector<std::size_t>& blockOffsets) const;
+
+    void reorderPixelSet(std::vector<PixelPosition>& pixelSet, const std::vector<std::size_t>& blockOffsets) const;
     static void reorderPixelSetShuffle(std::vector<PixelPosition>& pixelSet);
 
     void finalAggregation();
@@ -59,15 +65,17 @@ class Denoiser
     BitImage                        m_denoisedCenterMarks;
 
     void runPhase(
-        std::size_t                 parity,
+        const std::vector<std::size_t>& blocks,
         const std::vector<PixelPosition>& pixelSet,
+        const std::vector<std::size_t>& blockOffsets,
         std::atomic<std::uint64_t>& counter,
         std::atomic<bool>&          abortFlag);
 
     void doDenoise(
-        std::size_t                 parity,
-        std::atomic<std::size_t>&   nextStrip,
+        const std::vector<std::size_t>& blocks,
+        std::atomic<std::size_t>&   nextBlock,
         const std::vector<PixelPosition>& pixelSet,
+        const std::vector<std::size_t>& blockOffsets,
         std::atomic<std::uint64_t>& counter,
         std::size_t                 workerIndex,
         std::atomic<bool>&          abortFlag);

@@ -48,9 +48,9 @@ DenoisingUnit::DenoisingUnit(Denoiser& denoiser)
     m_tmpNoiseCovPatch.m_blocks.resize(m_patchPixelCount);
 }
 
-void DenoisingUnit::beginStrip(const std::size_t stripIndex)
+void DenoisingUnit::beginBlock(const std::size_t blockIndex)
 {
-    m_skipRandom.seed(static_cast<std::uint_fast32_t>(stripIndex + 1));
+    m_skipRandom.seed(static_cast<std::uint_fast32_t>(blockIndex + 1));
 }
 
 void DenoisingUnit::denoisePatchAndSimilarPatches(const PixelPosition& mainPatchCenter)

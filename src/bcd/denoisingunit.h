@@ -75,8 +75,8 @@ class DenoisingUnit
   public:
     explicit DenoisingUnit(Denoiser& denoiser);
 
-    // Restarts the draws that skip marked centres: a strip's result depends on it alone.
-    void beginStrip(std::size_t stripIndex);
+    // Restarts the draws that skip marked centres: a block's result depends on it alone.
+    void beginBlock(std::size_t blockIndex);
 
     void denoisePatchAndSimilarPatches(const PixelPosition& mainPatchCenter);
 

@@ -109,8 +109,8 @@ TEST_SUITE(BCD_Denoiser)
 
     TEST_CASE(Denoise_GivesTheSameBitsAtAnyThreadCountAndPixelOrder)
     {
-        // 70 rows hold five strips of 14 rows: both phases run several strips side by side.
-        const Inputs inputs = make_noisy_inputs(23, 70, 8, 0.5f, smooth_gradient);
+        // 3 x 5 blocks of 14 x 14 pixels: each phase runs several blocks side by side.
+        const Inputs inputs = make_noisy_inputs(37, 70, 8, 0.5f, smooth_gradient);
 
         const bool RandomOrders[] = { false, true };
         const float SkipProbabilities[] = { 1.0f, 0.5f };
