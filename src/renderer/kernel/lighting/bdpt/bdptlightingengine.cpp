@@ -22,6 +22,7 @@
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/utility/messagecontext.h"
+#include "renderer/utility/paramsmetadata.h"
 
 #include "foundation/math/basis.h"
 #include "foundation/math/qmcsamplingcontext.h"
@@ -702,50 +703,16 @@ ILightingEngine* BDPTLightingEngineFactory::create()
 
 Dictionary BDPTLightingEngineFactory::get_params_metadata()
 {
-    Dictionary metadata;
+    const ParamMetadata params[] =
+    {
+        { "enable_ibl",             "bool",  "on",  nullptr, nullptr, nullptr, nullptr, "Enable IBL",          "Enable image-based lighting" },
+        { "max_bounces",            "int",   "8",   nullptr, nullptr, "0",     nullptr, "Max Bounces",         "Maximum number of bounces" },
+        { "dl_light_samples",       "float", "1.0", nullptr, nullptr, nullptr, nullptr, "Light Samples",       "Number of samples used to estimate direct lighting" },
+        { "dl_low_light_threshold", "float", "0.0", nullptr, nullptr, nullptr, nullptr, "Low Light Threshold", "Light contribution threshold to disable shadow rays" },
+        { "ibl_env_samples",        "float", "1.0", nullptr, nullptr, nullptr, nullptr, "IBL Samples",         "Number of samples used to estimate environment lighting" }
+    };
 
-    metadata.insert(
-        "enable_ibl",
-        Dictionary()
-            .insert("type", "bool")
-            .insert("default", "on")
-            .insert("label", "Enable IBL")
-            .insert("help", "Enable image-based lighting"));
-
-    metadata.insert(
-        "max_bounces",
-        Dictionary()
-            .insert("type", "int")
-            .insert("default", "8")
-            .insert("min", "0")
-            .insert("label", "Max Bounces")
-            .insert("help", "Maximum number of bounces"));
-
-    metadata.insert(
-        "dl_light_samples",
-        Dictionary()
-            .insert("type", "float")
-            .insert("default", "1.0")
-            .insert("label", "Light Samples")
-            .insert("help", "Number of samples used to estimate direct lighting"));
-
-    metadata.insert(
-        "dl_low_light_threshold",
-        Dictionary()
-            .insert("type", "float")
-            .insert("default", "0.0")
-            .insert("label", "Low Light Threshold")
-            .insert("help", "Light contribution threshold to disable shadow rays"));
-
-    metadata.insert(
-        "ibl_env_samples",
-        Dictionary()
-            .insert("type", "float")
-            .insert("default", "1.0")
-            .insert("label", "IBL Samples")
-            .insert("help", "Number of samples used to estimate environment lighting"));
-
-    return metadata;
+    return make_params_metadata(params);
 }
 
 }   // namespace renderer

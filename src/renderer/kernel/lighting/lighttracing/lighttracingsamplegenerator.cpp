@@ -32,6 +32,7 @@
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/messagecontext.h"
+#include "renderer/utility/paramsmetadata.h"
 #include "renderer/utility/settingsparsing.h"
 #include "renderer/utility/spectrumoperators.h"
 
@@ -842,42 +843,15 @@ SampleAccumulationBuffer* LightTracingSampleGeneratorFactory::create_sample_accu
 
 Dictionary LightTracingSampleGeneratorFactory::get_params_metadata()
 {
-    struct Param
+    const ParamMetadata params[] =
     {
-        const char* m_name;
-        const char* m_type;
-        const char* m_default;
-        const char* m_min;
-        const char* m_label;
-        const char* m_help;
+        { "enable_ibl",         "bool", "true", nullptr, nullptr, nullptr, nullptr, "Enable IBL",                    "Also start light paths from the environment" },
+        { "enable_caustics",    "bool", "true", nullptr, nullptr, nullptr, nullptr, "Enable Caustics",               "Let light paths scatter off glossy and specular surfaces" },
+        { "max_bounces",        "int",  "-1",   nullptr, nullptr, "-1",    nullptr, "Max Bounces",                   "Maximum number of bounces of a light path (-1 = unlimited)" },
+        { "rr_min_path_length", "int",  "3",    nullptr, nullptr, "0",     nullptr, "Russian Roulette Start Bounce", "Consider pruning low contribution paths starting with this bounce (0 = never)" }
     };
 
-    const Param params[] =
-    {
-        { "enable_ibl",         "bool", "true", nullptr,    "Enable IBL",                       "Also start light paths from the environment" },
-        { "enable_caustics",    "bool", "true", nullptr,    "Enable Caustics",                  "Let light paths scatter off glossy and specular surfaces" },
-        { "max_bounces",        "int",  "-1",   "-1",       "Max Bounces",                      "Maximum number of bounces of a light path (-1 = unlimited)" },
-        { "rr_min_path_length", "int",  "3",    "0",        "Russian Roulette Start Bounce",    "Consider pruning low contribution paths starting with this bounce (0 = never)" }
-    };
-
-    Dictionary metadata;
-
-    for (const Param& param : params)
-    {
-        Dictionary entry;
-        entry.insert("type", param.m_type);
-        entry.insert("default", param.m_default);
-
-        if (param.m_min != nullptr)
-            entry.insert("min", param.m_min);
-
-        entry.insert("label", param.m_label);
-        entry.insert("help", param.m_help);
-
-        metadata.insert(param.m_name, std::move(entry));
-    }
-
-    return metadata;
+    return make_params_metadata(params);
 }
 
 }   // namespace renderer
