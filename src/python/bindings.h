@@ -43,3 +43,7 @@ void bind_project();
 void bind_renderer_controller();
 void bind_tile_callback();
 void bind_master_renderer();
+
+// Runs every binding step in the current scope: the body of the extension module, and of
+// the built-in module of a host program that embeds the interpreter.
+extern "C" void bind_lanterrow_python_classes();

@@ -1,2 +1,8 @@
 # The Lanterrow renderer for Python scripts: everything of the extension module.
-from ._lanterrowpython import *
+# A program that embeds the interpreter carries the bindings as a built-in module.
+import sys
+
+if "_lanterrowpythonbuiltin" in sys.builtin_module_names:
+    from _lanterrowpythonbuiltin import *
+else:
+    from ._lanterrowpython import *

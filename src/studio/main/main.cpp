@@ -2,6 +2,7 @@
 
 #include "studio/main/commandlinehandler.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
@@ -187,6 +188,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<MainWindow> window(new MainWindow());
 
     std::setlocale(LC_ALL, "C");
+
+    PythonInterpreter::instance().load_plugins();
 
     if (!cl->m_filename.values().empty())
     {

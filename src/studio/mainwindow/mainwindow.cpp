@@ -1,11 +1,16 @@
 #include "mainwindow.h"
 
+#include "studio/debug/benchmarks/benchmarkwindow.h"
+#include "studio/debug/tests/testwindow.h"
+#include "studio/help/about/aboutwindow.h"
 #include "studio/mainwindow/applicationsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
 #include "studio/mainwindow/minimizebutton.h"
+#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/qtlogtarget.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
@@ -126,6 +131,16 @@ namespace
         return dock;
     }
 
+    template <typename Window>
+    void show_tool_window(QWidget* parent)
+    {
+        Window* window = parent->findChild<Window*>(QString(), Qt::FindDirectChildrenOnly);
+        if (window == nullptr)
+            window = new Window(parent);
+        window->showNormal();
+        window->activateWindow();
+    }
+
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
     {
         QGridLayout* layout = new QGridLayout(widget);
@@ -162,10 +177,16 @@ MainWindow::MainWindow(QWidget* parent)
     update_workspace();
 
     setAcceptDrops(true);
+
+    PythonInterpreter::instance().set_main_window(this);
 }
 
 MainWindow::~MainWindow()
 {
+    // Scripts must not reach a destroyed window.
+    if (PythonInterpreter::instance().get_main_window() == this)
+        PythonInterpreter::instance().set_main_window(nullptr);
+
     global_logger().remove_target(m_log_target.get());
 }
 
@@ -291,7 +312,10 @@ void MainWindow::build_form()
 
     QWidget* python_console_contents = new QWidget();
     python_console_contents->setObjectName("python_console_contents");
-    make_grid_layout(python_console_contents, "gridLayout_10", 11);
+    QGridLayout* python_console_layout = make_grid_layout(python_console_contents, "gridLayout_10", 11);
+    PythonConsoleWidget* python_console = new PythonConsoleWidget(python_console_contents);
+    python_console->setObjectName("textedit_python_console");
+    python_console_layout->addWidget(python_console);
     m_dock_python_console = make_dock(this, "python_console", "Python Console", python_console_contents);
     addDockWidget(Qt::BottomDockWidgetArea, m_dock_python_console);
 
@@ -447,6 +471,9 @@ void MainWindow::build_menus()
     a.m_debug_profiler->setShortcut(QKeySequence("Ctrl+Shift+P"));
     a.m_debug_memory_map = make_action(this, "action_debug_memory_map", "&Memory Map...");
     a.m_debug_memory_map->setShortcut(QKeySequence("Ctrl+Shift+M"));
+    // The tool windows are made on first use and kept, with their state, until the end.
+    connect(a.m_debug_tests, &QAction::triggered, this, [this]() { show_tool_window<TestWindow>(this); });
+    connect(a.m_debug_benchmarks, &QAction::triggered, this, [this]() { show_tool_window<BenchmarkWindow>(this); });
     menu_debug->addAction(a.m_debug_tests);
     menu_debug->addAction(a.m_debug_benchmarks);
     menu_debug->addSeparator();
@@ -472,6 +499,12 @@ void MainWindow::build_menus()
     QMenu* menu_help = menuBar()->addMenu("&Help");
     menu_help->setObjectName("menu_help");
     a.m_help_about = make_action(this, "action_help_about", "&About...");
+    connect(a.m_help_about, &QAction::triggered, this, [this]()
+    {
+        AboutWindow* about_window = new AboutWindow(this);
+        about_window->showNormal();
+        about_window->activateWindow();
+    });
     menu_help->addAction(a.m_help_about);
 }
 

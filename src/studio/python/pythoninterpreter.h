@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+struct _object;
+namespace lanterrow { namespace studio { class MainWindow; } }
+namespace lanterrow { namespace studio { class OutputRedirector; } }
+
+namespace lanterrow {
+namespace studio {
+
+//
+// The application's side of the embedded Python interpreter, one per process. It
+// registers the built-in modules "_lanterrowpythonbuiltin" (the rendering library's
+// bindings) and "_lanterrowstudio" (the application's functions), starts the interpreter,
+// appends the installation's Python directories to the module search path, sends what
+// Python prints to the console's output pane, imports lanterrow as lwr and
+// lanterrow.studio as studio, runs the console's scripts and loads the Python plug-ins.
+//
+// GUI thread only. Once initialised, the GUI thread does not hold the interpreter lock:
+// every run takes it for its duration, so that Python code called from rendering threads
+// (log targets, tile callbacks) runs while the GUI thread waits for a render. The
+// interpreter is never finalised.
+//
+
+class PythonInterpreter
+{
+  public:
+    static PythonInterpreter& instance();
+
+    // The main window that runs refresh and that the module's functions act on; null
+    // when none exists.
+    void set_main_window(MainWindow* main_window);
+    MainWindow* get_main_window() const;
+
+    // Starts the interpreter on the first call; later calls (a new console) only send
+    // Python's output to the new pane.
+    void initialize(const OutputRedirector& redirector);
+
+    // Runs script text, exactly as given, as a sequence of statements in the main
+    // namespace. A Python error prints its traceback in the output pane; a SystemExit
+    // asks the main window to close (which asks about a render and unsaved changes).
+    // When notify is true, a run that succeeded refreshes the main window for its
+    // project, unless a render or a load is under way. Returns whether the run succeeded.
+    bool execute(const std::string& command, const bool notify);
+
+    // Imports a module and binds it under a second name in the main namespace.
+    bool import_python_module(const char* module_name, const char* alias_name);
+
+    // Hands the installation's plug-in directory to lanterrow.studio.plugins.load_plugins.
+    void load_plugins();
+
+  private:
+    MainWindow*     m_main_window;
+    _object*        m_main_namespace;   // the dictionary of __main__, one reference held
+
+    PythonInterpreter();
+    ~PythonInterpreter();
+
+    void finish_run(const bool succeeded, const bool notify);
+};
+
+}   // namespace studio
+}   // namespace lanterrow
