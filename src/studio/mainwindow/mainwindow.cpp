@@ -657,6 +657,13 @@ void MainWindow::recreate_project_explorer()
             m_application_settings));
 
     connect(m_project_explorer.get(), &ProjectExplorer::signal_project_modified, this, &MainWindow::slot_project_modified);
+
+    // A new frame may have another size: the render views follow it.
+    connect(m_project_explorer.get(), &ProjectExplorer::signal_frame_modified, this, [this]()
+    {
+        for (const auto& entry : m_render_tabs)
+            entry.second->update_size();
+    });
 }
 
 void MainWindow::destroy_project_explorer()

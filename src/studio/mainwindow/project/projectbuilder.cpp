@@ -2,6 +2,7 @@
 
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/project/projecttracker.h"
+#include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/image/canvasproperties.h"
@@ -174,6 +175,36 @@ void ProjectBuilder::slot_notify_project_modification()
     emit signal_project_modified();
 }
 
+namespace
+{
+    // Object instances name their materials in mappings the tracker does not rewrite;
+    // those of the material's assembly and of the assemblies it holds may name it.
+    void rename_material_assignments(Assembly& assembly, const std::string& old_name, const std::string& new_name)
+    {
+        for (ObjectInstance& object_instance : assembly.object_instances())
+        {
+            const ObjectInstance::Side sides[] = { ObjectInstance::FrontSide, ObjectInstance::BackSide };
+            for (const ObjectInstance::Side side : sides)
+            {
+                // A copy: assigning changes the mappings.
+                const StringDictionary mappings =
+                    side == ObjectInstance::FrontSide
+                        ? object_instance.get_front_material_mappings()
+                        : object_instance.get_back_material_mappings();
+
+                for (const auto& mapping : mappings)
+                {
+                    if (old_name == mapping.value())
+                        object_instance.assign_material(mapping.key(), side, new_name.c_str());
+                }
+            }
+        }
+
+        for (Assembly& child : assembly.assemblies())
+            rename_material_assignments(child, old_name, new_name);
+    }
+}
+
 void ProjectBuilder::rename_references(Entity& entity, const std::string& new_name)
 {
     const std::string old_name = entity.get_name();
@@ -185,6 +216,12 @@ void ProjectBuilder::rename_references(Entity& entity, const std::string& new_na
         const char* active_camera_name = frame != nullptr ? frame->get_active_camera_name() : nullptr;
         if (active_camera_name != nullptr && old_name == active_camera_name)
             frame->get_parameters().strings().insert("camera", new_name.c_str());
+    }
+
+    if (dynamic_cast<const Material*>(&entity) != nullptr)
+    {
+        if (Assembly* assembly = dynamic_cast<Assembly*>(entity.get_parent()))
+            rename_material_assignments(*assembly, old_name, new_name);
     }
 
     ProjectTracker tracker(m_project);

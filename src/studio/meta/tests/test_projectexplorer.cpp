@@ -11,6 +11,8 @@
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
 
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
@@ -20,9 +22,12 @@
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 
@@ -456,6 +461,59 @@ class TestProjectExplorer
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY(!log_text().contains("no active camera"));
         QVERIFY(log_text().contains("rendering finished in"));
+    }
+
+    void renaming_a_material_rewrites_its_assignments()
+    {
+        EntityEditor* editor = select(item({ "Project", "Scene", "Assemblies", "assembly", "Materials", "red_material" }));
+        commit_line_edit(editor, "__name", "crimson_material");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Materials", "crimson_material" }) != nullptr);
+        int assignments = 0;
+        for (const renderer::ObjectInstance& instance : assembly().object_instances())
+        {
+            for (const auto& mapping : instance.get_front_material_mappings())
+            {
+                QVERIFY(std::string(mapping.value()) != "red_material");
+                if (std::string(mapping.value()) == "crimson_material")
+                    ++assignments;
+            }
+        }
+        QVERIFY(assignments > 0);
+
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
+        QVERIFY(log_text().contains("rendering finished in"));
+    }
+
+    void frame_edits_replace_the_frame_and_a_failed_one_keeps_it()
+    {
+        ItemBase* frame_item = static_cast<ItemBase*>(item({ "Project", "Output" })->child(0));
+        const renderer::Frame* old_frame = project().get_frame();
+        const std::size_t aov_count = old_frame->aovs().size();
+
+        EntityEditor* editor = select(frame_item);
+        commit_line_edit(editor, "__name", "  ");
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Frame"));
+        QCOMPARE(project().get_frame(), old_frame);
+        QCOMPARE(child_titles(frame_item), QStringList("Post-Processing Stages"));
+
+        editor = select(frame_item);
+        commit_line_edit(editor, "resolution", "64 48");
+        QVERIFY(project().get_frame() != old_frame);
+        QCOMPARE(project().get_frame()->image().properties().m_canvas_width, std::size_t(64));
+        QCOMPARE(project().get_frame()->aovs().size(), aov_count);
+        QCOMPARE(child_titles(frame_item), QStringList("Post-Processing Stages"));
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+
+        // The next render draws into a view of the new size.
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
     }
 
     void edit_during_a_render_is_applied_at_the_next_cycle()
