@@ -537,6 +537,17 @@ class TestProjectExplorer
         QCOMPARE(find(assembly().colors(), "red")->get_values().size(), std::size_t(3));
         QVERIFY(m_window->get_rendering_manager()->is_rendering());
 
+        // A scheduled edit that fails shows the box when it runs; the render goes on.
+        ItemBase* green = item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" });
+        foundation::Dictionary bad_values = dynamic_cast<IEntityValueProvider*>(green)->get_values();
+        bad_values.strings().insert("__name", " ");
+        QVERIFY(QMetaObject::invokeMethod(green, "slot_edit_accepted", Q_ARG(foundation::Dictionary, bad_values)));
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+        QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Color"));
+        QVERIFY(find(assembly().colors(), "green") != nullptr);
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
         m_window->get_rendering_manager()->abort_rendering();
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
