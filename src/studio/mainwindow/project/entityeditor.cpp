@@ -41,18 +41,26 @@ namespace studio {
 
 namespace
 {
+    // The value of a key, or the fallback when the definition lacks it.
+    std::string get_string(const Dictionary& definition, const char* key, const char* fallback)
+    {
+        return definition.strings().exist(key) ? definition.get<std::string>(key) : std::string(fallback);
+    }
+
     QLabel* create_label(const Dictionary& definition)
     {
-        QLabel* label = new QLabel(QString::fromUtf8(definition.get<std::string>("label").c_str()) + ":");
+        // An input described without a label is shown under its name.
+        const std::string label = get_string(definition, "label", definition.strings().get("name"));
+        QLabel* label_widget = new QLabel(QString::fromUtf8(label.c_str()) + ":");
 
-        if (definition.get<std::string>("use") == "required")
+        if (get_string(definition, "use", "optional") == "required")
         {
             QFont font;
             font.setWeight(75);
-            label->setFont(font);
+            label_widget->setFont(font);
         }
 
-        return label;
+        return label_widget;
     }
 
     bool has_focus(const Dictionary& definition)
@@ -310,10 +318,11 @@ void EntityEditor::create_text_input_widgets(const Dictionary& definition, const
 
 void EntityEditor::create_numeric_input_widgets(const Dictionary& definition, const bool visible)
 {
-    const Dictionary& min = definition.dictionary("min");
-    const Dictionary& max = definition.dictionary("max");
-    const double min_value = min.get<double>("value");
-    const double max_value = max.get<double>("value");
+    // Without bounds the slider spans 0 to 1.
+    const double min_value =
+        definition.dictionaries().exist("min") ? definition.dictionary("min").get<double>("value") : 0.0;
+    const double max_value =
+        definition.dictionaries().exist("max") ? definition.dictionary("max").get<double>("value") : 1.0;
 
     QLineEdit* line_edit = new QLineEdit(m_parent);
     line_edit->setObjectName(QString::fromUtf8(definition.get<std::string>("name").c_str()));
@@ -350,8 +359,11 @@ void EntityEditor::create_numeric_input_widgets(const Dictionary& definition, co
 
 void EntityEditor::create_integer_input_widgets(const Dictionary& definition, const bool visible)
 {
-    const int min_value = definition.dictionary("min").get<int>("value");
-    const int max_value = definition.dictionary("max").get<int>("value");
+    // Without bounds the slider spans 0 to 100.
+    const int min_value =
+        definition.dictionaries().exist("min") ? definition.dictionary("min").get<int>("value") : 0;
+    const int max_value =
+        definition.dictionaries().exist("max") ? definition.dictionary("max").get<int>("value") : 100;
 
     QLineEdit* line_edit = new QLineEdit(m_parent);
     line_edit->setObjectName(QString::fromUtf8(definition.get<std::string>("name").c_str()));
