@@ -15,8 +15,12 @@ void QtRendererController::set_status(const Status status)
 
 void QtRendererController::on_rendering_begin()
 {
-    // A rendering cycle always starts afresh, whatever was stored before it.
-    m_status.exchange(ContinueRendering);
+    // A rendering cycle starts afresh, but for an abort asked for before the rendering
+    // thread got here: dropping it would leave the caller waiting for a render that goes on.
+    int status = m_status.load();
+    while (status != AbortRendering && !m_status.compare_exchange_weak(status, ContinueRendering))
+    {
+    }
     emit signal_rendering_begin();
 }
 

@@ -179,6 +179,9 @@ void RenderingManager::start_rendering(
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::signal_rendering_end);
     connect(thread, &QThread::finished, this, &RenderingManager::slot_master_renderer_thread_finished);
 
+    // What the previous render left is dropped here; what is asked from now on, an abort
+    // before the thread begins included, reaches this render.
+    m_renderer_controller.set_status(IRendererController::ContinueRendering);
     thread->start();
 }
 

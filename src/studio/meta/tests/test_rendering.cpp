@@ -69,7 +69,11 @@ class TestRendering
         QTest::newRow("frame begin consumes reinitialize") << int(IRendererController::ReinitializeRendering) << false << int(IRendererController::ContinueRendering);
         QTest::newRow("frame begin keeps pause") << int(IRendererController::PauseRendering) << false << int(IRendererController::PauseRendering);
         QTest::newRow("frame begin keeps abort") << int(IRendererController::AbortRendering) << false << int(IRendererController::AbortRendering);
-        QTest::newRow("rendering begin resets abort") << int(IRendererController::AbortRendering) << true << int(IRendererController::ContinueRendering);
+        // An abort asked for before the rendering thread began is kept; what a previous
+        // render left is dropped when the next one is started (RenderingManager).
+        QTest::newRow("rendering begin keeps an early abort") << int(IRendererController::AbortRendering) << true << int(IRendererController::AbortRendering);
+        QTest::newRow("rendering begin resets pause") << int(IRendererController::PauseRendering) << true << int(IRendererController::ContinueRendering);
+        QTest::newRow("rendering begin resets restart") << int(IRendererController::RestartRendering) << true << int(IRendererController::ContinueRendering);
     }
 
     void controller_status_follows_the_events()
