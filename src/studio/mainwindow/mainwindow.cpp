@@ -6,6 +6,8 @@
 #include "studio/mainwindow/applicationsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
 #include "studio/mainwindow/minimizebutton.h"
+#include "studio/mainwindow/project/attributeeditor.h"
+#include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/qtlogtarget.h"
 #include "studio/mainwindow/rendering/rendertab.h"
@@ -187,6 +189,7 @@ MainWindow::~MainWindow()
     if (PythonInterpreter::instance().get_main_window() == this)
         PythonInterpreter::instance().set_main_window(nullptr);
 
+    destroy_project_explorer();
     global_logger().remove_target(m_log_target.get());
 }
 
@@ -667,6 +670,54 @@ void MainWindow::build_project_explorer()
     m_pushbutton_clear_filter->setEnabled(false);
 }
 
+void MainWindow::recreate_project_explorer()
+{
+    destroy_project_explorer();
+
+    if (!m_project_manager.is_project_open())
+        return;
+
+    renderer::Project& project = *m_project_manager.get_project();
+
+    m_attribute_editor.reset(new AttributeEditor(m_attribute_editor_contents, project, m_application_settings));
+    m_project_explorer.reset(
+        new ProjectExplorer(
+            m_treewidget_project_explorer,
+            m_attribute_editor.get(),
+            project,
+            m_project_manager,
+            m_rendering_manager,
+            m_application_settings));
+
+    connect(m_project_explorer.get(), &ProjectExplorer::signal_project_modified, this, &MainWindow::slot_project_modified);
+
+    // A new frame may have another size: the render views follow it.
+    connect(m_project_explorer.get(), &ProjectExplorer::signal_frame_modified, this, [this]()
+    {
+        for (const auto& entry : m_render_tabs)
+            entry.second->update_size();
+    });
+}
+
+void MainWindow::destroy_project_explorer()
+{
+    // The explorer clears the tree and the attribute editor's form; no action made by
+    // its items may outlive them.
+    m_project_explorer.reset();
+    m_attribute_editor.reset();
+    m_treewidget_project_explorer->clear();
+}
+
+ProjectExplorer* MainWindow::get_project_explorer() const
+{
+    return m_project_explorer.get();
+}
+
+AttributeEditor* MainWindow::get_attribute_editor() const
+{
+    return m_attribute_editor.get();
+}
+
 void MainWindow::build_connections()
 {
     Actions& a = *m_actions;
@@ -718,6 +769,7 @@ bool MainWindow::can_close_project()
 
 void MainWindow::new_project()
 {
+    destroy_project_explorer();
     m_project_manager.create_project();
     on_project_change();
 }
@@ -739,6 +791,7 @@ void MainWindow::prepare_project_open()
 
     m_rendering_manager.clear_scheduled_actions();
     remove_render_tabs();
+    destroy_project_explorer();
 
     set_file_widgets_enabled(false, NotRendering);
     set_project_explorer_enabled(false);
@@ -843,14 +896,15 @@ bool MainWindow::pack_project(QString filepath)
 
 void MainWindow::close_project()
 {
+    destroy_project_explorer();
     m_project_manager.close_project();
     on_project_change();
 }
 
 void MainWindow::on_project_change()
 {
-    m_treewidget_project_explorer->clear();
     m_lineedit_filter->clear();
+    recreate_project_explorer();
 
     recreate_render_tabs();
 
@@ -1365,6 +1419,9 @@ void MainWindow::slot_check_fullscreen()
 void MainWindow::slot_filter_text_changed(const QString& pattern)
 {
     m_pushbutton_clear_filter->setEnabled(!pattern.isEmpty());
+
+    if (m_project_explorer)
+        m_project_explorer->filter_items(pattern);
 }
 
 void MainWindow::slot_clear_filter()

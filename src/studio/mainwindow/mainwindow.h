@@ -33,8 +33,10 @@ class QToolBar;
 class QTreeWidget;
 class QWidget;
 namespace lanterrow { namespace studio { class ApplicationSettingsWindow; } }
+namespace lanterrow { namespace studio { class AttributeEditor; } }
 namespace lanterrow { namespace studio { class LogWidget; } }
 namespace lanterrow { namespace studio { class MinimizeButton; } }
+namespace lanterrow { namespace studio { class ProjectExplorer; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
 
 namespace lanterrow {
@@ -74,6 +76,10 @@ class MainWindow
 
     // The render tab of the open project, or null.
     RenderTab* get_render_tab() const;
+
+    // The explorer of the open project's tree and the attribute editor dock's form, or null.
+    ProjectExplorer* get_project_explorer() const;
+    AttributeEditor* get_attribute_editor() const;
 
     QDockWidget* create_dock_widget(const char* dock_name);
 
@@ -166,6 +172,8 @@ class MainWindow
     QTreeWidget*                                m_treewidget_project_explorer;
     QWidget*                                    m_attribute_editor_contents;
     LogWidget*                                  m_log_widget;
+    std::unique_ptr<AttributeEditor>            m_attribute_editor;
+    std::unique_ptr<ProjectExplorer>            m_project_explorer;
 
     void initialize_ocio();
     void build_form();
@@ -177,6 +185,8 @@ class MainWindow
     void build_toolbar();
     void build_log_panel();
     void build_project_explorer();
+    void recreate_project_explorer();
+    void destroy_project_explorer();
     void build_connections();
 
     bool can_close_project();

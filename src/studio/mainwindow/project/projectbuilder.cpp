@@ -1,0 +1,232 @@
+#include "projectbuilder.h"
+
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/project/projecttracker.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/utility/transformsequence.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/utility/string.h"
+
+using namespace foundation;
+using namespace renderer;
+
+namespace lanterrow {
+namespace studio {
+
+Dictionary get_multi_model_entity_values(const Entity& entity, const char* model)
+{
+    Dictionary values = entity.get_parameters();
+    values.strings().insert("__model", model);
+    return values;
+}
+
+namespace project_builder_impl
+{
+    ParamArray get_parameters(const Dictionary& values)
+    {
+        Dictionary parameters = values;
+        parameters.strings().remove("__name");
+        parameters.strings().remove("__model");
+        return ParamArray(parameters);
+    }
+
+    std::string get_model(const Dictionary& values)
+    {
+        if (!values.strings().exist("__model"))
+            throw ExceptionDictionaryKeyNotFound("__model");
+        return values.get<std::string>("__model");
+    }
+
+    auto_release_ptr<ColorEntity> Create<ColorEntity>::create(
+        const Project&,
+        const std::string&      name,
+        const Dictionary&       values)
+    {
+        return ColorEntityFactory::create(name.c_str(), get_parameters(values));
+    }
+
+    auto_release_ptr<ShaderGroup> Create<ShaderGroup>::create(
+        const Project&,
+        const std::string&      name,
+        const Dictionary&)
+    {
+        return ShaderGroupFactory::create(name.c_str());
+    }
+}
+
+ProjectBuilder::ProjectBuilder(Project& project)
+  : m_project(project)
+{
+}
+
+std::string ProjectBuilder::get_entity_name(const Dictionary& values)
+{
+    if (!values.strings().exist("__name"))
+        throw ExceptionInvalidEntityName();
+
+    const std::string name = trim_both(values.get<std::string>("__name"), Blanks);
+    if (!is_valid_entity_name(name))
+        throw ExceptionInvalidEntityName();
+
+    return name;
+}
+
+bool ProjectBuilder::is_valid_entity_name(const std::string& name)
+{
+    return !name.empty();
+}
+
+template <>
+void ProjectBuilder::copy_entity_state(const Light& old_entity, Light& new_entity)
+{
+    new_entity.set_transform(old_entity.get_transform());
+}
+
+namespace
+{
+    void copy_transform_sequence(const TransformSequence& source, TransformSequence& dest)
+    {
+        dest.clear();
+
+        for (std::size_t i = 0; i < source.size(); ++i)
+        {
+            float time;
+            Transformd transform;
+            source.get_transform(i, time, transform);
+            dest.set_transform(time, transform);
+        }
+    }
+}
+
+template <>
+void ProjectBuilder::copy_entity_state(const Camera& old_entity, Camera& new_entity)
+{
+    copy_transform_sequence(old_entity.get_transform_sequence(), new_entity.get_transform_sequence());
+}
+
+template <>
+void ProjectBuilder::copy_entity_state(const EnvironmentEDF& old_entity, EnvironmentEDF& new_entity)
+{
+    copy_transform_sequence(old_entity.get_transform_sequence(), new_entity.get_transform_sequence());
+}
+
+ShaderGroup* ProjectBuilder::edit_entity(ShaderGroup* old_entity, BaseGroup&, const Dictionary& values)
+{
+    const std::string name = get_entity_name(values);
+
+    if (name != old_entity->get_name())
+        rename_references(*old_entity, name);
+
+    slot_notify_project_modification();
+
+    return old_entity;
+}
+
+Environment* ProjectBuilder::edit_entity(Environment* old_entity, Scene& parent, const Dictionary& values)
+{
+    auto_release_ptr<Environment> new_entity =
+        EnvironmentFactory::create(get_entity_name(values).c_str(), project_builder_impl::get_parameters(values));
+    Environment* new_entity_ptr = new_entity.get();
+
+    if (std::string(old_entity->get_name()) != new_entity->get_name())
+        rename_references(*old_entity, new_entity->get_name());
+
+    parent.set_environment(auto_release_ptr<Environment>());
+    parent.set_environment(new_entity);
+
+    slot_notify_project_modification();
+
+    return new_entity_ptr;
+}
+
+Frame* ProjectBuilder::edit_frame(const Dictionary& values)
+{
+    const std::string name = get_entity_name(values);
+    Dictionary parameters = values;
+    parameters.strings().remove("__name");
+
+    Frame* old_frame = m_project.get_frame();
+    const CanvasProperties& old_props = old_frame->image().properties();
+    const std::size_t old_width = old_props.m_canvas_width;
+    const std::size_t old_height = old_props.m_canvas_height;
+
+    auto_release_ptr<Frame> new_frame =
+        FrameFactory::create(name.c_str(), ParamArray(parameters), old_frame->aovs(), m_project.search_paths());
+
+    // Nothing has changed so far: a throw above keeps the current frame.
+    new_frame->post_processing_stages().swap(old_frame->post_processing_stages());
+
+    const CanvasProperties& new_props = new_frame->image().properties();
+    if (new_props.m_canvas_width != old_width || new_props.m_canvas_height != old_height)
+        new_frame->reset_crop_window();
+
+    m_project.set_frame(new_frame);
+
+    emit signal_project_modified();
+    emit signal_frame_modified();
+
+    return m_project.get_frame();
+}
+
+void ProjectBuilder::slot_notify_project_modification()
+{
+    emit signal_project_modified();
+}
+
+namespace
+{
+    // Object instances name their materials in mappings the tracker does not rewrite;
+    // those of the material's assembly and of the assemblies it holds may name it.
+    void rename_material_assignments(Assembly& assembly, const std::string& old_name, const std::string& new_name)
+    {
+        for (ObjectInstance& object_instance : assembly.object_instances())
+        {
+            const ObjectInstance::Side sides[] = { ObjectInstance::FrontSide, ObjectInstance::BackSide };
+            for (const ObjectInstance::Side side : sides)
+            {
+                // A copy: assigning changes the mappings.
+                const StringDictionary mappings =
+                    side == ObjectInstance::FrontSide
+                        ? object_instance.get_front_material_mappings()
+                        : object_instance.get_back_material_mappings();
+
+                for (const auto& mapping : mappings)
+                {
+                    if (old_name == mapping.value())
+                        object_instance.assign_material(mapping.key(), side, new_name.c_str());
+                }
+            }
+        }
+
+        for (Assembly& child : assembly.assemblies())
+            rename_material_assignments(child, old_name, new_name);
+    }
+}
+
+void ProjectBuilder::rename_references(Entity& entity, const std::string& new_name)
+{
+    const std::string old_name = entity.get_name();
+
+    // The frame names its camera by a parameter the tracker does not see.
+    if (dynamic_cast<const Camera*>(&entity) != nullptr)
+    {
+        Frame* frame = m_project.get_frame();
+        const char* active_camera_name = frame != nullptr ? frame->get_active_camera_name() : nullptr;
+        if (active_camera_name != nullptr && old_name == active_camera_name)
+            frame->get_parameters().strings().insert("camera", new_name.c_str());
+    }
+
+    if (dynamic_cast<const Material*>(&entity) != nullptr)
+    {
+        if (Assembly* assembly = dynamic_cast<Assembly*>(entity.get_parent()))
+            rename_material_assignments(*assembly, old_name, new_name);
+    }
+
+    ProjectTracker tracker(m_project);
+    tracker.rename(entity, new_name.c_str());
+}
+
+}   // namespace studio
+}   // namespace lanterrow

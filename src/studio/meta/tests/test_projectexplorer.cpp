@@ -1,0 +1,627 @@
+#include "studio/meta/tests/studiotests.h"
+#include "studio/meta/tests/studiotestutils.h"
+#include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/project/attributeeditor.h"
+#include "studio/mainwindow/project/collectionitem.h"
+#include "studio/mainwindow/project/entitybrowserwindow.h"
+#include "studio/mainwindow/project/entityeditor.h"
+#include "studio/mainwindow/project/entityeditorwindow.h"
+#include "studio/mainwindow/project/ientityvalueprovider.h"
+#include "studio/mainwindow/project/itembase.h"
+#include "studio/mainwindow/project/projectexplorer.h"
+#include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/color/colorentity.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/dictionary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+using namespace lanterrow::studio;
+using studiotestutils::TestDialogs;
+using studiotestutils::output_path;
+using studiotestutils::wait_until;
+
+class TestProjectExplorer
+  : public QObject
+{
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TestDialogs>    m_dialogs;
+    std::unique_ptr<MainWindow>     m_window;
+
+    renderer::Project& project() const
+    {
+        return *m_window->get_project_manager()->get_project();
+    }
+
+    renderer::Assembly& assembly() const
+    {
+        return *project().get_scene()->assemblies().get_by_name("assembly");
+    }
+
+    QTreeWidget* tree() const
+    {
+        return m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+    }
+
+    QWidget* attribute_editor_contents() const
+    {
+        return m_window->findChild<QWidget*>("attribute_editor_scrollarea_contents");
+    }
+
+    // The item reached from the root by titles, or null.
+    ItemBase* item(const QStringList& path) const
+    {
+        QTreeWidgetItem* current = tree()->topLevelItem(0);
+        if (current == nullptr || current->text(0) != path.first())
+            return nullptr;
+
+        for (int i = 1; i < path.size() && current != nullptr; ++i)
+        {
+            QTreeWidgetItem* next = nullptr;
+            for (int c = 0; c < current->childCount() && next == nullptr; ++c)
+            {
+                if (current->child(c)->text(0) == path[i])
+                    next = current->child(c);
+            }
+            current = next;
+        }
+
+        return static_cast<ItemBase*>(current);
+    }
+
+    ItemBase* assembly_item(const QString& title) const
+    {
+        return item({ "Project", "Scene", "Assemblies", "assembly", title });
+    }
+
+    static QStringList child_titles(const QTreeWidgetItem* item)
+    {
+        QStringList titles;
+        for (int i = 0; i < item->childCount(); ++i)
+            titles << item->child(i)->text(0);
+        return titles;
+    }
+
+    // Selects the item alone, which shows its form in the attribute editor.
+    EntityEditor* select(ItemBase* item) const
+    {
+        tree()->clearSelection();
+        item->setSelected(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_window->get_attribute_editor()->get_entity_editor();
+    }
+
+    // The entity editor window opened last, or null.
+    static EntityEditorWindow* editor_window()
+    {
+        EntityEditorWindow* result = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (EntityEditorWindow* window = qobject_cast<EntityEditorWindow*>(widget))
+            {
+                if (window->isVisible())
+                    result = window;
+            }
+        }
+        return result;
+    }
+
+    // Types into a line edit of the form and presses Return, which commits it.
+    static void commit_line_edit(const EntityEditor* editor, const QString& name, const QString& text)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* parent = qobject_cast<QWidget*>(editor->parent());
+        // A line edit of that name, or the one inside the input widget of that name.
+        QWidget* widget = parent->findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        QLineEdit* line_edit = qobject_cast<QLineEdit*>(widget);
+        if (line_edit == nullptr)
+            line_edit = widget->findChild<QLineEdit*>();
+        QVERIFY(line_edit != nullptr);
+        line_edit->setText(text);
+        QTest::keyClick(line_edit, Qt::Key_Return);
+    }
+
+    static void choose_model(EntityEditor* editor, const char* model)
+    {
+        QWidget* parent = qobject_cast<QWidget*>(editor->parent());
+        QComboBox* combobox = parent->findChild<QComboBox*>("__model");
+        QVERIFY(combobox != nullptr);
+        combobox->setCurrentIndex(combobox->findData(model));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static std::string value(const EntityEditor* editor, const char* name)
+    {
+        const IInputWidgetProxy* proxy = editor->get_input_widget_proxy(name);
+        return proxy != nullptr ? proxy->get() : std::string("<no input>");
+    }
+
+    static void accept(EntityEditorWindow* window)
+    {
+        window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void trigger(const ItemBase* item, const QString& text)
+    {
+        std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
+        for (QAction* action : menu->actions())
+        {
+            if (action->text() == text)
+            {
+                action->trigger();
+                return;
+            }
+        }
+        QFAIL(qPrintable("no menu entry " + text));
+    }
+
+    template <typename Entity>
+    static const Entity* find(const renderer::TypedEntityVector<Entity>& container, const char* name)
+    {
+        for (const auto& entity : container)
+        {
+            if (std::string(entity.get_name()) == name)
+                return &entity;
+        }
+        return nullptr;
+    }
+
+    // Saves the project and reads it back into a project manager of its own.
+    void save_and_read_back(ProjectManager& reader, const QString& filename)
+    {
+        const QString path = QDir(output_path("")).absoluteFilePath(filename);
+        QVERIFY(m_window->save_project(path));
+        QVERIFY(reader.load_project(path.toStdString()));
+    }
+
+    static renderer::Assembly& read_assembly(const ProjectManager& reader)
+    {
+        return *reader.get_project()->get_scene()->assemblies().get_by_name("assembly");
+    }
+
+    QString log_text() const
+    {
+        return m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
+    }
+
+    void use_quick_render_settings()
+    {
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
+    }
+
+  private slots:
+    void init()
+    {
+        m_dialogs.reset(new TestDialogs());
+        m_window.reset(new MainWindow());
+        m_window->resize(1400, 900);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_window->open_project("builtin:cornell_box"));
+    }
+
+    void cleanup()
+    {
+        m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
+        if (m_window->get_rendering_manager()->is_rendering())
+        {
+            m_window->get_rendering_manager()->abort_rendering();
+            m_window->get_rendering_manager()->wait_until_rendering_end();
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (qobject_cast<EntityEditorWindow*>(widget) != nullptr || qobject_cast<EntityBrowserWindow*>(widget) != nullptr)
+                widget->close();
+        }
+        m_window->close();
+        m_window.reset();
+        m_dialogs.reset();
+    }
+
+    void cornell_box_tree_shows_its_collections_and_the_selected_form()
+    {
+        QVERIFY(m_window->get_project_explorer() != nullptr);
+        QCOMPARE(child_titles(tree()->topLevelItem(0)), QStringList({ "Scene", "Output" }));
+        QCOMPARE(
+            child_titles(item({ "Project", "Scene" })),
+            QStringList({ "Cameras", "environment", "Environment EDFs", "Environment Shaders", "Colors", "Textures",
+                          "Texture Instances", "Shader Groups", "Assemblies", "Assembly Instances" }));
+        QCOMPARE(
+            child_titles(item({ "Project", "Scene", "Assemblies", "assembly" })),
+            QStringList({ "Colors", "Textures", "Texture Instances", "BSDFs", "BSSRDFs", "EDFs", "Surface Shaders",
+                          "Materials", "Lights", "Objects", "Object Instances", "Volumes", "Shader Groups",
+                          "Assemblies", "Assembly Instances" }));
+
+        QCOMPARE(item({ "Project", "Scene", "Assemblies" })->childCount(), 1);
+        QCOMPARE(item({ "Project", "Scene", "Assembly Instances" })->childCount(), 1);
+        QCOMPARE(item({ "Project", "Scene", "Cameras" })->childCount(), 1);
+        QCOMPARE(assembly_item("Objects")->childCount(), 8);
+        QCOMPARE(assembly_item("Object Instances")->childCount(), 8);
+        QCOMPARE(assembly_item("Colors")->childCount(), 4);
+        QCOMPARE(assembly_item("BSDFs")->childCount(), 4);
+        QCOMPARE(assembly_item("EDFs")->childCount(), 1);
+        QCOMPARE(assembly_item("Materials")->childCount(), 4);
+        QCOMPARE(child_titles(assembly_item("Colors")), QStringList({ "green", "light_radiance", "red", "white" }));
+        QCOMPARE(item({ "Project", "Output" })->child(0)->text(0), QString(project().get_frame()->get_name()));
+
+        // Collections are bold and offer only their creation entry.
+        QVERIFY(assembly_item("BSDFs")->font(0).bold());
+        std::unique_ptr<QMenu> menu(assembly_item("BSDFs")->get_single_item_context_menu());
+        QStringList entries;
+        for (QAction* action : menu->actions())
+        {
+            if (!action->isSeparator())
+                entries << action->text();
+        }
+        QCOMPARE(entries, QStringList("Create BSDF..."));
+
+        // Selecting a BSDF shows its form; selecting two empties the dock.
+        const foundation::UniqueID bsdf_uid = find(assembly().bsdfs(), "red_material_brdf")->get_uid();
+        ItemBase* bsdf_item = m_window->get_project_explorer()->select_entity(bsdf_uid);
+        QCOMPARE(bsdf_item, item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "red_material_brdf" }));
+        QVERIFY(assembly_item("BSDFs")->isExpanded());
+        QCoreApplication::processEvents();
+        EntityEditor* editor = m_window->get_attribute_editor()->get_entity_editor();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(value(editor, "__name"), std::string("red_material_brdf"));
+        QCOMPARE(value(editor, "__model"), std::string("lambertian_brdf"));
+        QCOMPARE(value(editor, "reflectance"), std::string("red"));
+        QVERIFY(attribute_editor_contents()->findChild<QComboBox*>("__model")->isVisible());
+        m_window->grab().save(output_path("project_explorer_cornell_box.png"));
+
+        assembly_item("BSDFs")->child(0)->setSelected(true);
+        QVERIFY(m_window->get_attribute_editor()->get_entity_editor() == nullptr);
+
+        // The frame's form names its camera.
+        editor = select(static_cast<ItemBase*>(item({ "Project", "Output" })->child(0)));
+        QVERIFY(editor != nullptr);
+        QCOMPARE(value(editor, "camera"), std::string("camera"));
+    }
+
+    void color_and_bsdf_created_edited_and_deleted_through_forms()
+    {
+        ProjectManager reader;
+
+        // A blank name is refused in the specified box, and nothing is created.
+        static_cast<CollectionItemBaseSlots*>(assembly_item("Colors"))->slot_create();
+        EntityEditorWindow* window = editor_window();
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->windowTitle(), QString("Create Color"));
+        QCOMPARE(value(window->get_entity_editor(), "__name"), std::string("color1"));
+        window->get_entity_editor()->get_input_widget_proxy("__name")->set("   ");
+        accept(window);
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Color"));
+        QCOMPARE(m_dialogs->m_message_boxes.last().m_text, QString("A valid name is required."));
+        QCOMPARE(assembly().colors().size(), std::size_t(4));
+
+        // So is a form without a model, and an unknown model.
+        foundation::Dictionary values;
+        values.strings().insert("__name", "bsdf_without_model");
+        QVERIFY(QMetaObject::invokeMethod(assembly_item("BSDFs"), "slot_create_accepted", Q_ARG(foundation::Dictionary, values)));
+        QCOMPARE(m_dialogs->m_message_boxes.last().m_title, QString("Failed to Create BSDF"));
+        QCOMPARE(m_dialogs->m_message_boxes.last().m_text, QString("Required parameter \"__model\" missing."));
+        values.strings().insert("__model", "no_such_brdf");
+        QVERIFY(QMetaObject::invokeMethod(assembly_item("BSDFs"), "slot_create_accepted", Q_ARG(foundation::Dictionary, values)));
+        QCOMPARE(m_dialogs->m_message_boxes.last().m_text, QString("Unknown entity \"no_such_brdf\"."));
+        QCOMPARE(assembly().bsdfs().size(), std::size_t(4));
+        QCOMPARE(assembly_item("BSDFs")->childCount(), 4);
+
+        // Creation.
+        static_cast<CollectionItemBaseSlots*>(assembly_item("Colors"))->slot_create();
+        window = editor_window();
+        window->get_entity_editor()->get_input_widget_proxy("__name")->set("blue");
+        window->get_entity_editor()->get_input_widget_proxy("color")->set("0.25 0.5 0.75");
+        QCoreApplication::processEvents();
+        window->grab().save(output_path("entity_editor_window_create_color.png"));
+        accept(window);
+        QCOMPARE(child_titles(assembly_item("Colors")), QStringList({ "blue", "green", "light_radiance", "red", "white" }));
+        save_and_read_back(reader, "explorer_color_created.lanterrow");
+        const renderer::ColorEntity* color = find(read_assembly(reader).colors(), "blue");
+        QVERIFY(color != nullptr);
+        QCOMPARE(color->get_values()[1], 0.5f);
+
+        // Edition through the attribute editor.
+        EntityEditor* editor = select(static_cast<ItemBase*>(assembly_item("Colors")->child(0)));
+        commit_line_edit(editor, "color", "0.125 0.25 0.5");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        save_and_read_back(reader, "explorer_color_edited.lanterrow");
+        color = find(read_assembly(reader).colors(), "blue");
+        QVERIFY(color != nullptr);
+        QCOMPARE(color->get_values()[2], 0.5f);
+        QCOMPARE(color->get_values()[0], 0.125f);
+
+        // A BSDF made from its form, naming the new colour.
+        static_cast<CollectionItemBaseSlots*>(assembly_item("BSDFs"))->slot_create();
+        window = editor_window();
+        QCOMPARE(window->windowTitle(), QString("Create BSDF"));
+        QCOMPARE(value(window->get_entity_editor(), "__name"), std::string("bsdf1"));
+        choose_model(window->get_entity_editor(), "lambertian_brdf");
+        window->get_entity_editor()->get_input_widget_proxy("reflectance")->set("blue");
+        accept(window);
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "bsdf1" }) != nullptr);
+        save_and_read_back(reader, "explorer_bsdf_created.lanterrow");
+        const renderer::BSDF* bsdf = find(read_assembly(reader).bsdfs(), "bsdf1");
+        QVERIFY(bsdf != nullptr);
+        QCOMPARE(std::string(bsdf->get_model()), std::string("lambertian_brdf"));
+        QCOMPARE(bsdf->get_parameters().get<std::string>("reflectance"), std::string("blue"));
+
+        // Its edit window: a changed multiplier, then OK.
+        ItemBase* bsdf_item = item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "bsdf1" });
+        trigger(bsdf_item, "Edit...");
+        window = editor_window();
+        QCOMPARE(window->windowTitle(), QString("Edit BSDF"));
+        commit_line_edit(window->get_entity_editor(), "reflectance_multiplier", "0.5");
+        accept(window);
+        save_and_read_back(reader, "explorer_bsdf_edited.lanterrow");
+        bsdf = find(read_assembly(reader).bsdfs(), "bsdf1");
+        QVERIFY(bsdf != nullptr);
+        QCOMPARE(bsdf->get_parameters().get<std::string>("reflectance_multiplier"), std::string("0.5"));
+
+        // Two BSDFs selected share a menu; a BSDF and a colour get none.
+        tree()->clearSelection();
+        QList<ItemBase*> selection;
+        selection << item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "bsdf1" })
+                  << item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "red_material_brdf" });
+        QCOMPARE(selection[0]->get_class_uid(), selection[1]->get_class_uid());
+        QVERIFY(selection[0]->get_class_uid() != item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "blue" })->get_class_uid());
+        QVERIFY(assembly_item("BSDFs")->get_class_uid() != assembly_item("EDFs")->get_class_uid());
+        std::unique_ptr<QMenu> menu(selection[0]->get_multiple_items_context_menu(selection));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QString("Delete"));
+
+        // Deletion of both through their menus.
+        trigger(item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "bsdf1" }), "Delete");
+        trigger(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "blue" }), "Delete");
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "BSDFs", "bsdf1" }) == nullptr);
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "blue" }) == nullptr);
+        save_and_read_back(reader, "explorer_deleted.lanterrow");
+        QVERIFY(find(read_assembly(reader).bsdfs(), "bsdf1") == nullptr);
+        QVERIFY(find(read_assembly(reader).colors(), "blue") == nullptr);
+        QCOMPARE(read_assembly(reader).colors().size(), std::size_t(4));
+        QVERIFY(m_window->windowTitle().startsWith("*") || m_window->get_project_manager()->is_project_dirty() == false);
+    }
+
+    void model_change_rebuilds_the_form_keeping_shared_inputs()
+    {
+        static_cast<CollectionItemBaseSlots*>(assembly_item("BSDFs"))->slot_create();
+        EntityEditorWindow* window = editor_window();
+        EntityEditor* editor = window->get_entity_editor();
+
+        choose_model(editor, "lambertian_brdf");
+        QCOMPARE(value(editor, "roughness"), std::string("<no input>"));
+        editor->get_input_widget_proxy("__name")->set("matte");
+        editor->get_input_widget_proxy("reflectance")->set("red");
+        commit_line_edit(editor, "reflectance_multiplier", "0.75");
+
+        choose_model(editor, "orennayar_brdf");
+        QCOMPARE(value(editor, "__model"), std::string("orennayar_brdf"));
+        QCOMPARE(value(editor, "__name"), std::string("matte"));
+        QCOMPARE(value(editor, "reflectance"), std::string("red"));
+        QCOMPARE(value(editor, "reflectance_multiplier"), std::string("0.75"));
+        QVERIFY(value(editor, "roughness") != "<no input>");
+        QCoreApplication::processEvents();
+        window->grab().save(output_path("entity_editor_window_model_changed.png"));
+
+        accept(window);
+        const renderer::BSDF* bsdf = find(assembly().bsdfs(), "matte");
+        QVERIFY(bsdf != nullptr);
+        QCOMPARE(std::string(bsdf->get_model()), std::string("orennayar_brdf"));
+    }
+
+    void renaming_the_camera_keeps_the_next_render_working()
+    {
+        EntityEditor* editor = select(item({ "Project", "Scene", "Cameras", "camera" }));
+        commit_line_edit(editor, "__name", "main_camera");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(item({ "Project", "Scene", "Cameras", "main_camera" }) != nullptr);
+        QCOMPARE(std::string(project().get_frame()->get_active_camera_name()), std::string("main_camera"));
+        QCOMPARE(project().get_scene()->cameras().size(), std::size_t(1));
+
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(!log_text().contains("no active camera"));
+        QVERIFY(log_text().contains("rendering finished in"));
+    }
+
+    void renaming_a_material_rewrites_its_assignments()
+    {
+        EntityEditor* editor = select(item({ "Project", "Scene", "Assemblies", "assembly", "Materials", "red_material" }));
+        commit_line_edit(editor, "__name", "crimson_material");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Materials", "crimson_material" }) != nullptr);
+        int assignments = 0;
+        for (const renderer::ObjectInstance& instance : assembly().object_instances())
+        {
+            for (const auto& mapping : instance.get_front_material_mappings())
+            {
+                QVERIFY(std::string(mapping.value()) != "red_material");
+                if (std::string(mapping.value()) == "crimson_material")
+                    ++assignments;
+            }
+        }
+        QVERIFY(assignments > 0);
+
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
+        QVERIFY(log_text().contains("rendering finished in"));
+    }
+
+    void frame_edits_replace_the_frame_and_a_failed_one_keeps_it()
+    {
+        ItemBase* frame_item = static_cast<ItemBase*>(item({ "Project", "Output" })->child(0));
+        const renderer::Frame* old_frame = project().get_frame();
+        const std::size_t aov_count = old_frame->aovs().size();
+
+        EntityEditor* editor = select(frame_item);
+        commit_line_edit(editor, "__name", "  ");
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Frame"));
+        QCOMPARE(project().get_frame(), old_frame);
+        QCOMPARE(child_titles(frame_item), QStringList("Post-Processing Stages"));
+
+        editor = select(frame_item);
+        commit_line_edit(editor, "resolution", "64 48");
+        QVERIFY(project().get_frame() != old_frame);
+        QCOMPARE(project().get_frame()->image().properties().m_canvas_width, std::size_t(64));
+        QCOMPARE(project().get_frame()->aovs().size(), aov_count);
+        QCOMPARE(child_titles(frame_item), QStringList("Post-Processing Stages"));
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+
+        // The next render draws into a view of the new size.
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
+    }
+
+    void edit_during_a_render_is_applied_at_the_next_cycle()
+    {
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        QVERIFY(wait_until([this]() { return m_window->get_rendering_manager()->is_rendering(); }));
+
+        // While the render runs, the edit waits; the tree and the project are unchanged.
+        ItemBase* red = item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" });
+        const renderer::ColorEntity* old_red = find(assembly().colors(), "red");
+        foundation::Dictionary values = dynamic_cast<IEntityValueProvider*>(red)->get_values();
+        values.strings().insert("__name", "red");
+        values.strings().insert("color_space", "linear_rgb");
+        values.strings().insert("color", "0.9 0.1 0.1");
+        QVERIFY(QMetaObject::invokeMethod(red, "slot_edit_accepted", Q_ARG(foundation::Dictionary, values)));
+        QVERIFY(find(assembly().colors(), "red") == old_red);
+
+        // Applied at the next rendering begin.
+        QVERIFY(wait_until([this, old_red]() { return find(assembly().colors(), "red") != old_red; }));
+        QCOMPARE(find(assembly().colors(), "red")->get_values().size(), std::size_t(3));
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
+        // A scheduled edit that fails shows the box when it runs; the render goes on.
+        ItemBase* green = item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" });
+        foundation::Dictionary bad_values = dynamic_cast<IEntityValueProvider*>(green)->get_values();
+        bad_values.strings().insert("__name", " ");
+        QVERIFY(QMetaObject::invokeMethod(green, "slot_edit_accepted", Q_ARG(foundation::Dictionary, bad_values)));
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+        QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Color"));
+        QVERIFY(find(assembly().colors(), "green") != nullptr);
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
+        m_window->get_rendering_manager()->abort_rendering();
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
+        QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }) != nullptr);
+    }
+
+    void deleting_an_assembly_deletes_its_instances()
+    {
+        ItemBase* assembly_node = item({ "Project", "Scene", "Assemblies", "assembly" });
+        const foundation::UniqueID instance_uid = project().get_scene()->assembly_instances().begin()->get_uid();
+
+        // No keeps everything.
+        m_dialogs->m_button_answers = { QMessageBox::No };
+        trigger(assembly_node, "Delete");
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Delete Assembly?"));
+        QCOMPARE(project().get_scene()->assemblies().size(), std::size_t(1));
+
+        m_dialogs->m_button_answers = { QMessageBox::Yes };
+        trigger(assembly_node, "Delete");
+        QCOMPARE(project().get_scene()->assemblies().size(), std::size_t(0));
+        QCOMPARE(project().get_scene()->assembly_instances().size(), std::size_t(0));
+        QCOMPARE(item({ "Project", "Scene", "Assemblies" })->childCount(), 0);
+        QCOMPARE(item({ "Project", "Scene", "Assembly Instances" })->childCount(), 0);
+        QVERIFY(m_window->get_project_explorer()->select_entity(instance_uid) == nullptr);
+        QCoreApplication::processEvents();
+        m_window->grab().save(output_path("project_explorer_assembly_deleted.png"));
+    }
+
+    void entity_browser_filter_lists_only_matching_names()
+    {
+        // Browsing a BSDF's reflectance lists the assembly's colours.
+        static_cast<CollectionItemBaseSlots*>(assembly_item("BSDFs"))->slot_create();
+        EntityEditorWindow* window = editor_window();
+        choose_model(window->get_entity_editor(), "lambertian_brdf");
+        window->get_entity_editor()->slot_open_entity_browser("reflectance");
+
+        EntityBrowserWindow* browser = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (EntityBrowserWindow* candidate = qobject_cast<EntityBrowserWindow*>(widget))
+                browser = candidate;
+        }
+        QVERIFY(browser != nullptr);
+
+        QListWidget* list = nullptr;
+        for (QListWidget* candidate : browser->findChildren<QListWidget*>())
+        {
+            for (int i = 0; i < candidate->count(); ++i)
+            {
+                if (candidate->item(i)->text() == "light_radiance")
+                    list = candidate;
+            }
+        }
+        QVERIFY(list != nullptr);
+
+        browser->findChild<QTabWidget*>("tab_widget")->setCurrentWidget(list);
+        browser->findChild<QLineEdit*>("lineedit_filter")->setText("^R|IGHT");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+        {
+            if (!list->item(i)->isHidden())
+                shown << list->item(i)->text();
+        }
+        QCOMPARE(shown, QStringList({ "light_radiance", "red" }));
+        QCoreApplication::processEvents();
+        browser->grab().save(output_path("entity_browser_filtered.png"));
+
+        // Choosing an entry binds it and closes the browser.
+        list->setCurrentItem(list->item(list->count() - 1));
+        browser->slot_accept();
+        QCOMPARE(value(window->get_entity_editor(), "reflectance"), std::string("white"));
+    }
+};
+
+STUDIO_TEST_CLASS(TestProjectExplorer)
+
+#include "test_projectexplorer.moc"
