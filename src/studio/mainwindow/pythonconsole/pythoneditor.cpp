@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QPainter>
+#include <QPalette>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QString>
@@ -23,6 +24,10 @@ namespace
 {
     const QColor ShadeColor(53, 53, 53);
     const QColor LineNumberColor(100, 100, 100);
+
+    // The highlighter's colours and the shading are made for a dark page.
+    const QColor PageColor(30, 30, 30);
+    const QColor TextColor(220, 220, 220);
 }
 
 PythonEditor::PythonEditor(QWidget* parent)
@@ -33,6 +38,11 @@ PythonEditor::PythonEditor(QWidget* parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setReadOnly(false);
     setTextInteractionFlags(Qt::TextEditorInteraction);
+
+    QPalette page = palette();
+    page.setColor(QPalette::Base, PageColor);
+    page.setColor(QPalette::Text, TextColor);
+    setPalette(page);
 
     new PythonSyntaxHighlighter(document());
     m_line_number_area = new LineNumberArea(this);
