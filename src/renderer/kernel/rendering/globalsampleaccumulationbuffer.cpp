@@ -103,7 +103,6 @@ void GlobalSampleAccumulationBuffer::develop_to_frame(
     const std::uint64_t count = m_sample_count.load();
     const float scale = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
 
-    const AABB2u& crop_window = frame.get_crop_window();
     Image& image = frame.image();
     const CanvasProperties& props = image.properties();
 
@@ -118,13 +117,9 @@ void GlobalSampleAccumulationBuffer::develop_to_frame(
             const std::size_t origin_x = tx * props.m_tile_width;
             const std::size_t origin_y = ty * props.m_tile_height;
 
-            const AABB2u rect(
-                Vector2u(
-                    std::max(origin_x, crop_window.min[0]),
-                    std::max(origin_y, crop_window.min[1])),
-                Vector2u(
-                    std::min(origin_x + tile.get_width() - 1, crop_window.max[0]),
-                    std::min(origin_y + tile.get_height() - 1, crop_window.max[1])));
+            const AABB2u crop_box = frame.get_tile_crop_box(tx, ty);
+            const Vector2u origin(origin_x, origin_y);
+            const AABB2u rect(crop_box.min + origin, crop_box.max + origin);
 
             develop_to_tile(tile, origin_x, origin_y, rect, scale);
         }

@@ -204,7 +204,6 @@ void LocalSampleAccumulationBuffer::develop_to_frame(
     std::lock_guard<std::mutex> lock(m_develop_mutex, std::adopt_lock);
 
     const AccumulatorTile& level = *m_levels[m_current_level.load()];
-    const AABB2u& crop_window = frame.get_crop_window();
     Image& image = frame.image();
     const CanvasProperties& props = image.properties();
 
@@ -219,13 +218,9 @@ void LocalSampleAccumulationBuffer::develop_to_frame(
             const std::size_t origin_x = tx * props.m_tile_width;
             const std::size_t origin_y = ty * props.m_tile_height;
 
-            const AABB2u rect(
-                Vector2u(
-                    std::max(origin_x, crop_window.min[0]),
-                    std::max(origin_y, crop_window.min[1])),
-                Vector2u(
-                    std::min(origin_x + tile.get_width() - 1, crop_window.max[0]),
-                    std::min(origin_y + tile.get_height() - 1, crop_window.max[1])));
+            const AABB2u crop_box = frame.get_tile_crop_box(tx, ty);
+            const Vector2u origin(origin_x, origin_y);
+            const AABB2u rect(crop_box.min + origin, crop_box.max + origin);
 
             develop_to_tile(tile, m_width, m_height, level, origin_x, origin_y, rect);
         }
