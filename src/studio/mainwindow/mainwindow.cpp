@@ -744,16 +744,7 @@ bool MainWindow::can_close_project()
     if (!m_project_manager.is_project_open() || !m_project_manager.is_project_dirty())
         return true;
 
-    MessageBoxRequest request;
-    request.m_parent = this;
-    request.m_icon = QMessageBox::Question;
-    request.m_title = "Save Changes?";
-    request.m_text = "The project has been modified.";
-    request.m_informative_text = "Do you want to save your changes?";
-    request.m_buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-    request.m_default_button = QMessageBox::Save;
-
-    switch (dialogs().message_box(request))
+    switch (ask_save_changes(this, "The project has been modified."))
     {
       case QMessageBox::Save:
         slot_save_project();

@@ -89,5 +89,18 @@ void show_message_box(
     dialogs().message_box(request);
 }
 
+QMessageBox::StandardButton ask_save_changes(QWidget* parent, const QString& text)
+{
+    MessageBoxRequest request;
+    request.m_parent = parent;
+    request.m_icon = QMessageBox::Question;
+    request.m_title = "Save Changes?";
+    request.m_text = text;
+    request.m_informative_text = "Do you want to save your changes?";
+    request.m_buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    request.m_default_button = QMessageBox::Save;
+    return dialogs().message_box(request);
+}
+
 }   // namespace studio
 }   // namespace lanterrow

@@ -72,5 +72,8 @@ void show_message_box(
     const QString&          text,
     const QString&          informative_text = QString());
 
+// The "Save Changes?" question about what the text names: Save, Discard or Cancel.
+QMessageBox::StandardButton ask_save_changes(QWidget* parent, const QString& text);
+
 }   // namespace studio
 }   // namespace lanterrow

@@ -152,16 +152,7 @@ bool PythonConsoleWidget::can_close_file()
     if (!m_is_modified)
         return true;
 
-    MessageBoxRequest request;
-    request.m_parent = this;
-    request.m_icon = QMessageBox::Question;
-    request.m_title = "Save Changes?";
-    request.m_text = "The Python script has been modified.";
-    request.m_informative_text = "Do you want to save your changes?";
-    request.m_buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-    request.m_default_button = QMessageBox::Save;
-
-    switch (dialogs().message_box(request))
+    switch (ask_save_changes(this, "The Python script has been modified."))
     {
       case QMessageBox::Save:
         slot_save_file();

@@ -36,8 +36,9 @@ class TestAboutWindow
     {
         m_window->findChild<QAction*>("action_help_about")->trigger();
         AboutWindow* about = m_window->findChild<AboutWindow*>();
-        if (about != nullptr)
-            QTest::qWaitForWindowExposed(about);
+        // A window not shown yet is still checked; its screenshot may then be blank.
+        if (about != nullptr && !QTest::qWaitForWindowExposed(about))
+            qWarning("the About window was not exposed in time");
         return about;
     }
 
