@@ -648,8 +648,35 @@ namespace
                 light_sample.m_param_coords,
                 m_intersector);
 
+            return
+                trace_from_light_vertex(
+                    sampling_context,
+                    samples,
+                    light_sample.m_point,
+                    direction,
+                    &light_sample.m_shading_normal,
+                    edf_value,
+                    light_sample.m_probability,
+                    initial_flux,
+                    edf->get_light_near_start(),
+                    &parent_point);
+        }
+
+        // Connects the light vertex to the camera, then traces the light path that leaves it.
+        std::size_t trace_from_light_vertex(
+            SamplingContext&            sampling_context,
+            std::vector<Sample>&        samples,
+            const Vector3d&             origin,
+            const Vector3d&             direction,
+            const Vector3d*             shading_normal,
+            const DynamicSpectrum31f&   emitted_value,
+            const float                 light_probability,
+            const DynamicSpectrum31f&   initial_flux,
+            const double                near_start,
+            const ShadingPoint*         parent)
+        {
             const ShadingRay light_ray(
-                light_sample.m_point,
+                origin,
                 direction,
                 0.0,
                 std::numeric_limits<double>::max(),
@@ -657,16 +684,16 @@ namespace
                 VisibilityFlags::LightRay,
                 0);
 
-            DynamicSpectrum31f particle_flux = edf_value;
-            particle_flux /= light_sample.m_probability;
+            DynamicSpectrum31f particle_flux = emitted_value;
+            particle_flux /= light_probability;
 
             const std::size_t light_vertex_sample_count =
                 connect_light_vertex(
                     sampling_context,
                     samples,
                     light_ray.m_time,
-                    light_sample.m_point,
-                    &light_sample.m_shading_normal,
+                    origin,
+                    shading_normal,
                     particle_flux);
 
             return
@@ -674,9 +701,9 @@ namespace
                     sampling_context,
                     samples,
                     initial_flux,
-                    edf->get_light_near_start(),
+                    near_start,
                     light_ray,
-                    &parent_point,
+                    parent,
                     light_vertex_sample_count);
         }
 
@@ -709,37 +736,19 @@ namespace
             DynamicSpectrum31f initial_flux = light_value;
             initial_flux /= light_sample.m_probability * light_prob;
 
-            const ShadingRay light_ray(
-                emission_position,
-                emission_direction,
-                0.0,
-                std::numeric_limits<double>::max(),
-                draw_time(sampling_context),
-                VisibilityFlags::LightRay,
-                0);
-
-            DynamicSpectrum31f particle_flux = light_value;
-            particle_flux /= light_sample.m_probability;
-
             // A non-physical light has no back side.
-            const std::size_t light_vertex_sample_count =
-                connect_light_vertex(
-                    sampling_context,
-                    samples,
-                    light_ray.m_time,
-                    emission_position,
-                    nullptr,
-                    particle_flux);
-
             return
-                trace(
+                trace_from_light_vertex(
                     sampling_context,
                     samples,
+                    emission_position,
+                    emission_direction,
+                    nullptr,
+                    light_value,
+                    light_sample.m_probability,
                     initial_flux,
                     0.0,
-                    light_ray,
-                    nullptr,
-                    light_vertex_sample_count);
+                    nullptr);
         }
 
         std::size_t trace_environment_path(
