@@ -5,6 +5,9 @@
 #include "renderer/kernel/lighting/forwardlightsampler.h"
 #include "renderer/kernel/lighting/ilightingengine.h"
 #include "renderer/kernel/lighting/lighttracing/lighttracingsamplegenerator.h"
+#include "renderer/kernel/lighting/sppm/sppmlightingengine.h"
+#include "renderer/kernel/lighting/sppm/sppmparameters.h"
+#include "renderer/kernel/lighting/sppm/sppmpasscallback.h"
 #include "renderer/kernel/rendering/debug/blanksamplerenderer.h"
 #include "renderer/kernel/rendering/debug/debugsamplerenderer.h"
 #include "renderer/kernel/rendering/generic/genericsamplegenerator.h"
@@ -114,6 +117,36 @@ bool RendererComponents::create_lighting_engine_factory()
     if (value == "bdpt")
         m_forward_light_sampler.reset(new ForwardLightSampler(m_scene, m_params.child("light_sampler")));
 
+    // Photons start from the forward sampler, direct lighting at camera vertices draws
+    // from the backward one; the pass callback traces the photons between passes.
+    if (value == "sppm")
+    {
+        m_backward_light_sampler.reset(new BackwardLightSampler(m_scene, m_params.child("light_sampler")));
+        m_forward_light_sampler.reset(new ForwardLightSampler(m_scene, m_params.child("light_sampler")));
+
+        const SPPMParameters params(get_child_and_inherit_globals(m_params, "sppm"));
+
+        auto_release_ptr<SPPMPassCallback> pass_callback(
+            new SPPMPassCallback(
+                m_scene,
+                *m_forward_light_sampler,
+                m_trace_context,
+                m_texture_store,
+                m_oiio_texture_system,
+                m_shading_system,
+                params));
+
+        m_lighting_engine_factory.reset(
+            new SPPMLightingEngineFactory(
+                *pass_callback,
+                *m_forward_light_sampler,
+                *m_backward_light_sampler,
+                params));
+
+        m_pass_callback = pass_callback;
+        return true;
+    }
+
     return
         renderer::create_lighting_engine_factory(
             m_params,
@@ -219,6 +252,13 @@ bool RendererComponents::create_frame_renderer()
                 m_tile_callback_factory,
                 m_pass_callback.get(),
                 m_frame_renderer);
+    }
+
+    // Photon passes need the tiled frame renderer's pass callbacks.
+    if (m_params.get_optional<std::string>("lighting_engine", "pt") == "sppm")
+    {
+        LOG_ERROR(global_logger(), "cannot use the progressive frame renderer together with the sppm lighting engine.");
+        return false;
     }
 
     if (!m_sample_generator_factory)

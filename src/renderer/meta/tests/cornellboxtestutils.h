@@ -46,5 +46,26 @@ struct CornellBoxRender
     foundation::Color3f mean(const double x0, const double y0, const double x1, const double y1) const;
 };
 
+// The regions of the box that engines are compared on, in fractions of the frame.
+struct Region
+{
+    const char* m_name;
+    double      m_x0, m_y0, m_x1, m_y1;
+};
+
+extern const Region Regions[5];
+
+// The mean over the region of the per-pixel difference a - b of two renders of the same
+// frame, in one channel, its standard error and the mean of a: the spatial variation is
+// common to both and cancels, so what spreads the differences is the noise of both.
+void mean_difference(
+    const CornellBoxRender& a,
+    const CornellBoxRender& b,
+    const Region&           region,
+    const std::size_t       channel,
+    double&                 mean,
+    double&                 standard_error,
+    double&                 reference);
+
 }   // namespace cornell_box_test
 }   // namespace renderer

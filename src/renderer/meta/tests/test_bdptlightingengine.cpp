@@ -28,56 +28,9 @@
 namespace test_bdptlightingengine {
 
 using renderer::cornell_box_test::CornellBoxRender;
-
-// The Cornell box regions that the engines are compared on, in fractions of the frame.
-struct Region
-{
-    const char* m_name;
-    double      m_x0, m_y0, m_x1, m_y1;
-};
-
-const Region Regions[] =
-{
-    { "left wall",  0.02, 0.25, 0.16, 0.70 },
-    { "right wall", 0.84, 0.25, 0.98, 0.70 },
-    { "back wall",  0.35, 0.20, 0.65, 0.40 },
-    { "floor",      0.05, 0.88, 0.40, 0.98 },
-    { "ceiling",    0.10, 0.02, 0.35, 0.08 }
-};
-
-// The mean over the region of the per-pixel difference of two renders of the same
-// frame, in one channel, and its standard error: the spatial variation is common to
-// both and cancels, so what spreads the differences is the noise of both.
-inline void mean_difference(
-    const CornellBoxRender& a,
-    const CornellBoxRender& b,
-    const Region&           region,
-    const std::size_t       channel,
-    double&                 mean,
-    double&                 standard_error,
-    double&                 reference)
-{
-    const double size = static_cast<double>(a.m_size);
-    double sum = 0.0, sum2 = 0.0, sum_a = 0.0;
-    std::size_t count = 0;
-
-    for (std::size_t y = static_cast<std::size_t>(region.m_y0 * size); y < static_cast<std::size_t>(region.m_y1 * size); ++y)
-    {
-        for (std::size_t x = static_cast<std::size_t>(region.m_x0 * size); x < static_cast<std::size_t>(region.m_x1 * size); ++x)
-        {
-            const double d = a.m_pixels[y * a.m_size + x][channel] - b.m_pixels[y * a.m_size + x][channel];
-            sum += d;
-            sum2 += d * d;
-            sum_a += a.m_pixels[y * a.m_size + x][channel];
-            ++count;
-        }
-    }
-
-    const double n = static_cast<double>(count);
-    mean = sum / n;
-    standard_error = std::sqrt(std::max(0.0, sum2 / n - mean * mean) / (n - 1.0));
-    reference = sum_a / n;
-}
+using renderer::cornell_box_test::Region;
+using renderer::cornell_box_test::Regions;
+using renderer::cornell_box_test::mean_difference;
 
 // The same bounce limit for both engines; path tracing alone also limits diffuse bounces
 // (to 3 by default), which is lifted.
