@@ -28,6 +28,7 @@
 #include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
 
 #include <algorithm>
@@ -312,6 +313,17 @@ struct MasterRenderer::Impl
         const std::size_t pass_count = m_params.get_optional<std::size_t>("passes", 1);
         if (!progressive && !m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;
+
+        // Each pass replaces the last in an ephemeral framebuffer.
+        if (!progressive && pass_count > 1 &&
+            m_params.get_optional<std::string>("shading_result_framebuffer", "ephemeral") == "ephemeral")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "rendering %s passes into the ephemeral shading result framebuffer: the image holds "
+                "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.",
+                pretty_uint(pass_count).c_str());
+        }
 
         if (!m_device->on_render_begin(recorder, &abort_switch) || is_stopped(controller))
             return stopped_status(controller);

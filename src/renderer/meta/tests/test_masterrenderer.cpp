@@ -303,7 +303,11 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
             { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },
             { ParamArray(), ParamArray().insert_path("pt.optimize_for_lights_outside_volumes", "true"), "" },
-            { ParamArray(), ParamArray().insert_path("pt.max_bounces", "2"), "" }
+            { ParamArray(), ParamArray().insert_path("pt.max_bounces", "2"), "" },
+            { ParamArray(), ParamArray().insert("passes", "2"),
+              "warning: rendering 2 passes into the ephemeral shading result framebuffer: the image holds "
+              "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.\n" },
+            { ParamArray(), ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"), "" }
         };
 
         for (const Row& row : rows)

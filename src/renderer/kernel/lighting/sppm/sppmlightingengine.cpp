@@ -18,6 +18,7 @@
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramsmetadata.h"
 
 #include "foundation/math/basis.h"
 #include "foundation/math/knn.h"
@@ -435,21 +436,7 @@ ILightingEngine* SPPMLightingEngineFactory::create()
 
 Dictionary SPPMLightingEngineFactory::get_params_metadata()
 {
-    // Null where a parameter has no such entry.
-    struct Param
-    {
-        const char* m_name;
-        const char* m_type;
-        const char* m_default;
-        const char* m_unlimited;
-        const char* m_unit;
-        const char* m_min;
-        const char* m_max;
-        const char* m_label;
-        const char* m_help;
-    };
-
-    const Param params[] =
+    const ParamMetadata params[] =
     {
         { "enable_ibl",                         "bool",     "on",       nullptr,    nullptr,    nullptr,    nullptr,    "Enable IBL",               "Enable image-based lighting" },
         { "enable_caustics",                    "bool",     "true",     nullptr,    nullptr,    nullptr,    nullptr,    "Enable Caustics",          "Enable caustics" },
@@ -467,33 +454,7 @@ Dictionary SPPMLightingEngineFactory::get_params_metadata()
         { "alpha",                              "float",    "0.7",      nullptr,    nullptr,    nullptr,    nullptr,    "Alpha",                    "Evolution rate of photon gathering radius" }
     };
 
-    Dictionary metadata;
-
-    for (const Param& param : params)
-    {
-        Dictionary entry;
-        entry.insert("type", param.m_type);
-        entry.insert("default", param.m_default);
-
-        const char* const optional_keys[][2] =
-        {
-            { "unlimited",  param.m_unlimited },
-            { "unit",       param.m_unit },
-            { "min",        param.m_min },
-            { "max",        param.m_max },
-            { "label",      param.m_label }
-        };
-
-        for (const auto& key : optional_keys)
-        {
-            if (key[1] != nullptr)
-                entry.insert(key[0], key[1]);
-        }
-
-        entry.insert("help", param.m_help);
-
-        metadata.insert(param.m_name, std::move(entry));
-    }
+    Dictionary metadata = make_params_metadata(params);
 
     Dictionary& photon_type = metadata.dictionaries().get("photon_type");
     photon_type.insert("values", "mono|poly");
