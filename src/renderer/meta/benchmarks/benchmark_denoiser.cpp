@@ -54,11 +54,12 @@ BENCHMARK_SUITE(Renderer_Kernel_Denoising_Denoiser)
             const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
             LOG_INFO(m_logger, "denoising a 512 x 512 frame of 16 samples per pixel:");
+            // Four threads as well as all cores: on a shared machine all cores are seldom free.
+            const int threads[3] = { 1, std::min(4, all), all };
             for (const int scales : { 1, 3 })
             {
-                double times[2];
-                const int threads[2] = { 1, all };
-                for (int i = 0; i < 2; ++i)
+                double times[3];
+                for (int i = 0; i < 3; ++i)
                 {
                     bcd::DeepImage<float> output(512, 512, 3);
                     std::unique_ptr<bcd::IDenoiser> denoiser(
@@ -72,9 +73,11 @@ BENCHMARK_SUITE(Renderer_Kernel_Denoising_Denoiser)
                     times[i] = seconds_of([&]() { denoiser->denoise(); });
                 }
 
-                LOG_INFO(m_logger, "  %-13s %.2f s on 1 thread, %.2f s on %d threads (scaling efficiency %.0f%%).",
-                    scales == 1 ? "single-scale" : "3 scales", times[0], times[1], all,
-                    100.0 * times[0] / (times[1] * all));
+                LOG_INFO(m_logger,
+                    "  %-13s %.2f s on 1 thread, %.2f s on %d threads (scaling efficiency %.0f%%), %.2f s on %d threads (%.0f%%).",
+                    scales == 1 ? "single-scale" : "3 scales", times[0],
+                    times[1], threads[1], 100.0 * times[0] / (times[1] * threads[1]),
+                    times[2], threads[2], 100.0 * times[0] / (times[2] * threads[2]));
             }
 
             // The statistics the denoiser AOV gathers, against the same render without them.
