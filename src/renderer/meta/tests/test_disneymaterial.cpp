@@ -234,9 +234,15 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
         const float png_value = 102.0f / 255.0f;
         const float exr_value = linear_rgb_to_srgb(0.25f);
 
+        // A file name with a quote and a backslash, written as an escaped literal.
+        write_image("grey \"quoted\" \\.png", 0.4f, OIIO::TypeDesc::UINT8);
+        const std::string odd_literal = std::string(OutputDirectory) + "/grey \\\"quoted\\\" \\\\.png";
+
         struct Row { std::string m_expression; float m_expected; float m_eps; };
         const Row rows[] =
         {
+            { "texture(\"" + odd_literal + "\", $u, $v)", png_value, 1.0e-5f },
+            { "texture(\"" + odd_literal + "\", $u * 0.5, $v)", png_value, 1.0e-5f },
             { "texture(\"" + png + "\", $u, $v)", png_value, 1.0e-5f },
             { "  texture ( \" " + png + "\" , $u ,  $v )  ", png_value, 1.0e-5f },
             { "texture(\"" + png + "\", $v, $u)", png_value, 1.0e-5f },
@@ -267,6 +273,15 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
             EXPECT_TRUE(result.m_error.find("the \"base_color\" parameter of layer \"layer\" failed: ") == 0);
             EXPECT_TRUE(result.m_error.find("missing.png") != std::string::npos);
         }
+    }
+
+    TEST_CASE(CheckExpression_ReportsWhatPreparationReports)
+    {
+        EXPECT_EQ(std::string(), DisneyMaterialLayer::check_expression("texture(\"wood.png\", $u, $v) * $v"));
+        EXPECT_EQ(std::string(), DisneyMaterialLayer::check_expression("0.5"));
+        EXPECT_EQ(std::string("No variable named 'w'"), DisneyMaterialLayer::check_expression("$w"));
+        EXPECT_EQ(std::string("3 arguments expected."), DisneyMaterialLayer::check_expression("texture(\"a.png\", $u)"));
+        EXPECT_TRUE(DisneyMaterialLayer::check_expression("1 +* 2").find("Syntax error") == 0);
     }
 
     TEST_CASE(Construction_GivenMissingOrInvalidValues_Throws)

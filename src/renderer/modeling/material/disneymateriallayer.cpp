@@ -21,6 +21,7 @@
 #include <KSeExpr/ExprNode.h>
 #include <KSeExpr/ExprType.h>
 #include <KSeExpr/Expression.h>
+#include <KSeExpr/StringUtils.h>
 
 #include <OpenImageIO/texture.h>
 #include <OpenImageIO/ustring.h>
@@ -455,7 +456,13 @@ namespace
             if (args.size() != 3 || trim_both(args[1]) != "$u" || trim_both(args[2]) != "$v")
                 return;
 
-            const std::string path = trim_both(args[0], " \"");
+            // The path as KSeExpr reads the literal: one pair of quotes removed and the
+            // escapes resolved, so that any file name a quoted literal can hold is found.
+            const std::string literal = trim_both(args[0]);
+            if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"')
+                return;
+
+            const std::string path = trim_both(unescapeString(literal.substr(1, literal.size() - 2)));
             m_texture_path = OIIO::ustring(path);
             m_raw_texture = !ends_with_exr(path);
             m_texture_options.swrap = OIIO::TextureOpt::WrapPeriodic;
@@ -685,6 +692,15 @@ DictionaryArray DisneyMaterialLayer::get_input_metadata()
     }
 
     return metadata;
+}
+
+std::string DisneyMaterialLayer::check_expression(const std::string& expression)
+{
+    SeLanterrowExpr checked;
+    checked.setDesiredReturnType(KSeExpr::ExprType().FP(3));
+    checked.setExpr(expression);
+
+    return checked.isValid() ? std::string() : checked.describe_errors();
 }
 
 Dictionary DisneyMaterialLayer::get_default_values()

@@ -75,6 +75,11 @@ class DisneyMaterialLayer
     // What the last failed evaluation reports.
     const std::string& get_evaluation_error() const;
 
+    // Parses and binds an expression of a colour as the layers do (variables $u and $v,
+    // function texture()), without evaluating it. Empty when valid, else what KSeExpr
+    // reports.
+    static std::string check_expression(const std::string& expression);
+
     // The editor metadata of a layer's values, and their defaults by name.
     static foundation::DictionaryArray get_input_metadata();
     static foundation::Dictionary get_default_values();
