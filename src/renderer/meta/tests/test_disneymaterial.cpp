@@ -135,7 +135,8 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
     LayerBlend blend(
         const Dictionary&           values,
         const Color3f&              base_color = Color3f(0.0f, 0.0f, 1.0f),
-        const float                 running = 0.5f)
+        const float                 running = 0.5f,
+        const SearchPaths*          search_paths = nullptr)
     {
         shading_test::TriangleScene scene;
         scene.prepare();
@@ -153,7 +154,7 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
         result.m_log = global_log_test::logged([&]()
         {
             result.m_ok =
-                layer.prepare_expressions() &&
+                layer.prepare_expressions(search_paths) &&
                 layer.evaluate_expressions(
                     hit, scene.services().get().get_oiio_texture_system(), result.m_base_color, result.m_values);
         });
@@ -258,6 +259,24 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
 
             for (std::size_t i = 0; i < 3; ++i)
                 EXPECT_FEQ_EPS(row.m_expected, result.m_base_color[i], row.m_eps);
+        }
+    }
+
+    TEST_CASE(Texture_GivenARelativePath_IsLookedUpInTheSearchPaths)
+    {
+        write_image("grey.png", 0.4f, OIIO::TypeDesc::UINT8);
+        SearchPaths search_paths;
+        search_paths.set_root_path("unit tests/outputs");
+        search_paths.push_back_explicit_path("test_disneymaterial");
+
+        for (const char* expression : { "texture(\"grey.png\", $u, $v)", "texture(\"grey.png\", $u * 0.5, $v)" })
+        {
+            const LayerBlend found = blend(layer_values("0", { { "base_color", expression } }), Color3f(0.0f), 0.5f, &search_paths);
+            ASSERT_TRUE(found.m_ok);
+            EXPECT_FEQ_EPS(102.0f / 255.0f, found.m_base_color[0], 1.0e-5f);
+
+            // Without search paths the name is taken as it is, from the working directory.
+            EXPECT_FALSE(blend(layer_values("0", { { "base_color", expression } })).m_ok);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/seexprfilepathextractor.h"
 #include "foundation/utility/string.h"
 
 #include <QColorDialog>
@@ -116,23 +117,7 @@ namespace
 
 std::string make_texture_expression(const QString& filepath)
 {
-    // The escapes KSeExpr resolves in a string literal; a raw line break ends no literal.
-    std::string literal;
-
-    for (const char c : filepath.toUtf8().toStdString())
-    {
-        switch (c)
-        {
-          case '\\': literal += "\\\\"; break;
-          case '"': literal += "\\\""; break;
-          case '\n': literal += "\\n"; break;
-          case '\r': literal += "\\r"; break;
-          case '\t': literal += "\\t"; break;
-          default: literal += c; break;
-        }
-    }
-
-    return "texture(\"" + literal + "\", $u, $v)";
+    return "texture(\"" + escape_seexpr_string(filepath.toUtf8().toStdString()) + "\", $u, $v)";
 }
 
 DisneyMaterialLayerUI::DisneyMaterialLayerUI(

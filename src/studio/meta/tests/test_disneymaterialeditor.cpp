@@ -34,6 +34,8 @@
 #include "foundation/utility/searchpaths.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -44,6 +46,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -401,6 +404,43 @@ class TestDisneyMaterialEditor
         QCOMPARE(applied.count(), 1);
     }
 
+    void colour_dialog_applies_every_colour_and_cancel_restores_the_first_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<int>("applied");
+
+        QTest::newRow("changed then cancelled") << true << 2;
+        QTest::newRow("cancelled unchanged") << false << 0;
+    }
+
+    void colour_dialog_applies_every_colour_and_cancel_restores_the_first()
+    {
+        QFETCH(bool, change);
+
+        foundation::Dictionary values = layer("a", "0");
+        values.strings().insert("base_color", "[0.2, 0.4, 0.6]");
+        DisneyMaterialCustomUI& block = build(material({ values }));
+        QSignalSpy applied(&block, &CustomEntityUI::signal_apply);
+        DisneyMaterialLayerUI* layer = block.get_layers()[0];
+
+        QString shown;
+        QTimer::singleShot(0, [&shown, change]()
+        {
+            QColorDialog* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            shown = dialog->windowTitle();
+            if (change)
+                dialog->setCurrentColor(QColor(255, 0, 0));
+            dialog->reject();
+        });
+        layer->findChild<QToolButton*>("color_picker")->click();
+
+        QCOMPARE(shown, QString("Pick Color"));
+        QTEST(applied.count(), "applied");
+        QCOMPARE(text(layer, "base_color"), std::string("[0.2, 0.4, 0.6]"));
+    }
+
     void expression_editor_writes_an_applied_expression_into_the_input()
     {
         DisneyMaterialCustomUI& block = build(material({ layer("a", "0") }));
@@ -451,8 +491,8 @@ class TestDisneyMaterialEditor
             QVERIFY(renderer::ProjectFileWriter::write(*project, project_path.toUtf8().constData()));
         }
 
-        // A texture outside the project, with a quote and a space in its name.
-        const QString texture_directory = QDir(output_path("disney_textures")).absolutePath();
+        // A texture of the project, with a quote and a space in its name.
+        const QString texture_directory = directory + "/textures";
         QDir().mkpath(texture_directory);
         const QString texture_path = texture_directory + "/pale \"oak\".png";
         QImage texture(4, 4, QImage::Format_RGB32);
@@ -503,7 +543,7 @@ class TestDisneyMaterialEditor
         QCOMPARE(names_by_number(parameters), QStringList({ "layer1", "layer2" }));
         QCOMPARE(
             QString::fromUtf8(parameters.dictionary("layer2").strings().get("base_color")),
-            QString::fromStdString(make_texture_expression(texture_path)));
+            QString("texture(\"textures/pale \\\"oak\\\".png\", $u, $v)"));
         QCOMPARE(std::string(parameters.dictionary("layer2").strings().get("mask")), std::string("0.5"));
 
         window.grab().save(output_path("disney_material_editor_in_main_window.png"));
