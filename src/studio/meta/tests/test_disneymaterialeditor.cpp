@@ -9,6 +9,8 @@
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/utility/doubleslider.h"
 #include "studio/utility/inputwidgetproxies.h"
 #include "studio/utility/miscellaneous.h"
@@ -554,6 +556,7 @@ class TestDisneyMaterialEditor
         const QString log = window.findChild<QTextEdit*>("textedit_log")->toPlainText();
         QVERIFY2(!log.contains("error   |"), qPrintable(log.mid(log.indexOf("error   |"), 400)));
         QVERIFY(log.contains("rendering finished in"));
+        window.get_render_tab()->get_render_widget()->capture().save(output_path("disney_material_render.png"));
 
         // Every pixel finite, and the image not black.
         const foundation::Image& image = window.get_project_manager()->get_project()->get_frame()->image();
