@@ -120,6 +120,42 @@ TEST_SUITE(Foundation_Utility_SeExpr_SeExprFilePathExtractor_Rules)
         }
     }
 
+    TEST_CASE(Paths_AreReadAndWrittenThroughTheEscapesOfStringLiterals)
+    {
+        const SeExprFilePathExtractor extractor;
+        std::vector<std::string> paths;
+        extractor.extract_paths("texture(\"/my \\\"odd\\\" \\\\dir\\n/a.png\", $u, $v) * texture(\"/b.png\")", paths);
+
+        ASSERT_EQ(2, paths.size());
+        EXPECT_EQ("/my \"odd\" \\dir\n/a.png", paths[0]);
+        EXPECT_EQ("/b.png", paths[1]);
+
+        std::map<std::string, std::string> mappings;
+        mappings[paths[0]] = "/new \"place\"/a.png";
+        mappings["/b.png"] = "/c.png";
+        EXPECT_EQ(
+            "texture(\"/new \\\"place\\\"/a.png\", $u, $v) * texture(\"/c.png\")",
+            extractor.replace_paths("texture(\"/my \\\"odd\\\" \\\\dir\\n/a.png\", $u, $v) * texture(\"/b.png\")", mappings));
+
+        // An unmapped path is kept as written.
+        EXPECT_EQ("texture(\"/x\\\\y.png\")", extractor.replace_paths("texture(\"/x\\\\y.png\")", mappings));
+    }
+
+    TEST_CASE(EscapeSeExprString_RoundTripsAnyText)
+    {
+        const std::string texts[] = { "", "plain.png", "a\"b", "back\\slash", "line\nfeed\r\t", "\\n is not a line feed" };
+
+        for (const std::string& text : texts)
+        {
+            const std::string literal = escape_seexpr_string(text);
+            EXPECT_EQ(text, unescape_seexpr_string(literal));
+            EXPECT_EQ(std::string::npos, literal.find('\n'));
+        }
+
+        EXPECT_EQ("a\\\"b\\\\c", escape_seexpr_string("a\"b\\c"));
+        EXPECT_EQ("\\q", unescape_seexpr_string("\\q"));
+    }
+
     TEST_CASE(ExtractPaths_AppendsToGivenPaths)
     {
         const SeExprFilePathExtractor extractor;

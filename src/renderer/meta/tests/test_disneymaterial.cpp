@@ -135,7 +135,8 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
     LayerBlend blend(
         const Dictionary&           values,
         const Color3f&              base_color = Color3f(0.0f, 0.0f, 1.0f),
-        const float                 running = 0.5f)
+        const float                 running = 0.5f,
+        const SearchPaths*          search_paths = nullptr)
     {
         shading_test::TriangleScene scene;
         scene.prepare();
@@ -153,7 +154,7 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
         result.m_log = global_log_test::logged([&]()
         {
             result.m_ok =
-                layer.prepare_expressions() &&
+                layer.prepare_expressions(search_paths) &&
                 layer.evaluate_expressions(
                     hit, scene.services().get().get_oiio_texture_system(), result.m_base_color, result.m_values);
         });
@@ -234,9 +235,15 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
         const float png_value = 102.0f / 255.0f;
         const float exr_value = linear_rgb_to_srgb(0.25f);
 
+        // A file name with a quote and a backslash, written as an escaped literal.
+        write_image("grey \"quoted\" \\.png", 0.4f, OIIO::TypeDesc::UINT8);
+        const std::string odd_literal = std::string(OutputDirectory) + "/grey \\\"quoted\\\" \\\\.png";
+
         struct Row { std::string m_expression; float m_expected; float m_eps; };
         const Row rows[] =
         {
+            { "texture(\"" + odd_literal + "\", $u, $v)", png_value, 1.0e-5f },
+            { "texture(\"" + odd_literal + "\", $u * 0.5, $v)", png_value, 1.0e-5f },
             { "texture(\"" + png + "\", $u, $v)", png_value, 1.0e-5f },
             { "  texture ( \" " + png + "\" , $u ,  $v )  ", png_value, 1.0e-5f },
             { "texture(\"" + png + "\", $v, $u)", png_value, 1.0e-5f },
@@ -255,6 +262,24 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
         }
     }
 
+    TEST_CASE(Texture_GivenARelativePath_IsLookedUpInTheSearchPaths)
+    {
+        write_image("grey.png", 0.4f, OIIO::TypeDesc::UINT8);
+        SearchPaths search_paths;
+        search_paths.set_root_path("unit tests/outputs");
+        search_paths.push_back_explicit_path("test_disneymaterial");
+
+        for (const char* expression : { "texture(\"grey.png\", $u, $v)", "texture(\"grey.png\", $u * 0.5, $v)" })
+        {
+            const LayerBlend found = blend(layer_values("0", { { "base_color", expression } }), Color3f(0.0f), 0.5f, &search_paths);
+            ASSERT_TRUE(found.m_ok);
+            EXPECT_FEQ_EPS(102.0f / 255.0f, found.m_base_color[0], 1.0e-5f);
+
+            // Without search paths the name is taken as it is, from the working directory.
+            EXPECT_FALSE(blend(layer_values("0", { { "base_color", expression } })).m_ok);
+        }
+    }
+
     TEST_CASE(Texture_GivenAMissingFile_FailsWithTheOIIOError)
     {
         for (const char* expression :
@@ -267,6 +292,15 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
             EXPECT_TRUE(result.m_error.find("the \"base_color\" parameter of layer \"layer\" failed: ") == 0);
             EXPECT_TRUE(result.m_error.find("missing.png") != std::string::npos);
         }
+    }
+
+    TEST_CASE(CheckExpression_ReportsWhatPreparationReports)
+    {
+        EXPECT_EQ(std::string(), DisneyMaterialLayer::check_expression("texture(\"wood.png\", $u, $v) * $v"));
+        EXPECT_EQ(std::string(), DisneyMaterialLayer::check_expression("0.5"));
+        EXPECT_EQ(std::string("No variable named 'w'"), DisneyMaterialLayer::check_expression("$w"));
+        EXPECT_EQ(std::string("3 arguments expected."), DisneyMaterialLayer::check_expression("texture(\"a.png\", $u)"));
+        EXPECT_TRUE(DisneyMaterialLayer::check_expression("1 +* 2").find("Syntax error") == 0);
     }
 
     TEST_CASE(Construction_GivenMissingOrInvalidValues_Throws)

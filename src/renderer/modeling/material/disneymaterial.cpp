@@ -6,6 +6,7 @@
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/material/disneymateriallayer.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
@@ -13,6 +14,7 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/seexprfilepathextractor.h"
 #include "foundation/utility/string.h"
 
@@ -128,9 +130,11 @@ struct DisneyMaterial::Impl
     LayerVector                             m_layers;
     auto_release_ptr<DisneyLayeredBRDF>     m_brdf;
     mutable PerThreadLayers                 m_thread_layers;
+    const SearchPaths*                      m_search_paths;     // the project's, from frame begin
 
     explicit Impl(const DisneyMaterial* material)
       : m_brdf(new DisneyLayeredBRDF(material))
+      , m_search_paths(nullptr)
     {
     }
 };
@@ -230,7 +234,7 @@ const DisneyMaterialLayer& DisneyMaterial::get_layer(
 
         for (DisneyMaterialLayer& layer : *layers)
         {
-            if (!layer.prepare_expressions())
+            if (!layer.prepare_expressions(impl->m_search_paths))
             {
                 delete layers;
                 throw Exception(
@@ -297,6 +301,7 @@ bool DisneyMaterial::on_frame_begin(
 
     const OnFrameBeginMessageContext context("material", this);
 
+    impl->m_search_paths = &project.search_paths();
     m_render_data.m_bsdf = impl->m_brdf.get();
     m_render_data.m_edf = get_uncached_edf();
     m_render_data.m_basis_modifier = create_basis_modifier(context);
@@ -331,7 +336,7 @@ bool DisneyMaterial::prepare_layers(const MessageContext& context)
         {
             DisneyMaterialLayer layer(entry.key(), entry.value());
 
-            if (!layer.prepare_expressions())
+            if (!layer.prepare_expressions(impl->m_search_paths))
                 return false;
 
             impl->m_layers.push_back(std::move(layer));

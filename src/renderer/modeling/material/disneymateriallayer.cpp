@@ -13,6 +13,8 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/seexprfilepathextractor.h"
 #include "foundation/utility/string.h"
 
 #include <KSeExpr/ErrorCode.h>
@@ -104,6 +106,12 @@ namespace
         }
     }
 
+    // A relative texture path names a file in the project's search paths, when there are some.
+    OIIO::ustring qualify_texture_path(const std::string& path, const SearchPaths* search_paths)
+    {
+        return OIIO::ustring(search_paths != nullptr ? search_paths->qualify(path.c_str()).c_str() : path.c_str());
+    }
+
     // Linear to sRGB with the exact power.
     Color3f exact_linear_rgb_to_srgb(const float* c)
     {
@@ -134,9 +142,10 @@ namespace
       : public KSeExpr::ExprFuncSimple
     {
       public:
-        explicit TextureSeExprFunc(const SeLanterrowExpr& expression)
+        TextureSeExprFunc(const SeLanterrowExpr& expression, const SearchPaths* search_paths)
           : KSeExpr::ExprFuncSimple(true)
           , m_expression(expression)
+          , m_search_paths(search_paths)
           , m_options(make_periodic_options())
           , m_raw(true)
         {
@@ -163,7 +172,7 @@ namespace
             if (!valid)
                 return KSeExpr::ExprType().Error();
 
-            m_path = OIIO::ustring(path);
+            m_path = qualify_texture_path(path, m_search_paths);
             m_raw = !ends_with_exr(path);
 
             return KSeExpr::ExprType().FP(3).Varying();
@@ -180,6 +189,7 @@ namespace
 
       private:
         const SeLanterrowExpr&          m_expression;
+        const SearchPaths*              m_search_paths;
         mutable OIIO::ustring           m_path;
         mutable OIIO::TextureOpt        m_options;
         mutable bool                    m_raw;
@@ -227,11 +237,15 @@ namespace
         // Set before each evaluation.
         OIIO::TextureSystem*            m_texture_system;
 
+        // Where relative texture paths are looked up; null to take them as they are.
+        const SearchPaths*              m_search_paths;
+
         // What the last failed lookup reported; empty when none failed.
         mutable std::string             m_failure;
 
-        SeLanterrowExpr()
+        explicit SeLanterrowExpr(const SearchPaths* search_paths = nullptr)
           : m_texture_system(nullptr)
+          , m_search_paths(search_paths)
         {
         }
 
@@ -252,7 +266,7 @@ namespace
                 return nullptr;
 
             // The bounds are wide so that prep() itself reports a wrong count.
-            m_functions.emplace_back(new TextureSeExprFunc(*this));
+            m_functions.emplace_back(new TextureSeExprFunc(*this, m_search_paths));
             m_wrappers.emplace_back(new KSeExpr::ExprFunc(*m_functions.back(), 0, 1 << 16));
             return m_wrappers.back().get();
         }
@@ -335,9 +349,9 @@ namespace
 
         DisneyLayerParam(DisneyLayerParam&&) = default;
 
-        bool prepare()
+        bool prepare(const SearchPaths* search_paths)
         {
-            m_expression.reset(new SeLanterrowExpr());
+            m_expression.reset(new SeLanterrowExpr(search_paths));
             m_expression->setDesiredReturnType(KSeExpr::ExprType().FP(m_want_vector ? 3 : 1));
             m_expression->setExpr(m_expression_text);
 
@@ -361,7 +375,7 @@ namespace
                 return true;
             }
 
-            find_direct_texture();
+            find_direct_texture(search_paths);
             return true;
         }
 
@@ -441,7 +455,7 @@ namespace
 
         // texture("path", $u, $v), spaces allowed around every part, is looked up
         // without the expression evaluator.
-        void find_direct_texture()
+        void find_direct_texture(const SearchPaths* search_paths)
         {
             const std::string text = trim_both(m_expression_text, " \r\n");
 
@@ -455,8 +469,14 @@ namespace
             if (args.size() != 3 || trim_both(args[1]) != "$u" || trim_both(args[2]) != "$v")
                 return;
 
-            const std::string path = trim_both(args[0], " \"");
-            m_texture_path = OIIO::ustring(path);
+            // The path as KSeExpr reads the literal: one pair of quotes removed and the
+            // escapes resolved, so that any file name a quoted literal can hold is found.
+            const std::string literal = trim_both(args[0]);
+            if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"')
+                return;
+
+            const std::string path = trim_both(unescape_seexpr_string(literal.substr(1, literal.size() - 2)));
+            m_texture_path = qualify_texture_path(path, search_paths);
             m_raw_texture = !ends_with_exr(path);
             m_texture_options.swrap = OIIO::TextureOpt::WrapPeriodic;
             m_texture_options.twrap = OIIO::TextureOpt::WrapPeriodic;
@@ -558,11 +578,11 @@ int DisneyMaterialLayer::get_layer_number() const
     return impl->m_layer_number;
 }
 
-bool DisneyMaterialLayer::prepare_expressions()
+bool DisneyMaterialLayer::prepare_expressions(const SearchPaths* search_paths)
 {
     for (DisneyLayerParam& param : impl->m_params)
     {
-        if (!param.prepare())
+        if (!param.prepare(search_paths))
             return false;
     }
 
@@ -685,6 +705,15 @@ DictionaryArray DisneyMaterialLayer::get_input_metadata()
     }
 
     return metadata;
+}
+
+std::string DisneyMaterialLayer::check_expression(const std::string& expression)
+{
+    SeLanterrowExpr checked;
+    checked.setDesiredReturnType(KSeExpr::ExprType().FP(3));
+    checked.setExpr(expression);
+
+    return checked.isValid() ? std::string() : checked.describe_errors();
 }
 
 Dictionary DisneyMaterialLayer::get_default_values()

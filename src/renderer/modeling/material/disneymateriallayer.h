@@ -9,6 +9,7 @@
 
 namespace foundation { class Dictionary; }
 namespace foundation { class DictionaryArray; }
+namespace foundation { class SearchPaths; }
 namespace renderer { class OIIOTextureSystem; }
 namespace renderer { class ShadingPoint; }
 namespace renderer { struct DisneyBRDFInputValues; }
@@ -60,8 +61,9 @@ class DisneyMaterialLayer
 
     // Prepares the twelve expressions in order and stops at the first invalid one,
     // which is logged as "expression error for \"<name>\" parameter: <what KSeExpr
-    // reports>". True when all are valid.
-    bool prepare_expressions();
+    // reports>". True when all are valid. Relative texture paths are looked up in the
+    // search paths when given (SearchPaths::qualify), which must outlive the layer's use.
+    bool prepare_expressions(const foundation::SearchPaths* search_paths = nullptr);
 
     // Blends the layer over the running sRGB base colour and input values, weighted by
     // its mask. False when a texture lookup failed: the OpenImageIO error is logged
@@ -74,6 +76,11 @@ class DisneyMaterialLayer
 
     // What the last failed evaluation reports.
     const std::string& get_evaluation_error() const;
+
+    // Parses and binds an expression of a colour as the layers do (variables $u and $v,
+    // function texture()), without evaluating it. Empty when valid, else what KSeExpr
+    // reports.
+    static std::string check_expression(const std::string& expression);
 
     // The editor metadata of a layer's values, and their defaults by name.
     static foundation::DictionaryArray get_input_metadata();

@@ -39,6 +39,9 @@ void AttributeEditor::edit(
 {
     m_value_provider = dynamic_cast<IEntityValueProvider*>(receiver);
 
+    if (!custom_ui)
+        custom_ui = create_custom_entity_ui(m_project, m_settings, values);
+
     // Deleted later: the edit may come from the previous form's own signal.
     if (m_entity_editor)
         m_entity_editor.release()->deleteLater();

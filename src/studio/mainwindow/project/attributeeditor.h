@@ -33,6 +33,7 @@ class AttributeEditor
     ~AttributeEditor();
 
     // slot is a slot signature such as SLOT(slot_edit_accepted(foundation::Dictionary)).
+    // Without a custom block, the form shows the one of the values' model.
     void edit(
         std::unique_ptr<EntityEditor::IFormFactory>     form_factory,
         std::unique_ptr<EntityEditor::IEntityBrowser>   entity_browser,

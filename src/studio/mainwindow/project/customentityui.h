@@ -4,7 +4,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QVBoxLayout;
+namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
 
 namespace lanterrow {
 namespace studio {
@@ -27,6 +31,13 @@ class CustomEntityUI
     // Raised when the block's own widgets commit a change.
     void signal_apply();
 };
+
+// The block that the form of an entity of the model named by the values' "__model"
+// shows (the layers of a "disney_material"), or null for models without one.
+std::unique_ptr<CustomEntityUI> create_custom_entity_ui(
+    const renderer::Project&        project,
+    renderer::ParamArray&           settings,
+    const foundation::Dictionary&   values);
 
 }   // namespace studio
 }   // namespace lanterrow

@@ -58,6 +58,9 @@ void open_entity_editor(
     const char*                                     slot_accept,
     const char*                                     slot_cancel)
 {
+    if (!custom_ui)
+        custom_ui = create_custom_entity_ui(project, settings, values);
+
     EntityEditorWindow* window =
         new EntityEditorWindow(
             parent,
