@@ -1,6 +1,8 @@
 #include "assemblyitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/texturecollectionitem.h"
+#include "studio/mainwindow/project/textureitem.h"
 #include "studio/utility/dialogs.h"
 
 #include "renderer/modeling/scene/assembly.h"
@@ -83,11 +85,11 @@ AssemblyItem::AssemblyItem(
     insertChild(8, m_light_collection_item);
     m_light_collection_item->add_items(assembly.lights());
 
-    m_object_collection_item = new ObjectCollectionItem(editor_context, new_guid(), "Objects");
+    m_object_collection_item = new ObjectCollectionItem(editor_context, assembly, this);
     insertChild(9, m_object_collection_item);
-    m_object_collection_item->add_items(assembly.objects());
 
-    m_object_instance_collection_item = new ObjectInstanceCollectionItem(editor_context, new_guid(), "Object Instances");
+    m_object_instance_collection_item =
+        new ObjectInstanceCollectionItem(editor_context, new_guid(), "Object Instances", assembly);
     insertChild(10, m_object_instance_collection_item);
     m_object_instance_collection_item->add_items(assembly.object_instances());
 
@@ -153,12 +155,12 @@ AssemblyItem::MaterialCollectionItem* AssemblyItem::get_material_collection_item
     return m_material_collection_item;
 }
 
-AssemblyItem::ObjectCollectionItem* AssemblyItem::get_object_collection_item() const
+ObjectCollectionItem* AssemblyItem::get_object_collection_item() const
 {
     return m_object_collection_item;
 }
 
-AssemblyItem::ObjectInstanceCollectionItem* AssemblyItem::get_object_instance_collection_item() const
+ObjectInstanceCollectionItem* AssemblyItem::get_object_instance_collection_item() const
 {
     return m_object_instance_collection_item;
 }
@@ -169,6 +171,10 @@ QMenu* AssemblyItem::get_single_item_context_menu() const
 
     menu->addSeparator();
     menu->addAction("Instantiate...", this, SLOT(slot_instantiate()));
+
+    menu->addSeparator();
+    menu->addAction("Import Objects...", m_object_collection_item, SLOT(slot_import_objects()));
+    menu->addAction("Import Textures...", get_texture_collection_item(), SLOT(slot_import_textures()));
 
     menu->addSeparator();
     menu->addAction("Create Assembly...", get_assembly_collection_item(), SLOT(slot_create()));

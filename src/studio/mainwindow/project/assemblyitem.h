@@ -2,6 +2,8 @@
 
 #include "studio/mainwindow/project/basegroupitem.h"
 #include "studio/mainwindow/project/collectionitem.h"
+#include "studio/mainwindow/project/objectcollectionitem.h"
+#include "studio/mainwindow/project/objectinstanceitem.h"
 
 #include "foundation/utility/uid.h"
 
@@ -41,8 +43,6 @@ class AssemblyItem
     typedef MultiModelCollectionItem<renderer::SurfaceShader, renderer::Assembly, AssemblyItem> SurfaceShaderCollectionItem;
     typedef MultiModelCollectionItem<renderer::Material, renderer::Assembly, AssemblyItem> MaterialCollectionItem;
     typedef MultiModelCollectionItem<renderer::Light, renderer::Assembly, AssemblyItem> LightCollectionItem;
-    typedef CollectionItemBase<renderer::Object> ObjectCollectionItem;
-    typedef CollectionItemBase<renderer::ObjectInstance> ObjectInstanceCollectionItem;
     typedef MultiModelCollectionItem<renderer::Volume, renderer::Assembly, AssemblyItem> VolumeCollectionItem;
 
     AssemblyItem(
