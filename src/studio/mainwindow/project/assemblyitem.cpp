@@ -1,6 +1,7 @@
 #include "assemblyitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/materialcollectionitem.h"
 #include "studio/mainwindow/project/texturecollectionitem.h"
 #include "studio/mainwindow/project/textureitem.h"
 #include "studio/utility/dialogs.h"
@@ -77,9 +78,8 @@ AssemblyItem::AssemblyItem(
     insertChild(6, m_surface_shader_collection_item);
     m_surface_shader_collection_item->add_items(assembly.surface_shaders());
 
-    m_material_collection_item = new MaterialCollectionItem(editor_context, new_guid(), "Materials", assembly, this);
+    m_material_collection_item = new MaterialCollectionItem(editor_context, assembly, this);
     insertChild(7, m_material_collection_item);
-    m_material_collection_item->add_items(assembly.materials());
 
     m_light_collection_item = new LightCollectionItem(editor_context, new_guid(), "Lights", assembly, this);
     insertChild(8, m_light_collection_item);
@@ -150,7 +150,7 @@ QTreeWidgetItem* AssemblyItem::add_item(Volume* volume)
     return m_volume_collection_item->add_item(volume);
 }
 
-AssemblyItem::MaterialCollectionItem* AssemblyItem::get_material_collection_item() const
+MaterialCollectionItem* AssemblyItem::get_material_collection_item() const
 {
     return m_material_collection_item;
 }
@@ -184,7 +184,7 @@ QMenu* AssemblyItem::get_single_item_context_menu() const
     menu->addAction("Create EDF...", m_edf_collection_item, SLOT(slot_create()));
     menu->addAction("Create Light...", m_light_collection_item, SLOT(slot_create()));
     menu->addAction("Create Volume...", m_volume_collection_item, SLOT(slot_create()));
-    menu->addAction("Create Material...", m_material_collection_item, SLOT(slot_create()));
+    menu->addAction("Create Material...", m_material_collection_item, SLOT(slot_create_generic()));
     menu->addAction("Create Surface Shader...", m_surface_shader_collection_item, SLOT(slot_create()));
 
     return menu;

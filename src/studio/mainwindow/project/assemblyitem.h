@@ -18,6 +18,7 @@ namespace renderer { class BSDF; }
 namespace renderer { class BSSRDF; }
 namespace renderer { class EDF; }
 namespace renderer { class Light; }
+namespace lanterrow { namespace studio { class MaterialCollectionItem; } }
 namespace renderer { class Material; }
 namespace renderer { class Object; }
 namespace renderer { class ObjectInstance; }
@@ -41,7 +42,6 @@ class AssemblyItem
     typedef MultiModelCollectionItem<renderer::BSSRDF, renderer::Assembly, AssemblyItem> BSSRDFCollectionItem;
     typedef MultiModelCollectionItem<renderer::EDF, renderer::Assembly, AssemblyItem> EDFCollectionItem;
     typedef MultiModelCollectionItem<renderer::SurfaceShader, renderer::Assembly, AssemblyItem> SurfaceShaderCollectionItem;
-    typedef MultiModelCollectionItem<renderer::Material, renderer::Assembly, AssemblyItem> MaterialCollectionItem;
     typedef MultiModelCollectionItem<renderer::Light, renderer::Assembly, AssemblyItem> LightCollectionItem;
     typedef MultiModelCollectionItem<renderer::Volume, renderer::Assembly, AssemblyItem> VolumeCollectionItem;
 
