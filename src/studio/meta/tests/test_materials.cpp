@@ -409,7 +409,7 @@ class TestMaterials
         MaterialAssignmentEditorWindow* window = top_level_window<MaterialAssignmentEditorWindow>();
         QVERIFY(window != nullptr);
         QCOMPARE(window->windowTitle(), QString("Assign Materials"));
-        QTest::qWaitForWindowExposed(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // One slot row: front white_material, back "None" with its editor disabled.
         const QList<QLineEdit*> edits = window->findChildren<QLineEdit*>();
