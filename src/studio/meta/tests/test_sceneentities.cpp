@@ -4,6 +4,7 @@
 #include "studio/mainwindow/project/assemblyitem.h"
 #include "studio/mainwindow/project/attributeeditor.h"
 #include "studio/mainwindow/project/entityeditor.h"
+#include "studio/mainwindow/project/entityeditorwindow.h"
 #include "studio/mainwindow/project/ientityvalueprovider.h"
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/objectcollectionitem.h"
@@ -33,6 +34,9 @@
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -533,6 +537,48 @@ class TestSceneEntities
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY(m_dialogs->m_message_boxes.isEmpty());
         QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
+    }
+
+    void scene_entity_forms_suggest_names_and_refuse_a_blank_one()
+    {
+        renderer::Scene& scene = *project().get_scene();
+        ItemBase* cameras = item({ "Project", "Scene", "Cameras" });
+        QCOMPARE(menu_entries(std::unique_ptr<QMenu>(cameras->get_single_item_context_menu()).get()), QStringList("Create Camera..."));
+
+        // The creation form: the next camera name and the pinhole camera preselected.
+        trigger(cameras, "Create Camera...");
+        EntityEditorWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (EntityEditorWindow* candidate = qobject_cast<EntityEditorWindow*>(widget))
+                window = candidate->isVisible() ? candidate : window;
+        }
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->windowTitle(), QString("Create Camera"));
+        QCOMPARE(window->findChild<QComboBox*>("__model")->currentData().toString(), QString("pinhole_camera"));
+        QWidget* name_widget = window->findChild<QWidget*>("__name");
+        QLineEdit* name_edit = qobject_cast<QLineEdit*>(name_widget);
+        if (name_edit == nullptr)
+            name_edit = name_widget->findChild<QLineEdit*>();
+        QCOMPARE(name_edit->text(), QString("camera1"));
+
+        // A blank name: the box, and nothing created.
+        name_edit->setText("  ");
+        QTest::keyClick(name_edit, Qt::Key_Return);
+        window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_title, QString("Failed to Create Camera"));
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_text, QString("A valid name is required."));
+        QCOMPARE(scene.cameras().size(), std::size_t(1));
+        QCOMPARE(cameras->childCount(), 1);
+
+        // The environment is edited, never deleted, and keeps its place when renamed.
+        ItemBase* environment_item = static_cast<ItemBase*>(item({ "Project", "Scene" })->child(1));
+        QCOMPARE(menu_entries(std::unique_ptr<QMenu>(environment_item->get_single_item_context_menu()).get()), QStringList("Edit..."));
+        rename_through_form(environment_item, "zz_environment");
+        QCOMPARE(item({ "Project", "Scene" })->child(1)->text(0), QString("zz_environment"));
+        QCOMPARE(std::string(scene.get_environment()->get_name()), std::string("zz_environment"));
     }
 
     void an_import_during_a_render_waits_for_the_next_cycle()
