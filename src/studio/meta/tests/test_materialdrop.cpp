@@ -15,13 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include <memory>
@@ -133,6 +137,34 @@ class TestMaterialDrop
         m_window->close();
         m_window.reset();
         m_dialogs.reset();
+    }
+
+    void dragging_a_material_item_carries_its_name_as_text()
+    {
+        QTreeWidget* tree = m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+        const QList<QTreeWidgetItem*> found = tree->findItems("red_material", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->scrollToItem(found.first());
+        const QPoint start = tree->visualItemRect(found.first()).center();
+
+        // The drag runs its own loop; it is read, then cancelled, from inside.
+        QString dragged_text;
+        QTimer::singleShot(0, [tree, &dragged_text]()
+        {
+            if (QDrag* drag = tree->findChild<QDrag*>())
+                dragged_text = drag->mimeData()->text();
+            QDrag::cancel();
+        });
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(20, 0));
+        QCOMPARE(dragged_text, QString("red_material"));
+
+        // Other items are not dragged.
+        const QList<QTreeWidgetItem*> instances = tree->findItems("floor_inst", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(instances.size(), 1);
+        QVERIFY(!(instances.first()->flags() & Qt::ItemIsDragEnabled));
     }
 
     void a_drop_before_any_render_only_tells_why_nothing_happens()
