@@ -322,6 +322,16 @@ class TestMaterials
         QCOMPARE(m_dialogs->m_message_boxes[1].m_text,
                  "Failed to import the Disney Material file " + QDir::toNativeSeparators(broken.fileName()));
         QCOMPARE(assembly().materials().size(), count);
+
+        // A file that cannot be written is reported; the material stays as it was.
+        const QString unwritable = QDir(output_path("")).absoluteFilePath("no_such_directory/wood.dmt");
+        m_dialogs->m_file_answers = { QStringList(unwritable) };
+        trigger(wood_item, { "Export..." });
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 3);
+        QCOMPARE(m_dialogs->m_message_boxes[2].m_title, QString("Exporting Error"));
+        QCOMPARE(m_dialogs->m_message_boxes[2].m_text,
+                 "Failed to export the Disney Material file " + QDir::toNativeSeparators(unwritable) + ".");
+        QVERIFY(!wood->get_parameters().strings().exist("__name"));
     }
 
     void materials_assigned_to_front_back_and_both_sides_read_back_then_clear()
