@@ -100,6 +100,13 @@ void MaterialDropHandler::slot_apply_to_both()
 
 void MaterialDropHandler::assign_material(const int sides)
 {
+    // The render thread is rebuilding what the picker reads.
+    if (m_rendering_manager.is_preparing_scene())
+    {
+        LOG_INFO(global_logger(), "the material cannot be dropped while the render prepares the scene; try again once it renders.");
+        return;
+    }
+
     const ScenePicker picker(m_project);
     const ScenePicker::PickingResult result = picker.pick(m_drop_pos);
 

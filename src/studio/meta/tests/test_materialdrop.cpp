@@ -207,9 +207,13 @@ class TestMaterialDrop
         const QPoint pixel = pixel_on_instance(instance);
         QVERIFY(instance != nullptr);
 
+        // Once the render has prepared the scene and renders its frame, which it logs.
+        const int frame_count = log_text().count("  camera name");
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
         m_window->start_rendering(MainWindow::InteractiveRendering);
-        QVERIFY(wait_until([this]() { return m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(wait_until([this, frame_count]() {
+            return m_window->get_rendering_manager()->is_rendering() && log_text().count("  camera name") > frame_count; }));
+        QVERIFY(!m_window->get_rendering_manager()->is_preparing_scene());
 
         drop(pixel, "green_material", "Both Sides");
         QVERIFY(wait_until([instance]() {
