@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -41,17 +42,17 @@ namespace
 {
     typedef MaterialAssignmentEditorWindow::SlotValue SlotValue;
 
+    // Acts on the instance that the item shows when it runs, if the item still exists:
+    // an edit of the instance replaces it, a deletion destroys the item.
     class AssignMaterialsAction
       : public RenderingManager::IScheduledAction
     {
       public:
         AssignMaterialsAction(
-            ObjectInstance&                 object_instance,
-            ObjectInstanceItem&             object_instance_item,
+            ObjectInstanceItem*             object_instance_item,
             EntityEditorContext&            editor_context,
             const std::vector<SlotValue>&   values)
-          : m_object_instance(object_instance)
-          , m_object_instance_item(object_instance_item)
+          : m_object_instance_item(object_instance_item)
           , m_editor_context(editor_context)
           , m_values(values)
         {
@@ -59,26 +60,29 @@ namespace
 
         void operator()(Project&) override
         {
-            const StringDictionary front_mappings = m_object_instance.get_front_material_mappings();
-            const StringDictionary back_mappings = m_object_instance.get_back_material_mappings();
+            if (!m_object_instance_item)
+                return;
+
+            ObjectInstance& object_instance = *m_object_instance_item->get_entity();
+            const StringDictionary front_mappings = object_instance.get_front_material_mappings();
+            const StringDictionary back_mappings = object_instance.get_back_material_mappings();
 
             for (const SlotValue& value : m_values)
             {
                 if (!value.m_material_name.empty())
-                    m_object_instance.assign_material(value.m_slot_name.c_str(), value.m_side, value.m_material_name.c_str());
-                else m_object_instance.unassign_material(value.m_slot_name.c_str(), value.m_side);
+                    object_instance.assign_material(value.m_slot_name.c_str(), value.m_side, value.m_material_name.c_str());
+                else object_instance.unassign_material(value.m_slot_name.c_str(), value.m_side);
             }
 
-            m_object_instance_item.update_style();
+            m_object_instance_item->update_style();
 
-            if (!(front_mappings == m_object_instance.get_front_material_mappings()) ||
-                !(back_mappings == m_object_instance.get_back_material_mappings()))
+            if (!(front_mappings == object_instance.get_front_material_mappings()) ||
+                !(back_mappings == object_instance.get_back_material_mappings()))
                 m_editor_context.m_project_builder.slot_notify_project_modification();
         }
 
       private:
-        ObjectInstance&                 m_object_instance;
-        ObjectInstanceItem&             m_object_instance_item;
+        QPointer<ObjectInstanceItem>    m_object_instance_item;
         EntityEditorContext&            m_editor_context;
         const std::vector<SlotValue>    m_values;
     };
@@ -93,14 +97,12 @@ namespace
 }
 
 MaterialAssignmentEditorWindow::MaterialAssignmentEditorWindow(
-    ObjectInstance&         object_instance,
     ObjectInstanceItem&     object_instance_item,
     EntityEditorContext&    editor_context,
     QWidget*                parent)
   : WindowBase(parent, "material_assignment_editor_window")
-  , m_object_instance(object_instance)
   , m_object_instance_item(object_instance_item)
-  , m_object(object_instance.find_object())
+  , m_object(object_instance_item.get_entity()->find_object())
   , m_editor_context(editor_context)
 {
     setWindowTitle("Assign Materials");
@@ -132,7 +134,15 @@ MaterialAssignmentEditorWindow::MaterialAssignmentEditorWindow(
     connect(m_button_box, SIGNAL(rejected()), SLOT(slot_cancel()));
     connect(create_window_local_shortcut(this, QKeySequence(Qt::Key_Escape)), SIGNAL(activated()), SLOT(slot_cancel()));
 
+    // Nothing is left to edit once the item goes.
+    connect(&m_object_instance_item, SIGNAL(destroyed()), SLOT(close()));
+
     load_settings();
+}
+
+const ObjectInstance& MaterialAssignmentEditorWindow::object_instance() const
+{
+    return *m_object_instance_item.get_entity();
 }
 
 void MaterialAssignmentEditorWindow::create_widgets()
@@ -145,7 +155,7 @@ void MaterialAssignmentEditorWindow::create_widgets()
     {
         QHBoxLayout* row_layout = new QHBoxLayout();
         row_layout->addWidget(
-            new QLabel(QString("Object \"%1\" not found.").arg(QString::fromUtf8(m_object_instance.get_object_name()))));
+            new QLabel(QString("Object \"%1\" not found.").arg(QString::fromUtf8(object_instance().get_object_name()))));
         append_row(layout, row_layout);
         return;
     }
@@ -158,9 +168,9 @@ void MaterialAssignmentEditorWindow::create_widgets()
     }
 
     std::set<std::string> slot_names;
-    for (const auto& mapping : m_object_instance.get_front_material_mappings())
+    for (const auto& mapping : object_instance().get_front_material_mappings())
         slot_names.insert(mapping.key());
-    for (const auto& mapping : m_object_instance.get_back_material_mappings())
+    for (const auto& mapping : object_instance().get_back_material_mappings())
         slot_names.insert(mapping.key());
 
     if (slot_names.empty())
@@ -215,8 +225,8 @@ void MaterialAssignmentEditorWindow::create_widgets_for_side(
     container_layout->addWidget(line_edit);
     container_layout->addWidget(browse_button);
 
-    const StringDictionary& front_mappings = m_object_instance.get_front_material_mappings();
-    const StringDictionary& back_mappings = m_object_instance.get_back_material_mappings();
+    const StringDictionary& front_mappings = object_instance().get_front_material_mappings();
+    const StringDictionary& back_mappings = object_instance().get_back_material_mappings();
 
     if (side == ObjectInstance::BackSide)
     {
@@ -243,7 +253,7 @@ void MaterialAssignmentEditorWindow::create_widgets_for_side(
     side_layout->addWidget(container);
 
     // Without declared slots, the first mapping of the side is the material in use.
-    const StringDictionary& mappings = get_mappings(m_object_instance, side);
+    const StringDictionary& mappings = get_mappings(object_instance(), side);
     if (m_object->get_material_slot_count() > 0)
     {
         if (mappings.exist(slot_name.c_str()))
@@ -295,7 +305,7 @@ void MaterialAssignmentEditorWindow::assign_materials(const std::vector<SlotValu
     run_or_schedule(
         m_editor_context,
         std::unique_ptr<RenderingManager::IScheduledAction>(
-            new AssignMaterialsAction(m_object_instance, m_object_instance_item, m_editor_context, values)));
+            new AssignMaterialsAction(&m_object_instance_item, m_editor_context, values)));
 }
 
 void MaterialAssignmentEditorWindow::slot_apply()

@@ -34,7 +34,7 @@ namespace studio {
 // back side is the same as the front, none, or a material of its own. Every change is
 // applied at once through the rendering manager; "OK" keeps the result, "Cancel" and
 // Escape apply again what the window showed when it opened. A tool window that deletes
-// itself when closed.
+// itself when closed, which it also is when the item goes.
 //
 
 class MaterialAssignmentEditorWindow
@@ -51,7 +51,6 @@ class MaterialAssignmentEditorWindow
     };
 
     MaterialAssignmentEditorWindow(
-        renderer::ObjectInstance&       object_instance,
         ObjectInstanceItem&             object_instance_item,
         EntityEditorContext&            editor_context,
         QWidget*                        parent);
@@ -77,13 +76,14 @@ class MaterialAssignmentEditorWindow
 
     QScrollArea*                        m_scroll_area;
     QDialogButtonBox*                   m_button_box;
-    renderer::ObjectInstance&           m_object_instance;
     ObjectInstanceItem&                 m_object_instance_item;
     const renderer::Object*             m_object;
     EntityEditorContext&                m_editor_context;
     std::map<QPushButton*, SlotInfo>    m_slot_infos;
     std::vector<SlotValue>              m_initial_slot_values;
     std::map<QComboBox*, QWidget*>      m_back_material_editors;
+
+    const renderer::ObjectInstance& object_instance() const;
 
     void create_widgets();
     void create_widgets_for_slot(QVBoxLayout* layout, const std::string& slot_name);

@@ -274,7 +274,7 @@ void ObjectInstanceItem::slot_assign_new_disney_material()
 void ObjectInstanceItem::slot_open_material_assignment_editor()
 {
     MaterialAssignmentEditorWindow* window =
-        new MaterialAssignmentEditorWindow(*m_entity, *this, m_editor_context, treeWidget());
+        new MaterialAssignmentEditorWindow(*this, m_editor_context, treeWidget());
     window->showNormal();
     window->activateWindow();
 }

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -474,6 +475,33 @@ class TestMaterials
         QVERIFY(wait_until([&]() { return mapping(instance, renderer::ObjectInstance::FrontSide, slot.c_str()) == "green_material"; }));
         window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok)->click();
         QVERIFY(m_window->get_rendering_manager()->is_rendering());
+    }
+
+    void assignment_editor_follows_an_edited_instance_and_closes_with_its_item()
+    {
+        ObjectInstanceItem* item = dynamic_cast<ObjectInstanceItem*>(assembly_item({ "Object Instances", "short_block_inst" }));
+        QVERIFY(item != nullptr);
+        trigger(item, { "Assign Materials..." });
+        QPointer<MaterialAssignmentEditorWindow> window = top_level_window<MaterialAssignmentEditorWindow>();
+        QVERIFY(window != nullptr);
+
+        // Renaming replaces the instance; the window's changes reach the new one.
+        foundation::Dictionary values = item->get_values();
+        values.strings().insert("__name", "block_renamed");
+        item->edit(values);
+        QVERIFY(assembly().object_instances().get_by_name("short_block_inst") == nullptr);
+        QLineEdit* front = window->findChildren<QLineEdit*>().first();
+        front->setText("red_material");
+        QTest::keyClick(front, Qt::Key_Return);
+        const renderer::ObjectInstance* renamed = assembly().object_instances().get_by_name("block_renamed");
+        QVERIFY(renamed != nullptr);
+        QCOMPARE(std::string(renamed->get_front_material_mappings().begin().value()), std::string("red_material"));
+
+        // Deleting the instance closes the window.
+        trigger(item, { "Delete" });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(assembly().object_instances().get_by_name("block_renamed") == nullptr);
+        QVERIFY(window == nullptr);
     }
 };
 
