@@ -5,9 +5,13 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/scenepicker.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
 
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/uid.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -29,28 +33,51 @@ namespace
         ObjectInstance::Side    m_side;
     };
 
+    // The instance of that unique id in the assemblies, at any depth, or null.
+    ObjectInstance* find_object_instance(AssemblyContainer& assemblies, const UniqueID uid)
+    {
+        for (Assembly& assembly : assemblies)
+        {
+            if (ObjectInstance* instance = assembly.object_instances().get_by_uid(uid))
+                return instance;
+
+            if (ObjectInstance* instance = find_object_instance(assembly.assemblies(), uid))
+                return instance;
+        }
+
+        return nullptr;
+    }
+
+    // Finds the instance when it runs: an edit scheduled before may have replaced or
+    // deleted it, and then the drop changes nothing.
     class ApplyDroppedMaterial
       : public RenderingManager::IScheduledAction
     {
       public:
         ApplyDroppedMaterial(
-            ObjectInstance&                     object_instance,
+            const UniqueID                      object_instance_uid,
             const std::vector<MaterialSlot>&    material_slots,
             const std::string&                  material_name)
-          : m_object_instance(object_instance)
+          : m_object_instance_uid(object_instance_uid)
           , m_material_slots(material_slots)
           , m_material_name(material_name)
         {
         }
 
-        void operator()(Project&) override
+        void operator()(Project& project) override
         {
+            ObjectInstance* object_instance =
+                find_object_instance(project.get_scene()->assemblies(), m_object_instance_uid);
+
+            if (object_instance == nullptr)
+                return;
+
             for (const MaterialSlot& slot : m_material_slots)
-                m_object_instance.assign_material(slot.m_slot_name.c_str(), slot.m_side, m_material_name.c_str());
+                object_instance->assign_material(slot.m_slot_name.c_str(), slot.m_side, m_material_name.c_str());
         }
 
       private:
-        ObjectInstance&                 m_object_instance;
+        const UniqueID                  m_object_instance_uid;
         const std::vector<MaterialSlot> m_material_slots;
         const std::string               m_material_name;
     };
@@ -127,12 +154,9 @@ void MaterialDropHandler::assign_material(const int sides)
             material_slots.push_back(MaterialSlot{ mapping.key(), ObjectInstance::BackSide });
     }
 
-    // The picker sees the scene read-only; the edit of the instance is the project's own.
-    ObjectInstance& object_instance = const_cast<ObjectInstance&>(*result.m_object_instance);
-
     m_rendering_manager.schedule_or_execute(
         std::unique_ptr<RenderingManager::IScheduledAction>(
-            new ApplyDroppedMaterial(object_instance, material_slots, m_material_name)));
+            new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)));
 }
 
 }   // namespace studio

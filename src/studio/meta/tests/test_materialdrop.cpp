@@ -1,6 +1,7 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
@@ -8,6 +9,9 @@
 
 #include "renderer/kernel/rendering/scenepicker.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/objectinstance.h"
 
 #include "foundation/math/vector.h"
@@ -218,6 +222,18 @@ class TestMaterialDrop
         drop(pixel, "green_material", "Both Sides");
         QVERIFY(wait_until([instance]() {
             return std::string(instance->get_front_material_mappings().begin().value()) == "green_material"; }));
+        QVERIFY(m_window->get_rendering_manager()->is_rendering());
+
+        // A drop queued behind the deletion of its instance finds nothing to change.
+        const QString name = QString::fromUtf8(instance->get_name());
+        QTreeWidget* tree = m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_preparing_scene(); }));
+        static_cast<ItemBase*>(found.first())->delete_multiple(QList<ItemBase*>({ static_cast<ItemBase*>(found.first()) }));
+        drop(pixel, "red_material", "Front Side");
+        QVERIFY(wait_until([this, name]() {
+            return project().get_scene()->assemblies().get_by_name("assembly")->object_instances().get_by_name(name.toUtf8().constData()) == nullptr; }));
         QVERIFY(m_window->get_rendering_manager()->is_rendering());
     }
 };
