@@ -1,6 +1,9 @@
 #include "assemblyitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/materialcollectionitem.h"
+#include "studio/mainwindow/project/texturecollectionitem.h"
+#include "studio/mainwindow/project/textureitem.h"
 #include "studio/utility/dialogs.h"
 
 #include "renderer/modeling/scene/assembly.h"
@@ -75,19 +78,18 @@ AssemblyItem::AssemblyItem(
     insertChild(6, m_surface_shader_collection_item);
     m_surface_shader_collection_item->add_items(assembly.surface_shaders());
 
-    m_material_collection_item = new MaterialCollectionItem(editor_context, new_guid(), "Materials", assembly, this);
+    m_material_collection_item = new MaterialCollectionItem(editor_context, assembly, this);
     insertChild(7, m_material_collection_item);
-    m_material_collection_item->add_items(assembly.materials());
 
     m_light_collection_item = new LightCollectionItem(editor_context, new_guid(), "Lights", assembly, this);
     insertChild(8, m_light_collection_item);
     m_light_collection_item->add_items(assembly.lights());
 
-    m_object_collection_item = new ObjectCollectionItem(editor_context, new_guid(), "Objects");
+    m_object_collection_item = new ObjectCollectionItem(editor_context, assembly, this);
     insertChild(9, m_object_collection_item);
-    m_object_collection_item->add_items(assembly.objects());
 
-    m_object_instance_collection_item = new ObjectInstanceCollectionItem(editor_context, new_guid(), "Object Instances");
+    m_object_instance_collection_item =
+        new ObjectInstanceCollectionItem(editor_context, new_guid(), "Object Instances", assembly);
     insertChild(10, m_object_instance_collection_item);
     m_object_instance_collection_item->add_items(assembly.object_instances());
 
@@ -148,17 +150,17 @@ QTreeWidgetItem* AssemblyItem::add_item(Volume* volume)
     return m_volume_collection_item->add_item(volume);
 }
 
-AssemblyItem::MaterialCollectionItem* AssemblyItem::get_material_collection_item() const
+MaterialCollectionItem* AssemblyItem::get_material_collection_item() const
 {
     return m_material_collection_item;
 }
 
-AssemblyItem::ObjectCollectionItem* AssemblyItem::get_object_collection_item() const
+ObjectCollectionItem* AssemblyItem::get_object_collection_item() const
 {
     return m_object_collection_item;
 }
 
-AssemblyItem::ObjectInstanceCollectionItem* AssemblyItem::get_object_instance_collection_item() const
+ObjectInstanceCollectionItem* AssemblyItem::get_object_instance_collection_item() const
 {
     return m_object_instance_collection_item;
 }
@@ -171,6 +173,10 @@ QMenu* AssemblyItem::get_single_item_context_menu() const
     menu->addAction("Instantiate...", this, SLOT(slot_instantiate()));
 
     menu->addSeparator();
+    menu->addAction("Import Objects...", m_object_collection_item, SLOT(slot_import_objects()));
+    menu->addAction("Import Textures...", get_texture_collection_item(), SLOT(slot_import_textures()));
+
+    menu->addSeparator();
     menu->addAction("Create Assembly...", get_assembly_collection_item(), SLOT(slot_create()));
     menu->addAction("Create BSDF...", m_bsdf_collection_item, SLOT(slot_create()));
     menu->addAction("Create BSSRDF...", m_bssrdf_collection_item, SLOT(slot_create()));
@@ -178,7 +184,7 @@ QMenu* AssemblyItem::get_single_item_context_menu() const
     menu->addAction("Create EDF...", m_edf_collection_item, SLOT(slot_create()));
     menu->addAction("Create Light...", m_light_collection_item, SLOT(slot_create()));
     menu->addAction("Create Volume...", m_volume_collection_item, SLOT(slot_create()));
-    menu->addAction("Create Material...", m_material_collection_item, SLOT(slot_create()));
+    menu->addAction("Create Material...", m_material_collection_item, SLOT(slot_create_generic()));
     menu->addAction("Create Surface Shader...", m_surface_shader_collection_item, SLOT(slot_create()));
 
     return menu;

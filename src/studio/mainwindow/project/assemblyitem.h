@@ -2,6 +2,8 @@
 
 #include "studio/mainwindow/project/basegroupitem.h"
 #include "studio/mainwindow/project/collectionitem.h"
+#include "studio/mainwindow/project/objectcollectionitem.h"
+#include "studio/mainwindow/project/objectinstanceitem.h"
 
 #include "foundation/utility/uid.h"
 
@@ -16,6 +18,7 @@ namespace renderer { class BSDF; }
 namespace renderer { class BSSRDF; }
 namespace renderer { class EDF; }
 namespace renderer { class Light; }
+namespace lanterrow { namespace studio { class MaterialCollectionItem; } }
 namespace renderer { class Material; }
 namespace renderer { class Object; }
 namespace renderer { class ObjectInstance; }
@@ -39,10 +42,7 @@ class AssemblyItem
     typedef MultiModelCollectionItem<renderer::BSSRDF, renderer::Assembly, AssemblyItem> BSSRDFCollectionItem;
     typedef MultiModelCollectionItem<renderer::EDF, renderer::Assembly, AssemblyItem> EDFCollectionItem;
     typedef MultiModelCollectionItem<renderer::SurfaceShader, renderer::Assembly, AssemblyItem> SurfaceShaderCollectionItem;
-    typedef MultiModelCollectionItem<renderer::Material, renderer::Assembly, AssemblyItem> MaterialCollectionItem;
     typedef MultiModelCollectionItem<renderer::Light, renderer::Assembly, AssemblyItem> LightCollectionItem;
-    typedef CollectionItemBase<renderer::Object> ObjectCollectionItem;
-    typedef CollectionItemBase<renderer::ObjectInstance> ObjectInstanceCollectionItem;
     typedef MultiModelCollectionItem<renderer::Volume, renderer::Assembly, AssemblyItem> VolumeCollectionItem;
 
     AssemblyItem(

@@ -1,6 +1,8 @@
 #include "basegroupitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/texturecollectionitem.h"
+#include "studio/mainwindow/project/textureitem.h"
 
 #include "renderer/modeling/scene/basegroup.h"
 
@@ -9,11 +11,6 @@ using namespace renderer;
 
 namespace lanterrow {
 namespace studio {
-
-namespace
-{
-    const UniqueID g_texture_collection_class_uid = new_guid();
-}
 
 BaseGroupItem::BaseGroupItem(
     EntityEditorContext&    editor_context,
@@ -42,12 +39,11 @@ void BaseGroupItem::add_items(BaseGroup& base_group)
     m_color_collection_item->add_items(base_group.colors());
 
     m_texture_collection_item =
-        new TextureCollectionItem(m_editor_context, g_texture_collection_class_uid, "Textures");
+        new TextureCollectionItem(m_editor_context, base_group, this);
     addChild(m_texture_collection_item);
-    m_texture_collection_item->add_items(base_group.textures());
 
     m_texture_instance_collection_item =
-        new TextureInstanceCollectionItem(m_editor_context, new_guid(), "Texture Instances");
+        new TextureInstanceCollectionItem(m_editor_context, new_guid(), "Texture Instances", base_group);
     addChild(m_texture_instance_collection_item);
     m_texture_instance_collection_item->add_items(base_group.texture_instances());
 
@@ -101,12 +97,12 @@ BaseGroupItem::ColorCollectionItem* BaseGroupItem::get_color_collection_item() c
     return m_color_collection_item;
 }
 
-BaseGroupItem::TextureCollectionItem* BaseGroupItem::get_texture_collection_item() const
+TextureCollectionItem* BaseGroupItem::get_texture_collection_item() const
 {
     return m_texture_collection_item;
 }
 
-BaseGroupItem::TextureInstanceCollectionItem* BaseGroupItem::get_texture_instance_collection_item() const
+TextureInstanceCollectionItem* BaseGroupItem::get_texture_instance_collection_item() const
 {
     return m_texture_instance_collection_item;
 }

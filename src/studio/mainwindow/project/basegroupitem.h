@@ -10,6 +10,8 @@
 class QTreeWidgetItem;
 namespace lanterrow { namespace studio { class AssemblyCollectionItem; } }
 namespace lanterrow { namespace studio { class AssemblyInstanceItem; } }
+namespace lanterrow { namespace studio { class TextureCollectionItem; } }
+namespace lanterrow { namespace studio { class TextureInstanceItem; } }
 namespace renderer { class Assembly; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class BaseGroup; }
@@ -20,6 +22,8 @@ namespace renderer { class TextureInstance; }
 
 namespace lanterrow {
 namespace studio {
+
+typedef InstanceCollectionItem<renderer::TextureInstance, TextureInstanceItem, renderer::BaseGroup> TextureInstanceCollectionItem;
 
 //
 // The node of a base group (the scene or an assembly): its six collections of
@@ -32,8 +36,6 @@ class BaseGroupItem
 {
   public:
     typedef SingleModelCollectionItem<renderer::ColorEntity, renderer::BaseGroup, BaseGroupItem> ColorCollectionItem;
-    typedef CollectionItemBase<renderer::Texture> TextureCollectionItem;
-    typedef CollectionItemBase<renderer::TextureInstance> TextureInstanceCollectionItem;
     typedef SingleModelCollectionItem<renderer::ShaderGroup, renderer::BaseGroup, BaseGroupItem> ShaderGroupCollectionItem;
     typedef InstanceCollectionItem<renderer::AssemblyInstance, AssemblyInstanceItem, renderer::BaseGroup> AssemblyInstanceCollectionItem;
 

@@ -1,6 +1,8 @@
 #include "entityitem.h"
 
 #include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/textureinstance.h"
 
 using namespace foundation;
 
@@ -26,6 +28,16 @@ DictionaryArray get_single_model_input_metadata(const renderer::Environment*)
     return renderer::EnvironmentFactory::get_input_metadata();
 }
 
+DictionaryArray get_single_model_input_metadata(const renderer::ObjectInstance*)
+{
+    return renderer::ObjectInstanceFactory::get_input_metadata();
+}
+
+DictionaryArray get_single_model_input_metadata(const renderer::TextureInstance*)
+{
+    return renderer::TextureInstanceFactory::get_input_metadata();
+}
+
 Dictionary get_single_model_entity_values(const renderer::ColorEntity& entity)
 {
     Dictionary values = entity.get_parameters();
@@ -40,6 +52,16 @@ Dictionary get_single_model_entity_values(const renderer::ShaderGroup&)
 }
 
 Dictionary get_single_model_entity_values(const renderer::Environment& entity)
+{
+    return entity.get_parameters();
+}
+
+Dictionary get_single_model_entity_values(const renderer::ObjectInstance& entity)
+{
+    return entity.get_parameters();
+}
+
+Dictionary get_single_model_entity_values(const renderer::TextureInstance& entity)
 {
     return entity.get_parameters();
 }

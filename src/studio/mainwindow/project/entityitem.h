@@ -246,9 +246,13 @@ class MultiModelEntityItem
 foundation::DictionaryArray get_single_model_input_metadata(const renderer::ColorEntity*);
 foundation::DictionaryArray get_single_model_input_metadata(const renderer::ShaderGroup*);
 foundation::DictionaryArray get_single_model_input_metadata(const renderer::Environment*);
+foundation::DictionaryArray get_single_model_input_metadata(const renderer::ObjectInstance*);
+foundation::DictionaryArray get_single_model_input_metadata(const renderer::TextureInstance*);
 foundation::Dictionary get_single_model_entity_values(const renderer::ColorEntity& entity);
 foundation::Dictionary get_single_model_entity_values(const renderer::ShaderGroup& entity);
 foundation::Dictionary get_single_model_entity_values(const renderer::Environment& entity);
+foundation::Dictionary get_single_model_entity_values(const renderer::ObjectInstance& entity);
+foundation::Dictionary get_single_model_entity_values(const renderer::TextureInstance& entity);
 
 template <typename Entity, typename ParentEntity, typename CollectionItem>
 class SingleModelEntityItem

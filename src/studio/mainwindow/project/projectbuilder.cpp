@@ -3,6 +3,8 @@
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/project/projecttracker.h"
 #include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/texture/texturefactoryregistrar.h"
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/image/canvasproperties.h"
@@ -53,6 +55,18 @@ namespace project_builder_impl
         const Dictionary&)
     {
         return ShaderGroupFactory::create(name.c_str());
+    }
+
+    auto_release_ptr<Texture> Create<Texture>::create(
+        const Project&          project,
+        const std::string&      name,
+        const Dictionary&       values)
+    {
+        const std::string model = get_model(values);
+        const ITextureFactory* factory = project.get_factory_registrar<Texture>().lookup(model.c_str());
+        if (factory == nullptr)
+            throw ExceptionUnknownEntity(model.c_str());
+        return factory->create(name.c_str(), get_parameters(values), project.search_paths());
     }
 }
 
@@ -135,6 +149,51 @@ Environment* ProjectBuilder::edit_entity(Environment* old_entity, Scene& parent,
 
     parent.set_environment(auto_release_ptr<Environment>());
     parent.set_environment(new_entity);
+
+    slot_notify_project_modification();
+
+    return new_entity_ptr;
+}
+
+ObjectInstance* ProjectBuilder::edit_entity(ObjectInstance* old_entity, Assembly& parent, const Dictionary& values)
+{
+    auto_release_ptr<ObjectInstance> new_entity =
+        ObjectInstanceFactory::create(
+            get_entity_name(values).c_str(),
+            project_builder_impl::get_parameters(values),
+            old_entity->get_object_name(),
+            old_entity->get_transform(),
+            old_entity->get_front_material_mappings(),
+            old_entity->get_back_material_mappings());
+    ObjectInstance* new_entity_ptr = new_entity.get();
+
+    if (std::string(old_entity->get_name()) != new_entity->get_name())
+        rename_references(*old_entity, new_entity->get_name());
+
+    parent.object_instances().remove(old_entity);
+    parent.object_instances().insert(new_entity);
+    parent.bump_version_id();
+
+    slot_notify_project_modification();
+
+    return new_entity_ptr;
+}
+
+TextureInstance* ProjectBuilder::edit_entity(TextureInstance* old_entity, BaseGroup& parent, const Dictionary& values)
+{
+    auto_release_ptr<TextureInstance> new_entity =
+        TextureInstanceFactory::create(
+            get_entity_name(values).c_str(),
+            project_builder_impl::get_parameters(values),
+            old_entity->get_texture_name(),
+            old_entity->get_transform());
+    TextureInstance* new_entity_ptr = new_entity.get();
+
+    if (std::string(old_entity->get_name()) != new_entity->get_name())
+        rename_references(*old_entity, new_entity->get_name());
+
+    parent.texture_instances().remove(old_entity);
+    parent.texture_instances().insert(new_entity);
 
     slot_notify_project_modification();
 

@@ -64,6 +64,19 @@ class ProjectBuilder
         renderer::Scene&                parent,
         const foundation::Dictionary&   values);
 
+    // The new instance keeps the object, the transform and both material mappings;
+    // the assembly is marked as changed.
+    renderer::ObjectInstance* edit_entity(
+        renderer::ObjectInstance*       old_entity,
+        renderer::Assembly&             parent,
+        const foundation::Dictionary&   values);
+
+    // The new instance keeps the texture it names and the transform.
+    renderer::TextureInstance* edit_entity(
+        renderer::TextureInstance*      old_entity,
+        renderer::BaseGroup&            parent,
+        const foundation::Dictionary&   values);
+
     // A new frame from the values and the current AOVs, with the current
     // post-processing stages; the crop window is reset when the canvas size changes.
     renderer::Frame* edit_frame(const foundation::Dictionary& values);
@@ -117,6 +130,16 @@ namespace project_builder_impl
     struct Create<renderer::ColorEntity>
     {
         static foundation::auto_release_ptr<renderer::ColorEntity> create(
+            const renderer::Project&        project,
+            const std::string&              name,
+            const foundation::Dictionary&   values);
+    };
+
+    // Textures find their files through the project's search paths.
+    template <>
+    struct Create<renderer::Texture>
+    {
+        static foundation::auto_release_ptr<renderer::Texture> create(
             const renderer::Project&        project,
             const std::string&              name,
             const foundation::Dictionary&   values);

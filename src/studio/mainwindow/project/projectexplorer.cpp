@@ -4,8 +4,13 @@
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectitem.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QRegExp>
 #include <QScrollBar>
@@ -67,11 +72,13 @@ ProjectExplorer::ProjectExplorer(
     RenderingManager&       rendering_manager,
     renderer::ParamArray&   settings)
   : m_tree_widget(tree_widget)
+  , m_drag_item(nullptr)
   , m_attribute_editor(attribute_editor)
   , m_project_builder(project)
   , m_editor_context{ project, project_manager, *this, m_project_builder, m_item_registry, rendering_manager, settings }
 {
     m_tree_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree_widget->viewport()->installEventFilter(this);
 
     m_project_item = new ProjectItem(m_editor_context);
     m_tree_widget->addTopLevelItem(m_project_item);
@@ -91,6 +98,7 @@ ProjectExplorer::ProjectExplorer(
 ProjectExplorer::~ProjectExplorer()
 {
     // The items unregister themselves and point into the context: they go first.
+    m_tree_widget->viewport()->removeEventFilter(this);
     disconnect(m_tree_widget, nullptr, this, nullptr);
     m_attribute_editor->clear();
     m_tree_widget->clear();
@@ -159,6 +167,40 @@ void ProjectExplorer::slot_item_selection_changed()
         items.first()->slot_edit(m_attribute_editor);
         m_tree_widget->setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool ProjectExplorer::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+    {
+        const QMouseEvent* mouse_event = static_cast<const QMouseEvent*>(event);
+        QTreeWidgetItem* item = m_tree_widget->itemAt(mouse_event->pos());
+        m_drag_item =
+            mouse_event->button() == Qt::LeftButton && item != nullptr && (item->flags() & Qt::ItemIsDragEnabled)
+                ? item
+                : nullptr;
+        m_drag_start_pos = mouse_event->pos();
+    }
+    else if (event->type() == QEvent::MouseMove && m_drag_item != nullptr)
+    {
+        const QMouseEvent* mouse_event = static_cast<const QMouseEvent*>(event);
+        if ((mouse_event->buttons() & Qt::LeftButton) &&
+            (mouse_event->pos() - m_drag_start_pos).manhattanLength() >= QApplication::startDragDistance())
+        {
+            QMimeData* mime_data = new QMimeData();
+            mime_data->setText(m_drag_item->text(0));
+            m_drag_item = nullptr;
+
+            QDrag* drag = new QDrag(m_tree_widget);
+            drag->setMimeData(mime_data);
+            drag->exec(Qt::MoveAction);
+            return true;
+        }
+    }
+    else if (event->type() == QEvent::MouseButtonRelease)
+        m_drag_item = nullptr;
+
+    return QObject::eventFilter(object, event);
 }
 
 void ProjectExplorer::slot_edit_item(QTreeWidgetItem* item, int)

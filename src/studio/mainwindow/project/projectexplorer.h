@@ -8,11 +8,11 @@
 #include "foundation/utility/uid.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <memory>
 
-class QPoint;
 class QShortcut;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -66,6 +66,11 @@ class ProjectExplorer
     void signal_project_modified();
     void signal_frame_modified();
 
+  protected:
+    // Starts the drag of a draggable item (a material) once the mouse pressed on it has
+    // moved far enough: plain text, the item's title.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
   private slots:
     void slot_context_menu(const QPoint& point);
     void slot_item_selection_changed();
@@ -74,6 +79,8 @@ class ProjectExplorer
 
   private:
     QTreeWidget*                m_tree_widget;
+    QPoint                      m_drag_start_pos;
+    QTreeWidgetItem*            m_drag_item;
     AttributeEditor*            m_attribute_editor;
     ProjectBuilder              m_project_builder;
     ItemRegistry                m_item_registry;

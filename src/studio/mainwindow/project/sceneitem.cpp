@@ -1,6 +1,8 @@
 #include "sceneitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/texturecollectionitem.h"
+#include "studio/mainwindow/project/textureitem.h"
 
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/scene/scene.h"
@@ -51,6 +53,9 @@ SceneItem::SceneItem(EntityEditorContext& editor_context, Scene& scene)
 QMenu* SceneItem::get_single_item_context_menu() const
 {
     QMenu* menu = ItemBase::get_single_item_context_menu();
+
+    menu->addSeparator();
+    menu->addAction("Import Textures...", get_texture_collection_item(), SLOT(slot_import_textures()));
 
     menu->addSeparator();
     menu->addAction("Create Assembly...", get_assembly_collection_item(), SLOT(slot_create()));

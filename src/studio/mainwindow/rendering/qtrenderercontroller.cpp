@@ -46,14 +46,12 @@ void QtRendererController::on_rendering_resume()
 
 void QtRendererController::on_frame_begin()
 {
-    // Restart and reinitialise are one-shot requests, consumed here. Compare-and-set,
-    // so that an abort stored by the GUI thread at the same moment is never lost.
+    // A restart is a one-shot request, consumed here. Compare-and-set, so that an abort
+    // stored by the GUI thread at the same moment is never lost. A reinitialisation asked
+    // for while the scene was being prepared is kept: it ends this frame at once, and the
+    // actions scheduled with it run at the next rendering begin.
     int expected = RestartRendering;
-    if (!m_status.compare_exchange_strong(expected, ContinueRendering))
-    {
-        expected = ReinitializeRendering;
-        m_status.compare_exchange_strong(expected, ContinueRendering);
-    }
+    m_status.compare_exchange_strong(expected, ContinueRendering);
 
     emit signal_frame_begin();
 }

@@ -1,6 +1,7 @@
 #include "rendertab.h"
 
 #include "studio/mainwindow/rendering/cameracontroller.h"
+#include "studio/mainwindow/rendering/materialdrophandler.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/mousecoordinatestracker.h"
@@ -135,6 +136,11 @@ void RenderTab::recreate_handlers()
 
     // The rendering manager enables it during interactive renders.
     m_camera_controller->set_enabled(false);
+
+    m_material_drop_handler.reset(new MaterialDropHandler(m_project, m_rendering_manager));
+    connect(
+        m_render_widget, &RenderWidget::signal_material_dropped,
+        m_material_drop_handler.get(), &MaterialDropHandler::slot_material_dropped);
 }
 
 void RenderTab::slot_render_widget_context_menu(const QPoint& point)

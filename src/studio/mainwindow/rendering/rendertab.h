@@ -18,6 +18,7 @@ class QScrollArea;
 class QToolBar;
 class QToolButton;
 namespace lanterrow { namespace studio { class CameraController; } }
+namespace lanterrow { namespace studio { class MaterialDropHandler; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
 namespace lanterrow { namespace studio { class RenderingManager; } }
 namespace lanterrow { namespace studio { class RenderWidget; } }
@@ -95,6 +96,7 @@ class RenderTab
     std::unique_ptr<ScrollAreaPanHandler>       m_pan_handler;
     std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;
     std::unique_ptr<CameraController>           m_camera_controller;
+    std::unique_ptr<MaterialDropHandler>        m_material_drop_handler;
 
     void create_toolbar();
     void create_scrollarea();

@@ -7,6 +7,10 @@
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMutexLocker>
 #include <QPaintEvent>
 #include <QPainter>
@@ -51,6 +55,7 @@ RenderWidget::RenderWidget(
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAcceptDrops(true);
 
     resize(width, height);
 
@@ -59,6 +64,31 @@ RenderWidget::RenderWidget(
 }
 
 RenderWidget::~RenderWidget() = default;
+
+void RenderWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat("text/plain"))
+        event->acceptProposedAction();
+}
+
+void RenderWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint pos = event->pos();
+    if (pos.x() >= 0 && pos.x() < width() && pos.y() >= 0 && pos.y() < height())
+        event->acceptProposedAction();
+    else event->ignore();
+}
+
+void RenderWidget::dropEvent(QDropEvent* event)
+{
+    const QPoint pos = event->pos();
+    emit signal_material_dropped(
+        foundation::Vector2d(
+            static_cast<double>(pos.x()) / width(),
+            static_cast<double>(pos.y()) / height()),
+        event->mimeData()->text());
+    event->acceptProposedAction();
+}
 
 void RenderWidget::resize(const std::size_t width, const std::size_t height)
 {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/math/vector.h"
+
 #include <OpenColorIO/OpenColorIO.h>
 
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QString>
 #include <QWidget>
 
 #include <cstddef>
@@ -73,8 +76,15 @@ class RenderWidget
   public slots:
     void slot_display_transform_changed(const QString& transform);
 
+  signals:
+    // A text dropped on the widget: a material's name, at (x / width, y / height), y down.
+    void signal_material_dropped(const foundation::Vector2d& drop_pos, const QString& material_name);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     QMutex                                      m_mutex;

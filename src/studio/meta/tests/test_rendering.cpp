@@ -66,7 +66,8 @@ class TestRendering
         QTest::addColumn<int>("expected");
 
         QTest::newRow("frame begin consumes restart") << int(IRendererController::RestartRendering) << false << int(IRendererController::ContinueRendering);
-        QTest::newRow("frame begin consumes reinitialize") << int(IRendererController::ReinitializeRendering) << false << int(IRendererController::ContinueRendering);
+        // A reinitialisation asked for during the scene's preparation must still end the cycle.
+        QTest::newRow("frame begin keeps reinitialize") << int(IRendererController::ReinitializeRendering) << false << int(IRendererController::ReinitializeRendering);
         QTest::newRow("frame begin keeps pause") << int(IRendererController::PauseRendering) << false << int(IRendererController::PauseRendering);
         QTest::newRow("frame begin keeps abort") << int(IRendererController::AbortRendering) << false << int(IRendererController::AbortRendering);
         // An abort asked for before the rendering thread began is kept; what a previous
