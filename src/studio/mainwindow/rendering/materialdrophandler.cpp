@@ -83,7 +83,7 @@ namespace
     };
 }
 
-MaterialDropHandler::MaterialDropHandler(const Project& project, RenderingManager& rendering_manager)
+MaterialDropHandler::MaterialDropHandler(Project& project, RenderingManager& rendering_manager)
   : m_project(project)
   , m_rendering_manager(rendering_manager)
 {
@@ -156,7 +156,8 @@ void MaterialDropHandler::assign_material(const int sides)
 
     m_rendering_manager.schedule_or_execute(
         std::unique_ptr<RenderingManager::IScheduledAction>(
-            new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)));
+            new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)),
+        m_project);
 }
 
 }   // namespace studio

@@ -26,7 +26,7 @@ class MaterialDropHandler
     Q_OBJECT
 
   public:
-    MaterialDropHandler(const renderer::Project& project, RenderingManager& rendering_manager);
+    MaterialDropHandler(renderer::Project& project, RenderingManager& rendering_manager);
 
   public slots:
     void slot_material_dropped(const foundation::Vector2d& drop_pos, const QString& material_name);
@@ -37,7 +37,7 @@ class MaterialDropHandler
     void slot_apply_to_both();
 
   private:
-    const renderer::Project&    m_project;
+    renderer::Project&          m_project;
     RenderingManager&           m_rendering_manager;
     foundation::Vector2d        m_drop_pos;
     std::string                 m_material_name;

@@ -242,24 +242,18 @@ void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
     m_scheduled_actions.push_back(std::move(action));
 }
 
-void RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action)
+void RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
 {
     if (!is_rendering())
     {
-        if (m_project != nullptr)
-            (*action)(*m_project);
+        (*action)(project);
+        return;
     }
-    else if (m_scheduled_actions.empty())
-    {
-        m_scheduled_actions.push_back(std::move(action));
-        reinitialize_rendering();
-    }
-    else
-    {
-        // Queued after the pending one rather than dropped: it runs at the same
-        // rendering begin, in arrival order, and a reinitialisation is already asked for.
-        m_scheduled_actions.push_back(std::move(action));
-    }
+
+    // Queued behind any pending action rather than replacing it: all run at the same
+    // rendering begin, in arrival order.
+    schedule(std::move(action));
+    reinitialize_rendering();
 }
 
 void RenderingManager::set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action)

@@ -93,7 +93,8 @@ class RenderingManager
     void resume_rendering();
 
     void schedule(std::unique_ptr<IScheduledAction> action);
-    void schedule_or_execute(std::unique_ptr<IScheduledAction> action);
+    // Runs the action on the project at once when idle, else at the next rendering begin.
+    void schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
     void set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action);
     void clear_scheduled_actions();
     void clear_sticky_actions();
