@@ -2,6 +2,7 @@
 
 #include "studio/mainwindow/project/assemblyitem.h"
 #include "studio/mainwindow/project/basegroupitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/scene.h"
@@ -16,27 +17,6 @@ namespace studio {
 namespace
 {
     const UniqueID g_class_uid = new_guid();
-
-    class AssemblyCreationAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        AssemblyCreationAction(AssemblyCollectionItem* item, const std::string& name)
-          : m_item(item)
-          , m_name(name)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_item)
-                m_item->do_create(m_name);
-        }
-
-      private:
-        QPointer<AssemblyCollectionItem>    m_item;
-        const std::string                   m_name;
-    };
 }
 
 AssemblyCollectionItem::AssemblyCollectionItem(
@@ -70,7 +50,7 @@ void AssemblyCollectionItem::slot_create()
 
     // Inserting an assembly changes what a render reads: scheduled like every change.
     if (!name.empty())
-        run_or_schedule(m_editor_context, std::unique_ptr<RenderingManager::IScheduledAction>(new AssemblyCreationAction(this, name)));
+        run_or_schedule(m_editor_context, make_item_call_action(this, &AssemblyCollectionItem::do_create, name));
 }
 
 void AssemblyCollectionItem::do_create(const std::string& name)

@@ -1,6 +1,7 @@
 #include "assemblyitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/materialcollectionitem.h"
 #include "studio/mainwindow/project/texturecollectionitem.h"
 #include "studio/mainwindow/project/textureitem.h"
@@ -207,7 +208,7 @@ void AssemblyItem::instantiate(const std::string& name)
 {
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new EntityInstantiationAction<AssemblyItem>(this, name)));
+        make_item_call_action(this, &AssemblyItem::do_instantiate, name));
 }
 
 void AssemblyItem::do_instantiate(const std::string& name)

@@ -142,8 +142,7 @@ class CollectionItem
     {
         run_or_schedule(
             this->m_editor_context,
-            std::unique_ptr<RenderingManager::IScheduledAction>(
-                new EntityCreationAction<CollectionItemType>(this, values)));
+            make_item_call_action(static_cast<CollectionItemType*>(this), &CollectionItemType::do_create, values));
     }
 
     // Inserts a new entity into the parent and its item into the tree; throws what

@@ -3,13 +3,14 @@
 #include "studio/mainwindow/project/entityeditorcontext.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 
-#include "foundation/utility/dictionary.h"
-
 #include <QList>
 #include <QPointer>
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace lanterrow {
 namespace studio {
@@ -25,49 +26,45 @@ namespace studio {
 
 void run_or_schedule(EntityEditorContext& editor_context, std::unique_ptr<RenderingManager::IScheduledAction> action);
 
-template <typename CollectionItem>
-class EntityCreationAction
+// Calls a member function of an item with the arguments given here when the action
+// runs, unless the item is gone by then.
+template <typename Item, typename Method, typename... Arguments>
+class ItemCallAction
   : public RenderingManager::IScheduledAction
 {
   public:
-    EntityCreationAction(CollectionItem* parent, const foundation::Dictionary& values)
-      : m_parent(parent)
-      , m_values(values)
-    {
-    }
-
-    void operator()(renderer::Project&) override
-    {
-        if (m_parent)
-            m_parent->do_create(m_values);
-    }
-
-  private:
-    QPointer<CollectionItem>    m_parent;
-    const foundation::Dictionary m_values;
-};
-
-template <typename EntityItem>
-class EntityEditionAction
-  : public RenderingManager::IScheduledAction
-{
-  public:
-    EntityEditionAction(EntityItem* item, const foundation::Dictionary& values)
+    ItemCallAction(Item* item, const Method method, Arguments... arguments)
       : m_item(item)
-      , m_values(values)
+      , m_method(method)
+      , m_arguments(std::move(arguments)...)
     {
     }
 
     void operator()(renderer::Project&) override
     {
         if (m_item)
-            m_item->do_edit(m_values);
+        {
+            std::apply(
+                [this](const Arguments&... arguments) { (m_item.data()->*m_method)(arguments...); },
+                m_arguments);
+        }
     }
 
   private:
-    QPointer<EntityItem>            m_item;
-    const foundation::Dictionary    m_values;
+    QPointer<Item>                  m_item;
+    const Method                    m_method;
+    const std::tuple<Arguments...>  m_arguments;
 };
+
+template <typename Item, typename Method, typename... Arguments>
+std::unique_ptr<RenderingManager::IScheduledAction> make_item_call_action(
+    Item*           item,
+    const Method    method,
+    Arguments&&...  arguments)
+{
+    return std::unique_ptr<RenderingManager::IScheduledAction>(
+        new ItemCallAction<Item, Method, std::decay_t<Arguments>...>(item, method, std::forward<Arguments>(arguments)...));
+}
 
 template <typename EntityItem>
 class EntityDeletionAction

@@ -134,8 +134,7 @@ class EntityItem
     {
         run_or_schedule(
             this->m_editor_context,
-            std::unique_ptr<RenderingManager::IScheduledAction>(
-                new EntityEditionAction<EntityItemType>(this, values)));
+            make_item_call_action(static_cast<EntityItemType*>(this), &EntityItemType::do_edit, values));
     }
 
     // Replaces the entity; throws what the project builder throws, changing nothing.

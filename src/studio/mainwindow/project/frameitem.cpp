@@ -86,7 +86,7 @@ void FrameItem::slot_edit_accepted(Dictionary values)
 {
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new EntityEditionAction<FrameItem>(this, values)));
+        make_item_call_action(this, &FrameItem::do_edit, values));
 }
 
 void FrameItem::edit(const Dictionary& values)

@@ -1,6 +1,7 @@
 #include "materialcollectionitem.h"
 
 #include "studio/mainwindow/project/assemblyitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/entitybrowser.h"
 #include "studio/mainwindow/project/fixedmodelentityeditorformfactory.h"
 #include "studio/mainwindow/project/materialitem.h"
@@ -24,7 +25,6 @@
 #include "foundation/utility/uid.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -38,32 +38,6 @@ namespace studio {
 namespace
 {
     const UniqueID g_class_uid = new_guid();
-
-    class ImportDisneyMaterialAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        ImportDisneyMaterialAction(
-            MaterialCollectionItem*     parent,
-            const std::string&          name,
-            const Dictionary&           parameters)
-          : m_parent(parent)
-          , m_name(name)
-          , m_parameters(parameters)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_parent)
-                m_parent->insert_disney_material(m_name, m_parameters);
-        }
-
-      private:
-        QPointer<MaterialCollectionItem>    m_parent;
-        const std::string                   m_name;
-        const Dictionary                    m_parameters;
-    };
 }
 
 MaterialCollectionItem::MaterialCollectionItem(
@@ -195,8 +169,7 @@ void MaterialCollectionItem::slot_import_disney()
 
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(
-            new ImportDisneyMaterialAction(this, name, parameters)));
+        make_item_call_action(this, &MaterialCollectionItem::insert_disney_material, name, parameters));
 }
 
 void MaterialCollectionItem::insert_disney_material(const std::string& name, const Dictionary& parameters)

@@ -1,6 +1,7 @@
 #include "objectcollectionitem.h"
 
 #include "studio/mainwindow/project/assemblyitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/objectitem.h"
 #include "studio/mainwindow/project/tools.h"
 #include "studio/utility/miscellaneous.h"
@@ -20,7 +21,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 #include <memory>
 
@@ -67,27 +67,6 @@ namespace
 
         return candidate;
     }
-
-    class ImportObjectsAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        ImportObjectsAction(ObjectCollectionItem* parent, const QStringList& filenames)
-          : m_parent(parent)
-          , m_filenames(filenames)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_parent)
-                m_parent->import_objects(m_filenames);
-        }
-
-      private:
-        QPointer<ObjectCollectionItem>  m_parent;
-        const QStringList               m_filenames;
-    };
 }
 
 ObjectCollectionItem::ObjectCollectionItem(
@@ -129,7 +108,7 @@ void ObjectCollectionItem::slot_import_objects()
 
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new ImportObjectsAction(this, filenames)));
+        make_item_call_action(this, &ObjectCollectionItem::import_objects, filenames));
 }
 
 void ObjectCollectionItem::import_objects(const QStringList& filenames)

@@ -1,6 +1,7 @@
 #include "objectinstanceitem.h"
 
 #include "studio/mainwindow/project/assemblyitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/entitybrowser.h"
 #include "studio/mainwindow/project/entitybrowserwindow.h"
 #include "studio/mainwindow/project/itemregistry.h"
@@ -37,56 +38,6 @@ namespace
     const int BackSides = ObjectInstance::BackSide;
 
     const int g_meta_type_registration = qRegisterMetaType<MaterialAssignmentData>("MaterialAssignmentData");
-
-    class AssignMaterialAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        AssignMaterialAction(
-            ObjectInstanceItem*     item,
-            const QString&          page_name,
-            const QString&          entity_name,
-            const QVariant&         data)
-          : m_item(item)
-          , m_page_name(page_name)
-          , m_entity_name(entity_name)
-          , m_data(data)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_item)
-                m_item->assign_material(m_page_name, m_entity_name, m_data);
-        }
-
-      private:
-        QPointer<ObjectInstanceItem>    m_item;
-        const QString                   m_page_name;
-        const QString                   m_entity_name;
-        const QVariant                  m_data;
-    };
-
-    class ClearMaterialAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        ClearMaterialAction(ObjectInstanceItem* item, const QVariant& data)
-          : m_item(item)
-          , m_data(data)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_item)
-                m_item->clear_material(m_data);
-        }
-
-      private:
-        QPointer<ObjectInstanceItem>    m_item;
-        const QVariant                  m_data;
-    };
 
     class AssignNewDisneyMaterialAction
       : public RenderingManager::IScheduledAction
@@ -312,8 +263,7 @@ void ObjectInstanceItem::slot_assign_material_accepted(QString page_name, QStrin
 {
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(
-            new AssignMaterialAction(this, page_name, entity_name, data)));
+        make_item_call_action(this, &ObjectInstanceItem::assign_material, page_name, entity_name, data));
 
     if (sender() != nullptr)
     {
@@ -353,7 +303,7 @@ void ObjectInstanceItem::slot_clear_material()
 
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new ClearMaterialAction(this, action->data())));
+        make_item_call_action(this, &ObjectInstanceItem::clear_material, action->data()));
 }
 
 void ObjectInstanceItem::clear_material(const QVariant& data)

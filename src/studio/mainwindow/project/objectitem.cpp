@@ -1,6 +1,7 @@
 #include "objectitem.h"
 
 #include "studio/mainwindow/project/assemblyitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/itemregistry.h"
 #include "studio/mainwindow/project/projectbuilder.h"
 #include "studio/mainwindow/project/tools.h"
@@ -89,7 +90,7 @@ void ObjectItem::instantiate(const std::string& name)
 {
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new EntityInstantiationAction<ObjectItem>(this, name)));
+        make_item_call_action(this, &ObjectItem::do_instantiate, name));
 }
 
 void ObjectItem::do_instantiate(const std::string& name)

@@ -1,6 +1,7 @@
 #include "texturecollectionitem.h"
 
 #include "studio/mainwindow/project/basegroupitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/textureitem.h"
 #include "studio/mainwindow/project/tools.h"
 #include "studio/utility/miscellaneous.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 #include <memory>
 
@@ -31,27 +31,6 @@ namespace studio {
 namespace
 {
     const UniqueID g_class_uid = new_guid();
-
-    class ImportTexturesAction
-      : public RenderingManager::IScheduledAction
-    {
-      public:
-        ImportTexturesAction(TextureCollectionItem* parent, const QStringList& filenames)
-          : m_parent(parent)
-          , m_filenames(filenames)
-        {
-        }
-
-        void operator()(Project&) override
-        {
-            if (m_parent)
-                m_parent->import_textures(m_filenames);
-        }
-
-      private:
-        QPointer<TextureCollectionItem> m_parent;
-        const QStringList               m_filenames;
-    };
 }
 
 TextureCollectionItem::TextureCollectionItem(
@@ -92,7 +71,7 @@ void TextureCollectionItem::slot_import_textures()
 
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new ImportTexturesAction(this, filenames)));
+        make_item_call_action(this, &TextureCollectionItem::import_textures, filenames));
 }
 
 void TextureCollectionItem::import_textures(const QStringList& filenames)

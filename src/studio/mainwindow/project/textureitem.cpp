@@ -1,6 +1,7 @@
 #include "textureitem.h"
 
 #include "studio/mainwindow/project/basegroupitem.h"
+#include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/itemregistry.h"
 #include "studio/mainwindow/project/projectbuilder.h"
 #include "studio/mainwindow/project/texturecollectionitem.h"
@@ -86,7 +87,7 @@ void TextureItem::instantiate(const std::string& name)
 {
     run_or_schedule(
         m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(new EntityInstantiationAction<TextureItem>(this, name)));
+        make_item_call_action(this, &TextureItem::do_instantiate, name));
 }
 
 void TextureItem::do_instantiate(const std::string& name)
