@@ -4,6 +4,8 @@
 #include "studio/debug/tests/testwindow.h"
 #include "studio/help/about/aboutwindow.h"
 #include "studio/mainwindow/applicationsettingswindow.h"
+#include "studio/mainwindow/frameoutput.h"
+#include "studio/mainwindow/renderingsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
 #include "studio/mainwindow/minimizebutton.h"
 #include "studio/mainwindow/project/attributeeditor.h"
@@ -23,9 +25,12 @@
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/core/lanterrow.h"
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
 #include "foundation/platform/compiler.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/logger.h"
@@ -33,12 +38,16 @@
 #include <boost/filesystem/path.hpp>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QRect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,6 +167,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_actions(new Actions())
   , m_action_fullscreen(nullptr)
   , m_application_settings_window(nullptr)
+  , m_rendering_settings_window(nullptr)
   , m_rendering_manager(m_status_bar)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
@@ -440,6 +450,7 @@ void MainWindow::build_menus()
 
     a.m_rendering_rendering_settings = make_action(this, "action_rendering_rendering_settings", "&Rendering Settings...");
     a.m_rendering_rendering_settings->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(a.m_rendering_rendering_settings, &QAction::triggered, this, &MainWindow::slot_show_rendering_settings_window);
 
     menu_rendering->addAction(a.m_rendering_start_interactive_rendering);
     menu_rendering->addAction(a.m_rendering_start_final_rendering);
@@ -459,6 +470,7 @@ void MainWindow::build_menus()
     a.m_diagnostics_override_shading_no_override->setChecked(true);
     a.m_diagnostics_override_shading_no_override->setShortcut(QKeySequence("Ctrl+Shift+0"));
     m_menu_override_shading->addAction(a.m_diagnostics_override_shading_no_override);
+    build_override_shading_menu_item();
     a.m_diagnostics_false_colors = make_action(this, "action_diagnostics_false_colors", "&False Colors...");
     a.m_diagnostics_false_colors->setShortcut(QKeySequence("Ctrl+Shift+F"));
     menu_diagnostics->addAction(a.m_diagnostics_false_colors);
@@ -629,6 +641,7 @@ void MainWindow::build_toolbar()
 
     a.m_toolbar_rendering_settings =
         add("rendering_settings", "Rendering Settings...", a.m_rendering_rendering_settings, false);
+    connect(a.m_toolbar_rendering_settings, &QAction::triggered, this, &MainWindow::slot_show_rendering_settings_window);
 }
 
 void MainWindow::build_log_panel()
@@ -902,6 +915,12 @@ void MainWindow::on_project_change()
     m_status_bar.clear();
 
     update_workspace();
+
+    if (m_project_manager.is_project_open())
+        update_override_shading_menu_item();
+
+    if (m_rendering_settings_window != nullptr && m_project_manager.is_project_open())
+        m_rendering_settings_window->reload();
 
     if (m_has_saved_state)
     {
@@ -1273,6 +1292,214 @@ void MainWindow::slot_clear_frame()
         entry.second->clear();
 }
 
+namespace
+{
+    // Sets the frame's crop window, or resets it when given none.
+    class SetCropWindowAction
+      : public RenderingManager::IScheduledAction
+    {
+      public:
+        SetCropWindowAction()
+          : m_reset(true)
+        {
+        }
+
+        explicit SetCropWindowAction(const QRect& rect)
+          : m_reset(false)
+          , m_rect(rect)
+        {
+        }
+
+        void operator()(Project& project) override
+        {
+            Frame* frame = project.get_frame();
+
+            if (m_reset)
+                frame->reset_crop_window();
+            else
+            {
+                frame->set_crop_window(
+                    AABB2u(
+                        Vector2u(m_rect.left(), m_rect.top()),
+                        Vector2u(m_rect.right(), m_rect.bottom())));
+            }
+        }
+
+      private:
+        const bool  m_reset;
+        const QRect m_rect;
+    };
+}
+
+void MainWindow::slot_set_render_region(const QRect& rect)
+{
+    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction(rect));
+
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.schedule(std::move(action));
+        m_rendering_manager.reinitialize_rendering();
+    }
+    else
+    {
+        (*action)(*m_project_manager.get_project());
+
+        if (m_application_settings.get_path_optional<bool>("ui.render_region.triggers_rendering", false))
+            start_rendering(InteractiveRendering);
+    }
+}
+
+void MainWindow::slot_clear_render_region()
+{
+    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction());
+
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.schedule(std::move(action));
+        m_rendering_manager.reinitialize_rendering();
+    }
+    else (*action)(*m_project_manager.get_project());
+}
+
+void MainWindow::build_override_shading_menu_item()
+{
+    QActionGroup* group = new QActionGroup(this);
+
+    connect(m_actions->m_diagnostics_override_shading_no_override, &QAction::triggered,
+            this, &MainWindow::slot_clear_shading_override);
+    group->addAction(m_actions->m_diagnostics_override_shading_no_override);
+    m_menu_override_shading->addSeparator();
+
+    for (std::size_t i = 0; i < DiagnosticSurfaceShader::ShadingModeCount; ++i)
+    {
+        const char* mode = DiagnosticSurfaceShader::ShadingModeNames[i].m_key;
+        QAction* action = new QAction(DiagnosticSurfaceShader::ShadingModeNames[i].m_value, this);
+        action->setObjectName(QString("action_diagnostics_override_shading_") + mode);
+        action->setCheckable(true);
+        action->setData(QString(mode));
+        if (i < 9)
+            action->setShortcut(QKeySequence(QString("Ctrl+Shift+%1").arg(i + 1)));
+        connect(action, &QAction::triggered, this, &MainWindow::slot_set_shading_override);
+        m_menu_override_shading->addAction(action);
+        group->addAction(action);
+    }
+}
+
+void MainWindow::update_override_shading_menu_item()
+{
+    const ParamArray project_params = get_project_params("interactive");
+    const ParamArray shading_engine_params =
+        project_params.dictionaries().exist("shading_engine") ? project_params.child("shading_engine") : ParamArray();
+
+    if (shading_engine_params.dictionaries().exist("override_shading"))
+    {
+        const std::string mode =
+            shading_engine_params.child("override_shading").get_optional<std::string>("mode", "coverage");
+
+        for (QAction* action : m_menu_override_shading->actions())
+        {
+            if (action->data().toString().toStdString() == mode)
+            {
+                action->trigger();
+                break;
+            }
+        }
+    }
+    else m_actions->m_diagnostics_override_shading_no_override->trigger();
+}
+
+void MainWindow::slot_clear_shading_override()
+{
+    m_rendering_manager.set_sticky_action("override_shading", create_clear_shading_override_action());
+
+    // Without a render the action runs at the next rendering begin.
+    if (m_rendering_manager.is_rendering())
+        m_rendering_manager.reinitialize_rendering();
+}
+
+void MainWindow::slot_set_shading_override()
+{
+    const QAction* action = qobject_cast<QAction*>(sender());
+    const std::string mode = action->data().toString().toStdString();
+    m_rendering_manager.set_sticky_action("override_shading", create_set_shading_override_action(mode));
+
+    if (m_rendering_manager.is_rendering())
+        m_rendering_manager.reinitialize_rendering();
+}
+
+void MainWindow::slot_render_widget_context_menu(const QPoint& point)
+{
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier) || m_rendering_manager.is_rendering())
+        return;
+
+    QMenu* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction("Save Frame...", this, &MainWindow::slot_save_frame);
+    menu->addAction("Save Frame and AOVs...", this, &MainWindow::slot_save_frame_and_aovs);
+    menu->addSeparator();
+    menu->addAction("Save Render Widget Content...", this, &MainWindow::slot_save_render_widget_content);
+    menu->addSeparator();
+    menu->addAction("Clear All", this, &MainWindow::slot_clear_frame);
+    menu->exec(point);
+}
+
+QString MainWindow::ask_frame_save_file_path(
+    const QString&  caption,
+    const QString&  filter,
+    const QString&  default_extension)
+{
+    QString filepath = get_save_filename(this, caption, filter, m_application_settings, "ui.file_dialog.frames");
+
+    if (!filepath.isEmpty() && QFileInfo(filepath).suffix().isEmpty())
+        filepath += default_extension;
+
+    return QDir::toNativeSeparators(filepath);
+}
+
+void MainWindow::slot_save_frame()
+{
+    const QString filepath = ask_frame_save_file_path("Save Frame As...", get_oiio_image_files_filter(), ".exr");
+    if (!filepath.isEmpty())
+        m_project_manager.get_project()->get_frame()->write_main_image(filepath.toUtf8().constData());
+}
+
+void MainWindow::slot_save_frame_and_aovs()
+{
+    const QString filepath = ask_frame_save_file_path("Save Frame and AOVs As...", get_oiio_image_files_filter(), ".exr");
+    if (!filepath.isEmpty())
+        write_main_and_aov_images(*m_project_manager.get_project(), filepath.toUtf8().constData());
+}
+
+void MainWindow::slot_quicksave_frame_and_aovs()
+{
+    std::string error_message;
+    if (quicksave_frame_and_aovs(*m_project_manager.get_project(), error_message).empty())
+    {
+        show_message_box(
+            this,
+            QMessageBox::Warning,
+            "Quick Save Failed",
+            "The frame could not be quick saved.",
+            QString::fromUtf8(error_message.c_str()));
+    }
+}
+
+void MainWindow::slot_save_render_widget_content()
+{
+    const QString filepath =
+        ask_frame_save_file_path(
+            "Save Render Widget Content As...",
+            g_qt_image_files_filter,
+            ".png");
+
+    const auto tab = m_render_tabs.find("RGB");
+    if (!filepath.isEmpty() && tab != m_render_tabs.end())
+    {
+        tab->second->get_render_widget()->capture().save(filepath);
+        LOG_INFO(global_logger(), "wrote image file %s.", filepath.toUtf8().constData());
+    }
+}
+
 void MainWindow::slot_reset_zoom()
 {
     const auto i = m_tab_index_to_render_tab.find(m_tab_render_channels->currentIndex());
@@ -1305,6 +1532,11 @@ void MainWindow::add_render_tab(const QString& label)
     RenderTab* tab = new RenderTab(*m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
 
     connect(tab, &RenderTab::signal_clear_frame, this, &MainWindow::slot_clear_frame);
+    connect(tab, &RenderTab::signal_set_render_region, this, &MainWindow::slot_set_render_region);
+    connect(tab, &RenderTab::signal_clear_render_region, this, &MainWindow::slot_clear_render_region);
+    connect(tab, &RenderTab::signal_save_frame_and_aovs, this, &MainWindow::slot_save_frame_and_aovs);
+    connect(tab, &RenderTab::signal_quicksave_frame_and_aovs, this, &MainWindow::slot_quicksave_frame_and_aovs);
+    connect(tab, &RenderTab::signal_render_widget_context_menu, this, &MainWindow::slot_render_widget_context_menu);
     connect(tab, &RenderTab::signal_reset_zoom, this, &MainWindow::slot_reset_zoom);
     connect(tab, &RenderTab::signal_camera_change_begin, &m_rendering_manager, &RenderingManager::slot_camera_change_begin);
     connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
@@ -1336,6 +1568,22 @@ void MainWindow::slot_show_application_settings_window()
 
     m_application_settings_window->showNormal();
     m_application_settings_window->activateWindow();
+}
+
+void MainWindow::slot_show_rendering_settings_window()
+{
+    if (m_rendering_settings_window == nullptr)
+    {
+        m_rendering_settings_window = new RenderingSettingsWindow(m_project_manager, m_application_settings, this);
+
+        connect(m_rendering_settings_window, &RenderingSettingsWindow::signal_rendering_settings_modified,
+                this, &MainWindow::slot_project_modified);
+        connect(this, &MainWindow::signal_application_settings_modified,
+                m_rendering_settings_window, &RenderingSettingsWindow::slot_reload_application_settings);
+    }
+
+    m_rendering_settings_window->showNormal();
+    m_rendering_settings_window->activateWindow();
 }
 
 void MainWindow::slot_load_application_settings()

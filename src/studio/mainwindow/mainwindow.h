@@ -24,6 +24,8 @@ class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QPoint;
+class QRect;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -38,6 +40,7 @@ namespace lanterrow { namespace studio { class LogWidget; } }
 namespace lanterrow { namespace studio { class MinimizeButton; } }
 namespace lanterrow { namespace studio { class ProjectExplorer; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
+namespace lanterrow { namespace studio { class RenderingSettingsWindow; } }
 
 namespace lanterrow {
 namespace studio {
@@ -118,9 +121,19 @@ class MainWindow
     void slot_pause_or_resume_rendering(const bool checked);
     void slot_rendering_end();
     void slot_clear_frame();
+    void slot_set_render_region(const QRect& rect);
+    void slot_clear_render_region();
+    void slot_clear_shading_override();
+    void slot_set_shading_override();
+    void slot_render_widget_context_menu(const QPoint& point);
+    void slot_save_frame();
+    void slot_save_frame_and_aovs();
+    void slot_quicksave_frame_and_aovs();
+    void slot_save_render_widget_content();
     void slot_reset_zoom();
 
     void slot_show_application_settings_window();
+    void slot_show_rendering_settings_window();
     void slot_load_application_settings();
     void slot_save_application_settings();
     void slot_apply_application_settings();
@@ -146,6 +159,7 @@ class MainWindow
     std::unique_ptr<QtLogTarget>                m_log_target;
     renderer::ParamArray                        m_application_settings;
     ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
+    RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
@@ -188,6 +202,9 @@ class MainWindow
     void recreate_project_explorer();
     void destroy_project_explorer();
     void build_connections();
+    void build_override_shading_menu_item();
+    void update_override_shading_menu_item();
+    QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
     void prepare_project_open();

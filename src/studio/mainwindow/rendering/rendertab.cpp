@@ -1,6 +1,8 @@
 #include "rendertab.h"
 
 #include "studio/mainwindow/rendering/cameracontroller.h"
+#include "studio/mainwindow/rendering/renderclipboardhandler.h"
+#include "studio/mainwindow/rendering/renderregionhandler.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/mousecoordinatestracker.h"
@@ -135,6 +137,30 @@ void RenderTab::recreate_handlers()
 
     // The rendering manager enables it during interactive renders.
     m_camera_controller->set_enabled(false);
+
+    m_render_region_handler.reset(new RenderRegionHandler(m_render_widget, *m_mouse_tracker));
+    m_render_region_handler->set_mode(
+        m_set_render_region_button->isChecked()
+            ? RenderRegionHandler::RenderRegionMode
+            : RenderRegionHandler::RectangleSelectionMode);
+    connect(m_render_region_handler.get(), &RenderRegionHandler::signal_render_region, this, &RenderTab::slot_set_render_region);
+
+    m_clipboard_handler.reset(new RenderClipboardHandler(m_render_widget, m_render_widget));
+}
+
+void RenderTab::slot_toggle_render_region(const bool checked)
+{
+    if (m_render_region_handler)
+    {
+        m_render_region_handler->set_mode(
+            checked ? RenderRegionHandler::RenderRegionMode : RenderRegionHandler::RectangleSelectionMode);
+    }
+}
+
+void RenderTab::slot_set_render_region(const QRect& rect)
+{
+    m_set_render_region_button->setChecked(false);
+    emit signal_set_render_region(rect);
 }
 
 void RenderTab::slot_render_widget_context_menu(const QPoint& point)
@@ -181,6 +207,7 @@ void RenderTab::create_toolbar()
 
     m_set_render_region_button = add_button(m_toolbar, "rendertab_set_render_region", "Set Render Region", "R");
     m_set_render_region_button->setCheckable(true);
+    connect(m_set_render_region_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_render_region);
 
     m_clear_render_region_button = add_button(m_toolbar, "rendertab_clear_render_region", "Clear Render Region", "C");
     connect(m_clear_render_region_button, &QToolButton::clicked, this, &RenderTab::signal_clear_render_region);

@@ -19,6 +19,8 @@ class QToolBar;
 class QToolButton;
 namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
+namespace lanterrow { namespace studio { class RenderClipboardHandler; } }
+namespace lanterrow { namespace studio { class RenderRegionHandler; } }
 namespace lanterrow { namespace studio { class RenderingManager; } }
 namespace lanterrow { namespace studio { class RenderWidget; } }
 namespace renderer { class Project; }
@@ -69,6 +71,7 @@ class RenderTab
   signals:
     void signal_save_frame_and_aovs();
     void signal_quicksave_frame_and_aovs();
+    void signal_set_render_region(const QRect& rect);
     void signal_clear_render_region();
     void signal_render_widget_context_menu(const QPoint& point);
     void signal_reset_zoom();
@@ -79,6 +82,8 @@ class RenderTab
 
   private slots:
     void slot_render_widget_context_menu(const QPoint& point);
+    void slot_toggle_render_region(const bool checked);
+    void slot_set_render_region(const QRect& rect);
 
   private:
     RenderWidget*                       m_render_widget;
@@ -95,6 +100,8 @@ class RenderTab
     std::unique_ptr<ScrollAreaPanHandler>       m_pan_handler;
     std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;
     std::unique_ptr<CameraController>           m_camera_controller;
+    std::unique_ptr<RenderRegionHandler>        m_render_region_handler;
+    std::unique_ptr<RenderClipboardHandler>     m_clipboard_handler;
 
     void create_toolbar();
     void create_scrollarea();
