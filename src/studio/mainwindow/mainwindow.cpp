@@ -4,6 +4,7 @@
 #include "studio/debug/tests/testwindow.h"
 #include "studio/help/about/aboutwindow.h"
 #include "studio/mainwindow/applicationsettingswindow.h"
+#include "studio/mainwindow/falsecolorswindow.h"
 #include "studio/mainwindow/frameoutput.h"
 #include "studio/mainwindow/renderingsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
@@ -22,13 +23,17 @@
 #include "shared/application/application.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/core/lanterrow.h"
+#include "foundation/image/image.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
 #include "foundation/platform/compiler.h"
@@ -168,6 +173,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_action_fullscreen(nullptr)
   , m_application_settings_window(nullptr)
   , m_rendering_settings_window(nullptr)
+  , m_false_colors_window(nullptr)
   , m_rendering_manager(m_status_bar)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
@@ -474,6 +480,7 @@ void MainWindow::build_menus()
     a.m_diagnostics_false_colors = make_action(this, "action_diagnostics_false_colors", "&False Colors...");
     a.m_diagnostics_false_colors->setShortcut(QKeySequence("Ctrl+Shift+F"));
     menu_diagnostics->addAction(a.m_diagnostics_false_colors);
+    connect(a.m_diagnostics_false_colors, &QAction::triggered, this, &MainWindow::slot_show_false_colors_window);
 
     // Debug menu.
     QMenu* menu_debug = menuBar()->addMenu("Debu&g");
@@ -916,6 +923,8 @@ void MainWindow::on_project_change()
 
     update_workspace();
 
+    delete_false_colors_window();
+
     if (m_project_manager.is_project_open())
         update_override_shading_menu_item();
 
@@ -1213,6 +1222,8 @@ void MainWindow::start_rendering(const RenderingMode mode)
     if (m_rendering_manager.is_rendering())
         return;
 
+    delete_false_colors_window();
+
     set_file_widgets_enabled(false, mode);
     set_project_explorer_enabled(mode == InteractiveRendering);
     set_rendering_widgets_enabled(true, mode);
@@ -1281,6 +1292,9 @@ void MainWindow::slot_pause_or_resume_rendering(const bool checked)
 void MainWindow::slot_rendering_end()
 {
     update_workspace();
+
+    if (m_project_manager.is_project_open())
+        apply_false_colors_settings();
 }
 
 void MainWindow::slot_clear_frame()
@@ -1359,6 +1373,92 @@ void MainWindow::slot_clear_render_region()
         m_rendering_manager.reinitialize_rendering();
     }
     else (*action)(*m_project_manager.get_project());
+}
+
+void MainWindow::slot_show_false_colors_window()
+{
+    if (m_false_colors_window == nullptr)
+    {
+        m_false_colors_window = new FalseColorsWindow(this);
+
+        connect(m_false_colors_window, &FalseColorsWindow::signal_applied, this, &MainWindow::slot_apply_false_colors_settings_changes);
+        connect(m_false_colors_window, &FalseColorsWindow::signal_accepted, this, &MainWindow::slot_apply_false_colors_settings_changes);
+        connect(m_false_colors_window, &FalseColorsWindow::signal_canceled, this, &MainWindow::slot_apply_false_colors_settings_changes);
+    }
+
+    m_false_colors_window->initialize(
+        *m_project_manager.get_project(),
+        m_application_settings,
+        m_application_settings.dictionaries().exist("false_colors")
+            ? Dictionary(m_application_settings.child("false_colors"))
+            : Dictionary());
+
+    m_false_colors_window->showNormal();
+    m_false_colors_window->activateWindow();
+}
+
+void MainWindow::delete_false_colors_window()
+{
+    delete m_false_colors_window;
+    m_false_colors_window = nullptr;
+}
+
+void MainWindow::slot_apply_false_colors_settings_changes(Dictionary values)
+{
+    m_application_settings.push("false_colors").merge(values);
+    apply_false_colors_settings();
+}
+
+void MainWindow::apply_false_colors_settings()
+{
+    const Project& project = *m_project_manager.get_project();
+    const Frame& frame = *project.get_frame();
+
+    const ParamArray false_colors =
+        m_application_settings.dictionaries().exist("false_colors")
+            ? m_application_settings.child("false_colors")
+            : ParamArray();
+
+    if (false_colors.get_optional<bool>("enabled", false))
+    {
+        // The project frame keeps its parameters and image: the display shows a copy.
+        ParamArray working_params = frame.get_parameters();
+        working_params.strings().remove("denoiser");
+        auto_release_ptr<Frame> working_frame =
+            FrameFactory::create((std::string(frame.get_name()) + "_copy").c_str(), working_params);
+        working_frame->image().copy_from(frame.image());
+
+        auto_release_ptr<PostProcessingStage> stage =
+            ColorMapPostProcessingStageFactory().create("__false_colors_post_processing_stage", false_colors);
+
+        apply_post_processing_stage(*stage, *working_frame);
+    }
+    else
+    {
+        for (const auto& entry : m_render_tabs)
+        {
+            entry.second->get_render_widget()->blit_frame(frame);
+            entry.second->get_render_widget()->update();
+        }
+    }
+}
+
+void MainWindow::apply_post_processing_stage(PostProcessingStage& stage, Frame& working_frame)
+{
+    OnFrameBeginRecorder recorder;
+
+    if (stage.on_frame_begin(*m_project_manager.get_project(), nullptr, recorder))
+    {
+        stage.execute(working_frame);
+
+        for (const auto& entry : m_render_tabs)
+        {
+            entry.second->get_render_widget()->blit_frame(working_frame);
+            entry.second->get_render_widget()->update();
+        }
+    }
+
+    recorder.on_frame_end(*m_project_manager.get_project());
 }
 
 void MainWindow::build_override_shading_menu_item()

@@ -40,7 +40,10 @@ namespace lanterrow { namespace studio { class LogWidget; } }
 namespace lanterrow { namespace studio { class MinimizeButton; } }
 namespace lanterrow { namespace studio { class ProjectExplorer; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
+namespace lanterrow { namespace studio { class FalseColorsWindow; } }
 namespace lanterrow { namespace studio { class RenderingSettingsWindow; } }
+namespace renderer { class Frame; }
+namespace renderer { class PostProcessingStage; }
 
 namespace lanterrow {
 namespace studio {
@@ -123,6 +126,8 @@ class MainWindow
     void slot_clear_frame();
     void slot_set_render_region(const QRect& rect);
     void slot_clear_render_region();
+    void slot_show_false_colors_window();
+    void slot_apply_false_colors_settings_changes(foundation::Dictionary values);
     void slot_clear_shading_override();
     void slot_set_shading_override();
     void slot_render_widget_context_menu(const QPoint& point);
@@ -160,6 +165,7 @@ class MainWindow
     renderer::ParamArray                        m_application_settings;
     ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
     RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
+    FalseColorsWindow*                          m_false_colors_window;             // child of the window, dropped at project changes and render starts
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
@@ -203,6 +209,9 @@ class MainWindow
     void destroy_project_explorer();
     void build_connections();
     void build_override_shading_menu_item();
+    void apply_false_colors_settings();
+    void apply_post_processing_stage(renderer::PostProcessingStage& stage, renderer::Frame& working_frame);
+    void delete_false_colors_window();
     void update_override_shading_menu_item();
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 

@@ -1,6 +1,8 @@
 #include "rendertab.h"
 
 #include "studio/mainwindow/rendering/cameracontroller.h"
+#include "studio/mainwindow/rendering/pixelcolortracker.h"
+#include "studio/mainwindow/rendering/pixelinspectorhandler.h"
 #include "studio/mainwindow/rendering/renderclipboardhandler.h"
 #include "studio/mainwindow/rendering/renderregionhandler.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -146,6 +148,17 @@ void RenderTab::recreate_handlers()
     connect(m_render_region_handler.get(), &RenderRegionHandler::signal_render_region, this, &RenderTab::slot_set_render_region);
 
     m_clipboard_handler.reset(new RenderClipboardHandler(m_render_widget, m_render_widget));
+
+    m_pixel_color_tracker.reset(
+        new PixelColorTracker(m_render_widget, m_r_label, m_g_label, m_b_label, m_a_label, *m_mouse_tracker, *m_render_widget));
+    m_pixel_inspector.reset(new PixelInspectorHandler(m_render_widget, *m_mouse_tracker, *m_render_widget));
+    m_pixel_inspector->set_enabled(m_pixel_inspector_button->isChecked());
+}
+
+void RenderTab::slot_toggle_pixel_inspector(const bool checked)
+{
+    m_pixel_inspector->set_enabled(checked);
+    m_pixel_inspector->update_tooltip_visibility();
 }
 
 void RenderTab::slot_toggle_render_region(const bool checked)
@@ -222,6 +235,12 @@ void RenderTab::create_toolbar()
 
     m_toolbar->addSeparator();
 
+    m_pixel_inspector_button = add_button(m_toolbar, "rendertab_toggle_pixel_inspector", "Toggle Pixel Inspector");
+    m_pixel_inspector_button->setCheckable(true);
+    connect(m_pixel_inspector_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_pixel_inspector);
+
+    m_toolbar->addSeparator();
+
     QLabel* display_label = new QLabel("Display:");
     display_label->setObjectName("display_label");
     m_toolbar->addWidget(display_label);
@@ -250,6 +269,17 @@ void RenderTab::create_toolbar()
     m_info_label = new QLabel();
     m_info_label->setObjectName("info_label");
     m_toolbar->addWidget(m_info_label);
+
+    for (QLabel** label : { &m_r_label, &m_g_label, &m_b_label, &m_a_label })
+    {
+        *label = new QLabel();
+        (*label)->setMinimumWidth(50);
+        m_toolbar->addWidget(*label);
+    }
+    m_r_label->setObjectName("r_label");
+    m_g_label->setObjectName("g_label");
+    m_b_label->setObjectName("b_label");
+    m_a_label->setObjectName("a_label");
 }
 
 void RenderTab::create_scrollarea()

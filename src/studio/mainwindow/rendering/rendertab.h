@@ -19,6 +19,8 @@ class QToolBar;
 class QToolButton;
 namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
+namespace lanterrow { namespace studio { class PixelColorTracker; } }
+namespace lanterrow { namespace studio { class PixelInspectorHandler; } }
 namespace lanterrow { namespace studio { class RenderClipboardHandler; } }
 namespace lanterrow { namespace studio { class RenderRegionHandler; } }
 namespace lanterrow { namespace studio { class RenderingManager; } }
@@ -83,6 +85,7 @@ class RenderTab
   private slots:
     void slot_render_widget_context_menu(const QPoint& point);
     void slot_toggle_render_region(const bool checked);
+    void slot_toggle_pixel_inspector(const bool checked);
     void slot_set_render_region(const QRect& rect);
 
   private:
@@ -93,6 +96,11 @@ class RenderTab
     QToolButton*                        m_clear_render_region_button;
     QToolButton*                        m_clear_frame_button;
     QLabel*                             m_info_label;
+    QLabel*                             m_r_label;
+    QLabel*                             m_g_label;
+    QLabel*                             m_b_label;
+    QLabel*                             m_a_label;
+    QToolButton*                        m_pixel_inspector_button;
     renderer::Project&                  m_project;
     RenderingManager&                   m_rendering_manager;
     OCIO_NAMESPACE::ConstConfigRcPtr    m_ocio_config;
@@ -102,6 +110,8 @@ class RenderTab
     std::unique_ptr<CameraController>           m_camera_controller;
     std::unique_ptr<RenderRegionHandler>        m_render_region_handler;
     std::unique_ptr<RenderClipboardHandler>     m_clipboard_handler;
+    std::unique_ptr<PixelColorTracker>          m_pixel_color_tracker;
+    std::unique_ptr<PixelInspectorHandler>      m_pixel_inspector;
 
     void create_toolbar();
     void create_scrollarea();

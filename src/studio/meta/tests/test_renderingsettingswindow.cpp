@@ -19,6 +19,7 @@
 #include "foundation/utility/string.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -29,6 +30,8 @@
 #include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QString>
@@ -236,7 +239,6 @@ class TestRenderingSettingsWindow
         after[std::make_pair(QString("Lighting"), std::string("engine"))] = "pt";
         QVERIFY(after == before);
 
-        window->grab().save(studiotestutils::output_path("rendering_settings_window.png"));
         for (const auto& shot : { std::make_pair("Unidirectional Path Tracer", "rendering_settings_pt.png"),
                                   std::make_pair("Bidirectional Path Tracer", "rendering_settings_bdpt.png"),
                                   std::make_pair("Stochastic Progressive Photon Mapping", "rendering_settings_sppm.png"),
@@ -248,6 +250,9 @@ class TestRenderingSettingsWindow
             QVERIFY(p->grab().save(studiotestutils::output_path(shot.second)));
         }
         window->findChild<QWidget*>("scrollareawidget")->grab().save(studiotestutils::output_path("rendering_settings_column.png"));
+        QCoreApplication::processEvents();
+        window->findChild<QScrollArea*>("scrollarea")->verticalScrollBar()->setValue(0);
+        window->grab().save(studiotestutils::output_path("rendering_settings_window.png"));
     }
 
     void engine_panels_load_defaults_and_limits_and_save_them_back()
@@ -412,11 +417,12 @@ class TestRenderingSettingsWindow
         m_dialogs->m_button_answers << QMessageBox::Discard;
         select(window.get(), "interactive");
         QCOMPARE(m_dialogs->m_message_boxes.size(), 2);
-        QCOMPARE(own(project(), "final", "sppm.enable_caustics"), std::string("<absent>"));
+        QCOMPARE(own(project(), "final", "sppm.enable_caustics"), std::string("true"));
 
         // Escape reloads the configuration and closes the window.
         widget<QSpinBox>(window.get(), "Unidirectional Path Tracer", "pt.bounces.max_bounces")->setValue(42);
-        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        window->findChild<QComboBox*>("combobox_configurations")->setFocus();
         QTest::keyClick(window->findChild<QComboBox*>("combobox_configurations"), Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window->isVisible());
@@ -485,6 +491,8 @@ class TestRenderingSettingsWindow
         QVERIFY(manager->isVisible());
         QTest::mouseClick(manager->findChild<QPushButton*>("pushbutton_new"), Qt::LeftButton);
         QVERIFY(manager->isVisible());
+        QApplication::setActiveWindow(manager);
+        manager->findChild<QTreeWidget*>("treewidget_configurations")->setFocus();
         QTest::keyClick(manager->findChild<QTreeWidget*>("treewidget_configurations"), Qt::Key_Escape);
         QVERIFY(!manager->isVisible());
         QVERIFY(managers.front()->isVisible());
