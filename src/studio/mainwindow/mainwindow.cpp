@@ -15,6 +15,7 @@
 #include "studio/mainwindow/qtlogtarget.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/miscellaneous.h"
@@ -820,6 +821,8 @@ bool MainWindow::open_project(const QString& filepath)
         on_project_change();
     else
     {
+        // The previous project stays open, with its tree and views.
+        recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
     }
@@ -1034,6 +1037,8 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
             "Failed to load the project file " + filepath + ".",
             "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
 
+        // The previous project stays open, with its tree and views.
+        recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
     }
@@ -1183,6 +1188,7 @@ void MainWindow::set_rendering_widgets_enabled(const bool enabled, const Renderi
         RenderTab* tab = i->second;
         tab->set_clear_frame_button_enabled(enabled && is_project_open && mode == NotRendering);
         tab->set_render_region_buttons_enabled(enabled && is_project_open && mode != FinalRendering);
+        tab->get_scene_picking_handler()->set_enabled(enabled && is_project_open && mode != FinalRendering);
     }
 }
 
@@ -1629,7 +1635,7 @@ void MainWindow::remove_render_tabs()
 
 void MainWindow::add_render_tab(const QString& label)
 {
-    RenderTab* tab = new RenderTab(*m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
+    RenderTab* tab = new RenderTab(*m_project_explorer, *m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
 
     connect(tab, &RenderTab::signal_clear_frame, this, &MainWindow::slot_clear_frame);
     connect(tab, &RenderTab::signal_set_render_region, this, &MainWindow::slot_set_render_region);
@@ -1638,6 +1644,7 @@ void MainWindow::add_render_tab(const QString& label)
     connect(tab, &RenderTab::signal_quicksave_frame_and_aovs, this, &MainWindow::slot_quicksave_frame_and_aovs);
     connect(tab, &RenderTab::signal_render_widget_context_menu, this, &MainWindow::slot_render_widget_context_menu);
     connect(tab, &RenderTab::signal_reset_zoom, this, &MainWindow::slot_reset_zoom);
+    connect(tab, &RenderTab::signal_entity_picked, this, &MainWindow::slot_clear_filter);
     connect(tab, &RenderTab::signal_camera_change_begin, &m_rendering_manager, &RenderingManager::slot_camera_change_begin);
     connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
     connect(tab, &RenderTab::signal_camera_change_end, &m_rendering_manager, &RenderingManager::slot_camera_change_end);

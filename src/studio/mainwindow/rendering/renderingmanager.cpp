@@ -80,6 +80,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   : m_status_bar(status_bar)
   , m_project(nullptr)
   , m_rendering_mode(InteractiveRendering)
+  , m_preparing_scene(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
 {
@@ -188,6 +189,11 @@ void RenderingManager::start_rendering(
 bool RenderingManager::is_rendering() const
 {
     return m_master_renderer != nullptr;
+}
+
+bool RenderingManager::is_preparing_scene() const
+{
+    return m_preparing_scene;
 }
 
 bool RenderingManager::is_rendering_paused() const
@@ -304,6 +310,8 @@ void RenderingManager::run_scheduled_actions()
 
 void RenderingManager::slot_rendering_begin()
 {
+    m_preparing_scene = true;
+
     run_sticky_actions();
     run_scheduled_actions();
 
@@ -326,6 +334,8 @@ void RenderingManager::slot_rendering_resume()
 
 void RenderingManager::slot_frame_begin()
 {
+    m_preparing_scene = false;
+
     if (m_has_camera_changed)
     {
         m_render_tab->get_camera_controller()->update_camera_transform();
@@ -347,6 +357,8 @@ void RenderingManager::slot_frame_end()
 
 void RenderingManager::slot_rendering_end()
 {
+    m_preparing_scene = false;
+
     if (m_rendering_mode == InteractiveRendering)
         m_render_tab->get_camera_controller()->set_enabled(false);
 
@@ -370,6 +382,8 @@ void RenderingManager::archive_frame_if_enabled()
 
 void RenderingManager::slot_rendering_failed()
 {
+    m_preparing_scene = false;
+
     if (m_rendering_mode == InteractiveRendering)
         m_render_tab->get_camera_controller()->set_enabled(false);
 

@@ -78,6 +78,10 @@ class RenderingManager
     bool is_rendering() const;
     bool is_rendering_paused() const;
 
+    // True from a rendering begin until its frame begins: the render thread then edits
+    // and rebuilds the scene's ray tracing data, which nothing else may read.
+    bool is_preparing_scene() const;
+
     // Serves the event loop until the render has ended; never from a slot the render
     // thread is blocked on.
     void wait_until_rendering_end();
@@ -128,6 +132,7 @@ class RenderingManager
     renderer::ParamArray                                    m_params;
     foundation::SearchPaths                                 m_resource_search_paths;
     RenderingMode                                           m_rendering_mode;
+    bool                                                    m_preparing_scene;
     RenderTab*                                              m_render_tab;
     std::unique_ptr<QtTileCallbackFactory>                  m_qt_tile_callback_factory;
     std::unique_ptr<shared::ProgressTileCallbackFactory>    m_progress_tile_callback_factory;

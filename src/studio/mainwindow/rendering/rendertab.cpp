@@ -6,6 +6,7 @@
 #include "studio/mainwindow/rendering/renderclipboardhandler.h"
 #include "studio/mainwindow/rendering/renderregionhandler.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/mousecoordinatestracker.h"
 
@@ -32,10 +33,12 @@ namespace lanterrow {
 namespace studio {
 
 RenderTab::RenderTab(
+    ProjectExplorer&            project_explorer,
     renderer::Project&          project,
     RenderingManager&           rendering_manager,
     OCIO::ConstConfigRcPtr      ocio_config)
-  : m_project(project)
+  : m_project_explorer(project_explorer)
+  , m_project(project)
   , m_rendering_manager(rendering_manager)
   , m_ocio_config(ocio_config)
 {
@@ -70,6 +73,11 @@ RenderWidget* RenderTab::get_render_widget() const
 CameraController* RenderTab::get_camera_controller() const
 {
     return m_camera_controller.get();
+}
+
+ScenePickingHandler* RenderTab::get_scene_picking_handler() const
+{
+    return m_scene_picking_handler.get();
 }
 
 void RenderTab::set_clear_frame_button_enabled(const bool enabled)
@@ -140,12 +148,19 @@ void RenderTab::recreate_handlers()
     // The rendering manager enables it during interactive renders.
     m_camera_controller->set_enabled(false);
 
+    m_scene_picking_handler.reset(
+        new ScenePickingHandler(
+            m_render_widget, m_picking_mode_combo, *m_mouse_tracker, m_project_explorer, m_project, m_rendering_manager));
+    connect(m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked, this, &RenderTab::signal_entity_picked);
+    m_scene_picking_handler->set_enabled(!m_set_render_region_button->isChecked());
+
     m_render_region_handler.reset(new RenderRegionHandler(m_render_widget, *m_mouse_tracker));
     m_render_region_handler->set_mode(
         m_set_render_region_button->isChecked()
             ? RenderRegionHandler::RenderRegionMode
             : RenderRegionHandler::RectangleSelectionMode);
     connect(m_render_region_handler.get(), &RenderRegionHandler::signal_render_region, this, &RenderTab::slot_set_render_region);
+    connect(m_render_region_handler.get(), &RenderRegionHandler::signal_rectangle_selection, this, &RenderTab::signal_rectangle_selection);
 
     m_clipboard_handler.reset(new RenderClipboardHandler(m_render_widget, m_render_widget));
 
@@ -163,6 +178,9 @@ void RenderTab::slot_toggle_pixel_inspector(const bool checked)
 
 void RenderTab::slot_toggle_render_region(const bool checked)
 {
+    if (m_scene_picking_handler)
+        m_scene_picking_handler->set_enabled(!checked);
+
     if (m_render_region_handler)
     {
         m_render_region_handler->set_mode(
@@ -238,6 +256,16 @@ void RenderTab::create_toolbar()
     m_pixel_inspector_button = add_button(m_toolbar, "rendertab_toggle_pixel_inspector", "Toggle Pixel Inspector");
     m_pixel_inspector_button->setCheckable(true);
     connect(m_pixel_inspector_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_pixel_inspector);
+
+    m_toolbar->addSeparator();
+
+    QLabel* picking_mode_label = new QLabel("Picking Mode:");
+    picking_mode_label->setObjectName("picking_mode_label");
+    m_toolbar->addWidget(picking_mode_label);
+
+    m_picking_mode_combo = new QComboBox();
+    m_picking_mode_combo->setObjectName("picking_mode_combo");
+    m_toolbar->addWidget(m_picking_mode_combo);
 
     m_toolbar->addSeparator();
 
