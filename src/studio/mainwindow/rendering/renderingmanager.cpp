@@ -81,6 +81,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_project(nullptr)
   , m_rendering_mode(InteractiveRendering)
   , m_preparing_scene(false)
+  , m_reinitialize_after_preparation(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
 {
@@ -223,6 +224,11 @@ void RenderingManager::reinitialize_rendering()
 {
     LOG_DEBUG(global_logger(), "reinitializing rendering...");
     m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
+
+    // The frame begin consumes a request made while the scene is prepared: it is made
+    // again once the frame has begun, so that no edit waits for another cycle.
+    if (m_preparing_scene)
+        m_reinitialize_after_preparation = true;
 }
 
 void RenderingManager::pause_rendering()
@@ -311,6 +317,7 @@ void RenderingManager::run_scheduled_actions()
 void RenderingManager::slot_rendering_begin()
 {
     m_preparing_scene = true;
+    m_reinitialize_after_preparation = false;
 
     run_sticky_actions();
     run_scheduled_actions();
@@ -336,6 +343,15 @@ void RenderingManager::slot_frame_begin()
 {
     m_preparing_scene = false;
 
+    // The render thread waits here; a pause or an abort stored since is kept.
+    if (m_reinitialize_after_preparation)
+    {
+        m_reinitialize_after_preparation = false;
+        const IRendererController::Status status = m_renderer_controller.get_status();
+        if (status == IRendererController::ContinueRendering || status == IRendererController::RestartRendering)
+            m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
+    }
+
     if (m_has_camera_changed)
     {
         m_render_tab->get_camera_controller()->update_camera_transform();
@@ -358,6 +374,7 @@ void RenderingManager::slot_frame_end()
 void RenderingManager::slot_rendering_end()
 {
     m_preparing_scene = false;
+    m_reinitialize_after_preparation = false;
 
     if (m_rendering_mode == InteractiveRendering)
         m_render_tab->get_camera_controller()->set_enabled(false);
@@ -383,6 +400,7 @@ void RenderingManager::archive_frame_if_enabled()
 void RenderingManager::slot_rendering_failed()
 {
     m_preparing_scene = false;
+    m_reinitialize_after_preparation = false;
 
     if (m_rendering_mode == InteractiveRendering)
         m_render_tab->get_camera_controller()->set_enabled(false);

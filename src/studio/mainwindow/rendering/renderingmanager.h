@@ -133,6 +133,7 @@ class RenderingManager
     foundation::SearchPaths                                 m_resource_search_paths;
     RenderingMode                                           m_rendering_mode;
     bool                                                    m_preparing_scene;
+    bool                                                    m_reinitialize_after_preparation;
     RenderTab*                                              m_render_tab;
     std::unique_ptr<QtTileCallbackFactory>                  m_qt_tile_callback_factory;
     std::unique_ptr<shared::ProgressTileCallbackFactory>    m_progress_tile_callback_factory;

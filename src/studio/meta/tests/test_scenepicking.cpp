@@ -33,6 +33,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
@@ -348,6 +350,65 @@ class TestScenePicking
         QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, centre());
         QCOMPARE(picked.count(), 1);
         QVERIFY(picked.at(0).at(0).value<renderer::ScenePicker::PickingResult>().m_object_instance != nullptr);
+
+        manager.abort_rendering();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+    }
+
+    // The frame begin consumes a reinitialisation asked for while the scene is prepared;
+    // the edit that asked for it still reaches the render.
+    void edits_made_while_the_scene_is_prepared_reach_the_render()
+    {
+        using lanterrow::studio::MainWindow;
+        using lanterrow::studio::RenderingManager;
+
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        RenderingManager& manager = *m_window->get_rendering_manager();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return manager.is_rendering() && !manager.is_preparing_scene(); }));
+
+        struct CountingAction : RenderingManager::IScheduledAction
+        {
+            int* m_runs;
+            void operator()(renderer::Project&) override { ++*m_runs; }
+        };
+
+        // Runs at a rendering begin and schedules the counting action right after, from the
+        // event loop, while the render thread prepares the scene: the frame begin's event
+        // is posted only once the preparation is over.
+        struct SchedulingAction : RenderingManager::IScheduledAction
+        {
+            RenderingManager* m_manager;
+            int* m_runs;
+            bool* m_scheduled_while_preparing;
+            void operator()(renderer::Project&) override
+            {
+                RenderingManager* manager = m_manager;
+                int* runs = m_runs;
+                bool* scheduled_while_preparing = m_scheduled_while_preparing;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [manager, runs, scheduled_while_preparing]()
+                {
+                    *scheduled_while_preparing = manager->is_preparing_scene();
+                    std::unique_ptr<CountingAction> action(new CountingAction());
+                    action->m_runs = runs;
+                    manager->schedule_or_execute(std::move(action));
+                }, Qt::QueuedConnection);
+            }
+        };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            int runs = 0;
+            bool scheduled_while_preparing = false;
+            std::unique_ptr<SchedulingAction> action(new SchedulingAction());
+            action->m_manager = &manager;
+            action->m_runs = &runs;
+            action->m_scheduled_while_preparing = &scheduled_while_preparing;
+
+            manager.schedule_or_execute(std::move(action));
+            QVERIFY(studiotestutils::wait_until([&runs]() { return runs == 1; }, 20000));
+            QVERIFY(scheduled_while_preparing);
+            QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_preparing_scene(); }));
+        }
 
         manager.abort_rendering();
         QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
