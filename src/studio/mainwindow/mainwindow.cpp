@@ -14,6 +14,7 @@
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/qtlogtarget.h"
 #include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/lightpathstab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/python/pythoninterpreter.h"
@@ -24,6 +25,7 @@
 #include "shared/application/application.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
@@ -176,6 +178,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_rendering_settings_window(nullptr)
   , m_false_colors_window(nullptr)
   , m_rendering_manager(m_status_bar)
+  , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
   , m_fullscreen(false)
@@ -1221,6 +1224,8 @@ void MainWindow::update_workspace()
     update_pause_resume_checkbox(false);
 
     m_attribute_editor_contents->setEnabled(true);
+
+    update_light_paths_tab();
 }
 
 void MainWindow::start_rendering(const RenderingMode mode)
@@ -1623,6 +1628,9 @@ void MainWindow::recreate_render_tabs()
 
 void MainWindow::remove_render_tabs()
 {
+    delete m_light_paths_tab;
+    m_light_paths_tab = nullptr;
+
     for (const auto& entry : m_render_tabs)
         delete entry.second;
 
@@ -1653,6 +1661,31 @@ void MainWindow::add_render_tab(const QString& label)
 
     m_render_tabs[label.toStdString()] = tab;
     m_tab_index_to_render_tab[tab_index] = tab;
+}
+
+// Called between renders, or once a render has ended and its recorder is complete.
+void MainWindow::update_light_paths_tab()
+{
+    const bool has_light_paths =
+        m_project_manager.is_project_open() &&
+        m_project_manager.get_project()->get_light_path_recorder().get_light_path_count() > 0;
+
+    if (has_light_paths && m_light_paths_tab == nullptr)
+    {
+        m_light_paths_tab = new LightPathsTab(*m_project_manager.get_project(), m_application_settings, m_rendering_manager);
+        m_tab_render_channels->addTab(m_light_paths_tab, "Light Paths");
+
+        for (const auto& entry : m_render_tabs)
+        {
+            connect(entry.second, &RenderTab::signal_entity_picked, m_light_paths_tab, &LightPathsTab::slot_entity_picked);
+            connect(entry.second, &RenderTab::signal_rectangle_selection, m_light_paths_tab, &LightPathsTab::slot_rectangle_selection);
+        }
+    }
+    else if (!has_light_paths && m_light_paths_tab != nullptr)
+    {
+        delete m_light_paths_tab;
+        m_light_paths_tab = nullptr;
+    }
 }
 
 //

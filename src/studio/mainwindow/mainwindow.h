@@ -41,6 +41,7 @@ namespace lanterrow { namespace studio { class MinimizeButton; } }
 namespace lanterrow { namespace studio { class ProjectExplorer; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
 namespace lanterrow { namespace studio { class FalseColorsWindow; } }
+namespace lanterrow { namespace studio { class LightPathsTab; } }
 namespace lanterrow { namespace studio { class RenderingSettingsWindow; } }
 namespace renderer { class Frame; }
 namespace renderer { class PostProcessingStage; }
@@ -170,6 +171,7 @@ class MainWindow
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
     std::map<int, RenderTab*>                   m_tab_index_to_render_tab;
+    LightPathsTab*                              m_light_paths_tab;                 // while the recorder holds paths
     bool                                        m_has_saved_state;
     bool                                        m_was_rendering_before_open;
     std::map<std::string, RenderTab::State>     m_saved_render_tab_states;
@@ -227,6 +229,7 @@ class MainWindow
     void recreate_render_tabs();
     void remove_render_tabs();
     void add_render_tab(const QString& label);
+    void update_light_paths_tab();
     renderer::ParamArray get_project_params(const char* configuration_name) const;
 };
 
