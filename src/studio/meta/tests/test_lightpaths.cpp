@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -240,7 +241,7 @@ class TestLightPaths
         using lanterrow::studio::LightPathsWidget;
         using lanterrow::studio::MainWindow;
 
-        set_resolution(project(), "96 96");
+        set_resolution(project(), "128 128");
         project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "true");
         m_window->on_project_change();
         m_window->show();
@@ -257,7 +258,7 @@ class TestLightPaths
 
         const renderer::LightPathRecorder& recorder = project().get_light_path_recorder();
         const std::size_t path_count = recorder.get_light_path_count();
-        QVERIFY(path_count > 96 * 96 / 2);
+        QVERIFY(path_count > 128 * 128 / 2);
         QCOMPARE(
             tool_button(tab, "Save ")->toolTip(),
             QString("Save %1 Light Paths...").arg(QString::fromStdString(foundation::pretty_uint(path_count))));
@@ -270,7 +271,7 @@ class TestLightPaths
         QCoreApplication::processEvents();
         QVERIFY2(!log->contains("opengl:"), log->text().c_str());
         const QImage scene_only = view->capture();
-        QVERIFY(lit_pixels(scene_only) > 96 * 96 / 4);
+        QVERIFY(lit_pixels(scene_only) > 128 * 128 / 4);
         QCOMPARE(coloured_pixels(scene_only), 0);
 
         // A rectangle dragged over the render view picks the paths of the whole frame.
@@ -278,10 +279,10 @@ class TestLightPaths
         tabs->setCurrentWidget(m_window->get_render_tab());
         lanterrow::studio::RenderWidget* render_widget = m_window->get_render_tab()->get_render_widget();
         QTest::mousePress(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(-10, -10));
-        QTest::mouseMove(render_widget, QPoint(200, 200));
-        QTest::mouseRelease(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+        QTest::mouseMove(render_widget, QPoint(300, 300));
+        QTest::mouseRelease(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
         const std::string count_text = foundation::pretty_uint(path_count);
-        QVERIFY2(log->contains(count_text + " light paths found in rectangle (0, 0)-(95, 95)."), log->text().c_str());
+        QVERIFY2(log->contains(count_text + " light paths found in rectangle (0, 0)-(127, 127)."), log->text().c_str());
         QVERIFY(log->contains("displaying all " + count_text + " light paths."));
         QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(path_count) }));
 
@@ -312,20 +313,26 @@ class TestLightPaths
         tab->slot_rectangle_selection(QRect(QPoint(-5, -5), QPoint(3, 2)));
         QVERIFY2(log->text().find("found in rectangle (0, 0)-(3, 2).") != std::string::npos, log->text().c_str());
         log.reset(new LogCapture());
-        tab->slot_rectangle_selection(QRect(QPoint(96, 0), QPoint(120, 20)));
+        tab->slot_rectangle_selection(QRect(QPoint(128, 0), QPoint(150, 20)));
         QVERIFY(log->text().empty());
 
+        // A pick in the render view: a pixel that holds paths.
+        renderer::LightPathArray at_pixel;
+        foundation::Vector2i pixel(0, 0);
+        for (int i = 0; i < 128 * 128 && at_pixel.empty(); ++i)
+        {
+            pixel = foundation::Vector2i(i % 128, i / 128);
+            recorder.query(pixel.x, pixel.y, pixel.x, pixel.y, at_pixel);
+        }
+        QVERIFY(!at_pixel.empty());
         renderer::ScenePicker::PickingResult pick = {};
-        pick.m_ndc = foundation::Vector2d(0.5, 0.5);
+        pick.m_ndc = foundation::Vector2d((pixel.x + 0.5) / 128.0, (pixel.y + 0.5) / 128.0);
         tab->slot_entity_picked(pick);
-        renderer::LightPathArray at_centre;
-        recorder.query(48, 48, 48, 48, at_centre);
-        QVERIFY(!at_centre.empty());
         const std::string pixel_text =
-            foundation::pretty_uint(at_centre.size()) + (at_centre.size() > 1 ? " light paths" : " light path") +
-            " found at pixel (48, 48).";
+            foundation::pretty_uint(at_pixel.size()) + (at_pixel.size() > 1 ? " light paths" : " light path") +
+            foundation::format(" found at pixel ({0}, {1}).", pixel.x, pixel.y);
         QVERIFY2(log->contains(pixel_text), log->text().c_str());
-        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(at_centre.size()) }));
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(at_pixel.size()) }));
 
         // Nothing picked: the scene alone.
         view->set_light_paths(renderer::LightPathArray());
@@ -343,6 +350,15 @@ class TestLightPaths
         QTest::mouseClick(tool_button(tab, "Save "), Qt::LeftButton);
         QCOMPARE(m_dialogs->m_file_dialogs.back().m_caption, QString("Save Light Paths As..."));
 
+        // A name with another suffix is kept; without Shift the view has no menu.
+        m_dialogs->m_file_answers << QStringList(directory + "/recording.bin");
+        QTest::mouseClick(tool_button(tab, "Save "), Qt::LeftButton);
+        QVERIFY(QFile::exists(directory + "/recording.bin"));
+        QVERIFY(!QFile::exists(directory + "/recording.bin.lwpaths"));
+        const int menus = tab->findChildren<QMenu*>().size();
+        emit view->customContextMenuRequested(QPoint(10, 10));
+        QCOMPARE(tab->findChildren<QMenu*>().size(), menus);
+
         QFile file(directory + "/recording.lwpaths");
         QVERIFY(file.open(QFile::ReadOnly));
         const QByteArray content = file.readAll();
@@ -351,8 +367,13 @@ class TestLightPaths
         QCOMPARE(static_cast<std::uint64_t>(content.size()), expected_file_size(project()));
 
         // A render that records nothing drops the tab.
+        // While a render runs the recorder is refilled: picks are refused.
         project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "false");
+        log.reset(new LogCapture());
         m_window->start_rendering(MainWindow::FinalRendering);
+        tab->slot_rectangle_selection(QRect(QPoint(0, 0), QPoint(127, 127)));
+        QVERIFY(log->contains("light paths can be picked once the render has ended."));
+        QVERIFY(!log->contains("found in rectangle"));
         QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY(light_paths_tab() == nullptr);
     }
