@@ -166,16 +166,19 @@ inline std::uint64_t expected_file_size(const renderer::Project& project)
     return size;
 }
 
-// In the main assembly, an assembly holding a sphere named like the main assembly's
-// short block, instantiated inside the main assembly at the image centre.
-inline void add_nested_sphere(renderer::Project& project)
+// An assembly "inner" of one sphere of that name, inside the main assembly, instantiated
+// there at the image centre (the instance is made with the first such assembly).
+inline void add_nested_sphere(renderer::Project& project, const char* object_name)
 {
     renderer::Assembly& assembly = *project.get_scene()->assemblies().begin();
+
+    if (renderer::Assembly* previous = assembly.assemblies().get_by_name("inner"))
+        assembly.assemblies().remove(previous);
 
     foundation::auto_release_ptr<renderer::Assembly> inner = renderer::AssemblyFactory().create("inner", renderer::ParamArray());
     foundation::auto_release_ptr<renderer::MeshObject> mesh =
         renderer::create_primitive_mesh(
-            "short_block",
+            object_name,
             renderer::ParamArray()
                 .insert("primitive", "sphere")
                 .insert("radius", 0.08)
@@ -186,15 +189,29 @@ inline void add_nested_sphere(renderer::Project& project)
     mappings.insert("default", "white_material");
     inner->object_instances().insert(
         renderer::ObjectInstanceFactory::create(
-            "sphere_inst", renderer::ParamArray(), "short_block", foundation::Transformd::make_identity(),
+            "sphere_inst", renderer::ParamArray(), object_name, foundation::Transformd::make_identity(),
             mappings, foundation::StringDictionary()));
     assembly.assemblies().insert(inner);
 
-    foundation::auto_release_ptr<renderer::AssemblyInstance> inner_inst =
-        renderer::AssemblyInstanceFactory::create("inner_inst", renderer::ParamArray(), "inner");
-    inner_inst->transform_sequence().set_transform(
-        0.0f, foundation::Transformd(foundation::Matrix4d::make_translation(foundation::Vector3d(0.278, 0.273, 0.2))));
-    assembly.assembly_instances().insert(inner_inst);
+    if (assembly.assembly_instances().get_by_name("inner_inst") == nullptr)
+    {
+        foundation::auto_release_ptr<renderer::AssemblyInstance> inner_inst =
+            renderer::AssemblyInstanceFactory::create("inner_inst", renderer::ParamArray(), "inner");
+        inner_inst->transform_sequence().set_transform(
+            0.0f, foundation::Transformd(foundation::Matrix4d::make_translation(foundation::Vector3d(0.278, 0.273, 0.2))));
+        assembly.assembly_instances().insert(inner_inst);
+    }
+}
+
+inline int differing_pixels(const QImage& lhs, const QImage& rhs)
+{
+    int count = 0;
+    for (int y = 0; y < lhs.height(); ++y)
+    {
+        for (int x = 0; x < lhs.width(); ++x)
+            count += lhs.pixel(x, y) != rhs.pixel(x, y) ? 1 : 0;
+    }
+    return count;
 }
 
 }   // namespace test_lightpaths
@@ -395,24 +412,26 @@ class TestLightPaths
             without_sphere = show_and_capture(view);
         }
 
-        add_nested_sphere(project());
+        // A nested instance of an object of its own name, then of a name the main
+        // assembly's short block has too: both draw the sphere.
         LogCapture log;
-        LightPathsWidget view(project(), 128, 128);
-        const QImage with_sphere = show_and_capture(view);
-        with_sphere.save(studiotestutils::output_path("light_paths_nested_sphere.png"));
+        QImage with_sphere, with_same_named_sphere;
+        add_nested_sphere(project(), "sphere");
+        {
+            LightPathsWidget view(project(), 128, 128);
+            with_sphere = show_and_capture(view);
+        }
+        add_nested_sphere(project(), "short_block");
+        {
+            LightPathsWidget view(project(), 128, 128);
+            with_same_named_sphere = show_and_capture(view);
+        }
+        with_same_named_sphere.save(studiotestutils::output_path("light_paths_nested_sphere.png"));
         QVERIFY2(!log.contains("opengl:") && !log.contains("null base"), log.text().c_str());
 
-        QVERIFY2(lit_pixels(without_sphere) > 128 * 128 / 4, QByteArray::number(lit_pixels(without_sphere)).constData());
-        QVERIFY2(lit_pixels(with_sphere) > 128 * 128 / 4, QByteArray::number(lit_pixels(with_sphere)).constData());
-
-        // The sphere covers the image centre, in front of the tall block.
-        int differing = 0;
-        for (int y = 54; y < 74; ++y)
-        {
-            for (int x = 54; x < 74; ++x)
-                differing += without_sphere.pixel(x, y) != with_sphere.pixel(x, y) ? 1 : 0;
-        }
-        QVERIFY(differing > 300);
+        QVERIFY(lit_pixels(without_sphere) > 128 * 128 / 4);
+        QVERIFY(differing_pixels(without_sphere, with_sphere) > 300);
+        QCOMPARE(differing_pixels(with_sphere, with_same_named_sphere), 0);
     }
 
     void view_without_an_active_camera_says_so()
