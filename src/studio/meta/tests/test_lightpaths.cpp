@@ -11,6 +11,7 @@
 #include "renderer/kernel/lighting/lightpatharray.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/kernel/rendering/scenepicker.h"
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -23,6 +24,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/transformsequence.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
@@ -42,6 +44,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QPoint>
 #include <QRect>
 #include <QSignalSpy>
@@ -50,6 +54,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -410,6 +415,22 @@ class TestLightPaths
         {
             LightPathsWidget view(project(), 128, 128);
             without_sphere = show_and_capture(view);
+
+            // The scene program, the last one used, is given the eye's position.
+            view.makeCurrent();
+            QOpenGLFunctions_3_3_Core* f = view.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+            QVERIFY(f != nullptr && f->initializeOpenGLFunctions());
+            GLint program = 0;
+            f->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            GLfloat eye[3] = { 0.0f, 0.0f, 0.0f };
+            f->glGetUniformfv(program, f->glGetUniformLocation(program, "u_camera_pos"), eye);
+            view.doneCurrent();
+            const foundation::Vector3d expected =
+                project().get_uncached_active_camera()->get_transform_sequence().get_earliest_transform()
+                    .get_local_to_parent().extract_translation();
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(std::abs(eye[i] - expected[i]) < 1.0e-6, QByteArray::number(eye[i]).constData());
+            QVERIFY(std::abs(eye[1] - 0.273f) < 1.0e-6);
         }
 
         // A nested instance of an object of its own name, then of a name the main
