@@ -49,6 +49,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSignalSpy>
+#include <QSurfaceFormat>
 #include <QString>
 #include <QTabWidget>
 #include <QToolButton>
@@ -453,6 +454,33 @@ class TestLightPaths
         QVERIFY(lit_pixels(without_sphere) > 128 * 128 / 4);
         QVERIFY(differing_pixels(without_sphere, with_sphere) > 300);
         QCOMPARE(differing_pixels(with_sphere, with_same_named_sphere), 0);
+    }
+
+    void view_without_opengl_3_3_says_so()
+    {
+        using lanterrow::studio::LightPathsWidget;
+
+        test_lightpaths::LogCapture log;
+        LightPathsWidget view(project(), 64, 64);
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(2, 0);
+        view.setFormat(format);
+        QTest::ignoreMessage(QtWarningMsg, "versionFunctions: Not supported on OpenGL ES");
+        const QImage image = show_and_capture(view);
+
+        const QSurfaceFormat loaded = view.context()->format();
+        QVERIFY2(
+            log.contains(
+                QString("opengl: could not load required gl functions: loaded version %1.%2, required version 3.3.")
+                    .arg(loaded.majorVersion()).arg(loaded.minorVersion()).toStdString()),
+            log.text().c_str());
+        QCOMPARE(test_lightpaths::lit_pixels(image), 0);
+
+        // Nothing is drawn, nothing fails.
+        view.set_light_paths(renderer::LightPathArray());
+        view.slot_toggle_backface_culling(true);
+        QCOMPARE(test_lightpaths::lit_pixels(view.capture()), 0);
     }
 
     void view_without_an_active_camera_says_so()
