@@ -4,6 +4,9 @@
 #include "studio/debug/tests/testwindow.h"
 #include "studio/help/about/aboutwindow.h"
 #include "studio/mainwindow/applicationsettingswindow.h"
+#include "studio/mainwindow/falsecolorswindow.h"
+#include "studio/mainwindow/frameoutput.h"
+#include "studio/mainwindow/renderingsettingswindow.h"
 #include "studio/mainwindow/logwidget.h"
 #include "studio/mainwindow/minimizebutton.h"
 #include "studio/mainwindow/project/attributeeditor.h"
@@ -11,7 +14,9 @@
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/qtlogtarget.h"
 #include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/lightpathstab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/miscellaneous.h"
@@ -20,12 +25,20 @@
 #include "shared/application/application.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/core/lanterrow.h"
+#include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
+#include "foundation/math/vector.h"
 #include "foundation/platform/compiler.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/logger.h"
@@ -33,12 +46,16 @@
 #include <boost/filesystem/path.hpp>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QRect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -158,7 +175,10 @@ MainWindow::MainWindow(QWidget* parent)
   , m_actions(new Actions())
   , m_action_fullscreen(nullptr)
   , m_application_settings_window(nullptr)
+  , m_rendering_settings_window(nullptr)
+  , m_false_colors_window(nullptr)
   , m_rendering_manager(m_status_bar)
+  , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
   , m_fullscreen(false)
@@ -440,6 +460,7 @@ void MainWindow::build_menus()
 
     a.m_rendering_rendering_settings = make_action(this, "action_rendering_rendering_settings", "&Rendering Settings...");
     a.m_rendering_rendering_settings->setShortcut(QKeySequence(Qt::Key_F7));
+    connect(a.m_rendering_rendering_settings, &QAction::triggered, this, &MainWindow::slot_show_rendering_settings_window);
 
     menu_rendering->addAction(a.m_rendering_start_interactive_rendering);
     menu_rendering->addAction(a.m_rendering_start_final_rendering);
@@ -459,9 +480,11 @@ void MainWindow::build_menus()
     a.m_diagnostics_override_shading_no_override->setChecked(true);
     a.m_diagnostics_override_shading_no_override->setShortcut(QKeySequence("Ctrl+Shift+0"));
     m_menu_override_shading->addAction(a.m_diagnostics_override_shading_no_override);
+    build_override_shading_menu_item();
     a.m_diagnostics_false_colors = make_action(this, "action_diagnostics_false_colors", "&False Colors...");
     a.m_diagnostics_false_colors->setShortcut(QKeySequence("Ctrl+Shift+F"));
     menu_diagnostics->addAction(a.m_diagnostics_false_colors);
+    connect(a.m_diagnostics_false_colors, &QAction::triggered, this, &MainWindow::slot_show_false_colors_window);
 
     // Debug menu.
     QMenu* menu_debug = menuBar()->addMenu("Debu&g");
@@ -629,6 +652,7 @@ void MainWindow::build_toolbar()
 
     a.m_toolbar_rendering_settings =
         add("rendering_settings", "Rendering Settings...", a.m_rendering_rendering_settings, false);
+    connect(a.m_toolbar_rendering_settings, &QAction::triggered, this, &MainWindow::slot_show_rendering_settings_window);
 }
 
 void MainWindow::build_log_panel()
@@ -800,6 +824,8 @@ bool MainWindow::open_project(const QString& filepath)
         on_project_change();
     else
     {
+        // The previous project stays open, with its tree and views.
+        recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
     }
@@ -902,6 +928,14 @@ void MainWindow::on_project_change()
     m_status_bar.clear();
 
     update_workspace();
+
+    delete_false_colors_window();
+
+    if (m_project_manager.is_project_open())
+        update_override_shading_menu_item();
+
+    if (m_rendering_settings_window != nullptr && m_project_manager.is_project_open())
+        m_rendering_settings_window->reload();
 
     if (m_has_saved_state)
     {
@@ -1006,6 +1040,8 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
             "Failed to load the project file " + filepath + ".",
             "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
 
+        // The previous project stays open, with its tree and views.
+        recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
     }
@@ -1155,6 +1191,7 @@ void MainWindow::set_rendering_widgets_enabled(const bool enabled, const Renderi
         RenderTab* tab = i->second;
         tab->set_clear_frame_button_enabled(enabled && is_project_open && mode == NotRendering);
         tab->set_render_region_buttons_enabled(enabled && is_project_open && mode != FinalRendering);
+        tab->get_scene_picking_handler()->set_enabled(enabled && is_project_open && mode != FinalRendering);
     }
 }
 
@@ -1187,12 +1224,16 @@ void MainWindow::update_workspace()
     update_pause_resume_checkbox(false);
 
     m_attribute_editor_contents->setEnabled(true);
+
+    update_light_paths_tab();
 }
 
 void MainWindow::start_rendering(const RenderingMode mode)
 {
     if (m_rendering_manager.is_rendering())
         return;
+
+    delete_false_colors_window();
 
     set_file_widgets_enabled(false, mode);
     set_project_explorer_enabled(mode == InteractiveRendering);
@@ -1262,6 +1303,9 @@ void MainWindow::slot_pause_or_resume_rendering(const bool checked)
 void MainWindow::slot_rendering_end()
 {
     update_workspace();
+
+    if (m_project_manager.is_project_open())
+        apply_false_colors_settings();
 }
 
 void MainWindow::slot_clear_frame()
@@ -1271,6 +1315,300 @@ void MainWindow::slot_clear_frame()
 
     for (const auto& entry : m_render_tabs)
         entry.second->clear();
+}
+
+namespace
+{
+    // Sets the frame's crop window, or resets it when given none.
+    class SetCropWindowAction
+      : public RenderingManager::IScheduledAction
+    {
+      public:
+        SetCropWindowAction()
+          : m_reset(true)
+        {
+        }
+
+        explicit SetCropWindowAction(const QRect& rect)
+          : m_reset(false)
+          , m_rect(rect)
+        {
+        }
+
+        void operator()(Project& project) override
+        {
+            Frame* frame = project.get_frame();
+
+            if (m_reset)
+                frame->reset_crop_window();
+            else
+            {
+                frame->set_crop_window(
+                    AABB2u(
+                        Vector2u(m_rect.left(), m_rect.top()),
+                        Vector2u(m_rect.right(), m_rect.bottom())));
+            }
+        }
+
+      private:
+        const bool  m_reset;
+        const QRect m_rect;
+    };
+}
+
+void MainWindow::slot_set_render_region(const QRect& rect)
+{
+    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction(rect));
+
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.schedule(std::move(action));
+        m_rendering_manager.reinitialize_rendering();
+    }
+    else
+    {
+        (*action)(*m_project_manager.get_project());
+
+        if (m_application_settings.get_path_optional<bool>("ui.render_region.triggers_rendering", false))
+            start_rendering(InteractiveRendering);
+    }
+}
+
+void MainWindow::slot_clear_render_region()
+{
+    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction());
+
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.schedule(std::move(action));
+        m_rendering_manager.reinitialize_rendering();
+    }
+    else (*action)(*m_project_manager.get_project());
+}
+
+void MainWindow::slot_show_false_colors_window()
+{
+    if (m_false_colors_window == nullptr)
+    {
+        m_false_colors_window = new FalseColorsWindow(this);
+
+        connect(m_false_colors_window, &FalseColorsWindow::signal_applied, this, &MainWindow::slot_apply_false_colors_settings_changes);
+        connect(m_false_colors_window, &FalseColorsWindow::signal_accepted, this, &MainWindow::slot_apply_false_colors_settings_changes);
+        connect(m_false_colors_window, &FalseColorsWindow::signal_canceled, this, &MainWindow::slot_apply_false_colors_settings_changes);
+    }
+
+    m_false_colors_window->initialize(
+        *m_project_manager.get_project(),
+        m_application_settings,
+        m_application_settings.dictionaries().exist("false_colors")
+            ? Dictionary(m_application_settings.child("false_colors"))
+            : Dictionary());
+
+    m_false_colors_window->showNormal();
+    m_false_colors_window->activateWindow();
+}
+
+void MainWindow::delete_false_colors_window()
+{
+    delete m_false_colors_window;
+    m_false_colors_window = nullptr;
+}
+
+void MainWindow::slot_apply_false_colors_settings_changes(Dictionary values)
+{
+    m_application_settings.push("false_colors").merge(values);
+    apply_false_colors_settings();
+}
+
+void MainWindow::apply_false_colors_settings()
+{
+    const Project& project = *m_project_manager.get_project();
+    const Frame& frame = *project.get_frame();
+
+    const ParamArray false_colors =
+        m_application_settings.dictionaries().exist("false_colors")
+            ? m_application_settings.child("false_colors")
+            : ParamArray();
+
+    if (false_colors.get_optional<bool>("enabled", false))
+    {
+        // The project frame keeps its parameters and image: the display shows a copy.
+        ParamArray working_params = frame.get_parameters();
+        working_params.strings().remove("denoiser");
+        auto_release_ptr<Frame> working_frame =
+            FrameFactory::create((std::string(frame.get_name()) + "_copy").c_str(), working_params);
+        working_frame->image().copy_from(frame.image());
+
+        auto_release_ptr<PostProcessingStage> stage =
+            ColorMapPostProcessingStageFactory().create("__false_colors_post_processing_stage", false_colors);
+
+        apply_post_processing_stage(*stage, *working_frame);
+    }
+    else
+    {
+        for (const auto& entry : m_render_tabs)
+        {
+            entry.second->get_render_widget()->blit_frame(frame);
+            entry.second->get_render_widget()->update();
+        }
+    }
+}
+
+void MainWindow::apply_post_processing_stage(PostProcessingStage& stage, Frame& working_frame)
+{
+    OnFrameBeginRecorder recorder;
+
+    if (stage.on_frame_begin(*m_project_manager.get_project(), nullptr, recorder))
+    {
+        stage.execute(working_frame);
+
+        for (const auto& entry : m_render_tabs)
+        {
+            entry.second->get_render_widget()->blit_frame(working_frame);
+            entry.second->get_render_widget()->update();
+        }
+    }
+
+    recorder.on_frame_end(*m_project_manager.get_project());
+}
+
+void MainWindow::build_override_shading_menu_item()
+{
+    QActionGroup* group = new QActionGroup(this);
+
+    connect(m_actions->m_diagnostics_override_shading_no_override, &QAction::triggered,
+            this, &MainWindow::slot_clear_shading_override);
+    group->addAction(m_actions->m_diagnostics_override_shading_no_override);
+    m_menu_override_shading->addSeparator();
+
+    for (std::size_t i = 0; i < DiagnosticSurfaceShader::ShadingModeCount; ++i)
+    {
+        const char* mode = DiagnosticSurfaceShader::ShadingModeNames[i].m_key;
+        QAction* action = new QAction(DiagnosticSurfaceShader::ShadingModeNames[i].m_value, this);
+        action->setObjectName(QString("action_diagnostics_override_shading_") + mode);
+        action->setCheckable(true);
+        action->setData(QString(mode));
+        if (i < 9)
+            action->setShortcut(QKeySequence(QString("Ctrl+Shift+%1").arg(i + 1)));
+        connect(action, &QAction::triggered, this, &MainWindow::slot_set_shading_override);
+        m_menu_override_shading->addAction(action);
+        group->addAction(action);
+    }
+}
+
+void MainWindow::update_override_shading_menu_item()
+{
+    const ParamArray project_params = get_project_params("interactive");
+    const ParamArray shading_engine_params =
+        project_params.dictionaries().exist("shading_engine") ? project_params.child("shading_engine") : ParamArray();
+
+    if (shading_engine_params.dictionaries().exist("override_shading"))
+    {
+        const std::string mode =
+            shading_engine_params.child("override_shading").get_optional<std::string>("mode", "coverage");
+
+        for (QAction* action : m_menu_override_shading->actions())
+        {
+            if (action->data().toString().toStdString() == mode)
+            {
+                action->trigger();
+                break;
+            }
+        }
+    }
+    else m_actions->m_diagnostics_override_shading_no_override->trigger();
+}
+
+void MainWindow::slot_clear_shading_override()
+{
+    m_rendering_manager.set_sticky_action("override_shading", create_clear_shading_override_action());
+
+    // Without a render the action runs at the next rendering begin.
+    if (m_rendering_manager.is_rendering())
+        m_rendering_manager.reinitialize_rendering();
+}
+
+void MainWindow::slot_set_shading_override()
+{
+    const QAction* action = qobject_cast<QAction*>(sender());
+    const std::string mode = action->data().toString().toStdString();
+    m_rendering_manager.set_sticky_action("override_shading", create_set_shading_override_action(mode));
+
+    if (m_rendering_manager.is_rendering())
+        m_rendering_manager.reinitialize_rendering();
+}
+
+void MainWindow::slot_render_widget_context_menu(const QPoint& point)
+{
+    if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier) || m_rendering_manager.is_rendering())
+        return;
+
+    QMenu* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction("Save Frame...", this, &MainWindow::slot_save_frame);
+    menu->addAction("Save Frame and AOVs...", this, &MainWindow::slot_save_frame_and_aovs);
+    menu->addSeparator();
+    menu->addAction("Save Render Widget Content...", this, &MainWindow::slot_save_render_widget_content);
+    menu->addSeparator();
+    menu->addAction("Clear All", this, &MainWindow::slot_clear_frame);
+    menu->exec(point);
+}
+
+QString MainWindow::ask_frame_save_file_path(
+    const QString&  caption,
+    const QString&  filter,
+    const QString&  default_extension)
+{
+    QString filepath = get_save_filename(this, caption, filter, m_application_settings, "ui.file_dialog.frames");
+
+    if (!filepath.isEmpty() && QFileInfo(filepath).suffix().isEmpty())
+        filepath += default_extension;
+
+    return QDir::toNativeSeparators(filepath);
+}
+
+void MainWindow::slot_save_frame()
+{
+    const QString filepath = ask_frame_save_file_path("Save Frame As...", get_oiio_image_files_filter(), ".exr");
+    if (!filepath.isEmpty())
+        m_project_manager.get_project()->get_frame()->write_main_image(filepath.toUtf8().constData());
+}
+
+void MainWindow::slot_save_frame_and_aovs()
+{
+    const QString filepath = ask_frame_save_file_path("Save Frame and AOVs As...", get_oiio_image_files_filter(), ".exr");
+    if (!filepath.isEmpty())
+        write_main_and_aov_images(*m_project_manager.get_project(), filepath.toUtf8().constData());
+}
+
+void MainWindow::slot_quicksave_frame_and_aovs()
+{
+    std::string error_message;
+    if (quicksave_frame_and_aovs(*m_project_manager.get_project(), error_message).empty())
+    {
+        show_message_box(
+            this,
+            QMessageBox::Warning,
+            "Quick Save Failed",
+            "The frame could not be quick saved.",
+            QString::fromUtf8(error_message.c_str()));
+    }
+}
+
+void MainWindow::slot_save_render_widget_content()
+{
+    const QString filepath =
+        ask_frame_save_file_path(
+            "Save Render Widget Content As...",
+            g_qt_image_files_filter,
+            ".png");
+
+    const auto tab = m_render_tabs.find("RGB");
+    if (!filepath.isEmpty() && tab != m_render_tabs.end())
+    {
+        tab->second->get_render_widget()->capture().save(filepath);
+        LOG_INFO(global_logger(), "wrote image file %s.", filepath.toUtf8().constData());
+    }
 }
 
 void MainWindow::slot_reset_zoom()
@@ -1290,6 +1628,9 @@ void MainWindow::recreate_render_tabs()
 
 void MainWindow::remove_render_tabs()
 {
+    delete m_light_paths_tab;
+    m_light_paths_tab = nullptr;
+
     for (const auto& entry : m_render_tabs)
         delete entry.second;
 
@@ -1302,10 +1643,16 @@ void MainWindow::remove_render_tabs()
 
 void MainWindow::add_render_tab(const QString& label)
 {
-    RenderTab* tab = new RenderTab(*m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
+    RenderTab* tab = new RenderTab(*m_project_explorer, *m_project_manager.get_project(), m_rendering_manager, m_ocio_config);
 
     connect(tab, &RenderTab::signal_clear_frame, this, &MainWindow::slot_clear_frame);
+    connect(tab, &RenderTab::signal_set_render_region, this, &MainWindow::slot_set_render_region);
+    connect(tab, &RenderTab::signal_clear_render_region, this, &MainWindow::slot_clear_render_region);
+    connect(tab, &RenderTab::signal_save_frame_and_aovs, this, &MainWindow::slot_save_frame_and_aovs);
+    connect(tab, &RenderTab::signal_quicksave_frame_and_aovs, this, &MainWindow::slot_quicksave_frame_and_aovs);
+    connect(tab, &RenderTab::signal_render_widget_context_menu, this, &MainWindow::slot_render_widget_context_menu);
     connect(tab, &RenderTab::signal_reset_zoom, this, &MainWindow::slot_reset_zoom);
+    connect(tab, &RenderTab::signal_entity_picked, this, &MainWindow::slot_clear_filter);
     connect(tab, &RenderTab::signal_camera_change_begin, &m_rendering_manager, &RenderingManager::slot_camera_change_begin);
     connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
     connect(tab, &RenderTab::signal_camera_change_end, &m_rendering_manager, &RenderingManager::slot_camera_change_end);
@@ -1314,6 +1661,31 @@ void MainWindow::add_render_tab(const QString& label)
 
     m_render_tabs[label.toStdString()] = tab;
     m_tab_index_to_render_tab[tab_index] = tab;
+}
+
+// Called between renders, or once a render has ended and its recorder is complete.
+void MainWindow::update_light_paths_tab()
+{
+    const bool has_light_paths =
+        m_project_manager.is_project_open() &&
+        m_project_manager.get_project()->get_light_path_recorder().get_light_path_count() > 0;
+
+    if (has_light_paths && m_light_paths_tab == nullptr)
+    {
+        m_light_paths_tab = new LightPathsTab(*m_project_manager.get_project(), m_application_settings, m_rendering_manager);
+        m_tab_render_channels->addTab(m_light_paths_tab, "Light Paths");
+
+        for (const auto& entry : m_render_tabs)
+        {
+            connect(entry.second, &RenderTab::signal_entity_picked, m_light_paths_tab, &LightPathsTab::slot_entity_picked);
+            connect(entry.second, &RenderTab::signal_rectangle_selection, m_light_paths_tab, &LightPathsTab::slot_rectangle_selection);
+        }
+    }
+    else if (!has_light_paths && m_light_paths_tab != nullptr)
+    {
+        delete m_light_paths_tab;
+        m_light_paths_tab = nullptr;
+    }
 }
 
 //
@@ -1336,6 +1708,22 @@ void MainWindow::slot_show_application_settings_window()
 
     m_application_settings_window->showNormal();
     m_application_settings_window->activateWindow();
+}
+
+void MainWindow::slot_show_rendering_settings_window()
+{
+    if (m_rendering_settings_window == nullptr)
+    {
+        m_rendering_settings_window = new RenderingSettingsWindow(m_project_manager, m_application_settings, this);
+
+        connect(m_rendering_settings_window, &RenderingSettingsWindow::signal_rendering_settings_modified,
+                this, &MainWindow::slot_project_modified);
+        connect(this, &MainWindow::signal_application_settings_modified,
+                m_rendering_settings_window, &RenderingSettingsWindow::slot_reload_application_settings);
+    }
+
+    m_rendering_settings_window->showNormal();
+    m_rendering_settings_window->activateWindow();
 }
 
 void MainWindow::slot_load_application_settings()

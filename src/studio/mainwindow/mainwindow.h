@@ -24,6 +24,8 @@ class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QPoint;
+class QRect;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -38,6 +40,11 @@ namespace lanterrow { namespace studio { class LogWidget; } }
 namespace lanterrow { namespace studio { class MinimizeButton; } }
 namespace lanterrow { namespace studio { class ProjectExplorer; } }
 namespace lanterrow { namespace studio { class QtLogTarget; } }
+namespace lanterrow { namespace studio { class FalseColorsWindow; } }
+namespace lanterrow { namespace studio { class LightPathsTab; } }
+namespace lanterrow { namespace studio { class RenderingSettingsWindow; } }
+namespace renderer { class Frame; }
+namespace renderer { class PostProcessingStage; }
 
 namespace lanterrow {
 namespace studio {
@@ -118,9 +125,21 @@ class MainWindow
     void slot_pause_or_resume_rendering(const bool checked);
     void slot_rendering_end();
     void slot_clear_frame();
+    void slot_set_render_region(const QRect& rect);
+    void slot_clear_render_region();
+    void slot_show_false_colors_window();
+    void slot_apply_false_colors_settings_changes(foundation::Dictionary values);
+    void slot_clear_shading_override();
+    void slot_set_shading_override();
+    void slot_render_widget_context_menu(const QPoint& point);
+    void slot_save_frame();
+    void slot_save_frame_and_aovs();
+    void slot_quicksave_frame_and_aovs();
+    void slot_save_render_widget_content();
     void slot_reset_zoom();
 
     void slot_show_application_settings_window();
+    void slot_show_rendering_settings_window();
     void slot_load_application_settings();
     void slot_save_application_settings();
     void slot_apply_application_settings();
@@ -146,10 +165,13 @@ class MainWindow
     std::unique_ptr<QtLogTarget>                m_log_target;
     renderer::ParamArray                        m_application_settings;
     ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
+    RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
+    FalseColorsWindow*                          m_false_colors_window;             // child of the window, dropped at project changes and render starts
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
     std::map<int, RenderTab*>                   m_tab_index_to_render_tab;
+    LightPathsTab*                              m_light_paths_tab;                 // while the recorder holds paths
     bool                                        m_has_saved_state;
     bool                                        m_was_rendering_before_open;
     std::map<std::string, RenderTab::State>     m_saved_render_tab_states;
@@ -188,6 +210,12 @@ class MainWindow
     void recreate_project_explorer();
     void destroy_project_explorer();
     void build_connections();
+    void build_override_shading_menu_item();
+    void apply_false_colors_settings();
+    void apply_post_processing_stage(renderer::PostProcessingStage& stage, renderer::Frame& working_frame);
+    void delete_false_colors_window();
+    void update_override_shading_menu_item();
+    QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
     void prepare_project_open();
@@ -201,6 +229,7 @@ class MainWindow
     void recreate_render_tabs();
     void remove_render_tabs();
     void add_render_tab(const QString& label);
+    void update_light_paths_tab();
     renderer::ParamArray get_project_params(const char* configuration_name) const;
 };
 

@@ -2,13 +2,17 @@
 
 #include "studio/mainwindow/project/entityeditorcontext.h"
 #include "studio/mainwindow/project/frameitem.h"
+#include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/sceneitem.h"
+#include "studio/mainwindow/project/searchpathswindow.h"
 
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
 
 #include <QFont>
+#include <QMenu>
+#include <QTreeWidget>
 
 using namespace foundation;
 
@@ -62,6 +66,26 @@ SceneItem* ProjectItem::get_scene_item() const
 OutputItem* ProjectItem::get_output_item() const
 {
     return m_output_item;
+}
+
+QMenu* ProjectItem::get_single_item_context_menu() const
+{
+    QMenu* menu = new QMenu(treeWidget());
+
+    EntityEditorContext& context = m_editor_context;
+    QTreeWidget* tree = treeWidget();
+    menu->addAction("Edit Search Paths...", [&context, tree]()
+    {
+        SearchPathsWindow* window = new SearchPathsWindow(context.m_project, context.m_project_manager, tree);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(
+            window, &SearchPathsWindow::signal_paths_modified,
+            &context.m_project_explorer, &ProjectExplorer::signal_project_modified);
+        window->showNormal();
+        window->activateWindow();
+    });
+
+    return menu;
 }
 
 }   // namespace studio

@@ -29,6 +29,9 @@ class ProjectItem
     SceneItem* get_scene_item() const;
     OutputItem* get_output_item() const;
 
+    // "Edit Search Paths...", which opens the search paths window.
+    QMenu* get_single_item_context_menu() const override;
+
   private:
     SceneItem*      m_scene_item;
     OutputItem*     m_output_item;

@@ -2,7 +2,12 @@
 
 #include "studio/mainwindow/rendering/cameracontroller.h"
 #include "studio/mainwindow/rendering/materialdrophandler.h"
+#include "studio/mainwindow/rendering/pixelcolortracker.h"
+#include "studio/mainwindow/rendering/pixelinspectorhandler.h"
+#include "studio/mainwindow/rendering/renderclipboardhandler.h"
+#include "studio/mainwindow/rendering/renderregionhandler.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/mousecoordinatestracker.h"
 
@@ -29,10 +34,12 @@ namespace lanterrow {
 namespace studio {
 
 RenderTab::RenderTab(
+    ProjectExplorer&            project_explorer,
     renderer::Project&          project,
     RenderingManager&           rendering_manager,
     OCIO::ConstConfigRcPtr      ocio_config)
-  : m_project(project)
+  : m_project_explorer(project_explorer)
+  , m_project(project)
   , m_rendering_manager(rendering_manager)
   , m_ocio_config(ocio_config)
 {
@@ -67,6 +74,11 @@ RenderWidget* RenderTab::get_render_widget() const
 CameraController* RenderTab::get_camera_controller() const
 {
     return m_camera_controller.get();
+}
+
+ScenePickingHandler* RenderTab::get_scene_picking_handler() const
+{
+    return m_scene_picking_handler.get();
 }
 
 void RenderTab::set_clear_frame_button_enabled(const bool enabled)
@@ -141,6 +153,51 @@ void RenderTab::recreate_handlers()
     connect(
         m_render_widget, &RenderWidget::signal_material_dropped,
         m_material_drop_handler.get(), &MaterialDropHandler::slot_material_dropped);
+
+    m_scene_picking_handler.reset(
+        new ScenePickingHandler(
+            m_render_widget, m_picking_mode_combo, *m_mouse_tracker, m_project_explorer, m_project, m_rendering_manager));
+    connect(m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked, this, &RenderTab::signal_entity_picked);
+    m_scene_picking_handler->set_enabled(!m_set_render_region_button->isChecked());
+
+    m_render_region_handler.reset(new RenderRegionHandler(m_render_widget, *m_mouse_tracker));
+    m_render_region_handler->set_mode(
+        m_set_render_region_button->isChecked()
+            ? RenderRegionHandler::RenderRegionMode
+            : RenderRegionHandler::RectangleSelectionMode);
+    connect(m_render_region_handler.get(), &RenderRegionHandler::signal_render_region, this, &RenderTab::slot_set_render_region);
+    connect(m_render_region_handler.get(), &RenderRegionHandler::signal_rectangle_selection, this, &RenderTab::signal_rectangle_selection);
+
+    m_clipboard_handler.reset(new RenderClipboardHandler(m_render_widget, m_render_widget));
+
+    m_pixel_color_tracker.reset(
+        new PixelColorTracker(m_render_widget, m_r_label, m_g_label, m_b_label, m_a_label, *m_mouse_tracker, *m_render_widget));
+    m_pixel_inspector.reset(new PixelInspectorHandler(m_render_widget, *m_mouse_tracker, *m_render_widget));
+    m_pixel_inspector->set_enabled(m_pixel_inspector_button->isChecked());
+}
+
+void RenderTab::slot_toggle_pixel_inspector(const bool checked)
+{
+    m_pixel_inspector->set_enabled(checked);
+    m_pixel_inspector->update_tooltip_visibility();
+}
+
+void RenderTab::slot_toggle_render_region(const bool checked)
+{
+    if (m_scene_picking_handler)
+        m_scene_picking_handler->set_enabled(!checked);
+
+    if (m_render_region_handler)
+    {
+        m_render_region_handler->set_mode(
+            checked ? RenderRegionHandler::RenderRegionMode : RenderRegionHandler::RectangleSelectionMode);
+    }
+}
+
+void RenderTab::slot_set_render_region(const QRect& rect)
+{
+    m_set_render_region_button->setChecked(false);
+    emit signal_set_render_region(rect);
 }
 
 void RenderTab::slot_render_widget_context_menu(const QPoint& point)
@@ -187,6 +244,7 @@ void RenderTab::create_toolbar()
 
     m_set_render_region_button = add_button(m_toolbar, "rendertab_set_render_region", "Set Render Region", "R");
     m_set_render_region_button->setCheckable(true);
+    connect(m_set_render_region_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_render_region);
 
     m_clear_render_region_button = add_button(m_toolbar, "rendertab_clear_render_region", "Clear Render Region", "C");
     connect(m_clear_render_region_button, &QToolButton::clicked, this, &RenderTab::signal_clear_render_region);
@@ -198,6 +256,22 @@ void RenderTab::create_toolbar()
 
     QToolButton* reset_zoom_button = add_button(m_toolbar, "rendertab_reset_zoom", "Reset Zoom", "*");
     connect(reset_zoom_button, &QToolButton::clicked, this, &RenderTab::signal_reset_zoom);
+
+    m_toolbar->addSeparator();
+
+    m_pixel_inspector_button = add_button(m_toolbar, "rendertab_toggle_pixel_inspector", "Toggle Pixel Inspector");
+    m_pixel_inspector_button->setCheckable(true);
+    connect(m_pixel_inspector_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_pixel_inspector);
+
+    m_toolbar->addSeparator();
+
+    QLabel* picking_mode_label = new QLabel("Picking Mode:");
+    picking_mode_label->setObjectName("picking_mode_label");
+    m_toolbar->addWidget(picking_mode_label);
+
+    m_picking_mode_combo = new QComboBox();
+    m_picking_mode_combo->setObjectName("picking_mode_combo");
+    m_toolbar->addWidget(m_picking_mode_combo);
 
     m_toolbar->addSeparator();
 
@@ -229,6 +303,17 @@ void RenderTab::create_toolbar()
     m_info_label = new QLabel();
     m_info_label->setObjectName("info_label");
     m_toolbar->addWidget(m_info_label);
+
+    for (QLabel** label : { &m_r_label, &m_g_label, &m_b_label, &m_a_label })
+    {
+        *label = new QLabel();
+        (*label)->setMinimumWidth(50);
+        m_toolbar->addWidget(*label);
+    }
+    m_r_label->setObjectName("r_label");
+    m_g_label->setObjectName("g_label");
+    m_b_label->setObjectName("b_label");
+    m_a_label->setObjectName("a_label");
 }
 
 void RenderTab::create_scrollarea()

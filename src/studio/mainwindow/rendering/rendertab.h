@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/kernel/rendering/scenepicker.h"
+
 #include <OpenColorIO/OpenColorIO.h>
 
 #include "studio/utility/scrollareapanhandler.h"
@@ -20,8 +22,14 @@ class QToolButton;
 namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MaterialDropHandler; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
+namespace lanterrow { namespace studio { class PixelColorTracker; } }
+namespace lanterrow { namespace studio { class PixelInspectorHandler; } }
+namespace lanterrow { namespace studio { class ProjectExplorer; } }
+namespace lanterrow { namespace studio { class RenderClipboardHandler; } }
+namespace lanterrow { namespace studio { class RenderRegionHandler; } }
 namespace lanterrow { namespace studio { class RenderingManager; } }
 namespace lanterrow { namespace studio { class RenderWidget; } }
+namespace lanterrow { namespace studio { class ScenePickingHandler; } }
 namespace renderer { class Project; }
 
 namespace lanterrow {
@@ -46,6 +54,7 @@ class RenderTab
     };
 
     RenderTab(
+        ProjectExplorer&                    project_explorer,
         renderer::Project&                  project,
         RenderingManager&                   rendering_manager,
         OCIO_NAMESPACE::ConstConfigRcPtr    ocio_config);
@@ -54,6 +63,7 @@ class RenderTab
 
     RenderWidget* get_render_widget() const;
     CameraController* get_camera_controller() const;
+    ScenePickingHandler* get_scene_picking_handler() const;
 
     void set_clear_frame_button_enabled(const bool enabled);
     void set_render_region_buttons_enabled(const bool enabled);
@@ -70,6 +80,7 @@ class RenderTab
   signals:
     void signal_save_frame_and_aovs();
     void signal_quicksave_frame_and_aovs();
+    void signal_set_render_region(const QRect& rect);
     void signal_clear_render_region();
     void signal_render_widget_context_menu(const QPoint& point);
     void signal_reset_zoom();
@@ -77,9 +88,14 @@ class RenderTab
     void signal_camera_change_begin();
     void signal_camera_changed();
     void signal_camera_change_end();
+    void signal_entity_picked(renderer::ScenePicker::PickingResult result);
+    void signal_rectangle_selection(const QRect& rect);
 
   private slots:
     void slot_render_widget_context_menu(const QPoint& point);
+    void slot_toggle_render_region(const bool checked);
+    void slot_toggle_pixel_inspector(const bool checked);
+    void slot_set_render_region(const QRect& rect);
 
   private:
     RenderWidget*                       m_render_widget;
@@ -89,6 +105,13 @@ class RenderTab
     QToolButton*                        m_clear_render_region_button;
     QToolButton*                        m_clear_frame_button;
     QLabel*                             m_info_label;
+    QLabel*                             m_r_label;
+    QLabel*                             m_g_label;
+    QLabel*                             m_b_label;
+    QLabel*                             m_a_label;
+    QToolButton*                        m_pixel_inspector_button;
+    QComboBox*                          m_picking_mode_combo;
+    ProjectExplorer&                    m_project_explorer;
     renderer::Project&                  m_project;
     RenderingManager&                   m_rendering_manager;
     OCIO_NAMESPACE::ConstConfigRcPtr    m_ocio_config;
@@ -97,6 +120,11 @@ class RenderTab
     std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;
     std::unique_ptr<CameraController>           m_camera_controller;
     std::unique_ptr<MaterialDropHandler>        m_material_drop_handler;
+    std::unique_ptr<ScenePickingHandler>        m_scene_picking_handler;
+    std::unique_ptr<RenderRegionHandler>        m_render_region_handler;
+    std::unique_ptr<RenderClipboardHandler>     m_clipboard_handler;
+    std::unique_ptr<PixelColorTracker>          m_pixel_color_tracker;
+    std::unique_ptr<PixelInspectorHandler>      m_pixel_inspector;
 
     void create_toolbar();
     void create_scrollarea();

@@ -258,6 +258,23 @@ void RenderWidget::paintEvent(QPaintEvent* event)
     painter.drawImage(rect(), m_image);
 }
 
+bool RenderWidget::read_pixel(const int x, const int y, float rgba[4])
+{
+    QMutexLocker locker(&m_mutex);
+
+    if (!m_image_storage)
+        return false;
+
+    const CanvasProperties& props = m_image_storage->properties();
+    if (x < 0 || y < 0 || x >= static_cast<int>(props.m_canvas_width) || y >= static_cast<int>(props.m_canvas_height))
+        return false;
+
+    float pixel[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+    m_image_storage->get_pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y), pixel, std::min<std::size_t>(props.m_channel_count, 4));
+    std::copy(pixel, pixel + 4, rgba);
+    return true;
+}
+
 void RenderWidget::allocate_working_storage(const CanvasProperties& props)
 {
     if (!m_image_storage ||

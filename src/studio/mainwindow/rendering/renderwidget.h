@@ -73,6 +73,12 @@ class RenderWidget
 
     QImage capture() override;
 
+    // Reads the working copy's pixel (the frame's values as delivered, before the
+    // display transform) under the widget's lock, so that a read during a render never
+    // sees a tile in the middle of its copy. False outside the image or before any tile
+    // arrived.
+    bool read_pixel(const int x, const int y, float rgba[4]);
+
   public slots:
     void slot_display_transform_changed(const QString& transform);
 

@@ -1,0 +1,507 @@
+#include "studio/meta/tests/studiotests.h"
+#include "studio/meta/tests/studiotestutils.h"
+#include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/rendering/lightpathstab.h"
+#include "studio/mainwindow/rendering/lightpathswidget.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
+
+#include "renderer/global/globallogger.h"
+#include "renderer/kernel/lighting/lightpatharray.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
+#include "renderer/kernel/rendering/scenepicker.h"
+#include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/meshobjectprimitives.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
+#include "renderer/utility/transformsequence.h"
+
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/ilogtarget.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/log/logmessage.h"
+#include "foundation/utility/string.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPoint>
+#include <QRect>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QString>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace test_lightpaths {
+
+// Records the library's messages, without their headers, while it lives.
+struct LogCapture
+  : public foundation::ILogTarget
+{
+    mutable std::mutex  m_mutex;
+    std::string         m_text;
+
+    LogCapture() { renderer::global_logger().add_target(this); }
+    ~LogCapture() override { renderer::global_logger().remove_target(this); }
+
+    void release() override {}
+
+    void write(
+        const foundation::LogMessage::Category  category,
+        const char*                             file,
+        const std::size_t                       line,
+        const char*                             header,
+        const char*                             message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += message;
+        m_text += '\n';
+    }
+
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+    bool contains(const std::string& s) const { return text().find(s) != std::string::npos; }
+};
+
+// The frame of the project at a lower resolution, so that a render records few paths.
+inline void set_resolution(renderer::Project& project, const char* resolution)
+{
+    renderer::ParamArray params = project.get_frame()->get_parameters();
+    params.insert("resolution", resolution);
+    project.set_frame(renderer::FrameFactory::create("beauty", params));
+}
+
+inline QToolButton* tool_button(QWidget* parent, const QString& tool_tip_start)
+{
+    for (QToolButton* button : parent->findChildren<QToolButton*>())
+    {
+        if (button->toolTip().startsWith(tool_tip_start))
+            return button;
+    }
+    return nullptr;
+}
+
+// Pixels whose channels differ: the scene is drawn in greys, the paths in colours.
+inline int coloured_pixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+                ++count;
+        }
+    }
+    return count;
+}
+
+inline int lit_pixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (qGray(image.pixel(x, y)) > 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The size a light path file of the recorder's content has.
+inline std::uint64_t expected_file_size(const renderer::Project& project)
+{
+    const renderer::LightPathRecorder& recorder = project.get_light_path_recorder();
+    const foundation::CanvasProperties& props = project.get_frame()->image().properties();
+
+    std::uint64_t size = 17 + props.m_canvas_width * props.m_canvas_height * 10 + 2;
+
+    std::set<const renderer::Entity*> entities;
+    for (std::size_t i = 0; i < recorder.get_vertex_count(); ++i)
+    {
+        renderer::LightPathVertex vertex;
+        recorder.get_light_path_vertex(i, vertex);
+        if (entities.insert(vertex.m_entity).second)
+            size += 2 + std::strlen(vertex.m_entity->get_path().c_str());
+    }
+
+    renderer::LightPathArray paths;
+    recorder.query(0, 0, props.m_canvas_width - 1, props.m_canvas_height - 1, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        size += 10 + 26 * (paths[i].m_vertex_end_index - paths[i].m_vertex_begin_index);
+
+    return size;
+}
+
+// An assembly "inner" of one sphere of that name, inside the main assembly, instantiated
+// there at the image centre (the instance is made with the first such assembly).
+inline void add_nested_sphere(renderer::Project& project, const char* object_name)
+{
+    renderer::Assembly& assembly = *project.get_scene()->assemblies().begin();
+
+    if (renderer::Assembly* previous = assembly.assemblies().get_by_name("inner"))
+        assembly.assemblies().remove(previous);
+
+    foundation::auto_release_ptr<renderer::Assembly> inner = renderer::AssemblyFactory().create("inner", renderer::ParamArray());
+    foundation::auto_release_ptr<renderer::MeshObject> mesh =
+        renderer::create_primitive_mesh(
+            object_name,
+            renderer::ParamArray()
+                .insert("primitive", "sphere")
+                .insert("radius", 0.08)
+                .insert("resolution_u", 32)
+                .insert("resolution_v", 16));
+    inner->objects().insert(foundation::auto_release_ptr<renderer::Object>(mesh.release()));
+    foundation::StringDictionary mappings;
+    mappings.insert("default", "white_material");
+    inner->object_instances().insert(
+        renderer::ObjectInstanceFactory::create(
+            "sphere_inst", renderer::ParamArray(), object_name, foundation::Transformd::make_identity(),
+            mappings, foundation::StringDictionary()));
+    assembly.assemblies().insert(inner);
+
+    if (assembly.assembly_instances().get_by_name("inner_inst") == nullptr)
+    {
+        foundation::auto_release_ptr<renderer::AssemblyInstance> inner_inst =
+            renderer::AssemblyInstanceFactory::create("inner_inst", renderer::ParamArray(), "inner");
+        inner_inst->transform_sequence().set_transform(
+            0.0f, foundation::Transformd(foundation::Matrix4d::make_translation(foundation::Vector3d(0.278, 0.273, 0.2))));
+        assembly.assembly_instances().insert(inner_inst);
+    }
+}
+
+inline int differing_pixels(const QImage& lhs, const QImage& rhs)
+{
+    int count = 0;
+    for (int y = 0; y < lhs.height(); ++y)
+    {
+        for (int x = 0; x < lhs.width(); ++x)
+            count += lhs.pixel(x, y) != rhs.pixel(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+}   // namespace test_lightpaths
+
+class TestLightPaths
+  : public QObject
+{
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<studiotestutils::TestDialogs>   m_dialogs;
+    std::unique_ptr<lanterrow::studio::MainWindow>  m_window;
+
+    renderer::Project& project() { return *m_window->get_project_manager()->get_project(); }
+
+    lanterrow::studio::LightPathsTab* light_paths_tab() { return m_window->findChild<lanterrow::studio::LightPathsTab*>(); }
+
+    QImage show_and_capture(lanterrow::studio::LightPathsWidget& widget)
+    {
+        widget.show();
+        return QTest::qWaitForWindowExposed(&widget) ? widget.capture() : QImage();
+    }
+
+  private slots:
+    void init()
+    {
+        m_dialogs.reset(new studiotestutils::TestDialogs());
+        m_window.reset(new lanterrow::studio::MainWindow());
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "1");
+        m_window->slot_open_cornellbox_builtin_project();
+    }
+
+    void cleanup()
+    {
+        m_dialogs->m_button_answers = { QMessageBox::Yes, QMessageBox::Discard };
+        m_window->close();
+        m_window.reset();
+        m_dialogs.reset();
+    }
+
+    void recorded_paths_are_picked_shown_and_saved()
+    {
+        using namespace test_lightpaths;
+        using lanterrow::studio::LightPathsWidget;
+        using lanterrow::studio::MainWindow;
+
+        set_resolution(project(), "128 128");
+        project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "true");
+        m_window->on_project_change();
+        m_window->show();
+        QVERIFY(light_paths_tab() == nullptr);
+
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        lanterrow::studio::LightPathsTab* tab = light_paths_tab();
+        QVERIFY(tab != nullptr);
+        QTabWidget* tabs = m_window->findChild<QTabWidget*>("tab_render_channels");
+        QVERIFY(tabs != nullptr);
+        QCOMPARE(tabs->tabText(tabs->indexOf(tab)), QString("Light Paths"));
+
+        const renderer::LightPathRecorder& recorder = project().get_light_path_recorder();
+        const std::size_t path_count = recorder.get_light_path_count();
+        QVERIFY(path_count > 128 * 128 / 2);
+        QCOMPARE(
+            tool_button(tab, "Save ")->toolTip(),
+            QString("Save %1 Light Paths...").arg(QString::fromStdString(foundation::pretty_uint(path_count))));
+
+        // Shown for the first time: the scene is uploaded.
+        std::unique_ptr<LogCapture> log(new LogCapture());
+        tabs->setCurrentWidget(tab);
+        LightPathsWidget* view = tab->get_light_paths_widget();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCoreApplication::processEvents();
+        QVERIFY2(!log->contains("opengl:"), log->text().c_str());
+        const QImage scene_only = view->capture();
+        QVERIFY(lit_pixels(scene_only) > 128 * 128 / 4);
+        QCOMPARE(coloured_pixels(scene_only), 0);
+
+        // A rectangle dragged over the render view picks the paths of the whole frame.
+        QSignalSpy selection(view, &LightPathsWidget::signal_light_path_selection_changed);
+        tabs->setCurrentWidget(m_window->get_render_tab());
+        lanterrow::studio::RenderWidget* render_widget = m_window->get_render_tab()->get_render_widget();
+        QTest::mousePress(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(-10, -10));
+        QTest::mouseMove(render_widget, QPoint(300, 300));
+        QTest::mouseRelease(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+        const std::string count_text = foundation::pretty_uint(path_count);
+        QVERIFY2(log->contains(count_text + " light paths found in rectangle (0, 0)-(127, 127)."), log->text().c_str());
+        QVERIFY(log->contains("displaying all " + count_text + " light paths."));
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(path_count) }));
+
+        tabs->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        const QImage with_paths = view->capture();
+        QVERIFY(with_paths.save(studiotestutils::output_path("light_paths_cornell_box.png")));
+        QVERIFY(coloured_pixels(with_paths) > 100);
+
+        // Stepping: previous is disabled at all paths, next steps to the brightest path.
+        QToolButton* previous = tool_button(tab, "Display previous light path");
+        QToolButton* next = tool_button(tab, "Display next light path");
+        QVERIFY(!previous->isEnabled() && next->isEnabled());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ 0, static_cast<int>(path_count) }));
+        QVERIFY(log->contains("displaying light path 1:\n  vertex 1: entity: \""));
+        QVERIFY(previous->isEnabled() && next->isEnabled());
+        QCoreApplication::processEvents();
+        view->capture().save(studiotestutils::output_path("light_paths_cornell_box_first.png"));
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(path_count) }));
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(selection.count(), 0);
+
+        // Clamped rectangles, rectangles off the frame and single pixels.
+        log.reset(new LogCapture());
+        tab->slot_rectangle_selection(QRect(QPoint(-5, -5), QPoint(3, 2)));
+        QVERIFY2(log->text().find("found in rectangle (0, 0)-(3, 2).") != std::string::npos, log->text().c_str());
+        log.reset(new LogCapture());
+        tab->slot_rectangle_selection(QRect(QPoint(128, 0), QPoint(150, 20)));
+        QVERIFY(log->text().empty());
+
+        // A pick in the render view: a pixel that holds paths.
+        renderer::LightPathArray at_pixel;
+        foundation::Vector2i pixel(0, 0);
+        for (int i = 0; i < 128 * 128 && at_pixel.empty(); ++i)
+        {
+            pixel = foundation::Vector2i(i % 128, i / 128);
+            recorder.query(pixel.x, pixel.y, pixel.x, pixel.y, at_pixel);
+        }
+        QVERIFY(!at_pixel.empty());
+        renderer::ScenePicker::PickingResult pick = {};
+        pick.m_ndc = foundation::Vector2d((pixel.x + 0.5) / 128.0, (pixel.y + 0.5) / 128.0);
+        tab->slot_entity_picked(pick);
+        const std::string pixel_text =
+            foundation::pretty_uint(at_pixel.size()) + (at_pixel.size() > 1 ? " light paths" : " light path") +
+            foundation::format(" found at pixel ({0}, {1}).", pixel.x, pixel.y);
+        QVERIFY2(log->contains(pixel_text), log->text().c_str());
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(at_pixel.size()) }));
+
+        // Nothing picked: the scene alone.
+        view->set_light_paths(renderer::LightPathArray());
+        QVERIFY(log->contains("no light path to display."));
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, 0 }));
+        QVERIFY(!previous->isEnabled() && !next->isEnabled());
+        QCoreApplication::processEvents();
+        QCOMPARE(coloured_pixels(view->capture()), 0);
+
+        // Saving, under a name without a suffix.
+        const QString directory = QDir(studiotestutils::output_path("")).absoluteFilePath("light_paths");
+        QDir(directory).removeRecursively();
+        QDir().mkpath(directory);
+        m_dialogs->m_file_answers << QStringList(directory + "/recording");
+        QTest::mouseClick(tool_button(tab, "Save "), Qt::LeftButton);
+        QCOMPARE(m_dialogs->m_file_dialogs.back().m_caption, QString("Save Light Paths As..."));
+
+        // A name with another suffix is kept; without Shift the view has no menu.
+        m_dialogs->m_file_answers << QStringList(directory + "/recording.bin");
+        QTest::mouseClick(tool_button(tab, "Save "), Qt::LeftButton);
+        QVERIFY(QFile::exists(directory + "/recording.bin"));
+        QVERIFY(!QFile::exists(directory + "/recording.bin.lwpaths"));
+        const int menus = tab->findChildren<QMenu*>().size();
+        emit view->customContextMenuRequested(QPoint(10, 10));
+        QCOMPARE(tab->findChildren<QMenu*>().size(), menus);
+
+        QFile file(directory + "/recording.lwpaths");
+        QVERIFY(file.open(QFile::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.startsWith("LWPATHS"));
+        QCOMPARE(static_cast<unsigned char>(content[7]) | (static_cast<unsigned char>(content[8]) << 8), 1);
+        QCOMPARE(static_cast<std::uint64_t>(content.size()), expected_file_size(project()));
+
+        // A render that records nothing drops the tab.
+        // While a render runs the recorder is refilled: picks are refused.
+        project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "false");
+        log.reset(new LogCapture());
+        m_window->start_rendering(MainWindow::FinalRendering);
+        tab->slot_rectangle_selection(QRect(QPoint(0, 0), QPoint(127, 127)));
+        QVERIFY(log->contains("light paths can be picked once the render has ended."));
+        QVERIFY(!log->contains("found in rectangle"));
+        QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(light_paths_tab() == nullptr);
+    }
+
+    void view_draws_nested_instances_and_same_named_objects_apart()
+    {
+        using namespace test_lightpaths;
+        using lanterrow::studio::LightPathsWidget;
+
+        // The camera's film is read when a render begins.
+        set_resolution(project(), "128 128");
+        m_window->on_project_change();
+        m_window->start_rendering(lanterrow::studio::MainWindow::FinalRendering);
+        QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        QImage without_sphere;
+        {
+            LightPathsWidget view(project(), 128, 128);
+            without_sphere = show_and_capture(view);
+
+            // The scene program, the last one used, is given the eye's position.
+            view.makeCurrent();
+            QOpenGLFunctions_3_3_Core* f = view.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+            QVERIFY(f != nullptr && f->initializeOpenGLFunctions());
+            GLint program = 0;
+            f->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            GLfloat eye[3] = { 0.0f, 0.0f, 0.0f };
+            f->glGetUniformfv(program, f->glGetUniformLocation(program, "u_camera_pos"), eye);
+            view.doneCurrent();
+            const foundation::Vector3d expected =
+                project().get_uncached_active_camera()->get_transform_sequence().get_earliest_transform()
+                    .get_local_to_parent().extract_translation();
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(std::abs(eye[i] - expected[i]) < 1.0e-6, QByteArray::number(eye[i]).constData());
+            QVERIFY(std::abs(eye[1] - 0.273f) < 1.0e-6);
+        }
+
+        // A nested instance of an object of its own name, then of a name the main
+        // assembly's short block has too: both draw the sphere.
+        LogCapture log;
+        QImage with_sphere, with_same_named_sphere;
+        add_nested_sphere(project(), "sphere");
+        {
+            LightPathsWidget view(project(), 128, 128);
+            with_sphere = show_and_capture(view);
+        }
+        add_nested_sphere(project(), "short_block");
+        {
+            LightPathsWidget view(project(), 128, 128);
+            with_same_named_sphere = show_and_capture(view);
+        }
+        with_same_named_sphere.save(studiotestutils::output_path("light_paths_nested_sphere.png"));
+        QVERIFY2(!log.contains("opengl:") && !log.contains("null base"), log.text().c_str());
+
+        QVERIFY(lit_pixels(without_sphere) > 128 * 128 / 4);
+        QVERIFY(differing_pixels(without_sphere, with_sphere) > 300);
+        QCOMPARE(differing_pixels(with_sphere, with_same_named_sphere), 0);
+    }
+
+    void view_without_opengl_3_3_says_so()
+    {
+        using lanterrow::studio::LightPathsWidget;
+
+        test_lightpaths::LogCapture log;
+        LightPathsWidget view(project(), 64, 64);
+        QSurfaceFormat format;
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(2, 0);
+        view.setFormat(format);
+        QTest::ignoreMessage(QtWarningMsg, "versionFunctions: Not supported on OpenGL ES");
+        const QImage image = show_and_capture(view);
+
+        const QSurfaceFormat loaded = view.context()->format();
+        QVERIFY2(
+            log.contains(
+                QString("opengl: could not load required gl functions: loaded version %1.%2, required version 3.3.")
+                    .arg(loaded.majorVersion()).arg(loaded.minorVersion()).toStdString()),
+            log.text().c_str());
+        QCOMPARE(test_lightpaths::lit_pixels(image), 0);
+
+        // Nothing is drawn, nothing fails.
+        view.set_light_paths(renderer::LightPathArray());
+        view.slot_toggle_backface_culling(true);
+        QCOMPARE(test_lightpaths::lit_pixels(view.capture()), 0);
+    }
+
+    void view_without_an_active_camera_says_so()
+    {
+        using lanterrow::studio::LightPathsWidget;
+
+        project().get_frame()->get_parameters().insert("camera", "no_such_camera");
+        test_lightpaths::LogCapture log;
+        LightPathsWidget view(project(), 64, 64);
+        const QImage image = show_and_capture(view);
+        QVERIFY(log.contains("light paths: the project has no active camera"));
+        QVERIFY(view.findChild<QLabel*>("no_camera_label")->isVisible());
+        QCOMPARE(test_lightpaths::lit_pixels(image), 0);
+
+        view.set_light_paths(renderer::LightPathArray());
+        view.slot_synchronize_camera();
+        view.slot_display_next_light_path();
+        QVERIFY(!log.contains("opengl:"));
+    }
+};
+
+STUDIO_TEST_CLASS(TestLightPaths)
+
+#include "test_lightpaths.moc"
