@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -1217,6 +1218,13 @@ void RenderingSettingsWindow::create_layout()
 
     for (RenderSettingsPanel* panel : m_panels)
         column->addWidget(panel);
+
+    // Wide enough for the panels, so that only the height scrolls.
+    const QMargins margins = layout()->contentsMargins();
+    const int width =
+        m_scrollareawidget->sizeHint().width() + m_scrollarea->verticalScrollBar()->sizeHint().width() +
+        2 * m_scrollarea->frameWidth() + margins.left() + margins.right();
+    setMinimumWidth(std::max(minimumWidth(), width));
 }
 
 void RenderingSettingsWindow::set_panels_enabled(const bool enabled)
