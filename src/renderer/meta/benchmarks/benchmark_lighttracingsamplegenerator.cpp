@@ -26,6 +26,11 @@ BENCHMARK_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerato
         const CornellBoxRender render(512, 1, "1", nullptr, nullptr, light_tracing_params(), CornellBoxRender::Progressive);
     }
 
+    BENCHMARK_CASE(LightTracing_512x512_1Splat_FourThreads)
+    {
+        const CornellBoxRender render(512, 1, "4", nullptr, nullptr, light_tracing_params(), CornellBoxRender::Progressive);
+    }
+
     BENCHMARK_CASE(LightTracing_512x512_1Splat_AllCores)
     {
         const CornellBoxRender render(512, 1, "auto", nullptr, nullptr, light_tracing_params(), CornellBoxRender::Progressive);

@@ -39,6 +39,11 @@ BENCHMARK_SUITE(Renderer_Kernel_Lighting_SPPM_SPPMLightingEngine)
         const CornellBoxRender render(8, 1, "1", nullptr, nullptr, sppm_params("100000"));
     }
 
+    BENCHMARK_CASE(PhotonTracing_100000Photons_FourThreads)
+    {
+        const CornellBoxRender render(8, 1, "4", nullptr, nullptr, sppm_params("100000"));
+    }
+
     BENCHMARK_CASE(PhotonTracing_100000Photons_AllCores)
     {
         const CornellBoxRender render(8, 1, "auto", nullptr, nullptr, sppm_params("100000"));
@@ -47,6 +52,11 @@ BENCHMARK_SUITE(Renderer_Kernel_Lighting_SPPM_SPPMLightingEngine)
     BENCHMARK_CASE(Gathering_64x64_16Samples_SingleThread)
     {
         const CornellBoxRender render(64, 16, "1", nullptr, nullptr, sppm_params("10000"));
+    }
+
+    BENCHMARK_CASE(Gathering_64x64_16Samples_FourThreads)
+    {
+        const CornellBoxRender render(64, 16, "4", nullptr, nullptr, sppm_params("10000"));
     }
 
     BENCHMARK_CASE(Gathering_64x64_16Samples_AllCores)
