@@ -264,6 +264,18 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
         EXPECT_TRUE(text.find("sppm pass 2 completed in ") != std::string::npos);
     }
 
+    // Photons are traced in packets by several jobs; the map must not depend on which
+    // job ends first.
+    TEST_CASE(CornellBox_AtOneAndEightThreads_GivesTheSameBits)
+    {
+        ParamArray params = sppm_params(2);
+        params.insert_path("sppm.photon_packet_size", "250");
+        const CornellBoxRender one(16, 2, "1", nullptr, nullptr, params);
+        const CornellBoxRender eight(16, 2, "8", nullptr, nullptr, params);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, one.m_result.m_status);
+        EXPECT_EQ(one.m_pixels, eight.m_pixels);
+    }
+
     TEST_CASE(CornellBox_AgreesWithPathTracingOnEveryWall_ForEachDirectLightingMode)
     {
         using cornell_box_test::Region;
