@@ -117,6 +117,9 @@ class TestAboutWindow
         about->move(about->pos() + QPoint(37, 23));
         const QPoint moved = about->pos();
 
+        // Window shortcuts answer in the active window only; a slow machine activates it late.
+        QApplication::setActiveWindow(about.data());
+        QVERIFY(QTest::qWaitForWindowActive(about.data()));
         QTest::keyClick(about.data(), Qt::Key_Escape);
         QVERIFY(wait_until([&]()
         {
