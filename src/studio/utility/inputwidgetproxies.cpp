@@ -8,6 +8,7 @@
 #include "foundation/utility/string.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>

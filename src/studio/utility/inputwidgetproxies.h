@@ -3,7 +3,6 @@
 #include "foundation/image/color.h"
 #include "foundation/utility/dictionary.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;

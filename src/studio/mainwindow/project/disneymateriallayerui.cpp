@@ -14,6 +14,7 @@
 #include "foundation/utility/seexprfilepathextractor.h"
 #include "foundation/utility/string.h"
 
+#include <QColor>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>

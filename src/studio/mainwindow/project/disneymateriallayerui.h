@@ -5,7 +5,6 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 
-#include <QColor>
 #include <QFrame>
 #include <QIcon>
 #include <QObject>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class QColor;
 class QFormLayout;
 class QMouseEvent;
 class QToolButton;

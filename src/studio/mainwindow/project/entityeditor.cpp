@@ -15,6 +15,7 @@
 #include "foundation/utility/string.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>

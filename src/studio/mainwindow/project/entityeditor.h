@@ -6,7 +6,6 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/dictionary.h"
 
-#include <QColor>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QColor;
 class QFormLayout;
 class QVBoxLayout;
 class QWidget;
