@@ -3,8 +3,6 @@
 #include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/accumulatortile.h"
-#include "foundation/image/canvasproperties.h"
-#include "foundation/image/image.h"
 #include "foundation/image/tile.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/job/iabortswitch.h"
@@ -103,27 +101,11 @@ void GlobalSampleAccumulationBuffer::develop_to_frame(
     const std::uint64_t count = m_sample_count.load();
     const float scale = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
 
-    Image& image = frame.image();
-    const CanvasProperties& props = image.properties();
-
-    for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
-    {
-        for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+    for_each_frame_tile(frame, abort_switch,
+        [this, scale](Tile& tile, const std::size_t origin_x, const std::size_t origin_y, const AABB2u& rect)
         {
-            if (abort_switch.is_aborted())
-                return;
-
-            Tile& tile = image.tile(tx, ty);
-            const std::size_t origin_x = tx * props.m_tile_width;
-            const std::size_t origin_y = ty * props.m_tile_height;
-
-            const AABB2u crop_box = frame.get_tile_crop_box(tx, ty);
-            const Vector2u origin(origin_x, origin_y);
-            const AABB2u rect(crop_box.min + origin, crop_box.max + origin);
-
             develop_to_tile(tile, origin_x, origin_y, rect, scale);
-        }
-    }
+        });
 }
 
 void GlobalSampleAccumulationBuffer::develop_to_tile(

@@ -3,8 +3,6 @@
 #include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/accumulatortile.h"
-#include "foundation/image/canvasproperties.h"
-#include "foundation/image/image.h"
 #include "foundation/image/tile.h"
 #include "foundation/math/scalar.h"
 #include "foundation/platform/thread.h"
@@ -204,27 +202,11 @@ void LocalSampleAccumulationBuffer::develop_to_frame(
     std::lock_guard<std::mutex> lock(m_develop_mutex, std::adopt_lock);
 
     const AccumulatorTile& level = *m_levels[m_current_level.load()];
-    Image& image = frame.image();
-    const CanvasProperties& props = image.properties();
-
-    for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
-    {
-        for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+    for_each_frame_tile(frame, abort_switch,
+        [this, &level](Tile& tile, const std::size_t origin_x, const std::size_t origin_y, const AABB2u& rect)
         {
-            if (abort_switch.is_aborted())
-                return;
-
-            Tile& tile = image.tile(tx, ty);
-            const std::size_t origin_x = tx * props.m_tile_width;
-            const std::size_t origin_y = ty * props.m_tile_height;
-
-            const AABB2u crop_box = frame.get_tile_crop_box(tx, ty);
-            const Vector2u origin(origin_x, origin_y);
-            const AABB2u rect(crop_box.min + origin, crop_box.max + origin);
-
             develop_to_tile(tile, m_width, m_height, level, origin_x, origin_y, rect);
-        }
-    }
+        });
 }
 
 void LocalSampleAccumulationBuffer::develop_to_tile(

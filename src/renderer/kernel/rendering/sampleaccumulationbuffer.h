@@ -2,12 +2,15 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/image/color.h"
+#include "foundation/math/aabb.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace foundation { class IAbortSwitch; }
+namespace foundation { class Tile; }
 namespace renderer { class Frame; }
 
 namespace renderer
@@ -57,6 +60,19 @@ class SampleAccumulationBuffer
 
   protected:
     std::atomic<std::uint64_t> m_sample_count{0};
+
+    using DevelopTile = std::function<void (
+        foundation::Tile&           tile,
+        const std::size_t           origin_x,
+        const std::size_t           origin_y,
+        const foundation::AABB2u&   rect)>;
+
+    // Calls develop for each tile of the frame's main image, with the tile's origin and
+    // its crop box in image pixels; stops when the switch is set.
+    static void for_each_frame_tile(
+        const Frame&                frame,
+        foundation::IAbortSwitch&   abort_switch,
+        const DevelopTile&          develop);
 };
 
 }   // namespace renderer
