@@ -43,24 +43,49 @@ struct LeadingZeroTerm<double>
 
 // The digits are gathered in mirrored order into an integer and scaled once by
 // the running product of the reciprocal; the value 0 gives +0 as one zero digit.
+// Digits are taken two at a time, so that one division by Base^2 stands for two
+// divisions by Base on the chain through the value; the integer and the product
+// are those of one digit at a time.
+template <typename T, std::size_t Base, typename Digit>
+__attribute__((always_inline)) inline std::size_t gather_digits(std::size_t value, T& weight, const Digit& digit)
+{
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+    constexpr std::size_t Base2 = Base * Base;
+
+    std::size_t reversed = 0;
+
+    while (value >= Base)
+    {
+        const std::size_t quotient = value / Base2;
+        const std::size_t pair = value - quotient * Base2;
+        const std::size_t high = pair / Base;
+        const std::size_t low = pair - high * Base;
+        weight *= RcpBase;
+        weight *= RcpBase;
+        reversed = reversed * Base2 + digit(low) * Base + digit(high);
+        value = quotient;
+    }
+
+    if (value != 0)
+    {
+        weight *= RcpBase;
+        reversed = reversed * Base + digit(value);
+    }
+
+    return reversed;
+}
+
 template <typename T, std::size_t Base>
 __attribute__((noinline)) T radical_inverse_branch(std::size_t value)
 {
     constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
 
-    T weight = T(1.0);
-    std::size_t reversed = 0;
+    if (value == 0)
+        return T(0.0) * RcpBase;
 
-    while (true)
-    {
-        weight *= RcpBase;
-        const std::size_t quotient = value / Base;
-        const std::size_t digit = value - quotient * Base;
-        reversed = reversed * Base + digit;
-        if (quotient == 0)
-            break;
-        value = quotient;
-    }
+    T weight = T(1.0);
+    const std::size_t reversed =
+        gather_digits<T, Base>(value, weight, [](const std::size_t d) { return d; });
 
     return static_cast<T>(reversed) * weight;
 }
@@ -71,21 +96,8 @@ __attribute__((noinline)) T permuted_radical_inverse_branch(const std::size_t pe
     constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
 
     T weight = T(1.0);
-    std::size_t reversed = 0;
-
-    if (value != 0)
-    {
-        while (true)
-        {
-            const std::size_t quotient = value / Base;
-            const std::size_t digit = value - quotient * Base;
-            weight *= RcpBase;
-            reversed = reversed * Base + perm[digit];
-            if (quotient == 0)
-                break;
-            value = quotient;
-        }
-    }
+    const std::size_t reversed =
+        gather_digits<T, Base>(value, weight, [perm](const std::size_t d) { return perm[d]; });
 
     const T partial = static_cast<T>(reversed) * weight;
     const std::size_t perm0 = perm[0];

@@ -1,6 +1,7 @@
 #include "foundation/math/permutation.h"
 #include "foundation/math/primes.h"
 #include "foundation/math/qmc.h"
+#include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -201,6 +202,73 @@ TEST_SUITE(Foundation_Math_QMC_FastRadicalInverse)
         }
 
         EXPECT_TRUE(nearest);
+    }
+
+    // One digit at a time, in the stated order: the mirrored digits gathered into an
+    // integer, the running product of the reciprocal, then the leading zero term.
+    template <typename T>
+    T gather_one_digit_at_a_time(const std::size_t base, const std::size_t perm[], std::size_t value, const bool permuted)
+    {
+        const T rcp_base = T(1.0) / static_cast<T>(base);
+        T weight = T(1.0);
+        std::size_t reversed = 0;
+
+        do
+        {
+            const std::size_t digit = value % base;
+            if (value == 0 && permuted)
+                break;
+            weight *= rcp_base;
+            reversed = reversed * base + (permuted ? perm[digit] : digit);
+            value /= base;
+        } while (value != 0);
+
+        const T partial = static_cast<T>(reversed) * weight;
+        if (!permuted || perm[0] == 0)
+            return partial;
+
+        T term;
+        if (sizeof(T) == sizeof(float))
+            term = (static_cast<T>(perm[0]) * weight) / static_cast<T>(base - 1);
+        else
+        {
+            term = weight * rcp_base;
+            term *= static_cast<T>(perm[0]);
+            term *= static_cast<T>(base);
+            term /= static_cast<T>(base - 1);
+        }
+        return partial + term;
+    }
+
+    TEST_CASE(FastRadicalInverses_InEveryOddBase_MatchOneDigitAtATime)
+    {
+        Xoroshiro128plus rng;
+        std::vector<std::size_t> perm;
+        std::size_t mismatches = 0;
+
+        for (std::size_t i = 1; i < PrimeCount; ++i)
+        {
+            const std::size_t base = Primes[i];
+            perm.resize(base);
+            for (std::size_t d = 0; d < base; ++d)
+                perm[d] = static_cast<std::size_t>(rng.rand_uint64() % base);
+
+            for (std::size_t k = 0; k < 64; ++k)
+            {
+                // Every digit count, from one digit to the full 64 bits.
+                const std::size_t value = rng.rand_uint64() >> (k % 64);
+
+                for (const std::size_t v : { value, std::size_t(0), base - 1, base, base * base - 1, base * base })
+                {
+                    mismatches += fast_radical_inverse<float>(i, v) != gather_one_digit_at_a_time<float>(base, nullptr, v, false);
+                    mismatches += fast_radical_inverse<double>(i, v) != gather_one_digit_at_a_time<double>(base, nullptr, v, false);
+                    mismatches += fast_permuted_radical_inverse<float>(i, perm.data(), v) != gather_one_digit_at_a_time<float>(base, perm.data(), v, true);
+                    mismatches += fast_permuted_radical_inverse<double>(i, perm.data(), v) != gather_one_digit_at_a_time<double>(base, perm.data(), v, true);
+                }
+            }
+        }
+
+        EXPECT_EQ(0u, mismatches);
     }
 
     TEST_CASE(FastPermutedRadicalInverse_GivenIdentityPermutation_MatchesFastRadicalInverse)
