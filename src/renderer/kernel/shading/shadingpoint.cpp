@@ -653,38 +653,38 @@ void ShadingPoint::compute_back_point() const
     }
 }
 
-Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
+inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d q = object_instance.transform_is_identity() ? p : object_instance.get_transform().point_to_parent(p);
     return m_assembly_instance_transform_is_identity ? q : m_assembly_instance_transform.point_to_parent(q);
 }
 
-Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
+inline Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d w = object_instance.transform_is_identity() ? v : object_instance.get_transform().vector_to_parent(v);
     return m_assembly_instance_transform_is_identity ? w : m_assembly_instance_transform.vector_to_parent(w);
 }
 
-Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
+inline Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
 {
     const Vector3d m = object_normal_to_assembly(n);
     return m_assembly_instance_transform_is_identity ? m : m_assembly_instance_transform.normal_to_parent(m);
 }
 
-Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
+inline Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     return object_instance.transform_is_identity() ? n : object_instance.get_transform().normal_to_parent(n);
 }
 
-Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
+inline Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
 {
     return m_assembly_instance_transform_is_identity ? p : m_assembly_instance_transform.point_to_local(p);
 }
 
-Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
+inline Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
 {
     return m_assembly_instance_transform_is_identity ? v : m_assembly_instance_transform.vector_to_local(v);
 }
