@@ -10,6 +10,9 @@
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/material/material.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
@@ -51,9 +54,37 @@ namespace
         for (std::size_t i = 0; i < shading_result.m_aov_count; ++i)
             premultiply(shading_result.m_aovs[i]);
     }
+
+    // OSL shaders get the differentials through their globals and texture lookups.
+    bool material_reads_ray_differentials(const Material& material)
+    {
+        const SurfaceShader* surface_shader = material.get_uncached_surface_shader();
+
+        return
+            material.get_uncached_osl_surface() != nullptr ||
+            (surface_shader != nullptr && surface_shader->reads_ray_differentials());
+    }
+
+    bool some_material_reads_ray_differentials(const AssemblyContainer& assemblies)
+    {
+        for (const Assembly& assembly : assemblies)
+        {
+            for (const Material& material : assembly.materials())
+            {
+                if (material_reads_ray_differentials(material))
+                    return true;
+            }
+
+            if (some_material_reads_ray_differentials(assembly.assemblies()))
+                return true;
+        }
+
+        return false;
+    }
 }
 
 ShadingEngine::ShadingEngine(const ParamArray& params)
+  : m_reads_ray_differentials(true)
 {
     create_diagnostic_surface_shader(params);
 }
@@ -84,6 +115,13 @@ bool ShadingEngine::on_frame_begin(
     OnFrameBeginRecorder&       recorder,
     IAbortSwitch*               abort_switch)
 {
+    const Scene* scene = project.get_scene();
+
+    m_reads_ray_differentials =
+        (m_diagnostic_surface_shader.get() != nullptr && m_diagnostic_surface_shader->reads_ray_differentials()) ||
+        (scene != nullptr && some_material_reads_ray_differentials(scene->assemblies())) ||
+        (scene != nullptr && scene->get_default_surface_shader().reads_ray_differentials());
+
     return
         m_diagnostic_surface_shader.get() == nullptr ||
         m_diagnostic_surface_shader->on_frame_begin(project, nullptr, recorder, abort_switch);

@@ -47,10 +47,16 @@ class ShadingEngine
         OnRenderBeginRecorder&      recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr);
 
+    // Also finds out whether anything in the project's scene reads ray differentials.
     bool on_frame_begin(
         const Project&              project,
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr);
+
+    // Whether camera rays must carry differentials: true until a frame begins, then
+    // whether an OSL shader or a surface shader of the scene, or the override, reads
+    // them. Nothing else does; a ray without them shades to the same values.
+    bool reads_ray_differentials() const;
 
     // True when the result is final: the caller must composite no further hit along the
     // camera ray. A fully transparent hit leaves the result's colour as it came.
@@ -73,6 +79,17 @@ class ShadingEngine
 
   private:
     foundation::auto_release_ptr<SurfaceShader> m_diagnostic_surface_shader;
+    bool                                        m_reads_ray_differentials;
 };
+
+
+//
+// ShadingEngine class implementation.
+//
+
+inline bool ShadingEngine::reads_ray_differentials() const
+{
+    return m_reads_ray_differentials;
+}
 
 }   // namespace renderer

@@ -61,6 +61,32 @@ namespace
     {
         return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
     }
+
+    // The texture-space edges of a triangle from its third vertex, and their determinant.
+    struct UVEdges
+    {
+        float   m_ds0, m_dt0, m_ds1, m_dt1, m_det;
+
+        UVEdges(const Vector2f& uv0, const Vector2f& uv1, const Vector2f& uv2)
+          : m_ds0(uv0[0] - uv2[0])
+          , m_dt0(uv0[1] - uv2[1])
+          , m_ds1(uv1[0] - uv2[0])
+          , m_dt1(uv1[1] - uv2[1])
+          , m_det(m_ds0 * m_dt1 - m_dt0 * m_ds1)
+        {
+        }
+
+        // The derivatives with respect to u and v of a quantity of these edge differences.
+        Vector3d d_du(const Vector3d& d02, const Vector3d& d12) const
+        {
+            return (static_cast<double>(m_dt1) * d02 - static_cast<double>(m_dt0) * d12) * (1.0 / m_det);
+        }
+
+        Vector3d d_dv(const Vector3d& d02, const Vector3d& d12) const
+        {
+            return (static_cast<double>(m_ds0) * d12 - static_cast<double>(m_ds1) * d02) * (1.0 / m_det);
+        }
+    };
 }
 
 void ShadingPoint::fetch_source_geometry() const
@@ -106,9 +132,12 @@ void ShadingPoint::fetch_triangle_source_geometry() const
     const std::size_t segment_count = view.m_motion_segment_count;
     const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
 
+    // At the first step every element has its rest value.
+    const bool at_rest = step.m_step == 0 && step.m_fraction == 0.0f;
+
     const auto vertex_at_time = [&](const std::uint32_t i)
     {
-        return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
+        return at_rest ? tess.m_vertices[i] : interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
     };
 
     m_v0 = vertex_at_time(triangle.m_v0);
@@ -119,7 +148,10 @@ void ShadingPoint::fetch_triangle_source_geometry() const
     {
         const auto normal_at_time = [&](const std::uint32_t i)
         {
-            return interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
+            return
+                at_rest
+                    ? tess.m_vertex_normals[i]
+                    : interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
         };
 
         m_n0 = normal_at_time(triangle.m_n0);
@@ -134,8 +166,10 @@ void ShadingPoint::fetch_triangle_source_geometry() const
     {
         const auto tangent_at_time = [&](const std::uint32_t i)
         {
-            return interpolate_poses(
-                view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
+            return
+                at_rest
+                    ? view.m_tangents.get<Vector3f>(i)
+                    : interpolate_poses(view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
         };
 
         m_t0 = tangent_at_time(triangle.m_v0);
@@ -277,10 +311,14 @@ void ShadingPoint::compute_triangle_normals() const
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
 
-    m_geometric_normal =
-        m_members & HasWorldSpaceTriangleVertices
-            ? normalize(cross(m_v1_w - m_v0_w, m_v2_w - m_v0_w))
-            : normalize(object_normal_to_world(cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0))));
+    if (m_members & HasWorldSpaceTriangleVertices)
+        m_geometric_normal = normalize(cross(m_v1_w - m_v0_w, m_v2_w - m_v0_w));
+    else
+    {
+        const Vector3d& n = get_assembly_geometric_normal();
+        m_geometric_normal =
+            normalize(m_assembly_instance_transform_is_identity ? n : m_assembly_instance_transform.normal_to_parent(n));
+    }
 
     if (m_members & HasTriangleVertexNormals)
     {
@@ -292,6 +330,20 @@ void ShadingPoint::compute_triangle_normals() const
             m_geometric_normal = -m_geometric_normal;
     }
     else m_original_shading_normal = m_geometric_normal;
+}
+
+const Vector3d& ShadingPoint::get_assembly_geometric_normal() const
+{
+    if (!(m_members & HasAssemblyGeometricNormal))
+    {
+        if (!(m_members & HasSourceGeometry))
+            fetch_source_geometry();
+
+        m_assembly_geometric_normal = object_normal_to_assembly(cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0)));
+        m_members |= HasAssemblyGeometricNormal;
+    }
+
+    return m_assembly_geometric_normal;
 }
 
 void ShadingPoint::compute_shading_basis() const
@@ -349,16 +401,10 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
     {
         get_uv(0);
 
-        const float ds0 = m_v0_uv[0] - m_v2_uv[0];
-        const float dt0 = m_v0_uv[1] - m_v2_uv[1];
-        const float ds1 = m_v1_uv[0] - m_v2_uv[0];
-        const float dt1 = m_v1_uv[1] - m_v2_uv[1];
-        const float det = ds0 * dt1 - dt0 * ds1;
+        const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
 
-        if (det != 0.0f)
+        if (edges.m_det != 0.0f)
         {
-            const double rcp_det = 1.0 / det;
-
             get_world_space_vertex(0);
             const Vector3d dp02 = m_v0_w - m_v2_w;
             const Vector3d dp12 = m_v1_w - m_v2_w;
@@ -366,22 +412,8 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
             const Vector3d& n = get_original_shading_normal();
             const auto tangential = [&n](const Vector3d& x) { return x - dot(x, n) * n; };
 
-            m_dpdu = tangential((static_cast<double>(dt1) * dp02 - static_cast<double>(dt0) * dp12) * rcp_det);
-            m_dpdv = tangential((static_cast<double>(ds0) * dp12 - static_cast<double>(ds1) * dp02) * rcp_det);
-
-            if (m_members & HasTriangleVertexNormals)
-            {
-                const Vector3d dn02(m_n0 - m_n2);
-                const Vector3d dn12(m_n1 - m_n2);
-
-                m_dndu = object_normal_to_world((static_cast<double>(dt1) * dn02 - static_cast<double>(dt0) * dn12) * rcp_det);
-                m_dndv = object_normal_to_world((static_cast<double>(ds0) * dn12 - static_cast<double>(ds1) * dn02) * rcp_det);
-            }
-            else
-            {
-                m_dndu = Vector3d(0.0);
-                m_dndv = Vector3d(0.0);
-            }
+            m_dpdu = tangential(edges.d_du(dp02, dp12));
+            m_dpdv = tangential(edges.d_dv(dp02, dp12));
 
             m_members |= HasWorldSpaceDerivatives;
             return;
@@ -397,10 +429,33 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
 
     m_dpdu = Vector3d(b, s + n.y * n.y * a, -n.y);
     m_dpdv = Vector3d(1.0 + s * n.x * n.x * a, s * b, -s * n.x);
+
+    m_members |= HasWorldSpaceDerivatives;
+}
+
+void ShadingPoint::compute_normal_partial_derivatives() const
+{
     m_dndu = Vector3d(0.0);
     m_dndv = Vector3d(0.0);
 
-    m_members |= HasWorldSpaceDerivatives;
+    // Only interpolated vertex normals vary over a triangle of proper texture coordinates.
+    if (is_triangle_primitive())
+    {
+        get_uv(0);
+
+        const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
+
+        if (edges.m_det != 0.0f && (m_members & HasTriangleVertexNormals))
+        {
+            const Vector3d dn02(m_n0 - m_n2);
+            const Vector3d dn12(m_n1 - m_n2);
+
+            m_dndu = object_normal_to_world(edges.d_du(dn02, dn12));
+            m_dndv = object_normal_to_world(edges.d_dv(dn02, dn12));
+        }
+    }
+
+    m_members |= HasNormalDerivatives;
 }
 
 void ShadingPoint::compute_screen_space_partial_derivatives() const
@@ -556,7 +611,7 @@ void ShadingPoint::refine() const
 
         m_refined_point = Intersector::refine(get_triangle_support_plane(), p, local_dir);
 
-        m_refined_normal = object_normal_to_assembly(cross(Vector3d(m_v1 - m_v0), Vector3d(m_v2 - m_v0)));
+        m_refined_normal = get_assembly_geometric_normal();
         if (dot(local_dir, m_refined_normal) >= 0.0)
             m_refined_normal = -m_refined_normal;
     }
@@ -598,38 +653,38 @@ void ShadingPoint::compute_back_point() const
     }
 }
 
-Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
+inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d q = object_instance.transform_is_identity() ? p : object_instance.get_transform().point_to_parent(p);
     return m_assembly_instance_transform_is_identity ? q : m_assembly_instance_transform.point_to_parent(q);
 }
 
-Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
+inline Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d w = object_instance.transform_is_identity() ? v : object_instance.get_transform().vector_to_parent(v);
     return m_assembly_instance_transform_is_identity ? w : m_assembly_instance_transform.vector_to_parent(w);
 }
 
-Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
+inline Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
 {
     const Vector3d m = object_normal_to_assembly(n);
     return m_assembly_instance_transform_is_identity ? m : m_assembly_instance_transform.normal_to_parent(m);
 }
 
-Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
+inline Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     return object_instance.transform_is_identity() ? n : object_instance.get_transform().normal_to_parent(n);
 }
 
-Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
+inline Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
 {
     return m_assembly_instance_transform_is_identity ? p : m_assembly_instance_transform.point_to_local(p);
 }
 
-Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
+inline Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
 {
     return m_assembly_instance_transform_is_identity ? v : m_assembly_instance_transform.vector_to_local(v);
 }
@@ -1009,7 +1064,7 @@ void PoisonImpl<renderer::ShadingPoint>::do_poison(renderer::ShadingPoint& point
                          &point.m_dndv, &point.m_dpdx, &point.m_dpdy, &point.m_geometric_normal,
                          &point.m_original_shading_normal, &point.m_v0_w, &point.m_v1_w, &point.m_v2_w,
                          &point.m_point_velocity, &point.m_refined_normal, &point.m_front_point,
-                         &point.m_back_point })
+                         &point.m_back_point, &point.m_assembly_geometric_normal })
         poison_slots<double>(*v);
 
     poison_slots<double>(point.m_shading_basis);

@@ -256,7 +256,9 @@ class ShadingPoint
         HasOSLShaderGlobals             = 1u << 17,
         HasTriangleSupportPlane         = 1u << 18,    // set with the hit when its kernel gives it
         HasFrontPoint                   = 1u << 19,
-        HasBackPoint                    = 1u << 20
+        HasBackPoint                    = 1u << 20,
+        HasNormalDerivatives            = 1u << 21,
+        HasAssemblyGeometricNormal      = 1u << 22
     };
 
     // The hit record, written by the intersector.
@@ -310,6 +312,9 @@ class ShadingPoint
     mutable foundation::Vector3d            m_front_point;
     mutable foundation::Vector3d            m_back_point;
 
+    // A hit triangle's normal in the assembly's space, not normalized nor flipped.
+    mutable foundation::Vector3d            m_assembly_geometric_normal;
+
     void fetch_source_geometry() const;
     void fetch_triangle_source_geometry() const;
 
@@ -319,6 +324,8 @@ class ShadingPoint
     void compute_uv() const;
     void compute_point() const;
     void compute_world_space_partial_derivatives() const;
+    void compute_normal_partial_derivatives() const;
+    const foundation::Vector3d& get_assembly_geometric_normal() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
     void compute_world_space_point_velocity() const;
@@ -619,15 +626,15 @@ inline const foundation::Vector3d& ShadingPoint::get_dpdv(const std::size_t uvse
 
 inline const foundation::Vector3d& ShadingPoint::get_dndu(const std::size_t uvset) const
 {
-    if (!(m_members & HasWorldSpaceDerivatives))
-        compute_world_space_partial_derivatives();
+    if (!(m_members & HasNormalDerivatives))
+        compute_normal_partial_derivatives();
     return m_dndu;
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_dndv(const std::size_t uvset) const
 {
-    if (!(m_members & HasWorldSpaceDerivatives))
-        compute_world_space_partial_derivatives();
+    if (!(m_members & HasNormalDerivatives))
+        compute_normal_partial_derivatives();
     return m_dndv;
 }
 

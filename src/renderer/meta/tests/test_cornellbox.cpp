@@ -1,5 +1,13 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
 #include "foundation/utility/test.h"
@@ -62,6 +70,29 @@ TEST_SUITE(Renderer_Kernel_Rendering_CornellBox)
 
         for (const Color3f& region : { left_wall, right_wall, back_wall, floor })
             EXPECT_TRUE(luminance(light) > 2.0f * luminance(region));
+    }
+
+    // A material whose surface shader reads ray differentials, bound to nothing, has the
+    // camera rays carry them; the image is the same to the bit, since nothing that the
+    // box's shading computes depends on them.
+    TEST_CASE(Render_WithRayDifferentialsCarried_GivesTheSameBitsAsWithout)
+    {
+        const auto add_spread_material = [](renderer::Project& project)
+        {
+            renderer::Assembly& assembly = *project.get_scene()->assemblies().begin();
+            assembly.surface_shaders().insert(
+                renderer::DiagnosticSurfaceShaderFactory().create(
+                    "spread", renderer::ParamArray().insert("mode", "ray_spread")));
+            assembly.materials().insert(
+                renderer::GenericMaterialFactory().create(
+                    "unused_material", renderer::ParamArray().insert("surface_shader", "spread")));
+        };
+
+        const CornellBoxRender without(32, 8, "2");
+        const CornellBoxRender with(32, 8, "2", add_spread_material);
+        ASSERT_EQ(renderer::MasterRenderer::RenderingResult::Succeeded, without.m_result.m_status);
+        ASSERT_EQ(renderer::MasterRenderer::RenderingResult::Succeeded, with.m_result.m_status);
+        EXPECT_EQ(without.m_pixels, with.m_pixels);
     }
 
     TEST_CASE(Render_AtOneAndEightThreads_GivesTheSameBits)

@@ -212,6 +212,41 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         }
     }
 
+    // Camera rays carry differentials only where a shader reads them: the ray spread
+    // mode, as the override or as a material's surface shader, sees those of a pinhole
+    // camera's rays widened by a diffuse bounce, and so shows grey on every pixel.
+    TEST_CASE(RaySpread_AsOverrideOrAsAMaterialsSurfaceShader_ShowsTheSpreadOfTheBouncedRay)
+    {
+        for (const bool as_override : { true, false })
+        {
+            MeshProject project(4, 4, "1 1");
+            project.m_assembly.bsdfs().insert(LambertianBRDFFactory().create("brdf", ParamArray().insert("reflectance", 0.5f)));
+            project.m_assembly.surface_shaders().insert(
+                DiagnosticSurfaceShaderFactory().create("spread", ParamArray().insert("mode", "ray_spread")));
+            project.m_assembly.materials().insert(
+                GenericMaterialFactory().create(
+                    "material",
+                    as_override
+                        ? ParamArray().insert("bsdf", "brdf")
+                        : ParamArray().insert("bsdf", "brdf").insert("surface_shader", "spread")));
+            project.add_square("square", -2.0, true, Vector2f(0.0f), "material");
+
+            const mesh_project_test::Render render =
+                as_override
+                    ? render_override(project, "ray_spread")
+                    : mesh_project_test::render(*project.m_project);
+            EXPECT_EQ("", render.m_problems);
+            ASSERT_EQ(16, render.m_pixels.size());
+
+            for (const Color4f& p : render.m_pixels)
+            {
+                EXPECT_TRUE(p.r > 0.0f);
+                EXPECT_EQ(p.r, p.g);
+                EXPECT_EQ(p.r, p.b);
+            }
+        }
+    }
+
     TEST_CASE(Create_TakesTheModeFromTheTableAndTheAmbientOcclusionSettingsOnlyInThatMode)
     {
         EXPECT_EQ(std::string("coverage"), DiagnosticSurfaceShader::ShadingModeValues[DiagnosticSurfaceShader::Coverage].m_key);

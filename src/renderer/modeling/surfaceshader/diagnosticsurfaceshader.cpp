@@ -307,6 +307,11 @@ const char* DiagnosticSurfaceShader::get_model() const
     return Model;
 }
 
+bool DiagnosticSurfaceShader::reads_ray_differentials() const
+{
+    return impl->m_mode == RaySpread;
+}
+
 bool DiagnosticSurfaceShader::on_render_begin(
     const Project&              project,
     const BaseGroup*            parent,

@@ -87,6 +87,9 @@ class DiagnosticSurfaceShader
         ShadingComponents&          radiance,
         AOVComponents&              components) const override;
 
+    // The ray spread mode shows them.
+    bool reads_ray_differentials() const override;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -23,4 +23,9 @@ SurfaceShader::SurfaceShader(const char* name, const ParamArray& params)
 
 SurfaceShader::~SurfaceShader() = default;
 
+bool SurfaceShader::reads_ray_differentials() const
+{
+    return false;
+}
+
 }   // namespace renderer

@@ -45,6 +45,10 @@ class SurfaceShader
         ShadingComponents&          radiance,
         AOVComponents&              components) const = 0;
 
+    // Whether evaluate() reads the differentials of the ray that hit the point; none
+    // by default.
+    virtual bool reads_ray_differentials() const;
+
   protected:
     ~SurfaceShader() override;
 };

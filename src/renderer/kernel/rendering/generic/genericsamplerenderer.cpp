@@ -113,11 +113,15 @@ namespace
             AOVAccumulatorContainer&    aov_accumulators,
             ShadingResult&              shading_result) override
         {
+            // Differentials only when something reads them: every value is the same
+            // without them.
             ShadingRay ray;
             const bool has_ray =
                 m_scene.get_active_camera()->spawn_ray(
                     sampling_context,
-                    Dual<Vector2d>(image_point, m_dx, m_dy),
+                    m_shading_engine.reads_ray_differentials()
+                        ? Dual<Vector2d>(image_point, m_dx, m_dy)
+                        : Dual<Vector2d>(image_point),
                     ray);
 
             aov_accumulators.on_sample_begin(pixel_context);
