@@ -25,6 +25,16 @@ using namespace foundation;
 namespace renderer
 {
 
+namespace
+{
+    // The EDF's inputs when evaluating them needs no shading point: uniform, with no
+    // shader to run first. Null otherwise.
+    const void* point_independent_edf_inputs(const Material::RenderData& render_data)
+    {
+        return render_data.m_shader_group == nullptr ? render_data.m_edf->get_uniform_inputs() : nullptr;
+    }
+}
+
 DirectLightingIntegrator::DirectLightingIntegrator(
     const ShadingContext&           shading_context,
     const BackwardLightSampler&     light_sampler,
@@ -172,10 +182,14 @@ void DirectLightingIntegrator::take_single_material_sample(
     if (cos_on <= 0.0f)
         return;
 
-    if (render_data.m_shader_group != nullptr)
-        m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
+    const void* edf_data = point_independent_edf_inputs(render_data);
+    if (edf_data == nullptr)
+    {
+        if (render_data.m_shader_group != nullptr)
+            m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
 
-    const void* edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+        edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+    }
 
     DynamicSpectrum31f emission;
     float edf_prob;
@@ -240,11 +254,7 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
         light_value,
         light_prob);
 
-    DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, emission_position, transmission);
-    if (is_zero(transmission))
-        return;
-
+    // The material first: where it does not scatter towards the light, no shadow ray.
     DirectShadingComponents material_value;
     const float material_prob = m_material_sampler.evaluate(
         Vector3f(outgoing.get_value()),
@@ -252,6 +262,11 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
         m_light_sampling_modes,
         material_value);
     if (material_prob == 0.0f)
+        return;
+
+    DynamicSpectrum31f transmission;
+    m_material_sampler.trace_between(m_shading_context, emission_position, transmission);
+    if (is_zero(transmission))
         return;
 
     // Non-physical lights cannot be reached by material sampling: no weighting.
@@ -309,11 +324,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
         }
     }
 
-    DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, light_sample.m_point, transmission);
-    if (is_zero(transmission))
-        return;
-
+    // The material first: where it does not scatter towards the light, no shadow ray.
     DirectShadingComponents material_value;
     const float material_prob = m_material_sampler.evaluate(
         Vector3f(outgoing.get_value()),
@@ -323,18 +334,27 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     if (material_prob == 0.0f)
         return;
 
-    ShadingPoint light_shading_point;
-    light_sample.m_shape->make_shading_point(
-        light_shading_point,
-        light_sample.m_point,
-        light_sample.m_shading_normal,
-        light_sample.m_param_coords,
-        m_shading_context.get_intersector());
+    DynamicSpectrum31f transmission;
+    m_material_sampler.trace_between(m_shading_context, light_sample.m_point, transmission);
+    if (is_zero(transmission))
+        return;
 
-    if (render_data.m_shader_group != nullptr)
-        m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
+    const void* edf_data = point_independent_edf_inputs(render_data);
+    if (edf_data == nullptr)
+    {
+        ShadingPoint light_shading_point;
+        light_sample.m_shape->make_shading_point(
+            light_shading_point,
+            light_sample.m_point,
+            light_sample.m_shading_normal,
+            light_sample.m_param_coords,
+            m_shading_context.get_intersector());
 
-    const void* edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+        if (render_data.m_shader_group != nullptr)
+            m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
+
+        edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+    }
 
     DynamicSpectrum31f emission;
     edf->evaluate(

@@ -46,15 +46,16 @@ void compute_ibl_environment_sampling(
         float env_prob;
         environment_edf.sample(shading_context, s, incoming, env_value, env_prob);
 
-        DynamicSpectrum31f transmission;
-        material_sampler.trace_simple(shading_context, incoming, transmission);
-        if (is_zero(transmission))
-            continue;
-
+        // The material first: where it does not scatter that way, no shadow ray.
         DirectShadingComponents material_value;
         const float material_prob =
             material_sampler.evaluate(Vector3f(outgoing.get_value()), incoming, env_sampling_modes, material_value);
         if (material_prob == 0.0f)
+            continue;
+
+        DynamicSpectrum31f transmission;
+        material_sampler.trace_simple(shading_context, incoming, transmission);
+        if (is_zero(transmission))
             continue;
 
         const float weight =

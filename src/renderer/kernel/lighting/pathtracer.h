@@ -167,6 +167,16 @@ class PathTracer
         return v;
     }
 
+    // Uniform inputs are read in place; others are evaluated at the point.
+    static const void* evaluate_bsdf_inputs(
+        const BSDF&             bsdf,
+        const ShadingContext&   shading_context,
+        const ShadingPoint&     point)
+    {
+        const void* data = bsdf.get_uniform_inputs();
+        return data != nullptr ? data : bsdf.evaluate_inputs(shading_context, point);
+    }
+
     static float sample_ior(
         SamplingContext&        sampling_context,
         const BSDF*             bsdf,
@@ -324,7 +334,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             {
                 if (render_data.m_shader_group != nullptr)
                     shading_context.execute_osl_shading(*render_data.m_shader_group, point);
-                const void* data = render_data.m_bsdf->evaluate_inputs(shading_context, point);
+                const void* data = evaluate_bsdf_inputs(*render_data.m_bsdf, shading_context, point);
                 const float ior = render_data.m_bsdf->sample_ior(sampling_context, data);
                 next_ray.add_medium(ray, &object_instance, material, ior);
             }
@@ -383,7 +393,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
         vertex.m_bsdf_data =
             vertex.m_bsdf != nullptr
-                ? vertex.m_bsdf->evaluate_inputs(shading_context, point)
+                ? evaluate_bsdf_inputs(*vertex.m_bsdf, shading_context, point)
                 : nullptr;
         vertex.m_bssrdf_data =
             vertex.m_bssrdf != nullptr
@@ -577,7 +587,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             {
                 if (medium_data.m_shader_group != nullptr)
                     shading_context.execute_osl_shading(*medium_data.m_shader_group, point);
-                const void* data = medium_data.m_bsdf->evaluate_inputs(shading_context, point);
+                const void* data = evaluate_bsdf_inputs(*medium_data.m_bsdf, shading_context, point);
                 DynamicSpectrum31f absorption;
                 medium_data.m_bsdf->compute_absorption(
                     data,

@@ -1,4 +1,5 @@
 #include "renderer/global/globaltypes.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/meta/tests/bsdfchecktestutils.h"
@@ -6,7 +7,9 @@
 #include "renderer/meta/tests/brdfmodeltestutils.h"
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
+#include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
@@ -20,8 +23,11 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/math/dual.h"
 #include "foundation/math/fresnel.h"
+#include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
@@ -428,6 +434,76 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
 
             EXPECT_EQ(std::string(), named(std::string(c.m_model) + ", " + c.m_name, failures));
         }
+    }
+
+    // A model that offers its uniform inputs scatters from that block exactly as from
+    // its block prepared at a hit: the same densities, values and samples.
+    TEST_CASE(EveryModel_OfferingItsUniformInputs_ScattersAsFromItsPreparedBlock)
+    {
+        for (const Case& c : cases())
+        {
+            const BegunModel model(c);
+            ASSERT_TRUE(model.m_begun);
+
+            const void* uniform = model.m_bsdf->get_uniform_inputs();
+            if (std::string(c.m_model) == "lambertian_brdf")
+                EXPECT_TRUE(uniform != nullptr);
+            if (uniform == nullptr)
+                continue;
+
+            const void* prepared = model.m_data->data();
+            const std::vector<Vector3f> directions = bsdf_test::outgoing_local_directions(bsdf_test::BothHemispheres);
+
+            for (const bsdf_test::Frame& frame : frames_of(c.m_side, c.m_flat_only))
+            {
+                for (const Vector3f& local_outgoing : directions)
+                {
+                    const Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local_outgoing);
+
+                    for (const Vector3f& local_incoming : directions)
+                    {
+                        const Vector3f incoming = frame.m_shading_basis.transform_to_parent(local_incoming);
+                        DirectShadingComponents value[2];
+                        float pdf[2];
+                        const void* blocks[2] = { uniform, prepared };
+                        for (std::size_t i = 0; i < 2; ++i)
+                        {
+                            pdf[i] = model.m_bsdf->evaluate(
+                                blocks[i], false, true, frame.m_geometric_normal, frame.m_shading_basis,
+                                outgoing, incoming, ScatteringMode::All, value[i]);
+                        }
+                        EXPECT_EQ(pdf[1], pdf[0]);
+                        EXPECT_EQ(value[1].m_beauty, value[0].m_beauty);
+                    }
+
+                    BSDFSample sample[2] =
+                    {
+                        BSDFSample(nullptr, frame.m_geometric_normal, frame.m_shading_basis, Dual<Vector3f>(outgoing)),
+                        BSDFSample(nullptr, frame.m_geometric_normal, frame.m_shading_basis, Dual<Vector3f>(outgoing))
+                    };
+                    const void* blocks[2] = { uniform, prepared };
+                    for (std::size_t i = 0; i < 2; ++i)
+                    {
+                        Xoroshiro128plus rng;
+                        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+                        model.m_bsdf->sample(sampling_context, blocks[i], false, true, ScatteringMode::All, sample[i]);
+                    }
+                    EXPECT_EQ(static_cast<int>(sample[1].m_mode), static_cast<int>(sample[0].m_mode));
+                    EXPECT_EQ(sample[1].m_probability, sample[0].m_probability);
+                    EXPECT_EQ(sample[1].m_incoming.get_value(), sample[0].m_incoming.get_value());
+                    EXPECT_EQ(sample[1].m_value.m_beauty, sample[0].m_value.m_beauty);
+                }
+            }
+        }
+
+        // An input that varies over the surface has no block of the frame.
+        auto_release_ptr<Project> project = ProjectFactory::create("project");
+        OnFrameBeginRecorder recorder;
+        auto_release_ptr<BSDF> textured = brdf_model_test::create_bsdf("lambertian_brdf", { { "reflectance_multiplier", 1.0f } });
+        textured->get_inputs().find("reflectance").bind(new source_test::VaryingSource());
+        ASSERT_TRUE(textured->on_frame_begin(*project, nullptr, recorder));
+        EXPECT_TRUE(textured->get_uniform_inputs() == nullptr);
+        recorder.on_frame_end(*project);
     }
 
     TEST_CASE(BlendAndMix_HandOnTheComponentsSamplesCarryingTheAlbedoOfTheirEvaluate)

@@ -42,11 +42,13 @@
 #include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
@@ -63,6 +65,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
     {
         PointLighting,          // a point light of intensity 2 at height 2
         QuadLighting,           // a 2 x 2 quad of radiance 3 at height 1, facing down
+        QuadBelowLighting,      // the same quad at height -1, facing the floor's underside
         EnvironmentLighting,    // a constant environment of radiance 0.75
         ManyEmittersLighting    // thousands of small emitting triangles of varied radiance
     };
@@ -126,6 +129,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
             break;
 
           case QuadLighting:
+          case QuadBelowLighting:
           case ManyEmittersLighting:
             {
                 assembly.edfs().insert(DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", 3.0f)));
@@ -134,6 +138,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
                 std::vector<Vector3f> emitter;
                 if (lighting == QuadLighting)
                     push_square(emitter, 0.0f, 1.0f, 0.0f, 1.0f, false);
+                else if (lighting == QuadBelowLighting)
+                    push_square(emitter, 0.0f, -1.0f, 0.0f, 1.0f, true);
                 else
                 {
                     // 40 x 40 small squares at heights and sizes that vary over the grid.
@@ -301,6 +307,32 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         EXPECT_EQ(2u, floor.light_sampler().get_emitting_shape_count());
         EXPECT_FEQ(0.25f, floor.light_sampler().get_emitting_shape(0).evaluate_pdf_uniform());
         EXPECT_TRUE(floor.light_sampler().has_lights());
+    }
+
+    // A light that the material does not scatter from costs no shadow ray.
+    TEST_CASE(LightSampling_TracesShadowRaysOnlyTowardsLightsTheMaterialScatters)
+    {
+        struct Row { Lighting m_lighting; bool m_traces; };
+        const Row rows[] = { { QuadLighting, true }, { QuadBelowLighting, false } };
+
+        for (const Row& row : rows)
+        {
+            LitFloor floor(row.m_lighting);
+            ASSERT_TRUE(floor.hit());
+
+            const std::string before = floor.context().get_intersector().get_statistics().to_string();
+
+            Xoroshiro128plus rng;
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+            float sum = 0.0f;
+            for (std::size_t i = 0; i < 100; ++i)
+                sum += floor.light_sampling(sampling_context);
+
+            const std::string after = floor.context().get_intersector().get_statistics().to_string();
+
+            EXPECT_EQ(row.m_traces, before != after);
+            EXPECT_EQ(row.m_traces, sum > 0.0f);
+        }
     }
 
     TEST_CASE(ConstantEnvironment_CombinedSampling_MatchesAnalyticRadiance)

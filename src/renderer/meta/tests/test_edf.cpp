@@ -188,6 +188,47 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
         EXPECT_EQ(FLT_MAX, unbound->get_uncached_max_contribution());
     }
 
+    // The block read in place of a shading point's evaluation: only while a frame is
+    // begun, only when no input varies, only in the spectrum mode it was made in.
+    TEST_CASE(UniformInputs_AreTheFrameBlockOnlyWhileEveryInputIsUniform)
+    {
+        using project_test::end_frame;
+
+        const source_test::ScopedSpectrumMode rgb(DynamicSpectrumMode::RGB);
+
+        const auto_release_ptr<EDF> uniform = create_edf("diffuse_edf");
+        uniform->get_inputs().find("radiance").bind(new UniformColorSource());
+        bsdf_test::bind_scalars(*uniform, { { "radiance_multiplier", 2.0f }, { "exposure", 1.0f } });
+        EXPECT_TRUE(uniform->get_uniform_inputs() == nullptr);
+
+        ASSERT_TRUE(begin_frame(*uniform));
+        const void* data = uniform->get_uniform_inputs();
+        ASSERT_TRUE(data != nullptr);
+        DynamicSpectrum31f value;
+        uniform->evaluate(data, Up, UpBasis, Up, value);
+        EXPECT_FEQ(0.2f * 4.0f, value[0]);
+        EXPECT_FEQ(0.8f * 4.0f, value[1]);
+        EXPECT_FEQ(0.4f * 4.0f, value[2]);
+
+        {
+            const source_test::ScopedSpectrumMode spectral(DynamicSpectrumMode::Spectral);
+            EXPECT_TRUE(uniform->get_uniform_inputs() == nullptr);
+        }
+
+        end_frame(*uniform);
+        EXPECT_TRUE(uniform->get_uniform_inputs() == nullptr);
+
+        const char* varying_inputs[] = { "radiance", "radiance_multiplier", "exposure" };
+        for (const char* varying_input : varying_inputs)
+        {
+            const auto_release_ptr<EDF> textured = create_edf("cone_edf");
+            bsdf_test::bind_scalars(*textured, { { "radiance", 1.0f }, { "radiance_multiplier", 1.0f }, { "exposure", 0.0f } });
+            textured->get_inputs().find(varying_input).bind(new source_test::VaryingSource());
+            global_log_test::logged([&]() { begin_frame(*textured); });
+            EXPECT_TRUE(textured->get_uniform_inputs() == nullptr);
+        }
+    }
+
     TEST_CASE(Factories_DescribeTheModelsAndTheCommonInputs)
     {
         const EDFFactoryRegistrar registrar{SearchPaths()};

@@ -2,6 +2,7 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/meta/tests/bsdftestharness.h"
 #include "renderer/meta/tests/edftestharness.h"
+#include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/meta/tests/shadingtestutils.h"
@@ -54,6 +55,14 @@ TEST_SUITE(Renderer_Modeling_EDF_OSL)
             return m_edf->evaluate_inputs(m_context->get(), m_point);
         }
     };
+
+    // Its closures come from the shader run at each point, never from a frame block.
+    TEST_CASE_F(UniformInputs_AreNeverOffered, Fixture)
+    {
+        ASSERT_TRUE(project_test::begin_frame(*m_edf));
+        EXPECT_TRUE(m_edf->get_uniform_inputs() == nullptr);
+        project_test::end_frame(*m_edf);
+    }
 
     TEST_CASE_F(GivenEmptyTree_EmitsNothingAndSampleLeavesItsOutputs, Fixture)
     {

@@ -59,6 +59,7 @@ namespace
             get_inputs().declare("fresnel_multiplier", InputFormatScalar, "1.0");
             get_inputs().declare("shininess_u", InputFormatScalar);
             get_inputs().declare("shininess_v", InputFormatScalar);
+            offer_uniform_inputs();
         }
 
         void release() override

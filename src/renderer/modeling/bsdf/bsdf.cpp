@@ -32,11 +32,22 @@ BSDF::BSDF(
   : ConnectableEntity(g_class_uid, params)
   , m_type(type)
   , m_modes(modes)
+  , m_offers_uniform_inputs(false)
 {
     set_name(name);
 }
 
 BSDF::~BSDF() = default;
+
+void BSDF::offer_uniform_inputs()
+{
+    m_offers_uniform_inputs = true;
+}
+
+const void* BSDF::get_uniform_inputs() const
+{
+    return m_offers_uniform_inputs ? get_inputs().get_uniform_values() : nullptr;
+}
 
 std::size_t BSDF::compute_input_data_size() const
 {

@@ -73,6 +73,11 @@ class BSDF
         const ShadingContext&           shading_context,
         const ShadingPoint&             shading_point) const;
 
+    // When the evaluated block is the same at every point (all inputs uniform, evaluated
+    // at frame begin) and the model derives nothing from the point, that block, valid
+    // until frame end and read in place. Otherwise null.
+    const void* get_uniform_inputs() const;
+
     // Derives per-point values into the evaluated block; by default nothing.
     virtual void prepare_inputs(
         foundation::Arena&              arena,
@@ -129,9 +134,14 @@ class BSDF
   protected:
     ~BSDF() override;
 
+    // For models whose prepare_inputs() derives nothing: get_uniform_inputs() then
+    // offers the uniform block.
+    void offer_uniform_inputs();
+
   private:
     const Type  m_type;
     const int   m_modes;
+    bool        m_offers_uniform_inputs;
 };
 
 

@@ -51,6 +51,7 @@ namespace
         {
             get_inputs().declare("transmittance", InputFormatReflectance);
             get_inputs().declare("transmittance_multiplier", InputFormatScalar, "1.0");
+            offer_uniform_inputs();
         }
 
         void release() override

@@ -50,6 +50,7 @@ namespace
             get_inputs().declare("reflectance", InputFormatReflectance);
             get_inputs().declare("reflectance_multiplier", InputFormatScalar, "1.0");
             get_inputs().declare("roughness", InputFormatScalar, "0.1");
+            offer_uniform_inputs();
         }
 
         void release() override

@@ -40,6 +40,7 @@ namespace
         {
             get_inputs().declare("reflectance", InputFormatReflectance);
             get_inputs().declare("reflectance_multiplier", InputFormatScalar, "1.0");
+            offer_uniform_inputs();
         }
 
         void release() override

@@ -95,6 +95,11 @@ void* EDF::evaluate_inputs(
     return data;
 }
 
+const void* EDF::get_uniform_inputs() const
+{
+    return get_inputs().get_uniform_values();
+}
+
 float EDF::get_uncached_importance_multiplier() const
 {
     return get_parameters().get_optional<float>("importance_multiplier", 1.0f);

@@ -77,6 +77,11 @@ class EDF
         const ShadingContext&       shading_context,
         const ShadingPoint&         shading_point) const;
 
+    // When the evaluated inputs are the same at every point (all uniform, evaluated at
+    // frame begin), that block, valid until frame end and read in place: the EDF is then
+    // evaluated without a shading point. Otherwise null.
+    virtual const void* get_uniform_inputs() const;
+
     // An emission direction for the 2D sample s in [0, 1)^2, its radiance and its
     // density per solid angle.
     virtual void sample(

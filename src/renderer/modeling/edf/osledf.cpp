@@ -70,6 +70,12 @@ namespace
             return new (storage) CompositeEmissionClosure(shading_point.get_osl_shader_globals().Ci, arena);
         }
 
+        // The closures come from the shader run at the point.
+        const void* get_uniform_inputs() const override
+        {
+            return nullptr;
+        }
+
         void sample(
             SamplingContext&            sampling_context,
             const void*                 data,

@@ -436,4 +436,10 @@ bool InputArray::copy_uniform_values(void* values) const
     return true;
 }
 
+const void* InputArray::get_uniform_values() const
+{
+    const AlignedBlock* block = impl->m_uniform_values.get();
+    return block != nullptr && impl->m_uniform_values_mode == DynamicSpectrum31f::s_mode ? block->m_data : nullptr;
+}
+
 }   // namespace renderer

@@ -156,6 +156,10 @@ class InputArray
     // mode it was made in; otherwise returns false and leaves values alone.
     bool copy_uniform_values(void* values) const;
 
+    // The kept block itself, valid until it is dropped, on a thread of the spectrum
+    // mode it was made in; otherwise null.
+    const void* get_uniform_values() const;
+
   private:
     struct Impl;
     Impl* impl;
