@@ -43,22 +43,28 @@ class TriangleMT4
         }
     }
 
-    // Bit i of the result is set when lane i is hit within [tmin, tmax); the numerators
-    // of every lane are written.
-    int intersect(
+    // Bit i of the result is set when lane i is among the given lanes (bit i of lanes)
+    // and is hit within [tmin, tmax); the numerators of these lanes are written. A pair
+    // of lanes 0-1 or 2-3 of which neither is given is not computed.
+    __attribute__((always_inline)) int intersect(
         const float         v0[3][4],
         const float         e0[3][4],
         const float         e1[3][4],
         const double        tmin,
         const double        tmax,
+        const int           lanes,
         Numerators&         numerators) const
     {
         const __m128d vtmin = _mm_set1_pd(tmin);
         const __m128d vtmax = _mm_set1_pd(tmax);
 
-        return
-            intersect_pair(v0, e0, e1, 0, vtmin, vtmax, numerators) |
-            (intersect_pair(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2);
+        int hits = 0;
+        if (lanes & 3)
+            hits = intersect_pair(v0, e0, e1, 0, vtmin, vtmax, numerators);
+        if (lanes & 12)
+            hits |= intersect_pair(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2;
+
+        return hits & lanes;
     }
 
     // Whether a lane that hits within [tmin, tmax) still hits within [tmin, tmax') for a
@@ -87,7 +93,7 @@ class TriangleMT4
     __m128d m_dir[3];
 
     // Lanes first and first + 1, as bits 0 and 1.
-    int intersect_pair(
+    __attribute__((always_inline)) int intersect_pair(
         const float         v0[3][4],
         const float         e0[3][4],
         const float         e1[3][4],

@@ -68,7 +68,7 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
         return Vector3f(rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent));
     }
 
-    TEST_CASE(Intersect_GivenRaysAtEdgesAndLimits_AgreesWithTheDoublePrecisionTestOnEveryLane)
+    TEST_CASE(Intersect_GivenRaysAtEdgesAndLimits_AgreesWithTheDoublePrecisionTestOnEveryGivenLane)
     {
         Xoroshiro128plus rng;
         std::size_t disagreements = 0, hits = 0, misses = 0;
@@ -99,11 +99,20 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             for (std::size_t lane = 0; lane < 4; ++lane)
                 packet.set(lane, lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0));
 
+            // Every set of lanes, those of one pair or of none included.
+            const int given = static_cast<int>(i % 16);
+
             TriangleMT4::Numerators numerators;
-            const int lanes = TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, numerators);
+            const int lanes = TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators);
 
             for (std::size_t lane = 0; lane < 4; ++lane)
             {
+                if ((given & (1 << lane)) == 0)
+                {
+                    disagreements += (lanes & (1 << lane)) != 0 ? 1 : 0;
+                    continue;
+                }
+
                 const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
                 disagreements += agrees(lane_triangle, ray, lanes, numerators, lane) ? 0 : 1;
                 ++((lanes & (1 << lane)) != 0 ? hits : misses);
@@ -145,7 +154,7 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
                 packet.set(lane, triangle);
 
             TriangleMT4::Numerators numerators;
-            const int lanes = TriangleMT4(c.m_ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, numerators);
+            const int lanes = TriangleMT4(c.m_ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, numerators);
 
             for (std::size_t lane = 0; lane < 4; ++lane)
                 EXPECT_TRUE(agrees(triangle, c.m_ray, lanes, numerators, lane));
@@ -168,7 +177,7 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             const Ray3d ray(Vector3d(0.25, 0.25, -0.3 * dz), Vector3d(0.0, 0.0, dz));
 
             TriangleMT4::Numerators numerators;
-            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, numerators));
+            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, 15, numerators));
 
             for (const double tmax : limits)
             {

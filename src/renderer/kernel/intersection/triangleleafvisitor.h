@@ -122,8 +122,9 @@ namespace triangle_leaf_impl
 
             foundation::TriangleMT4::Numerators numerators;
             int lanes =
-                visible_lanes(packet, ray_flags) &
-                tester.intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, numerators);
+                tester.intersect(
+                    packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax,
+                    visible_lanes(packet, ray_flags), numerators);
 
             while (lanes != 0)
             {
