@@ -102,45 +102,50 @@ class TriangleMT4
         const __m128d       vtmax,
         Numerators&         numerators) const
     {
-        __m128d p0[3], f0[3], f1[3];
-        for (std::size_t a = 0; a < 3; ++a)
-        {
-            p0[a] = load(v0[a] + first);
-            f0[a] = load(e0[a] + first);
-            f1[a] = load(e1[a] + first);
-        }
+        const __m128d ex = load(e0[0] + first), ey = load(e0[1] + first), ez = load(e0[2] + first);
+        const __m128d fx = load(e1[0] + first), fy = load(e1[1] + first), fz = load(e1[2] + first);
 
-        __m128d p[3], s[3], q[3];
-        cross(m_dir, f1, p);
-        const __m128d det = dot(f0, p);
-        for (std::size_t a = 0; a < 3; ++a)
-            s[a] = _mm_sub_pd(m_org[a], p0[a]);
-        const __m128d u = dot(s, p);
-        cross(s, f0, q);
-        const __m128d v = dot(m_dir, q);
-        const __m128d t = dot(f1, q);
+        // p = d x e1, det = e0 . p
+        const __m128d px = _mm_sub_pd(_mm_mul_pd(m_dir[1], fz), _mm_mul_pd(m_dir[2], fy));
+        const __m128d py = _mm_sub_pd(_mm_mul_pd(m_dir[2], fx), _mm_mul_pd(m_dir[0], fz));
+        const __m128d pz = _mm_sub_pd(_mm_mul_pd(m_dir[0], fy), _mm_mul_pd(m_dir[1], fx));
+        const __m128d det = dot(ex, ey, ez, px, py, pz);
 
-        const __m128d zero = _mm_setzero_pd();
-        const __m128d uv = _mm_add_pd(u, v);
-        const __m128d det_tmin = _mm_mul_pd(det, vtmin);
-        const __m128d det_tmax = _mm_mul_pd(det, vtmax);
+        // s = o - v0, u = s . p
+        const __m128d sx = _mm_sub_pd(m_org[0], load(v0[0] + first));
+        const __m128d sy = _mm_sub_pd(m_org[1], load(v0[1] + first));
+        const __m128d sz = _mm_sub_pd(m_org[2], load(v0[2] + first));
+        const __m128d u = dot(sx, sy, sz, px, py, pz);
 
-        // The tests of a positive determinant, and those of the other lanes (a NaN
-        // determinant included); a comparison with a NaN never tells a miss.
-        __m128d miss_pos = _mm_or_pd(_mm_cmplt_pd(u, zero), _mm_cmpgt_pd(u, det));
-        miss_pos = _mm_or_pd(miss_pos, _mm_or_pd(_mm_cmplt_pd(v, zero), _mm_cmpgt_pd(uv, det)));
-        miss_pos = _mm_or_pd(miss_pos, _mm_or_pd(_mm_cmpge_pd(t, det_tmax), _mm_cmplt_pd(t, det_tmin)));
-
-        __m128d miss_neg = _mm_or_pd(_mm_cmpgt_pd(u, zero), _mm_cmplt_pd(u, det));
-        miss_neg = _mm_or_pd(miss_neg, _mm_or_pd(_mm_cmpgt_pd(v, zero), _mm_cmplt_pd(uv, det)));
-        miss_neg = _mm_or_pd(miss_neg, _mm_or_pd(_mm_cmple_pd(t, det_tmax), _mm_cmpgt_pd(t, det_tmin)));
-
-        const __m128d miss = _mm_blendv_pd(miss_neg, miss_pos, _mm_cmpgt_pd(det, zero));
+        // q = s x e0, v = d . q, t = e1 . q
+        const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, ez), _mm_mul_pd(sz, ey));
+        const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, ex), _mm_mul_pd(sx, ez));
+        const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, ey), _mm_mul_pd(sy, ex));
+        const __m128d v = dot(m_dir[0], m_dir[1], m_dir[2], qx, qy, qz);
+        const __m128d t = dot(fx, fy, fz, qx, qy, qz);
 
         _mm_store_pd(numerators.m_det + first, det);
         _mm_store_pd(numerators.m_t + first, t);
         _mm_store_pd(numerators.m_u + first, u);
         _mm_store_pd(numerators.m_v + first, v);
+
+        // The tests of a lane of positive determinant; the others (a NaN determinant
+        // included) take the tests with the reversed comparisons, which are the same
+        // tests on the negated operands, negation being exact. A comparison with a NaN
+        // never tells a miss.
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
+        const __m128d sdet = _mm_xor_pd(det, sign);
+        const __m128d su = _mm_xor_pd(u, sign);
+        const __m128d sv = _mm_xor_pd(v, sign);
+        const __m128d suv = _mm_xor_pd(_mm_add_pd(u, v), sign);
+        const __m128d st = _mm_xor_pd(t, sign);
+        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, vtmin), sign);
+        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, vtmax), sign);
+
+        __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin)));
 
         return 3 & ~_mm_movemask_pd(miss);
     }
@@ -151,18 +156,12 @@ class TriangleMT4
     }
 
     // As dot() of Vector: the sum starts at 0.
-    static __m128d dot(const __m128d a[3], const __m128d b[3])
+    static __m128d dot(
+        const __m128d ax, const __m128d ay, const __m128d az,
+        const __m128d bx, const __m128d by, const __m128d bz)
     {
-        __m128d result = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a[0], b[0]));
-        result = _mm_add_pd(result, _mm_mul_pd(a[1], b[1]));
-        return _mm_add_pd(result, _mm_mul_pd(a[2], b[2]));
-    }
-
-    static void cross(const __m128d a[3], const __m128d b[3], __m128d result[3])
-    {
-        result[0] = _mm_sub_pd(_mm_mul_pd(a[1], b[2]), _mm_mul_pd(a[2], b[1]));
-        result[1] = _mm_sub_pd(_mm_mul_pd(a[2], b[0]), _mm_mul_pd(a[0], b[2]));
-        result[2] = _mm_sub_pd(_mm_mul_pd(a[0], b[1]), _mm_mul_pd(a[1], b[0]));
+        const __m128d result = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(ax, bx));
+        return _mm_add_pd(_mm_add_pd(result, _mm_mul_pd(ay, by)), _mm_mul_pd(az, bz));
     }
 };
 
