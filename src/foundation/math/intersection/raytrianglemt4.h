@@ -4,149 +4,164 @@
 
 #include <smmintrin.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 namespace foundation
 {
 
 //
-// Four single-precision triangles against one double-precision ray at once, as a
-// conservative filter in front of the double-precision Moller-Trumbore test of
-// TriangleMT<double>: a lane is dropped only when the exact test on the same triangle
-// provably misses, so that running the exact test on the lanes left finds the same
-// hits as running it on all of them.
-//
-// Each quantity of the test (the determinant, the two barycentric numerators and the
-// distance numerator) is computed in single precision with a bound on its error, from
-// the rounding of the ray to single precision and of every operation: the bound is a
-// generous multiple of the float epsilon times the magnitudes of the operands (their
-// largest components). A lane is dropped when some condition of the test fails by more
-// than its bound; a lane whose determinant could be 0 or of either sign is kept, and
-// so is any lane for which a bound is not a number.
+// Moller-Trumbore of TriangleMT<double> on four single-precision triangles at once,
+// two lanes per SSE2 register: each lane computes with the same double-precision
+// operations in the same order as TriangleMT<double>::intersect on its triangle
+// converted to double, so that a lane hits exactly when that test hits and keeps the
+// same determinant and numerators, bit for bit.
 //
 // Triangles are given as their first vertex and their two edges, per coordinate and
-// per lane. The ray's components must be finite.
+// per lane. A hit's distance and barycentrics are its numerators divided by the
+// determinant, as finish() does.
 //
 
-class TriangleMT4Filter
+class TriangleMT4
 {
   public:
-    explicit TriangleMT4Filter(const Ray<double, 3>& ray)
+    // The determinant and the numerators of the distance and of the barycentrics of
+    // each lane.
+    struct Numerators
     {
-        float org_norm = 0.0f;
-        float dir_norm = 0.0f;
+        alignas(16) double m_det[4];
+        alignas(16) double m_t[4];
+        alignas(16) double m_u[4];
+        alignas(16) double m_v[4];
+    };
 
+    explicit TriangleMT4(const Ray<double, 3>& ray)
+    {
         for (std::size_t a = 0; a < 3; ++a)
         {
-            const float o = static_cast<float>(ray.m_org[a]);
-            const float d = static_cast<float>(ray.m_dir[a]);
-            m_org[a] = _mm_set1_ps(o);
-            m_dir[a] = _mm_set1_ps(d);
-            org_norm = std::max(org_norm, std::fabs(o));
-            dir_norm = std::max(dir_norm, std::fabs(d));
+            m_org[a] = _mm_set1_pd(ray.m_org[a]);
+            m_dir[a] = _mm_set1_pd(ray.m_dir[a]);
         }
-
-        m_org_norm = _mm_set1_ps(org_norm);
-        m_dir_norm = _mm_set1_ps(dir_norm);
     }
 
-    // Bit i of the result is set when lane i may be hit within [tmin, tmax).
-    int candidates(
+    // Bit i of the result is set when lane i is among the given lanes (bit i of lanes)
+    // and is hit within [tmin, tmax); the numerators of these lanes are written. A pair
+    // of lanes 0-1 or 2-3 of which neither is given is not computed.
+    __attribute__((always_inline)) int intersect(
         const float         v0[3][4],
         const float         e0[3][4],
         const float         e1[3][4],
         const double        tmin,
-        const double        tmax) const
+        const double        tmax,
+        const int           lanes,
+        Numerators&         numerators) const
     {
-        const __m128 ex = _mm_load_ps(e0[0]), ey = _mm_load_ps(e0[1]), ez = _mm_load_ps(e0[2]);
-        const __m128 fx = _mm_load_ps(e1[0]), fy = _mm_load_ps(e1[1]), fz = _mm_load_ps(e1[2]);
+        const __m128d vtmin = _mm_set1_pd(tmin);
+        const __m128d vtmax = _mm_set1_pd(tmax);
 
-        // p = d x e1, det = e0 . p
-        const __m128 px = _mm_sub_ps(_mm_mul_ps(m_dir[1], fz), _mm_mul_ps(m_dir[2], fy));
-        const __m128 py = _mm_sub_ps(_mm_mul_ps(m_dir[2], fx), _mm_mul_ps(m_dir[0], fz));
-        const __m128 pz = _mm_sub_ps(_mm_mul_ps(m_dir[0], fy), _mm_mul_ps(m_dir[1], fx));
-        const __m128 det = dot(ex, ey, ez, px, py, pz);
+        int hits = 0;
+        if (lanes & 3)
+            hits = intersect_pair(v0, e0, e1, 0, vtmin, vtmax, numerators);
+        if (lanes & 12)
+            hits |= intersect_pair(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2;
 
-        // s = o - v0, a = s . p
-        const __m128 sx = _mm_sub_ps(m_org[0], _mm_load_ps(v0[0]));
-        const __m128 sy = _mm_sub_ps(m_org[1], _mm_load_ps(v0[1]));
-        const __m128 sz = _mm_sub_ps(m_org[2], _mm_load_ps(v0[2]));
-        const __m128 a = dot(sx, sy, sz, px, py, pz);
+        return hits & lanes;
+    }
 
-        // q = s x e0, b = d . q, e = e1 . q
-        const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, ez), _mm_mul_ps(sz, ey));
-        const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, ex), _mm_mul_ps(sx, ez));
-        const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, ey), _mm_mul_ps(sy, ex));
-        const __m128 b = dot(m_dir[0], m_dir[1], m_dir[2], qx, qy, qz);
-        const __m128 e = dot(fx, fy, fz, qx, qy, qz);
+    // Whether a lane that hits within [tmin, tmax) still hits within [tmin, tmax') for a
+    // tmax' not above tmax: the distance test of TriangleMT<double> against tmax'.
+    static bool hits_before(const double det, const double t, const double tmax)
+    {
+        return det > 0.0 ? !(t >= det * tmax) : !(t <= det * tmax);
+    }
 
-        // Error bounds: Eps times the products of the operands' largest components,
-        // where s also carries the rounding of the ray's origin.
-        const __m128 eps = _mm_set1_ps(Eps);
-        const __m128 e0_norm = norm(ex, ey, ez);
-        const __m128 e1_norm = norm(fx, fy, fz);
-        const __m128 s_norm = _mm_mul_ps(eps, _mm_add_ps(norm(sx, sy, sz), m_org_norm));
-        const __m128 err_det = _mm_mul_ps(_mm_mul_ps(eps, e0_norm), _mm_mul_ps(m_dir_norm, e1_norm));
-        const __m128 err_a = _mm_mul_ps(s_norm, _mm_mul_ps(m_dir_norm, e1_norm));
-        const __m128 err_b = _mm_mul_ps(s_norm, _mm_mul_ps(m_dir_norm, e0_norm));
-        const __m128 err_e = _mm_mul_ps(s_norm, _mm_mul_ps(e0_norm, e1_norm));
-
-        // Turn the lanes of negative determinant around, so that the test reads as for
-        // a positive one: 0 <= a, 0 <= b, a + b <= det, tmin det <= e < tmax det.
-        const __m128 sign = _mm_and_ps(det, _mm_castsi128_ps(_mm_set1_epi32(0x80000000)));
-        const __m128 abs_det = _mm_xor_ps(det, sign);
-        const __m128 sa = _mm_xor_ps(a, sign);
-        const __m128 sb = _mm_xor_ps(b, sign);
-        const __m128 se = _mm_xor_ps(e, sign);
-
-        // The distance limits times the determinant, with the error of each product.
-        const __m128 vtmin = _mm_set1_ps(static_cast<float>(tmin));
-        const __m128 vtmax = _mm_set1_ps(static_cast<float>(tmax));
-        const __m128 lo = _mm_mul_ps(vtmin, abs_det);
-        const __m128 hi = _mm_mul_ps(vtmax, abs_det);
-        const __m128 err_lo = _mm_add_ps(err_e, _mm_add_ps(_mm_mul_ps(abs(vtmin), err_det), _mm_mul_ps(abs(lo), eps)));
-        const __m128 err_hi = _mm_add_ps(err_e, _mm_add_ps(_mm_mul_ps(abs(vtmax), err_det), _mm_mul_ps(abs(hi), eps)));
-
-        // The determinant's sign is known, and some condition is violated beyond its
-        // bound. Comparisons with a bound that is not a number never tell a miss.
-        const __m128 known_sign = _mm_cmpgt_ps(abs_det, err_det);
-        __m128 miss = _mm_cmplt_ps(sa, _mm_sub_ps(_mm_setzero_ps(), err_a));
-        miss = _mm_or_ps(miss, _mm_cmplt_ps(sb, _mm_sub_ps(_mm_setzero_ps(), err_b)));
-        miss = _mm_or_ps(miss,
-            _mm_cmpgt_ps(_mm_add_ps(sa, sb), _mm_add_ps(abs_det, _mm_add_ps(err_det, _mm_add_ps(err_a, err_b)))));
-        miss = _mm_or_ps(miss, _mm_cmplt_ps(se, _mm_sub_ps(lo, err_lo)));
-        miss = _mm_or_ps(miss, _mm_cmpgt_ps(se, _mm_add_ps(hi, err_hi)));
-
-        return 15 & ~_mm_movemask_ps(_mm_and_ps(known_sign, miss));
+    // The distance and barycentrics of a lane that hits.
+    static void finish(
+        const Numerators&   numerators,
+        const std::size_t   lane,
+        double&             t,
+        double&             u,
+        double&             v)
+    {
+        const double rcp_det = 1.0 / numerators.m_det[lane];
+        t = numerators.m_t[lane] * rcp_det;
+        u = numerators.m_u[lane] * rcp_det;
+        v = numerators.m_v[lane] * rcp_det;
     }
 
   private:
-    // About 250 float epsilons: several times the rounding that the test accumulates.
-    static constexpr float Eps = 1.0f / 65536.0f;
+    __m128d m_org[3];
+    __m128d m_dir[3];
 
-    __m128  m_org[3];
-    __m128  m_dir[3];
-    __m128  m_org_norm;
-    __m128  m_dir_norm;
-
-    static __m128 dot(
-        const __m128 ax, const __m128 ay, const __m128 az,
-        const __m128 bx, const __m128 by, const __m128 bz)
+    // Lanes first and first + 1, as bits 0 and 1.
+    __attribute__((always_inline)) int intersect_pair(
+        const float         v0[3][4],
+        const float         e0[3][4],
+        const float         e1[3][4],
+        const std::size_t   first,
+        const __m128d       vtmin,
+        const __m128d       vtmax,
+        Numerators&         numerators) const
     {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+        const __m128d ex = load(e0[0] + first), ey = load(e0[1] + first), ez = load(e0[2] + first);
+        const __m128d fx = load(e1[0] + first), fy = load(e1[1] + first), fz = load(e1[2] + first);
+
+        // p = d x e1, det = e0 . p
+        const __m128d px = _mm_sub_pd(_mm_mul_pd(m_dir[1], fz), _mm_mul_pd(m_dir[2], fy));
+        const __m128d py = _mm_sub_pd(_mm_mul_pd(m_dir[2], fx), _mm_mul_pd(m_dir[0], fz));
+        const __m128d pz = _mm_sub_pd(_mm_mul_pd(m_dir[0], fy), _mm_mul_pd(m_dir[1], fx));
+        const __m128d det = dot(ex, ey, ez, px, py, pz);
+
+        // s = o - v0, u = s . p
+        const __m128d sx = _mm_sub_pd(m_org[0], load(v0[0] + first));
+        const __m128d sy = _mm_sub_pd(m_org[1], load(v0[1] + first));
+        const __m128d sz = _mm_sub_pd(m_org[2], load(v0[2] + first));
+        const __m128d u = dot(sx, sy, sz, px, py, pz);
+
+        // q = s x e0, v = d . q, t = e1 . q
+        const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, ez), _mm_mul_pd(sz, ey));
+        const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, ex), _mm_mul_pd(sx, ez));
+        const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, ey), _mm_mul_pd(sy, ex));
+        const __m128d v = dot(m_dir[0], m_dir[1], m_dir[2], qx, qy, qz);
+        const __m128d t = dot(fx, fy, fz, qx, qy, qz);
+
+        _mm_store_pd(numerators.m_det + first, det);
+        _mm_store_pd(numerators.m_t + first, t);
+        _mm_store_pd(numerators.m_u + first, u);
+        _mm_store_pd(numerators.m_v + first, v);
+
+        // The tests of a lane of positive determinant; the others (a NaN determinant
+        // included) take the tests with the reversed comparisons, which are the same
+        // tests on the negated operands, negation being exact. A comparison with a NaN
+        // never tells a miss.
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
+        const __m128d sdet = _mm_xor_pd(det, sign);
+        const __m128d su = _mm_xor_pd(u, sign);
+        const __m128d sv = _mm_xor_pd(v, sign);
+        const __m128d suv = _mm_xor_pd(_mm_add_pd(u, v), sign);
+        const __m128d st = _mm_xor_pd(t, sign);
+        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, vtmin), sign);
+        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, vtmax), sign);
+
+        __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin)));
+
+        return 3 & ~_mm_movemask_pd(miss);
     }
 
-    static __m128 abs(const __m128 x)
+    static __m128d load(const float* x)
     {
-        return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))));
     }
 
-    // The largest magnitude of the three components.
-    static __m128 norm(const __m128 x, const __m128 y, const __m128 z)
+    // As dot() of Vector: the sum starts at 0.
+    static __m128d dot(
+        const __m128d ax, const __m128d ay, const __m128d az,
+        const __m128d bx, const __m128d by, const __m128d bz)
     {
-        return _mm_max_ps(abs(x), _mm_max_ps(abs(y), abs(z)));
+        const __m128d result = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(ax, bx));
+        return _mm_add_pd(_mm_add_pd(result, _mm_mul_pd(ay, by)), _mm_mul_pd(az, bz));
     }
 };
 

@@ -6,12 +6,14 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 using namespace foundation;
 
-TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
+TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
 {
     struct Packet
     {
@@ -30,14 +32,35 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
         }
     };
 
-    // Whether the exact test of the triangle, as a triangle leaf runs it, hits.
-    bool exact_hit(const TriangleMT<float>& triangle, const Ray3d& ray)
+    // Whether the lane of the four-wide test agrees with TriangleMT<double> on the
+    // triangle converted to double: the same verdict and, on a hit, the same distance
+    // and barycentrics to the bit.
+    bool agrees(
+        const TriangleMT<float>&        triangle,
+        const Ray3d&                    ray,
+        const int                       hits,
+        const TriangleMT4::Numerators&  numerators,
+        const std::size_t               lane)
     {
         TriangleMT<double> dtriangle;
         dtriangle.m_p0 = Vector3d(triangle.m_p0);
         dtriangle.m_e0 = Vector3d(triangle.m_e0);
         dtriangle.m_e1 = Vector3d(triangle.m_e1);
-        return dtriangle.intersect(ray);
+
+        double t, u, v;
+        const bool hit = dtriangle.intersect(ray, t, u, v);
+        if (hit != ((hits & (1 << lane)) != 0))
+            return false;
+
+        if (!hit)
+            return true;
+
+        double t4, u4, v4;
+        TriangleMT4::finish(numerators, lane, t4, u4, v4);
+        return
+            std::memcmp(&t, &t4, sizeof(t)) == 0 &&
+            std::memcmp(&u, &u4, sizeof(u)) == 0 &&
+            std::memcmp(&v, &v4, sizeof(v)) == 0;
     }
 
     Vector3f random_point(Xoroshiro128plus& rng, const float extent)
@@ -45,10 +68,10 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
         return Vector3f(rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent), rand_float1(rng, -extent, extent));
     }
 
-    TEST_CASE(Candidates_KeepEveryTriangleThatTheExactTestHitsAndDropMostMisses)
+    TEST_CASE(Intersect_GivenRaysAtEdgesAndLimits_AgreesWithTheDoublePrecisionTestOnEveryGivenLane)
     {
         Xoroshiro128plus rng;
-        std::size_t kept_hits = 0, hits = 0, dropped_misses = 0, misses = 0;
+        std::size_t disagreements = 0, hits = 0, misses = 0;
 
         for (std::size_t i = 0; i < 20000; ++i)
         {
@@ -76,34 +99,38 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
             for (std::size_t lane = 0; lane < 4; ++lane)
                 packet.set(lane, lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0));
 
-            const TriangleMT4Filter filter(ray);
-            const int candidates = filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
+            // Every set of lanes, those of one pair or of none included.
+            const int given = static_cast<int>(i % 16);
+
+            TriangleMT4::Numerators numerators;
+            const int lanes = TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators);
 
             for (std::size_t lane = 0; lane < 4; ++lane)
             {
-                const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
-                const bool kept = (candidates & (1 << lane)) != 0;
+                if ((given & (1 << lane)) == 0)
+                {
+                    disagreements += (lanes & (1 << lane)) != 0 ? 1 : 0;
+                    continue;
+                }
 
-                if (exact_hit(lane_triangle, ray))
-                {
-                    ++hits;
-                    kept_hits += kept ? 1 : 0;
-                }
-                else
-                {
-                    ++misses;
-                    dropped_misses += kept ? 0 : 1;
-                }
+                const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
+                disagreements += agrees(lane_triangle, ray, lanes, numerators, lane) ? 0 : 1;
+                ++((lanes & (1 << lane)) != 0 ? hits : misses);
             }
         }
 
-        EXPECT_EQ(hits, kept_hits);
-        EXPECT_LT(10 * (misses - dropped_misses), misses);
+        EXPECT_EQ(0, disagreements);
+
+        // Both verdicts are exercised.
+        EXPECT_GT(1000, hits);
+        EXPECT_GT(1000, misses);
     }
 
-    TEST_CASE(Candidates_GivenEdgeCases_KeepWhatTheExactTestHits)
+    TEST_CASE(Intersect_GivenEdgeCases_AgreesWithTheDoublePrecisionTest)
     {
         const TriangleMT<float> triangle(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
 
         struct Case { Ray3d m_ray; };
         const Case cases[] =
@@ -114,7 +141,10 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
             { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0), 1.0, 2.0) }, // at tmin
             { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0), 0.0, 1.0) }, // at tmax: a miss
             { Ray3d(Vector3d(0.25, 0.25, 0.0), Vector3d(1.0, 0.0, 0.0)) },            // in the plane: a miss
-            { Ray3d(Vector3d(0.25, 0.25, 1.0e-30), Vector3d(0.0, 0.0, -1.0)) }        // from just above
+            { Ray3d(Vector3d(0.25, 0.25, 1.0e-30), Vector3d(0.0, 0.0, -1.0)) },       // from just above
+            { Ray3d(Vector3d(0.0, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0)) },            // u of 0, v not
+            { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(0.0, 0.0, -1.0), 0.0, inf) }, // unbounded
+            { Ray3d(Vector3d(0.25, 0.25, 1.0), Vector3d(nan, 0.0, -1.0)) }            // not a number
         };
 
         for (const Case& c : cases)
@@ -123,11 +153,39 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4Filter)
             for (std::size_t lane = 0; lane < 4; ++lane)
                 packet.set(lane, triangle);
 
-            const TriangleMT4Filter filter(c.m_ray);
-            const int candidates = filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax);
+            TriangleMT4::Numerators numerators;
+            const int lanes = TriangleMT4(c.m_ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, numerators);
 
-            if (exact_hit(triangle, c.m_ray))
-                EXPECT_EQ(15, candidates);
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                EXPECT_TRUE(agrees(triangle, c.m_ray, lanes, numerators, lane));
+        }
+    }
+
+    TEST_CASE(HitsBefore_GivenALowerLimit_AgreesWithTheDoublePrecisionTest)
+    {
+        const TriangleMT<float> triangle(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f));
+
+        Packet packet;
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            packet.set(lane, triangle);
+
+        // Front and back face, the hit at distance 0.3 (not a float), limits around it.
+        const double limits[] = { 0.3, std::nextafter(0.3, 1.0), std::nextafter(0.3, 0.0), 0.2, 1.0 };
+
+        for (const double dz : { -1.0, 1.0 })
+        {
+            const Ray3d ray(Vector3d(0.25, 0.25, -0.3 * dz), Vector3d(0.0, 0.0, dz));
+
+            TriangleMT4::Numerators numerators;
+            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, 15, numerators));
+
+            for (const double tmax : limits)
+            {
+                const Ray3d shorter(ray.m_org, ray.m_dir, ray.m_tmin, tmax);
+                EXPECT_EQ(
+                    TriangleMT<double>(Vector3d(triangle.m_p0), Vector3d(triangle.m_p0 + triangle.m_e0), Vector3d(triangle.m_p0 + triangle.m_e1)).intersect(shorter),
+                    TriangleMT4::hits_before(numerators.m_det[0], numerators.m_t[0], tmax));
+            }
         }
     }
 }

@@ -106,15 +106,20 @@ namespace
         }
     };
 
+    // The reciprocals and signs of the local ray's direction: those of the assembly-space
+    // ray when the instance's transform is the identity, the direction being the same.
+    RayInfo3d local_ray_info(const AssemblyTree::Item& item, const ShadingRay& local_ray, const RayInfo3d& ray_info)
+    {
+        return item.m_static_identity ? ray_info : RayInfo3d(local_ray);
+    }
+
     // The walk of a triangle tree: its compact form when it has one and the ray suits
     // it, otherwise its hierarchy, through moving boxes when it holds moving triangles.
     template <typename Visitor>
-    void intersect_triangle_tree(const TriangleTree& tree, const ShadingRay& ray, Visitor& visitor)
+    void intersect_triangle_tree(const TriangleTree& tree, const ShadingRay& ray, const RayInfo3d& ray_info, Visitor& visitor)
     {
         typedef bvh::Intersector<TriangleTree, Visitor, Ray3d> Intersector;
         typedef bvh::CompactIntersector<Visitor> CompactIntersector;
-
-        const RayInfo3d ray_info(ray);
 
         if (!tree.m_compact_nodes.empty() && CompactIntersector::is_supported(ray))
             CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, ray_info, visitor);
@@ -169,7 +174,7 @@ bool AssemblyLeafVisitor::visit(
         {
             ++m_triangle_tree_traversal_count;
             TriangleLeafVisitor visitor(*item.m_triangle_tree, local_shading_point);
-            intersect_triangle_tree(*item.m_triangle_tree, local_ray, visitor);
+            intersect_triangle_tree(*item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, ray_info), visitor);
             visitor.read_hit_triangle_data();
         }
         else if (item.m_embree_scene != nullptr)
@@ -291,7 +296,7 @@ bool AssemblyLeafProbeVisitor::visit(
             ++m_triangle_tree_traversal_count;
             TriangleLeafProbeVisitor visitor(
                 *item.m_triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
-            intersect_triangle_tree(*item.m_triangle_tree, local_ray, visitor);
+            intersect_triangle_tree(*item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, ray_info), visitor);
 
             if (visitor.hit())
             {

@@ -99,12 +99,13 @@ namespace triangle_leaf_impl
         return triangle;
     }
 
-    // Calls f(triangle, key index) for the triangles of a leaf of the compact form that
-    // the flags see and that the packet filter leaves, in the leaf's order, until f
-    // returns false; returns whether all were called. The ray's limits are read before
-    // each packet, so that f may shorten the ray.
+    // Calls f(packet, lane, numerators) for the triangles of a leaf of the compact form
+    // that the flags see and that the ray hits within its limits, in the leaf's order,
+    // until f returns false; returns whether all were called. The ray's limits are read
+    // before each packet, so that f may shorten the ray; f checks a hit against the
+    // shortened ray itself.
     template <typename Function>
-    inline bool for_each_candidate(
+    inline bool for_each_hit(
         const TriangleTree&         tree,
         const std::uint32_t         leaf,
         const foundation::Ray3d&    ray,
@@ -113,22 +114,24 @@ namespace triangle_leaf_impl
     {
         std::size_t count;
         const TrianglePacket* packets = get_packets(tree, leaf, count);
-        const foundation::TriangleMT4Filter filter(ray);
+        const foundation::TriangleMT4 tester(ray);
 
         for (std::size_t i = 0; i < count; ++i)
         {
             const TrianglePacket& packet = packets[i];
 
+            foundation::TriangleMT4::Numerators numerators;
             int lanes =
-                visible_lanes(packet, ray_flags) &
-                filter.candidates(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax);
+                tester.intersect(
+                    packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax,
+                    visible_lanes(packet, ray_flags), numerators);
 
             while (lanes != 0)
             {
                 const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(lanes)));
                 lanes &= lanes - 1;
 
-                if (!f(get_triangle(packet, lane), packet.m_key_index[lane]))
+                if (!f(packet, lane, numerators))
                     return false;
             }
         }
@@ -198,18 +201,27 @@ class TriangleLeafVisitor
         triangle_leaf_impl::prefetch_packets(m_tree, leaf);
     }
 
-    // A leaf of the tree's compact form: the exact test runs on the triangles that the
-    // packet filter leaves, in the leaf's order.
+    // A leaf of the tree's compact form: its triangles tested four at a time, the hits
+    // kept in the leaf's order.
     bool visit(
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        triangle_leaf_impl::for_each_candidate(
+        triangle_leaf_impl::for_each_hit(
             m_tree, leaf, ray, m_shading_point.m_ray.m_flags,
-            [this, &ray](const GTriangleType& triangle, const std::size_t key_index)
+            [this, &ray](
+                const TrianglePacket&                       packet,
+                const std::size_t                           lane,
+                const foundation::TriangleMT4::Numerators&  numerators)
             {
-                test_triangle(triangle, ray, key_index);
+                // A hit of this packet may have come closer.
+                if (!foundation::TriangleMT4::hits_before(numerators.m_det[lane], numerators.m_t[lane], ray.m_tmax))
+                    return true;
+
+                double t, u, v;
+                foundation::TriangleMT4::finish(numerators, lane, t, u, v);
+                keep_hit(triangle_leaf_impl::get_triangle(packet, lane), packet.m_key_index[lane], t, u, v);
                 return true;
             });
 
@@ -242,9 +254,18 @@ class TriangleLeafVisitor
     void test_triangle(const GTriangleType& triangle, const foundation::Ray3d& ray, const std::size_t key_index)
     {
         double t, u, v;
-        if (!triangle_leaf_impl::intersect(triangle, ray, t, u, v))
-            return;
+        if (triangle_leaf_impl::intersect(triangle, ray, t, u, v))
+            keep_hit(triangle, key_index, t, u, v);
+    }
 
+    // Keeps a hit before the closest hit so far when the filters accept it.
+    void keep_hit(
+        const GTriangleType&    triangle,
+        const std::size_t       key_index,
+        const double            t,
+        const double            u,
+        const double            v)
+    {
         if (m_has_intersection_filters)
         {
             const TriangleKey& key = m_tree.m_triangle_keys[key_index];
@@ -327,12 +348,11 @@ class TriangleLeafProbeVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        m_hit = !triangle_leaf_impl::for_each_candidate(
+        m_hit = !triangle_leaf_impl::for_each_hit(
             m_tree, leaf, ray, m_ray_flags,
-            [&ray](const GTriangleType& triangle, const std::size_t)
+            [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
             {
-                double t, u, v;
-                return !triangle_leaf_impl::intersect(triangle, ray, t, u, v);
+                return false;
             });
 
         distance = ray.m_tmax;
