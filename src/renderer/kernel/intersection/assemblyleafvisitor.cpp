@@ -194,7 +194,9 @@ bool AssemblyLeafVisitor::visit(
             m_shading_point.m_primitive_type = local_shading_point.m_primitive_type;
             m_shading_point.m_bary = local_shading_point.m_bary;
             m_shading_point.m_assembly_instance = &assembly_instance;
-            m_shading_point.m_assembly_instance_transform = transform;
+            m_shading_point.m_assembly_instance_static_transform = item.m_static_transform;
+            if (item.m_static_transform == nullptr)
+                m_shading_point.m_assembly_instance_transform = transform;
             m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
             m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
             m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
@@ -234,7 +236,9 @@ bool AssemblyLeafVisitor::visit(
                 m_shading_point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
                 m_shading_point.m_bary = result.m_uv;
                 m_shading_point.m_assembly_instance = &assembly_instance;
-                m_shading_point.m_assembly_instance_transform = transform;
+                m_shading_point.m_assembly_instance_static_transform = item.m_static_transform;
+                if (item.m_static_transform == nullptr)
+                    m_shading_point.m_assembly_instance_transform = transform;
                 m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
                 m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
                 m_shading_point.m_object_instance_index = procedural_instances[j].second;

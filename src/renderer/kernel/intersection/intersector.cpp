@@ -277,6 +277,7 @@ void Intersector::begin_surface_shading_point(
     shading_point.m_primitive_type = static_cast<ShadingPoint::PrimitiveType>(primitive_type);
     shading_point.m_bary = bary;
     shading_point.m_assembly_instance = assembly_instance;
+    shading_point.m_assembly_instance_static_transform = nullptr;
     shading_point.m_assembly_instance_transform = assembly_instance_transform;
     shading_point.m_assembly_instance_transform_is_identity = assembly_instance_transform.is_identity();
     shading_point.m_assembly_instance_transform_seq = &assembly_instance->transform_sequence();

@@ -205,7 +205,7 @@ void ShadingPoint::compute_world_space_point_velocity() const
     // Object-space positions at shutter open and close: the mesh's first and last poses,
     // or the hit point itself when the geometry does not move.
     const Vector3d point_in_object =
-        object_transform.point_to_local(m_assembly_instance_transform.point_to_local(get_point()));
+        object_transform.point_to_local(assembly_instance_transform().point_to_local(get_point()));
     Vector3d open_point = point_in_object;
     Vector3d close_point = point_in_object;
 
@@ -245,8 +245,8 @@ void ShadingPoint::compute_world_space_point_velocity() const
 
     if (sequence.size() < 2 || camera == nullptr)
     {
-        open_point = m_assembly_instance_transform.point_to_parent(open_point);
-        close_point = m_assembly_instance_transform.point_to_parent(close_point);
+        open_point = assembly_instance_transform().point_to_parent(open_point);
+        close_point = assembly_instance_transform().point_to_parent(close_point);
     }
     else
     {
@@ -285,8 +285,8 @@ void ShadingPoint::compute_normals() const
     }
     else if (is_procedural_surface_primitive())
     {
-        m_geometric_normal = normalize(m_assembly_instance_transform.normal_to_parent(m_procedural_geometric_normal));
-        m_original_shading_normal = normalize(m_assembly_instance_transform.normal_to_parent(m_procedural_shading_normal));
+        m_geometric_normal = normalize(assembly_instance_transform().normal_to_parent(m_procedural_geometric_normal));
+        m_original_shading_normal = normalize(assembly_instance_transform().normal_to_parent(m_procedural_shading_normal));
     }
 
     const double d = dot(m_ray.m_dir, m_geometric_normal);
@@ -317,7 +317,7 @@ void ShadingPoint::compute_triangle_normals() const
     {
         const Vector3d& n = get_assembly_geometric_normal();
         m_geometric_normal =
-            normalize(m_assembly_instance_transform_is_identity ? n : m_assembly_instance_transform.normal_to_parent(n));
+            normalize(m_assembly_instance_transform_is_identity ? n : assembly_instance_transform().normal_to_parent(n));
     }
 
     if (m_members & HasTriangleVertexNormals)
@@ -657,20 +657,20 @@ inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d q = object_instance.transform_is_identity() ? p : object_instance.get_transform().point_to_parent(p);
-    return m_assembly_instance_transform_is_identity ? q : m_assembly_instance_transform.point_to_parent(q);
+    return m_assembly_instance_transform_is_identity ? q : assembly_instance_transform().point_to_parent(q);
 }
 
 inline Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const Vector3d w = object_instance.transform_is_identity() ? v : object_instance.get_transform().vector_to_parent(v);
-    return m_assembly_instance_transform_is_identity ? w : m_assembly_instance_transform.vector_to_parent(w);
+    return m_assembly_instance_transform_is_identity ? w : assembly_instance_transform().vector_to_parent(w);
 }
 
 inline Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
 {
     const Vector3d m = object_normal_to_assembly(n);
-    return m_assembly_instance_transform_is_identity ? m : m_assembly_instance_transform.normal_to_parent(m);
+    return m_assembly_instance_transform_is_identity ? m : assembly_instance_transform().normal_to_parent(m);
 }
 
 inline Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
@@ -681,12 +681,12 @@ inline Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
 
 inline Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
 {
-    return m_assembly_instance_transform_is_identity ? p : m_assembly_instance_transform.point_to_local(p);
+    return m_assembly_instance_transform_is_identity ? p : assembly_instance_transform().point_to_local(p);
 }
 
 inline Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
 {
-    return m_assembly_instance_transform_is_identity ? v : m_assembly_instance_transform.vector_to_local(v);
+    return m_assembly_instance_transform_is_identity ? v : assembly_instance_transform().vector_to_local(v);
 }
 
 Vector3d ShadingPoint::get_biased_point(const Vector3d& direction) const
@@ -805,7 +805,7 @@ void ShadingPoint::initialize_osl_shader_globals(
         m_shader_globals.I = to_osl(m_ray.m_dir);
 
         m_shader_globals.flipHandedness =
-            get_assembly_instance_transform_sequence().swaps_handedness(m_assembly_instance_transform) !=
+            get_assembly_instance_transform_sequence().swaps_handedness(assembly_instance_transform()) !=
             object_instance.transform_swaps_handedness() ? 1 : 0;
 
         if (m_ray.m_has_differentials)
@@ -1039,6 +1039,7 @@ void PoisonImpl<renderer::ShadingPoint>::do_poison(renderer::ShadingPoint& point
     poison_bytes(point.m_primitive_type);
     poison_slots<float>(point.m_bary);
     always_poison(point.m_assembly_instance);
+    always_poison(point.m_assembly_instance_static_transform);
     poison_slots<double>(point.m_assembly_instance_transform);
     always_poison(point.m_assembly_instance_transform_seq);
     poison_bytes(point.m_object_instance_index);

@@ -268,6 +268,9 @@ class ShadingPoint
     PrimitiveType                           m_primitive_type;
     foundation::Vector2f                    m_bary;
     const AssemblyInstance*                 m_assembly_instance;
+    // The instance's transform at the ray's time: the static one, which outlives the
+    // render, through a pointer; one evaluated for the ray's time is kept here.
+    const foundation::Transformd*           m_assembly_instance_static_transform;
     foundation::Transformd                  m_assembly_instance_transform;
     bool                                    m_assembly_instance_transform_is_identity;
     const TransformSequence*                m_assembly_instance_transform_seq;
@@ -336,6 +339,8 @@ class ShadingPoint
     void refine() const;
     void compute_front_point() const;
     void compute_back_point() const;
+
+    const foundation::Transformd& assembly_instance_transform() const;
 
     // Object-space quantities in world space and world-space quantities in the
     // assembly's space, through the instances' transforms; identities are skipped.
@@ -427,6 +432,7 @@ inline void ShadingPoint::clear()
 {
     m_texture_cache = nullptr;
     m_scene = nullptr;
+    m_assembly_instance_static_transform = nullptr;
     m_assembly_instance_transform_is_identity = false;
     m_ray.m_has_differentials = false;
     m_primitive_type = PrimitiveNone;
@@ -504,7 +510,14 @@ inline const AssemblyInstance& ShadingPoint::get_assembly_instance() const
 inline const foundation::Transformd& ShadingPoint::get_assembly_instance_transform() const
 {
     assert(hit_surface());
-    return m_assembly_instance_transform;
+    return assembly_instance_transform();
+}
+
+inline const foundation::Transformd& ShadingPoint::assembly_instance_transform() const
+{
+    return m_assembly_instance_static_transform != nullptr
+        ? *m_assembly_instance_static_transform
+        : m_assembly_instance_transform;
 }
 
 inline const TransformSequence& ShadingPoint::get_assembly_instance_transform_sequence() const
