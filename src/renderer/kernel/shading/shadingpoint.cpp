@@ -51,6 +51,17 @@ namespace
         return renormalize ? normalize(value) : value;
     }
 
+    // Calls f with the mesh's view of its channels: the one found at frame begin, or
+    // outside frames one found now.
+    template <typename F>
+    void with_shading_view(const MeshObject& mesh, const F& f)
+    {
+        const TessShadingView* view = mesh.get_frame_shading_view();
+        if (view != nullptr)
+            f(*view);
+        else f(mesh.get_static_triangle_tess().make_shading_view());
+    }
+
     template <typename T>
     T blend(const float u, const float v, const T& x0, const T& x1, const T& x2)
     {
@@ -96,6 +107,7 @@ void ShadingPoint::fetch_source_geometry() const
     m_assembly = m_assembly_instance->get_assembly();
     m_object_instance = m_assembly->object_instances().get_by_index(m_object_instance_index);
     m_object = m_object_instance->get_object();
+    m_object_instance_transform = m_object_instance->transform_is_identity() ? nullptr : &m_object_instance->get_transform();
 
     if (is_curve_primitive())
         m_primitive_pa = 0;
@@ -108,11 +120,13 @@ void ShadingPoint::fetch_source_geometry() const
 void ShadingPoint::fetch_triangle_source_geometry() const
 {
     const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
+    with_shading_view(mesh, [this, &mesh](const TessShadingView& view) { fetch_triangle_source_geometry(mesh, view); });
+}
+
+void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const
+{
     const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
     const Triangle& triangle = tess.m_primitives[m_primitive_index];
-
-    TessShadingView view;
-    mesh.get_shading_view(view);
 
     m_primitive_pa = triangle.m_pa;
 
@@ -129,55 +143,76 @@ void ShadingPoint::fetch_triangle_source_geometry() const
         m_v2_uv = Vector2f(0.0f, 1.0f);
     }
 
+    const bool has_vertex_normals =
+        triangle.m_n0 != Triangle::NoIndex && triangle.m_n1 != Triangle::NoIndex && triangle.m_n2 != Triangle::NoIndex;
+    const bool has_vertex_tangents = triangle.has_vertex_attributes() && view.m_tangents.m_count > 0;
+
     const std::size_t segment_count = view.m_motion_segment_count;
     const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
 
     // At the first step every element has its rest value.
-    const bool at_rest = step.m_step == 0 && step.m_fraction == 0.0f;
-
-    const auto vertex_at_time = [&](const std::uint32_t i)
+    if (step.m_step == 0 && step.m_fraction == 0.0f)
     {
-        return at_rest ? tess.m_vertices[i] : interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
-    };
+        m_v0 = tess.m_vertices[triangle.m_v0];
+        m_v1 = tess.m_vertices[triangle.m_v1];
+        m_v2 = tess.m_vertices[triangle.m_v2];
 
-    m_v0 = vertex_at_time(triangle.m_v0);
-    m_v1 = vertex_at_time(triangle.m_v1);
-    m_v2 = vertex_at_time(triangle.m_v2);
-
-    if (triangle.m_n0 != Triangle::NoIndex && triangle.m_n1 != Triangle::NoIndex && triangle.m_n2 != Triangle::NoIndex)
-    {
-        const auto normal_at_time = [&](const std::uint32_t i)
+        if (has_vertex_normals)
         {
-            return
-                at_rest
-                    ? tess.m_vertex_normals[i]
-                    : interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
+            m_n0 = tess.m_vertex_normals[triangle.m_n0];
+            m_n1 = tess.m_vertex_normals[triangle.m_n1];
+            m_n2 = tess.m_vertex_normals[triangle.m_n2];
+        }
+
+        if (has_vertex_tangents)
+        {
+            m_t0 = view.m_tangents.get<Vector3f>(triangle.m_v0);
+            m_t1 = view.m_tangents.get<Vector3f>(triangle.m_v1);
+            m_t2 = view.m_tangents.get<Vector3f>(triangle.m_v2);
+        }
+    }
+    else
+    {
+        const auto vertex_at_time = [&](const std::uint32_t i)
+        {
+            return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
         };
 
-        m_n0 = normal_at_time(triangle.m_n0);
-        m_n1 = normal_at_time(triangle.m_n1);
-        m_n2 = normal_at_time(triangle.m_n2);
+        m_v0 = vertex_at_time(triangle.m_v0);
+        m_v1 = vertex_at_time(triangle.m_v1);
+        m_v2 = vertex_at_time(triangle.m_v2);
 
+        if (has_vertex_normals)
+        {
+            const auto normal_at_time = [&](const std::uint32_t i)
+            {
+                return interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
+            };
+
+            m_n0 = normal_at_time(triangle.m_n0);
+            m_n1 = normal_at_time(triangle.m_n1);
+            m_n2 = normal_at_time(triangle.m_n2);
+        }
+
+        // Tangents go with the vertices.
+        if (has_vertex_tangents)
+        {
+            const auto tangent_at_time = [&](const std::uint32_t i)
+            {
+                return interpolate_poses(view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
+            };
+
+            m_t0 = tangent_at_time(triangle.m_v0);
+            m_t1 = tangent_at_time(triangle.m_v1);
+            m_t2 = tangent_at_time(triangle.m_v2);
+        }
+    }
+
+    if (has_vertex_normals)
         m_members |= HasTriangleVertexNormals;
-    }
 
-    // Tangents go with the vertices.
-    if (triangle.has_vertex_attributes() && view.m_tangents.m_count > 0)
-    {
-        const auto tangent_at_time = [&](const std::uint32_t i)
-        {
-            return
-                at_rest
-                    ? view.m_tangents.get<Vector3f>(i)
-                    : interpolate_poses(view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
-        };
-
-        m_t0 = tangent_at_time(triangle.m_v0);
-        m_t1 = tangent_at_time(triangle.m_v1);
-        m_t2 = tangent_at_time(triangle.m_v2);
-
+    if (has_vertex_tangents)
         m_members |= HasTriangleVertexTangents;
-    }
 }
 
 void ShadingPoint::compute_point() const
@@ -188,6 +223,9 @@ void ShadingPoint::compute_point() const
 
 void ShadingPoint::compute_world_space_triangle_vertices() const
 {
+    if (!(m_members & HasSourceGeometry))
+        fetch_source_geometry();
+
     m_v0_w = object_point_to_world(Vector3d(m_v0));
     m_v1_w = object_point_to_world(Vector3d(m_v1));
     m_v2_w = object_point_to_world(Vector3d(m_v2));
@@ -212,29 +250,30 @@ void ShadingPoint::compute_world_space_point_velocity() const
     if (is_triangle_primitive())
     {
         const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
-        TessShadingView view;
-        mesh.get_shading_view(view);
 
-        const std::size_t segment_count = view.m_motion_segment_count;
-
-        if (segment_count >= 1 && view.m_vertex_poses.exists())
+        with_shading_view(mesh, [&](const TessShadingView& view)
         {
-            const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
-            const Triangle& triangle = tess.m_primitives[m_primitive_index];
+            const std::size_t segment_count = view.m_motion_segment_count;
 
-            const auto blend_pose = [&](const MotionStep& step)
+            if (segment_count >= 1 && view.m_vertex_poses.exists())
             {
-                const auto vertex = [&](const std::uint32_t i)
+                const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
+                const Triangle& triangle = tess.m_primitives[m_primitive_index];
+
+                const auto blend_pose = [&](const MotionStep& step)
                 {
-                    return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
+                    const auto vertex = [&](const std::uint32_t i)
+                    {
+                        return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
+                    };
+
+                    return Vector3d(blend(m_bary[0], m_bary[1], vertex(triangle.m_v0), vertex(triangle.m_v1), vertex(triangle.m_v2)));
                 };
 
-                return Vector3d(blend(m_bary[0], m_bary[1], vertex(triangle.m_v0), vertex(triangle.m_v1), vertex(triangle.m_v2)));
-            };
-
-            open_point = blend_pose(MotionStep{ 0, 0.0f });
-            close_point = blend_pose(MotionStep{ segment_count - 1, 1.0f });
-        }
+                open_point = blend_pose(MotionStep{ 0, 0.0f });
+                close_point = blend_pose(MotionStep{ segment_count - 1, 1.0f });
+            }
+        });
     }
 
     open_point = object_transform.point_to_parent(open_point);
@@ -655,15 +694,13 @@ void ShadingPoint::compute_back_point() const
 
 inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
-    const ObjectInstance& object_instance = get_object_instance();
-    const Vector3d q = object_instance.transform_is_identity() ? p : object_instance.get_transform().point_to_parent(p);
+    const Vector3d q = m_object_instance_transform == nullptr ? p : m_object_instance_transform->point_to_parent(p);
     return m_assembly_instance_transform_is_identity ? q : assembly_instance_transform().point_to_parent(q);
 }
 
 inline Vector3d ShadingPoint::object_vector_to_world(const Vector3d& v) const
 {
-    const ObjectInstance& object_instance = get_object_instance();
-    const Vector3d w = object_instance.transform_is_identity() ? v : object_instance.get_transform().vector_to_parent(v);
+    const Vector3d w = m_object_instance_transform == nullptr ? v : m_object_instance_transform->vector_to_parent(v);
     return m_assembly_instance_transform_is_identity ? w : assembly_instance_transform().vector_to_parent(w);
 }
 
@@ -675,8 +712,7 @@ inline Vector3d ShadingPoint::object_normal_to_world(const Vector3d& n) const
 
 inline Vector3d ShadingPoint::object_normal_to_assembly(const Vector3d& n) const
 {
-    const ObjectInstance& object_instance = get_object_instance();
-    return object_instance.transform_is_identity() ? n : object_instance.get_transform().normal_to_parent(n);
+    return m_object_instance_transform == nullptr ? n : m_object_instance_transform->normal_to_parent(n);
 }
 
 inline Vector3d ShadingPoint::world_point_to_assembly(const Vector3d& p) const
@@ -1052,6 +1088,7 @@ void PoisonImpl<renderer::ShadingPoint>::do_poison(renderer::ShadingPoint& point
     always_poison(point.m_assembly);
     always_poison(point.m_object_instance);
     always_poison(point.m_object);
+    always_poison(point.m_object_instance_transform);
     poison_bytes(point.m_primitive_pa);
 
     for (Vector2f* v : { &point.m_v0_uv, &point.m_v1_uv, &point.m_v2_uv, &point.m_uv, &point.m_duvdx, &point.m_duvdy })

@@ -22,11 +22,13 @@ namespace OSL { class RendererServices; }
 namespace renderer { class Assembly; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class Material; }
+namespace renderer { class MeshObject; }
 namespace renderer { class Object; }
 namespace renderer { class Scene; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureCache; }
 namespace renderer { class TransformSequence; }
+namespace renderer { struct TessShadingView; }
 
 namespace renderer
 {
@@ -289,6 +291,8 @@ class ShadingPoint
     mutable const Assembly*                 m_assembly;
     mutable const ObjectInstance*           m_object_instance;
     mutable Object*                         m_object;
+    // The object instance's transform, null when it is the identity.
+    mutable const foundation::Transformd*   m_object_instance_transform;
     mutable std::uint32_t                   m_primitive_pa;
     mutable foundation::Vector2f            m_v0_uv, m_v1_uv, m_v2_uv;
     mutable foundation::Vector3f            m_v0, m_v1, m_v2;
@@ -320,6 +324,7 @@ class ShadingPoint
 
     void fetch_source_geometry() const;
     void fetch_triangle_source_geometry() const;
+    void fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const;
 
     void compute_normals() const;
     void compute_triangle_normals() const;

@@ -421,9 +421,9 @@ const StaticTriangleTess& MeshObject::get_static_triangle_tess() const
     return impl->m_tess;
 }
 
-void MeshObject::get_shading_view(TessShadingView& view) const
+const TessShadingView* MeshObject::get_frame_shading_view() const
 {
-    view = impl->m_has_shading_view ? impl->m_shading_view : impl->m_tess.make_shading_view();
+    return impl->m_has_shading_view ? &impl->m_shading_view : nullptr;
 }
 
 bool MeshObject::on_frame_begin(

@@ -120,8 +120,8 @@ class MeshObject
     const StaticTriangleTess& get_static_triangle_tess() const;
 
     // Between frame begin and frame end, the view of the tessellation's channels found at
-    // frame begin; outside frames, a view found now.
-    void get_shading_view(TessShadingView& view) const;
+    // frame begin; null outside frames (the tessellation's make_shading_view() finds one).
+    const TessShadingView* get_frame_shading_view() const;
 
     bool on_frame_begin(
         const Project&              project,
