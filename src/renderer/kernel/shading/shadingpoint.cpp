@@ -434,8 +434,11 @@ void ShadingPoint::compute_uv() const
     m_members |= HasUV0;
 }
 
-void ShadingPoint::compute_world_space_partial_derivatives() const
+void ShadingPoint::compute_world_space_partial_derivative(const Members member) const
 {
+    const bool along_v = member == HasWorldSpaceDpdv;
+    Vector3d& derivative = along_v ? m_dpdv : m_dpdu;
+
     if (is_triangle_primitive())
     {
         get_uv(0);
@@ -448,13 +451,11 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
             const Vector3d dp02 = m_v0_w - m_v2_w;
             const Vector3d dp12 = m_v1_w - m_v2_w;
 
+            // In the tangent plane of the shading normal.
             const Vector3d& n = get_original_shading_normal();
-            const auto tangential = [&n](const Vector3d& x) { return x - dot(x, n) * n; };
-
-            m_dpdu = tangential(edges.d_du(dp02, dp12));
-            m_dpdv = tangential(edges.d_dv(dp02, dp12));
-
-            m_members |= HasWorldSpaceDerivatives;
+            const Vector3d d = along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12);
+            derivative = d - dot(d, n) * n;
+            m_members |= member;
             return;
         }
     }
@@ -466,10 +467,11 @@ void ShadingPoint::compute_world_space_partial_derivatives() const
     const double a = -1.0 / (s + n.z);
     const double b = n.x * n.y * a;
 
-    m_dpdu = Vector3d(b, s + n.y * n.y * a, -n.y);
-    m_dpdv = Vector3d(1.0 + s * n.x * n.x * a, s * b, -s * n.x);
-
-    m_members |= HasWorldSpaceDerivatives;
+    derivative =
+        along_v
+            ? Vector3d(1.0 + s * n.x * n.x * a, s * b, -s * n.x)
+            : Vector3d(b, s + n.y * n.y * a, -n.y);
+    m_members |= member;
 }
 
 void ShadingPoint::compute_normal_partial_derivatives() const

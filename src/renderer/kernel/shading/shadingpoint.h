@@ -245,7 +245,7 @@ class ShadingPoint
         HasPoint                        = 1u << 4,
         HasBiasedPoint                  = 1u << 5,
         HasRefinedPoint                 = 1u << 6,
-        HasWorldSpaceDerivatives        = 1u << 7,
+        HasWorldSpaceDpdu               = 1u << 7,
         HasGeometricNormal              = 1u << 8,
         HasOriginalShadingNormal        = 1u << 9,
         HasShadingBasis                 = 1u << 10,
@@ -260,7 +260,8 @@ class ShadingPoint
         HasFrontPoint                   = 1u << 19,
         HasBackPoint                    = 1u << 20,
         HasNormalDerivatives            = 1u << 21,
-        HasAssemblyGeometricNormal      = 1u << 22
+        HasAssemblyGeometricNormal      = 1u << 22,
+        HasWorldSpaceDpdv               = 1u << 23
     };
 
     // The hit record, written by the intersector.
@@ -331,7 +332,8 @@ class ShadingPoint
     void compute_shading_basis() const;
     void compute_uv() const;
     void compute_point() const;
-    void compute_world_space_partial_derivatives() const;
+    // One of the two derivatives, marked by its member bit; each is computed when read.
+    void compute_world_space_partial_derivative(const Members member) const;
     void compute_normal_partial_derivatives() const;
     const foundation::Vector3d& get_assembly_geometric_normal() const;
     void compute_screen_space_partial_derivatives() const;
@@ -630,15 +632,15 @@ inline const foundation::Vector3d& ShadingPoint::get_point() const
 
 inline const foundation::Vector3d& ShadingPoint::get_dpdu(const std::size_t uvset) const
 {
-    if (!(m_members & HasWorldSpaceDerivatives))
-        compute_world_space_partial_derivatives();
+    if (!(m_members & HasWorldSpaceDpdu))
+        compute_world_space_partial_derivative(HasWorldSpaceDpdu);
     return m_dpdu;
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_dpdv(const std::size_t uvset) const
 {
-    if (!(m_members & HasWorldSpaceDerivatives))
-        compute_world_space_partial_derivatives();
+    if (!(m_members & HasWorldSpaceDpdv))
+        compute_world_space_partial_derivative(HasWorldSpaceDpdv);
     return m_dpdv;
 }
 

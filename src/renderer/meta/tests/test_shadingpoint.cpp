@@ -19,6 +19,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/poison.h"
 #include "foundation/utility/test.h"
 
 #include <cstddef>
@@ -180,7 +181,9 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 
             ShadingRay ray(target - 2.0 * dir, dir, 0.0, 2.0, ShadingRay::Time(time, time));
 
+            // Whatever a quantity reads before computing it shows as poison.
             ShadingPoint shading_point;
+            always_poison(shading_point);
             m_intersector->make_triangle_shading_point(
                 shading_point, ray, Vector2f(u, v), m_assembly_instance, ai,
                 index_of(object_instance_name), triangle, TriangleMTSupportPlaned(local));
@@ -213,6 +216,33 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         EXPECT_FEQ(Vector3d(2.0, 0.0, 0.0), shading_point.get_dpdu(0));
         EXPECT_FEQ(Vector3d(0.0, 2.0, 0.0), shading_point.get_dpdv(0));
         EXPECT_FEQ(Vector3d(0.0), shading_point.get_dndu(0));
+    }
+
+    TEST_CASE_F(Quantities_AreTheSameWhicheverIsAskedForFirst, Fixture)
+    {
+        typedef Vector3d (*Accessor)(const ShadingPoint&);
+
+        const Accessor accessors[] =
+        {
+            [](const ShadingPoint& p) { return p.get_world_space_vertex(0); },
+            [](const ShadingPoint& p) { return p.get_world_space_vertex(2); },
+            [](const ShadingPoint& p) { return p.get_dpdu(0); },
+            [](const ShadingPoint& p) { return p.get_dpdv(0); },
+            [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_u(); },
+            [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_v(); },
+        };
+
+        const char* instances[] = { "textured", "degenerate", "moving" };
+
+        for (const char* instance : instances)
+        {
+            // The order of a render: the shading basis first.
+            const ShadingPoint reference = make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f);
+            reference.get_shading_basis();
+
+            for (const Accessor accessor : accessors)
+                EXPECT_EQ(accessor(reference), accessor(make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f)));
+        }
     }
 
     TEST_CASE_F(Normals_FaceTheRayAndSidesFollowTheWindingOrTheVertexNormals, Fixture)
