@@ -62,8 +62,9 @@ namespace
         else f(mesh.get_static_triangle_tess().make_shading_view());
     }
 
+    // Inlined: out of line, the call and the return through memory cost as much as it.
     template <typename T>
-    T blend(const float u, const float v, const T& x0, const T& x1, const T& x2)
+    __attribute__((always_inline)) inline T blend(const float u, const float v, const T& x0, const T& x1, const T& x2)
     {
         return x0 * (1.0f - u - v) + x1 * u + x2 * v;
     }
@@ -441,7 +442,8 @@ void ShadingPoint::compute_world_space_partial_derivative(const Members member) 
 
     if (is_triangle_primitive())
     {
-        get_uv(0);
+        if (!(m_members & HasSourceGeometry))
+            fetch_source_geometry();
 
         const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
 
@@ -482,7 +484,8 @@ void ShadingPoint::compute_normal_partial_derivatives() const
     // Only interpolated vertex normals vary over a triangle of proper texture coordinates.
     if (is_triangle_primitive())
     {
-        get_uv(0);
+        if (!(m_members & HasSourceGeometry))
+            fetch_source_geometry();
 
         const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
 
@@ -752,12 +755,7 @@ Vector3d ShadingPoint::get_biased_point(const Vector3d& direction) const
         return get_point() + distance * normalize(direction);
 
       default:
-        if (!(m_members & HasBiasedPoint))
-        {
-            m_biased_point = get_point();
-            m_members |= HasBiasedPoint;
-        }
-        return m_biased_point;
+        return get_point();
     }
 }
 
