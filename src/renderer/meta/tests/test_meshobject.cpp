@@ -1,9 +1,12 @@
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/objectrasterizer.h"
 #include "renderer/modeling/object/statictessellation.h"
 #include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/aabb.h"
@@ -201,6 +204,52 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObject)
         EXPECT_FALSE(tess.has_vertex_tangent_poses());
         EXPECT_EQ(Vector2f(0.25f, 0.75f), mesh->get_tex_coords(0));
         EXPECT_EQ(Vector3f(0.0f, 0.0f, 1.0f), mesh->get_vertex_tangent(0));
+    }
+
+    TEST_CASE(FrameShadingView_IsTheViewFoundAtFrameBeginUntilFrameEnd)
+    {
+        auto_release_ptr<MeshObject> mesh = create_mesh();
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            mesh->push_vertex(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+            mesh->push_vertex_tangent(Vector3f(1.0f, 0.0f, 0.0f));
+            mesh->push_tex_coords(Vector2f(static_cast<float>(i), 0.0f));
+        }
+        mesh->push_triangle(Triangle(0, 1, 2, 0, 1, 2, 0));
+        mesh->set_motion_segment_count(2);
+        mesh->set_vertex_pose(2, 1, Vector3f(0.0f, 0.0f, 1.0f));
+
+        EXPECT_TRUE(mesh->get_frame_shading_view() == nullptr);
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        OnFrameBeginRecorder recorder;
+        EXPECT_TRUE(mesh->on_frame_begin(*project, nullptr, recorder));
+
+        const TessShadingView expected = mesh->get_static_triangle_tess().make_shading_view();
+        const TessShadingView* view = mesh->get_frame_shading_view();
+        ASSERT_TRUE(view != nullptr);
+        EXPECT_EQ(2, view->m_motion_segment_count);
+
+        const std::pair<const TessChannelView*, const TessChannelView*> channels[] =
+        {
+            { &expected.m_uvs, &view->m_uvs },
+            { &expected.m_tangents, &view->m_tangents },
+            { &expected.m_vertex_poses, &view->m_vertex_poses },
+            { &expected.m_vertex_normal_poses, &view->m_vertex_normal_poses },
+            { &expected.m_vertex_tangent_poses, &view->m_vertex_tangent_poses }
+        };
+
+        for (const auto& channel : channels)
+        {
+            EXPECT_TRUE(channel.first->m_data == channel.second->m_data);
+            EXPECT_EQ(channel.first->m_count, channel.second->m_count);
+        }
+
+        EXPECT_EQ(3, view->m_uvs.m_count);
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 1.0f), view->m_vertex_poses.get<Vector3f>(2 * 2 + 1));
+
+        recorder.on_frame_end(*project);
+        EXPECT_TRUE(mesh->get_frame_shading_view() == nullptr);
     }
 
     TEST_CASE(ComputeLocalBBox_CoversVerticesAndStoredVertexPoses)
