@@ -113,15 +113,12 @@ void ShadingPoint::fetch_source_geometry() const
     if (is_curve_primitive())
         m_primitive_pa = 0;
     else if (is_triangle_primitive())
-        fetch_triangle_source_geometry();
+    {
+        const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
+        with_shading_view(mesh, [this, &mesh](const TessShadingView& view) { fetch_triangle_source_geometry(mesh, view); });
+    }
 
     m_members |= HasSourceGeometry;
-}
-
-void ShadingPoint::fetch_triangle_source_geometry() const
-{
-    const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
-    with_shading_view(mesh, [this, &mesh](const TessShadingView& view) { fetch_triangle_source_geometry(mesh, view); });
 }
 
 void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const

@@ -324,7 +324,6 @@ class ShadingPoint
     mutable foundation::Vector3d            m_assembly_geometric_normal;
 
     void fetch_source_geometry() const;
-    void fetch_triangle_source_geometry() const;
     void fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const;
 
     void compute_normals() const;
