@@ -4,7 +4,8 @@
 # quasi-Monte Carlo code into this directory:
 #
 #   primes.cpp                      the first 1,000 primes
-#   faurepermutations.cpp           Faure digit permutations of the first 100 primes
+#   faurepermutations.cpp           Faure digit permutations of the first 100 primes, and
+#                                   their mirrored digit pairs for the primes 3 to 31
 #   precomputedhaltonsequence.cpp   Halton points 0 to 255 in bases 2, 3, 5 and 7
 #   fastradicalinverse_float.cpp    fast_radical_inverse and fast_permuted_radical_inverse
 #   fastradicalinverse_double.cpp   for float and double: one branch per base
@@ -23,6 +24,7 @@ from fractions import Fraction
 
 PRIME_COUNT = 1000
 FAURE_COUNT = 100
+FAURE_PAIR_COUNT = 10   # mirrored pair tables of the Faure permutations of base indices 1 to 10
 HALTON_COUNT = 256
 HALTON_BASES = (2, 3, 5, 7)
 
@@ -103,8 +105,30 @@ def generate_faure(primes):
     for i in range(0, FAURE_COUNT, 6):
         row = ", ".join("FaurePermutationValues + %d" % s for s in starts[i:i + 6])
         lines.append("    " + row + ",\n")
-    lines.append("};\n\n}   // namespace foundation\n")
+    lines.append("};\n\n")
     assert len(values) == 24133
+
+    pair_values = []
+    pair_starts = []
+    for i in range(1, FAURE_PAIR_COUNT + 1):
+        p = primes[i]
+        perm = faure_permutation(p)
+        pair_starts.append(len(pair_values))
+        pair_values.extend(perm[q % p] * p + perm[q // p] for q in range(p * p))
+    assert max(pair_values) < 65536
+    lines.append("const std::uint16_t FaurePermutationPairValues[%d] =\n{\n" % len(pair_values))
+    for i in range(1, FAURE_PAIR_COUNT + 1):
+        p = primes[i]
+        pairs = pair_values[pair_starts[i - 1]:pair_starts[i - 1] + p * p]
+        lines.append("    // base %d\n" % p)
+        for j in range(0, p * p, 16):
+            lines.append("    " + ", ".join(str(v) for v in pairs[j:j + 16]) + ",\n")
+    lines.append("};\n\n")
+    lines.append("const std::uint16_t* const FaurePermutationPairs[FaurePermutationPairCount] =\n{\n")
+    for i in range(0, FAURE_PAIR_COUNT, 5):
+        row = ", ".join("FaurePermutationPairValues + %d" % s for s in pair_starts[i:i + 5])
+        lines.append("    " + row + ",\n")
+    lines.append("};\n\n}   // namespace foundation\n")
     return "".join(lines)
 
 
@@ -124,6 +148,8 @@ def generate_fast_radical_inverse(primes, type_name):
     lines = [HEADER]
     lines.append("// One branch per base index: the prime and its reciprocal are constants of the\n")
     lines.append("// branch, so every division by the base is a multiplication by a constant.\n\n")
+    lines.append("// A Faure permutation of a base with tabulated digit pairs takes the tabulated branch.\n\n")
+    lines.append('#include "foundation/math/permutation.h"\n')
     lines.append('#include "foundation/math/qmc.h"\n')
     lines.append('#include "foundation/math/qmc/radicalinversebranch.h"\n\n')
     lines.append("namespace foundation\n{\n\n")
@@ -146,7 +172,14 @@ def generate_fast_radical_inverse(primes, type_name):
     lines.append("    const std::size_t  value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<%s>(value ^ (std::size_t(0) - perm[0]));\n" % type_name)
-    lines.extend(branches(lambda p: "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value)" % (type_name, p)))
+    def permuted(i, p):
+        call = "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value)" % (type_name, p)
+        if i > FAURE_PAIR_COUNT:
+            return call
+        return ("perm == FaurePermutations[%d]\n"
+                "            ? qmc_impl::tabulated_permuted_radical_inverse_branch<%s, %d>(FaurePermutationPairs[%d], perm, value)\n"
+                "            : %s" % (i, type_name, p, i - 1, call))
+    lines.extend("      case %d: return %s;\n" % (i, permuted(i, p)) for i, p in enumerate(primes) if i > 0)
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
