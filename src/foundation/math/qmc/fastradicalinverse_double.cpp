@@ -3,7 +3,8 @@
 // One branch per base index: the prime and its reciprocal are constants of the
 // branch, so every division by the base is a multiplication by a constant.
 
-// A Faure permutation of a base with tabulated digit pairs takes the tabulated branch.
+// The bases 3 to 31 read their digit pairs mirrored from a table: plain, or permuted
+// when the permutation is the base's Faure permutation.
 
 #include "foundation/math/permutation.h"
 #include "foundation/math/qmc.h"
@@ -20,16 +21,16 @@ double fast_radical_inverse<double>(
     switch (base_index)
     {
       case 0: return radical_inverse_base2<double>(value);
-      case 1: return qmc_impl::radical_inverse_branch<double, 3>(value);
-      case 2: return qmc_impl::radical_inverse_branch<double, 5>(value);
-      case 3: return qmc_impl::radical_inverse_branch<double, 7>(value);
-      case 4: return qmc_impl::radical_inverse_branch<double, 11>(value);
-      case 5: return qmc_impl::radical_inverse_branch<double, 13>(value);
-      case 6: return qmc_impl::radical_inverse_branch<double, 17>(value);
-      case 7: return qmc_impl::radical_inverse_branch<double, 19>(value);
-      case 8: return qmc_impl::radical_inverse_branch<double, 23>(value);
-      case 9: return qmc_impl::radical_inverse_branch<double, 29>(value);
-      case 10: return qmc_impl::radical_inverse_branch<double, 31>(value);
+      case 1: return qmc_impl::tabulated_radical_inverse_branch<double, 3>(MirroredDigitPairs[0], value);
+      case 2: return qmc_impl::tabulated_radical_inverse_branch<double, 5>(MirroredDigitPairs[1], value);
+      case 3: return qmc_impl::tabulated_radical_inverse_branch<double, 7>(MirroredDigitPairs[2], value);
+      case 4: return qmc_impl::tabulated_radical_inverse_branch<double, 11>(MirroredDigitPairs[3], value);
+      case 5: return qmc_impl::tabulated_radical_inverse_branch<double, 13>(MirroredDigitPairs[4], value);
+      case 6: return qmc_impl::tabulated_radical_inverse_branch<double, 17>(MirroredDigitPairs[5], value);
+      case 7: return qmc_impl::tabulated_radical_inverse_branch<double, 19>(MirroredDigitPairs[6], value);
+      case 8: return qmc_impl::tabulated_radical_inverse_branch<double, 23>(MirroredDigitPairs[7], value);
+      case 9: return qmc_impl::tabulated_radical_inverse_branch<double, 29>(MirroredDigitPairs[8], value);
+      case 10: return qmc_impl::tabulated_radical_inverse_branch<double, 31>(MirroredDigitPairs[9], value);
       case 11: return qmc_impl::radical_inverse_branch<double, 37>(value);
       case 12: return qmc_impl::radical_inverse_branch<double, 41>(value);
       case 13: return qmc_impl::radical_inverse_branch<double, 43>(value);

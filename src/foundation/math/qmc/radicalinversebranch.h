@@ -102,22 +102,37 @@ __attribute__((always_inline)) inline T finish_permuted(const std::size_t perm0,
     return partial + LeadingZeroTerm<T>::compute(perm0, weight, RcpBase, Base);
 }
 
-template <typename T, std::size_t Base>
-__attribute__((noinline)) T radical_inverse_branch(std::size_t value)
+// The plain radical inverse from mirrored pairs of digits.
+template <typename T, std::size_t Base, typename MirrorPair>
+__attribute__((always_inline)) inline T plain_radical_inverse(const std::size_t value, const MirrorPair& mirror_pair)
 {
     constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
 
     if (value == 0)
         return T(0.0) * RcpBase;
 
-    const auto digit = [](const std::size_t d) { return d; };
-
     T weight = T(1.0);
     const std::size_t reversed =
-        gather_digits<T, Base>(
-            value, weight, [&digit](const std::size_t pair) { return mirror_digits<Base>(pair, digit); }, digit);
+        gather_digits<T, Base>(value, weight, mirror_pair, [](const std::size_t d) { return d; });
 
     return static_cast<T>(reversed) * weight;
+}
+
+template <typename T, std::size_t Base>
+__attribute__((noinline)) T radical_inverse_branch(std::size_t value)
+{
+    return plain_radical_inverse<T, Base>(
+        value,
+        [](const std::size_t pair) { return mirror_digits<Base>(pair, [](const std::size_t d) { return d; }); });
+}
+
+// The same with the mirrored pairs tabulated: pairs[p] is (p % Base) * Base + p / Base.
+template <typename T, std::size_t Base>
+__attribute__((noinline)) T tabulated_radical_inverse_branch(const std::uint16_t pairs[], std::size_t value)
+{
+    return plain_radical_inverse<T, Base>(
+        value,
+        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
 }
 
 template <typename T, std::size_t Base>
