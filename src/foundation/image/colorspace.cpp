@@ -321,7 +321,9 @@ Color3f spectrum_to_ciexyz(
 {
     Color4f xyz(0.0f);
 
-    // The bands only: a spectrum's padding may be unset.
+    // The bands only: a spectrum's padding may be unset. Unrolled: the loop's own
+    // instructions cost as much as its body, which the compiler already vectorizes.
+#pragma GCC unroll 31
     for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
         xyz += lighting_conditions.m_cmf[w] * spectrum[w];
 

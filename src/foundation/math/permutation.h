@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace foundation
 {
@@ -15,6 +16,12 @@ const std::size_t FaurePermutationCount = 100;
 const std::size_t FaurePermutationValueCount = 24133;
 extern const std::size_t FaurePermutationValues[FaurePermutationValueCount];
 extern const std::size_t* const FaurePermutations[FaurePermutationCount];
+
+// The digit pairs of the Faure permutations of Primes[1] to Primes[10] (3 to 31),
+// mirrored and permuted: FaurePermutationPairs[i - 1][p], for the permutation perm of
+// Primes[i] = b, is perm[p % b] * b + perm[p / b], for p from 0 to b * b - 1.
+const std::size_t FaurePermutationPairCount = 10;
+extern const std::uint16_t* const FaurePermutationPairs[FaurePermutationPairCount];
 
 // (prime, its Faure permutation) for the first 100 primes, filled when the library loads.
 struct PrimeFaurePermutation

@@ -66,6 +66,11 @@ Vector<T, N> hammersley_sequence(const std::size_t bases[], const std::size_t co
 const std::size_t PrecomputedHaltonSequenceSize = 256;
 extern const double PrecomputedHaltonSequence[PrecomputedHaltonSequenceSize * 4];
 
+// The digit pairs of Primes[1] to Primes[10] (3 to 31) mirrored: MirroredDigitPairs[i - 1][p],
+// for Primes[i] = b, is (p % b) * b + p / b, for p from 0 to b * b - 1.
+const std::size_t MirroredDigitPairCount = 10;
+extern const std::uint16_t* const MirroredDigitPairs[MirroredDigitPairCount];
+
 
 //
 // Implementation.

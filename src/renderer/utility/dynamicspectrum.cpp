@@ -9,8 +9,8 @@ using namespace foundation;
 namespace renderer
 {
 
-thread_local DynamicSpectrumMode::Mode DynamicSpectrumMode::s_mode = DynamicSpectrumMode::RGB;
-thread_local std::size_t DynamicSpectrumMode::s_size = 3;
+__thread DynamicSpectrumMode::Mode DynamicSpectrumMode::s_mode = DynamicSpectrumMode::RGB;
+__thread std::size_t DynamicSpectrumMode::s_size = 3;
 
 template <typename T, std::size_t N>
 DynamicSpectrum<T, N>::DynamicSpectrum(const Color<T, 3>& linear_rgb)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace foundation { template <typename T, std::size_t N> class Color; }
 namespace foundation { template <typename T, std::size_t N> class RegularSpectrum; }
@@ -33,9 +34,11 @@ class DynamicSpectrumMode
     // The calling thread's mode and active component count, set together: RGB and 3
     // on a new thread.
     // Initial-exec: read at a fixed offset from the thread pointer, with no call into the
-    // dynamic linker on each access.
-    __attribute__((tls_model("initial-exec"))) static thread_local Mode        s_mode;
-    __attribute__((tls_model("initial-exec"))) static thread_local std::size_t s_size;
+    // dynamic linker on each access. __thread rather than thread_local: constant
+    // initialization only, so that no access tests for a per-thread initializer, and
+    // the compiler may keep the values across stores to spectra.
+    __attribute__((tls_model("initial-exec"))) static __thread Mode        s_mode;
+    __attribute__((tls_model("initial-exec"))) static __thread std::size_t s_size;
 
   protected:
     ~DynamicSpectrumMode() = default;
@@ -122,6 +125,10 @@ class DynamicSpectrum
 
     template <typename Operation>
     DynamicSpectrum& apply(const DynamicSpectrum& rhs, const Operation& operation);
+
+    // One store per group, written out: a loop of them would be turned into a memset.
+    template <std::size_t... Group>
+    void store_groups(const __m128 value, std::index_sequence<Group...>);
 };
 
 typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
@@ -180,17 +187,18 @@ inline void DynamicSpectrum<T, N>::set(const T value)
 template <typename T, std::size_t N>
 inline void DynamicSpectrum<T, N>::fill(const T value)
 {
-    // Fixed counts, so that RGB mode stores one group of four instead of calling memset.
+    // RGB mode stores one group of four, spectral mode every group.
+    const __m128 v = _mm_set1_ps(value);
     if (s_mode == RGB)
-    {
-        for (std::size_t i = 0; i < 4; ++i)
-            m_samples[i] = value;
-    }
-    else
-    {
-        for (std::size_t i = 0; i < StoredSamples; ++i)
-            m_samples[i] = value;
-    }
+        _mm_store_ps(m_samples, v);
+    else store_groups(v, std::make_index_sequence<StoredSamples / 4>());
+}
+
+template <typename T, std::size_t N>
+template <std::size_t... Group>
+inline void DynamicSpectrum<T, N>::store_groups(const __m128 value, std::index_sequence<Group...>)
+{
+    (_mm_store_ps(m_samples + 4 * Group, value), ...);
 }
 
 template <typename T, std::size_t N>

@@ -3,6 +3,10 @@
 // One branch per base index: the prime and its reciprocal are constants of the
 // branch, so every division by the base is a multiplication by a constant.
 
+// The bases 3 to 31 read their digit pairs mirrored from a table: plain, or permuted
+// when the permutation is the base's Faure permutation.
+
+#include "foundation/math/permutation.h"
 #include "foundation/math/qmc.h"
 #include "foundation/math/qmc/radicalinversebranch.h"
 
@@ -17,16 +21,16 @@ float fast_radical_inverse<float>(
     switch (base_index)
     {
       case 0: return radical_inverse_base2<float>(value);
-      case 1: return qmc_impl::radical_inverse_branch<float, 3>(value);
-      case 2: return qmc_impl::radical_inverse_branch<float, 5>(value);
-      case 3: return qmc_impl::radical_inverse_branch<float, 7>(value);
-      case 4: return qmc_impl::radical_inverse_branch<float, 11>(value);
-      case 5: return qmc_impl::radical_inverse_branch<float, 13>(value);
-      case 6: return qmc_impl::radical_inverse_branch<float, 17>(value);
-      case 7: return qmc_impl::radical_inverse_branch<float, 19>(value);
-      case 8: return qmc_impl::radical_inverse_branch<float, 23>(value);
-      case 9: return qmc_impl::radical_inverse_branch<float, 29>(value);
-      case 10: return qmc_impl::radical_inverse_branch<float, 31>(value);
+      case 1: return qmc_impl::tabulated_radical_inverse_branch<float, 3>(MirroredDigitPairs[0], value);
+      case 2: return qmc_impl::tabulated_radical_inverse_branch<float, 5>(MirroredDigitPairs[1], value);
+      case 3: return qmc_impl::tabulated_radical_inverse_branch<float, 7>(MirroredDigitPairs[2], value);
+      case 4: return qmc_impl::tabulated_radical_inverse_branch<float, 11>(MirroredDigitPairs[3], value);
+      case 5: return qmc_impl::tabulated_radical_inverse_branch<float, 13>(MirroredDigitPairs[4], value);
+      case 6: return qmc_impl::tabulated_radical_inverse_branch<float, 17>(MirroredDigitPairs[5], value);
+      case 7: return qmc_impl::tabulated_radical_inverse_branch<float, 19>(MirroredDigitPairs[6], value);
+      case 8: return qmc_impl::tabulated_radical_inverse_branch<float, 23>(MirroredDigitPairs[7], value);
+      case 9: return qmc_impl::tabulated_radical_inverse_branch<float, 29>(MirroredDigitPairs[8], value);
+      case 10: return qmc_impl::tabulated_radical_inverse_branch<float, 31>(MirroredDigitPairs[9], value);
       case 11: return qmc_impl::radical_inverse_branch<float, 37>(value);
       case 12: return qmc_impl::radical_inverse_branch<float, 41>(value);
       case 13: return qmc_impl::radical_inverse_branch<float, 43>(value);
@@ -1029,16 +1033,36 @@ float fast_permuted_radical_inverse<float>(
     switch (base_index)
     {
       case 0: return radical_inverse_base2<float>(value ^ (std::size_t(0) - perm[0]));
-      case 1: return qmc_impl::permuted_radical_inverse_branch<float, 3>(perm, value);
-      case 2: return qmc_impl::permuted_radical_inverse_branch<float, 5>(perm, value);
-      case 3: return qmc_impl::permuted_radical_inverse_branch<float, 7>(perm, value);
-      case 4: return qmc_impl::permuted_radical_inverse_branch<float, 11>(perm, value);
-      case 5: return qmc_impl::permuted_radical_inverse_branch<float, 13>(perm, value);
-      case 6: return qmc_impl::permuted_radical_inverse_branch<float, 17>(perm, value);
-      case 7: return qmc_impl::permuted_radical_inverse_branch<float, 19>(perm, value);
-      case 8: return qmc_impl::permuted_radical_inverse_branch<float, 23>(perm, value);
-      case 9: return qmc_impl::permuted_radical_inverse_branch<float, 29>(perm, value);
-      case 10: return qmc_impl::permuted_radical_inverse_branch<float, 31>(perm, value);
+      case 1: return perm == FaurePermutations[1]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 3>(FaurePermutationPairs[0], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 3>(perm, value);
+      case 2: return perm == FaurePermutations[2]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 5>(FaurePermutationPairs[1], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 5>(perm, value);
+      case 3: return perm == FaurePermutations[3]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 7>(FaurePermutationPairs[2], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 7>(perm, value);
+      case 4: return perm == FaurePermutations[4]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 11>(FaurePermutationPairs[3], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 11>(perm, value);
+      case 5: return perm == FaurePermutations[5]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 13>(FaurePermutationPairs[4], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 13>(perm, value);
+      case 6: return perm == FaurePermutations[6]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 17>(FaurePermutationPairs[5], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 17>(perm, value);
+      case 7: return perm == FaurePermutations[7]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 19>(FaurePermutationPairs[6], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 19>(perm, value);
+      case 8: return perm == FaurePermutations[8]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 23>(FaurePermutationPairs[7], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 23>(perm, value);
+      case 9: return perm == FaurePermutations[9]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 29>(FaurePermutationPairs[8], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 29>(perm, value);
+      case 10: return perm == FaurePermutations[10]
+            ? qmc_impl::tabulated_permuted_radical_inverse_branch<float, 31>(FaurePermutationPairs[9], perm, value)
+            : qmc_impl::permuted_radical_inverse_branch<float, 31>(perm, value);
       case 11: return qmc_impl::permuted_radical_inverse_branch<float, 37>(perm, value);
       case 12: return qmc_impl::permuted_radical_inverse_branch<float, 41>(perm, value);
       case 13: return qmc_impl::permuted_radical_inverse_branch<float, 43>(perm, value);

@@ -4,8 +4,10 @@
 # quasi-Monte Carlo code into this directory:
 #
 #   primes.cpp                      the first 1,000 primes
-#   faurepermutations.cpp           Faure digit permutations of the first 100 primes
-#   precomputedhaltonsequence.cpp   Halton points 0 to 255 in bases 2, 3, 5 and 7
+#   faurepermutations.cpp           Faure digit permutations of the first 100 primes, and
+#                                   their mirrored digit pairs for the primes 3 to 31
+#   precomputedhaltonsequence.cpp   Halton points 0 to 255 in bases 2, 3, 5 and 7, and the
+#                                   mirrored digit pairs of the primes 3 to 31
 #   fastradicalinverse_float.cpp    fast_radical_inverse and fast_permuted_radical_inverse
 #   fastradicalinverse_double.cpp   for float and double: one branch per base
 #
@@ -23,6 +25,8 @@ from fractions import Fraction
 
 PRIME_COUNT = 1000
 FAURE_COUNT = 100
+FAURE_PAIR_COUNT = 10   # mirrored pair tables of the Faure permutations of base indices 1 to 10
+MIRRORED_PAIR_COUNT = 10    # and of the plain digits of the same bases
 HALTON_COUNT = 256
 HALTON_BASES = (2, 3, 5, 7)
 
@@ -103,12 +107,45 @@ def generate_faure(primes):
     for i in range(0, FAURE_COUNT, 6):
         row = ", ".join("FaurePermutationValues + %d" % s for s in starts[i:i + 6])
         lines.append("    " + row + ",\n")
-    lines.append("};\n\n}   // namespace foundation\n")
+    lines.append("};\n\n")
     assert len(values) == 24133
+
+    def faure_pair(p, q):
+        perm = faure_permutation(p)
+        return perm[q % p] * p + perm[q // p]
+
+    lines.extend(pair_table_lines(
+        "FaurePermutationPairValues", "FaurePermutationPairs", "FaurePermutationPairCount",
+        primes, FAURE_PAIR_COUNT, faure_pair))
+    lines.append("}   // namespace foundation\n")
     return "".join(lines)
 
 
-def generate_halton():
+def pair_table_lines(array_name, pointer_name, count_name, primes, pair_count, mirror):
+    values = []
+    starts = []
+    for i in range(1, pair_count + 1):
+        p = primes[i]
+        starts.append(len(values))
+        values.extend(mirror(p, q) for q in range(p * p))
+    assert max(values) < 65536
+    lines = ["const std::uint16_t %s[%d] =\n{\n" % (array_name, len(values))]
+    for i in range(1, pair_count + 1):
+        p = primes[i]
+        pairs = values[starts[i - 1]:starts[i - 1] + p * p]
+        lines.append("    // base %d\n" % p)
+        for j in range(0, p * p, 16):
+            lines.append("    " + ", ".join(str(v) for v in pairs[j:j + 16]) + ",\n")
+    lines.append("};\n\n")
+    lines.append("const std::uint16_t* const %s[%s] =\n{\n" % (pointer_name, count_name))
+    for i in range(0, pair_count, 5):
+        row = ", ".join("%s + %d" % (array_name, s) for s in starts[i:i + 5])
+        lines.append("    " + row + ",\n")
+    lines.append("};\n\n")
+    return lines
+
+
+def generate_halton(primes):
     lines = [HEADER, '#include "foundation/math/qmc.h"\n\n']
     lines.append("namespace foundation\n{\n\n")
     lines.append("// The nearest doubles to the radical inverses of 0 to 255 in bases 2, 3, 5 and 7.\n")
@@ -116,7 +153,11 @@ def generate_halton():
     for i in range(HALTON_COUNT):
         row = ", ".join(repr(float(radical_inverse(b, i))) for b in HALTON_BASES)
         lines.append("    %s,\n" % row)
-    lines.append("};\n\n}   // namespace foundation\n")
+    lines.append("};\n\n")
+    lines.extend(pair_table_lines(
+        "MirroredDigitPairValues", "MirroredDigitPairs", "MirroredDigitPairCount",
+        primes, MIRRORED_PAIR_COUNT, lambda p, q: (q % p) * p + q // p))
+    lines.append("}   // namespace foundation\n")
     return "".join(lines)
 
 
@@ -124,19 +165,23 @@ def generate_fast_radical_inverse(primes, type_name):
     lines = [HEADER]
     lines.append("// One branch per base index: the prime and its reciprocal are constants of the\n")
     lines.append("// branch, so every division by the base is a multiplication by a constant.\n\n")
+    lines.append("// The bases 3 to 31 read their digit pairs mirrored from a table: plain, or permuted\n")
+    lines.append("// when the permutation is the base's Faure permutation.\n\n")
+    lines.append('#include "foundation/math/permutation.h"\n')
     lines.append('#include "foundation/math/qmc.h"\n')
     lines.append('#include "foundation/math/qmc/radicalinversebranch.h"\n\n')
     lines.append("namespace foundation\n{\n\n")
-
-    def branches(call):
-        return ["      case %d: return %s;\n" % (i, call(p)) for i, p in enumerate(primes) if i > 0]
 
     lines.append("template <>\n%s fast_radical_inverse<%s>(\n" % (type_name, type_name))
     lines.append("    const std::size_t  base_index,\n")
     lines.append("    const std::size_t  value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<%s>(value);\n" % type_name)
-    lines.extend(branches(lambda p: "qmc_impl::radical_inverse_branch<%s, %d>(value)" % (type_name, p)))
+    def plain(i, p):
+        if i > MIRRORED_PAIR_COUNT:
+            return "qmc_impl::radical_inverse_branch<%s, %d>(value)" % (type_name, p)
+        return "qmc_impl::tabulated_radical_inverse_branch<%s, %d>(MirroredDigitPairs[%d], value)" % (type_name, p, i - 1)
+    lines.extend("      case %d: return %s;\n" % (i, plain(i, p)) for i, p in enumerate(primes) if i > 0)
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
@@ -146,7 +191,14 @@ def generate_fast_radical_inverse(primes, type_name):
     lines.append("    const std::size_t  value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<%s>(value ^ (std::size_t(0) - perm[0]));\n" % type_name)
-    lines.extend(branches(lambda p: "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value)" % (type_name, p)))
+    def permuted(i, p):
+        call = "qmc_impl::permuted_radical_inverse_branch<%s, %d>(perm, value)" % (type_name, p)
+        if i > FAURE_PAIR_COUNT:
+            return call
+        return ("perm == FaurePermutations[%d]\n"
+                "            ? qmc_impl::tabulated_permuted_radical_inverse_branch<%s, %d>(FaurePermutationPairs[%d], perm, value)\n"
+                "            : %s" % (i, type_name, p, i - 1, call))
+    lines.extend("      case %d: return %s;\n" % (i, permuted(i, p)) for i, p in enumerate(primes) if i > 0)
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
@@ -166,7 +218,7 @@ def main():
     outputs = {
         "primes.cpp": generate_primes(primes),
         "faurepermutations.cpp": generate_faure(primes),
-        "precomputedhaltonsequence.cpp": generate_halton(),
+        "precomputedhaltonsequence.cpp": generate_halton(primes),
     }
     for type_name in ("float", "double"):
         outputs["fastradicalinverse_%s.cpp" % type_name] = generate_fast_radical_inverse(primes, type_name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 //
 // The body of one base's branch of the fast radical inverses. Base and its
@@ -45,9 +46,14 @@ struct LeadingZeroTerm<double>
 // the running product of the reciprocal; the value 0 gives +0 as one zero digit.
 // Digits are taken two at a time, so that one division by Base^2 stands for two
 // divisions by Base on the chain through the value; the integer and the product
-// are those of one digit at a time.
-template <typename T, std::size_t Base, typename Digit>
-__attribute__((always_inline)) inline std::size_t gather_digits(std::size_t value, T& weight, const Digit& digit)
+// are those of one digit at a time. mirror_pair maps a pair high * Base + low to
+// digit(low) * Base + digit(high).
+template <typename T, std::size_t Base, typename MirrorPair, typename Digit>
+__attribute__((always_inline)) inline std::size_t gather_digits(
+    std::size_t         value,
+    T&                  weight,
+    const MirrorPair&   mirror_pair,
+    const Digit&        digit)
 {
     constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
     constexpr std::size_t Base2 = Base * Base;
@@ -58,11 +64,9 @@ __attribute__((always_inline)) inline std::size_t gather_digits(std::size_t valu
     {
         const std::size_t quotient = value / Base2;
         const std::size_t pair = value - quotient * Base2;
-        const std::size_t high = pair / Base;
-        const std::size_t low = pair - high * Base;
         weight *= RcpBase;
         weight *= RcpBase;
-        reversed = reversed * Base2 + digit(low) * Base + digit(high);
+        reversed = reversed * Base2 + mirror_pair(pair);
         value = quotient;
     }
 
@@ -75,8 +79,32 @@ __attribute__((always_inline)) inline std::size_t gather_digits(std::size_t valu
     return reversed;
 }
 
+// The mirrored pair of a digit function, one digit at a time.
+template <std::size_t Base, typename Digit>
+__attribute__((always_inline)) inline std::size_t mirror_digits(const std::size_t pair, const Digit& digit)
+{
+    const std::size_t high = pair / Base;
+    const std::size_t low = pair - high * Base;
+    return digit(low) * Base + digit(high);
+}
+
+// The permuted value from the gathered digits, with the run of permuted zeros above them.
 template <typename T, std::size_t Base>
-__attribute__((noinline)) T radical_inverse_branch(std::size_t value)
+__attribute__((always_inline)) inline T finish_permuted(const std::size_t perm0, const std::size_t reversed, const T weight)
+{
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+
+    const T partial = static_cast<T>(reversed) * weight;
+
+    if (perm0 == 0)
+        return partial;
+
+    return partial + LeadingZeroTerm<T>::compute(perm0, weight, RcpBase, Base);
+}
+
+// The plain radical inverse from mirrored pairs of digits.
+template <typename T, std::size_t Base, typename MirrorPair>
+__attribute__((always_inline)) inline T plain_radical_inverse(const std::size_t value, const MirrorPair& mirror_pair)
 {
     constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
 
@@ -85,27 +113,58 @@ __attribute__((noinline)) T radical_inverse_branch(std::size_t value)
 
     T weight = T(1.0);
     const std::size_t reversed =
-        gather_digits<T, Base>(value, weight, [](const std::size_t d) { return d; });
+        gather_digits<T, Base>(value, weight, mirror_pair, [](const std::size_t d) { return d; });
 
     return static_cast<T>(reversed) * weight;
 }
 
 template <typename T, std::size_t Base>
+__attribute__((noinline)) T radical_inverse_branch(std::size_t value)
+{
+    return plain_radical_inverse<T, Base>(
+        value,
+        [](const std::size_t pair) { return mirror_digits<Base>(pair, [](const std::size_t d) { return d; }); });
+}
+
+// The same with the mirrored pairs tabulated: pairs[p] is (p % Base) * Base + p / Base.
+template <typename T, std::size_t Base>
+__attribute__((noinline)) T tabulated_radical_inverse_branch(const std::uint16_t pairs[], std::size_t value)
+{
+    return plain_radical_inverse<T, Base>(
+        value,
+        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
+}
+
+template <typename T, std::size_t Base>
 __attribute__((noinline)) T permuted_radical_inverse_branch(const std::size_t perm[], std::size_t value)
 {
-    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+    const auto digit = [perm](const std::size_t d) { return perm[d]; };
 
     T weight = T(1.0);
     const std::size_t reversed =
-        gather_digits<T, Base>(value, weight, [perm](const std::size_t d) { return perm[d]; });
+        gather_digits<T, Base>(
+            value, weight, [&digit](const std::size_t pair) { return mirror_digits<Base>(pair, digit); }, digit);
 
-    const T partial = static_cast<T>(reversed) * weight;
-    const std::size_t perm0 = perm[0];
+    return finish_permuted<T, Base>(perm[0], reversed, weight);
+}
 
-    if (perm0 == 0)
-        return partial;
+// The same for a permutation whose mirrored pairs are tabulated: pairs[p] is
+// perm[p % Base] * Base + perm[p / Base], which saves splitting each pair.
+template <typename T, std::size_t Base>
+__attribute__((noinline)) T tabulated_permuted_radical_inverse_branch(
+    const std::uint16_t     pairs[],
+    const std::size_t       perm[],
+    std::size_t             value)
+{
+    T weight = T(1.0);
+    const std::size_t reversed =
+        gather_digits<T, Base>(
+            value,
+            weight,
+            [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); },
+            [perm](const std::size_t d) { return perm[d]; });
 
-    return partial + LeadingZeroTerm<T>::compute(perm0, weight, RcpBase, Base);
+    return finish_permuted<T, Base>(perm[0], reversed, weight);
 }
 
 }   // namespace qmc_impl

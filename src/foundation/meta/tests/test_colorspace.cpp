@@ -595,6 +595,29 @@ TEST_SUITE(Foundation_Image_ColorSpace_Reference)
         EXPECT_EQ(ciexyz, spectrum_to_ciexyz(lighting_conditions, unset_padding));
     }
 
+    // The sums run band after band, so that images keep their bits whatever the
+    // arithmetic is made of: each channel equals the plain running sum.
+    TEST_CASE(SpectrumToCIEXYZ_SumsTheBandsInOrder)
+    {
+        const LightingConditions lighting_conditions(IlluminantCIED65, XYZCMFCIE19312Deg);
+
+        RegularSpectrum31f spectrum;
+        for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
+            spectrum[w] = 0.013f + 0.731f * static_cast<float>((w * 7) % 31) / 3.0f;
+
+        float expected[3] = { 0.0f, 0.0f, 0.0f };
+        for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
+        {
+            for (std::size_t c = 0; c < 3; ++c)
+                expected[c] += lighting_conditions.m_cmf[w][c] * spectrum[w];
+        }
+
+        const Color3f ciexyz = spectrum_to_ciexyz(lighting_conditions, spectrum);
+        EXPECT_EQ(expected[0], ciexyz.r);
+        EXPECT_EQ(expected[1], ciexyz.g);
+        EXPECT_EQ(expected[2], ciexyz.b);
+    }
+
     TEST_CASE(LinearRGBReflectanceToSpectrum_GivesBasisCombinations)
     {
         RegularSpectrum31f spectrum;

@@ -271,6 +271,33 @@ TEST_SUITE(Foundation_Math_QMC_FastRadicalInverse)
         EXPECT_EQ(0u, mismatches);
     }
 
+    // The Faure permutations, whose first bases take tabulated digit pairs, give the
+    // same bits as one digit at a time.
+    TEST_CASE(FastPermutedRadicalInverse_OfTheFaurePermutations_MatchesOneDigitAtATime)
+    {
+        Xoroshiro128plus rng;
+        std::size_t mismatches = 0;
+
+        for (std::size_t i = 1; i < FaurePermutationCount; ++i)
+        {
+            const std::size_t base = Primes[i];
+            const std::size_t* perm = FaurePermutations[i];
+
+            for (std::size_t k = 0; k < 256; ++k)
+            {
+                const std::size_t value = rng.rand_uint64() >> (k % 64);
+
+                for (const std::size_t v : { value, std::size_t(0), base - 1, base, base * base - 1, base * base, AllOnes })
+                {
+                    mismatches += fast_permuted_radical_inverse<float>(i, perm, v) != gather_one_digit_at_a_time<float>(base, perm, v, true);
+                    mismatches += fast_permuted_radical_inverse<double>(i, perm, v) != gather_one_digit_at_a_time<double>(base, perm, v, true);
+                }
+            }
+        }
+
+        EXPECT_EQ(0u, mismatches);
+    }
+
     TEST_CASE(FastPermutedRadicalInverse_GivenIdentityPermutation_MatchesFastRadicalInverse)
     {
         std::vector<std::size_t> identity(Primes[PrimeCount - 1]);

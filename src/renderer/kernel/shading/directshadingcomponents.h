@@ -98,14 +98,18 @@ inline DirectShadingComponents& operator/=(DirectShadingComponents& lhs, const f
 
 namespace shading_components_impl
 {
-    inline float weight(const float s, const std::size_t i)                 { return s; }
-    inline float weight(const DynamicSpectrum31f& s, const std::size_t i)   { return s[i]; }
+    inline __m128 weight(const float s, const std::size_t i)                 { return _mm_set1_ps(s); }
+    inline __m128 weight(const DynamicSpectrum31f& s, const std::size_t i)   { return _mm_load_ps(s.data() + i); }
 
+    // Four components at a time, a product then a sum per component, as in a[i] += b[i] * s[i].
     template <typename Weight>
     inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
     {
-        for (std::size_t i = 0, n = DynamicSpectrum31f::loop_size(); i < n; ++i)
-            a[i] += b[i] * weight(s, i);
+        for (std::size_t i = 0, n = DynamicSpectrum31f::loop_size(); i < n; i += 4)
+        {
+            const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), weight(s, i));
+            _mm_store_ps(a.data() + i, _mm_add_ps(_mm_load_ps(a.data() + i), product));
+        }
     }
 }
 

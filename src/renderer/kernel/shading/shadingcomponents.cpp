@@ -38,6 +38,33 @@ namespace
             return nullptr;
         }
     }
+
+    // Past the first vertex only the beauty is read, so only it is weighted. A unit
+    // weight adds the value unchanged.
+    template <typename Weight>
+    void add_weighted(
+        ShadingComponents&              components,
+        const std::size_t               path_length,
+        const ScatteringMode::Mode      mode,
+        const DirectShadingComponents&  value,
+        const Weight&                   weight)
+    {
+        using shading_components_impl::madd;
+
+        madd(components.m_beauty, value.m_beauty, weight);
+
+        if (path_length == 1)
+        {
+            madd(components.m_direct_diffuse, value.m_diffuse, weight);
+            madd(components.m_direct_glossy, value.m_glossy, weight);
+            madd(components.m_direct_volume, value.m_volume, weight);
+            madd(components.m_emission, value.m_emission, weight);
+            return;
+        }
+
+        if (DynamicSpectrum31f* indirect = indirect_component(components, mode))
+            madd(*indirect, value.m_beauty, weight);
+    }
 }
 
 void ShadingComponents::add(
@@ -45,19 +72,16 @@ void ShadingComponents::add(
     const ScatteringMode::Mode      mode,
     const DirectShadingComponents&  value)
 {
-    m_beauty += value.m_beauty;
+    add_weighted(*this, path_length, mode, value, 1.0f);
+}
 
-    if (path_length == 1)
-    {
-        m_direct_diffuse += value.m_diffuse;
-        m_direct_glossy += value.m_glossy;
-        m_direct_volume += value.m_volume;
-        m_emission += value.m_emission;
-        return;
-    }
-
-    if (DynamicSpectrum31f* indirect = indirect_component(*this, mode))
-        *indirect += value.m_beauty;
+void ShadingComponents::add(
+    const std::size_t               path_length,
+    const ScatteringMode::Mode      mode,
+    const DirectShadingComponents&  value,
+    const DynamicSpectrum31f&       weight)
+{
+    add_weighted(*this, path_length, mode, value, weight);
 }
 
 void ShadingComponents::add_emission(

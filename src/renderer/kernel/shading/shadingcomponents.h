@@ -43,6 +43,14 @@ class ShadingComponents
         const ScatteringMode::Mode      mode,
         const DirectShadingComponents&  value);
 
+    // The same for the value times the weight, component by component, without
+    // forming the weighted value: a path's contribution times its throughput.
+    void add(
+        const std::size_t               path_length,
+        const ScatteringMode::Mode      mode,
+        const DirectShadingComponents&  value,
+        const DynamicSpectrum31f&       weight);
+
     // The same for emitted light, which at path length 1 is the emission.
     void add_emission(
         const std::size_t               path_length,

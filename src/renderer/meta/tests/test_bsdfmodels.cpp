@@ -33,7 +33,9 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -504,6 +506,59 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
         ASSERT_TRUE(textured->on_frame_begin(*project, nullptr, recorder));
         EXPECT_TRUE(textured->get_uniform_inputs() == nullptr);
         recorder.on_frame_end(*project);
+    }
+
+    // The models whose wrapper scales only the beauty and the diffuse part of their
+    // values write no other part: what they evaluate and sample is all diffuse.
+    TEST_CASE(DiffuseModels_WriteNoPartOfTheirValuesButTheDiffuseOne)
+    {
+        const char* Models[] = { "lambertian_brdf", "orennayar_brdf", "diffuse_btdf" };
+
+        const auto only_diffuse = [](const DirectShadingComponents& value)
+        {
+            return
+                is_zero(value.m_glossy) && is_zero(value.m_volume) && is_zero(value.m_emission) &&
+                value.m_beauty == value.m_diffuse;
+        };
+
+        for (const Case& c : cases())
+        {
+            if (std::find_if(std::begin(Models), std::end(Models),
+                    [&c](const char* m) { return std::string(m) == c.m_model; }) == std::end(Models))
+                continue;
+
+            const BegunModel model(c);
+            ASSERT_TRUE(model.m_begun);
+            const void* data = model.m_data->data();
+            const std::vector<Vector3f> directions = bsdf_test::outgoing_local_directions(bsdf_test::BothHemispheres);
+
+            for (const bsdf_test::Frame& frame : frames_of(c.m_side, c.m_flat_only))
+            {
+                for (const bool adjoint : { false, true })
+                {
+                    for (const Vector3f& local_outgoing : directions)
+                    {
+                        const Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local_outgoing);
+
+                        for (const Vector3f& local_incoming : directions)
+                        {
+                            DirectShadingComponents value;
+                            model.m_bsdf->evaluate(
+                                data, adjoint, true, frame.m_geometric_normal, frame.m_shading_basis,
+                                outgoing, frame.m_shading_basis.transform_to_parent(local_incoming),
+                                ScatteringMode::All, value);
+                            EXPECT_TRUE(only_diffuse(value));
+                        }
+
+                        Xoroshiro128plus rng;
+                        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+                        BSDFSample sample(nullptr, frame.m_geometric_normal, frame.m_shading_basis, Dual<Vector3f>(outgoing));
+                        model.m_bsdf->sample(sampling_context, data, adjoint, true, ScatteringMode::All, sample);
+                        EXPECT_TRUE(only_diffuse(sample.m_value));
+                    }
+                }
+            }
+        }
     }
 
     TEST_CASE(BlendAndMix_HandOnTheComponentsSamplesCarryingTheAlbedoOfTheirEvaluate)

@@ -12,11 +12,13 @@
 #include "foundation/math/textforms.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace foundation;
 using namespace renderer;
@@ -168,6 +170,62 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
             EXPECT_FALSE(bsdf->m_cosine_mult_seen);
             EXPECT_FEQ(2.0f * row.m_factor, sample.m_value.m_diffuse[1]);
             EXPECT_EQ(3.0f, sample.m_probability);
+        }
+    }
+
+    // Declares that its values have only a diffuse part, while it writes 2 in every part,
+    // so that which parts the wrapper scales shows.
+    class DiffuseOnlyFixedBSDFImpl
+      : public FixedBSDFImpl
+    {
+      public:
+        static constexpr bool DiffuseValueOnly = true;
+
+        using FixedBSDFImpl::FixedBSDFImpl;
+    };
+
+    TEST_CASE(CosineFactor_OfADiffuseOnlyModel_ScalesTheBeautyAndTheDiffusePartUnlessItIsNotFinite)
+    {
+        const auto_release_ptr<FixedBSDFImpl> bsdf(
+            new BSDFWrapper<DiffuseOnlyFixedBSDFImpl, false>(BSDF::Reflective));
+
+        // Adjoint with an outgoing direction this close to the geometric tangent plane,
+        // the factor overflows.
+        const Vector3f ng(1.0f, 0.0f, 0.0f);
+        const Vector3f grazing(1.0e-40f, 1.0f, 0.0f);
+        const float Inf = std::numeric_limits<float>::infinity();
+
+        struct Row { bool m_adjoint; Vector3f m_outgoing; float m_scaled; float m_other; };
+        const Row rows[] =
+        {
+            { false, Above, 2.0f * Above.y, 2.0f },
+            { true,  grazing, Inf, Inf }
+        };
+
+        for (const Row& row : rows)
+        {
+            DirectShadingComponents value;
+            bsdf->evaluate(nullptr, row.m_adjoint, true, ng, UpBasis, row.m_outgoing, Above, 15, value);
+
+            FixedBSDFImpl::s_sampled_incoming = Above;
+            Xoroshiro128plus rng;
+            SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+            BSDFSample sample(nullptr, ng, UpBasis, Dual<Vector3f>(row.m_outgoing));
+            bsdf->sample(sampling_context, nullptr, row.m_adjoint, true, 15, sample);
+
+            const auto agrees = [](const float expected, const float received)
+            {
+                return std::isinf(expected) ? expected == received : feq(expected, received);
+            };
+
+            for (const DirectShadingComponents* v : { &value, &sample.m_value })
+            {
+                EXPECT_TRUE(agrees(row.m_scaled, v->m_beauty[0]));
+                EXPECT_TRUE(agrees(row.m_scaled, v->m_diffuse[2]));
+                EXPECT_TRUE(agrees(row.m_other, v->m_glossy[0]));
+                EXPECT_TRUE(agrees(row.m_other, v->m_volume[1]));
+                EXPECT_TRUE(agrees(row.m_other, v->m_emission[2]));
+            }
         }
     }
 

@@ -184,6 +184,48 @@ TEST_SUITE(Renderer_Utility_DynamicSpectrumModes)
         EXPECT_EQ("1.25 1.25 1.25", to_string(a));
     }
 
+    // Which components set() and fill() write: the value up to a count, then zero
+    // padding for set(), and nothing past the group that holds the active ones.
+    TEST_CASE(SetAndFill_WriteTheGroupsOfTheActiveComponentsOnly)
+    {
+        struct Row
+        {
+            DynamicSpectrumMode::Mode   m_mode;
+            bool                        m_fill;
+            std::size_t                 m_value_count;
+            std::size_t                 m_written_count;
+        };
+
+        const Row rows[] =
+        {
+            { DynamicSpectrumMode::RGB,      false,  3,  4 },
+            { DynamicSpectrumMode::RGB,      true,   4,  4 },
+            { DynamicSpectrumMode::Spectral, false, 31, 32 },
+            { DynamicSpectrumMode::Spectral, true,  32, 32 }
+        };
+
+        for (const Row& row : rows)
+        {
+            const ScopedSpectrumMode mode(row.m_mode);
+
+            DynamicSpectrum31f s;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::StoredSamples; ++i)
+                s[i] = -1.0f;
+
+            if (row.m_fill)
+                s.fill(0.75f);
+            else s.set(0.75f);
+
+            for (std::size_t i = 0; i < DynamicSpectrum31f::StoredSamples; ++i)
+            {
+                const float expected =
+                    i < row.m_value_count ? 0.75f :
+                    i < row.m_written_count ? 0.0f : -1.0f;
+                EXPECT_EQ(expected, s[i]);
+            }
+        }
+    }
+
     TEST_CASE(IsZero_SeesEveryActiveComponentAndNoNaN)
     {
         const ScopedSpectrumMode mode(DynamicSpectrumMode::Spectral);

@@ -68,6 +68,57 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         }
     }
 
+    // The weighted add gives the bits of adding the weighted value: the same product,
+    // then the same sum, in every field and band.
+    TEST_CASE(AddWithWeight_EqualsAddingTheValueTimesTheWeight)
+    {
+        struct Row { std::size_t m_path_length; ScatteringMode::Mode m_mode; };
+        const Row rows[] =
+        {
+            { 1, ScatteringMode::Diffuse },
+            { 2, ScatteringMode::Diffuse },
+            { 3, ScatteringMode::Glossy },
+            { 2, ScatteringMode::Volume },
+            { 2, ScatteringMode::None }
+        };
+
+        for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+        {
+            const source_test::ScopedSpectrumMode scoped_mode(mode);
+
+            DynamicSpectrum31f weight;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                weight[i] = 0.1f + 0.37f * static_cast<float>(i);
+
+            for (const Row& row : rows)
+            {
+                ShadingComponents weighted;
+                weighted.m_beauty.set(0.3f);
+                ShadingComponents expected = weighted;
+
+                weighted.add(row.m_path_length, row.m_mode, make_value(), weight);
+
+                DirectShadingComponents product = make_value();
+                product *= weight;
+                expected.add(row.m_path_length, row.m_mode, product);
+
+                const DynamicSpectrum31f ShadingComponents::* fields[] =
+                {
+                    &ShadingComponents::m_beauty, &ShadingComponents::m_direct_diffuse,
+                    &ShadingComponents::m_direct_glossy, &ShadingComponents::m_direct_volume,
+                    &ShadingComponents::m_emission, &ShadingComponents::m_indirect_diffuse,
+                    &ShadingComponents::m_indirect_glossy, &ShadingComponents::m_indirect_volume
+                };
+
+                for (const auto field : fields)
+                {
+                    for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                        EXPECT_EQ((expected.*field)[i], (weighted.*field)[i]);
+                }
+            }
+        }
+    }
+
     TEST_CASE(Arithmetic_AppliesToEveryComponentInEveryBand)
     {
         for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })

@@ -9,6 +9,8 @@
 #include "foundation/math/vector.h"
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace renderer
@@ -23,6 +25,10 @@ namespace renderer
 // are called directly, so that they are inlined here, and always without the cosine
 // factor. sample culls as evaluate does, so that it draws nothing evaluate would
 // reject: in adjoint transport nothing for an outgoing direction on the culled side.
+//
+// An Impl whose values have no part but the diffuse one (and the beauty) declares
+// a static constexpr bool DiffuseValueOnly = true: the cosine factor then scales those
+// two, and the other parts keep the zero the caller passed, as a finite factor would.
 //
 
 template <typename Impl, bool Cull>
@@ -65,6 +71,8 @@ class BSDFWrapper
         const int                       modes) const override;
 
   private:
+    static void scale_value(DirectShadingComponents& value, const float factor);
+
     bool is_culled(
         const bool                      adjoint,
         const foundation::Basis3f&      shading_basis,
@@ -111,6 +119,29 @@ inline float compute_bsdf_cosine_factor(
         std::abs(foundation::dot(incoming, geometric_normal)) / cos_on_g;
 }
 
+namespace bsdf_wrapper_impl
+{
+    template <typename Impl, typename = void>
+    struct DiffuseValueOnly : std::false_type {};
+
+    template <typename Impl>
+    struct DiffuseValueOnly<Impl, std::void_t<decltype(Impl::DiffuseValueOnly)>>
+      : std::integral_constant<bool, Impl::DiffuseValueOnly> {};
+}
+
+template <typename Impl, bool Cull>
+inline void BSDFWrapper<Impl, Cull>::scale_value(DirectShadingComponents& value, const float factor)
+{
+    // The factor is never negative; an infinite or NaN one scales every part, as it
+    // would turn their zeros into NaN.
+    if (bsdf_wrapper_impl::DiffuseValueOnly<Impl>::value && factor <= std::numeric_limits<float>::max())
+    {
+        value.m_beauty *= factor;
+        value.m_diffuse *= factor;
+    }
+    else value *= factor;
+}
+
 template <typename Impl, bool Cull>
 inline bool BSDFWrapper<Impl, Cull>::is_culled(
     const bool                          adjoint,
@@ -153,13 +184,14 @@ void BSDFWrapper<Impl, Cull>::sample(
     if (!cosine_mult)
         return;
 
-    sample.m_value *=
+    scale_value(
+        sample.m_value,
         compute_bsdf_cosine_factor(
             adjoint,
             sample.m_geometric_normal,
             sample.m_shading_basis,
             sample.m_outgoing.get_value(),
-            sample.m_incoming.get_value());
+            sample.m_incoming.get_value()));
 }
 
 template <typename Impl, bool Cull>
@@ -190,7 +222,7 @@ float BSDFWrapper<Impl, Cull>::evaluate(
             value);
 
     if (pdf > 0.0f && cosine_mult)
-        value *= compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming);
+        scale_value(value, compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming));
 
     return pdf;
 }

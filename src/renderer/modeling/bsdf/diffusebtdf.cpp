@@ -46,6 +46,8 @@ namespace
       : public BSDF
     {
       public:
+        static constexpr bool DiffuseValueOnly = true;
+
         DiffuseBTDFImpl(const char* name, const ParamArray& params)
           : BSDF(name, Transmissive, ScatteringMode::Diffuse, params)
         {

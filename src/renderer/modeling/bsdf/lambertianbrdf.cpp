@@ -39,6 +39,8 @@ namespace
       : public BSDF
     {
       public:
+        static constexpr bool DiffuseValueOnly = true;
+
         LambertianBRDFImpl(const char* name, const ParamArray& params)
           : BSDF(name, Reflective, ScatteringMode::Diffuse, params)
         {

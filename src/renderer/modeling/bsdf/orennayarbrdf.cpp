@@ -44,6 +44,8 @@ namespace
       : public BSDF
     {
       public:
+        static constexpr bool DiffuseValueOnly = true;
+
         OrenNayarBRDFImpl(const char* name, const ParamArray& params)
           : BSDF(name, Reflective, ScatteringMode::Diffuse, params)
         {

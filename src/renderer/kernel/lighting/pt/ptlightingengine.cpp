@@ -403,12 +403,13 @@ namespace
                 radiance += ibl_radiance;
             }
 
-            radiance *= vertex.m_throughput;
-
             if (clamps(vertex))
+            {
+                radiance *= vertex.m_throughput;
                 clamp_contribution(radiance, m_params.m_max_ray_intensity);
-
-            m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
+                m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
+            }
+            else m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, vertex.m_throughput);
         }
 
         void on_escape(PathVertex& vertex)
@@ -549,8 +550,7 @@ namespace
                 integrator.compute_radiance_combined_sampling(m_sampling_context, MISPower2, radiance);
             else integrator.compute_radiance_exponential_sampling(m_sampling_context, MISPower2, radiance);
 
-            radiance *= vertex.m_throughput;
-            m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
+            m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, vertex.m_throughput);
         }
 
         void on_volume_scatter(PathVertex& vertex)

@@ -103,8 +103,7 @@ namespace
                 vertex.m_prev_mode != ScatteringMode::Specular)
                 clamp_contribution(contribution, m_params.m_max_ray_intensity);
 
-            contribution *= vertex.m_throughput;
-            m_radiance.add(vertex.m_path_length, vertex.m_aov_mode, contribution);
+            m_radiance.add(vertex.m_path_length, vertex.m_aov_mode, contribution, vertex.m_throughput);
         }
 
         void on_bsdf_vertex(PathVertex&) {}
