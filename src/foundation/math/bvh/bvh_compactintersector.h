@@ -49,17 +49,30 @@ class CompactIntersector
     // (zero direction components are fine) and a non-negative tmin.
     static bool is_supported(const Ray<double, 3>& ray)
     {
-        if (!(ray.m_tmin >= 0.0 && ray.m_tmin <= MaxMagnitude && ray.m_tmax >= 0.0))
-            return false;
+        // The three axes in two registers, the fourth lane 0, which passes; a NaN fails
+        // every comparison that it must pass.
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d max_magnitude = _mm_set1_pd(MaxMagnitude);
+        const __m128d min_magnitude = _mm_set1_pd(1.0 / MaxMagnitude);
+        const __m128d zero = _mm_setzero_pd();
 
-        for (std::size_t a = 0; a < 3; ++a)
-        {
-            const double d = std::fabs(ray.m_dir[a]);
-            if (!(std::fabs(ray.m_org[a]) <= MaxMagnitude && d <= MaxMagnitude && (d == 0.0 || d >= 1.0 / MaxMagnitude)))
-                return false;
-        }
+        const __m128d org_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_org[0]));
+        const __m128d org_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_org[2]));
+        const __m128d dir_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_dir[0]));
+        const __m128d dir_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_dir[2]));
 
-        return true;
+        const __m128d ok_xy =
+            _mm_and_pd(
+                _mm_and_pd(_mm_cmple_pd(org_xy, max_magnitude), _mm_cmple_pd(dir_xy, max_magnitude)),
+                _mm_or_pd(_mm_cmpeq_pd(dir_xy, zero), _mm_cmpge_pd(dir_xy, min_magnitude)));
+        const __m128d ok_z =
+            _mm_and_pd(
+                _mm_and_pd(_mm_cmple_pd(org_z, max_magnitude), _mm_cmple_pd(dir_z, max_magnitude)),
+                _mm_or_pd(_mm_cmpeq_pd(dir_z, zero), _mm_cmpge_pd(dir_z, min_magnitude)));
+
+        return
+            _mm_movemask_pd(_mm_and_pd(ok_xy, ok_z)) == 3 &&
+            ray.m_tmin >= 0.0 && ray.m_tmin <= MaxMagnitude && ray.m_tmax >= 0.0;
     }
 
     static void intersect(

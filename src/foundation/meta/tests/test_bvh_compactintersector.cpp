@@ -270,6 +270,7 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
 
         struct Case { Ray3d m_ray; bool m_supported; };
         const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
         const Case cases[] =
         {
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0)), true },
@@ -278,7 +279,14 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e-35, 0.0, 1.0)), false },
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e35, 0.0, 1.0)), false },
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), -1.0, 1.0), false },
-            { Ray3d(Vector3d(1.0, 2.0, inf), Vector3d(0.0, 0.0, 1.0)), false }
+            { Ray3d(Vector3d(1.0, 2.0, inf), Vector3d(0.0, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, -1.0e31), Vector3d(0.0, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(nan, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, nan)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 1.0, -1.0e-35)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), 0.0, -1.0), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), 2.0e30, inf), false },
+            { Ray3d(Vector3d(-1.0e29, 1.0e29, 0.0), Vector3d(-1.0e-29, 0.0, 1.0e29), 1.0e29, inf), true }
         };
 
         for (const Case& c : cases)
