@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/math/bvh/bvh_compactnode.h"
+#include "foundation/math/fp.h"
 #include "foundation/math/ray.h"
 
 #include <smmintrin.h>
@@ -98,22 +99,22 @@ class CompactIntersector
         {
             for (std::size_t a = 0; a < 3; ++a)
             {
-                const bool positive = ray_info.m_sgn_dir[a] != 0;
+                const std::uint32_t negative = ray_info.m_sgn_dir[a] != 0 ? 0 : 1;
 
                 // Floats on either side of the origin, without a branch: a step of at
                 // least one unit in the last place from the nearest float, and of the
                 // smallest normal float about 0.
                 const float nearest = static_cast<float>(ray.m_org[a]);
                 const float step = std::fabs(nearest) * (1.0f / 8388608.0f) + std::numeric_limits<float>::min();
-                const float lower = nearest - step;
-                const float upper = nearest + step;
 
                 // A higher origin lowers the distances to planes ahead on a positive
-                // axis, a lower origin on a negative one.
-                m_near[a] = 2 * a + (positive ? 0 : 1);
-                m_far[a] = 2 * a + (positive ? 1 : 0);
-                m_org_near[a] = _mm_set1_ps(positive ? upper : lower);
-                m_org_far[a] = _mm_set1_ps(positive ? lower : upper);
+                // axis, a lower origin on a negative one: the step towards the near
+                // planes' side takes the axis's sign, without a branch either.
+                const float near_step = FP<float>::from_bits(FP<float>::bits(step) ^ (negative << 31));
+                m_near[a] = 2 * a + negative;
+                m_far[a] = 2 * a + 1 - negative;
+                m_org_near[a] = _mm_set1_ps(nearest + near_step);
+                m_org_far[a] = _mm_set1_ps(nearest - near_step);
 
                 // Reciprocals a little smaller in magnitude for the distances to the near
                 // planes and a little larger for the far ones: room for the rounding of
