@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/math/bvh/bvh_compactnode.h"
+#include "foundation/math/fp.h"
 #include "foundation/math/ray.h"
 
 #include <smmintrin.h>
@@ -49,17 +50,30 @@ class CompactIntersector
     // (zero direction components are fine) and a non-negative tmin.
     static bool is_supported(const Ray<double, 3>& ray)
     {
-        if (!(ray.m_tmin >= 0.0 && ray.m_tmin <= MaxMagnitude && ray.m_tmax >= 0.0))
-            return false;
+        // The three axes in two registers, the fourth lane 0, which passes; a NaN fails
+        // every comparison that it must pass.
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d max_magnitude = _mm_set1_pd(MaxMagnitude);
+        const __m128d min_magnitude = _mm_set1_pd(1.0 / MaxMagnitude);
+        const __m128d zero = _mm_setzero_pd();
 
-        for (std::size_t a = 0; a < 3; ++a)
-        {
-            const double d = std::fabs(ray.m_dir[a]);
-            if (!(std::fabs(ray.m_org[a]) <= MaxMagnitude && d <= MaxMagnitude && (d == 0.0 || d >= 1.0 / MaxMagnitude)))
-                return false;
-        }
+        const __m128d org_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_org[0]));
+        const __m128d org_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_org[2]));
+        const __m128d dir_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_dir[0]));
+        const __m128d dir_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_dir[2]));
 
-        return true;
+        const __m128d ok_xy =
+            _mm_and_pd(
+                _mm_and_pd(_mm_cmple_pd(org_xy, max_magnitude), _mm_cmple_pd(dir_xy, max_magnitude)),
+                _mm_or_pd(_mm_cmpeq_pd(dir_xy, zero), _mm_cmpge_pd(dir_xy, min_magnitude)));
+        const __m128d ok_z =
+            _mm_and_pd(
+                _mm_and_pd(_mm_cmple_pd(org_z, max_magnitude), _mm_cmple_pd(dir_z, max_magnitude)),
+                _mm_or_pd(_mm_cmpeq_pd(dir_z, zero), _mm_cmpge_pd(dir_z, min_magnitude)));
+
+        return
+            _mm_movemask_pd(_mm_and_pd(ok_xy, ok_z)) == 3 &&
+            ray.m_tmin >= 0.0 && ray.m_tmin <= MaxMagnitude && ray.m_tmax >= 0.0;
     }
 
     static void intersect(
@@ -85,22 +99,22 @@ class CompactIntersector
         {
             for (std::size_t a = 0; a < 3; ++a)
             {
-                const bool positive = ray_info.m_sgn_dir[a] != 0;
+                const std::uint32_t negative = ray_info.m_sgn_dir[a] != 0 ? 0 : 1;
 
                 // Floats on either side of the origin, without a branch: a step of at
                 // least one unit in the last place from the nearest float, and of the
                 // smallest normal float about 0.
                 const float nearest = static_cast<float>(ray.m_org[a]);
                 const float step = std::fabs(nearest) * (1.0f / 8388608.0f) + std::numeric_limits<float>::min();
-                const float lower = nearest - step;
-                const float upper = nearest + step;
 
                 // A higher origin lowers the distances to planes ahead on a positive
-                // axis, a lower origin on a negative one.
-                m_near[a] = 2 * a + (positive ? 0 : 1);
-                m_far[a] = 2 * a + (positive ? 1 : 0);
-                m_org_near[a] = _mm_set1_ps(positive ? upper : lower);
-                m_org_far[a] = _mm_set1_ps(positive ? lower : upper);
+                // axis, a lower origin on a negative one: the step towards the near
+                // planes' side takes the axis's sign, without a branch either.
+                const float near_step = FP<float>::from_bits(FP<float>::bits(step) ^ (negative << 31));
+                m_near[a] = 2 * a + negative;
+                m_far[a] = 2 * a + 1 - negative;
+                m_org_near[a] = _mm_set1_ps(nearest + near_step);
+                m_org_far[a] = _mm_set1_ps(nearest - near_step);
 
                 // Reciprocals a little smaller in magnitude for the distances to the near
                 // planes and a little larger for the far ones: room for the rounding of

@@ -119,7 +119,8 @@ inline float round_up_to_float(const float x)
 // 0) from the top: each compact node takes the two children of a binary node and opens
 // its largest interior children until it has eight. The children of a node are stored
 // side by side, after it. The root is node 0 and may use both halves. A subtree of at most LeafItems
-// items becomes one leaf, however many binary leaves it holds.
+// items becomes one leaf, however many binary leaves it holds, unless its children's boxes
+// have, together, much less area than their union.
 //
 // The tree's item data is the caller's: make_leaf(leaves, leaf_count) receives the
 // binary leaves of a compact leaf, in the binary tree's order, and returns the 31-bit
@@ -189,9 +190,23 @@ class CompactTreeBuilder
         return count;
     }
 
+    // A subtree of more than LeafItems items is opened, and so is a smaller one whose
+    // children's boxes have, together, less than 4/5 of the area of their union:
+    // apart, its children are entered less often and each holds fewer items.
+    // Neighbouring pieces of a curved or bumpy surface, whose union is not much larger
+    // than they are, stay in one leaf, which keeps the packets full.
     bool is_opened(const std::size_t node_index) const
     {
-        return m_tree.m_nodes[node_index].is_interior() && m_item_counts[node_index] > m_leaf_items;
+        const BinaryNodeType& node = m_tree.m_nodes[node_index];
+        if (!node.is_interior())
+            return false;
+
+        if (m_item_counts[node_index] > m_leaf_items)
+            return true;
+
+        AABBType bbox = node.get_left_bbox();
+        bbox.insert(node.get_right_bbox());
+        return 1.25 * (half_area(node.get_left_bbox()) + half_area(node.get_right_bbox())) < half_area(bbox);
     }
 
     static double half_area(const AABBType& bbox)

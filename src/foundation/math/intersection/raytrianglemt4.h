@@ -117,6 +117,21 @@ class TriangleMT4
         const __m128d sz = _mm_sub_pd(m_org[2], load(v0[2] + first));
         const __m128d u = dot(sx, sy, sz, px, py, pz);
 
+        // The tests of a lane of positive determinant; the others (a NaN determinant
+        // included) take the tests with the reversed comparisons, which are the same
+        // tests on the negated operands, negation being exact. A comparison with a NaN
+        // never tells a miss.
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
+        const __m128d sdet = _mm_xor_pd(det, sign);
+        const __m128d su = _mm_xor_pd(u, sign);
+
+        // Most misses fall outside the first barycentric range: when both lanes do, the
+        // rest of the test is not computed.
+        __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
+        if (_mm_movemask_pd(miss) == 3)
+            return 0;
+
         // q = s x e0, v = d . q, t = e1 . q
         const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, ez), _mm_mul_pd(sz, ey));
         const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, ex), _mm_mul_pd(sx, ez));
@@ -129,21 +144,12 @@ class TriangleMT4
         _mm_store_pd(numerators.m_u + first, u);
         _mm_store_pd(numerators.m_v + first, v);
 
-        // The tests of a lane of positive determinant; the others (a NaN determinant
-        // included) take the tests with the reversed comparisons, which are the same
-        // tests on the negated operands, negation being exact. A comparison with a NaN
-        // never tells a miss.
-        const __m128d zero = _mm_setzero_pd();
-        const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
-        const __m128d sdet = _mm_xor_pd(det, sign);
-        const __m128d su = _mm_xor_pd(u, sign);
         const __m128d sv = _mm_xor_pd(v, sign);
         const __m128d suv = _mm_xor_pd(_mm_add_pd(u, v), sign);
         const __m128d st = _mm_xor_pd(t, sign);
         const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, vtmin), sign);
         const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, vtmax), sign);
 
-        __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
         miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
         miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin)));
 

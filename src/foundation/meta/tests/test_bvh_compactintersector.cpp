@@ -28,8 +28,23 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
     typedef bvh_test::TestTree3d Tree;
     typedef Tree::NodeType NodeType;
 
-    // A tree over random boxes, its compact form and the binary leaves of each compact
-    // leaf.
+    std::vector<AABB3d> random_boxes(const std::size_t count, const double spread)
+    {
+        Xoroshiro128plus rng;
+        std::vector<AABB3d> bboxes;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Vector3d c(
+                rand_double1(rng, -spread, spread),
+                rand_double1(rng, -spread, spread),
+                rand_double1(rng, -spread, spread));
+            const Vector3d h(rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3));
+            bboxes.emplace_back(c - h, c + h);
+        }
+        return bboxes;
+    }
+
+    // A tree over boxes, its compact form and the binary leaves of each compact leaf.
     struct CompactFixture
     {
         std::vector<AABB3d>                         m_bboxes;
@@ -38,19 +53,14 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         std::vector<std::vector<std::size_t>>       m_compact_leaves;
 
         CompactFixture(const std::size_t item_count, const std::size_t leaf_items, const double spread)
-          : m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
+          : CompactFixture(random_boxes(item_count, spread), leaf_items)
         {
-            Xoroshiro128plus rng;
-            for (std::size_t i = 0; i < item_count; ++i)
-            {
-                const Vector3d c(
-                    rand_double1(rng, -spread, spread),
-                    rand_double1(rng, -spread, spread),
-                    rand_double1(rng, -spread, spread));
-                const Vector3d h(rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3), rand_double1(rng, 0.01, 0.3));
-                m_bboxes.emplace_back(c - h, c + h);
-            }
+        }
 
+        CompactFixture(const std::vector<AABB3d>& bboxes, const std::size_t leaf_items)
+          : m_bboxes(bboxes)
+          , m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
+        {
             typedef bvh::SAHPartitioner<std::vector<AABB3d>> Partitioner;
             Partitioner partitioner(m_bboxes, 1, 1.0, 1.0);
             bvh::Builder<Tree, Partitioner> builder;
@@ -153,6 +163,41 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         }
     }
 
+    TEST_CASE(Build_GivenSmallSubtrees_KeepsApartOnlyChildrenWhoseUnionHasMuchMoreAreaThanTheyHave)
+    {
+        // A floor and a wall meeting at an edge, two boxes each; far from them, four small
+        // cubes side by side, and two patches of a bumpy surface, two boxes each: subtrees
+        // of four items.
+        std::vector<AABB3d> bboxes;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            bboxes.emplace_back(Vector3d(0.0, 0.0, 0.0), Vector3d(1.0, 0.0, 1.0));
+            bboxes.emplace_back(Vector3d(0.0, 0.0, 0.0), Vector3d(0.0, 1.0, 1.0));
+            bboxes.emplace_back(Vector3d(20.0, 0.0, 0.0), Vector3d(21.0, 0.1, 1.0));
+            bboxes.emplace_back(Vector3d(21.0, 0.05, 0.0), Vector3d(22.0, 0.15, 1.0));
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            bboxes.emplace_back(Vector3d(10.0 + 0.1 * i, 0.0, 0.0), Vector3d(10.1 + 0.1 * i, 0.1, 0.1));
+
+        const CompactFixture fixture(bboxes, 4);
+
+        // The floor and the wall are leaves of their own; the cubes share one, and so do
+        // the patches, whose union is hardly larger than they are.
+        std::multiset<std::size_t> leaf_items;
+        for (const std::vector<std::size_t>& compact_leaf : fixture.m_compact_leaves)
+        {
+            std::size_t items = 0;
+            for (const std::size_t leaf : compact_leaf)
+                items += fixture.m_tree.m_nodes[leaf].get_item_count();
+            leaf_items.insert(items);
+        }
+        EXPECT_TRUE(leaf_items == std::multiset<std::size_t>({ 2, 2, 4, 4 }));
+
+        // A ray onto the floor from above reaches the floor's leaves only.
+        const Ray3d ray(Vector3d(0.5, 0.5, 0.5), Vector3d(0.0, -1.0, 0.0));
+        EXPECT_TRUE(fixture.binary_walk(ray) == fixture.compact_walk(ray));
+    }
+
     TEST_CASE(Intersect_ReachesEveryLeafThatTheDoublePrecisionWalkReaches)
     {
         const CompactFixture fixture(2000, 4, 5.0);
@@ -225,6 +270,7 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
 
         struct Case { Ray3d m_ray; bool m_supported; };
         const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
         const Case cases[] =
         {
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0)), true },
@@ -233,7 +279,14 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e-35, 0.0, 1.0)), false },
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(1.0e35, 0.0, 1.0)), false },
             { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), -1.0, 1.0), false },
-            { Ray3d(Vector3d(1.0, 2.0, inf), Vector3d(0.0, 0.0, 1.0)), false }
+            { Ray3d(Vector3d(1.0, 2.0, inf), Vector3d(0.0, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, -1.0e31), Vector3d(0.0, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(nan, 0.0, 1.0)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, nan)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 1.0, -1.0e-35)), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), 0.0, -1.0), false },
+            { Ray3d(Vector3d(1.0, 2.0, 3.0), Vector3d(0.0, 0.0, 1.0), 2.0e30, inf), false },
+            { Ray3d(Vector3d(-1.0e29, 1.0e29, 0.0), Vector3d(-1.0e-29, 0.0, 1.0e29), 1.0e29, inf), true }
         };
 
         for (const Case& c : cases)
