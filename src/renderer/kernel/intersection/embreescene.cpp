@@ -65,7 +65,8 @@ namespace
     const std::uint32_t PrimitiveStride = 3 * sizeof(std::uint32_t);
 
     // The ray in single precision, its start pushed past the rounding of its origin.
-    void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
+    // Inlined into both queries: a call would cost a tenth of its own work.
+    __attribute__((always_inline)) inline void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
     {
         const float org[3] =
         {
