@@ -42,7 +42,6 @@ struct EmbreeScene::GeometryData
     std::uint32_t                       m_vertex_count;         // per motion step
     std::unique_ptr<std::uint32_t[]>    m_primitives;           // 3 vertex indices per triangle
     std::uint64_t                       m_primitive_count;
-    std::uint64_t                       m_object_instance_index;
     std::uint32_t                       m_vis_flags;
     std::uint32_t                       m_motion_steps;         // at least 1
     RTCGeometry                         m_geometry;
@@ -66,7 +65,8 @@ namespace
     const std::uint32_t PrimitiveStride = 3 * sizeof(std::uint32_t);
 
     // The ray in single precision, its start pushed past the rounding of its origin.
-    void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
+    // Inlined into both queries: a call would cost a tenth of its own work.
+    __attribute__((always_inline)) inline void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
     {
         const float org[3] =
         {
@@ -119,7 +119,6 @@ EmbreeScene::EmbreeScene(const Arguments& arguments)
 
     const ObjectInstanceContainer& object_instances = arguments.m_assembly.object_instances();
     m_geometry_container.reserve(object_instances.size());
-    m_geometries.assign(object_instances.size(), nullptr);
 
     for (std::size_t i = 0; i < object_instances.size(); ++i)
     {
@@ -129,10 +128,11 @@ EmbreeScene::EmbreeScene(const Arguments& arguments)
         if (get_mesh_object(object_instance) == nullptr)
             continue;
 
-        std::unique_ptr<GeometryData> geometry = make_mesh_geometry(m_device, object_instance, i);
+        // The geometry's id is the instance's index, so that a hit names its instance
+        // without a look-up.
+        std::unique_ptr<GeometryData> geometry = make_mesh_geometry(m_device, object_instance);
         rtcAttachGeometryByID(m_scene, geometry->m_geometry, static_cast<unsigned int>(i));
 
-        m_geometries[i] = geometry.get();
         m_geometry_container.push_back(std::move(geometry));
     }
 
@@ -173,10 +173,8 @@ void EmbreeScene::intersect(ShadingPoint& shading_point) const
     if (ray_hit.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return;
 
-    const GeometryData& geometry = *m_geometries[ray_hit.hit.geomID];
-
     shading_point.m_bary = Vector2f(ray_hit.hit.u, ray_hit.hit.v);
-    shading_point.m_object_instance_index = geometry.m_object_instance_index;
+    shading_point.m_object_instance_index = ray_hit.hit.geomID;
     shading_point.m_primitive_index = ray_hit.hit.primID;
     shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
     shading_point.m_ray.m_tmax = static_cast<double>(ray_hit.ray.tfar);
@@ -202,15 +200,13 @@ bool EmbreeScene::occlude(const ShadingRay& shading_ray) const
 
 std::unique_ptr<EmbreeScene::GeometryData> EmbreeScene::make_mesh_geometry(
     RTCDeviceTy*            device,
-    const ObjectInstance&   object_instance,
-    const std::size_t       object_instance_index)
+    const ObjectInstance&   object_instance)
 {
     const StaticTriangleTess& tess =
         static_cast<const MeshObject*>(object_instance.get_object())->get_static_triangle_tess();
     const Transformd& transform = object_instance.get_transform();
 
     std::unique_ptr<EmbreeScene::GeometryData> geometry(new EmbreeScene::GeometryData());
-    geometry->m_object_instance_index = object_instance_index;
     geometry->m_vis_flags = object_instance.get_vis_flags();
 
     // A mesh without poses does not move, whatever its segment count says.

@@ -23,7 +23,7 @@ namespace renderer
 //
 // The meshes of one assembly handed to Embree, which builds and traverses its own
 // acceleration structure: every mesh object instance becomes one triangle geometry
-// of the instance's index, its vertices (and motion poses) taken to the assembly's
+// whose id is the instance's index, its vertices (and motion poses) taken to the assembly's
 // space once, masked by the instance's visibility flags. Other objects are left to
 // the structures beside it (procedural objects, curves).
 //
@@ -66,14 +66,10 @@ class EmbreeScene
     RTCSceneTy*                                 m_scene;
     std::vector<std::unique_ptr<GeometryData>>  m_geometry_container;
 
-    // The geometry of each object instance index, null where there is none.
-    std::vector<const GeometryData*>            m_geometries;
-
     // A mesh object instance as a committed triangle geometry in the assembly's space.
     static std::unique_ptr<GeometryData> make_mesh_geometry(
         RTCDeviceTy*                            device,
-        const ObjectInstance&                   object_instance,
-        const std::size_t                       object_instance_index);
+        const ObjectInstance&                   object_instance);
 };
 
 

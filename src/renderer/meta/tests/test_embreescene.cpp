@@ -103,6 +103,41 @@ TEST_SUITE(Renderer_Kernel_Intersection_EmbreeScene)
         EXPECT_FALSE(scene->occlude(shadow_ray));
     }
 
+    TEST_CASE_F(Intersect_NamesTheObjectInstanceOfTheHitAmongInstancesItDoesNotHold, Fixture)
+    {
+        // Procedural instances take indices 0 and 2 without being in the scene.
+        add(SphereObjectFactory().create("ball0", ParamArray().insert("radius", 1.0)));
+        add(auto_release_ptr<Object>(make_mesh("upper", intersection_test::square_vertices(-1.0f)).release()));
+        add(SphereObjectFactory().create("ball2", ParamArray().insert("radius", 1.0)));
+        add(auto_release_ptr<Object>(make_mesh("lower", intersection_test::square_vertices(-2.0f)).release()));
+        const std::unique_ptr<EmbreeScene> scene = build();
+
+        struct Row
+        {
+            double      m_org_z;
+            double      m_dir_z;
+            std::size_t m_object_instance_index;
+            float       m_distance;
+        };
+
+        const Row rows[] =
+        {
+            {  5.0, -1.0, 1, 6.0f },
+            { -5.0,  1.0, 3, 3.0f }
+        };
+
+        for (const Row& row : rows)
+        {
+            const ShadingPoint hit =
+                intersect(*scene, make_ray(Vector3d(0.75, 0.25, row.m_org_z), Vector3d(0.0, 0.0, row.m_dir_z)));
+
+            ASSERT_EQ(ShadingPoint::PrimitiveTriangle, hit.get_primitive_type());
+            EXPECT_EQ(row.m_object_instance_index, hit.get_object_instance_index());
+            EXPECT_EQ(0, hit.get_primitive_index());
+            EXPECT_FEQ(row.m_distance, static_cast<float>(hit.get_distance()));
+        }
+    }
+
     TEST_CASE_F(Intersect_GivenMovingMesh_InterpolatesItsVerticesAtTheRaysTime, Fixture)
     {
         // One segment: the square rises by 4 over the shutter.
