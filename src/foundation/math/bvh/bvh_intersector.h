@@ -222,6 +222,15 @@ void Intersector<Tree, Visitor, Ray, StackSize, N>::traverse(
     Visitor&                visitor)
 {
     const NodeType* nodes = tree.m_nodes.data();
+
+    // A tree of one leaf (a scene of one instance, say) needs no box set-up.
+    if (nodes->is_leaf())
+    {
+        ValueType distance = static_cast<ValueType>(ray.m_tmax);
+        visitor.visit(*nodes, ray, ray_info, distance);
+        return;
+    }
+
     const bvh_impl::ChildBoxTester<ValueType, N> tester(ray, ray_info);
 
     const NodeType* stack[StackSize];

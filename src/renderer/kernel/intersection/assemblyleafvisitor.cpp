@@ -201,8 +201,9 @@ bool AssemblyLeafVisitor::visit(
             m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
             m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
             m_shading_point.m_primitive_index = local_shading_point.m_primitive_index;
-            m_shading_point.m_triangle_support_plane = local_shading_point.m_triangle_support_plane;
             m_shading_point.m_members = local_shading_point.m_members & ShadingPoint::HasTriangleSupportPlane;
+            if (m_shading_point.m_members != 0)
+                m_shading_point.m_triangle_support_plane = local_shading_point.m_triangle_support_plane;
         }
 
         const Assembly& assembly = *item.m_assembly;
