@@ -184,12 +184,7 @@ void DirectLightingIntegrator::take_single_material_sample(
 
     const void* edf_data = point_independent_edf_inputs(render_data);
     if (edf_data == nullptr)
-    {
-        if (render_data.m_shader_group != nullptr)
-            m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
-
-        edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
-    }
+        edf_data = m_shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, light_shading_point);
 
     DynamicSpectrum31f emission;
     float edf_prob;
@@ -350,10 +345,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
             light_sample.m_param_coords,
             m_shading_context.get_intersector());
 
-        if (render_data.m_shader_group != nullptr)
-            m_shading_context.execute_osl_emission(*render_data.m_shader_group, light_shading_point);
-
-        edf_data = edf->evaluate_inputs(m_shading_context, light_shading_point);
+        edf_data = m_shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, light_shading_point);
     }
 
     DynamicSpectrum31f emission;

@@ -47,10 +47,8 @@ void PathVertex::compute_emitted_radiance(
     }
 
     const Material* material = point.get_material();
-    if (material != nullptr && material->get_render_data().m_shader_group != nullptr)
-        shading_context.execute_osl_emission(*material->get_render_data().m_shader_group, point);
-
-    const void* data = m_edf->evaluate_inputs(shading_context, point);
+    const void* data = shading_context.evaluate_edf_inputs(
+        *m_edf, material != nullptr ? material->get_render_data().m_shader_group : nullptr, point);
 
     m_edf->evaluate(
         data,

@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/shadingcontext.h"
 
 #include "renderer/kernel/shading/oslshadergroupexec.h"
+#include "renderer/modeling/edf/edf.h"
 
 using namespace foundation;
 
@@ -62,6 +63,17 @@ void ShadingContext::execute_osl_transparency(
 void ShadingContext::execute_osl_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const
 {
     m_shadergroup_exec.execute_emission(shader_group, shading_point);
+}
+
+const void* ShadingContext::evaluate_edf_inputs(
+    const EDF&              edf,
+    const ShaderGroup*      shader_group,
+    const ShadingPoint&     shading_point) const
+{
+    if (shader_group != nullptr)
+        execute_osl_emission(*shader_group, shading_point);
+
+    return edf.evaluate_inputs(*this, shading_point);
 }
 
 void ShadingContext::execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const

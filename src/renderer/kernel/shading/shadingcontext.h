@@ -10,6 +10,7 @@
 
 namespace foundation { class Arena; }
 namespace OSL { class ShadingContext; }
+namespace renderer { class EDF; }
 namespace renderer { class ILightingEngine; }
 namespace renderer { class Intersector; }
 namespace renderer { class OIIOTextureSystem; }
@@ -73,6 +74,13 @@ class ShadingContext
         const ShadingPoint&         shading_point,
         Alpha&                      transparency) const;
     void execute_osl_emission(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
+
+    // The EDF's inputs at a point of its emitter, once the emitter's shader group, if
+    // any, has set the emission there.
+    const void* evaluate_edf_inputs(
+        const EDF&                  edf,
+        const ShaderGroup*          shader_group,
+        const ShadingPoint&         shading_point) const;
     void execute_osl_npr(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
     void execute_osl_transparency_and_matte(const ShaderGroup& shader_group, const ShadingPoint& shading_point) const;
 

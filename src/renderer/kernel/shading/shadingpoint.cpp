@@ -148,62 +148,30 @@ void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const 
     const std::size_t segment_count = view.m_motion_segment_count;
     const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
 
-    // At the first step every element has its rest value.
-    if (step.m_step == 0 && step.m_fraction == 0.0f)
+    // At the first step every element has its rest value, which needs no pose look-up.
+    const bool at_rest = step.m_step == 0 && step.m_fraction == 0.0f;
+    const auto at_time = [&](const Vector3f& rest, const TessChannelView& poses, const std::uint32_t i, const bool renormalize)
     {
-        m_v0 = tess.m_vertices[triangle.m_v0];
-        m_v1 = tess.m_vertices[triangle.m_v1];
-        m_v2 = tess.m_vertices[triangle.m_v2];
+        return at_rest ? rest : interpolate_poses(rest, poses, segment_count, i, step, renormalize);
+    };
 
-        if (has_vertex_normals)
-        {
-            m_n0 = tess.m_vertex_normals[triangle.m_n0];
-            m_n1 = tess.m_vertex_normals[triangle.m_n1];
-            m_n2 = tess.m_vertex_normals[triangle.m_n2];
-        }
+    m_v0 = at_time(tess.m_vertices[triangle.m_v0], view.m_vertex_poses, triangle.m_v0, false);
+    m_v1 = at_time(tess.m_vertices[triangle.m_v1], view.m_vertex_poses, triangle.m_v1, false);
+    m_v2 = at_time(tess.m_vertices[triangle.m_v2], view.m_vertex_poses, triangle.m_v2, false);
 
-        if (has_vertex_tangents)
-        {
-            m_t0 = view.m_tangents.get<Vector3f>(triangle.m_v0);
-            m_t1 = view.m_tangents.get<Vector3f>(triangle.m_v1);
-            m_t2 = view.m_tangents.get<Vector3f>(triangle.m_v2);
-        }
+    if (has_vertex_normals)
+    {
+        m_n0 = at_time(tess.m_vertex_normals[triangle.m_n0], view.m_vertex_normal_poses, triangle.m_n0, true);
+        m_n1 = at_time(tess.m_vertex_normals[triangle.m_n1], view.m_vertex_normal_poses, triangle.m_n1, true);
+        m_n2 = at_time(tess.m_vertex_normals[triangle.m_n2], view.m_vertex_normal_poses, triangle.m_n2, true);
     }
-    else
+
+    // Tangents go with the vertices.
+    if (has_vertex_tangents)
     {
-        const auto vertex_at_time = [&](const std::uint32_t i)
-        {
-            return interpolate_poses(tess.m_vertices[i], view.m_vertex_poses, segment_count, i, step, false);
-        };
-
-        m_v0 = vertex_at_time(triangle.m_v0);
-        m_v1 = vertex_at_time(triangle.m_v1);
-        m_v2 = vertex_at_time(triangle.m_v2);
-
-        if (has_vertex_normals)
-        {
-            const auto normal_at_time = [&](const std::uint32_t i)
-            {
-                return interpolate_poses(tess.m_vertex_normals[i], view.m_vertex_normal_poses, segment_count, i, step, true);
-            };
-
-            m_n0 = normal_at_time(triangle.m_n0);
-            m_n1 = normal_at_time(triangle.m_n1);
-            m_n2 = normal_at_time(triangle.m_n2);
-        }
-
-        // Tangents go with the vertices.
-        if (has_vertex_tangents)
-        {
-            const auto tangent_at_time = [&](const std::uint32_t i)
-            {
-                return interpolate_poses(view.m_tangents.get<Vector3f>(i), view.m_vertex_tangent_poses, segment_count, i, step, true);
-            };
-
-            m_t0 = tangent_at_time(triangle.m_v0);
-            m_t1 = tangent_at_time(triangle.m_v1);
-            m_t2 = tangent_at_time(triangle.m_v2);
-        }
+        m_t0 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v0), view.m_vertex_tangent_poses, triangle.m_v0, true);
+        m_t1 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v1), view.m_vertex_tangent_poses, triangle.m_v1, true);
+        m_t2 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v2), view.m_vertex_tangent_poses, triangle.m_v2, true);
     }
 
     if (has_vertex_normals)

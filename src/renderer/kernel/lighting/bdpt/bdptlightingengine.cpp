@@ -203,9 +203,7 @@ namespace
             if (emitter_edf != nullptr)
             {
                 const Material::RenderData& render_data = light_sample.m_shape->get_material()->get_render_data();
-                if (render_data.m_shader_group != nullptr)
-                    shading_context.execute_osl_emission(*render_data.m_shader_group, emitter_point);
-                emitter_edf_data = emitter_edf->evaluate_inputs(shading_context, emitter_point);
+                emitter_edf_data = shading_context.evaluate_edf_inputs(*emitter_edf, render_data.m_shader_group, emitter_point);
             }
 
             const std::size_t light_count = m_light_vertices.size();
@@ -295,10 +293,7 @@ namespace
                 light_sample.m_param_coords,
                 shading_context.get_intersector());
 
-            if (render_data.m_shader_group != nullptr)
-                shading_context.execute_osl_emission(*render_data.m_shader_group, emitter_point);
-
-            const void* edf_data = edf->evaluate_inputs(shading_context, emitter_point);
+            const void* edf_data = shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, emitter_point);
 
             sampling_context.split_in_place(2, 1);
             const Vector2f e = sampling_context.next2<float, 2>();

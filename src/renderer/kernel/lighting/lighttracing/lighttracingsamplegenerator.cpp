@@ -611,10 +611,7 @@ namespace
                 light_sample.m_param_coords,
                 m_intersector);
 
-            if (material_data.m_shader_group != nullptr)
-                m_shading_context.execute_osl_emission(*material_data.m_shader_group, light_point);
-
-            const void* edf_data = edf->evaluate_inputs(m_shading_context, light_point);
+            const void* edf_data = m_shading_context.evaluate_edf_inputs(*edf, material_data.m_shader_group, light_point);
 
             sampling_context.split_in_place(2, 1);
             const Vector2f e = sampling_context.next2<float, 2>();

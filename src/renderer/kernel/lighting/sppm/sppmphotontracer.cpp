@@ -320,10 +320,8 @@ namespace
                     light_sample.m_shading_normal,
                     light_sample.m_param_coords,
                     m_intersector);
-                if (render_data.m_shader_group != nullptr)
-                    shading_context.execute_osl_emission(*render_data.m_shader_group, emitter_point);
 
-                const void* edf_data = edf->evaluate_inputs(shading_context, emitter_point);
+                const void* edf_data = shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, emitter_point);
 
                 child.split_in_place(2, 1);
                 const Vector2f e = child.next2<float, 2>();
