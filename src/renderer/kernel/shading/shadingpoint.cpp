@@ -106,7 +106,7 @@ void ShadingPoint::fetch_source_geometry() const
     assert(hit_surface());
 
     m_assembly = m_assembly_instance->get_assembly();
-    m_object_instance = m_assembly->object_instances().get_by_index(m_object_instance_index);
+    m_object_instance = m_assembly->get_object_instance(m_object_instance_index);
     m_object = m_object_instance->get_object();
     m_object_instance_transform = m_object_instance->transform_is_identity() ? nullptr : &m_object_instance->get_transform();
 
@@ -584,13 +584,9 @@ void ShadingPoint::fetch_materials() const
     }
     else if (get_primitive_attribute_index() != Triangle::NoIndex)
     {
-        const std::size_t index = m_primitive_pa;
         const ObjectInstance& object_instance = get_object_instance();
-        const MaterialArray& front = object_instance.get_front_materials();
-        const MaterialArray& back = object_instance.get_back_materials();
-
-        const Material* front_material = index < front.size() ? front[index] : nullptr;
-        const Material* back_material = index < back.size() ? back[index] : nullptr;
+        const Material* front_material = object_instance.get_material(m_primitive_pa, ObjectInstance::FrontSide);
+        const Material* back_material = object_instance.get_material(m_primitive_pa, ObjectInstance::BackSide);
 
         const bool front_side = get_side() == ObjectInstance::FrontSide;
         m_material = front_side ? front_material : back_material;

@@ -59,13 +59,14 @@ struct MeshObject::Impl
 {
     StaticTriangleTess          m_tess;
     std::vector<std::string>    m_material_slots;
-    bool                        m_has_shading_view = false;
     TessShadingView             m_shading_view;
 };
 
 MeshObject::MeshObject(const char* name, const ParamArray& params)
   : Object(name, params)
   , impl(new Impl())
+  , m_tess(&impl->m_tess)
+  , m_frame_shading_view(nullptr)
 {
     get_inputs().declare("alpha_map", InputFormatScalar, "");
 }
@@ -416,16 +417,6 @@ std::size_t MeshObject::push_material_slot(const char* name)
     return impl->m_material_slots.size() - 1;
 }
 
-const StaticTriangleTess& MeshObject::get_static_triangle_tess() const
-{
-    return impl->m_tess;
-}
-
-const TessShadingView* MeshObject::get_frame_shading_view() const
-{
-    return impl->m_has_shading_view ? &impl->m_shading_view : nullptr;
-}
-
 bool MeshObject::on_frame_begin(
     const Project&          project,
     const BaseGroup*        parent,
@@ -436,7 +427,7 @@ bool MeshObject::on_frame_begin(
         return false;
 
     impl->m_shading_view = impl->m_tess.make_shading_view();
-    impl->m_has_shading_view = true;
+    m_frame_shading_view = &impl->m_shading_view;
     return true;
 }
 
@@ -444,7 +435,7 @@ void MeshObject::on_frame_end(
     const Project&          project,
     const BaseGroup*        parent)
 {
-    impl->m_has_shading_view = false;
+    m_frame_shading_view = nullptr;
     Object::on_frame_end(project, parent);
 }
 

@@ -139,6 +139,10 @@ class MeshObject
     struct Impl;
     Impl* impl;
 
+    // Impl's tessellation, and its view between frame begin and frame end.
+    const StaticTriangleTess*   m_tess;
+    const TessShadingView*      m_frame_shading_view;
+
     MeshObject(const char* name, const ParamArray& params);
 
     ~MeshObject() override;
@@ -215,5 +219,20 @@ void compute_smooth_vertex_tangents(MeshObject& object);
 
 // Appends the mesh's whole content to the hash: equal meshes give equal hashes.
 void compute_signature(foundation::MurmurHash& hash, const MeshObject& object);
+
+
+//
+// MeshObject class implementation.
+//
+
+inline const StaticTriangleTess& MeshObject::get_static_triangle_tess() const
+{
+    return *m_tess;
+}
+
+inline const TessShadingView* MeshObject::get_frame_shading_view() const
+{
+    return m_frame_shading_view;
+}
 
 }   // namespace renderer

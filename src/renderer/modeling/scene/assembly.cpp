@@ -19,6 +19,8 @@
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
 
+#include <vector>
+
 using namespace foundation;
 
 namespace foundation
@@ -48,6 +50,9 @@ struct Assembly::Impl
     ObjectContainer         m_objects;
     ObjectInstanceContainer m_object_instances;
     VolumeContainer         m_volumes;
+
+    // The object instances in container order, with the frame data.
+    std::vector<const ObjectInstance*> m_object_instance_table;
 
     explicit Impl(Entity* owner)
       : m_bsdfs(owner)
@@ -95,6 +100,7 @@ Assembly::Assembly(const char* name, const ParamArray& params)
   , BaseGroup(this)
   , impl(new Impl(this))
   , m_has_frame_data(false)
+  , m_object_instance_table(nullptr)
 {
     set_name(name);
 }
@@ -163,6 +169,11 @@ void Assembly::clear()
 {
     BaseGroup::clear();
     impl->for_each([](auto& container) { container.clear(); });
+}
+
+const ObjectInstance* Assembly::get_object_instance_from_container(const std::size_t index) const
+{
+    return impl->m_object_instances.get_by_index(index);
 }
 
 void Assembly::swap_assembly_contents(Assembly& other)
@@ -255,15 +266,18 @@ bool Assembly::on_frame_begin(
         return false;
 
     const ObjectInstanceContainer& object_instances = impl->m_object_instances;
+    impl->m_object_instance_table.resize(object_instances.size());
 
     for (std::size_t i = 0, e = object_instances.size(); i < e; ++i)
     {
         const ObjectInstance* object_instance = object_instances.get_by_index(i);
+        impl->m_object_instance_table[i] = object_instance;
 
         if (dynamic_cast<const ProceduralObject*>(object_instance->get_object()) != nullptr)
             m_procedural_object_instances.push_back(std::make_pair(object_instance, i));
     }
 
+    m_object_instance_table = impl->m_object_instance_table.data();
     m_has_frame_data = true;
 
     return true;
@@ -276,6 +290,8 @@ void Assembly::on_frame_end(
     if (m_has_frame_data)
     {
         m_procedural_object_instances.clear();
+        impl->m_object_instance_table.clear();
+        m_object_instance_table = nullptr;
         m_has_frame_data = false;
     }
 

@@ -116,6 +116,10 @@ class Assembly
     // The object instances whose bound object is procedural; valid with the frame data.
     const IndexedObjectInstanceArray& get_procedural_object_instances() const;
 
+    // The object instance at that index of object_instances(), below its size: read
+    // from a table made at frame begin, from the container outside frames.
+    const ObjectInstance* get_object_instance(const std::size_t index) const;
+
   protected:
     ~Assembly() override;
 
@@ -128,6 +132,9 @@ class Assembly
 
     bool                        m_has_frame_data;
     IndexedObjectInstanceArray  m_procedural_object_instances;
+    const ObjectInstance* const* m_object_instance_table;   // with the frame data
+
+    const ObjectInstance* get_object_instance_from_container(const std::size_t index) const;
 };
 
 
@@ -167,6 +174,11 @@ inline bool Assembly::has_frame_data() const
 inline const IndexedObjectInstanceArray& Assembly::get_procedural_object_instances() const
 {
     return m_procedural_object_instances;
+}
+
+inline const ObjectInstance* Assembly::get_object_instance(const std::size_t index) const
+{
+    return m_has_frame_data ? m_object_instance_table[index] : get_object_instance_from_container(index);
 }
 
 }   // namespace renderer

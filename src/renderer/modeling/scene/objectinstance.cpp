@@ -144,7 +144,6 @@ bool uses_alpha_mapping(const Object& object)
 
 struct ObjectInstance::Impl
 {
-    Transformd          m_transform;
     std::string         m_object_name;
     StringDictionary    m_front_material_mappings;
     StringDictionary    m_back_material_mappings;
@@ -171,9 +170,12 @@ ObjectInstance::ObjectInstance(
   : Entity(g_class_uid, params)
   , impl(new Impl())
   , m_transform_swaps_handedness(false)
+  , m_transform(transform)
   , m_object(nullptr)
+  , m_material_slot_count(0)
+  , m_front_material_slots(nullptr)
+  , m_back_material_slots(nullptr)
 {
-    impl->m_transform = transform;
     m_transform_is_identity = transform.is_identity();
     impl->m_object_name = object_name;
     impl->m_front_material_mappings = front_material_mappings;
@@ -229,11 +231,6 @@ std::uint64_t ObjectInstance::compute_signature() const
 const char* ObjectInstance::get_object_name() const
 {
     return impl->m_object_name.c_str();
-}
-
-const Transformd& ObjectInstance::get_transform() const
-{
-    return impl->m_transform;
 }
 
 const StringDictionary& ObjectInstance::get_front_material_mappings() const
@@ -302,7 +299,7 @@ AABB3f ObjectInstance::compute_parent_bbox() const
     if (object == nullptr)
         return AABB3f::invalid();
 
-    return AABB3f(impl->m_transform.to_parent(AABB3d(object->compute_local_bbox())));
+    return AABB3f(m_transform.to_parent(AABB3d(object->compute_local_bbox())));
 }
 
 void ObjectInstance::unbind_object()
@@ -332,6 +329,11 @@ void ObjectInstance::unbind_materials()
 
     m_back_materials.clear();
     m_back_materials.resize(entry_count);
+
+    // Binding writes the elements in place: these stay valid until the next unbinding.
+    m_material_slot_count = entry_count;
+    m_front_material_slots = &m_front_materials[0];
+    m_back_material_slots = &m_back_materials[0];
 }
 
 void ObjectInstance::bind_materials(const MaterialContainer& materials)
@@ -385,7 +387,7 @@ bool ObjectInstance::on_frame_begin(
     if (!Entity::on_frame_begin(project, parent, recorder, abort_switch))
         return false;
 
-    m_transform_swaps_handedness = swaps_handedness(impl->m_transform.get_local_to_parent());
+    m_transform_swaps_handedness = swaps_handedness(m_transform.get_local_to_parent());
 
     // The object's own alpha map is the same on both sides: only materials matter.
     const bool alpha_mapped =

@@ -144,6 +144,9 @@ class ObjectInstance
     const MaterialArray& get_front_materials() const;
     const MaterialArray& get_back_materials() const;
 
+    // The material of the slot on that side; null past the material arrays' end.
+    const Material* get_material(const std::size_t slot_index, const Side side) const;
+
   private:
     friend class ObjectInstanceFactory;
 
@@ -157,9 +160,15 @@ class ObjectInstance
     bool                    m_transform_swaps_handedness;
     bool                    m_transform_is_identity;
     bool                    m_flip_normals;
+    foundation::Transformd  m_transform;
     Object*                 m_object;
     MaterialArray           m_front_materials;
     MaterialArray           m_back_materials;
+
+    // The arrays' elements, read in place; both arrays have the same size.
+    std::size_t             m_material_slot_count;
+    const Material* const*  m_front_material_slots;
+    const Material* const*  m_back_material_slots;
 
     ObjectInstance(
         const char*                         name,
@@ -232,6 +241,11 @@ inline bool ObjectInstance::must_flip_normals() const
     return m_flip_normals;
 }
 
+inline const foundation::Transformd& ObjectInstance::get_transform() const
+{
+    return m_transform;
+}
+
 inline Object* ObjectInstance::get_object() const
 {
     return m_object;
@@ -245,6 +259,14 @@ inline const MaterialArray& ObjectInstance::get_front_materials() const
 inline const MaterialArray& ObjectInstance::get_back_materials() const
 {
     return m_back_materials;
+}
+
+inline const Material* ObjectInstance::get_material(const std::size_t slot_index, const Side side) const
+{
+    if (slot_index >= m_material_slot_count)
+        return nullptr;
+
+    return side == FrontSide ? m_front_material_slots[slot_index] : m_back_material_slots[slot_index];
 }
 
 }   // namespace renderer
