@@ -145,33 +145,36 @@ void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const 
         triangle.m_n0 != Triangle::NoIndex && triangle.m_n1 != Triangle::NoIndex && triangle.m_n2 != Triangle::NoIndex;
     const bool has_vertex_tangents = triangle.has_vertex_attributes() && view.m_tangents.m_count > 0;
 
+    // A static mesh is at its first step, where every element has its rest value, which
+    // needs no pose look-up.
     const std::size_t segment_count = view.m_motion_segment_count;
-    const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
-
-    // At the first step every element has its rest value, which needs no pose look-up.
+    const MotionStep step =
+        segment_count > 0 ? find_motion_step(m_ray.m_time.m_normalized, segment_count) : MotionStep{ 0, 0.0f };
     const bool at_rest = step.m_step == 0 && step.m_fraction == 0.0f;
-    const auto at_time = [&](const Vector3f& rest, const TessChannelView& poses, const std::uint32_t i, const bool renormalize)
+    const auto at_time = [&](Vector3f& value, const Vector3f& rest, const TessChannelView& poses, const std::uint32_t i, const bool renormalize)
     {
-        return at_rest ? rest : interpolate_poses(rest, poses, segment_count, i, step, renormalize);
+        if (at_rest)
+            value = rest;
+        else value = interpolate_poses(rest, poses, segment_count, i, step, renormalize);
     };
 
-    m_v0 = at_time(tess.m_vertices[triangle.m_v0], view.m_vertex_poses, triangle.m_v0, false);
-    m_v1 = at_time(tess.m_vertices[triangle.m_v1], view.m_vertex_poses, triangle.m_v1, false);
-    m_v2 = at_time(tess.m_vertices[triangle.m_v2], view.m_vertex_poses, triangle.m_v2, false);
+    at_time(m_v0, tess.m_vertices[triangle.m_v0], view.m_vertex_poses, triangle.m_v0, false);
+    at_time(m_v1, tess.m_vertices[triangle.m_v1], view.m_vertex_poses, triangle.m_v1, false);
+    at_time(m_v2, tess.m_vertices[triangle.m_v2], view.m_vertex_poses, triangle.m_v2, false);
 
     if (has_vertex_normals)
     {
-        m_n0 = at_time(tess.m_vertex_normals[triangle.m_n0], view.m_vertex_normal_poses, triangle.m_n0, true);
-        m_n1 = at_time(tess.m_vertex_normals[triangle.m_n1], view.m_vertex_normal_poses, triangle.m_n1, true);
-        m_n2 = at_time(tess.m_vertex_normals[triangle.m_n2], view.m_vertex_normal_poses, triangle.m_n2, true);
+        at_time(m_n0, tess.m_vertex_normals[triangle.m_n0], view.m_vertex_normal_poses, triangle.m_n0, true);
+        at_time(m_n1, tess.m_vertex_normals[triangle.m_n1], view.m_vertex_normal_poses, triangle.m_n1, true);
+        at_time(m_n2, tess.m_vertex_normals[triangle.m_n2], view.m_vertex_normal_poses, triangle.m_n2, true);
     }
 
     // Tangents go with the vertices.
     if (has_vertex_tangents)
     {
-        m_t0 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v0), view.m_vertex_tangent_poses, triangle.m_v0, true);
-        m_t1 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v1), view.m_vertex_tangent_poses, triangle.m_v1, true);
-        m_t2 = at_time(view.m_tangents.get<Vector3f>(triangle.m_v2), view.m_vertex_tangent_poses, triangle.m_v2, true);
+        at_time(m_t0, view.m_tangents.get<Vector3f>(triangle.m_v0), view.m_vertex_tangent_poses, triangle.m_v0, true);
+        at_time(m_t1, view.m_tangents.get<Vector3f>(triangle.m_v1), view.m_vertex_tangent_poses, triangle.m_v1, true);
+        at_time(m_t2, view.m_tangents.get<Vector3f>(triangle.m_v2), view.m_vertex_tangent_poses, triangle.m_v2, true);
     }
 
     if (has_vertex_normals)
