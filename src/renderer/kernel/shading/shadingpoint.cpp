@@ -314,7 +314,8 @@ void ShadingPoint::compute_normals() const
     m_members |= HasGeometricNormal | HasOriginalShadingNormal;
 }
 
-void ShadingPoint::compute_triangle_normals() const
+// Inlined into compute_normals(), its only caller.
+__attribute__((always_inline)) inline void ShadingPoint::compute_triangle_normals() const
 {
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
@@ -694,7 +695,7 @@ inline Vector3d ShadingPoint::world_vector_to_assembly(const Vector3d& v) const
     return m_assembly_instance_transform_is_identity ? v : assembly_instance_transform().vector_to_local(v);
 }
 
-Vector3d ShadingPoint::get_biased_point(const Vector3d& direction) const
+Vector3d ShadingPoint::compute_biased_point(const Vector3d& direction) const
 {
     const ObjectInstance& object_instance = get_object_instance();
     const double distance = object_instance.get_ray_bias_distance();

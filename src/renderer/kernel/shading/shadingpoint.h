@@ -345,6 +345,7 @@ class ShadingPoint
     void refine() const;
     void compute_front_point() const;
     void compute_back_point() const;
+    foundation::Vector3d compute_biased_point(const foundation::Vector3d& direction) const;
 
     const foundation::Transformd& assembly_instance_transform() const;
 
@@ -627,6 +628,14 @@ inline const foundation::Vector3d& ShadingPoint::get_point() const
     if (!(m_members & HasPoint))
         compute_point();
     return m_point;
+}
+
+inline foundation::Vector3d ShadingPoint::get_biased_point(const foundation::Vector3d& direction) const
+{
+    // Without a bias, the point itself: the common case, with no call.
+    return get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone
+        ? get_point()
+        : compute_biased_point(direction);
 }
 
 inline const foundation::Vector3d& ShadingPoint::get_dpdu(const std::size_t uvset) const
