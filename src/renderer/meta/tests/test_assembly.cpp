@@ -248,6 +248,57 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         EXPECT_FALSE(assembly->has_frame_data());
     }
 
+    TEST_CASE(GetObjectInstance_GivesTheInstanceAtTheIndexInAndOutsideFrames)
+    {
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+        assembly->objects().insert(auto_release_ptr<Object>(MeshObjectFactory::create_mesh("mesh", ParamArray()).release()));
+
+        const auto add_instance = [&](const char* name)
+        {
+            assembly->object_instances().insert(scene_test::make_object_instance(name, "mesh"));
+            assembly->object_instances().get_by_name(name)->bind_object(assembly->objects());
+        };
+
+        const auto names = [&]()
+        {
+            std::vector<std::string> result;
+            for (std::size_t i = 0; i < assembly->object_instances().size(); ++i)
+                result.push_back(assembly->get_object_instance(i)->get_name());
+            return result;
+        };
+
+        add_instance("a");
+        add_instance("b");
+        EXPECT_EQ(std::vector<std::string>({ "a", "b" }), names());
+
+        struct Frame
+        {
+            std::vector<std::string>    expected;
+            const char*                 added_after;
+        };
+
+        // The second frame sees the instance added between frames.
+        const Frame frames[] =
+        {
+            { { "a", "b" }, "c" },
+            { { "a", "b", "c" }, "d" }
+        };
+
+        for (const Frame& frame : frames)
+        {
+            OnFrameBeginRecorder recorder;
+            ASSERT_TRUE(assembly->on_frame_begin(*project, nullptr, recorder));
+            EXPECT_EQ(frame.expected, names());
+            recorder.on_frame_end(*project);
+
+            EXPECT_EQ(frame.expected, names());
+            add_instance(frame.added_after);
+        }
+
+        EXPECT_EQ(std::vector<std::string>({ "a", "b", "c", "d" }), names());
+    }
+
     TEST_CASE(ComputeLocalBBox_GivenNothingToBound_ReturnsTheInvalidBox)
     {
         const auto_release_ptr<Scene> scene = SceneFactory::create();

@@ -73,6 +73,24 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
         return names;
     }
 
+    // The materials that get_material() gives for each slot of the side, and past the end.
+    Names names_by_slot(const ObjectInstance& instance, const ObjectInstance::Side side)
+    {
+        Names names;
+        for (std::size_t i = 0; i <= instance.get_front_materials().size(); ++i)
+        {
+            const Material* material = instance.get_material(i, side);
+            names.push_back(material != nullptr ? material->get_name() : "-");
+        }
+        return names;
+    }
+
+    Names with_end(Names names)
+    {
+        names.push_back("-");
+        return names;
+    }
+
     // Binds the instance's object and materials with the scopes from the innermost
     // outwards, then checks them; returns the name of the missing entity, or "".
     std::string bind(ObjectInstance& instance, const std::vector<const Assembly*>& scopes)
@@ -158,6 +176,34 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
             EXPECT_EQ(row.expected_missing, bind(instance, { assembly.get() }));
             EXPECT_EQ(row.expected_front, names_of(instance.get_front_materials()));
             EXPECT_EQ(row.expected_back, names_of(instance.get_back_materials()));
+            EXPECT_EQ(with_end(row.expected_front), names_by_slot(instance, ObjectInstance::FrontSide));
+            EXPECT_EQ(with_end(row.expected_back), names_by_slot(instance, ObjectInstance::BackSide));
+        }
+    }
+
+    TEST_CASE(GetMaterial_FollowsARebindingToAnObjectOfOtherSlots)
+    {
+        // The same object name: one slot in one assembly, three in the other; the
+        // instance is bound with three slots, then one, then three again.
+        auto_release_ptr<Assembly> one = AssemblyFactory().create("one", ParamArray());
+        one->objects().insert(auto_release_ptr<Object>(new SlottedObject("object", { "s1" })));
+        add_materials(*one, { "M1", "M3" });
+
+        auto_release_ptr<Assembly> three = AssemblyFactory().create("three", ParamArray());
+        three->objects().insert(auto_release_ptr<Object>(new SlottedObject("object", { "s1", "s2", "s3" })));
+        add_materials(*three, { "M1", "M3" });
+
+        one->object_instances().insert(
+            scene_test::make_object_instance("inst", "object", mappings({ { "s1", "M1" }, { "s3", "M3" } }), mappings({ { "s2", "M1" } })));
+        ObjectInstance& instance = *one->object_instances().get_by_index(0);
+
+        const bool sequence[] = { true, false, true };
+        for (const bool three_slots : sequence)
+        {
+            ASSERT_EQ(std::string(), bind(instance, { three_slots ? three.get() : one.get() }));
+
+            EXPECT_EQ(three_slots ? Names({ "M1", "-", "M3", "-" }) : Names({ "M1", "-" }), names_by_slot(instance, ObjectInstance::FrontSide));
+            EXPECT_EQ(three_slots ? Names({ "-", "M1", "-", "-" }) : Names({ "-", "-" }), names_by_slot(instance, ObjectInstance::BackSide));
         }
     }
 
