@@ -341,7 +341,8 @@ __attribute__((always_inline)) inline void ShadingPoint::compute_triangle_normal
     else m_original_shading_normal = m_geometric_normal;
 }
 
-const Vector3d& ShadingPoint::get_assembly_geometric_normal() const
+// Inlined into its two callers, compute_normals() and refine().
+__attribute__((always_inline)) inline const Vector3d& ShadingPoint::get_assembly_geometric_normal() const
 {
     if (!(m_members & HasAssemblyGeometricNormal))
     {
