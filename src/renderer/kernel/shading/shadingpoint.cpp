@@ -609,10 +609,11 @@ void ShadingPoint::refine_and_offset() const
 
 void ShadingPoint::refine() const
 {
-    // Rays leave the point in the assembly instance's space.
+    // Rays leave the point in the assembly instance's space; under the identity, the
+    // same sum gives the world-space point, shared with get_point().
     const Vector3d local_org = world_point_to_assembly(m_ray.m_org);
     const Vector3d local_dir = world_vector_to_assembly(m_ray.m_dir);
-    const Vector3d p = local_org + m_ray.m_tmax * local_dir;
+    const Vector3d p = m_assembly_instance_transform_is_identity ? get_point() : local_org + m_ray.m_tmax * local_dir;
 
     if (is_triangle_primitive())
     {

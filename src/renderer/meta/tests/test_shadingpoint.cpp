@@ -416,6 +416,35 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         }
     }
 
+    TEST_CASE_F(RefineAndOffset_UnderTheIdentity_StartsFromTheRaysHitPoint, Fixture)
+    {
+        const TriangleMTSupportPlaned plane(TriangleMTd(Vector3d(0.0, 0.0, 0.0), Vector3d(1.0, 0.0, 0.0), Vector3d(0.0, 1.0, 0.0)));
+
+        // A slanted ray, its distance off by a little, as traced distances are.
+        const Vector3d dir = normalize(Vector3d(-0.05, 0.07, -1.0));
+        const ShadingRay ray(Vector3d(0.3, 0.2, 1.0), dir, 0.0, (1.0 + 1.0e-9) / -dir.z, ShadingRay::Time(0.0f, 0.0f));
+
+        const Vector3d refined = Intersector::refine(plane, ray.m_org + ray.m_tmax * ray.m_dir, ray.m_dir);
+        const Vector3d expected_front = Intersector::adaptive_offset(plane, refined, Vector3d(0.0, 0.0, 1.0));
+
+        // Whether or not the point was asked for first.
+        const bool point_first[] = { false, true };
+
+        for (const bool first : point_first)
+        {
+            ShadingPoint shading_point;
+            always_poison(shading_point);
+            m_intersector->make_triangle_shading_point(
+                shading_point, ray, Vector2f(0.25f, 0.25f), m_assembly_instance, Transformd::make_identity(),
+                index_of("plain"), 0, plane);
+
+            if (first)
+                shading_point.get_point();
+
+            EXPECT_EQ(expected_front, shading_point.get_front_point());
+        }
+    }
+
     TEST_CASE_F(FlipSide_TwiceRestoresTheRayAndDropsCachedQuantities, Fixture)
     {
         ShadingPoint shading_point = make_hit("plain", 0.25f, 0.25f);
