@@ -18,6 +18,7 @@
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -127,6 +128,17 @@ namespace
         std::uint64_t get_stage1_miss_count() const { return 0; }
     };
 
+    // The reciprocals of the ray's direction, for the box tests of the assembly tree: a
+    // tree of one leaf has none, and its visitor computes what its items need.
+    bool compute_ray_info(const AssemblyTree& tree, const ShadingRay& ray, RayInfo3d& ray_info)
+    {
+        if (tree.m_nodes.front().is_leaf())
+            return false;
+
+        ray_info = RayInfo3d(ray);
+        return true;
+    }
+
     Vector3d adaptive_offset_point(
         const TriangleMTSupportPlaned&  support_plane,
         const Vector3d&                 p,
@@ -174,21 +186,28 @@ bool Intersector::trace(
     ShadingPoint&                   shading_point,
     const ShadingPoint*             parent_shading_point) const
 {
+    assert(&shading_ray != &shading_point.m_ray);
+
     ++m_shading_ray_count;
 
     begin_shading_point(shading_point, shading_ray);
     shading_point.m_primitive_type = ShadingPoint::PrimitiveNone;
 
-    // The point's ray holds the closest hit so far.
-    const RayInfo3d ray_info(shading_point.m_ray);
-
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    RayInfo3d ray_info;
+    const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
+
     AssemblyLeafVisitor visitor(
         shading_point,
         tree,
         m_triangle_tree_traversal_count,
-        parent_shading_point);
-    AssemblyTreeIntersector::intersect_no_motion(tree, shading_point.m_ray, ray_info, visitor);
+        parent_shading_point,
+        has_ray_info);
+    AssemblyTreeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
+
+    // The visitor left the last instance's ray in the point.
+    shading_point.m_ray.m_org = shading_ray.m_org;
+    shading_point.m_ray.m_dir = shading_ray.m_dir;
 
     if (m_report_self_intersections &&
         parent_shading_point != nullptr &&
@@ -218,13 +237,15 @@ bool Intersector::trace_probe(
 {
     ++m_probe_ray_count;
 
-    const RayInfo3d ray_info(shading_ray);
-
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    RayInfo3d ray_info;
+    const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
+
     AssemblyLeafProbeVisitor visitor(
         tree,
         m_triangle_tree_traversal_count,
-        parent_shading_point);
+        parent_shading_point,
+        has_ray_info);
     AssemblyTreeProbeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
 
     return visitor.hit();
