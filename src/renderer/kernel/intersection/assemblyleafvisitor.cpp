@@ -242,7 +242,7 @@ bool AssemblyLeafVisitor::visit(
         else closest_hit.restore(point);
 
         const Assembly& assembly = *item.m_assembly;
-        if (!assembly.has_frame_data())
+        if (!item.m_has_procedural_objects || !assembly.has_frame_data())
             continue;
 
         const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
@@ -354,7 +354,7 @@ bool AssemblyLeafProbeVisitor::visit(
         }
 
         const Assembly& assembly = *item.m_assembly;
-        if (!assembly.has_frame_data())
+        if (!item.m_has_procedural_objects || !assembly.has_frame_data())
             continue;
 
         const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
