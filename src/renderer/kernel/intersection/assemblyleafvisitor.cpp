@@ -31,8 +31,9 @@ namespace
     }
 
     // The origin and direction of the ray in the space of the assembly instance whose
-    // transform at the ray's time is given.
-    void compute_assembly_instance_ray(
+    // transform at the ray's time is given. Inlined into both visitors: the call and its
+    // register shuffles cost about 20 instructions per ray.
+    __attribute__((always_inline)) inline void compute_assembly_instance_ray(
         const AssemblyInstance&     assembly_instance,
         const Transformd&           transform,
         const bool                  identity,
@@ -231,63 +232,66 @@ bool AssemblyLeafVisitor::visit(
         }
 
         if (point.m_primitive_type != ShadingPoint::PrimitiveNone && local_ray.m_tmax < closest_hit.m_distance)
-        {
-            point.m_assembly_instance = &assembly_instance;
-            point.m_assembly_instance_static_transform = item.m_static_transform;
-            if (item.m_static_transform == nullptr)
-                point.m_assembly_instance_transform = transform;
-            point.m_assembly_instance_transform_is_identity = item.m_static_identity;
-            point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
-        }
+            set_assembly_instance(item, transform);
         else closest_hit.restore(point);
 
-        const Assembly& assembly = *item.m_assembly;
-        if (!item.m_has_procedural_objects || !assembly.has_frame_data())
-            continue;
-
-        const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
-
-        for (std::size_t j = 0; j < procedural_instances.size(); ++j)
-        {
-            const ObjectInstance& object_instance = *procedural_instances[j].first;
-
-            if ((ray.m_flags & object_instance.get_vis_flags()) == 0)
-                continue;
-
-            // Procedural objects compete with the closest hit so far, the ray's tmax.
-            const Transformd& object_transform = object_instance.get_transform();
-            double scale;
-            const ShadingRay object_ray = make_object_space_ray(local_ray, object_transform, scale);
-
-            ProceduralObject::IntersectionResult result;
-            static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray, result);
-
-            const double hit_distance = result.m_distance / scale;
-
-            if (result.m_hit && hit_distance < local_ray.m_tmax)
-            {
-                point.m_ray.m_tmax = hit_distance;
-                point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
-                point.m_bary = result.m_uv;
-                point.m_assembly_instance = &assembly_instance;
-                point.m_assembly_instance_static_transform = item.m_static_transform;
-                if (item.m_static_transform == nullptr)
-                    point.m_assembly_instance_transform = transform;
-                point.m_assembly_instance_transform_is_identity = item.m_static_identity;
-                point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
-                point.m_object_instance_index = procedural_instances[j].second;
-                point.m_primitive_index = 0;
-                point.m_primitive_pa = result.m_material_slot;
-                point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
-                point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
-                point.m_uv = result.m_uv;
-                point.m_members = 0;
-            }
-        }
+        if (item.m_has_procedural_objects && item.m_assembly->has_frame_data())
+            intersect_procedural_objects(item, transform);
     }
 
     distance = local_ray.m_tmax;
     return true;
+}
+
+void AssemblyLeafVisitor::set_assembly_instance(const AssemblyTree::Item& item, const Transformd& transform) const
+{
+    ShadingPoint& point = m_shading_point;
+    point.m_assembly_instance = item.m_assembly_instance;
+    point.m_assembly_instance_static_transform = item.m_static_transform;
+    if (item.m_static_transform == nullptr)
+        point.m_assembly_instance_transform = transform;
+    point.m_assembly_instance_transform_is_identity = item.m_static_identity;
+    point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
+}
+
+void AssemblyLeafVisitor::intersect_procedural_objects(const AssemblyTree::Item& item, const Transformd& transform) const
+{
+    ShadingPoint& point = m_shading_point;
+    const ShadingRay& local_ray = point.m_ray;
+    const IndexedObjectInstanceArray& procedural_instances = item.m_assembly->get_procedural_object_instances();
+
+    for (std::size_t j = 0; j < procedural_instances.size(); ++j)
+    {
+        const ObjectInstance& object_instance = *procedural_instances[j].first;
+
+        if ((local_ray.m_flags & object_instance.get_vis_flags()) == 0)
+            continue;
+
+        // Procedural objects compete with the closest hit so far, the ray's tmax.
+        const Transformd& object_transform = object_instance.get_transform();
+        double scale;
+        const ShadingRay object_ray = make_object_space_ray(local_ray, object_transform, scale);
+
+        ProceduralObject::IntersectionResult result;
+        static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray, result);
+
+        const double hit_distance = result.m_distance / scale;
+
+        if (result.m_hit && hit_distance < local_ray.m_tmax)
+        {
+            point.m_ray.m_tmax = hit_distance;
+            point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
+            point.m_bary = result.m_uv;
+            set_assembly_instance(item, transform);
+            point.m_object_instance_index = procedural_instances[j].second;
+            point.m_primitive_index = 0;
+            point.m_primitive_pa = result.m_material_slot;
+            point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
+            point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
+            point.m_uv = result.m_uv;
+            point.m_members = 0;
+        }
+    }
 }
 
 

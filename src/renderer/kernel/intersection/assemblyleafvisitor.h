@@ -3,6 +3,7 @@
 #include "renderer/kernel/intersection/assemblytree.h"
 
 #include "foundation/math/ray.h"
+#include "foundation/math/transform.h"
 
 #include <cstdint>
 
@@ -57,6 +58,12 @@ class AssemblyLeafVisitor
     std::uint64_t&                      m_triangle_tree_traversal_count;
     const ShadingPoint*                 m_parent_shading_point;
     const bool                          m_has_ray_info;
+
+    // The item's instance and its transform at the ray's time become the hit's.
+    void set_assembly_instance(const AssemblyTree::Item& item, const foundation::Transformd& transform) const;
+
+    // The item's procedural objects, with the instance's ray that the point holds.
+    void intersect_procedural_objects(const AssemblyTree::Item& item, const foundation::Transformd& transform) const;
 };
 
 // Any hit: the walk stops at the first one.
