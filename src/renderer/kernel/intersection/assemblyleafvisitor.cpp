@@ -225,11 +225,7 @@ bool AssemblyLeafVisitor::visit(
 
         // Curves compete with the triangles hit so far.
         if (item.m_curve_tree != nullptr)
-        {
-            const CurveTreeRay curve_ray(local_ray);
-            CurveLeafVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, point);
-            curve_ray.intersect(*item.m_curve_tree, visitor);
-        }
+            intersect_curves(*item.m_curve_tree);
 
         if (point.m_primitive_type != ShadingPoint::PrimitiveNone && local_ray.m_tmax < closest_hit.m_distance)
             set_assembly_instance(item, transform);
@@ -252,6 +248,13 @@ void AssemblyLeafVisitor::set_assembly_instance(const AssemblyTree::Item& item, 
         point.m_assembly_instance_transform = transform;
     point.m_assembly_instance_transform_is_identity = item.m_static_identity;
     point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
+}
+
+void AssemblyLeafVisitor::intersect_curves(const CurveTree& tree) const
+{
+    const CurveTreeRay curve_ray(m_shading_point.m_ray);
+    CurveLeafVisitor visitor(tree, curve_ray.m_ray_space_matrix, m_shading_point);
+    curve_ray.intersect(tree, visitor);
 }
 
 void AssemblyLeafVisitor::intersect_procedural_objects(const AssemblyTree::Item& item, const Transformd& transform) const

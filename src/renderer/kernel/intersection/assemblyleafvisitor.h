@@ -62,8 +62,12 @@ class AssemblyLeafVisitor
     // The item's instance and its transform at the ray's time become the hit's.
     void set_assembly_instance(const AssemblyTree::Item& item, const foundation::Transformd& transform) const;
 
-    // The item's procedural objects, with the instance's ray that the point holds.
-    void intersect_procedural_objects(const AssemblyTree::Item& item, const foundation::Transformd& transform) const;
+    // The walks of an item's curves and procedural objects, with the instance's ray that
+    // the point holds; out of line, as most items have neither.
+    __attribute__((noinline)) void intersect_curves(const CurveTree& tree) const;
+    __attribute__((noinline)) void intersect_procedural_objects(
+        const AssemblyTree::Item&       item,
+        const foundation::Transformd&   transform) const;
 };
 
 // Any hit: the walk stops at the first one.
