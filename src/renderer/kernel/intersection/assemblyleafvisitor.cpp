@@ -30,32 +30,27 @@ namespace
         return tree.get_items().data() + node.get_item_index();
     }
 
-    // The ray in the space of the assembly instance whose transform at the ray's time is
-    // given, without differentials or media.
-    void compute_assembly_instance_ray(
+    // The origin and direction of the ray in the space of the assembly instance whose
+    // transform at the ray's time is given. Inlined into both visitors: the call and its
+    // register shuffles cost about 20 instructions per ray.
+    __attribute__((always_inline)) inline void compute_assembly_instance_ray(
         const AssemblyInstance&     assembly_instance,
         const Transformd&           transform,
         const bool                  identity,
         const ShadingPoint*         parent_shading_point,
         const ShadingRay&           ray,
-        ShadingRay&                 local_ray)
+        Vector3d&                   local_org,
+        Vector3d&                   local_dir)
     {
-        local_ray.m_dir = identity ? ray.m_dir : transform.vector_to_local(ray.m_dir);
+        local_dir = identity ? ray.m_dir : transform.vector_to_local(ray.m_dir);
 
         // A ray leaving a surface of this very instance starts exactly off the surface.
         if (parent_shading_point != nullptr &&
             parent_shading_point->hit_surface() &&
             parent_shading_point->get_assembly_instance().get_uid() == assembly_instance.get_uid() &&
             parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone)
-            local_ray.m_org = parent_shading_point->get_offset_point(local_ray.m_dir);
-        else local_ray.m_org = identity ? ray.m_org : transform.point_to_local(ray.m_org);
-
-        local_ray.m_tmin = ray.m_tmin;
-        local_ray.m_tmax = ray.m_tmax;
-        local_ray.m_time = ray.m_time;
-        local_ray.m_flags = ray.m_flags;
-        local_ray.m_depth = ray.m_depth;
-        local_ray.m_has_differentials = false;
+            local_org = parent_shading_point->get_offset_point(local_dir);
+        else local_org = identity ? ray.m_org : transform.point_to_local(ray.m_org);
     }
 
     // The assembly-space ray in the space of a procedural object instance, with the
@@ -106,11 +101,16 @@ namespace
         }
     };
 
-    // The reciprocals and signs of the local ray's direction: those of the assembly-space
-    // ray when the instance's transform is the identity, the direction being the same.
-    RayInfo3d local_ray_info(const AssemblyTree::Item& item, const ShadingRay& local_ray, const RayInfo3d& ray_info)
+    // The reciprocals and signs of the direction of the ray in the item's space: those of
+    // the scene-space ray when the walk computed them and the item's transform is the
+    // identity, the direction being the same.
+    RayInfo3d local_ray_info(
+        const AssemblyTree::Item&   item,
+        const Ray3d&                local_ray,
+        const bool                  has_ray_info,
+        const RayInfo3d&            ray_info)
     {
-        return item.m_static_identity ? ray_info : RayInfo3d(local_ray);
+        return has_ray_info && item.m_static_identity ? ray_info : RayInfo3d(local_ray);
     }
 
     // The walk of a triangle tree: its compact form when it has one and the ray suits
@@ -134,24 +134,59 @@ namespace
 // AssemblyLeafVisitor class implementation.
 //
 
-AssemblyLeafVisitor::AssemblyLeafVisitor(
-    ShadingPoint&                   shading_point,
-    const AssemblyTree&             tree,
-    std::uint64_t&                  triangle_tree_traversal_count,
-    const ShadingPoint*             parent_shading_point)
-  : m_shading_point(shading_point)
-  , m_tree(tree)
-  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
-  , m_parent_shading_point(parent_shading_point)
-{
-}
-
 bool AssemblyLeafVisitor::visit(
     const AssemblyTree::NodeType&   node,
     const ShadingRay&               ray,
     const RayInfo3d&                ray_info,
     double&                         distance)
 {
+    // The part of the hit record that the walks of one instance write, kept aside while
+    // they run: the distance and, of a hit, what was hit.
+    struct PrimitiveHit
+    {
+        double                          m_distance;
+        ShadingPoint::PrimitiveType     m_primitive_type;
+        std::uint32_t                   m_members;
+        Vector2f                        m_bary;
+        std::size_t                     m_object_instance_index;
+        std::size_t                     m_primitive_index;
+        TriangleMTSupportPlaned         m_triangle_support_plane;
+
+        explicit PrimitiveHit(const ShadingPoint& point)
+          : m_distance(point.m_ray.m_tmax)
+          , m_primitive_type(point.m_primitive_type)
+          , m_members(point.m_members)
+        {
+            if (m_primitive_type == ShadingPoint::PrimitiveNone)
+                return;
+
+            m_bary = point.m_bary;
+            m_object_instance_index = point.m_object_instance_index;
+            m_primitive_index = point.m_primitive_index;
+            if (m_members & ShadingPoint::HasTriangleSupportPlane)
+                m_triangle_support_plane = point.m_triangle_support_plane;
+        }
+
+        void restore(ShadingPoint& point) const
+        {
+            point.m_ray.m_tmax = m_distance;
+            point.m_primitive_type = m_primitive_type;
+            point.m_members = m_members;
+
+            if (m_primitive_type == ShadingPoint::PrimitiveNone)
+                return;
+
+            point.m_bary = m_bary;
+            point.m_object_instance_index = m_object_instance_index;
+            point.m_primitive_index = m_primitive_index;
+            if (m_members & ShadingPoint::HasTriangleSupportPlane)
+                point.m_triangle_support_plane = m_triangle_support_plane;
+        }
+    };
+
+    ShadingPoint& point = m_shading_point;
+    ShadingRay& local_ray = point.m_ray;
+
     const AssemblyTree::Item* items = get_items(m_tree, node);
     const std::size_t item_count = node.get_item_count();
 
@@ -166,112 +201,106 @@ bool AssemblyLeafVisitor::visit(
         Transformd scratch;
         const Transformd& transform = get_transform(item, ray, scratch);
 
-        ShadingPoint local_shading_point;
-        ShadingRay& local_ray = local_shading_point.m_ray;
-        compute_assembly_instance_ray(assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_ray);
+        compute_assembly_instance_ray(
+            assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray,
+            local_ray.m_org, local_ray.m_dir);
+
+        // The walks write any hit they keep into the point; it is undone unless strictly
+        // nearer than the closest hit of the instances before (one at the same distance,
+        // within rounding, loses).
+        const PrimitiveHit closest_hit(point);
+        point.m_primitive_type = ShadingPoint::PrimitiveNone;
+        point.m_members = 0;
 
         if (item.m_triangle_tree != nullptr)
         {
             ++m_triangle_tree_traversal_count;
-            TriangleLeafVisitor visitor(*item.m_triangle_tree, local_shading_point);
-            intersect_triangle_tree(*item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, ray_info), visitor);
+            TriangleLeafVisitor visitor(*item.m_triangle_tree, point);
+            intersect_triangle_tree(
+                *item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, m_has_ray_info, ray_info), visitor);
             visitor.read_hit_triangle_data();
         }
         else if (item.m_embree_scene != nullptr)
-            item.m_embree_scene->intersect(local_shading_point);
+            item.m_embree_scene->intersect(point);
 
         // Curves compete with the triangles hit so far.
         if (item.m_curve_tree != nullptr)
-        {
-            const CurveTreeRay curve_ray(local_ray);
-            CurveLeafVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, local_shading_point);
-            curve_ray.intersect(*item.m_curve_tree, visitor);
-        }
+            intersect_curves(*item.m_curve_tree);
 
-        if (local_shading_point.hit_surface() && local_ray.m_tmax < m_shading_point.m_ray.m_tmax)
-        {
-            m_shading_point.m_ray.m_tmax = local_ray.m_tmax;
-            m_shading_point.m_primitive_type = local_shading_point.m_primitive_type;
-            m_shading_point.m_bary = local_shading_point.m_bary;
-            m_shading_point.m_assembly_instance = &assembly_instance;
-            m_shading_point.m_assembly_instance_static_transform = item.m_static_transform;
-            if (item.m_static_transform == nullptr)
-                m_shading_point.m_assembly_instance_transform = transform;
-            m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
-            m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
-            m_shading_point.m_object_instance_index = local_shading_point.m_object_instance_index;
-            m_shading_point.m_primitive_index = local_shading_point.m_primitive_index;
-            m_shading_point.m_members = local_shading_point.m_members & ShadingPoint::HasTriangleSupportPlane;
-            if (m_shading_point.m_members != 0)
-                m_shading_point.m_triangle_support_plane = local_shading_point.m_triangle_support_plane;
-        }
+        if (point.m_primitive_type != ShadingPoint::PrimitiveNone && local_ray.m_tmax < closest_hit.m_distance)
+            set_assembly_instance(item, transform);
+        else closest_hit.restore(point);
 
-        const Assembly& assembly = *item.m_assembly;
-        if (!assembly.has_frame_data())
-            continue;
-
-        const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
-
-        for (std::size_t j = 0; j < procedural_instances.size(); ++j)
-        {
-            const ObjectInstance& object_instance = *procedural_instances[j].first;
-
-            if ((ray.m_flags & object_instance.get_vis_flags()) == 0)
-                continue;
-
-            // Procedural objects compete with the closest hit so far.
-            local_ray.m_tmax = m_shading_point.m_ray.m_tmax;
-
-            const Transformd& object_transform = object_instance.get_transform();
-            double scale;
-            const ShadingRay object_ray = make_object_space_ray(local_ray, object_transform, scale);
-
-            ProceduralObject::IntersectionResult result;
-            static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray, result);
-
-            const double hit_distance = result.m_distance / scale;
-
-            if (result.m_hit && hit_distance < m_shading_point.m_ray.m_tmax)
-            {
-                m_shading_point.m_ray.m_tmax = hit_distance;
-                m_shading_point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
-                m_shading_point.m_bary = result.m_uv;
-                m_shading_point.m_assembly_instance = &assembly_instance;
-                m_shading_point.m_assembly_instance_static_transform = item.m_static_transform;
-                if (item.m_static_transform == nullptr)
-                    m_shading_point.m_assembly_instance_transform = transform;
-                m_shading_point.m_assembly_instance_transform_is_identity = item.m_static_identity;
-                m_shading_point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
-                m_shading_point.m_object_instance_index = procedural_instances[j].second;
-                m_shading_point.m_primitive_index = 0;
-                m_shading_point.m_primitive_pa = result.m_material_slot;
-                m_shading_point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
-                m_shading_point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
-                m_shading_point.m_uv = result.m_uv;
-                m_shading_point.m_members = 0;
-            }
-        }
+        if (item.m_has_procedural_objects && item.m_assembly->has_frame_data())
+            intersect_procedural_objects(item, transform);
     }
 
-    distance = m_shading_point.m_ray.m_tmax;
+    distance = local_ray.m_tmax;
     return true;
+}
+
+void AssemblyLeafVisitor::set_assembly_instance(const AssemblyTree::Item& item, const Transformd& transform) const
+{
+    ShadingPoint& point = m_shading_point;
+    point.m_assembly_instance = item.m_assembly_instance;
+    point.m_assembly_instance_static_transform = item.m_static_transform;
+    if (item.m_static_transform == nullptr)
+        point.m_assembly_instance_transform = transform;
+    point.m_assembly_instance_transform_is_identity = item.m_static_identity;
+    point.m_assembly_instance_transform_seq = &item.m_transform_sequence;
+}
+
+void AssemblyLeafVisitor::intersect_curves(const CurveTree& tree) const
+{
+    const CurveTreeRay curve_ray(m_shading_point.m_ray);
+    CurveLeafVisitor visitor(tree, curve_ray.m_ray_space_matrix, m_shading_point);
+    curve_ray.intersect(tree, visitor);
+}
+
+void AssemblyLeafVisitor::intersect_procedural_objects(const AssemblyTree::Item& item, const Transformd& transform) const
+{
+    ShadingPoint& point = m_shading_point;
+    const ShadingRay& local_ray = point.m_ray;
+    const IndexedObjectInstanceArray& procedural_instances = item.m_assembly->get_procedural_object_instances();
+
+    for (std::size_t j = 0; j < procedural_instances.size(); ++j)
+    {
+        const ObjectInstance& object_instance = *procedural_instances[j].first;
+
+        if ((local_ray.m_flags & object_instance.get_vis_flags()) == 0)
+            continue;
+
+        // Procedural objects compete with the closest hit so far, the ray's tmax.
+        const Transformd& object_transform = object_instance.get_transform();
+        double scale;
+        const ShadingRay object_ray = make_object_space_ray(local_ray, object_transform, scale);
+
+        ProceduralObject::IntersectionResult result;
+        static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray, result);
+
+        const double hit_distance = result.m_distance / scale;
+
+        if (result.m_hit && hit_distance < local_ray.m_tmax)
+        {
+            point.m_ray.m_tmax = hit_distance;
+            point.m_primitive_type = ShadingPoint::PrimitiveProceduralSurface;
+            point.m_bary = result.m_uv;
+            set_assembly_instance(item, transform);
+            point.m_object_instance_index = procedural_instances[j].second;
+            point.m_primitive_index = 0;
+            point.m_primitive_pa = result.m_material_slot;
+            point.m_procedural_geometric_normal = object_transform.normal_to_parent(result.m_geometric_normal);
+            point.m_procedural_shading_normal = object_transform.normal_to_parent(result.m_shading_normal);
+            point.m_uv = result.m_uv;
+            point.m_members = 0;
+        }
+    }
 }
 
 
 //
 // AssemblyLeafProbeVisitor class implementation.
 //
-
-AssemblyLeafProbeVisitor::AssemblyLeafProbeVisitor(
-    const AssemblyTree&             tree,
-    std::uint64_t&                  triangle_tree_traversal_count,
-    const ShadingPoint*             parent_shading_point)
-  : m_hit(false)
-  , m_tree(tree)
-  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
-  , m_parent_shading_point(parent_shading_point)
-{
-}
 
 bool AssemblyLeafProbeVisitor::visit(
     const AssemblyTree::NodeType&   node,
@@ -293,15 +322,18 @@ bool AssemblyLeafProbeVisitor::visit(
         Transformd scratch;
         const Transformd& transform = get_transform(item, ray, scratch);
 
-        ShadingRay local_ray;
-        compute_assembly_instance_ray(assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_ray);
+        Vector3d local_org, local_dir;
+        compute_assembly_instance_ray(
+            assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_org, local_dir);
+        const ShadingRay local_ray(local_org, local_dir, ray.m_tmin, ray.m_tmax, ray.m_time, ray.m_flags, ray.m_depth);
 
         if (item.m_triangle_tree != nullptr)
         {
             ++m_triangle_tree_traversal_count;
             TriangleLeafProbeVisitor visitor(
                 *item.m_triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
-            intersect_triangle_tree(*item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, ray_info), visitor);
+            intersect_triangle_tree(
+                *item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, m_has_ray_info, ray_info), visitor);
 
             if (visitor.hit())
             {
@@ -329,7 +361,7 @@ bool AssemblyLeafProbeVisitor::visit(
         }
 
         const Assembly& assembly = *item.m_assembly;
-        if (!assembly.has_frame_data())
+        if (!item.m_has_procedural_objects || !assembly.has_frame_data())
             continue;
 
         const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();

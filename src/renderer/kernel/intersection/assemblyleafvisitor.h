@@ -3,6 +3,7 @@
 #include "renderer/kernel/intersection/assemblytree.h"
 
 #include "foundation/math/ray.h"
+#include "foundation/math/transform.h"
 
 #include <cstdint>
 
@@ -24,8 +25,17 @@ namespace renderer
 // their structures through the pointers that the tree's update resolved. They count
 // the traversals of triangle trees into the caller's counter.
 //
+// The reciprocals that the walk hands over are those of the scene-space ray; when they
+// were not computed (a tree of one leaf has no boxes to test), a visitor computes
+// those of each instance's ray where a triangle tree needs them.
+//
 
-// Closest hit, written into the shading point whose ray is traced.
+// Closest hit, written into the shading point, which holds a copy of the traced ray.
+// The walk goes over the traced ray itself: the visitor puts each instance's origin and
+// direction into the point's ray and walks that instance's structures with it, its tmax
+// being the closest hit so far, so the caller puts the traced ray's origin and direction
+// back once the walk ends. A hit of an instance counts only when strictly nearer than
+// those of the instances visited before it.
 class AssemblyLeafVisitor
 {
   public:
@@ -33,7 +43,8 @@ class AssemblyLeafVisitor
         ShadingPoint&                   shading_point,
         const AssemblyTree&             tree,
         std::uint64_t&                  triangle_tree_traversal_count,
-        const ShadingPoint*             parent_shading_point);
+        const ShadingPoint*             parent_shading_point,
+        const bool                      has_ray_info);
 
     bool visit(
         const AssemblyTree::NodeType&   node,
@@ -46,6 +57,17 @@ class AssemblyLeafVisitor
     const AssemblyTree&                 m_tree;
     std::uint64_t&                      m_triangle_tree_traversal_count;
     const ShadingPoint*                 m_parent_shading_point;
+    const bool                          m_has_ray_info;
+
+    // The item's instance and its transform at the ray's time become the hit's.
+    void set_assembly_instance(const AssemblyTree::Item& item, const foundation::Transformd& transform) const;
+
+    // The walks of an item's curves and procedural objects, with the instance's ray that
+    // the point holds; out of line, as most items have neither.
+    __attribute__((noinline)) void intersect_curves(const CurveTree& tree) const;
+    __attribute__((noinline)) void intersect_procedural_objects(
+        const AssemblyTree::Item&       item,
+        const foundation::Transformd&   transform) const;
 };
 
 // Any hit: the walk stops at the first one.
@@ -55,7 +77,8 @@ class AssemblyLeafProbeVisitor
     AssemblyLeafProbeVisitor(
         const AssemblyTree&             tree,
         std::uint64_t&                  triangle_tree_traversal_count,
-        const ShadingPoint*             parent_shading_point);
+        const ShadingPoint*             parent_shading_point,
+        const bool                      has_ray_info);
 
     bool visit(
         const AssemblyTree::NodeType&   node,
@@ -70,12 +93,45 @@ class AssemblyLeafProbeVisitor
     const AssemblyTree&                 m_tree;
     std::uint64_t&                      m_triangle_tree_traversal_count;
     const ShadingPoint*                 m_parent_shading_point;
+    const bool                          m_has_ray_info;
 };
+
+
+//
+// AssemblyLeafVisitor class implementation.
+//
+
+inline AssemblyLeafVisitor::AssemblyLeafVisitor(
+    ShadingPoint&                   shading_point,
+    const AssemblyTree&             tree,
+    std::uint64_t&                  triangle_tree_traversal_count,
+    const ShadingPoint*             parent_shading_point,
+    const bool                      has_ray_info)
+  : m_shading_point(shading_point)
+  , m_tree(tree)
+  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
+  , m_parent_shading_point(parent_shading_point)
+  , m_has_ray_info(has_ray_info)
+{
+}
 
 
 //
 // AssemblyLeafProbeVisitor class implementation.
 //
+
+inline AssemblyLeafProbeVisitor::AssemblyLeafProbeVisitor(
+    const AssemblyTree&             tree,
+    std::uint64_t&                  triangle_tree_traversal_count,
+    const ShadingPoint*             parent_shading_point,
+    const bool                      has_ray_info)
+  : m_hit(false)
+  , m_tree(tree)
+  , m_triangle_tree_traversal_count(triangle_tree_traversal_count)
+  , m_parent_shading_point(parent_shading_point)
+  , m_has_ray_info(has_ray_info)
+{
+}
 
 inline bool AssemblyLeafProbeVisitor::hit() const
 {

@@ -6,6 +6,7 @@
 #include "renderer/kernel/intersection/intersectionfilter.h"
 #include "renderer/kernel/intersection/intersectionsettings.h"
 #include "renderer/kernel/intersection/triangletree.h"
+#include "renderer/modeling/object/proceduralobject.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -50,6 +51,18 @@ namespace
         for (const ObjectInstance& object_instance : assembly.object_instances())
         {
             if (get_curve_object(object_instance) != nullptr)
+                return true;
+        }
+
+        return false;
+    }
+
+    // The objects that the assembly intersects one by one at each ray, beside its trees.
+    bool has_procedural_objects(const Assembly& assembly)
+    {
+        for (const ObjectInstance& object_instance : assembly.object_instances())
+        {
+            if (dynamic_cast<const ProceduralObject*>(object_instance.get_object()) != nullptr)
                 return true;
         }
 
@@ -295,7 +308,7 @@ void AssemblyTree::collect_assembly_instances(
         bboxes.push_back(bbox);
 
         m_items.push_back(
-            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr, nullptr, false });
+            Item{ assembly, assembly->get_uid(), &assembly_instance, std::move(cumulated_sequence), nullptr, nullptr, nullptr, nullptr, false, false });
     }
 }
 
@@ -433,6 +446,7 @@ void AssemblyTree::resolve_child_structures()
                 ? &item.m_transform_sequence.evaluate(0.0f, scratch)
                 : nullptr;
         item.m_static_identity = item.m_static_transform != nullptr && item.m_static_transform->is_identity();
+        item.m_has_procedural_objects = has_procedural_objects(*item.m_assembly);
     }
 }
 

@@ -64,6 +64,7 @@ class AssemblyTree
         const CurveTree*            m_curve_tree;
         const foundation::Transformd* m_static_transform;
         bool                        m_static_identity;          // the static transform is the identity
+        bool                        m_has_procedural_objects;   // some object instance of the assembly is of one
     };
 
     typedef foundation::Lazy<TriangleTree> LazyTriangleTree;

@@ -18,6 +18,7 @@
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -72,19 +73,31 @@ namespace
         return from_ordered(moved);
     }
 
-    Vector3d push(const Vector3d& p, const Vector3d& n, const std::int64_t step)
+    // A coordinate below TinyCoordinate in magnitude moves by the fixed amount instead.
+    inline double push_coordinate(const double x, const double n, const std::int64_t step)
     {
-        Vector3d result;
+        return std::fabs(x) < TinyCoordinate ? x + n * TinyCoordinate : push(x, n, step);
+    }
 
-        for (std::size_t i = 0; i < 3; ++i)
-        {
-            result[i] =
-                std::fabs(p[i]) < TinyCoordinate
-                    ? p[i] + n[i] * TinyCoordinate
-                    : push(p[i], n[i], step);
-        }
+    inline Vector3d push(const Vector3d& p, const Vector3d& n, const std::int64_t step)
+    {
+        return Vector3d(
+            push_coordinate(p[0], n[0], step),
+            push_coordinate(p[1], n[1], step),
+            push_coordinate(p[2], n[2], step));
+    }
 
-        return result;
+    // The two parts of the parameter at which a line meets the plane of the triangle, as
+    // the Moller-Trumbore test forms them: the numerator from a point of the line, the
+    // denominator from its direction.
+    inline double plane_numerator(const TriangleMTSupportPlaned& plane, const Vector3d& p)
+    {
+        return dot(plane.m_e1, cross(p - plane.m_p0, plane.m_e0));
+    }
+
+    inline double plane_denominator(const TriangleMTSupportPlaned& plane, const Vector3d& d)
+    {
+        return dot(plane.m_e0, cross(d, plane.m_e1));
     }
 
     typedef bvh::Intersector<AssemblyTree, AssemblyLeafVisitor, ShadingRay> AssemblyTreeIntersector;
@@ -127,13 +140,24 @@ namespace
         std::uint64_t get_stage1_miss_count() const { return 0; }
     };
 
+    // The reciprocals of the ray's direction, for the box tests of the assembly tree: a
+    // tree of one leaf has none, and its visitor computes what its items need.
+    bool compute_ray_info(const AssemblyTree& tree, const ShadingRay& ray, RayInfo3d& ray_info)
+    {
+        if (tree.m_nodes.front().is_leaf())
+            return false;
+
+        ray_info = RayInfo3d(ray);
+        return true;
+    }
+
     Vector3d adaptive_offset_point(
         const TriangleMTSupportPlaned&  support_plane,
         const Vector3d&                 p,
         const Vector3d&                 n,
         std::int64_t                    step)
     {
-        const double rcp_det = 1.0 / dot(support_plane.m_e0, cross(n, support_plane.m_e1));
+        const double rcp_det = 1.0 / plane_denominator(support_plane, n);
 
         Vector3d r = p;
 
@@ -142,7 +166,7 @@ namespace
             r = push(r, n, step);
 
             // The parameter at which the line from r along n meets the plane.
-            const double t = dot(support_plane.m_e1, cross(r - support_plane.m_p0, support_plane.m_e0)) * rcp_det;
+            const double t = plane_numerator(support_plane, r) * rcp_det;
             if (t < 0.0)
                 break;
 
@@ -150,7 +174,8 @@ namespace
                 step *= 2;
         }
 
-        return r;
+        // A copy: the point stays in registers while the pushes repeat.
+        return Vector3d(r[0], r[1], r[2]);
     }
 }
 
@@ -174,21 +199,28 @@ bool Intersector::trace(
     ShadingPoint&                   shading_point,
     const ShadingPoint*             parent_shading_point) const
 {
+    assert(&shading_ray != &shading_point.m_ray);
+
     ++m_shading_ray_count;
 
     begin_shading_point(shading_point, shading_ray);
     shading_point.m_primitive_type = ShadingPoint::PrimitiveNone;
 
-    // The point's ray holds the closest hit so far.
-    const RayInfo3d ray_info(shading_point.m_ray);
-
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    RayInfo3d ray_info;
+    const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
+
     AssemblyLeafVisitor visitor(
         shading_point,
         tree,
         m_triangle_tree_traversal_count,
-        parent_shading_point);
-    AssemblyTreeIntersector::intersect_no_motion(tree, shading_point.m_ray, ray_info, visitor);
+        parent_shading_point,
+        has_ray_info);
+    AssemblyTreeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
+
+    // The visitor left the last instance's ray in the point.
+    shading_point.m_ray.m_org = shading_ray.m_org;
+    shading_point.m_ray.m_dir = shading_ray.m_dir;
 
     if (m_report_self_intersections &&
         parent_shading_point != nullptr &&
@@ -218,13 +250,15 @@ bool Intersector::trace_probe(
 {
     ++m_probe_ray_count;
 
-    const RayInfo3d ray_info(shading_ray);
-
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+    RayInfo3d ray_info;
+    const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
+
     AssemblyLeafProbeVisitor visitor(
         tree,
         m_triangle_tree_traversal_count,
-        parent_shading_point);
+        parent_shading_point,
+        has_ray_info);
     AssemblyTreeProbeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
 
     return visitor.hit();
@@ -364,18 +398,11 @@ Vector3d Intersector::refine(
     const Vector3d&                 point,
     const Vector3d&                 direction)
 {
-    const double det = dot(support_plane.m_e0, cross(direction, support_plane.m_e1));
-
-    Vector3d p = point;
+    const double det = plane_denominator(support_plane, direction);
 
     // The second pass removes most of the rounding of the first.
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        const double t = dot(support_plane.m_e1, cross(p - support_plane.m_p0, support_plane.m_e0)) / det;
-        p += t * direction;
-    }
-
-    return p;
+    const Vector3d p = point + (plane_numerator(support_plane, point) / det) * direction;
+    return p + (plane_numerator(support_plane, p) / det) * direction;
 }
 
 void Intersector::fixed_offset(

@@ -45,8 +45,8 @@ class Intersector
     ~Intersector();
 
     // The closest hit of the ray within [tmin, tmax), written into the shading point,
-    // which the caller has cleared. The parent is the surface point that the ray leaves,
-    // or null. True on a surface hit; a miss (or a volume point) inside a medium that
+    // which the caller has cleared and whose own ray is not the one traced. The parent
+    // is the surface point that the ray leaves, or null. True on a surface hit; a miss (or a volume point) inside a medium that
     // has a volume makes a volume point, and returns false.
     bool trace(
         const ShadingRay&                           shading_ray,

@@ -375,6 +375,75 @@ TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
         }
     }
 
+    //
+    // Two assemblies holding the same unit square at z = 0 and the same straight curve
+    // across it at z = 0.5, in a different order: their instances at the same place give
+    // hits at the same distances.
+    //
+
+    struct CoincidentScene
+      : public TestSceneBase
+    {
+        explicit CoincidentScene(const Kernel kernel)
+        {
+            add_assembly(kernel, "a", { "square", "curve" });
+            add_assembly(kernel, "b", { "curve", "square" });
+        }
+
+        void add_assembly(const Kernel kernel, const char* name, const std::vector<std::string>& order)
+        {
+            const std::string prefix = std::string(name) + "_";
+
+            auto_release_ptr<Assembly> assembly = AssemblyFactory().create(name, assembly_params(kernel));
+            assembly->objects().insert(
+                auto_release_ptr<Object>(make_mesh((prefix + "square").c_str(), intersection_test::square_vertices()).release()));
+            assembly->objects().insert(
+                auto_release_ptr<Object>(
+                    intersection_test::make_curves(
+                        (prefix + "curve").c_str(), CurveBasis::Bezier,
+                        {
+                            intersection_test::make_straight_curve<BezierCurve3f>(
+                                Vector3f(0.0f, 0.5f, 0.5f), Vector3f(1.0f, 0.5f, 0.5f), 0.2f)
+                        }).release()));
+
+            for (const std::string& object : order)
+                assembly->object_instances().insert(scene_test::make_object_instance((prefix + object).c_str(), (prefix + object).c_str()));
+
+            m_scene.assemblies().insert(assembly);
+            m_scene.assembly_instances().insert(AssemblyInstanceFactory::create((prefix + "inst").c_str(), ParamArray(), name));
+        }
+    };
+
+    TEST_CASE(Trace_GivenCoincidentSurfacesOfTwoInstances_ReportsTheHitOfOneOfThemWhole)
+    {
+        for (const Kernel kernel : Kernels)
+        {
+            CoincidentScene scene(kernel);
+            const SceneTracer tracer(scene, kernel == Embree);
+
+            // Rays over the whole square, the middle row across the curve.
+            for (std::size_t y = 0; y < 9; ++y)
+            {
+                for (std::size_t x = 0; x < 16; ++x)
+                {
+                    const Vector3d org((x + 0.5) / 16.0, y == 4 ? 0.5 : (y + 0.5) / 9.0, 5.0);
+                    const ShadingPoint hit = tracer.trace(make_ray(org, Vector3d(0.0, 0.0, -1.0)));
+
+                    const std::string context = std::string(KernelNames[kernel]) + " at " + to_string(org);
+                    ASSERT_EQ(context + " hit", context + (hit.hit_surface() ? " hit" : " miss"));
+
+                    // The instance, its object instance and primitive belong together.
+                    const std::string assembly = hit.get_assembly_instance().get_name() == std::string("a_inst") ? "a" : "b";
+                    const bool on_curve = hit.is_curve_primitive();
+                    EXPECT_EQ(context + " " + assembly + (on_curve ? "_curve" : "_square"), context + " " + hit.get_object_instance().get_name());
+                    EXPECT_EQ(y == 4, on_curve);
+                    EXPECT_FEQ_EPS(on_curve ? 4.5 : 5.0, hit.get_distance(), 1.0e-2);
+                    EXPECT_FEQ_EPS(org + hit.get_distance() * Vector3d(0.0, 0.0, -1.0), hit.get_point(), 1.0e-2);
+                }
+            }
+        }
+    }
+
     TEST_CASE(Trace_GivenRayTypeThatAnInstanceDoesNotSee_PassesThroughIt)
     {
         for (const Kernel kernel : Kernels)
