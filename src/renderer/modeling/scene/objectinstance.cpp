@@ -332,8 +332,8 @@ void ObjectInstance::unbind_materials()
 
     // Binding writes the elements in place: these stay valid until the next unbinding.
     m_material_slot_count = entry_count;
-    m_front_material_slots = &m_front_materials[0];
-    m_back_material_slots = &m_back_materials[0];
+    m_front_material_slots = entry_count > 0 ? &m_front_materials[0] : nullptr;
+    m_back_material_slots = entry_count > 0 ? &m_back_materials[0] : nullptr;
 }
 
 void ObjectInstance::bind_materials(const MaterialContainer& materials)
