@@ -70,8 +70,9 @@ namespace triangle_leaf_impl
         return tree.m_triangle_packets.data() + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
     }
 
-    // Starts fetching the first packet of a leaf of the compact form.
-    inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
+    // Starts fetching the first packet of a leaf of the compact form. Always inlined:
+    // the compiler finds a call to it without effect and drops it.
+    __attribute__((always_inline)) inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
     {
         std::size_t count;
         const char* address = reinterpret_cast<const char*>(get_packets(tree, leaf, count));
@@ -196,7 +197,7 @@ class TriangleLeafVisitor
         return true;
     }
 
-    void prefetch(const std::uint32_t leaf) const
+    __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
         triangle_leaf_impl::prefetch_packets(m_tree, leaf);
     }
@@ -337,7 +338,7 @@ class TriangleLeafProbeVisitor
         return true;
     }
 
-    void prefetch(const std::uint32_t leaf) const
+    __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
         triangle_leaf_impl::prefetch_packets(m_tree, leaf);
     }
