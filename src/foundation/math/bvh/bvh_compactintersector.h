@@ -20,7 +20,8 @@ namespace bvh {
 // the Leaf bit) and follows the protocol of Intersector's visitors: it writes into
 // distance the ray parameter beyond which nothing is of interest any more and returns
 // false to end the traversal. Its prefetch(leaf) is called when a leaf is entered with
-// siblings, to start fetching the leaf's items before the leaf is visited.
+// siblings, to start fetching the leaf's items before the leaf is visited; the walk
+// prefetches entered nodes with siblings itself.
 //
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
@@ -280,9 +281,9 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                 }
 
                 // Several: onto the stack farthest first, so that the nearest is popped
-                // next. The fetch of an entered leaf's triangles starts now; prefetching
-                // entered nodes, most of which a closer hit culls, only loads the memory
-                // bus.
+                // next. The fetch of each entered child starts now, the lines of a node
+                // that its test reads or the leaf's triangles: on large trees the walk
+                // waits mostly for memory.
                 const std::size_t base = stack_size;
                 std::size_t lane = first_lane;
 
@@ -294,6 +295,17 @@ void CompactIntersector<Visitor, StackSize>::intersect(
 
                     if (child.m_child & CompactNode::Leaf)
                         visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+                    else
+                    {
+                        const char* address = reinterpret_cast<const char*>(&nodes[child.m_child & ~CompactNode::Wide]);
+                        _mm_prefetch(address, _MM_HINT_T0);
+                        _mm_prefetch(address + 64, _MM_HINT_T0);
+                        if (child.m_child & CompactNode::Wide)
+                        {
+                            _mm_prefetch(address + 128, _MM_HINT_T0);
+                            _mm_prefetch(address + 192, _MM_HINT_T0);
+                        }
+                    }
 
                     std::size_t i = stack_size++;
                     while (i > base && stack[i - 1].m_entry < child.m_entry)
