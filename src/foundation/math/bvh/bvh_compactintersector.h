@@ -141,7 +141,7 @@ class CompactIntersector
             // Byte offsets in a half of the planes that the ray meets first and last: the
             // minimum and the maximum of a positive axis, the other way round on a
             // negative one.
-            const int row = sizeof(CompactNode::Half::m_bounds[0]);
+            const int row = sizeof(CompactNode::m_bounds[0]);
             const __m128i shift = _mm_and_si128(_mm_castps_si128(negative), _mm_set1_epi32(row));
             _mm_store_si128(
                 reinterpret_cast<__m128i*>(m_near), _mm_add_epi32(_mm_setr_epi32(0, 2 * row, 4 * row, 0), shift));
@@ -162,7 +162,7 @@ class CompactIntersector
 
         // Bit i is set when child i of the half is entered; entry receives the entry
         // distances.
-        int test(const CompactNode::Half& half, const __m128 far_limit, __m128& entry) const
+        int test(const CompactNode& half, const __m128 far_limit, __m128& entry) const
         {
             const char* bounds = reinterpret_cast<const char*>(half.m_bounds);
 
@@ -248,35 +248,30 @@ void CompactIntersector<Visitor, StackSize>::intersect(
         }
         else
         {
-            const CompactNode& node = nodes[current & ~CompactNode::Wide];
+            // The node's first half, followed by its second when it is wide.
+            const CompactNode* node = &nodes[current & ~CompactNode::Wide];
             const __m128 vfar = _mm_set1_ps(far_limit_f);
 
             alignas(16) float entry[CompactNode::Width];
             __m128 ventry;
-            int mask = tester.from_memory().test(node.m_halves[0], vfar, ventry);
+            int mask = tester.from_memory().test(node[0], vfar, ventry);
             _mm_store_ps(entry, ventry);
 
             if (current & CompactNode::Wide)
             {
-                mask |= tester.from_memory().test(node.m_halves[1], vfar, ventry) << CompactNode::HalfWidth;
+                mask |= tester.from_memory().test(node[1], vfar, ventry) << CompactNode::HalfWidth;
                 _mm_store_ps(entry + CompactNode::HalfWidth, ventry);
             }
 
             if (mask != 0)
             {
-                const std::uint32_t* children = node.m_halves[0].m_children;
-                const std::uint32_t* second_children = node.m_halves[1].m_children;
-
                 // One child: straight on to it.
                 const std::size_t first_lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
                 mask &= mask - 1;
 
                 if (mask == 0)
                 {
-                    current =
-                        first_lane < CompactNode::HalfWidth
-                            ? children[first_lane]
-                            : second_children[first_lane - CompactNode::HalfWidth];
+                    current = node[first_lane / CompactNode::HalfWidth].m_children[first_lane % CompactNode::HalfWidth];
                     continue;
                 }
 
@@ -290,7 +285,7 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                 while (true)
                 {
                     const Pending child{
-                        lane < CompactNode::HalfWidth ? children[lane] : second_children[lane - CompactNode::HalfWidth],
+                        node[lane / CompactNode::HalfWidth].m_children[lane % CompactNode::HalfWidth],
                         entry[lane] };
 
                     if (child.m_child & CompactNode::Leaf)

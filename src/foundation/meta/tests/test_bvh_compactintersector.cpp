@@ -164,6 +164,55 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         }
     }
 
+    TEST_CASE(Build_GivesNodesOfFourChildrenOrLessOneHalfAndLargerNodesTwo)
+    {
+        const CompactFixture fixture(1000, 4, 5.0);
+        const AlignedVector<bvh::CompactNode>& nodes = fixture.m_compact_nodes;
+
+        // From the root down: how many times each half is reached, and the nodes of
+        // each width below the root.
+        std::vector<std::size_t> reached(nodes.size(), 0);
+        std::size_t counts[2] = { 0, 0 };
+        std::vector<std::uint32_t> pending = { bvh::CompactNode::Wide };
+
+        while (!pending.empty())
+        {
+            const std::uint32_t reference = pending.back();
+            pending.pop_back();
+
+            const std::size_t first = reference & ~bvh::CompactNode::Wide;
+            const bool wide = (reference & bvh::CompactNode::Wide) != 0;
+            const std::size_t halves = wide ? 2 : 1;
+            ASSERT_TRUE(first + halves <= nodes.size());
+
+            std::size_t child_count = 0;
+            for (std::size_t h = 0; h < halves; ++h)
+            {
+                ++reached[first + h];
+                for (std::size_t lane = 0; lane < bvh::CompactNode::HalfWidth; ++lane)
+                {
+                    if (nodes[first + h].m_bounds[0][lane] > nodes[first + h].m_bounds[1][lane])
+                        continue;
+
+                    ++child_count;
+                    const std::uint32_t child = nodes[first + h].m_children[lane];
+                    if ((child & bvh::CompactNode::Leaf) == 0)
+                        pending.push_back(child);
+                }
+            }
+
+            if (first != 0)
+            {
+                EXPECT_EQ(wide, child_count > bvh::CompactNode::HalfWidth);
+                ++counts[wide ? 1 : 0];
+            }
+        }
+
+        EXPECT_TRUE(std::all_of(reached.begin(), reached.end(), [](const std::size_t n) { return n == 1; }));
+        EXPECT_GT(0, counts[0]);
+        EXPECT_GT(0, counts[1]);
+    }
+
     TEST_CASE(Build_GivenSmallSubtrees_KeepsApartOnlyChildrenWhoseUnionHasMuchMoreAreaThanTheyHave)
     {
         // A floor and a wall meeting at an edge, two boxes each; far from them, four small
@@ -288,7 +337,8 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
     {
         const CompactFixture fixture(3, 4, 5.0);
 
-        ASSERT_EQ(1, fixture.m_compact_nodes.size());
+        // The root, whose two halves are always there.
+        ASSERT_EQ(2, fixture.m_compact_nodes.size());
         EXPECT_EQ(1, fixture.m_compact_leaves.size());
 
         const Ray3d rays[] =
