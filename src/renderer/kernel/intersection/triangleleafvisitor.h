@@ -90,7 +90,10 @@ namespace triangle_leaf_impl
 
     inline GTriangleType get_triangle(const TrianglePacket& packet, const std::size_t lane)
     {
+        // Unrolled: at every hit, the loop's own work would cost half as much again as
+        // the copies.
         GTriangleType triangle;
+        #pragma GCC unroll 3
         for (std::size_t a = 0; a < 3; ++a)
         {
             triangle.m_p0[a] = packet.m_v0[a][lane];
