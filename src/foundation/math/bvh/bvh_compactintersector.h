@@ -1,12 +1,10 @@
 #pragma once
 
 #include "foundation/math/bvh/bvh_compactnode.h"
-#include "foundation/math/fp.h"
 #include "foundation/math/ray.h"
 
 #include <smmintrin.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -22,7 +20,8 @@ namespace bvh {
 // the Leaf bit) and follows the protocol of Intersector's visitors: it writes into
 // distance the ray parameter beyond which nothing is of interest any more and returns
 // false to end the traversal. Its prefetch(leaf) is called when a leaf is entered with
-// siblings, to start fetching the leaf's items before the leaf is visited.
+// siblings, to start fetching the leaf's items before the leaf is visited; the walk
+// prefetches entered nodes with siblings itself.
 //
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
@@ -94,54 +93,84 @@ class CompactIntersector
     class BoxTester
     {
       public:
+        // The three axes at once, in lanes 0 to 2 (lane 3 is unused).
         BoxTester(const Ray<double, 3>& ray, const RayInfo<double, 3>& ray_info)
           : m_tmin(_mm_set1_ps(round_down_to_float(ray.m_tmin)))
         {
-            for (std::size_t a = 0; a < 3; ++a)
-            {
-                const std::uint32_t negative = ray_info.m_sgn_dir[a] != 0 ? 0 : 1;
+            const __m128 sign = _mm_set1_ps(-0.0f);
 
-                // Floats on either side of the origin, without a branch: a step of at
-                // least one unit in the last place from the nearest float, and of the
-                // smallest normal float about 0.
-                const float nearest = static_cast<float>(ray.m_org[a]);
-                const float step = std::fabs(nearest) * (1.0f / 8388608.0f) + std::numeric_limits<float>::min();
+            // Lanes of the axes whose reciprocal is negative or NaN (sign 0).
+            const __m128i sgn = _mm_insert_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&ray_info.m_sgn_dir[0])),
+                static_cast<int>(ray_info.m_sgn_dir[2]), 2);
+            const __m128 negative = _mm_castsi128_ps(_mm_cmpeq_epi32(sgn, _mm_setzero_si128()));
 
-                // A higher origin lowers the distances to planes ahead on a positive
-                // axis, a lower origin on a negative one: the step towards the near
-                // planes' side takes the axis's sign, without a branch either.
-                const float near_step = FP<float>::from_bits(FP<float>::bits(step) ^ (negative << 31));
-                m_near[a] = 2 * a + negative;
-                m_far[a] = 2 * a + 1 - negative;
-                m_org_near[a] = _mm_set1_ps(nearest + near_step);
-                m_org_far[a] = _mm_set1_ps(nearest - near_step);
+            // Floats on either side of the origin: a step of at least one unit in the
+            // last place from the nearest float, and of the smallest normal float about 0.
+            const __m128 nearest = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_loadu_pd(&ray.m_org[0])), _mm_cvtpd_ps(_mm_load_sd(&ray.m_org[2])));
+            const __m128 step = _mm_add_ps(
+                _mm_mul_ps(_mm_andnot_ps(sign, nearest), _mm_set1_ps(1.0f / 8388608.0f)),
+                _mm_set1_ps(std::numeric_limits<float>::min()));
 
-                // Reciprocals a little smaller in magnitude for the distances to the near
-                // planes and a little larger for the far ones: room for the rounding of
-                // the reciprocal, the subtraction and the product, and for the rounding
-                // of these scaled reciprocals to float, which is far below the margin.
-                const double rcp = ray_info.m_rcp_dir[a];
-                m_rcp_near[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 - Margin)));
-                m_rcp_far[a] = _mm_set1_ps(static_cast<float>(rcp * (1.0 + Margin)));
-            }
+            // A higher origin lowers the distances to planes ahead on a positive axis, a
+            // lower origin on a negative one: the step towards the near planes' side
+            // takes the axis's sign.
+            const __m128 near_step = _mm_xor_ps(step, _mm_and_ps(negative, sign));
+            const __m128 org_near = _mm_add_ps(nearest, near_step);
+            const __m128 org_far = _mm_sub_ps(nearest, near_step);
+
+            // Reciprocals a little smaller in magnitude for the distances to the near
+            // planes and a little larger for the far ones: room for the rounding of the
+            // reciprocal, the subtraction and the product, and for the rounding of these
+            // scaled reciprocals to float, which is far below the margin.
+            const __m128d rcp_xy = _mm_loadu_pd(&ray_info.m_rcp_dir[0]);
+            const __m128d rcp_z = _mm_load_sd(&ray_info.m_rcp_dir[2]);
+            const __m128d low = _mm_set1_pd(1.0 - Margin);
+            const __m128d high = _mm_set1_pd(1.0 + Margin);
+            const __m128 rcp_near = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, low)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, low)));
+            const __m128 rcp_far = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, high)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, high)));
+
+            broadcast(org_near, m_org_near);
+            broadcast(org_far, m_org_far);
+            broadcast(rcp_near, m_rcp_near);
+            broadcast(rcp_far, m_rcp_far);
+
+            // Byte offsets in a half of the planes that the ray meets first and last: the
+            // minimum and the maximum of a positive axis, the other way round on a
+            // negative one.
+            const int row = sizeof(CompactNode::m_bounds[0]);
+            const __m128i shift = _mm_and_si128(_mm_castps_si128(negative), _mm_set1_epi32(row));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(m_near), _mm_add_epi32(_mm_setr_epi32(0, 2 * row, 4 * row, 0), shift));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(m_far), _mm_sub_epi32(_mm_setr_epi32(row, 3 * row, 5 * row, 0), shift));
+        }
+
+        // The tester, through a pointer that the compiler cannot follow, so that each
+        // test reads the tester's values from memory, as operands: held in registers
+        // from one node to the next, they would be saved and restored around every leaf
+        // visit.
+        const BoxTester& from_memory() const
+        {
+            const BoxTester* tester = this;
+            asm volatile("" : "+r"(tester));
+            return *tester;
         }
 
         // Bit i is set when child i of the half is entered; entry receives the entry
         // distances.
-        int test(const CompactNode::Half& half, const __m128 far_limit, __m128& entry) const
+        int test(const CompactNode& half, const __m128 far_limit, __m128& entry) const
         {
+            const char* bounds = reinterpret_cast<const char*>(half.m_bounds);
+
             __m128 tentry = m_tmin;
             __m128 texit = far_limit;
-
-            for (std::size_t a = 0; a < 3; ++a)
-            {
-                const __m128 tnear = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_near[a]]), m_org_near[a]), m_rcp_near[a]);
-                const __m128 tfar = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(half.m_bounds[m_far[a]]), m_org_far[a]), m_rcp_far[a]);
-
-                // With a NaN operand these return the second one, the running value.
-                tentry = _mm_max_ps(tnear, tentry);
-                texit = _mm_min_ps(tfar, texit);
-            }
+            slab(bounds, 0, tentry, texit);
+            slab(bounds, 1, tentry, texit);
+            slab(bounds, 2, tentry, texit);
 
             entry = tentry;
 
@@ -156,8 +185,28 @@ class CompactIntersector
         __m128      m_rcp_near[3];
         __m128      m_rcp_far[3];
         __m128      m_tmin;
-        std::size_t m_near[3];
-        std::size_t m_far[3];
+        alignas(16) std::uint32_t m_near[4];
+        alignas(16) std::uint32_t m_far[4];
+
+        static void broadcast(const __m128 v, __m128 lanes[3])
+        {
+            lanes[0] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+            lanes[1] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+            lanes[2] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+        }
+
+        // Narrows the entry and exit distances by the slab of one axis.
+        void slab(const char* bounds, const std::size_t a, __m128& tentry, __m128& texit) const
+        {
+            const __m128 near_plane = _mm_load_ps(reinterpret_cast<const float*>(bounds + m_near[a]));
+            const __m128 far_plane = _mm_load_ps(reinterpret_cast<const float*>(bounds + m_far[a]));
+            const __m128 tnear = _mm_mul_ps(_mm_sub_ps(near_plane, m_org_near[a]), m_rcp_near[a]);
+            const __m128 tfar = _mm_mul_ps(_mm_sub_ps(far_plane, m_org_far[a]), m_rcp_far[a]);
+
+            // With a NaN operand these return the second one, the running value.
+            tentry = _mm_max_ps(tnear, tentry);
+            texit = _mm_min_ps(tfar, texit);
+        }
     };
 };
 
@@ -199,53 +248,59 @@ void CompactIntersector<Visitor, StackSize>::intersect(
         }
         else
         {
-            const CompactNode& node = nodes[current & ~CompactNode::Wide];
+            // The node's first half, followed by its second when it is wide.
+            const CompactNode* node = &nodes[current & ~CompactNode::Wide];
             const __m128 vfar = _mm_set1_ps(far_limit_f);
 
             alignas(16) float entry[CompactNode::Width];
             __m128 ventry;
-            int mask = tester.test(node.m_halves[0], vfar, ventry);
+            int mask = tester.from_memory().test(node[0], vfar, ventry);
             _mm_store_ps(entry, ventry);
 
             if (current & CompactNode::Wide)
             {
-                mask |= tester.test(node.m_halves[1], vfar, ventry) << CompactNode::HalfWidth;
+                mask |= tester.from_memory().test(node[1], vfar, ventry) << CompactNode::HalfWidth;
                 _mm_store_ps(entry + CompactNode::HalfWidth, ventry);
             }
 
             if (mask != 0)
             {
-                const std::uint32_t* children = node.m_halves[0].m_children;
-                const std::uint32_t* second_children = node.m_halves[1].m_children;
-
                 // One child: straight on to it.
                 const std::size_t first_lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
                 mask &= mask - 1;
 
                 if (mask == 0)
                 {
-                    current =
-                        first_lane < CompactNode::HalfWidth
-                            ? children[first_lane]
-                            : second_children[first_lane - CompactNode::HalfWidth];
+                    current = node[first_lane / CompactNode::HalfWidth].m_children[first_lane % CompactNode::HalfWidth];
                     continue;
                 }
 
                 // Several: onto the stack farthest first, so that the nearest is popped
-                // next. The fetch of an entered leaf's triangles starts now; prefetching
-                // entered nodes, most of which a closer hit culls, only loads the memory
-                // bus.
+                // next. The fetch of each entered child starts now, the lines of a node
+                // that its test reads or the leaf's triangles: on large trees the walk
+                // waits mostly for memory.
                 const std::size_t base = stack_size;
                 std::size_t lane = first_lane;
 
                 while (true)
                 {
                     const Pending child{
-                        lane < CompactNode::HalfWidth ? children[lane] : second_children[lane - CompactNode::HalfWidth],
+                        node[lane / CompactNode::HalfWidth].m_children[lane % CompactNode::HalfWidth],
                         entry[lane] };
 
                     if (child.m_child & CompactNode::Leaf)
                         visitor.prefetch(child.m_child & ~CompactNode::Leaf);
+                    else
+                    {
+                        const char* address = reinterpret_cast<const char*>(&nodes[child.m_child & ~CompactNode::Wide]);
+                        _mm_prefetch(address, _MM_HINT_T0);
+                        _mm_prefetch(address + 64, _MM_HINT_T0);
+                        if (child.m_child & CompactNode::Wide)
+                        {
+                            _mm_prefetch(address + 128, _MM_HINT_T0);
+                            _mm_prefetch(address + 192, _MM_HINT_T0);
+                        }
+                    }
 
                     std::size_t i = stack_size++;
                     while (i > base && stack[i - 1].m_entry < child.m_entry)

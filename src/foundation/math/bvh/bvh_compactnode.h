@@ -14,18 +14,19 @@ namespace foundation {
 namespace bvh {
 
 //
-// A node of the compact form of a static binary hierarchy, for traversal only: up to
-// eight children, their boxes in single precision rounded outwards, in two halves of
-// four laid out lane by lane, so that one 4-wide SIMD test covers a half. A half takes
-// two cache lines, the whole node four (against two lines for two children in the
-// binary form): eight children a node make the walk a third as deep as the binary one,
-// and a node of four children or less is read from its first half alone, so that the
-// walk, whose time goes mostly to fetching nodes, fetches no more than it tests.
+// A half of a node of the compact form of a static binary hierarchy, for traversal
+// only. A node has up to eight children, their boxes in single precision rounded
+// outwards, in one or two halves of four laid out lane by lane, so that one 4-wide SIMD
+// test covers a half. A half takes two cache lines: a node of four children or less is
+// one half, a node of more two halves side by side, four lines (against two lines for
+// two children in the binary form). Eight children a node make the walk a third as deep
+// as the binary one, and the walk, whose time goes mostly to fetching nodes, fetches no
+// more than it tests, from an array no larger than the nodes need.
 //
-// A child is an interior node (its index in the compact node array, with Wide set when
-// that node uses its second half) or a leaf (Leaf set, the other bits the tree's own
-// reference to the leaf's items). Children fill the lanes in order; a missing child
-// has an inverted box, which no ray enters.
+// A child is an interior node (the index of its first half in the compact node array,
+// with Wide set when the node has a second half) or a leaf (Leaf set, the other bits the
+// tree's own reference to the leaf's items). Children fill the lanes in order, the first
+// half's, then the second's; a missing child has an inverted box, which no ray enters.
 //
 
 class alignas(64) CompactNode
@@ -36,38 +37,26 @@ class alignas(64) CompactNode
     static constexpr std::uint32_t Leaf = 0x80000000u;
     static constexpr std::uint32_t Wide = 0x40000000u;
 
-    struct alignas(64) Half
-    {
-        // Bounds per axis, min then max, one lane per child: m_bounds[2 * axis + side][lane].
-        float           m_bounds[6][HalfWidth];
-        std::uint32_t   m_children[HalfWidth];
-    };
-
-    Half m_halves[2];
+    // Bounds per axis, min then max, one lane per child: m_bounds[2 * axis + side][lane].
+    float           m_bounds[6][HalfWidth];
+    std::uint32_t   m_children[HalfWidth];
 
     CompactNode()
     {
-        for (Half& half : m_halves)
+        for (std::size_t lane = 0; lane < HalfWidth; ++lane)
         {
-            for (std::size_t lane = 0; lane < HalfWidth; ++lane)
+            for (std::size_t a = 0; a < 3; ++a)
             {
-                for (std::size_t a = 0; a < 3; ++a)
-                {
-                    half.m_bounds[2 * a][lane] = std::numeric_limits<float>::infinity();
-                    half.m_bounds[2 * a + 1][lane] = -std::numeric_limits<float>::infinity();
-                }
-                half.m_children[lane] = 0;
+                m_bounds[2 * a][lane] = std::numeric_limits<float>::infinity();
+                m_bounds[2 * a + 1][lane] = -std::numeric_limits<float>::infinity();
             }
+            m_children[lane] = 0;
         }
     }
 
+    // Child lane of the node whose first half is this one.
     template <typename T>
     void set_child(const std::size_t lane, const AABB<T, 3>& bbox, const std::uint32_t child);
-
-    std::uint32_t& child(const std::size_t lane)
-    {
-        return m_halves[lane / HalfWidth].m_children[lane % HalfWidth];
-    }
 };
 
 // The float next to f towards minus or plus infinity, for f not a NaN, by a step of its
@@ -118,7 +107,7 @@ inline float round_up_to_float(const float x)
 // Builds the compact form of a binary tree (a foundation::bvh::Tree whose root is node
 // 0) from the top: each compact node takes the two children of a binary node and opens
 // its largest interior children until it has eight. The children of a node are stored
-// side by side, after it. The root is node 0 and may use both halves. A subtree of at most LeafItems
+// side by side, after it. The root is node 0 and always has both halves. A subtree of at most LeafItems
 // items becomes one leaf, however many binary leaves it holds, unless its children's boxes
 // have, together, much less area than their union.
 //
@@ -152,6 +141,7 @@ class CompactTreeBuilder
         nodes.clear();
         count_items(0);
 
+        nodes.emplace_back();
         nodes.emplace_back();
 
         if (m_item_counts[0] <= m_leaf_items)
@@ -217,14 +207,11 @@ class CompactTreeBuilder
         return ex * ey + ex * ez + ey * ez;
     }
 
-    // Fills compact node compact_index from the children of the binary interior node;
-    // returns its child count.
-    template <typename NodeVector>
-    std::size_t fill_node(NodeVector& nodes, const std::size_t compact_index, const std::size_t binary_index)
+    // The children of the compact node of a binary interior node; returns their count.
+    std::size_t choose_children(const std::size_t binary_index, Child children[CompactNode::Width]) const
     {
         const BinaryNodeType& node = m_tree.m_nodes[binary_index];
 
-        Child children[CompactNode::Width];
         std::size_t child_count = 2;
         children[0] = Child{ node.get_child_node_index(), node.get_left_bbox() };
         children[1] = Child{ node.get_child_node_index() + 1, node.get_right_bbox() };
@@ -256,6 +243,18 @@ class CompactTreeBuilder
             children[best] = Child{ opened.get_child_node_index(), opened.get_left_bbox() };
         }
 
+        return child_count;
+    }
+
+    // Fills the compact node whose first half is compact_index from the children of the
+    // binary interior node; the halves of its interior children are added after the
+    // nodes, one each or two for more than four children.
+    template <typename NodeVector>
+    void fill_node(NodeVector& nodes, const std::size_t compact_index, const std::size_t binary_index)
+    {
+        Child children[CompactNode::Width];
+        const std::size_t child_count = choose_children(binary_index, children);
+
         std::size_t child_nodes[CompactNode::Width];
 
         for (std::size_t i = 0; i < child_count; ++i)
@@ -264,21 +263,25 @@ class CompactTreeBuilder
 
             if (is_opened(child_index))
             {
+                Child grandchildren[CompactNode::Width];
+                const bool wide = choose_children(child_index, grandchildren) > CompactNode::HalfWidth;
+
                 child_nodes[i] = nodes.size();
                 nodes.emplace_back();
-                nodes[compact_index].set_child(i, children[i].m_bbox, static_cast<std::uint32_t>(child_nodes[i]));
+                if (wide)
+                    nodes.emplace_back();
+
+                const std::uint32_t reference = static_cast<std::uint32_t>(child_nodes[i]) | (wide ? CompactNode::Wide : 0);
+                nodes[compact_index].set_child(i, children[i].m_bbox, reference);
             }
             else nodes[compact_index].set_child(i, children[i].m_bbox, make_leaf(child_index));
         }
 
         for (std::size_t i = 0; i < child_count; ++i)
         {
-            if (is_opened(children[i].m_node_index) &&
-                fill_node(nodes, child_nodes[i], children[i].m_node_index) > CompactNode::HalfWidth)
-                nodes[compact_index].child(i) |= CompactNode::Wide;
+            if (is_opened(children[i].m_node_index))
+                fill_node(nodes, child_nodes[i], children[i].m_node_index);
         }
-
-        return child_count;
     }
 
     // The leaf reference of the binary subtree.
@@ -311,7 +314,7 @@ class CompactTreeBuilder
 template <typename T>
 inline void CompactNode::set_child(const std::size_t lane, const AABB<T, 3>& bbox, const std::uint32_t child)
 {
-    Half& half = m_halves[lane / HalfWidth];
+    CompactNode& half = this[lane / HalfWidth];
 
     for (std::size_t a = 0; a < 3; ++a)
     {

@@ -4,6 +4,7 @@
 #include "foundation/math/bvh/bvh_compactnode.h"
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/bvh/bvh_sahpartitioner.h"
+#include "foundation/math/intersection/rayaabb.h"
 #include "foundation/math/ray.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
@@ -163,6 +164,55 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         }
     }
 
+    TEST_CASE(Build_GivesNodesOfFourChildrenOrLessOneHalfAndLargerNodesTwo)
+    {
+        const CompactFixture fixture(1000, 4, 5.0);
+        const AlignedVector<bvh::CompactNode>& nodes = fixture.m_compact_nodes;
+
+        // From the root down: how many times each half is reached, and the nodes of
+        // each width below the root.
+        std::vector<std::size_t> reached(nodes.size(), 0);
+        std::size_t counts[2] = { 0, 0 };
+        std::vector<std::uint32_t> pending = { bvh::CompactNode::Wide };
+
+        while (!pending.empty())
+        {
+            const std::uint32_t reference = pending.back();
+            pending.pop_back();
+
+            const std::size_t first = reference & ~bvh::CompactNode::Wide;
+            const bool wide = (reference & bvh::CompactNode::Wide) != 0;
+            const std::size_t halves = wide ? 2 : 1;
+            ASSERT_TRUE(first + halves <= nodes.size());
+
+            std::size_t child_count = 0;
+            for (std::size_t h = 0; h < halves; ++h)
+            {
+                ++reached[first + h];
+                for (std::size_t lane = 0; lane < bvh::CompactNode::HalfWidth; ++lane)
+                {
+                    if (nodes[first + h].m_bounds[0][lane] > nodes[first + h].m_bounds[1][lane])
+                        continue;
+
+                    ++child_count;
+                    const std::uint32_t child = nodes[first + h].m_children[lane];
+                    if ((child & bvh::CompactNode::Leaf) == 0)
+                        pending.push_back(child);
+                }
+            }
+
+            if (first != 0)
+            {
+                EXPECT_EQ(wide, child_count > bvh::CompactNode::HalfWidth);
+                ++counts[wide ? 1 : 0];
+            }
+        }
+
+        EXPECT_TRUE(std::all_of(reached.begin(), reached.end(), [](const std::size_t n) { return n == 1; }));
+        EXPECT_GT(0, counts[0]);
+        EXPECT_GT(0, counts[1]);
+    }
+
     TEST_CASE(Build_GivenSmallSubtrees_KeepsApartOnlyChildrenWhoseUnionHasMuchMoreAreaThanTheyHave)
     {
         // A floor and a wall meeting at an edge, two boxes each; far from them, four small
@@ -198,13 +248,11 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         EXPECT_TRUE(fixture.binary_walk(ray) == fixture.compact_walk(ray));
     }
 
-    TEST_CASE(Intersect_ReachesEveryLeafThatTheDoublePrecisionWalkReaches)
+    // Random rays, axis-aligned ones, rays from box corners and along box faces, and rays
+    // far from the origin: the single-precision test rounds all of them.
+    std::vector<Ray3d> rounded_rays(const std::vector<AABB3d>& bboxes)
     {
-        const CompactFixture fixture(2000, 4, 5.0);
         Xoroshiro128plus rng;
-
-        // Random rays, axis-aligned ones, rays from box corners and along box faces, and
-        // rays far from the origin: the single-precision test rounds all of them.
         std::vector<Ray3d> rays;
         for (std::size_t i = 0; i < 300; ++i)
         {
@@ -214,19 +262,72 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
             rays.emplace_back(org, Vector3d(dir.x, 0.0, 0.0));
             rays.emplace_back(org, Vector3d(0.0, -0.0, dir.z));
 
-            const AABB3d& bbox = fixture.m_bboxes[i];
+            const AABB3d& bbox = bboxes[i];
             rays.emplace_back(bbox.min, dir);
             rays.emplace_back(Vector3d(bbox.min.x, bbox.max.y, 0.0), Vector3d(0.0, 0.0, 1.0));
             rays.emplace_back(Vector3d(bbox.max.x, org.y, org.z), Vector3d(0.0, dir.y, dir.z));
             rays.emplace_back(org + Vector3d(1.0e6), dir - Vector3d(1.0e6) / 12.0, 1.0, 12.5);
             rays.emplace_back(org, dir, 0.0, rand_double1(rng, 0.0, 10.0));
         }
+        return rays;
+    }
+
+    TEST_CASE(Intersect_ReachesEveryLeafThatTheDoublePrecisionWalkReaches)
+    {
+        const CompactFixture fixture(2000, 4, 5.0);
 
         std::size_t failures = 0;
-        for (const Ray3d& ray : rays)
+        for (const Ray3d& ray : rounded_rays(fixture.m_bboxes))
         {
             if (!fixture.compact_walk_covers_binary_walk(ray))
                 ++failures;
+        }
+
+        EXPECT_EQ(0, failures);
+    }
+
+    TEST_CASE(Intersect_ReachesOnlyLeavesWhoseBoxesTheRayComesNear)
+    {
+        const CompactFixture fixture(2000, 4, 5.0);
+
+        // The box of each binary node, from its parent, and the box of the compact leaf
+        // of each binary leaf.
+        std::vector<AABB3d> node_bboxes(fixture.m_tree.m_nodes.size(), AABB3d::invalid());
+        for (const NodeType& node : fixture.m_tree.m_nodes)
+        {
+            if (node.is_interior())
+            {
+                node_bboxes[node.get_child_node_index()] = node.get_left_bbox();
+                node_bboxes[node.get_child_node_index() + 1] = node.get_right_bbox();
+            }
+        }
+
+        std::vector<AABB3d> leaf_bboxes(fixture.m_tree.m_nodes.size(), AABB3d::invalid());
+        for (const std::vector<std::size_t>& compact_leaf : fixture.m_compact_leaves)
+        {
+            AABB3d bbox = AABB3d::invalid();
+            for (const std::size_t leaf : compact_leaf)
+                bbox.insert(node_bboxes[leaf]);
+            for (const std::size_t leaf : compact_leaf)
+                leaf_bboxes[leaf] = bbox;
+        }
+
+        // The rounding of the single-precision test widens a box by far less than this.
+        const double RelativeMargin = 1.0e-4;
+
+        std::size_t failures = 0;
+        for (const Ray3d& ray : rounded_rays(fixture.m_bboxes))
+        {
+            const double scale = std::max(1.0, std::abs(ray.m_org[max_abs_index(ray.m_org)]));
+            const RayInfo3d ray_info(ray);
+
+            for (const std::size_t leaf : fixture.compact_walk(ray))
+            {
+                AABB3d bbox = leaf_bboxes[leaf];
+                bbox.grow(Vector3d(RelativeMargin * scale));
+                if (!intersect(ray, ray_info, bbox))
+                    ++failures;
+            }
         }
 
         EXPECT_EQ(0, failures);
@@ -236,7 +337,8 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
     {
         const CompactFixture fixture(3, 4, 5.0);
 
-        ASSERT_EQ(1, fixture.m_compact_nodes.size());
+        // The root, whose two halves are always there.
+        ASSERT_EQ(2, fixture.m_compact_nodes.size());
         EXPECT_EQ(1, fixture.m_compact_leaves.size());
 
         const Ray3d rays[] =

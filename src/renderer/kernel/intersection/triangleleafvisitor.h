@@ -70,8 +70,9 @@ namespace triangle_leaf_impl
         return tree.m_triangle_packets.data() + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
     }
 
-    // Starts fetching the first packet of a leaf of the compact form.
-    inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
+    // Starts fetching the first packet of a leaf of the compact form. Always inlined:
+    // the compiler finds a call to it without effect and drops it.
+    __attribute__((always_inline)) inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
     {
         std::size_t count;
         const char* address = reinterpret_cast<const char*>(get_packets(tree, leaf, count));
@@ -89,7 +90,10 @@ namespace triangle_leaf_impl
 
     inline GTriangleType get_triangle(const TrianglePacket& packet, const std::size_t lane)
     {
+        // Unrolled: at every hit, the loop's own work would cost half as much again as
+        // the copies.
         GTriangleType triangle;
+        #pragma GCC unroll 3
         for (std::size_t a = 0; a < 3; ++a)
         {
             triangle.m_p0[a] = packet.m_v0[a][lane];
@@ -196,7 +200,7 @@ class TriangleLeafVisitor
         return true;
     }
 
-    void prefetch(const std::uint32_t leaf) const
+    __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
         triangle_leaf_impl::prefetch_packets(m_tree, leaf);
     }
@@ -337,7 +341,7 @@ class TriangleLeafProbeVisitor
         return true;
     }
 
-    void prefetch(const std::uint32_t leaf) const
+    __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
         triangle_leaf_impl::prefetch_packets(m_tree, leaf);
     }

@@ -89,11 +89,11 @@ class TriangleVertexInfo
 // byte 4: the records of up to 92 bytes live there.
 //
 // A tree without moving triangles also gets a compact form for traversal, derived from
-// the hierarchy once it is built: 8-wide single-precision nodes (CompactNode) whose
-// leaves, each up to four triangles of one or more leaves of the hierarchy, are runs of
-// TrianglePacket. A compact leaf refers to its first packet (the low 24 bits) and to
-// its packet count (the next 7). A tree too large for these fields keeps no compact
-// form and is traversed through its hierarchy.
+// the hierarchy once it is built: 8-wide single-precision nodes (one or two CompactNode
+// halves each) whose leaves, each up to four triangles of one or more leaves of the
+// hierarchy, are runs of TrianglePacket. A compact leaf refers to its first packet (the
+// low 24 bits) and to its packet count (the next 7). A tree too large for these fields
+// keeps no compact form and is traversed through its hierarchy.
 //
 // The tree is complete when its constructor returns, which the settings never fail (each
 // problem is logged and the default used); only the intersection filters change later,
