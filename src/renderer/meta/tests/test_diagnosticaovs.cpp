@@ -246,9 +246,9 @@ TEST_SUITE(Renderer_Modeling_AOV_DiagnosticAOVs)
         }
     }
 
-    // The samples of pixel (0, 0) take about 2 ms of this thread's processor time, those
-    // of pixel (1, 0) about 1 ms; pixel (2, 0) has no sample, (3, 0) is outside the crop
-    // window.
+    // The samples of pixel (0, 0) take about 8 ms of this thread's processor time, those
+    // of pixel (1, 0) about 1 ms, far apart so that a hiccup of a loaded machine cannot
+    // swap them; pixel (2, 0) has no sample, (3, 0) is outside the crop window.
     TEST_CASE(PixelTime_SumsTheRenderingThreadsTimeOverPasses_AndRemapsItsRange)
     {
         auto_release_ptr<Frame> frame =
@@ -275,7 +275,7 @@ TEST_SUITE(Renderer_Modeling_AOV_DiagnosticAOVs)
                 for (std::size_t s = 0; s < 2; ++s)
                 {
                     accumulator->on_sample_begin(pixel_context);
-                    spin(x == 0 ? 500 : 250);
+                    spin(x == 0 ? 2000 : 250);
                     accumulator->on_sample_end(pixel_context);
                 }
 
@@ -287,7 +287,7 @@ TEST_SUITE(Renderer_Modeling_AOV_DiagnosticAOVs)
 
         const float t0 = aov_test::read_aov_pixel(*frame, "pixel_time", 0, 0)[0];
         const float t1 = aov_test::read_aov_pixel(*frame, "pixel_time", 1, 0)[0];
-        EXPECT_TRUE(t0 >= 0.0019f && t0 < 0.5f);
+        EXPECT_TRUE(t0 >= 0.0079f && t0 < 0.5f);
         EXPECT_TRUE(t1 >= 0.00095f && t1 < t0);
         EXPECT_EQ(rgb(0.0f, 0.0f, 0.0f), aov_test::read_aov_pixel(*frame, "pixel_time", 3, 0));
 
