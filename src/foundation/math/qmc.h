@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/math/permutation.h"
 #include "foundation/math/vector.h"
 
 #include <cstddef>
@@ -48,6 +49,32 @@ template <> float fast_radical_inverse<float>(const std::size_t base_index, cons
 template <> double fast_radical_inverse<double>(const std::size_t base_index, const std::size_t value);
 template <> float fast_permuted_radical_inverse<float>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
 template <> double fast_permuted_radical_inverse<double>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+
+// What cached_faure_radical_inverse keeps of the last value it was given in each
+// of the first FaurePermutationCount bases: the mirrored digits above the value's
+// lowest pair of digits, which the base^2 values of its block share. Serves one
+// thread; what it holds never changes a result.
+struct FaureRadicalInverseCache
+{
+    struct Entry
+    {
+        std::size_t m_block;        // first value of the block; 0 while empty
+        std::size_t m_reversed;     // mirrored Faure-permuted digits of m_block / base^2
+        std::size_t m_scale;        // base to the power of their count
+        double      m_weight;       // running product of 1 / base over the digits of a value of the block
+    };
+
+    Entry m_entries[FaurePermutationCount] = {};
+};
+
+// fast_permuted_radical_inverse<double>(base_index, FaurePermutations[base_index], value),
+// the same bits, for a base index below FaurePermutationCount. A value of at least
+// base^2 in the block of the last one takes the digits above its lowest pair from
+// the cache; any other fills the cache.
+double cached_faure_radical_inverse(
+    FaureRadicalInverseCache&   cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
 
 // Point index of the Halton sequence in the given bases; base 2 is computed by
 // radical_inverse_base2. The second form permutes the digits of each dimension

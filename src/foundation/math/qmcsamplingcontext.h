@@ -22,8 +22,10 @@ namespace foundation
 // base instance below dimension 100, random numbers beyond. In random mode the
 // values come from the generator alone.
 //
-// A copy refers to the same generator; assignment copies the sampling state and
-// keeps the context's own generator.
+// A copy refers to the same generator and offset cache; assignment copies the
+// sampling state and keeps the context's own generator and cache. A context given
+// a cache (one per thread) computes the offsets through it: the same bits, with
+// less work for the base instances that follow one another along the paths of a pixel.
 //
 
 template <typename RNG>
@@ -40,8 +42,9 @@ class QMCSamplingContext
 
     static constexpr std::size_t MaxDimension = 4;
 
-    RNG&            m_rng;
-    Mode            m_mode;
+    RNG&                        m_rng;
+    FaureRadicalInverseCache*   m_offset_cache;
+    Mode                        m_mode;
     std::size_t     m_base_dimension;
     std::size_t     m_base_instance;
     std::size_t     m_dimension;
@@ -51,21 +54,23 @@ class QMCSamplingContext
 
     // A context at base dimension 0 and base instance 0, with zero offsets.
     QMCSamplingContext(
-        RNG&                rng,
-        const Mode          mode,
-        const std::size_t   dimension,
-        const std::size_t   sample_count,
-        const std::size_t   instance = 0);
+        RNG&                        rng,
+        const Mode                  mode,
+        const std::size_t           dimension,
+        const std::size_t           sample_count,
+        const std::size_t           instance = 0,
+        FaureRadicalInverseCache*   offset_cache = nullptr);
 
     // A context at a given base dimension and base instance, with the offsets of its dimensions.
     QMCSamplingContext(
-        RNG&                rng,
-        const Mode          mode,
-        const std::size_t   base_dimension,
-        const std::size_t   base_instance,
-        const std::size_t   dimension,
-        const std::size_t   sample_count,
-        const std::size_t   instance = 0);
+        RNG&                        rng,
+        const Mode                  mode,
+        const std::size_t           base_dimension,
+        const std::size_t           base_instance,
+        const std::size_t           dimension,
+        const std::size_t           sample_count,
+        const std::size_t           instance = 0,
+        FaureRadicalInverseCache*   offset_cache = nullptr);
 
     QMCSamplingContext(const QMCSamplingContext& rhs) = default;
 
@@ -123,12 +128,14 @@ namespace qmc_impl
 
 template <typename RNG>
 inline QMCSamplingContext<RNG>::QMCSamplingContext(
-    RNG&                rng,
-    const Mode          mode,
-    const std::size_t   dimension,
-    const std::size_t   sample_count,
-    const std::size_t   instance)
+    RNG&                        rng,
+    const Mode                  mode,
+    const std::size_t           dimension,
+    const std::size_t           sample_count,
+    const std::size_t           instance,
+    FaureRadicalInverseCache*   offset_cache)
   : m_rng(rng)
+  , m_offset_cache(offset_cache)
   , m_mode(mode)
   , m_base_dimension(0)
   , m_base_instance(0)
@@ -142,14 +149,16 @@ inline QMCSamplingContext<RNG>::QMCSamplingContext(
 
 template <typename RNG>
 inline QMCSamplingContext<RNG>::QMCSamplingContext(
-    RNG&                rng,
-    const Mode          mode,
-    const std::size_t   base_dimension,
-    const std::size_t   base_instance,
-    const std::size_t   dimension,
-    const std::size_t   sample_count,
-    const std::size_t   instance)
+    RNG&                        rng,
+    const Mode                  mode,
+    const std::size_t           base_dimension,
+    const std::size_t           base_instance,
+    const std::size_t           dimension,
+    const std::size_t           sample_count,
+    const std::size_t           instance,
+    FaureRadicalInverseCache*   offset_cache)
   : m_rng(rng)
+  , m_offset_cache(offset_cache)
   , m_mode(mode)
   , m_base_dimension(base_dimension)
   , m_base_instance(base_instance)
@@ -184,7 +193,9 @@ inline QMCSamplingContext<RNG> QMCSamplingContext<RNG>::split(const std::size_t 
         m_base_dimension + m_dimension,
         m_base_instance + m_instance,
         dimension,
-        sample_count);
+        sample_count,
+        0,
+        m_offset_cache);
 }
 
 template <typename RNG>
@@ -232,9 +243,10 @@ inline void QMCSamplingContext<RNG>::compute_offsets()
     {
         const std::size_t d = m_base_dimension + i;
 
-        m_offset[i] = d < FaurePermutationCount
-            ? fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance)
-            : rand_double2(m_rng);
+        m_offset[i] =
+            d >= FaurePermutationCount ? rand_double2(m_rng) :
+            m_offset_cache != nullptr ? cached_faure_radical_inverse(*m_offset_cache, d, m_base_instance) :
+            fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance);
     }
 }
 

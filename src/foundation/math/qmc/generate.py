@@ -9,7 +9,8 @@
 #   precomputedhaltonsequence.cpp   Halton points 0 to 255 in bases 2, 3, 5 and 7, and the
 #                                   mirrored digit pairs of the primes 3 to 31
 #   fastradicalinverse_float.cpp    fast_radical_inverse and fast_permuted_radical_inverse
-#   fastradicalinverse_double.cpp   for float and double: one branch per base
+#   fastradicalinverse_double.cpp   for float and double: one branch per base; and
+#                                   cached_faure_radical_inverse
 #
 # The outputs are committed; run this script again after changing it:
 #
@@ -202,8 +203,34 @@ def generate_fast_radical_inverse(primes, type_name):
     lines.append("      default: return %s(0.0);\n" % type_name)
     lines.append("    }\n}\n\n")
 
+    if type_name == "double":
+        lines.extend(cached_faure_lines())
+
     lines.append("}   // namespace foundation\n")
     return "".join(lines)
+
+
+def cached_faure_lines():
+    lines = ["double cached_faure_radical_inverse(\n"]
+    lines.append("    FaureRadicalInverseCache&   cache,\n")
+    lines.append("    const std::size_t           base_index,\n")
+    lines.append("    const std::size_t           value)\n{\n")
+    lines.append("    switch (base_index)\n    {\n")
+    lines.append("      case 0: return radical_inverse_base2<double>(value ^ (std::size_t(0) - FaurePermutations[0][0]));\n")
+    for i, p in enumerate(first_primes(FAURE_COUNT)):
+        if i == 0:
+            continue
+        if i > FAURE_PAIR_COUNT:
+            call = ("qmc_impl::cached_permuted_radical_inverse_branch<%d>(cache.m_entries[%d], FaurePermutations[%d], value)"
+                    % (p, i, i))
+        else:
+            call = ("qmc_impl::cached_tabulated_permuted_radical_inverse_branch<%d>(\n"
+                    "            cache.m_entries[%d], FaurePermutationPairs[%d], FaurePermutations[%d], value)"
+                    % (p, i, i - 1, i))
+        lines.append("      case %d: return %s;\n" % (i, call))
+    lines.append("      default: return 0.0;\n")
+    lines.append("    }\n}\n\n")
+    return lines
 
 
 def main():
