@@ -58,20 +58,31 @@ struct FaureRadicalInverseCache
 {
     struct Entry
     {
-        std::size_t m_block;        // first value of the block; 0 while empty
-        std::size_t m_reversed;     // mirrored Faure-permuted digits of m_block / base^2
-        std::size_t m_scale;        // base to the power of their count
-        double      m_weight;       // running product of 1 / base over the digits of a value of the block
+        std::size_t         m_block;        // first value of the block
+        std::size_t         m_span;         // base^2; 0 while empty, so that every value misses
+        std::size_t         m_reversed;     // mirrored Faure-permuted digits of m_block / base^2
+        std::size_t         m_scale;        // base to the power of their count
+        double              m_weight;       // running product of 1 / base over the digits of a value of the block
+        std::size_t         m_base;
+        std::size_t         m_reciprocal;   // 2^32 / base + 1: the quotient of a pair by the base in a product and a shift
+        const std::size_t*  m_perm;
     };
 
     Entry m_entries[FaurePermutationCount] = {};
 };
 
 // fast_permuted_radical_inverse<double>(base_index, FaurePermutations[base_index], value),
-// the same bits, for a base index below FaurePermutationCount. A value of at least
-// base^2 in the block of the last one takes the digits above its lowest pair from
-// the cache; any other fills the cache.
+// the same bits, for a base index below FaurePermutationCount. A value in the block
+// of the last one of its base (never one below base^2) splits only its lowest pair;
+// any other goes through fill_faure_radical_inverse_cache.
 double cached_faure_radical_inverse(
+    FaureRadicalInverseCache&   cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
+
+// The same, from all the digits of the value, filling the cache entry of its block
+// when the value is at least base^2.
+double fill_faure_radical_inverse_cache(
     FaureRadicalInverseCache&   cache,
     const std::size_t           base_index,
     const std::size_t           value);
@@ -191,6 +202,25 @@ inline T permuted_radical_inverse(const std::size_t base, const std::size_t perm
         result += weight * static_cast<T>(perm[0]) * static_cast<T>(base) / static_cast<T>(base - 1);
 
     return result;
+}
+
+// The lowest pair's digits are permuted and mirrored above those of the block;
+// Faure permutations map 0 to 0, so no term of leading zeros follows.
+inline double cached_faure_radical_inverse(
+    FaureRadicalInverseCache&   cache,
+    const std::size_t           base_index,
+    const std::size_t           value)
+{
+    const FaureRadicalInverseCache::Entry& entry = cache.m_entries[base_index];
+
+    const std::size_t low = value - entry.m_block;
+    if (low >= entry.m_span)
+        return fill_faure_radical_inverse_cache(cache, base_index, value);
+
+    const std::size_t high = (low * entry.m_reciprocal) >> 32;
+    const std::size_t pair = entry.m_perm[low - high * entry.m_base] * entry.m_base + entry.m_perm[high];
+
+    return static_cast<double>(pair * entry.m_scale + entry.m_reversed) * entry.m_weight;
 }
 
 template <typename T, std::size_t N>

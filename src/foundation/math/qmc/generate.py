@@ -10,7 +10,7 @@
 #                                   mirrored digit pairs of the primes 3 to 31
 #   fastradicalinverse_float.cpp    fast_radical_inverse and fast_permuted_radical_inverse
 #   fastradicalinverse_double.cpp   for float and double: one branch per base; and
-#                                   cached_faure_radical_inverse
+#                                   fill_faure_radical_inverse_cache
 #
 # The outputs are committed; run this script again after changing it:
 #
@@ -211,20 +211,23 @@ def generate_fast_radical_inverse(primes, type_name):
 
 
 def cached_faure_lines():
-    lines = ["double cached_faure_radical_inverse(\n"]
+    lines = ["double fill_faure_radical_inverse_cache(\n"]
     lines.append("    FaureRadicalInverseCache&   cache,\n")
     lines.append("    const std::size_t           base_index,\n")
     lines.append("    const std::size_t           value)\n{\n")
     lines.append("    switch (base_index)\n    {\n")
     lines.append("      case 0: return radical_inverse_base2<double>(value ^ (std::size_t(0) - FaurePermutations[0][0]));\n")
     for i, p in enumerate(first_primes(FAURE_COUNT)):
+        # The cache's inline path adds no leading zero term and splits a pair with
+        # a 32-bit reciprocal, exact below p^2 while p^3 < 2^32.
+        assert faure_permutation(p)[0] == 0 and p ** 3 < 2 ** 32
         if i == 0:
             continue
         if i > FAURE_PAIR_COUNT:
-            call = ("qmc_impl::cached_permuted_radical_inverse_branch<%d>(cache.m_entries[%d], FaurePermutations[%d], value)"
+            call = ("qmc_impl::fill_cache_entry_branch<%d>(cache.m_entries[%d], FaurePermutations[%d], value)"
                     % (p, i, i))
         else:
-            call = ("qmc_impl::cached_tabulated_permuted_radical_inverse_branch<%d>(\n"
+            call = ("qmc_impl::tabulated_fill_cache_entry_branch<%d>(\n"
                     "            cache.m_entries[%d], FaurePermutationPairs[%d], FaurePermutations[%d], value)"
                     % (p, i, i - 1, i))
         lines.append("      case %d: return %s;\n" % (i, call))

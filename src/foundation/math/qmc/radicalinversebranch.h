@@ -154,12 +154,14 @@ __attribute__((always_inline)) inline T permuted_radical_inverse_from_pairs(
     return finish_permuted<T, Base>(perm[0], reversed, weight);
 }
 
-// The same, with the digits above the lowest pair read from a cache entry when
-// the value falls in its block. The lowest pair comes first in the mirrored
-// integer, above the mirrored digits of value / Base^2, and the weight has one
-// factor per digit: both are those of the whole value gathered at once.
+// The same, filling the cache entry of the value's block of Base^2 values: the
+// mirrored digits of value / Base^2 and their count, the weight of the block's
+// values, and what cached_faure_radical_inverse needs to split the lowest pair.
+// The lowest pair comes first in the mirrored integer, above the digits of
+// value / Base^2, and the weight has one factor per digit: both are those of the
+// whole value gathered at once. A value below Base^2 has no such block.
 template <typename Entry, std::size_t Base, typename MirrorPair>
-__attribute__((always_inline)) inline double cached_permuted_radical_inverse_from_pairs(
+__attribute__((always_inline)) inline double fill_cache_entry_from_pairs(
     Entry&              entry,
     const std::size_t   perm[],
     const std::size_t   value,
@@ -171,25 +173,31 @@ __attribute__((always_inline)) inline double cached_permuted_radical_inverse_fro
     if (value < Base2)
         return permuted_radical_inverse_from_pairs<double, Base>(perm, value, mirror_pair);
 
-    std::size_t low = value - entry.m_block;
-    if (low >= Base2)
+    const std::size_t high = value / Base2;
+    const std::size_t low = value - high * Base2;
+
+    double weight = RcpBase;
+    weight *= RcpBase;
+    std::size_t scale = 1;
+    const std::size_t reversed_high =
+        gather_digits<double, Base>(high, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
+
+    // The last block may be cut short by the end of the range, and small values
+    // would then fall in it once wrapped around: it is not kept.
+    const std::size_t block = value - low;
+    if (block <= ~std::size_t(0) - Base2 + 1)
     {
-        const std::size_t high = value / Base2;
-        low = value - high * Base2;
-
-        double weight = RcpBase;
-        weight *= RcpBase;
-        std::size_t scale = 1;
-        entry.m_reversed =
-            gather_digits<double, Base>(high, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
-
-        entry.m_block = value - low;
+        entry.m_block = block;
+        entry.m_span = Base2;
+        entry.m_reversed = reversed_high;
         entry.m_scale = scale;
         entry.m_weight = weight;
+        entry.m_base = Base;
+        entry.m_reciprocal = (std::size_t(1) << 32) / Base + 1;
+        entry.m_perm = perm;
     }
 
-    const std::size_t reversed = mirror_pair(low) * entry.m_scale + entry.m_reversed;
-    return finish_permuted<double, Base>(perm[0], reversed, entry.m_weight);
+    return finish_permuted<double, Base>(perm[0], mirror_pair(low) * scale + reversed_high, weight);
 }
 
 template <typename T, std::size_t Base>
@@ -216,12 +224,12 @@ __attribute__((noinline)) T tabulated_permuted_radical_inverse_branch(
 }
 
 template <std::size_t Base, typename Entry>
-__attribute__((noinline)) double cached_permuted_radical_inverse_branch(
+__attribute__((noinline)) double fill_cache_entry_branch(
     Entry&                  entry,
     const std::size_t       perm[],
     const std::size_t       value)
 {
-    return cached_permuted_radical_inverse_from_pairs<Entry, Base>(
+    return fill_cache_entry_from_pairs<Entry, Base>(
         entry,
         perm,
         value,
@@ -229,13 +237,13 @@ __attribute__((noinline)) double cached_permuted_radical_inverse_branch(
 }
 
 template <std::size_t Base, typename Entry>
-__attribute__((noinline)) double cached_tabulated_permuted_radical_inverse_branch(
+__attribute__((noinline)) double tabulated_fill_cache_entry_branch(
     Entry&                  entry,
     const std::uint16_t     pairs[],
     const std::size_t       perm[],
     const std::size_t       value)
 {
-    return cached_permuted_radical_inverse_from_pairs<Entry, Base>(
+    return fill_cache_entry_from_pairs<Entry, Base>(
         entry,
         perm,
         value,

@@ -340,6 +340,20 @@ TEST_SUITE(Foundation_Math_QMC_FastRadicalInverse)
             }
         }
 
+        // Every lowest pair of one block, in the smallest and largest bases of each kind.
+        for (const std::size_t i : { 1, 10, 11, 99 })
+        {
+            const std::size_t base2 = Primes[i] * Primes[i];
+            const std::size_t first = (std::size_t(0x9e3779b97f4a7c15ULL) / base2) * base2;
+
+            for (std::size_t v = first; v <= first + base2; ++v)
+            {
+                mismatches +=
+                    cached_faure_radical_inverse(cache, i, v) !=
+                    fast_permuted_radical_inverse<double>(i, FaurePermutations[i], v);
+            }
+        }
+
         EXPECT_EQ(0u, mismatches);
     }
 
