@@ -22,10 +22,11 @@ namespace foundation
 // base instance below dimension 100, random numbers beyond. In random mode the
 // values come from the generator alone.
 //
-// A copy refers to the same generator and offset cache; assignment copies the
-// sampling state and keeps the context's own generator and cache. A context given
-// a cache (one per thread) computes the offsets through it: the same bits, with
-// less work for the base instances that follow one another along the paths of a pixel.
+// A copy refers to the same generator and cache; assignment copies the sampling
+// state and keeps the context's own generator and cache. A context given a cache
+// (one per thread) computes its offsets, and its single-precision Halton points,
+// through it: the same bits, with less work for the instances that follow one
+// another along the paths of a pixel.
 //
 
 template <typename RNG>
@@ -43,7 +44,7 @@ class QMCSamplingContext
     static constexpr std::size_t MaxDimension = 4;
 
     RNG&                        m_rng;
-    FaureRadicalInverseCache*   m_offset_cache;
+    RadicalInverseCache*        m_radical_inverse_cache;
     Mode                        m_mode;
     std::size_t     m_base_dimension;
     std::size_t     m_base_instance;
@@ -59,7 +60,7 @@ class QMCSamplingContext
         const std::size_t           dimension,
         const std::size_t           sample_count,
         const std::size_t           instance = 0,
-        FaureRadicalInverseCache*   offset_cache = nullptr);
+        RadicalInverseCache*        radical_inverse_cache = nullptr);
 
     // A context at a given base dimension and base instance, with the offsets of its dimensions.
     QMCSamplingContext(
@@ -70,7 +71,7 @@ class QMCSamplingContext
         const std::size_t           dimension,
         const std::size_t           sample_count,
         const std::size_t           instance = 0,
-        FaureRadicalInverseCache*   offset_cache = nullptr);
+        RadicalInverseCache*        radical_inverse_cache = nullptr);
 
     QMCSamplingContext(const QMCSamplingContext& rhs) = default;
 
@@ -124,6 +125,21 @@ namespace qmc_impl
     // inverse of a huge index at 1); doubles stay below 1 for offsets in [0, 1).
     inline float below_one(const float x) { return std::min(x, 0x1.fffffep-1f); }
     inline double below_one(const double x) { return x; }
+
+    // The Halton coordinate of dimensions 1 to 3, through the cache in single precision.
+    template <typename T>
+    T halton_radical_inverse(RadicalInverseCache*, const std::size_t d, const std::size_t instance)
+    {
+        return fast_radical_inverse<T>(d, instance);
+    }
+
+    template <>
+    inline float halton_radical_inverse<float>(RadicalInverseCache* cache, const std::size_t d, const std::size_t instance)
+    {
+        return cache != nullptr
+            ? cached_halton_radical_inverse(*cache, d, instance)
+            : fast_radical_inverse<float>(d, instance);
+    }
 }
 
 template <typename RNG>
@@ -133,9 +149,9 @@ inline QMCSamplingContext<RNG>::QMCSamplingContext(
     const std::size_t           dimension,
     const std::size_t           sample_count,
     const std::size_t           instance,
-    FaureRadicalInverseCache*   offset_cache)
+    RadicalInverseCache*        radical_inverse_cache)
   : m_rng(rng)
-  , m_offset_cache(offset_cache)
+  , m_radical_inverse_cache(radical_inverse_cache)
   , m_mode(mode)
   , m_base_dimension(0)
   , m_base_instance(0)
@@ -156,9 +172,9 @@ inline QMCSamplingContext<RNG>::QMCSamplingContext(
     const std::size_t           dimension,
     const std::size_t           sample_count,
     const std::size_t           instance,
-    FaureRadicalInverseCache*   offset_cache)
+    RadicalInverseCache*        radical_inverse_cache)
   : m_rng(rng)
-  , m_offset_cache(offset_cache)
+  , m_radical_inverse_cache(radical_inverse_cache)
   , m_mode(mode)
   , m_base_dimension(base_dimension)
   , m_base_instance(base_instance)
@@ -195,7 +211,7 @@ inline QMCSamplingContext<RNG> QMCSamplingContext<RNG>::split(const std::size_t 
         dimension,
         sample_count,
         0,
-        m_offset_cache);
+        m_radical_inverse_cache);
 }
 
 template <typename RNG>
@@ -245,7 +261,7 @@ inline void QMCSamplingContext<RNG>::compute_offsets()
 
         m_offset[i] =
             d >= FaurePermutationCount ? rand_double2(m_rng) :
-            m_offset_cache != nullptr ? cached_faure_radical_inverse(*m_offset_cache, d, m_base_instance) :
+            m_radical_inverse_cache != nullptr ? cached_faure_radical_inverse(*m_radical_inverse_cache, d, m_base_instance) :
             fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance);
     }
 }
@@ -260,7 +276,7 @@ inline T QMCSamplingContext<RNG>::next_component(const std::size_t d)
     const T halton =
         m_instance < PrecomputedHaltonSequenceSize ? static_cast<T>(PrecomputedHaltonSequence[m_instance * 4 + d]) :
         d == 0 ? radical_inverse_base2<T>(m_instance) :
-        fast_radical_inverse<T>(d, m_instance);
+        qmc_impl::halton_radical_inverse<T>(m_radical_inverse_cache, d, m_instance);
 
     T value = static_cast<T>(m_offset[d]) + halton;
 

@@ -161,26 +161,27 @@ __attribute__((always_inline)) inline T permuted_radical_inverse_from_pairs(
 // value / Base^2, and the weight has one factor per digit: both are those of the
 // whole value gathered at once. A value below Base^2 has no such block.
 template <typename Entry, std::size_t Base, typename MirrorPair>
-__attribute__((always_inline)) inline double fill_cache_entry_from_pairs(
+__attribute__((always_inline)) inline decltype(Entry::m_weight) fill_cache_entry_from_pairs(
     Entry&              entry,
     const std::size_t   perm[],
     const std::size_t   value,
     const MirrorPair&   mirror_pair)
 {
-    constexpr double RcpBase = 1.0 / static_cast<double>(Base);
+    typedef decltype(Entry::m_weight) T;
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
     constexpr std::size_t Base2 = Base * Base;
 
     if (value < Base2)
-        return permuted_radical_inverse_from_pairs<double, Base>(perm, value, mirror_pair);
+        return permuted_radical_inverse_from_pairs<T, Base>(perm, value, mirror_pair);
 
     const std::size_t high = value / Base2;
     const std::size_t low = value - high * Base2;
 
-    double weight = RcpBase;
+    T weight = RcpBase;
     weight *= RcpBase;
     std::size_t scale = 1;
     const std::size_t reversed_high =
-        gather_digits<double, Base>(high, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
+        gather_digits<T, Base>(high, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
 
     // The last block may be cut short by the end of the range, and small values
     // would then fall in it once wrapped around: it is not kept.
@@ -194,10 +195,10 @@ __attribute__((always_inline)) inline double fill_cache_entry_from_pairs(
         entry.m_weight = weight;
         entry.m_base = Base;
         entry.m_reciprocal = (std::size_t(1) << 32) / Base + 1;
-        entry.m_perm = perm;
+        entry.m_digits = perm;
     }
 
-    return finish_permuted<double, Base>(perm[0], mirror_pair(low) * scale + reversed_high, weight);
+    return finish_permuted<T, Base>(perm[0], mirror_pair(low) * scale + reversed_high, weight);
 }
 
 template <typename T, std::size_t Base>
@@ -224,7 +225,7 @@ __attribute__((noinline)) T tabulated_permuted_radical_inverse_branch(
 }
 
 template <std::size_t Base, typename Entry>
-__attribute__((noinline)) double fill_cache_entry_branch(
+__attribute__((noinline)) decltype(Entry::m_weight) fill_cache_entry_branch(
     Entry&                  entry,
     const std::size_t       perm[],
     const std::size_t       value)
@@ -237,7 +238,7 @@ __attribute__((noinline)) double fill_cache_entry_branch(
 }
 
 template <std::size_t Base, typename Entry>
-__attribute__((noinline)) double tabulated_fill_cache_entry_branch(
+__attribute__((noinline)) decltype(Entry::m_weight) tabulated_fill_cache_entry_branch(
     Entry&                  entry,
     const std::uint16_t     pairs[],
     const std::size_t       perm[],

@@ -26,7 +26,7 @@ namespace renderer
 // first five pixels in detail, then once that more follow, then nothing, over the
 // renderer's whole life. It reads "sampling_mode" and "force_antialiasing" (off by
 // default); derived renderers decide how many samples each pixel takes. The
-// samples' sampling contexts share the renderer's offset cache.
+// samples' sampling contexts share the renderer's radical inverse cache.
 //
 
 class PixelRendererBase
@@ -97,7 +97,7 @@ class PixelRendererBase
 
   private:
     const SamplingContext::Mode                 m_sampling_mode;
-    foundation::FaureRadicalInverseCache        m_offset_cache;
+    foundation::RadicalInverseCache             m_radical_inverse_cache;
     foundation::Population<std::uint64_t>       m_sampling_dimensions;
     std::size_t                                 m_invalid_pixel_count;
     std::size_t                                 m_invalid_sample_count;
