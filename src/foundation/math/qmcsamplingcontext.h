@@ -127,6 +127,8 @@ namespace qmc_impl
     inline double below_one(const double x) { return x; }
 
     // The Halton coordinate of dimensions 1 to 3, through the cache in single precision.
+    // Out of line: only instances past the precomputed points take it, and inlined it
+    // would keep next_component from being inlined.
     template <typename T>
     T halton_radical_inverse(RadicalInverseCache*, const std::size_t d, const std::size_t instance)
     {
@@ -134,7 +136,7 @@ namespace qmc_impl
     }
 
     template <>
-    inline float halton_radical_inverse<float>(RadicalInverseCache* cache, const std::size_t d, const std::size_t instance)
+    __attribute__((noinline)) inline float halton_radical_inverse<float>(RadicalInverseCache* cache, const std::size_t d, const std::size_t instance)
     {
         return cache != nullptr
             ? cached_halton_radical_inverse(*cache, d, instance)
