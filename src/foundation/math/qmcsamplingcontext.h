@@ -93,8 +93,10 @@ class QMCSamplingContext
   private:
     void compute_offsets();
 
+    // The Halton coordinate of dimension d moved by the dimension's offset, wrapped
+    // back into [0, 1).
     template <typename T>
-    T next_component(const std::size_t d);
+    T shift(const std::size_t d, const T halton) const;
 };
 
 
@@ -128,7 +130,7 @@ namespace qmc_impl
 
     // The Halton coordinate of dimensions 1 to 3, through the cache in single precision.
     // Out of line: only instances past the precomputed points take it, and inlined it
-    // would keep next_component from being inlined.
+    // would keep next2 from being inlined.
     template <typename T>
     T halton_radical_inverse(RadicalInverseCache*, const std::size_t d, const std::size_t instance)
     {
@@ -244,8 +246,30 @@ inline Vector<T, N> QMCSamplingContext<RNG>::next2()
 
     Vector<T, N> result;
 
-    for (std::size_t d = 0; d < N; ++d)
-        result[d] = next_component<T>(d);
+    // The mode and the kind of point are chosen once for all the components.
+    if (m_mode != QMCMode)
+    {
+        for (std::size_t d = 0; d < N; ++d)
+            result[d] = qmc_impl::RandomUnit<T>::draw(m_rng);
+    }
+    else if (m_instance < PrecomputedHaltonSequenceSize)
+    {
+        const double* point = PrecomputedHaltonSequence + m_instance * 4;
+        for (std::size_t d = 0; d < N; ++d)
+            result[d] = shift(d, static_cast<T>(point[d]));
+    }
+    else
+    {
+        for (std::size_t d = 0; d < N; ++d)
+        {
+            result[d] =
+                shift(
+                    d,
+                    d == 0
+                        ? radical_inverse_base2<T>(m_instance)
+                        : qmc_impl::halton_radical_inverse<T>(m_radical_inverse_cache, d, m_instance));
+        }
+    }
 
     ++m_instance;
     return result;
@@ -270,16 +294,8 @@ inline void QMCSamplingContext<RNG>::compute_offsets()
 
 template <typename RNG>
 template <typename T>
-inline T QMCSamplingContext<RNG>::next_component(const std::size_t d)
+inline T QMCSamplingContext<RNG>::shift(const std::size_t d, const T halton) const
 {
-    if (m_mode != QMCMode)
-        return qmc_impl::RandomUnit<T>::draw(m_rng);
-
-    const T halton =
-        m_instance < PrecomputedHaltonSequenceSize ? static_cast<T>(PrecomputedHaltonSequence[m_instance * 4 + d]) :
-        d == 0 ? radical_inverse_base2<T>(m_instance) :
-        qmc_impl::halton_radical_inverse<T>(m_radical_inverse_cache, d, m_instance);
-
     T value = static_cast<T>(m_offset[d]) + halton;
 
     if (value >= T(1.0))
