@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/math/permutation.h"
 #include "foundation/math/vector.h"
 
 #include <cstddef>
@@ -48,6 +49,58 @@ template <> float fast_radical_inverse<float>(const std::size_t base_index, cons
 template <> double fast_radical_inverse<double>(const std::size_t base_index, const std::size_t value);
 template <> float fast_permuted_radical_inverse<float>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
 template <> double fast_permuted_radical_inverse<double>(const std::size_t base_index, const std::size_t perm[], const std::size_t value);
+
+// What the cached radical inverses keep of the last value they were given in each
+// base: the mirrored digits above the value's lowest pair of digits, which the
+// base^2 values of its block share. The Faure-permuted ones in double precision
+// serve the first FaurePermutationCount bases, the plain ones in single precision
+// the bases 3, 5 and 7. Serves one thread; what it holds never changes a result.
+template <typename T>
+struct RadicalInverseCacheEntry
+{
+    std::size_t         m_block;        // first value of the block
+    std::size_t         m_span;         // base^2; 0 while empty, so that every value misses
+    std::size_t         m_reversed;     // mirrored digits of m_block / base^2
+    std::size_t         m_scale;        // base to the power of their count
+    T                   m_weight;       // running product of 1 / base over the digits of a value of the block
+    std::size_t         m_base;
+    std::size_t         m_reciprocal;   // 2^32 / base + 1: the quotient of a pair by the base in a product and a shift
+    const std::size_t*  m_digits;       // the digit permutation, the identity for plain ones
+};
+
+struct RadicalInverseCache
+{
+    static constexpr std::size_t HaltonBaseCount = 3;
+
+    RadicalInverseCacheEntry<double>    m_faure[FaurePermutationCount] = {};
+    RadicalInverseCacheEntry<float>     m_halton[HaltonBaseCount] = {};
+};
+
+// fast_permuted_radical_inverse<double>(base_index, FaurePermutations[base_index], value),
+// the same bits, for a base index below FaurePermutationCount.
+double cached_faure_radical_inverse(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
+
+// fast_radical_inverse<float>(base_index, value), the same bits, for a base index
+// from 1 to RadicalInverseCache::HaltonBaseCount.
+float cached_halton_radical_inverse(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
+
+// The same from all the digits of the value, filling the cache entry of its block
+// when the value is at least base^2. A value in the block of the last one of its
+// base (never one below base^2) splits only its lowest pair instead.
+double fill_faure_radical_inverse_cache(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
+float fill_halton_radical_inverse_cache(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value);
 
 // Point index of the Halton sequence in the given bases; base 2 is computed by
 // radical_inverse_base2. The second form permutes the digits of each dimension
@@ -164,6 +217,48 @@ inline T permuted_radical_inverse(const std::size_t base, const std::size_t perm
         result += weight * static_cast<T>(perm[0]) * static_cast<T>(base) / static_cast<T>(base - 1);
 
     return result;
+}
+
+namespace qmc_impl
+{
+
+// The lowest pair's digits are permuted and mirrored above those of the block;
+// the permutations map 0 to 0, so no term of leading zeros follows.
+template <typename T, typename Fill>
+inline T cached_radical_inverse(const RadicalInverseCacheEntry<T>& entry, const std::size_t value, const Fill& fill)
+{
+    const std::size_t low = value - entry.m_block;
+    if (low >= entry.m_span)
+        return fill();
+
+    const std::size_t high = (low * entry.m_reciprocal) >> 32;
+    const std::size_t pair = entry.m_digits[low - high * entry.m_base] * entry.m_base + entry.m_digits[high];
+
+    return static_cast<T>(pair * entry.m_scale + entry.m_reversed) * entry.m_weight;
+}
+
+}   // namespace qmc_impl
+
+inline double cached_faure_radical_inverse(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value)
+{
+    return qmc_impl::cached_radical_inverse(
+        cache.m_faure[base_index],
+        value,
+        [&]() { return fill_faure_radical_inverse_cache(cache, base_index, value); });
+}
+
+inline float cached_halton_radical_inverse(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value)
+{
+    return qmc_impl::cached_radical_inverse(
+        cache.m_halton[base_index - 1],
+        value,
+        [&]() { return fill_halton_radical_inverse_cache(cache, base_index, value); });
 }
 
 template <typename T, std::size_t N>

@@ -22,8 +22,11 @@ namespace foundation
 // base instance below dimension 100, random numbers beyond. In random mode the
 // values come from the generator alone.
 //
-// A copy refers to the same generator; assignment copies the sampling state and
-// keeps the context's own generator.
+// A copy refers to the same generator and cache; assignment copies the sampling
+// state and keeps the context's own generator and cache. A context given a cache
+// (one per thread) computes its offsets, and its single-precision Halton points,
+// through it: the same bits, with less work for the instances that follow one
+// another along the paths of a pixel.
 //
 
 template <typename RNG>
@@ -40,8 +43,9 @@ class QMCSamplingContext
 
     static constexpr std::size_t MaxDimension = 4;
 
-    RNG&            m_rng;
-    Mode            m_mode;
+    RNG&                        m_rng;
+    RadicalInverseCache*        m_radical_inverse_cache;
+    Mode                        m_mode;
     std::size_t     m_base_dimension;
     std::size_t     m_base_instance;
     std::size_t     m_dimension;
@@ -51,21 +55,23 @@ class QMCSamplingContext
 
     // A context at base dimension 0 and base instance 0, with zero offsets.
     QMCSamplingContext(
-        RNG&                rng,
-        const Mode          mode,
-        const std::size_t   dimension,
-        const std::size_t   sample_count,
-        const std::size_t   instance = 0);
+        RNG&                        rng,
+        const Mode                  mode,
+        const std::size_t           dimension,
+        const std::size_t           sample_count,
+        const std::size_t           instance = 0,
+        RadicalInverseCache*        radical_inverse_cache = nullptr);
 
     // A context at a given base dimension and base instance, with the offsets of its dimensions.
     QMCSamplingContext(
-        RNG&                rng,
-        const Mode          mode,
-        const std::size_t   base_dimension,
-        const std::size_t   base_instance,
-        const std::size_t   dimension,
-        const std::size_t   sample_count,
-        const std::size_t   instance = 0);
+        RNG&                        rng,
+        const Mode                  mode,
+        const std::size_t           base_dimension,
+        const std::size_t           base_instance,
+        const std::size_t           dimension,
+        const std::size_t           sample_count,
+        const std::size_t           instance = 0,
+        RadicalInverseCache*        radical_inverse_cache = nullptr);
 
     QMCSamplingContext(const QMCSamplingContext& rhs) = default;
 
@@ -87,8 +93,10 @@ class QMCSamplingContext
   private:
     void compute_offsets();
 
+    // The Halton coordinate of dimension d moved by the dimension's offset, wrapped
+    // back into [0, 1).
     template <typename T>
-    T next_component(const std::size_t d);
+    T shift(const std::size_t d, const T halton) const;
 };
 
 
@@ -119,16 +127,35 @@ namespace qmc_impl
     // inverse of a huge index at 1); doubles stay below 1 for offsets in [0, 1).
     inline float below_one(const float x) { return std::min(x, 0x1.fffffep-1f); }
     inline double below_one(const double x) { return x; }
+
+    // The Halton coordinate of dimensions 1 to 3, through the cache in single precision.
+    // Out of line: only instances past the precomputed points take it, and inlined it
+    // would keep next2 from being inlined.
+    template <typename T>
+    T halton_radical_inverse(RadicalInverseCache*, const std::size_t d, const std::size_t instance)
+    {
+        return fast_radical_inverse<T>(d, instance);
+    }
+
+    template <>
+    __attribute__((noinline)) inline float halton_radical_inverse<float>(RadicalInverseCache* cache, const std::size_t d, const std::size_t instance)
+    {
+        return cache != nullptr
+            ? cached_halton_radical_inverse(*cache, d, instance)
+            : fast_radical_inverse<float>(d, instance);
+    }
 }
 
 template <typename RNG>
 inline QMCSamplingContext<RNG>::QMCSamplingContext(
-    RNG&                rng,
-    const Mode          mode,
-    const std::size_t   dimension,
-    const std::size_t   sample_count,
-    const std::size_t   instance)
+    RNG&                        rng,
+    const Mode                  mode,
+    const std::size_t           dimension,
+    const std::size_t           sample_count,
+    const std::size_t           instance,
+    RadicalInverseCache*        radical_inverse_cache)
   : m_rng(rng)
+  , m_radical_inverse_cache(radical_inverse_cache)
   , m_mode(mode)
   , m_base_dimension(0)
   , m_base_instance(0)
@@ -142,14 +169,16 @@ inline QMCSamplingContext<RNG>::QMCSamplingContext(
 
 template <typename RNG>
 inline QMCSamplingContext<RNG>::QMCSamplingContext(
-    RNG&                rng,
-    const Mode          mode,
-    const std::size_t   base_dimension,
-    const std::size_t   base_instance,
-    const std::size_t   dimension,
-    const std::size_t   sample_count,
-    const std::size_t   instance)
+    RNG&                        rng,
+    const Mode                  mode,
+    const std::size_t           base_dimension,
+    const std::size_t           base_instance,
+    const std::size_t           dimension,
+    const std::size_t           sample_count,
+    const std::size_t           instance,
+    RadicalInverseCache*        radical_inverse_cache)
   : m_rng(rng)
+  , m_radical_inverse_cache(radical_inverse_cache)
   , m_mode(mode)
   , m_base_dimension(base_dimension)
   , m_base_instance(base_instance)
@@ -184,7 +213,9 @@ inline QMCSamplingContext<RNG> QMCSamplingContext<RNG>::split(const std::size_t 
         m_base_dimension + m_dimension,
         m_base_instance + m_instance,
         dimension,
-        sample_count);
+        sample_count,
+        0,
+        m_radical_inverse_cache);
 }
 
 template <typename RNG>
@@ -215,8 +246,30 @@ inline Vector<T, N> QMCSamplingContext<RNG>::next2()
 
     Vector<T, N> result;
 
-    for (std::size_t d = 0; d < N; ++d)
-        result[d] = next_component<T>(d);
+    // The mode and the kind of point are chosen once for all the components.
+    if (m_mode != QMCMode)
+    {
+        for (std::size_t d = 0; d < N; ++d)
+            result[d] = qmc_impl::RandomUnit<T>::draw(m_rng);
+    }
+    else if (m_instance < PrecomputedHaltonSequenceSize)
+    {
+        const double* point = PrecomputedHaltonSequence + m_instance * 4;
+        for (std::size_t d = 0; d < N; ++d)
+            result[d] = shift(d, static_cast<T>(point[d]));
+    }
+    else
+    {
+        for (std::size_t d = 0; d < N; ++d)
+        {
+            result[d] =
+                shift(
+                    d,
+                    d == 0
+                        ? radical_inverse_base2<T>(m_instance)
+                        : qmc_impl::halton_radical_inverse<T>(m_radical_inverse_cache, d, m_instance));
+        }
+    }
 
     ++m_instance;
     return result;
@@ -232,24 +285,17 @@ inline void QMCSamplingContext<RNG>::compute_offsets()
     {
         const std::size_t d = m_base_dimension + i;
 
-        m_offset[i] = d < FaurePermutationCount
-            ? fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance)
-            : rand_double2(m_rng);
+        m_offset[i] =
+            d >= FaurePermutationCount ? rand_double2(m_rng) :
+            m_radical_inverse_cache != nullptr ? cached_faure_radical_inverse(*m_radical_inverse_cache, d, m_base_instance) :
+            fast_permuted_radical_inverse<double>(d, FaurePermutations[d], m_base_instance);
     }
 }
 
 template <typename RNG>
 template <typename T>
-inline T QMCSamplingContext<RNG>::next_component(const std::size_t d)
+inline T QMCSamplingContext<RNG>::shift(const std::size_t d, const T halton) const
 {
-    if (m_mode != QMCMode)
-        return qmc_impl::RandomUnit<T>::draw(m_rng);
-
-    const T halton =
-        m_instance < PrecomputedHaltonSequenceSize ? static_cast<T>(PrecomputedHaltonSequence[m_instance * 4 + d]) :
-        d == 0 ? radical_inverse_base2<T>(m_instance) :
-        fast_radical_inverse<T>(d, m_instance);
-
     T value = static_cast<T>(m_offset[d]) + halton;
 
     if (value >= T(1.0))

@@ -81,6 +81,13 @@ class DynamicSpectrum
     static std::size_t size();
     static std::size_t loop_size();
 
+    // Calls function(i) with the first component i of each group of four that holds
+    // active components: once in RGB mode, for every group in spectral mode. The
+    // calls are written out: a loop over the thread's size would cost a compare and
+    // a branch per group, and a loop of stores would be turned into a memset.
+    template <typename Function>
+    static void for_each_group(const Function& function);
+
     DynamicSpectrum();
 
     // Every active component equals the value.
@@ -126,9 +133,8 @@ class DynamicSpectrum
     template <typename Operation>
     DynamicSpectrum& apply(const DynamicSpectrum& rhs, const Operation& operation);
 
-    // One store per group, written out: a loop of them would be turned into a memset.
-    template <std::size_t... Group>
-    void store_groups(const __m128 value, std::index_sequence<Group...>);
+    template <typename Function, std::size_t... Group>
+    static void for_groups(const Function& function, std::index_sequence<Group...>);
 };
 
 typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
@@ -185,20 +191,26 @@ inline void DynamicSpectrum<T, N>::set(const T value)
 }
 
 template <typename T, std::size_t N>
-inline void DynamicSpectrum<T, N>::fill(const T value)
+template <typename Function>
+__attribute__((always_inline)) inline void DynamicSpectrum<T, N>::for_each_group(const Function& function)
 {
-    // RGB mode stores one group of four, spectral mode every group.
-    const __m128 v = _mm_set1_ps(value);
     if (s_mode == RGB)
-        _mm_store_ps(m_samples, v);
-    else store_groups(v, std::make_index_sequence<StoredSamples / 4>());
+        function(std::size_t(0));
+    else for_groups(function, std::make_index_sequence<StoredSamples / 4>());
 }
 
 template <typename T, std::size_t N>
-template <std::size_t... Group>
-inline void DynamicSpectrum<T, N>::store_groups(const __m128 value, std::index_sequence<Group...>)
+template <typename Function, std::size_t... Group>
+__attribute__((always_inline)) inline void DynamicSpectrum<T, N>::for_groups(const Function& function, std::index_sequence<Group...>)
 {
-    (_mm_store_ps(m_samples + 4 * Group, value), ...);
+    (function(4 * Group), ...);
+}
+
+template <typename T, std::size_t N>
+inline void DynamicSpectrum<T, N>::fill(const T value)
+{
+    const __m128 v = _mm_set1_ps(value);
+    for_each_group([this, v](const std::size_t i) { _mm_store_ps(m_samples + i, v); });
 }
 
 template <typename T, std::size_t N>
@@ -229,8 +241,11 @@ template <typename T, std::size_t N>
 template <typename Operation>
 inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::apply(const DynamicSpectrum& rhs, const Operation& operation)
 {
-    for (std::size_t i = 0, n = loop_size(); i < n; i += 4)
-        _mm_store_ps(m_samples + i, operation(_mm_load_ps(m_samples + i), _mm_load_ps(rhs.m_samples + i)));
+    for_each_group(
+        [this, &rhs, &operation](const std::size_t i)
+        {
+            _mm_store_ps(m_samples + i, operation(_mm_load_ps(m_samples + i), _mm_load_ps(rhs.m_samples + i)));
+        });
     return *this;
 }
 
@@ -256,8 +271,7 @@ template <typename T, std::size_t N>
 inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator*=(const T rhs)
 {
     const __m128 factor = _mm_set1_ps(rhs);
-    for (std::size_t i = 0, n = loop_size(); i < n; i += 4)
-        _mm_store_ps(m_samples + i, _mm_mul_ps(_mm_load_ps(m_samples + i), factor));
+    for_each_group([this, factor](const std::size_t i) { _mm_store_ps(m_samples + i, _mm_mul_ps(_mm_load_ps(m_samples + i), factor)); });
     return *this;
 }
 

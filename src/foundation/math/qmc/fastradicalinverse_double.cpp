@@ -2056,4 +2056,125 @@ double fast_permuted_radical_inverse<double>(
     }
 }
 
+double fill_faure_radical_inverse_cache(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value)
+{
+    switch (base_index)
+    {
+      case 0: return radical_inverse_base2<double>(value ^ (std::size_t(0) - FaurePermutations[0][0]));
+      case 1: return qmc_impl::tabulated_fill_cache_entry_branch<3>(
+            cache.m_faure[1], FaurePermutationPairs[0], FaurePermutations[1], value);
+      case 2: return qmc_impl::tabulated_fill_cache_entry_branch<5>(
+            cache.m_faure[2], FaurePermutationPairs[1], FaurePermutations[2], value);
+      case 3: return qmc_impl::tabulated_fill_cache_entry_branch<7>(
+            cache.m_faure[3], FaurePermutationPairs[2], FaurePermutations[3], value);
+      case 4: return qmc_impl::tabulated_fill_cache_entry_branch<11>(
+            cache.m_faure[4], FaurePermutationPairs[3], FaurePermutations[4], value);
+      case 5: return qmc_impl::tabulated_fill_cache_entry_branch<13>(
+            cache.m_faure[5], FaurePermutationPairs[4], FaurePermutations[5], value);
+      case 6: return qmc_impl::tabulated_fill_cache_entry_branch<17>(
+            cache.m_faure[6], FaurePermutationPairs[5], FaurePermutations[6], value);
+      case 7: return qmc_impl::tabulated_fill_cache_entry_branch<19>(
+            cache.m_faure[7], FaurePermutationPairs[6], FaurePermutations[7], value);
+      case 8: return qmc_impl::tabulated_fill_cache_entry_branch<23>(
+            cache.m_faure[8], FaurePermutationPairs[7], FaurePermutations[8], value);
+      case 9: return qmc_impl::tabulated_fill_cache_entry_branch<29>(
+            cache.m_faure[9], FaurePermutationPairs[8], FaurePermutations[9], value);
+      case 10: return qmc_impl::tabulated_fill_cache_entry_branch<31>(
+            cache.m_faure[10], FaurePermutationPairs[9], FaurePermutations[10], value);
+      case 11: return qmc_impl::fill_cache_entry_branch<37>(cache.m_faure[11], FaurePermutations[11], value);
+      case 12: return qmc_impl::fill_cache_entry_branch<41>(cache.m_faure[12], FaurePermutations[12], value);
+      case 13: return qmc_impl::fill_cache_entry_branch<43>(cache.m_faure[13], FaurePermutations[13], value);
+      case 14: return qmc_impl::fill_cache_entry_branch<47>(cache.m_faure[14], FaurePermutations[14], value);
+      case 15: return qmc_impl::fill_cache_entry_branch<53>(cache.m_faure[15], FaurePermutations[15], value);
+      case 16: return qmc_impl::fill_cache_entry_branch<59>(cache.m_faure[16], FaurePermutations[16], value);
+      case 17: return qmc_impl::fill_cache_entry_branch<61>(cache.m_faure[17], FaurePermutations[17], value);
+      case 18: return qmc_impl::fill_cache_entry_branch<67>(cache.m_faure[18], FaurePermutations[18], value);
+      case 19: return qmc_impl::fill_cache_entry_branch<71>(cache.m_faure[19], FaurePermutations[19], value);
+      case 20: return qmc_impl::fill_cache_entry_branch<73>(cache.m_faure[20], FaurePermutations[20], value);
+      case 21: return qmc_impl::fill_cache_entry_branch<79>(cache.m_faure[21], FaurePermutations[21], value);
+      case 22: return qmc_impl::fill_cache_entry_branch<83>(cache.m_faure[22], FaurePermutations[22], value);
+      case 23: return qmc_impl::fill_cache_entry_branch<89>(cache.m_faure[23], FaurePermutations[23], value);
+      case 24: return qmc_impl::fill_cache_entry_branch<97>(cache.m_faure[24], FaurePermutations[24], value);
+      case 25: return qmc_impl::fill_cache_entry_branch<101>(cache.m_faure[25], FaurePermutations[25], value);
+      case 26: return qmc_impl::fill_cache_entry_branch<103>(cache.m_faure[26], FaurePermutations[26], value);
+      case 27: return qmc_impl::fill_cache_entry_branch<107>(cache.m_faure[27], FaurePermutations[27], value);
+      case 28: return qmc_impl::fill_cache_entry_branch<109>(cache.m_faure[28], FaurePermutations[28], value);
+      case 29: return qmc_impl::fill_cache_entry_branch<113>(cache.m_faure[29], FaurePermutations[29], value);
+      case 30: return qmc_impl::fill_cache_entry_branch<127>(cache.m_faure[30], FaurePermutations[30], value);
+      case 31: return qmc_impl::fill_cache_entry_branch<131>(cache.m_faure[31], FaurePermutations[31], value);
+      case 32: return qmc_impl::fill_cache_entry_branch<137>(cache.m_faure[32], FaurePermutations[32], value);
+      case 33: return qmc_impl::fill_cache_entry_branch<139>(cache.m_faure[33], FaurePermutations[33], value);
+      case 34: return qmc_impl::fill_cache_entry_branch<149>(cache.m_faure[34], FaurePermutations[34], value);
+      case 35: return qmc_impl::fill_cache_entry_branch<151>(cache.m_faure[35], FaurePermutations[35], value);
+      case 36: return qmc_impl::fill_cache_entry_branch<157>(cache.m_faure[36], FaurePermutations[36], value);
+      case 37: return qmc_impl::fill_cache_entry_branch<163>(cache.m_faure[37], FaurePermutations[37], value);
+      case 38: return qmc_impl::fill_cache_entry_branch<167>(cache.m_faure[38], FaurePermutations[38], value);
+      case 39: return qmc_impl::fill_cache_entry_branch<173>(cache.m_faure[39], FaurePermutations[39], value);
+      case 40: return qmc_impl::fill_cache_entry_branch<179>(cache.m_faure[40], FaurePermutations[40], value);
+      case 41: return qmc_impl::fill_cache_entry_branch<181>(cache.m_faure[41], FaurePermutations[41], value);
+      case 42: return qmc_impl::fill_cache_entry_branch<191>(cache.m_faure[42], FaurePermutations[42], value);
+      case 43: return qmc_impl::fill_cache_entry_branch<193>(cache.m_faure[43], FaurePermutations[43], value);
+      case 44: return qmc_impl::fill_cache_entry_branch<197>(cache.m_faure[44], FaurePermutations[44], value);
+      case 45: return qmc_impl::fill_cache_entry_branch<199>(cache.m_faure[45], FaurePermutations[45], value);
+      case 46: return qmc_impl::fill_cache_entry_branch<211>(cache.m_faure[46], FaurePermutations[46], value);
+      case 47: return qmc_impl::fill_cache_entry_branch<223>(cache.m_faure[47], FaurePermutations[47], value);
+      case 48: return qmc_impl::fill_cache_entry_branch<227>(cache.m_faure[48], FaurePermutations[48], value);
+      case 49: return qmc_impl::fill_cache_entry_branch<229>(cache.m_faure[49], FaurePermutations[49], value);
+      case 50: return qmc_impl::fill_cache_entry_branch<233>(cache.m_faure[50], FaurePermutations[50], value);
+      case 51: return qmc_impl::fill_cache_entry_branch<239>(cache.m_faure[51], FaurePermutations[51], value);
+      case 52: return qmc_impl::fill_cache_entry_branch<241>(cache.m_faure[52], FaurePermutations[52], value);
+      case 53: return qmc_impl::fill_cache_entry_branch<251>(cache.m_faure[53], FaurePermutations[53], value);
+      case 54: return qmc_impl::fill_cache_entry_branch<257>(cache.m_faure[54], FaurePermutations[54], value);
+      case 55: return qmc_impl::fill_cache_entry_branch<263>(cache.m_faure[55], FaurePermutations[55], value);
+      case 56: return qmc_impl::fill_cache_entry_branch<269>(cache.m_faure[56], FaurePermutations[56], value);
+      case 57: return qmc_impl::fill_cache_entry_branch<271>(cache.m_faure[57], FaurePermutations[57], value);
+      case 58: return qmc_impl::fill_cache_entry_branch<277>(cache.m_faure[58], FaurePermutations[58], value);
+      case 59: return qmc_impl::fill_cache_entry_branch<281>(cache.m_faure[59], FaurePermutations[59], value);
+      case 60: return qmc_impl::fill_cache_entry_branch<283>(cache.m_faure[60], FaurePermutations[60], value);
+      case 61: return qmc_impl::fill_cache_entry_branch<293>(cache.m_faure[61], FaurePermutations[61], value);
+      case 62: return qmc_impl::fill_cache_entry_branch<307>(cache.m_faure[62], FaurePermutations[62], value);
+      case 63: return qmc_impl::fill_cache_entry_branch<311>(cache.m_faure[63], FaurePermutations[63], value);
+      case 64: return qmc_impl::fill_cache_entry_branch<313>(cache.m_faure[64], FaurePermutations[64], value);
+      case 65: return qmc_impl::fill_cache_entry_branch<317>(cache.m_faure[65], FaurePermutations[65], value);
+      case 66: return qmc_impl::fill_cache_entry_branch<331>(cache.m_faure[66], FaurePermutations[66], value);
+      case 67: return qmc_impl::fill_cache_entry_branch<337>(cache.m_faure[67], FaurePermutations[67], value);
+      case 68: return qmc_impl::fill_cache_entry_branch<347>(cache.m_faure[68], FaurePermutations[68], value);
+      case 69: return qmc_impl::fill_cache_entry_branch<349>(cache.m_faure[69], FaurePermutations[69], value);
+      case 70: return qmc_impl::fill_cache_entry_branch<353>(cache.m_faure[70], FaurePermutations[70], value);
+      case 71: return qmc_impl::fill_cache_entry_branch<359>(cache.m_faure[71], FaurePermutations[71], value);
+      case 72: return qmc_impl::fill_cache_entry_branch<367>(cache.m_faure[72], FaurePermutations[72], value);
+      case 73: return qmc_impl::fill_cache_entry_branch<373>(cache.m_faure[73], FaurePermutations[73], value);
+      case 74: return qmc_impl::fill_cache_entry_branch<379>(cache.m_faure[74], FaurePermutations[74], value);
+      case 75: return qmc_impl::fill_cache_entry_branch<383>(cache.m_faure[75], FaurePermutations[75], value);
+      case 76: return qmc_impl::fill_cache_entry_branch<389>(cache.m_faure[76], FaurePermutations[76], value);
+      case 77: return qmc_impl::fill_cache_entry_branch<397>(cache.m_faure[77], FaurePermutations[77], value);
+      case 78: return qmc_impl::fill_cache_entry_branch<401>(cache.m_faure[78], FaurePermutations[78], value);
+      case 79: return qmc_impl::fill_cache_entry_branch<409>(cache.m_faure[79], FaurePermutations[79], value);
+      case 80: return qmc_impl::fill_cache_entry_branch<419>(cache.m_faure[80], FaurePermutations[80], value);
+      case 81: return qmc_impl::fill_cache_entry_branch<421>(cache.m_faure[81], FaurePermutations[81], value);
+      case 82: return qmc_impl::fill_cache_entry_branch<431>(cache.m_faure[82], FaurePermutations[82], value);
+      case 83: return qmc_impl::fill_cache_entry_branch<433>(cache.m_faure[83], FaurePermutations[83], value);
+      case 84: return qmc_impl::fill_cache_entry_branch<439>(cache.m_faure[84], FaurePermutations[84], value);
+      case 85: return qmc_impl::fill_cache_entry_branch<443>(cache.m_faure[85], FaurePermutations[85], value);
+      case 86: return qmc_impl::fill_cache_entry_branch<449>(cache.m_faure[86], FaurePermutations[86], value);
+      case 87: return qmc_impl::fill_cache_entry_branch<457>(cache.m_faure[87], FaurePermutations[87], value);
+      case 88: return qmc_impl::fill_cache_entry_branch<461>(cache.m_faure[88], FaurePermutations[88], value);
+      case 89: return qmc_impl::fill_cache_entry_branch<463>(cache.m_faure[89], FaurePermutations[89], value);
+      case 90: return qmc_impl::fill_cache_entry_branch<467>(cache.m_faure[90], FaurePermutations[90], value);
+      case 91: return qmc_impl::fill_cache_entry_branch<479>(cache.m_faure[91], FaurePermutations[91], value);
+      case 92: return qmc_impl::fill_cache_entry_branch<487>(cache.m_faure[92], FaurePermutations[92], value);
+      case 93: return qmc_impl::fill_cache_entry_branch<491>(cache.m_faure[93], FaurePermutations[93], value);
+      case 94: return qmc_impl::fill_cache_entry_branch<499>(cache.m_faure[94], FaurePermutations[94], value);
+      case 95: return qmc_impl::fill_cache_entry_branch<503>(cache.m_faure[95], FaurePermutations[95], value);
+      case 96: return qmc_impl::fill_cache_entry_branch<509>(cache.m_faure[96], FaurePermutations[96], value);
+      case 97: return qmc_impl::fill_cache_entry_branch<521>(cache.m_faure[97], FaurePermutations[97], value);
+      case 98: return qmc_impl::fill_cache_entry_branch<523>(cache.m_faure[98], FaurePermutations[98], value);
+      case 99: return qmc_impl::fill_cache_entry_branch<541>(cache.m_faure[99], FaurePermutations[99], value);
+      default: return 0.0;
+    }
+}
+
 }   // namespace foundation

@@ -2056,4 +2056,27 @@ float fast_permuted_radical_inverse<float>(
     }
 }
 
+namespace
+{
+    // The identity permutation of the digits of the cached plain bases.
+    const std::size_t HaltonDigits[7] = { 0, 1, 2, 3, 4, 5, 6 };
+}
+
+float fill_halton_radical_inverse_cache(
+    RadicalInverseCache&        cache,
+    const std::size_t           base_index,
+    const std::size_t           value)
+{
+    switch (base_index)
+    {
+      case 1: return qmc_impl::tabulated_fill_cache_entry_branch<3>(
+            cache.m_halton[0], MirroredDigitPairs[0], HaltonDigits, value);
+      case 2: return qmc_impl::tabulated_fill_cache_entry_branch<5>(
+            cache.m_halton[1], MirroredDigitPairs[1], HaltonDigits, value);
+      case 3: return qmc_impl::tabulated_fill_cache_entry_branch<7>(
+            cache.m_halton[2], MirroredDigitPairs[2], HaltonDigits, value);
+      default: return 0.0f;
+    }
+}
+
 }   // namespace foundation

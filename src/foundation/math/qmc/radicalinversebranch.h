@@ -47,11 +47,12 @@ struct LeadingZeroTerm<double>
 // Digits are taken two at a time, so that one division by Base^2 stands for two
 // divisions by Base on the chain through the value; the integer and the product
 // are those of one digit at a time. mirror_pair maps a pair high * Base + low to
-// digit(low) * Base + digit(high).
+// digit(low) * Base + digit(high). scale is multiplied by Base once per digit.
 template <typename T, std::size_t Base, typename MirrorPair, typename Digit>
 __attribute__((always_inline)) inline std::size_t gather_digits(
     std::size_t         value,
     T&                  weight,
+    std::size_t&        scale,
     const MirrorPair&   mirror_pair,
     const Digit&        digit)
 {
@@ -66,6 +67,7 @@ __attribute__((always_inline)) inline std::size_t gather_digits(
         const std::size_t pair = value - quotient * Base2;
         weight *= RcpBase;
         weight *= RcpBase;
+        scale *= Base2;
         reversed = reversed * Base2 + mirror_pair(pair);
         value = quotient;
     }
@@ -73,6 +75,7 @@ __attribute__((always_inline)) inline std::size_t gather_digits(
     if (value != 0)
     {
         weight *= RcpBase;
+        scale *= Base;
         reversed = reversed * Base + digit(value);
     }
 
@@ -112,8 +115,9 @@ __attribute__((always_inline)) inline T plain_radical_inverse(const std::size_t 
         return T(0.0) * RcpBase;
 
     T weight = T(1.0);
+    std::size_t scale = 1;
     const std::size_t reversed =
-        gather_digits<T, Base>(value, weight, mirror_pair, [](const std::size_t d) { return d; });
+        gather_digits<T, Base>(value, weight, scale, mirror_pair, [](const std::size_t d) { return d; });
 
     return static_cast<T>(reversed) * weight;
 }
@@ -135,17 +139,75 @@ __attribute__((noinline)) T tabulated_radical_inverse_branch(const std::uint16_t
         [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
 }
 
+// The permuted radical inverse from mirrored pairs of digits.
+template <typename T, std::size_t Base, typename MirrorPair>
+__attribute__((always_inline)) inline T permuted_radical_inverse_from_pairs(
+    const std::size_t   perm[],
+    const std::size_t   value,
+    const MirrorPair&   mirror_pair)
+{
+    T weight = T(1.0);
+    std::size_t scale = 1;
+    const std::size_t reversed =
+        gather_digits<T, Base>(value, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
+
+    return finish_permuted<T, Base>(perm[0], reversed, weight);
+}
+
+// The same, filling the cache entry of the value's block of Base^2 values: the
+// mirrored digits of value / Base^2 and their count, the weight of the block's
+// values, and what cached_faure_radical_inverse needs to split the lowest pair.
+// The lowest pair comes first in the mirrored integer, above the digits of
+// value / Base^2, and the weight has one factor per digit: both are those of the
+// whole value gathered at once. A value below Base^2 has no such block.
+template <typename Entry, std::size_t Base, typename MirrorPair>
+__attribute__((always_inline)) inline decltype(Entry::m_weight) fill_cache_entry_from_pairs(
+    Entry&              entry,
+    const std::size_t   perm[],
+    const std::size_t   value,
+    const MirrorPair&   mirror_pair)
+{
+    typedef decltype(Entry::m_weight) T;
+    constexpr T RcpBase = T(1.0) / static_cast<T>(Base);
+    constexpr std::size_t Base2 = Base * Base;
+
+    if (value < Base2)
+        return permuted_radical_inverse_from_pairs<T, Base>(perm, value, mirror_pair);
+
+    const std::size_t high = value / Base2;
+    const std::size_t low = value - high * Base2;
+
+    T weight = RcpBase;
+    weight *= RcpBase;
+    std::size_t scale = 1;
+    const std::size_t reversed_high =
+        gather_digits<T, Base>(high, weight, scale, mirror_pair, [perm](const std::size_t d) { return perm[d]; });
+
+    // The last block may be cut short by the end of the range, and small values
+    // would then fall in it once wrapped around: it is not kept.
+    const std::size_t block = value - low;
+    if (block <= ~std::size_t(0) - Base2 + 1)
+    {
+        entry.m_block = block;
+        entry.m_span = Base2;
+        entry.m_reversed = reversed_high;
+        entry.m_scale = scale;
+        entry.m_weight = weight;
+        entry.m_base = Base;
+        entry.m_reciprocal = (std::size_t(1) << 32) / Base + 1;
+        entry.m_digits = perm;
+    }
+
+    return finish_permuted<T, Base>(perm[0], mirror_pair(low) * scale + reversed_high, weight);
+}
+
 template <typename T, std::size_t Base>
 __attribute__((noinline)) T permuted_radical_inverse_branch(const std::size_t perm[], std::size_t value)
 {
-    const auto digit = [perm](const std::size_t d) { return perm[d]; };
-
-    T weight = T(1.0);
-    const std::size_t reversed =
-        gather_digits<T, Base>(
-            value, weight, [&digit](const std::size_t pair) { return mirror_digits<Base>(pair, digit); }, digit);
-
-    return finish_permuted<T, Base>(perm[0], reversed, weight);
+    return permuted_radical_inverse_from_pairs<T, Base>(
+        perm,
+        value,
+        [perm](const std::size_t pair) { return mirror_digits<Base>(pair, [perm](const std::size_t d) { return perm[d]; }); });
 }
 
 // The same for a permutation whose mirrored pairs are tabulated: pairs[p] is
@@ -156,15 +218,37 @@ __attribute__((noinline)) T tabulated_permuted_radical_inverse_branch(
     const std::size_t       perm[],
     std::size_t             value)
 {
-    T weight = T(1.0);
-    const std::size_t reversed =
-        gather_digits<T, Base>(
-            value,
-            weight,
-            [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); },
-            [perm](const std::size_t d) { return perm[d]; });
+    return permuted_radical_inverse_from_pairs<T, Base>(
+        perm,
+        value,
+        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
+}
 
-    return finish_permuted<T, Base>(perm[0], reversed, weight);
+template <std::size_t Base, typename Entry>
+__attribute__((noinline)) decltype(Entry::m_weight) fill_cache_entry_branch(
+    Entry&                  entry,
+    const std::size_t       perm[],
+    const std::size_t       value)
+{
+    return fill_cache_entry_from_pairs<Entry, Base>(
+        entry,
+        perm,
+        value,
+        [perm](const std::size_t pair) { return mirror_digits<Base>(pair, [perm](const std::size_t d) { return perm[d]; }); });
+}
+
+template <std::size_t Base, typename Entry>
+__attribute__((noinline)) decltype(Entry::m_weight) tabulated_fill_cache_entry_branch(
+    Entry&                  entry,
+    const std::uint16_t     pairs[],
+    const std::size_t       perm[],
+    const std::size_t       value)
+{
+    return fill_cache_entry_from_pairs<Entry, Base>(
+        entry,
+        perm,
+        value,
+        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
 }
 
 }   // namespace qmc_impl

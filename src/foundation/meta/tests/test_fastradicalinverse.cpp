@@ -298,6 +298,72 @@ TEST_SUITE(Foundation_Math_QMC_FastRadicalInverse)
         EXPECT_EQ(0u, mismatches);
     }
 
+    // Whether the cached radical inverses of a value in a base differ from the
+    // uncached ones: the Faure-permuted in double precision, and the plain in single
+    // precision in the bases that have a cache.
+    std::size_t cached_mismatches(RadicalInverseCache& cache, const std::size_t i, const std::size_t v)
+    {
+        std::size_t mismatches =
+            cached_faure_radical_inverse(cache, i, v) != fast_permuted_radical_inverse<double>(i, FaurePermutations[i], v);
+
+        if (i >= 1 && i <= RadicalInverseCache::HaltonBaseCount)
+            mismatches += cached_halton_radical_inverse(cache, i, v) != fast_radical_inverse<float>(i, v);
+
+        return mismatches;
+    }
+
+    // One cache for every base, the bases taken in turn: runs of consecutive values
+    // across block boundaries, steps back, jumps, values below base^2 and the ends
+    // of the range, each against the uncached result.
+    TEST_CASE(CachedRadicalInverses_OverRunsStepsBackAndJumps_MatchUncachedOnes)
+    {
+        Xoroshiro128plus rng;
+        RadicalInverseCache cache;
+        std::vector<std::size_t> values;
+
+        for (std::size_t k = 0; k < 64; ++k)
+        {
+            const std::size_t start = rng.rand_uint64() >> (k % 64);
+            for (std::size_t j = 0; j < 8; ++j)
+                values.push_back(start + j);
+            values.push_back(start);
+            values.push_back(start - 1);
+            values.push_back(k);
+        }
+        values.push_back(0);
+        values.push_back(AllOnes - 1);
+        values.push_back(AllOnes);
+        values.push_back(0);
+
+        std::size_t mismatches = 0;
+
+        for (std::size_t r = 0; r < 2; ++r)
+        {
+            for (const std::size_t value : values)
+            {
+                for (std::size_t i = 0; i < FaurePermutationCount; ++i)
+                {
+                    // A run that starts three values before a block boundary of the base.
+                    const std::size_t base2 = Primes[i] * Primes[i];
+                    const std::size_t v = r == 0 ? value : (value / base2 + 1) * base2 - 3 + (value % 7);
+                    mismatches += cached_mismatches(cache, i, v);
+                }
+            }
+        }
+
+        // Every lowest pair of one block, in the smallest and largest bases of each kind.
+        for (const std::size_t i : { 1, 3, 10, 11, 99 })
+        {
+            const std::size_t base2 = Primes[i] * Primes[i];
+            const std::size_t first = (std::size_t(0x9e3779b97f4a7c15ULL) / base2) * base2;
+
+            for (std::size_t v = first; v <= first + base2; ++v)
+                mismatches += cached_mismatches(cache, i, v);
+        }
+
+        EXPECT_EQ(0u, mismatches);
+    }
+
     TEST_CASE(FastPermutedRadicalInverse_GivenIdentityPermutation_MatchesFastRadicalInverse)
     {
         std::vector<std::size_t> identity(Primes[PrimeCount - 1]);

@@ -621,6 +621,36 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         EXPECT_EQ(reference.rand_uint32() * 0x1p-32, far_child.m_offset[1]);
     }
 
+    // Contexts and their splits share the cache; the points and the offsets keep
+    // their bits.
+    TEST_CASE(Split_InQMCModeWithRadicalInverseCache_FillsTheCacheAndKeepsPointsAndOffsets)
+    {
+        SimdMersenneTwister rng(5489);
+        RadicalInverseCache cache;
+        const std::size_t Instance = 0x9e3779b9;
+
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            QMCSamplingContextType cached(rng, QMCSamplingContextType::QMCMode, 2, 1, Instance + i, &cache);
+            QMCSamplingContextType plain(rng, QMCSamplingContextType::QMCMode, 2, 1, Instance + i);
+
+            EXPECT_EQ((plain.next2<float, 2>()), (cached.next2<float, 2>()));
+
+            QMCSamplingContextType cached_child = cached.split(3, 1);
+            QMCSamplingContextType plain_child = plain.split(3, 1);
+            cached_child.next2<float, 3>();
+            plain_child.next2<float, 3>();
+            cached_child.split_in_place(2, 1);
+            plain_child.split_in_place(2, 1);
+
+            EXPECT_EQ(plain_child.m_offset, cached_child.m_offset);
+        }
+
+        EXPECT_NEQ(0u, cache.m_halton[0].m_block);
+        EXPECT_NEQ(0u, cache.m_faure[2].m_block);
+        EXPECT_NEQ(0u, cache.m_faure[6].m_block);
+    }
+
     TEST_CASE(SplitInPlace_AdvancesBaseDimensionAndBaseInstance)
     {
         SimdMersenneTwister rng(5489);

@@ -67,6 +67,9 @@ BackwardLightSampler::BackwardLightSampler(const Scene& scene, const ParamArray&
         store_shape_probabilities();
     }
 
+    m_has_light_set_emitters = !m_emitting_shapes.empty() || !m_light_tree_lights.empty();
+    m_has_lights = m_non_physical_lights_cdf.valid() || m_has_light_set_emitters;
+
     const std::size_t tree_light_count = m_light_tree_lights.size() + m_emitting_shapes.size();
 
     LOG_INFO(
@@ -110,16 +113,6 @@ Dictionary BackwardLightSampler::get_params_metadata()
     metadata.merge(LightSamplerBase::get_params_metadata());
 
     return metadata;
-}
-
-bool BackwardLightSampler::has_lights() const
-{
-    return m_non_physical_lights_cdf.valid() || has_light_set_emitters();
-}
-
-bool BackwardLightSampler::has_light_set_emitters() const
-{
-    return !m_emitting_shapes.empty() || !m_light_tree_lights.empty();
 }
 
 void BackwardLightSampler::sample_lightset(

@@ -39,10 +39,10 @@ class BackwardLightSampler
     // parameter.
     static foundation::Dictionary get_params_metadata();
 
-    bool has_lights() const;
+    bool has_lights() const { return m_has_lights; }
 
     // Whether sample_lightset() has anything to choose from.
-    bool has_light_set_emitters() const;
+    bool has_light_set_emitters() const { return m_has_light_set_emitters; }
 
     void sample_lightset(
         const ShadingRay::Time&     time,
@@ -66,6 +66,8 @@ class BackwardLightSampler
     std::vector<NonPhysicalLightInfo>   m_light_tree_lights;
     bool                                m_use_light_tree;
     std::unique_ptr<LightTree>          m_light_tree;
+    bool                                m_has_lights;
+    bool                                m_has_light_set_emitters;
 };
 
 }   // namespace renderer

@@ -101,4 +101,31 @@ class DirectLightingIntegrator
     const bool                      m_indirect;
 };
 
+
+//
+// DirectLightingIntegrator class implementation.
+//
+
+inline DirectLightingIntegrator::DirectLightingIntegrator(
+    const ShadingContext&           shading_context,
+    const BackwardLightSampler&     light_sampler,
+    const IMaterialSampler&         material_sampler,
+    const ShadingRay::Time&         time,
+    const int                       light_sampling_modes,
+    const std::size_t               material_sample_count,
+    const std::size_t               light_sample_count,
+    const float                     low_light_threshold,
+    const bool                      indirect)
+  : m_shading_context(shading_context)
+  , m_light_sampler(light_sampler)
+  , m_time(time)
+  , m_material_sampler(material_sampler)
+  , m_light_sampling_modes(light_sampling_modes)
+  , m_low_light_threshold(low_light_threshold)
+  , m_material_sample_count(material_sample_count)
+  , m_light_sample_count(light_sample_count)
+  , m_indirect(indirect)
+{
+}
+
 }   // namespace renderer

@@ -19,22 +19,6 @@ using namespace foundation;
 namespace renderer
 {
 
-Basis3f to_float_basis(const Basis3d& basis)
-{
-    return
-        Basis3f(
-            Vector3f(basis.get_normal()),
-            Vector3f(basis.get_tangent_u()),
-            Vector3f(basis.get_tangent_v()));
-}
-
-Dual<Vector3f> to_float_dual(const Dual<Vector3d>& v)
-{
-    return v.has_derivatives()
-        ? Dual<Vector3f>(Vector3f(v.get_value()), Vector3f(v.get_dx()), Vector3f(v.get_dy()))
-        : Dual<Vector3f>(Vector3f(v.get_value()));
-}
-
 BSDFSampler::BSDFSampler(
     const BSDF&                 bsdf,
     const void*                 bsdf_data,

@@ -183,4 +183,28 @@ class VolumeSampler
 foundation::Basis3f to_float_basis(const foundation::Basis3d& basis);
 foundation::Dual<foundation::Vector3f> to_float_dual(const foundation::Dual<foundation::Vector3d>& v);
 
+
+//
+// Implementation.
+//
+
+inline foundation::Basis3f to_float_basis(const foundation::Basis3d& basis)
+{
+    return
+        foundation::Basis3f(
+            foundation::Vector3f(basis.get_normal()),
+            foundation::Vector3f(basis.get_tangent_u()),
+            foundation::Vector3f(basis.get_tangent_v()));
+}
+
+inline foundation::Dual<foundation::Vector3f> to_float_dual(const foundation::Dual<foundation::Vector3d>& v)
+{
+    return v.has_derivatives()
+        ? foundation::Dual<foundation::Vector3f>(
+              foundation::Vector3f(v.get_value()),
+              foundation::Vector3f(v.get_dx()),
+              foundation::Vector3f(v.get_dy()))
+        : foundation::Dual<foundation::Vector3f>(foundation::Vector3f(v.get_value()));
+}
+
 }   // namespace renderer

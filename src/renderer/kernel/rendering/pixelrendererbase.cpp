@@ -134,7 +134,7 @@ void PixelRendererBase::render_pixel_samples(
             static_cast<std::uint32_t>(pi[0]));
 
     foundation::Xoroshiro128plus rng(pass_hash, instance);
-    SamplingContext sampling_context(rng, m_sampling_mode, 2, 0, instance);
+    SamplingContext sampling_context(rng, m_sampling_mode, 2, 0, instance, &m_radical_inverse_cache);
 
     const foundation::Vector2u framebuffer_pixel(
         static_cast<std::size_t>(pt[0]),

@@ -25,7 +25,8 @@ namespace renderer
 // accumulators, and counts the invalid samples of each pixel and reports them: the
 // first five pixels in detail, then once that more follow, then nothing, over the
 // renderer's whole life. It reads "sampling_mode" and "force_antialiasing" (off by
-// default); derived renderers decide how many samples each pixel takes.
+// default); derived renderers decide how many samples each pixel takes. The
+// samples' sampling contexts share the renderer's radical inverse cache.
 //
 
 class PixelRendererBase
@@ -96,6 +97,7 @@ class PixelRendererBase
 
   private:
     const SamplingContext::Mode                 m_sampling_mode;
+    foundation::RadicalInverseCache             m_radical_inverse_cache;
     foundation::Population<std::uint64_t>       m_sampling_dimensions;
     std::size_t                                 m_invalid_pixel_count;
     std::size_t                                 m_invalid_sample_count;

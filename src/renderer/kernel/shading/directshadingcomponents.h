@@ -105,11 +105,12 @@ namespace shading_components_impl
     template <typename Weight>
     inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
     {
-        for (std::size_t i = 0, n = DynamicSpectrum31f::loop_size(); i < n; i += 4)
-        {
-            const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), weight(s, i));
-            _mm_store_ps(a.data() + i, _mm_add_ps(_mm_load_ps(a.data() + i), product));
-        }
+        DynamicSpectrum31f::for_each_group(
+            [&a, &b, &s](const std::size_t i)
+            {
+                const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), weight(s, i));
+                _mm_store_ps(a.data() + i, _mm_add_ps(_mm_load_ps(a.data() + i), product));
+            });
     }
 }
 

@@ -1,6 +1,8 @@
 #include "renderer/kernel/shading/shadingresult.h"
 
-#include <cmath>
+#include <xmmintrin.h>
+
+#include <limits>
 
 using namespace foundation;
 
@@ -9,16 +11,16 @@ namespace renderer
 
 namespace
 {
+    // The four channels compared at once: NaNs fail both comparisons; -0 compares
+    // equal to 0.
     bool is_valid_color(const Color4f& c)
     {
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            // NaNs fail the comparison; -0 compares equal to 0.
-            if (!(c[i] >= 0.0f) || std::isinf(c[i]))
-                return false;
-        }
-
-        return true;
+        const __m128 v = _mm_loadu_ps(&c.r);
+        const __m128 valid =
+            _mm_and_ps(
+                _mm_cmpge_ps(v, _mm_setzero_ps()),
+                _mm_cmplt_ps(v, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+        return _mm_movemask_ps(valid) == 0xf;
     }
 
     void composite_color_over(Color4f& front, const Color4f& background)

@@ -10,23 +10,6 @@ using namespace foundation;
 namespace renderer
 {
 
-BSDFSample::BSDFSample(
-    const ShadingPoint*         shading_point,
-    const Vector3f&             geometric_normal,
-    const Basis3f&              shading_basis,
-    const Dual<Vector3f>&       outgoing)
-  : m_shading_point(shading_point)
-  , m_geometric_normal(geometric_normal)
-  , m_shading_basis(shading_basis)
-  , m_outgoing(outgoing)
-  , m_incoming(Vector3f(0.0f))
-  , m_min_roughness(0.0f)
-  , m_mode(ScatteringMode::None)
-  , m_probability(0.0f)
-  , m_surface_derivatives{ Vector3d(0.0), Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
-{
-}
-
 void BSDFSample::set_surface_derivatives(const SurfaceDerivatives& derivatives)
 {
     m_surface_derivatives = derivatives;

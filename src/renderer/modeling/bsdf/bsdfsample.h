@@ -89,4 +89,26 @@ class BSDFSample
     SurfaceDerivatives                  m_surface_derivatives;
 };
 
+
+//
+// BSDFSample class implementation.
+//
+
+inline BSDFSample::BSDFSample(
+    const ShadingPoint*                             shading_point,
+    const foundation::Vector3f&                     geometric_normal,
+    const foundation::Basis3f&                      shading_basis,
+    const foundation::Dual<foundation::Vector3f>&   outgoing)
+  : m_shading_point(shading_point)
+  , m_geometric_normal(geometric_normal)
+  , m_shading_basis(shading_basis)
+  , m_outgoing(outgoing)
+  , m_incoming(foundation::Vector3f(0.0f))
+  , m_min_roughness(0.0f)
+  , m_mode(ScatteringMode::None)
+  , m_probability(0.0f)
+  , m_surface_derivatives{ foundation::Vector3d(0.0), foundation::Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
+{
+}
+
 }   // namespace renderer

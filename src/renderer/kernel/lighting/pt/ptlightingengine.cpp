@@ -50,6 +50,20 @@ namespace
 {
     const std::size_t Unlimited = ~std::size_t(0);
 
+    // A fractional count, split once: its integer part, and the fraction with whose
+    // probability one more is taken.
+    struct StochasticCount
+    {
+        std::size_t m_integer;
+        float       m_fraction;
+
+        explicit StochasticCount(const float count)
+          : m_integer(static_cast<std::size_t>(count))
+          , m_fraction(count - static_cast<float>(m_integer))
+        {
+        }
+    };
+
     //
     // The engine's settings, read once from the parameter block.
     //
@@ -78,6 +92,8 @@ namespace
 
         float       m_rcp_dl_light_sample_count;
         float       m_rcp_ibl_env_sample_count;
+        StochasticCount m_dl_light_sample_count;
+        StochasticCount m_ibl_env_sample_count;
 
         explicit Parameters(const ParamArray& params)
           : m_enable_dl(params.get_optional<bool>("enable_dl", true))
@@ -99,6 +115,8 @@ namespace
           , m_volume_distance_samples(read_volume_distance_samples(params))
           , m_enable_equiangular_sampling(!params.get_optional<bool>("optimize_for_lights_outside_volumes", false))
           , m_record_light_paths(params.get_optional<bool>("record_light_paths", false))
+          , m_dl_light_sample_count(m_dl_light_samples)
+          , m_ibl_env_sample_count(m_ibl_env_samples)
         {
             // An invalid limit leaves the clamp off, as an absent one does.
             if (params.strings().exist("max_ray_intensity"))
@@ -168,14 +186,13 @@ namespace
 
     // The integer part of a fractional count, plus one with the probability of its
     // fractional part.
-    std::size_t stochastic_cast(SamplingContext& sampling_context, const float count)
+    std::size_t stochastic_cast(SamplingContext& sampling_context, const StochasticCount& count)
     {
-        std::size_t n = static_cast<std::size_t>(count);
-        const float f = count - static_cast<float>(n);
-        if (f > 0.0f)
+        std::size_t n = count.m_integer;
+        if (count.m_fraction > 0.0f)
         {
             sampling_context.split_in_place(1, 1);
-            if (f > sampling_context.next2<float, 1>()[0])
+            if (count.m_fraction > sampling_context.next2<float, 1>()[0])
                 ++n;
         }
         return n;
@@ -352,7 +369,7 @@ namespace
 
             if (m_params.m_enable_dl || vertex.m_path_length >= 2)
             {
-                const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_samples);
+                const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_sample_count);
                 if (n > 0)
                 {
                     direct_lighting = true;
@@ -382,7 +399,7 @@ namespace
 
             if (m_params.m_enable_ibl && m_env_edf != nullptr)
             {
-                const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_ibl_env_samples);
+                const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_ibl_env_sample_count);
 
                 DirectShadingComponents ibl_radiance;
                 compute_ibl_environment_sampling(
@@ -530,7 +547,7 @@ namespace
                 ++m_infinite_volume_ray_count;
             }
 
-            const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_samples);
+            const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_sample_count);
 
             const VolumeLightingIntegrator integrator(
                 m_shading_context,

@@ -450,6 +450,7 @@ namespace
         AOVAccumulatorContainer             m_aov_accumulators;
         IShadingResultFrameBufferFactory*   m_framebuffer_factory;
         const SamplingContext::Mode         m_sampling_mode;
+        RadicalInverseCache                 m_radical_inverse_cache;
         const std::size_t                   m_batch_size;
         const std::size_t                   m_min_samples;
         const std::size_t                   m_max_samples;      // 0 for unlimited
@@ -513,7 +514,7 @@ namespace
                     m_aov_accumulators.on_pixel_begin(pi);
 
                     Xoroshiro128plus rng(c.m_pass_hash, instance);
-                    SamplingContext sampling_context(rng, m_sampling_mode, 2, 0, instance);
+                    SamplingContext sampling_context(rng, m_sampling_mode, 2, 0, instance, &m_radical_inverse_cache);
 
                     const Vector2u framebuffer_pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
 

@@ -98,6 +98,7 @@ namespace
         };
 
         const SamplingContext::Mode                         m_sampling_mode;
+        RadicalInverseCache                                 m_radical_inverse_cache;
         const std::size_t                                   m_canvas_width;
         const std::size_t                                   m_canvas_height;
         const std::int32_t                                  m_crop_origin_x;
@@ -130,7 +131,7 @@ namespace
                 return 0;
 
             // Dimensions 0 and 1 chose the pixel.
-            SamplingContext sampling_context(m_rng, m_sampling_mode, 2, sequence_index, 2, 1, 0);
+            SamplingContext sampling_context(m_rng, m_sampling_mode, 2, sequence_index, 2, 1, 0, &m_radical_inverse_cache);
 
             const Vector2f s = sampling_context.next2<float, 2>();
             const double dx = static_cast<double>(m_filter_table.sample(s[0]));
