@@ -122,6 +122,18 @@ __attribute__((always_inline)) inline T plain_radical_inverse(const std::size_t 
     return static_cast<T>(reversed) * weight;
 }
 
+// Mirrored pairs of permuted digits: split and permuted, or read from a table of them.
+template <std::size_t Base>
+inline auto permuted_pair_mirror(const std::size_t perm[])
+{
+    return [perm](const std::size_t pair) { return mirror_digits<Base>(pair, [perm](const std::size_t d) { return perm[d]; }); };
+}
+
+inline auto tabulated_pair_mirror(const std::uint16_t pairs[])
+{
+    return [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); };
+}
+
 template <typename T, std::size_t Base>
 __attribute__((noinline)) T radical_inverse_branch(std::size_t value)
 {
@@ -134,9 +146,7 @@ __attribute__((noinline)) T radical_inverse_branch(std::size_t value)
 template <typename T, std::size_t Base>
 __attribute__((noinline)) T tabulated_radical_inverse_branch(const std::uint16_t pairs[], std::size_t value)
 {
-    return plain_radical_inverse<T, Base>(
-        value,
-        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
+    return plain_radical_inverse<T, Base>(value, tabulated_pair_mirror(pairs));
 }
 
 // The permuted radical inverse from mirrored pairs of digits.
@@ -204,10 +214,7 @@ __attribute__((always_inline)) inline decltype(Entry::m_weight) fill_cache_entry
 template <typename T, std::size_t Base>
 __attribute__((noinline)) T permuted_radical_inverse_branch(const std::size_t perm[], std::size_t value)
 {
-    return permuted_radical_inverse_from_pairs<T, Base>(
-        perm,
-        value,
-        [perm](const std::size_t pair) { return mirror_digits<Base>(pair, [perm](const std::size_t d) { return perm[d]; }); });
+    return permuted_radical_inverse_from_pairs<T, Base>(perm, value, permuted_pair_mirror<Base>(perm));
 }
 
 // The same for a permutation whose mirrored pairs are tabulated: pairs[p] is
@@ -218,10 +225,7 @@ __attribute__((noinline)) T tabulated_permuted_radical_inverse_branch(
     const std::size_t       perm[],
     std::size_t             value)
 {
-    return permuted_radical_inverse_from_pairs<T, Base>(
-        perm,
-        value,
-        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
+    return permuted_radical_inverse_from_pairs<T, Base>(perm, value, tabulated_pair_mirror(pairs));
 }
 
 template <std::size_t Base, typename Entry>
@@ -230,11 +234,7 @@ __attribute__((noinline)) decltype(Entry::m_weight) fill_cache_entry_branch(
     const std::size_t       perm[],
     const std::size_t       value)
 {
-    return fill_cache_entry_from_pairs<Entry, Base>(
-        entry,
-        perm,
-        value,
-        [perm](const std::size_t pair) { return mirror_digits<Base>(pair, [perm](const std::size_t d) { return perm[d]; }); });
+    return fill_cache_entry_from_pairs<Entry, Base>(entry, perm, value, permuted_pair_mirror<Base>(perm));
 }
 
 template <std::size_t Base, typename Entry>
@@ -244,11 +244,7 @@ __attribute__((noinline)) decltype(Entry::m_weight) tabulated_fill_cache_entry_b
     const std::size_t       perm[],
     const std::size_t       value)
 {
-    return fill_cache_entry_from_pairs<Entry, Base>(
-        entry,
-        perm,
-        value,
-        [pairs](const std::size_t pair) { return static_cast<std::size_t>(pairs[pair]); });
+    return fill_cache_entry_from_pairs<Entry, Base>(entry, perm, value, tabulated_pair_mirror(pairs));
 }
 
 }   // namespace qmc_impl
