@@ -8,9 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace foundation {
 namespace bvh {
+
+// Whether a visitor declares static constexpr bool AnyHit = true; false when it declares
+// nothing.
+template <typename Visitor, typename = void>
+struct IsAnyHitVisitor
+  : std::false_type
+{
+};
+
+template <typename Visitor>
+struct IsAnyHitVisitor<Visitor, std::void_t<decltype(Visitor::AnyHit)>>
+  : std::integral_constant<bool, Visitor::AnyHit>
+{
+};
 
 //
 // Walks the compact form of a tree (CompactNode, root at 0) for one double-precision
@@ -36,11 +51,18 @@ namespace bvh {
 // Only rays that the single-precision test bounds are supported: is_supported() says
 // whether the caller may use this walk, or must take the double-precision one.
 //
+// A visitor whose static constexpr bool AnyHit is true asks only whether the ray hits
+// anything: it never lowers the far limit, so the entered children go on the stack in
+// lane order and none is skipped when popped. The leaves reached are the same, in
+// another order.
+//
 
 template <typename Visitor, std::size_t StackSize = 512>
 class CompactIntersector
 {
   public:
+    static constexpr bool AnyHit = IsAnyHitVisitor<Visitor>::value;
+
     static_assert(
         StackSize >= (CompactNode::Width - 1) * MaxTreeDepth + 1,
         "the stack cannot hold the pending children of the deepest trees");
@@ -303,7 +325,7 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                     }
 
                     std::size_t i = stack_size++;
-                    while (i > base && stack[i - 1].m_entry < child.m_entry)
+                    while (!AnyHit && i > base && stack[i - 1].m_entry < child.m_entry)
                     {
                         stack[i] = stack[i - 1];
                         --i;
@@ -326,7 +348,7 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                 return;
 
             const Pending& pending = stack[--stack_size];
-            if (pending.m_entry < far_limit_f)
+            if (AnyHit || pending.m_entry < far_limit_f)
             {
                 current = pending.m_child;
                 break;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -114,6 +115,34 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
                 return true;
             }
         };
+
+        // An any-hit visitor that counts its visits to each compact leaf and ends the walk
+        // at the given visit.
+        struct AnyHitLeafCounter
+        {
+            static constexpr bool AnyHit = true;
+
+            std::map<std::uint32_t, std::size_t>    m_visits;
+            std::size_t                             m_last_visit;
+
+            void prefetch(const std::uint32_t leaf) const
+            {
+            }
+
+            bool visit(const std::uint32_t leaf, const Ray3d& ray, double& distance)
+            {
+                ++m_visits[leaf];
+                distance = ray.m_tmax;
+                return --m_last_visit > 0;
+            }
+        };
+
+        std::map<std::uint32_t, std::size_t> any_hit_walk(const Ray3d& ray, const std::size_t last_visit) const
+        {
+            AnyHitLeafCounter counter{ {}, last_visit };
+            bvh::CompactIntersector<AnyHitLeafCounter>::intersect(m_compact_nodes.data(), ray, RayInfo3d(ray), counter);
+            return counter.m_visits;
+        }
 
         std::set<std::size_t> compact_walk(const Ray3d& ray) const
         {
@@ -331,6 +360,60 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         }
 
         EXPECT_EQ(0, failures);
+    }
+
+    TEST_CASE(Intersect_AnyHitVisitor_VisitsTheLeavesOfTheNearestFirstWalkOnceEach)
+    {
+        static_assert(bvh::CompactIntersector<CompactFixture::AnyHitLeafCounter>::AnyHit, "");
+        static_assert(!bvh::CompactIntersector<CompactFixture::LeafRecorder>::AnyHit, "");
+
+        const CompactFixture fixture(2000, 4, 5.0);
+
+        std::size_t failures = 0, visits = 0;
+        for (const Ray3d& ray : rounded_rays(fixture.m_bboxes))
+        {
+            const std::map<std::uint32_t, std::size_t> counts = fixture.any_hit_walk(ray, ~std::size_t(0));
+
+            std::set<std::size_t> leaves;
+            for (const auto& count : counts)
+            {
+                if (count.second != 1)
+                    ++failures;
+                visits += count.second;
+                leaves.insert(fixture.m_compact_leaves[count.first].begin(), fixture.m_compact_leaves[count.first].end());
+            }
+
+            if (leaves != fixture.compact_walk(ray))
+                ++failures;
+        }
+
+        EXPECT_EQ(0, failures);
+        EXPECT_GT(1000, visits);
+    }
+
+    TEST_CASE(Intersect_AnyHitVisitor_EndsTheWalkWhenTheVisitorSaysSo)
+    {
+        const CompactFixture fixture(2000, 4, 5.0);
+
+        // Rays that reach several leaves, ended at each of their visits.
+        std::size_t failures = 0, cases = 0;
+        for (const Ray3d& ray : rounded_rays(fixture.m_bboxes))
+        {
+            const std::size_t leaf_count = fixture.any_hit_walk(ray, ~std::size_t(0)).size();
+            for (std::size_t last_visit = 1; last_visit < leaf_count; ++last_visit)
+            {
+                std::size_t visits = 0;
+                for (const auto& count : fixture.any_hit_walk(ray, last_visit))
+                    visits += count.second;
+
+                if (visits != last_visit)
+                    ++failures;
+                ++cases;
+            }
+        }
+
+        EXPECT_EQ(0, failures);
+        EXPECT_GT(100, cases);
     }
 
     TEST_CASE(Intersect_TreeOfOneLeaf_VisitsItWhateverTheRay)

@@ -297,12 +297,14 @@ class TriangleLeafVisitor
 //
 // Whether a ray hits any triangle of the leaves of a triangle tree that it sees;
 // stops the traversal at the first hit. Intersection filters are not consulted: a
-// transparent texel still blocks the ray.
+// transparent texel still blocks the ray, and the leaves may be visited in any order.
 //
 
 class TriangleLeafProbeVisitor
 {
   public:
+    static constexpr bool AnyHit = true;
+
     TriangleLeafProbeVisitor(
         const TriangleTree&     tree,
         const double            ray_time,
