@@ -52,9 +52,9 @@ struct IsAnyHitVisitor<Visitor, std::void_t<decltype(Visitor::AnyHit)>>
 // whether the caller may use this walk, or must take the double-precision one.
 //
 // A visitor whose static constexpr bool AnyHit is true asks only whether the ray hits
-// anything: it never lowers the far limit, so the entered children go on the stack in
-// lane order and none is skipped when popped. The leaves reached are the same, in
-// another order.
+// anything: it never lowers the far limit, so of the entered children of a node the
+// walk goes on to the last one and leaves the others on the stack in lane order, none
+// of them skipped when popped. The leaves reached are the same, in another order.
 //
 
 template <typename Visitor, std::size_t StackSize = 512>
@@ -310,6 +310,13 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                         node[lane / CompactNode::HalfWidth].m_children[lane % CompactNode::HalfWidth],
                         entry[lane] };
 
+                    // An any-hit walk goes on to the last child, leaving the others pending.
+                    if (AnyHit && mask == 0)
+                    {
+                        current = child.m_child;
+                        break;
+                    }
+
                     if (child.m_child & CompactNode::Leaf)
                         visitor.prefetch(child.m_child & ~CompactNode::Leaf);
                     else
@@ -338,6 +345,9 @@ void CompactIntersector<Visitor, StackSize>::intersect(
                     lane = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned int>(mask)));
                     mask &= mask - 1;
                 }
+
+                if (AnyHit)
+                    continue;
             }
         }
 
