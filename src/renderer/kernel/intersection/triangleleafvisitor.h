@@ -212,6 +212,8 @@ class TriangleLeafVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
+        prefetch_keys(leaf);
+
         triangle_leaf_impl::for_each_hit(
             m_tree, leaf, ray, m_shading_point.m_ray.m_flags,
             [this, &ray](
@@ -262,6 +264,21 @@ class TriangleLeafVisitor
             keep_hit(triangle, key_index, t, u, v);
     }
 
+    // Starts fetching the keys of the leaf's first packet, one of which the walk's end
+    // reads when the leaf holds the closest hit: on large trees the fetch then overlaps
+    // the packet's test and the rest of the walk. A packet's keys are mostly
+    // consecutive: the line of the first lane's key most often holds the hit's. Always
+    // inlined, as prefetch_packets().
+    __attribute__((always_inline)) void prefetch_keys(const std::uint32_t leaf) const
+    {
+        std::size_t count;
+        const TrianglePacket* packets = triangle_leaf_impl::get_packets(m_tree, leaf, count);
+        if (count == 0)
+            return;
+
+        _mm_prefetch(reinterpret_cast<const char*>(&m_tree.m_triangle_keys[packets->m_key_index[0]]), _MM_HINT_T0);
+    }
+
     // Keeps a hit before the closest hit so far when the filters accept it.
     void keep_hit(
         const GTriangleType&    triangle,
@@ -278,7 +295,7 @@ class TriangleLeafVisitor
                 return;
         }
 
-        // The key is read once the walk ends; its fetch starts now.
+        // The key is read once the walk ends; a later packet's has no fetch started yet.
         _mm_prefetch(reinterpret_cast<const char*>(&m_tree.m_triangle_keys[key_index]), _MM_HINT_T0);
 
         m_hit_triangle = triangle;
