@@ -107,18 +107,19 @@ namespace triangle_leaf_impl
     // that the flags see and that the ray hits within its limits, in the leaf's order,
     // until f returns false; returns whether all were called. The ray's limits are read
     // before each packet, so that f may shorten the ray; f checks a hit against the
-    // shortened ray itself.
+    // shortened ray itself. The tester is the caller's, of the same ray: built in the
+    // caller, it leaves the compiler fewer values to keep across the loop.
     template <typename Function>
     inline bool for_each_hit(
-        const TriangleTree&         tree,
-        const std::uint32_t         leaf,
-        const foundation::Ray3d&    ray,
-        const std::uint32_t         ray_flags,
-        const Function&             f)
+        const TriangleTree&             tree,
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        const foundation::TriangleMT4&  tester,
+        const std::uint32_t             ray_flags,
+        const Function&                 f)
     {
         std::size_t count;
         const TrianglePacket* packets = get_packets(tree, leaf, count);
-        const foundation::TriangleMT4 tester(ray);
 
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -215,7 +216,7 @@ class TriangleLeafVisitor
         prefetch_keys(leaf);
 
         triangle_leaf_impl::for_each_hit(
-            m_tree, leaf, ray, m_shading_point.m_ray.m_flags,
+            m_tree, leaf, ray, foundation::TriangleMT4(ray), m_shading_point.m_ray.m_flags,
             [this, &ray](
                 const TrianglePacket&                       packet,
                 const std::size_t                           lane,
@@ -372,7 +373,7 @@ class TriangleLeafProbeVisitor
         double&                         distance)
     {
         m_hit = !triangle_leaf_impl::for_each_hit(
-            m_tree, leaf, ray, m_ray_flags,
+            m_tree, leaf, ray, foundation::TriangleMT4(ray), m_ray_flags,
             [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
             {
                 return false;
