@@ -374,6 +374,8 @@ namespace
                 {
                     direct_lighting = true;
 
+                    // Past the first vertex only the beauty is added, unless clamping
+                    // rebuilds it from the other components.
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -383,7 +385,10 @@ namespace
                         1,
                         n,
                         m_params.m_dl_low_light_threshold,
-                        m_is_indirect_lighting);
+                        m_is_indirect_lighting,
+                        vertex.m_path_length >= 2 && !clamps(vertex)
+                            ? DirectLightingIntegrator::BeautyOnly
+                            : DirectLightingIntegrator::AllComponents);
 
                     // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
