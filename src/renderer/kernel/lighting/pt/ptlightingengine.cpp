@@ -17,6 +17,7 @@
 #include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/edf/edf.h"
@@ -360,7 +361,18 @@ namespace
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 return;
 
-            const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
+            // The walk has converted the point's normals for its own BSDF sample.
+            const BSDFSample* bsdf_sample = vertex.m_bsdf_sample;
+            const BSDFSampler sampler =
+                bsdf_sample != nullptr
+                    ? BSDFSampler(
+                          *vertex.m_bsdf,
+                          vertex.m_bsdf_data,
+                          vertex.m_scattering_modes,
+                          *vertex.m_shading_point,
+                          bsdf_sample->m_geometric_normal,
+                          bsdf_sample->m_shading_basis)
+                    : BSDFSampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
 
             // One record serves every vertex of the path: zeroed here unless the
             // integrator overwrites it.
