@@ -102,8 +102,10 @@ namespace shading_components_impl
     inline __m128 weight(const DynamicSpectrum31f& s, const std::size_t i)   { return _mm_load_ps(s.data() + i); }
 
     // Four components at a time, a product then a sum per component, as in a[i] += b[i] * s[i].
+    // Always inlined: called out of line, it costs as much as its work in RGB mode, and
+    // the spectrum mode is tested again for every spectrum.
     template <typename Weight>
-    inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
+    __attribute__((always_inline)) inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
     {
         DynamicSpectrum31f::for_each_group(
             [&a, &b, &s](const std::size_t i)
