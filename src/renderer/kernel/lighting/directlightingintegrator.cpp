@@ -34,7 +34,8 @@ namespace
         return render_data.m_shader_group == nullptr ? render_data.m_edf->get_uniform_inputs() : nullptr;
     }
 
-    void clear(const DirectLightingIntegrator::Components components, DirectShadingComponents& radiance)
+    // Inlined, as the sums over the components are: called at every light sample.
+    __attribute__((always_inline)) inline void clear(const DirectLightingIntegrator::Components components, DirectShadingComponents& radiance)
     {
         if (components == DirectLightingIntegrator::BeautyOnly)
             radiance.m_beauty.set(0.0f);
@@ -42,7 +43,7 @@ namespace
     }
 
     // radiance += value * weight, over the components the integrator computes.
-    void accumulate(
+    __attribute__((always_inline)) inline void accumulate(
         const DirectLightingIntegrator::Components  components,
         DirectShadingComponents&                    radiance,
         const DirectShadingComponents&              value,

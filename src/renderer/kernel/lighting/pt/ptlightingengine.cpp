@@ -185,18 +185,18 @@ namespace
         }
     };
 
-    // The integer part of a fractional count, plus one with the probability of its
-    // fractional part.
-    std::size_t stochastic_cast(SamplingContext& sampling_context, const StochasticCount& count)
+    // One with the probability of the count's fractional part, else zero.
+    std::size_t draw_fraction(SamplingContext& sampling_context, const StochasticCount& count)
     {
-        std::size_t n = count.m_integer;
-        if (count.m_fraction > 0.0f)
-        {
-            sampling_context.split_in_place(1, 1);
-            if (count.m_fraction > sampling_context.next2<float, 1>()[0])
-                ++n;
-        }
-        return n;
+        sampling_context.split_in_place(1, 1);
+        return count.m_fraction > sampling_context.next2<float, 1>()[0] ? 1 : 0;
+    }
+
+    // The integer part of a fractional count, plus one with the probability of its
+    // fractional part. Inlined: at every vertex, and mostly for whole counts.
+    __attribute__((always_inline)) inline std::size_t stochastic_cast(SamplingContext& sampling_context, const StochasticCount& count)
+    {
+        return count.m_fraction > 0.0f ? count.m_integer + draw_fraction(sampling_context, count) : count.m_integer;
     }
 
     // Scales the spectrum down to the limit when its band mean exceeds it.
