@@ -50,7 +50,7 @@ namespace
         const DynamicSpectrum31f&                   weight)
     {
         if (components == DirectLightingIntegrator::BeautyOnly)
-            shading_components_impl::madd(radiance.m_beauty, value.m_beauty, weight);
+            shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
         else madd(radiance, value, weight);
     }
 }
