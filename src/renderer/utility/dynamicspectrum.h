@@ -90,6 +90,11 @@ class DynamicSpectrum
 
     DynamicSpectrum();
 
+    // Copies the groups of four that hold the active components, their padding
+    // included: the storage past them is never read.
+    DynamicSpectrum(const DynamicSpectrum& rhs);
+    DynamicSpectrum& operator=(const DynamicSpectrum& rhs);
+
     // Every active component equals the value.
     explicit DynamicSpectrum(const T value);
 
@@ -175,6 +180,19 @@ template <typename T, std::size_t N>
 inline DynamicSpectrum<T, N>::DynamicSpectrum()
 {
     m_samples[s_size] = T(0.0);
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>::DynamicSpectrum(const DynamicSpectrum& rhs)
+{
+    *this = rhs;
+}
+
+template <typename T, std::size_t N>
+inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator=(const DynamicSpectrum& rhs)
+{
+    for_each_group([this, &rhs](const std::size_t i) { _mm_store_ps(m_samples + i, _mm_load_ps(rhs.m_samples + i)); });
+    return *this;
 }
 
 template <typename T, std::size_t N>

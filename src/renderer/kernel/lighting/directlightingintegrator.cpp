@@ -33,6 +33,26 @@ namespace
     {
         return render_data.m_shader_group == nullptr ? render_data.m_edf->get_uniform_inputs() : nullptr;
     }
+
+    // Inlined, as the sums over the components are: called at every light sample.
+    __attribute__((always_inline)) inline void clear(const DirectLightingIntegrator::Components components, DirectShadingComponents& radiance)
+    {
+        if (components == DirectLightingIntegrator::BeautyOnly)
+            radiance.m_beauty.set(0.0f);
+        else radiance.set(0.0f);
+    }
+
+    // radiance += value * weight, over the components the integrator computes.
+    __attribute__((always_inline)) inline void accumulate(
+        const DirectLightingIntegrator::Components  components,
+        DirectShadingComponents&                    radiance,
+        const DirectShadingComponents&              value,
+        const DynamicSpectrum31f&                   weight)
+    {
+        if (components == DirectLightingIntegrator::BeautyOnly)
+            shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
+        else madd(radiance, value, weight);
+    }
 }
 
 void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_variance(
@@ -42,7 +62,7 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
     DirectShadingComponents&    radiance,
     LightPathStream*            light_path_stream) const
 {
-    radiance.set(0.0f);
+    clear(m_components, radiance);
 
     if (!m_light_sampler.has_lights() || !m_material_sampler.contributes_to_light_sampling())
         return;
@@ -104,7 +124,7 @@ void DirectLightingIntegrator::compute_outgoing_radiance_material_sampling(
     const Dual<Vector3d>&       outgoing,
     DirectShadingComponents&    radiance) const
 {
-    radiance.set(0.0f);
+    clear(m_components, radiance);
 
     if (m_light_sampler.get_emitting_shape_count() == 0 || m_material_sample_count == 0)
         return;
@@ -196,7 +216,7 @@ void DirectLightingIntegrator::take_single_material_sample(
         emission *= transmission / probability;
     }
 
-    madd(radiance, value, emission);
+    accumulate(m_components, radiance, value, emission);
 }
 
 void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
@@ -250,7 +270,7 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     if (light_path_stream != nullptr)
         light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, light_value);
 
-    madd(radiance, material_value, light_value);
+    accumulate(m_components, radiance, material_value, light_value);
 }
 
 void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
@@ -344,7 +364,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     if (light_path_stream != nullptr)
         light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, emission);
 
-    madd(radiance, material_value, emission);
+    accumulate(m_components, radiance, material_value, emission);
 }
 
 }   // namespace renderer

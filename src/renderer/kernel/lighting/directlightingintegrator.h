@@ -24,11 +24,19 @@ namespace renderer
 // towards a given direction: by light sampling (every non-physical light once, then
 // the light set), by material sampling (towards emitting surfaces), or both weighted
 // by multiple importance sampling. A short-lived value of one rendering thread.
+// An integrator made for the beauty alone computes only that component of the
+// radiance: the values of the others are then unspecified.
 //
 
 class DirectLightingIntegrator
 {
   public:
+    enum Components
+    {
+        AllComponents,
+        BeautyOnly
+    };
+
     DirectLightingIntegrator(
         const ShadingContext&           shading_context,
         const BackwardLightSampler&     light_sampler,
@@ -38,7 +46,8 @@ class DirectLightingIntegrator
         const std::size_t               material_sample_count,
         const std::size_t               light_sample_count,
         const float                     low_light_threshold,
-        const bool                      indirect);
+        const bool                      indirect,
+        const Components                components = AllComponents);
 
     // Each light sample that contributes is recorded into the stream, when there is one.
     void compute_outgoing_radiance_light_sampling_low_variance(
@@ -99,6 +108,7 @@ class DirectLightingIntegrator
     const std::size_t               m_material_sample_count;
     const std::size_t               m_light_sample_count;
     const bool                      m_indirect;
+    const Components                m_components;
 };
 
 
@@ -115,7 +125,8 @@ inline DirectLightingIntegrator::DirectLightingIntegrator(
     const std::size_t               material_sample_count,
     const std::size_t               light_sample_count,
     const float                     low_light_threshold,
-    const bool                      indirect)
+    const bool                      indirect,
+    const Components                components)
   : m_shading_context(shading_context)
   , m_light_sampler(light_sampler)
   , m_time(time)
@@ -125,6 +136,7 @@ inline DirectLightingIntegrator::DirectLightingIntegrator(
   , m_material_sample_count(material_sample_count)
   , m_light_sample_count(light_sample_count)
   , m_indirect(indirect)
+  , m_components(components)
 {
 }
 

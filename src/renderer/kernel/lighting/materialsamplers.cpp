@@ -24,12 +24,13 @@ BSDFSampler::BSDFSampler(
     const void*                 bsdf_data,
     const int                   bsdf_sampling_modes,
     const ShadingPoint&         shading_point)
-  : m_bsdf(bsdf)
-  , m_bsdf_data(bsdf_data)
-  , m_bsdf_sampling_modes(bsdf_sampling_modes)
-  , m_shading_basis(shading_point.get_shading_basis())
-  , m_geometric_normal(shading_point.get_geometric_normal())
-  , m_shading_point(shading_point)
+  : BSDFSampler(
+        bsdf,
+        bsdf_data,
+        bsdf_sampling_modes,
+        shading_point,
+        Vector3f(shading_point.get_geometric_normal()),
+        to_float_basis(shading_point.get_shading_basis()))
 {
 }
 
@@ -115,8 +116,8 @@ bool BSDFSampler::sample(
 {
     BSDFSample sample(
         &m_shading_point,
-        Vector3f(m_geometric_normal),
-        to_float_basis(m_shading_basis),
+        m_geometric_normal,
+        m_shading_basis,
         to_float_dual(outgoing));
 
     m_bsdf.sample(sampling_context, m_bsdf_data, false, true, m_bsdf_sampling_modes, sample);
@@ -141,8 +142,8 @@ float BSDFSampler::evaluate(
             m_bsdf_data,
             false,
             true,
-            Vector3f(m_geometric_normal),
-            to_float_basis(m_shading_basis),
+            m_geometric_normal,
+            m_shading_basis,
             outgoing,
             incoming,
             light_sampling_modes,

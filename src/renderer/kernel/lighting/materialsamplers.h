@@ -67,7 +67,8 @@ class IMaterialSampler
         DirectShadingComponents&            value) const = 0;
 };
 
-// The material sampler of a surface hit and its BSDF.
+// The material sampler of a surface hit and its BSDF. It keeps the point's geometric
+// normal and shading basis in single precision, as the BSDF takes them.
 class BSDFSampler
   : public IMaterialSampler
 {
@@ -77,6 +78,16 @@ class BSDFSampler
         const void*                         bsdf_data,
         const int                           bsdf_sampling_modes,
         const ShadingPoint&                 shading_point);
+
+    // The same with the point's normal and basis already converted, as a BSDF sample
+    // made for the point holds them.
+    BSDFSampler(
+        const BSDF&                         bsdf,
+        const void*                         bsdf_data,
+        const int                           bsdf_sampling_modes,
+        const ShadingPoint&                 shading_point,
+        const foundation::Vector3f&         geometric_normal,
+        const foundation::Basis3f&          shading_basis);
 
     const foundation::Vector3d& get_point() const override;
 
@@ -116,8 +127,8 @@ class BSDFSampler
     const BSDF&                 m_bsdf;
     const void*                 m_bsdf_data;
     const int                   m_bsdf_sampling_modes;
-    const foundation::Basis3d&  m_shading_basis;
-    const foundation::Vector3d& m_geometric_normal;
+    const foundation::Vector3f  m_geometric_normal;
+    const foundation::Basis3f   m_shading_basis;
     const ShadingPoint&         m_shading_point;
 };
 
@@ -187,6 +198,22 @@ foundation::Dual<foundation::Vector3f> to_float_dual(const foundation::Dual<foun
 //
 // Implementation.
 //
+
+inline BSDFSampler::BSDFSampler(
+    const BSDF&                         bsdf,
+    const void*                         bsdf_data,
+    const int                           bsdf_sampling_modes,
+    const ShadingPoint&                 shading_point,
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis)
+  : m_bsdf(bsdf)
+  , m_bsdf_data(bsdf_data)
+  , m_bsdf_sampling_modes(bsdf_sampling_modes)
+  , m_geometric_normal(geometric_normal)
+  , m_shading_basis(shading_basis)
+  , m_shading_point(shading_point)
+{
+}
 
 inline foundation::Basis3f to_float_basis(const foundation::Basis3d& basis)
 {

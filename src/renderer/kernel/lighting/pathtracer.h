@@ -481,7 +481,9 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         }
         else
         {
+            vertex.m_bsdf_sample = vertex.m_bssrdf == nullptr ? &sample : nullptr;
             m_path_visitor.on_bsdf_vertex(vertex);
+            vertex.m_bsdf_sample = nullptr;
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 break;
 

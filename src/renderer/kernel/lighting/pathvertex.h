@@ -10,6 +10,7 @@
 #include <cstddef>
 
 namespace renderer { class BSDF; }
+namespace renderer { class BSDFSample; }
 namespace renderer { class BSSRDF; }
 namespace renderer { class EDF; }
 namespace renderer { class ShadingContext; }
@@ -38,6 +39,9 @@ class PathVertex
     const EDF*                          m_edf;
     const BSDF*                         m_bsdf;
     const void*                         m_bsdf_data;
+    // During on_bsdf_vertex, the walk's BSDF sample set up for the vertex's point, with
+    // its normals in single precision; null when a BSSRDF moved the vertex.
+    const BSDFSample*                   m_bsdf_sample;
     const BSSRDF*                       m_bssrdf;
     const void*                         m_bssrdf_data;
     const void*                         m_volume_data;

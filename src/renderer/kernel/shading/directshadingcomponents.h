@@ -101,35 +101,49 @@ namespace shading_components_impl
     inline __m128 weight(const float s, const std::size_t i)                 { return _mm_set1_ps(s); }
     inline __m128 weight(const DynamicSpectrum31f& s, const std::size_t i)   { return _mm_load_ps(s.data() + i); }
 
-    // Four components at a time, a product then a sum per component, as in a[i] += b[i] * s[i].
-    template <typename Weight>
-    inline void madd(DynamicSpectrum31f& a, const DynamicSpectrum31f& b, const Weight& s)
+    // Four components at a time, the product b[i] * s[i] computed once for all the
+    // targets: stored into each, as in a[i] = b[i] * s[i], or added to each, as in
+    // a[i] += b[i] * s[i]. Always inlined: called out of line, they cost as much as
+    // their work in RGB mode, and the spectrum mode is tested again for every spectrum.
+    template <typename Weight, typename... Targets>
+    __attribute__((always_inline)) inline void multiply_into(const DynamicSpectrum31f& b, const Weight& s, Targets&... targets)
     {
         DynamicSpectrum31f::for_each_group(
-            [&a, &b, &s](const std::size_t i)
+            [&](const std::size_t i)
             {
                 const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), weight(s, i));
-                _mm_store_ps(a.data() + i, _mm_add_ps(_mm_load_ps(a.data() + i), product));
+                (_mm_store_ps(targets.data() + i, product), ...);
+            });
+    }
+
+    template <typename Weight, typename... Targets>
+    __attribute__((always_inline)) inline void add_product_into(const DynamicSpectrum31f& b, const Weight& s, Targets&... targets)
+    {
+        DynamicSpectrum31f::for_each_group(
+            [&](const std::size_t i)
+            {
+                const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), weight(s, i));
+                (_mm_store_ps(targets.data() + i, _mm_add_ps(_mm_load_ps(targets.data() + i), product)), ...);
             });
     }
 }
 
 inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const float s)
 {
-    shading_components_impl::madd(a.m_beauty, b.m_beauty, s);
-    shading_components_impl::madd(a.m_diffuse, b.m_diffuse, s);
-    shading_components_impl::madd(a.m_glossy, b.m_glossy, s);
-    shading_components_impl::madd(a.m_volume, b.m_volume, s);
-    shading_components_impl::madd(a.m_emission, b.m_emission, s);
+    shading_components_impl::add_product_into(b.m_beauty, s, a.m_beauty);
+    shading_components_impl::add_product_into(b.m_diffuse, s, a.m_diffuse);
+    shading_components_impl::add_product_into(b.m_glossy, s, a.m_glossy);
+    shading_components_impl::add_product_into(b.m_volume, s, a.m_volume);
+    shading_components_impl::add_product_into(b.m_emission, s, a.m_emission);
 }
 
 inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const DynamicSpectrum31f& s)
 {
-    shading_components_impl::madd(a.m_beauty, b.m_beauty, s);
-    shading_components_impl::madd(a.m_diffuse, b.m_diffuse, s);
-    shading_components_impl::madd(a.m_glossy, b.m_glossy, s);
-    shading_components_impl::madd(a.m_volume, b.m_volume, s);
-    shading_components_impl::madd(a.m_emission, b.m_emission, s);
+    shading_components_impl::add_product_into(b.m_beauty, s, a.m_beauty);
+    shading_components_impl::add_product_into(b.m_diffuse, s, a.m_diffuse);
+    shading_components_impl::add_product_into(b.m_glossy, s, a.m_glossy);
+    shading_components_impl::add_product_into(b.m_volume, s, a.m_volume);
+    shading_components_impl::add_product_into(b.m_emission, s, a.m_emission);
 }
 
 }   // namespace renderer

@@ -49,21 +49,21 @@ namespace
         const DirectShadingComponents&  value,
         const Weight&                   weight)
     {
-        using shading_components_impl::madd;
-
-        madd(components.m_beauty, value.m_beauty, weight);
+        using shading_components_impl::add_product_into;
 
         if (path_length == 1)
         {
-            madd(components.m_direct_diffuse, value.m_diffuse, weight);
-            madd(components.m_direct_glossy, value.m_glossy, weight);
-            madd(components.m_direct_volume, value.m_volume, weight);
-            madd(components.m_emission, value.m_emission, weight);
+            add_product_into(value.m_beauty, weight, components.m_beauty);
+            add_product_into(value.m_diffuse, weight, components.m_direct_diffuse);
+            add_product_into(value.m_glossy, weight, components.m_direct_glossy);
+            add_product_into(value.m_volume, weight, components.m_direct_volume);
+            add_product_into(value.m_emission, weight, components.m_emission);
             return;
         }
 
         if (DynamicSpectrum31f* indirect = indirect_component(components, mode))
-            madd(*indirect, value.m_beauty, weight);
+            add_product_into(value.m_beauty, weight, components.m_beauty, *indirect);
+        else add_product_into(value.m_beauty, weight, components.m_beauty);
     }
 }
 

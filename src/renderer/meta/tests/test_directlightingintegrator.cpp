@@ -31,6 +31,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
 
+#include "foundation/math/basis.h"
 #include "foundation/math/dual.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/mis.h"
@@ -235,6 +236,34 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
             return radiance.m_beauty[0];
         }
 
+        // A light or material sampling estimate of the given components.
+        void sample_components(
+            SamplingContext&                        sampling_context,
+            const bool                              material_side,
+            const DirectLightingIntegrator::Components components,
+            DirectShadingComponents&                radiance)
+        {
+            const DirectLightingIntegrator sampling_integrator = integrator(1, 1, 0.0f, components);
+            if (material_side)
+                sampling_integrator.compute_outgoing_radiance_material_sampling(sampling_context, MISPower2, outgoing(), radiance);
+            else sampling_integrator.compute_outgoing_radiance_light_sampling_low_variance(sampling_context, MISPower2, outgoing(), radiance);
+        }
+
+        // The density and the beauty's first band that a sampler given this normal and
+        // its basis finds for the incoming direction, seen from straight above.
+        float evaluate_in_frame(const Vector3f& normal, const Vector3f& incoming, float& beauty)
+        {
+            context().get_arena().clear();
+            const BSDF& bsdf = *m_shading_point.get_material()->get_render_data().m_bsdf;
+            const BSDFSampler framed(
+                bsdf, bsdf.evaluate_inputs(context(), m_shading_point), 15, m_shading_point, normal, Basis3f(normal));
+
+            DirectShadingComponents value;
+            const float pdf = framed.evaluate(Vector3f(outgoing().get_value()), incoming, 15, value);
+            beauty = value.m_beauty[0];
+            return pdf;
+        }
+
         float environment_sampling(SamplingContext& sampling_context, const bool material_side)
         {
             const EnvironmentEDF& env_edf = *m_scene.base().m_scene.get_environment()->get_environment_edf();
@@ -265,11 +294,15 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
             return *m_sampler;
         }
 
-        DirectLightingIntegrator integrator(const std::size_t material_samples, const std::size_t light_samples, const float threshold)
+        DirectLightingIntegrator integrator(
+            const std::size_t                       material_samples,
+            const std::size_t                       light_samples,
+            const float                             threshold,
+            const DirectLightingIntegrator::Components components = DirectLightingIntegrator::AllComponents)
         {
             return DirectLightingIntegrator(
                 context(), *m_light_sampler, sampler(), m_shading_point.get_ray().m_time,
-                15, material_samples, light_samples, threshold, false);
+                15, material_samples, light_samples, threshold, false, components);
         }
     };
 
@@ -332,6 +365,64 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
 
             EXPECT_EQ(row.m_traces, before != after);
             EXPECT_EQ(row.m_traces, sum > 0.0f);
+        }
+    }
+
+    // From the same samples, an integrator for the beauty alone gives the beauty of one
+    // for all components, which fills the diffuse part of a Lambertian floor too.
+    TEST_CASE(BeautyOnly_GivesTheBeautyOfAllComponents)
+    {
+        struct Row { Lighting m_lighting; bool m_material_side; };
+        const Row rows[] = { { PointLighting, false }, { QuadLighting, false }, { QuadLighting, true } };
+
+        for (const Row& row : rows)
+        {
+            LitFloor floor(row.m_lighting);
+            ASSERT_TRUE(floor.hit());
+
+            Xoroshiro128plus all_rng, beauty_rng;
+            SamplingContext all_context(all_rng, SamplingContext::RNGMode, 0, 1);
+            SamplingContext beauty_context(beauty_rng, SamplingContext::RNGMode, 0, 1);
+
+            float sum = 0.0f;
+            for (std::size_t i = 0; i < 100; ++i)
+            {
+                DirectShadingComponents all, beauty;
+                floor.sample_components(all_context, row.m_material_side, DirectLightingIntegrator::AllComponents, all);
+                floor.sample_components(beauty_context, row.m_material_side, DirectLightingIntegrator::BeautyOnly, beauty);
+
+                EXPECT_EQ(all.m_beauty, beauty.m_beauty);
+                EXPECT_EQ(all.m_beauty, all.m_diffuse);
+                sum += all.m_beauty[0];
+            }
+
+            EXPECT_TRUE(sum > 0.0f);
+        }
+    }
+
+    // The floor faces +y, but a sampler given another frame evaluates in that one.
+    TEST_CASE(BSDFSampler_EvaluatesInTheFrameItIsGiven)
+    {
+        LitFloor floor(PointLighting);
+        ASSERT_TRUE(floor.hit());
+
+        const float c = std::sqrt(0.5f);
+        struct Row { Vector3f m_normal; Vector3f m_incoming; float m_cos; };
+        const Row rows[] =
+        {
+            { Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), 1.0f },
+            { Vector3f(c, c, 0.0f),       Vector3f(0.0f, 1.0f, 0.0f), c },
+            { Vector3f(c, c, 0.0f),       Vector3f(1.0f, 0.0f, 0.0f), c },
+            { Vector3f(1.0f, 0.0f, 0.0f), Vector3f(-c, c, 0.0f),      0.0f }
+        };
+
+        for (const Row& row : rows)
+        {
+            float beauty;
+            const float pdf = floor.evaluate_in_frame(row.m_normal, row.m_incoming, beauty);
+            EXPECT_FEQ_EPS(row.m_cos / Pi<float>(), pdf, 1.0e-6f);
+            if (row.m_cos > 0.0f)
+                EXPECT_FEQ_EPS(Reflectance / Pi<float>() * row.m_cos, beauty, 1.0e-6f);
         }
     }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 using namespace foundation;
 using namespace renderer;
@@ -223,6 +224,47 @@ TEST_SUITE(Renderer_Utility_DynamicSpectrumModes)
                     i < row.m_written_count ? 0.0f : -1.0f;
                 EXPECT_EQ(expected, s[i]);
             }
+        }
+    }
+
+    // A copy, made or assigned, carries the groups of four that hold the active
+    // components; an assigned one leaves the storage past them as it was.
+    TEST_CASE(Copy_CarriesTheGroupsOfTheActiveComponents)
+    {
+        struct Row
+        {
+            DynamicSpectrumMode::Mode   m_mode;
+            bool                        m_assign;
+            std::size_t                 m_copied_count;
+        };
+
+        const Row rows[] =
+        {
+            { DynamicSpectrumMode::RGB,      false,  4 },
+            { DynamicSpectrumMode::RGB,      true,   4 },
+            { DynamicSpectrumMode::Spectral, false, 32 },
+            { DynamicSpectrumMode::Spectral, true,  32 }
+        };
+
+        for (const Row& row : rows)
+        {
+            const ScopedSpectrumMode mode(row.m_mode);
+
+            DynamicSpectrum31f source;
+            DynamicSpectrum31f target;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::StoredSamples; ++i)
+            {
+                source[i] = static_cast<float>(i + 1);
+                target[i] = -1.0f;
+            }
+
+            if (row.m_assign)
+                target = source;
+            else new (&target) DynamicSpectrum31f(source);
+
+            const std::size_t checked = row.m_assign ? DynamicSpectrum31f::StoredSamples : row.m_copied_count;
+            for (std::size_t i = 0; i < checked; ++i)
+                EXPECT_EQ(i < row.m_copied_count ? source[i] : -1.0f, target[i]);
         }
     }
 

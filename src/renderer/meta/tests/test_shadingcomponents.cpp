@@ -119,6 +119,34 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         }
     }
 
+    // The product of one spectrum by a weight goes into every target, in every band.
+    TEST_CASE(ProductIntoTargets_StoresOrAddsTheSameProductInEach)
+    {
+        for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+        {
+            const source_test::ScopedSpectrumMode scoped_mode(mode);
+
+            DynamicSpectrum31f b, weight;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            {
+                b[i] = 1.0f + static_cast<float>(i);
+                weight[i] = 0.5f + 0.25f * static_cast<float>(i);
+            }
+
+            DynamicSpectrum31f stored_a(-1.0f), stored_c(-2.0f), added_a(1.0f), added_c(2.0f);
+            shading_components_impl::multiply_into(b, 3.0f, stored_a, stored_c);
+            shading_components_impl::add_product_into(b, weight, added_a, added_c);
+
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            {
+                EXPECT_EQ(b[i] * 3.0f, stored_a[i]);
+                EXPECT_EQ(b[i] * 3.0f, stored_c[i]);
+                EXPECT_EQ(1.0f + b[i] * weight[i], added_a[i]);
+                EXPECT_EQ(2.0f + b[i] * weight[i], added_c[i]);
+            }
+        }
+    }
+
     TEST_CASE(Arithmetic_AppliesToEveryComponentInEveryBand)
     {
         for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })

@@ -91,8 +91,8 @@ namespace
             const LambertianBRDFInputValues* values = static_cast<const LambertianBRDFInputValues*>(data);
             set_value(*values, sample.m_value);
 
-            sample.m_aov_components.m_albedo = values->m_reflectance;
-            sample.m_aov_components.m_albedo *= values->m_reflectance_multiplier;
+            shading_components_impl::multiply_into(
+                values->m_reflectance, values->m_reflectance_multiplier, sample.m_aov_components.m_albedo);
 
             sample.m_min_roughness = 1.0f;
             sample.compute_reflected_differentials();
@@ -134,11 +134,10 @@ namespace
 
       private:
         // Diffuse = beauty = reflectance x multiplier / pi.
-        static void set_value(const LambertianBRDFInputValues& values, DirectShadingComponents& value)
+        __attribute__((always_inline)) static void set_value(const LambertianBRDFInputValues& values, DirectShadingComponents& value)
         {
-            value.m_diffuse = values.m_reflectance;
-            value.m_diffuse *= values.m_reflectance_multiplier * RcpPi<float>();
-            value.m_beauty = value.m_diffuse;
+            shading_components_impl::multiply_into(
+                values.m_reflectance, values.m_reflectance_multiplier * RcpPi<float>(), value.m_diffuse, value.m_beauty);
         }
     };
 

@@ -17,6 +17,7 @@
 #include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
+#include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/edf/edf.h"
@@ -184,18 +185,18 @@ namespace
         }
     };
 
-    // The integer part of a fractional count, plus one with the probability of its
-    // fractional part.
-    std::size_t stochastic_cast(SamplingContext& sampling_context, const StochasticCount& count)
+    // One with the probability of the count's fractional part, else zero.
+    std::size_t draw_fraction(SamplingContext& sampling_context, const StochasticCount& count)
     {
-        std::size_t n = count.m_integer;
-        if (count.m_fraction > 0.0f)
-        {
-            sampling_context.split_in_place(1, 1);
-            if (count.m_fraction > sampling_context.next2<float, 1>()[0])
-                ++n;
-        }
-        return n;
+        sampling_context.split_in_place(1, 1);
+        return count.m_fraction > sampling_context.next2<float, 1>()[0] ? 1 : 0;
+    }
+
+    // The integer part of a fractional count, plus one with the probability of its
+    // fractional part. Inlined: at every vertex, and mostly for whole counts.
+    __attribute__((always_inline)) inline std::size_t stochastic_cast(SamplingContext& sampling_context, const StochasticCount& count)
+    {
+        return count.m_fraction > 0.0f ? count.m_integer + draw_fraction(sampling_context, count) : count.m_integer;
     }
 
     // Scales the spectrum down to the limit when its band mean exceeds it.
@@ -360,7 +361,18 @@ namespace
             if (vertex.m_scattering_modes == ScatteringMode::None)
                 return;
 
-            const BSDFSampler sampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
+            // The walk has converted the point's normals for its own BSDF sample.
+            const BSDFSample* bsdf_sample = vertex.m_bsdf_sample;
+            const BSDFSampler sampler =
+                bsdf_sample != nullptr
+                    ? BSDFSampler(
+                          *vertex.m_bsdf,
+                          vertex.m_bsdf_data,
+                          vertex.m_scattering_modes,
+                          *vertex.m_shading_point,
+                          bsdf_sample->m_geometric_normal,
+                          bsdf_sample->m_shading_basis)
+                    : BSDFSampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
 
             // One record serves every vertex of the path: zeroed here unless the
             // integrator overwrites it.
@@ -374,6 +386,8 @@ namespace
                 {
                     direct_lighting = true;
 
+                    // Past the first vertex only the beauty is added, unless clamping
+                    // rebuilds it from the other components.
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -383,7 +397,10 @@ namespace
                         1,
                         n,
                         m_params.m_dl_low_light_threshold,
-                        m_is_indirect_lighting);
+                        m_is_indirect_lighting,
+                        vertex.m_path_length >= 2 && !clamps(vertex)
+                            ? DirectLightingIntegrator::BeautyOnly
+                            : DirectLightingIntegrator::AllComponents);
 
                     // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
