@@ -27,6 +27,7 @@ namespace renderer { class Object; }
 namespace renderer { class Scene; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureCache; }
+namespace renderer { class Triangle; }
 namespace renderer { class TransformSequence; }
 namespace renderer { struct TessShadingView; }
 
@@ -325,6 +326,8 @@ class ShadingPoint
 
     void fetch_source_geometry() const;
     void fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const;
+    // The vertices, normals and tangents fetched at rest taken to the ray's time.
+    void pose_triangle_source_geometry(const Triangle& triangle, const TessShadingView& view) const;
 
     void compute_normals() const;
     void compute_triangle_normals() const;
