@@ -213,6 +213,11 @@ void ShadingPoint::compute_point() const
 
 void ShadingPoint::compute_world_space_triangle_vertices() const
 {
+    fill_world_space_triangle_vertices();
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_triangle_vertices() const
+{
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
 
@@ -387,7 +392,12 @@ void ShadingPoint::compute_shading_basis() const
     {
         tangent = object_vector_to_world(Vector3d(blend(m_bary[0], m_bary[1], m_t0, m_t1, m_t2)));
     }
-    else tangent = get_dpdu(0);
+    else
+    {
+        if (!(m_members & HasWorldSpaceDpdu))
+            fill_world_space_partial_derivative(HasWorldSpaceDpdu);
+        tangent = m_dpdu;
+    }
 
     m_shading_basis.build(n, tangent);
 
@@ -428,6 +438,11 @@ void ShadingPoint::compute_uv() const
 
 void ShadingPoint::compute_world_space_partial_derivative(const Members member) const
 {
+    fill_world_space_partial_derivative(member);
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partial_derivative(const Members member) const
+{
     const bool along_v = member == HasWorldSpaceDpdv;
     Vector3d& derivative = along_v ? m_dpdv : m_dpdu;
 
@@ -440,7 +455,9 @@ void ShadingPoint::compute_world_space_partial_derivative(const Members member) 
 
         if (edges.m_det != 0.0f)
         {
-            get_world_space_vertex(0);
+            if (!(m_members & HasWorldSpaceTriangleVertices))
+                fill_world_space_triangle_vertices();
+
             const Vector3d dp02 = m_v0_w - m_v2_w;
             const Vector3d dp12 = m_v1_w - m_v2_w;
 
@@ -685,7 +702,9 @@ void ShadingPoint::compute_back_point() const
     }
 }
 
-inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
+// Forced inline: left to itself, the compiler makes a call of each of a triangle's
+// three vertex transforms.
+__attribute__((always_inline)) inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
     const Vector3d q = m_object_instance_transform == nullptr ? p : m_object_instance_transform->point_to_parent(p);
     return m_assembly_instance_transform_is_identity ? q : assembly_instance_transform().point_to_parent(q);
