@@ -310,6 +310,11 @@ void ShadingPoint::compute_triangle_support_plane() const
 
 void ShadingPoint::compute_normals() const
 {
+    fill_normals();
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_normals() const
+{
     if (is_triangle_primitive())
         compute_triangle_normals();
     else if (is_curve_primitive())
@@ -631,7 +636,10 @@ void ShadingPoint::fetch_materials() const
         const Material* front_material = object_instance.get_material(m_primitive_pa, ObjectInstance::FrontSide);
         const Material* back_material = object_instance.get_material(m_primitive_pa, ObjectInstance::BackSide);
 
-        const bool front_side = get_side() == ObjectInstance::FrontSide;
+        if (!(m_members & HasGeometricNormal))
+            fill_normals();
+
+        const bool front_side = m_side == ObjectInstance::FrontSide;
         m_material = front_side ? front_material : back_material;
         m_opposite_material = front_side ? back_material : front_material;
     }

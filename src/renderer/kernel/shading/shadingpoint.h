@@ -330,6 +330,9 @@ class ShadingPoint
     void pose_triangle_source_geometry(const Triangle& triangle, const TessShadingView& view) const;
 
     void compute_normals() const;
+    // The body of compute_normals(), inlined into fetch_materials(), which asks for the
+    // side first at every hit.
+    void fill_normals() const;
     void compute_triangle_normals() const;
     void compute_shading_basis() const;
     void compute_uv() const;
