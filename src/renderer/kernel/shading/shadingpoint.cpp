@@ -580,7 +580,9 @@ void ShadingPoint::compute_alpha() const
 {
     m_alpha[0] = 1.0f;
 
-    if (is_triangle_primitive() || is_procedural_surface_primitive())
+    // Within a frame, an instance without alpha maps is opaque with no look at its
+    // object or its materials.
+    if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
     {
         const Source* object_alpha_map = get_object().get_alpha_map();
         if (object_alpha_map != nullptr)
