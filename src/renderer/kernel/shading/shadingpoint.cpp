@@ -115,13 +115,14 @@ void ShadingPoint::fetch_source_geometry() const
     else if (is_triangle_primitive())
     {
         const MeshObject& mesh = *static_cast<const MeshObject*>(m_object);
-        with_shading_view(mesh, [this, &mesh](const TessShadingView& view) { fetch_triangle_source_geometry(mesh, view); });
+        with_shading_view(mesh, [this, &mesh](const TessShadingView& view) __attribute__((always_inline)) { fetch_triangle_source_geometry(mesh, view); });
     }
 
     m_members |= HasSourceGeometry;
 }
 
-void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const
+// Inlined into fetch_source_geometry(), its only caller.
+__attribute__((always_inline)) inline void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const
 {
     const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
     const Triangle& triangle = tess.m_primitives[m_primitive_index];
@@ -145,36 +146,24 @@ void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const 
         triangle.m_n0 != Triangle::NoIndex && triangle.m_n1 != Triangle::NoIndex && triangle.m_n2 != Triangle::NoIndex;
     const bool has_vertex_tangents = triangle.has_vertex_attributes() && view.m_tangents.m_count > 0;
 
-    // A static mesh is at its first step, where every element has its rest value, which
-    // needs no pose look-up.
-    const std::size_t segment_count = view.m_motion_segment_count;
-    const MotionStep step =
-        segment_count > 0 ? find_motion_step(m_ray.m_time.m_normalized, segment_count) : MotionStep{ 0, 0.0f };
-    const bool at_rest = step.m_step == 0 && step.m_fraction == 0.0f;
-    const auto at_time = [&](Vector3f& value, const Vector3f& rest, const TessChannelView& poses, const std::uint32_t i, const bool renormalize)
-    {
-        if (at_rest)
-            value = rest;
-        else value = interpolate_poses(rest, poses, segment_count, i, step, renormalize);
-    };
-
-    at_time(m_v0, tess.m_vertices[triangle.m_v0], view.m_vertex_poses, triangle.m_v0, false);
-    at_time(m_v1, tess.m_vertices[triangle.m_v1], view.m_vertex_poses, triangle.m_v1, false);
-    at_time(m_v2, tess.m_vertices[triangle.m_v2], view.m_vertex_poses, triangle.m_v2, false);
+    // The rest values; a mesh with motion then takes its pose at the ray's time.
+    m_v0 = tess.m_vertices[triangle.m_v0];
+    m_v1 = tess.m_vertices[triangle.m_v1];
+    m_v2 = tess.m_vertices[triangle.m_v2];
 
     if (has_vertex_normals)
     {
-        at_time(m_n0, tess.m_vertex_normals[triangle.m_n0], view.m_vertex_normal_poses, triangle.m_n0, true);
-        at_time(m_n1, tess.m_vertex_normals[triangle.m_n1], view.m_vertex_normal_poses, triangle.m_n1, true);
-        at_time(m_n2, tess.m_vertex_normals[triangle.m_n2], view.m_vertex_normal_poses, triangle.m_n2, true);
+        m_n0 = tess.m_vertex_normals[triangle.m_n0];
+        m_n1 = tess.m_vertex_normals[triangle.m_n1];
+        m_n2 = tess.m_vertex_normals[triangle.m_n2];
     }
 
     // Tangents go with the vertices.
     if (has_vertex_tangents)
     {
-        at_time(m_t0, view.m_tangents.get<Vector3f>(triangle.m_v0), view.m_vertex_tangent_poses, triangle.m_v0, true);
-        at_time(m_t1, view.m_tangents.get<Vector3f>(triangle.m_v1), view.m_vertex_tangent_poses, triangle.m_v1, true);
-        at_time(m_t2, view.m_tangents.get<Vector3f>(triangle.m_v2), view.m_vertex_tangent_poses, triangle.m_v2, true);
+        m_t0 = view.m_tangents.get<Vector3f>(triangle.m_v0);
+        m_t1 = view.m_tangents.get<Vector3f>(triangle.m_v1);
+        m_t2 = view.m_tangents.get<Vector3f>(triangle.m_v2);
     }
 
     if (has_vertex_normals)
@@ -182,6 +171,38 @@ void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const 
 
     if (has_vertex_tangents)
         m_members |= HasTriangleVertexTangents;
+
+    if (view.m_motion_segment_count > 0)
+        pose_triangle_source_geometry(triangle, view);
+}
+
+// Out of line, since static meshes never need it.
+__attribute__((noinline)) void ShadingPoint::pose_triangle_source_geometry(const Triangle& triangle, const TessShadingView& view) const
+{
+    const std::size_t segment_count = view.m_motion_segment_count;
+    const MotionStep step = find_motion_step(m_ray.m_time.m_normalized, segment_count);
+    const auto pose = [&](Vector3f& value, const TessChannelView& poses, const std::uint32_t i, const bool renormalize)
+    {
+        value = interpolate_poses(value, poses, segment_count, i, step, renormalize);
+    };
+
+    pose(m_v0, view.m_vertex_poses, triangle.m_v0, false);
+    pose(m_v1, view.m_vertex_poses, triangle.m_v1, false);
+    pose(m_v2, view.m_vertex_poses, triangle.m_v2, false);
+
+    if (m_members & HasTriangleVertexNormals)
+    {
+        pose(m_n0, view.m_vertex_normal_poses, triangle.m_n0, true);
+        pose(m_n1, view.m_vertex_normal_poses, triangle.m_n1, true);
+        pose(m_n2, view.m_vertex_normal_poses, triangle.m_n2, true);
+    }
+
+    if (m_members & HasTriangleVertexTangents)
+    {
+        pose(m_t0, view.m_vertex_tangent_poses, triangle.m_v0, true);
+        pose(m_t1, view.m_vertex_tangent_poses, triangle.m_v1, true);
+        pose(m_t2, view.m_vertex_tangent_poses, triangle.m_v2, true);
+    }
 }
 
 void ShadingPoint::compute_point() const
@@ -191,6 +212,11 @@ void ShadingPoint::compute_point() const
 }
 
 void ShadingPoint::compute_world_space_triangle_vertices() const
+{
+    fill_world_space_triangle_vertices();
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_triangle_vertices() const
 {
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
@@ -284,6 +310,11 @@ void ShadingPoint::compute_triangle_support_plane() const
 
 void ShadingPoint::compute_normals() const
 {
+    fill_normals();
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_normals() const
+{
     if (is_triangle_primitive())
         compute_triangle_normals();
     else if (is_curve_primitive())
@@ -366,7 +397,12 @@ void ShadingPoint::compute_shading_basis() const
     {
         tangent = object_vector_to_world(Vector3d(blend(m_bary[0], m_bary[1], m_t0, m_t1, m_t2)));
     }
-    else tangent = get_dpdu(0);
+    else
+    {
+        if (!(m_members & HasWorldSpaceDpdu))
+            fill_world_space_partial_derivative(HasWorldSpaceDpdu);
+        tangent = m_dpdu;
+    }
 
     m_shading_basis.build(n, tangent);
 
@@ -407,6 +443,11 @@ void ShadingPoint::compute_uv() const
 
 void ShadingPoint::compute_world_space_partial_derivative(const Members member) const
 {
+    fill_world_space_partial_derivative(member);
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partial_derivative(const Members member) const
+{
     const bool along_v = member == HasWorldSpaceDpdv;
     Vector3d& derivative = along_v ? m_dpdv : m_dpdu;
 
@@ -419,7 +460,9 @@ void ShadingPoint::compute_world_space_partial_derivative(const Members member) 
 
         if (edges.m_det != 0.0f)
         {
-            get_world_space_vertex(0);
+            if (!(m_members & HasWorldSpaceTriangleVertices))
+                fill_world_space_triangle_vertices();
+
             const Vector3d dp02 = m_v0_w - m_v2_w;
             const Vector3d dp12 = m_v1_w - m_v2_w;
 
@@ -537,7 +580,9 @@ void ShadingPoint::compute_alpha() const
 {
     m_alpha[0] = 1.0f;
 
-    if (is_triangle_primitive() || is_procedural_surface_primitive())
+    // Within a frame, an instance without alpha maps is opaque with no look at its
+    // object or its materials.
+    if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
     {
         const Source* object_alpha_map = get_object().get_alpha_map();
         if (object_alpha_map != nullptr)
@@ -593,7 +638,10 @@ void ShadingPoint::fetch_materials() const
         const Material* front_material = object_instance.get_material(m_primitive_pa, ObjectInstance::FrontSide);
         const Material* back_material = object_instance.get_material(m_primitive_pa, ObjectInstance::BackSide);
 
-        const bool front_side = get_side() == ObjectInstance::FrontSide;
+        if (!(m_members & HasGeometricNormal))
+            fill_normals();
+
+        const bool front_side = m_side == ObjectInstance::FrontSide;
         m_material = front_side ? front_material : back_material;
         m_opposite_material = front_side ? back_material : front_material;
     }
@@ -664,7 +712,9 @@ void ShadingPoint::compute_back_point() const
     }
 }
 
-inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
+// Forced inline: left to itself, the compiler makes a call of each of a triangle's
+// three vertex transforms.
+__attribute__((always_inline)) inline Vector3d ShadingPoint::object_point_to_world(const Vector3d& p) const
 {
     const Vector3d q = m_object_instance_transform == nullptr ? p : m_object_instance_transform->point_to_parent(p);
     return m_assembly_instance_transform_is_identity ? q : assembly_instance_transform().point_to_parent(q);

@@ -27,6 +27,7 @@ namespace renderer { class Object; }
 namespace renderer { class Scene; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureCache; }
+namespace renderer { class Triangle; }
 namespace renderer { class TransformSequence; }
 namespace renderer { struct TessShadingView; }
 
@@ -325,8 +326,13 @@ class ShadingPoint
 
     void fetch_source_geometry() const;
     void fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const;
+    // The vertices, normals and tangents fetched at rest taken to the ray's time.
+    void pose_triangle_source_geometry(const Triangle& triangle, const TessShadingView& view) const;
 
     void compute_normals() const;
+    // The body of compute_normals(), inlined into fetch_materials(), which asks for the
+    // side first at every hit.
+    void fill_normals() const;
     void compute_triangle_normals() const;
     void compute_shading_basis() const;
     void compute_uv() const;
@@ -337,6 +343,11 @@ class ShadingPoint
     const foundation::Vector3d& get_assembly_geometric_normal() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
+    // The bodies of compute_world_space_partial_derivative() and
+    // compute_world_space_triangle_vertices(), inlined where the shading basis asks
+    // for dpdu at every hit.
+    void fill_world_space_partial_derivative(const Members member) const;
+    void fill_world_space_triangle_vertices() const;
     void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
     void compute_alpha() const;

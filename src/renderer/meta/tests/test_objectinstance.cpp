@@ -488,6 +488,44 @@ TEST_SUITE(Renderer_Modeling_Scene_ObjectInstance)
         }
     }
 
+    TEST_CASE(HasNoAlphaMap_HoldsOnlyWithinAFrameWithoutAnyAlphaMap)
+    {
+        struct Row
+        {
+            float       front_alpha;
+            const char* front;
+            const char* back;
+            float       object_alpha;
+            bool        expected_in_frame;
+        };
+
+        const Row rows[] =
+        {
+            { -1.0f, "B", "B", -1.0f, true },
+            { -1.0f, "A", "B", -1.0f, true },
+            { 0.5f, "A", "B", -1.0f, false },
+            { 0.5f, "B", "A", -1.0f, false },
+            { 1.0f, "A", "A", -1.0f, false },       // a uniformly opaque map is still a map
+            { -1.0f, "B", "B", 0.5f, false }        // the object's own alpha map
+        };
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+
+        for (const Row& row : rows)
+        {
+            const ShadedInstance shaded(row.front_alpha, row.front, row.back, row.object_alpha);
+            ASSERT_EQ("", shaded.m_missing);
+            EXPECT_FALSE(shaded.m_instance->has_no_alpha_map());
+
+            OnFrameBeginRecorder recorder;
+            EXPECT_TRUE(shaded.m_instance->on_frame_begin(*project, shaded.m_assembly.get(), recorder));
+            EXPECT_EQ(row.expected_in_frame, shaded.m_instance->has_no_alpha_map());
+
+            recorder.on_frame_end(*project);
+            EXPECT_FALSE(shaded.m_instance->has_no_alpha_map());
+        }
+    }
+
     TEST_CASE(OnFrameBegin_WarnsAboutAlphaMappingWithDifferentMaterialsOnEachSide)
     {
         struct Row

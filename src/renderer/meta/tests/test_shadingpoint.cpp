@@ -55,6 +55,15 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
         }
+        else if (kind == Moving)
+        {
+            // A vertex normal along z and a tangent along x at each vertex.
+            mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, 1.0f));
+            for (std::size_t i = 0; i < 3; ++i)
+                mesh->push_vertex_tangent(Vector3f(1.0f, 0.0f, 0.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
+        }
         else
         {
             mesh->push_triangle(Triangle(0, 1, 2, 0));
@@ -63,10 +72,15 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 
         if (kind == Moving)
         {
-            // One segment: the triangle rises by 1 over the shutter.
+            // One segment: the triangle rises by 1 over the shutter, its normal tilts
+            // to (0, 1, 1) and its tangents turn to y.
             mesh->set_motion_segment_count(1);
             for (std::size_t i = 0; i < 3; ++i)
+            {
                 mesh->set_vertex_pose(i, 0, mesh->get_vertex(i) + Vector3f(0.0f, 0.0f, 1.0f));
+                mesh->set_vertex_tangent_pose(i, 0, Vector3f(0.0f, 1.0f, 0.0f));
+            }
+            mesh->set_vertex_normal_pose(0, 0, Vector3f(0.0f, 1.0f, 1.0f));
         }
 
         return mesh;
@@ -356,6 +370,12 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             EXPECT_FEQ(Vector3f(1.0f, 0.0f, time), shading_point.get_vertex(1));
             EXPECT_FEQ(Vector3d(11.0, 0.0, time), shading_point.get_world_space_vertex(1));
             EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), shading_point.get_geometric_normal());
+
+            // The poses blend linearly, then normals and tangents are renormalized.
+            const Vector3d n = normalize(Vector3d(0.0, time, 1.0));
+            const Vector3d t = normalize(Vector3d(1.0 - time, time, 0.0));
+            EXPECT_FEQ(n, shading_point.get_original_shading_normal());
+            EXPECT_FEQ(normalize(t - dot(t, n) * n), shading_point.get_shading_basis().get_tangent_u());
         }
     }
 

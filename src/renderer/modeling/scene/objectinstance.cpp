@@ -170,6 +170,7 @@ ObjectInstance::ObjectInstance(
   : Entity(g_class_uid, params)
   , impl(new Impl())
   , m_transform_swaps_handedness(false)
+  , m_has_no_alpha_map(false)
   , m_transform(transform)
   , m_object(nullptr)
   , m_material_slot_count(0)
@@ -389,6 +390,13 @@ bool ObjectInstance::on_frame_begin(
 
     m_transform_swaps_handedness = swaps_handedness(m_transform.get_local_to_parent());
 
+    // The alpha maps that the object and the materials resolve at their own frame begin.
+    const auto has_alpha_map = [](const Material& material) { return material.get_uncached_alpha_map() != nullptr; };
+    m_has_no_alpha_map =
+        (m_object == nullptr || m_object->get_uncached_alpha_map() == nullptr) &&
+        !any_material(m_front_materials, has_alpha_map) &&
+        !any_material(m_back_materials, has_alpha_map);
+
     // The object's own alpha map is the same on both sides: only materials matter.
     const bool alpha_mapped =
         renderer::uses_alpha_mapping(m_back_materials) ||
@@ -407,6 +415,14 @@ bool ObjectInstance::on_frame_begin(
     }
 
     return true;
+}
+
+void ObjectInstance::on_frame_end(
+    const Project&          project,
+    const BaseGroup*        parent)
+{
+    m_has_no_alpha_map = false;
+    Entity::on_frame_end(project, parent);
 }
 
 

@@ -132,6 +132,10 @@ class ObjectInstance
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr) override;
 
+    void on_frame_end(
+        const Project&              project,
+        const BaseGroup*            parent) override;
+
     // What the rendering kernel reads at every hit.
     VisibilityFlags::Type get_vis_flags() const;
     std::int8_t get_medium_priority() const;
@@ -140,6 +144,10 @@ class ObjectInstance
     bool transform_swaps_handedness() const;
     bool transform_is_identity() const;
     bool must_flip_normals() const;
+
+    // True from frame begin to frame end when neither the object nor a material has an
+    // alpha map, so that every hit is opaque; false outside frames.
+    bool has_no_alpha_map() const;
     Object* get_object() const;
     const MaterialArray& get_front_materials() const;
     const MaterialArray& get_back_materials() const;
@@ -160,6 +168,7 @@ class ObjectInstance
     bool                    m_transform_swaps_handedness;
     bool                    m_transform_is_identity;
     bool                    m_flip_normals;
+    bool                    m_has_no_alpha_map;
     foundation::Transformd  m_transform;
     Object*                 m_object;
     MaterialArray           m_front_materials;
@@ -244,6 +253,11 @@ inline bool ObjectInstance::must_flip_normals() const
 inline const foundation::Transformd& ObjectInstance::get_transform() const
 {
     return m_transform;
+}
+
+inline bool ObjectInstance::has_no_alpha_map() const
+{
+    return m_has_no_alpha_map;
 }
 
 inline Object* ObjectInstance::get_object() const
