@@ -84,7 +84,8 @@ namespace triangle_leaf_impl
     inline int visible_lanes(const TrianglePacket& packet, const std::uint32_t ray_flags)
     {
         const __m128i flags = _mm_and_si128(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags)), _mm_set1_epi32(static_cast<int>(ray_flags)));
+            _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags_pa)),
+            _mm_set1_epi32(static_cast<int>(ray_flags & TrianglePacket::VisFlagsMask)));
         return 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(flags, _mm_setzero_si128())));
     }
 
@@ -213,8 +214,6 @@ class TriangleLeafVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        prefetch_keys(leaf);
-
         triangle_leaf_impl::for_each_hit(
             m_tree, leaf, ray, foundation::TriangleMT4(ray), m_shading_point.m_ray.m_flags,
             [this, &ray](
@@ -228,7 +227,7 @@ class TriangleLeafVisitor
 
                 double t, u, v;
                 foundation::TriangleMT4::finish(numerators, lane, t, u, v);
-                keep_hit(triangle_leaf_impl::get_triangle(packet, lane), packet.m_key_index[lane], t, u, v);
+                keep_hit(triangle_leaf_impl::get_triangle(packet, lane), packet.get_key(lane), t, u, v);
                 return true;
             });
 
@@ -242,11 +241,9 @@ class TriangleLeafVisitor
         if (!m_has_hit)
             return;
 
-        const TriangleKey& key = m_tree.m_triangle_keys[m_hit_triangle_index];
-
         m_shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
-        m_shading_point.m_object_instance_index = key.m_object_instance_index;
-        m_shading_point.m_primitive_index = key.m_triangle_index;
+        m_shading_point.m_object_instance_index = m_hit_key.m_object_instance_index;
+        m_shading_point.m_primitive_index = m_hit_key.m_triangle_index;
         m_shading_point.m_triangle_support_plane = foundation::TriangleMTSupportPlaned(m_hit_triangle);
         m_shading_point.m_members |= ShadingPoint::HasTriangleSupportPlane;
     }
@@ -262,53 +259,34 @@ class TriangleLeafVisitor
     {
         double t, u, v;
         if (triangle_leaf_impl::intersect(triangle, ray, t, u, v))
-            keep_hit(triangle, key_index, t, u, v);
-    }
-
-    // Starts fetching the keys of the leaf's first packet, one of which the walk's end
-    // reads when the leaf holds the closest hit: on large trees the fetch then overlaps
-    // the packet's test and the rest of the walk. A packet's keys are mostly
-    // consecutive: the line of the first lane's key most often holds the hit's. Always
-    // inlined, as prefetch_packets().
-    __attribute__((always_inline)) void prefetch_keys(const std::uint32_t leaf) const
-    {
-        std::size_t count;
-        const TrianglePacket* packets = triangle_leaf_impl::get_packets(m_tree, leaf, count);
-        if (count == 0)
-            return;
-
-        _mm_prefetch(reinterpret_cast<const char*>(&m_tree.m_triangle_keys[packets->m_key_index[0]]), _MM_HINT_T0);
+            keep_hit(triangle, m_tree.m_triangle_keys[key_index], t, u, v);
     }
 
     // Keeps a hit before the closest hit so far when the filters accept it.
     void keep_hit(
         const GTriangleType&    triangle,
-        const std::size_t       key_index,
+        const TriangleKey&      key,
         const double            t,
         const double            u,
         const double            v)
     {
         if (m_has_intersection_filters)
         {
-            const TriangleKey& key = m_tree.m_triangle_keys[key_index];
             const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
             if (filter != nullptr && !filter->accept(key, u, v))
                 return;
         }
 
-        // The key is read once the walk ends; a later packet's has no fetch started yet.
-        _mm_prefetch(reinterpret_cast<const char*>(&m_tree.m_triangle_keys[key_index]), _MM_HINT_T0);
-
         m_hit_triangle = triangle;
         m_has_hit = true;
-        m_hit_triangle_index = key_index;
+        m_hit_key = key;
         m_shading_point.m_ray.m_tmax = t;
         m_shading_point.m_bary = foundation::Vector2f(static_cast<float>(u), static_cast<float>(v));
     }
 
     GTriangleType           m_hit_triangle;
     bool                    m_has_hit;
-    std::size_t             m_hit_triangle_index;
+    TriangleKey             m_hit_key;
 };
 
 

@@ -676,8 +676,12 @@ void TriangleTree::build_compact_form(Statistics& statistics)
                         packet.m_e0[a][lane] = triangle.m_e0[a];
                         packet.m_e1[a][lane] = triangle.m_e1[a];
                     }
-                    packet.m_vis_flags[lane] = header[0];
-                    packet.m_key_index[lane] = static_cast<std::uint32_t>(leaf.get_item_index() + k);
+                    const TriangleKey& key = m_triangle_keys[leaf.get_item_index() + k];
+                    packet.m_vis_flags_pa[lane] =
+                        (header[0] & TrianglePacket::VisFlagsMask) |
+                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
+                    packet.m_object_instance_index[lane] = key.m_object_instance_index;
+                    packet.m_triangle_index[lane] = key.m_triangle_index;
                     ++lane;
                 }
             }

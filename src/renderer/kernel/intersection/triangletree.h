@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/modeling/scene/visibilityflags.h"
+
 #include "foundation/math/aabb.h"
 #include "foundation/math/bvh/bvh_compactnode.h"
 #include "foundation/math/bvh/bvh_node.h"
@@ -51,18 +53,34 @@ class TriangleKey
 };
 
 // Four static triangles of a leaf of the compact form, lane by lane: the first vertex
-// and the two edges of each, as in the leaf records. Lanes past the leaf's triangles
-// have no visibility flags, so that no ray sees them.
+// and the two edges of each, as in the leaf records, and the key of each, so that the
+// key of a hit is read from the lines that its test has just read. Lanes past the
+// leaf's triangles have no visibility flags, so that no ray sees them.
 struct alignas(64) TrianglePacket
 {
     static constexpr std::size_t Lanes = 4;
 
+    // The visibility flags take the low bits of a lane's m_vis_flags_pa, the material
+    // slot's low 16 bits the high ones.
+    static constexpr std::uint32_t VisFlagsMask = 0xFFFFu;
+    static constexpr int PaShift = 16;
+
     float           m_v0[3][4];
     float           m_e0[3][4];
     float           m_e1[3][4];
-    std::uint32_t   m_vis_flags[4];
-    std::uint32_t   m_key_index[4];             // in the tree's keys
+    std::uint32_t   m_vis_flags_pa[4];
+    std::uint32_t   m_object_instance_index[4];
+    std::uint32_t   m_triangle_index[4];
+
+    TriangleKey get_key(const std::size_t lane) const
+    {
+        return TriangleKey(m_object_instance_index[lane], m_vis_flags_pa[lane] >> PaShift, m_triangle_index[lane]);
+    }
 };
+
+static_assert(
+    VisibilityFlags::AllRays <= TrianglePacket::VisFlagsMask,
+    "the visibility flags do not fit below the material slot");
 
 // A collected triangle's vertices and visibility, during a build.
 class TriangleVertexInfo

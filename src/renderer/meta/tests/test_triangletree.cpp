@@ -541,7 +541,8 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
         Xoroshiro128plus rng;
 
         // Triangles of many sizes, some far from the origin, half of them seen by camera
-        // rays only; leaves of one and of many triangles.
+        // rays only, of several material slots up to the largest a key keeps; leaves of
+        // one and of many triangles.
         std::vector<Vector3f> vertices, camera_only;
         for (std::size_t i = 0; i < 600; ++i)
         {
@@ -558,9 +559,18 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
 
         for (const Settings& setting : settings)
         {
+            auto_release_ptr<MeshObject> soup = make_mesh("soup", vertices);
+            auto_release_ptr<MeshObject> camera_only_soup = make_mesh("camera_only", camera_only);
+            for (std::size_t t = 0; t < soup->get_triangle_count(); ++t)
+            {
+                const std::uint32_t slots[] = { 0, 1, 7, 0xFFFF };
+                soup->get_triangle(t).m_pa = slots[t % 4];
+                camera_only_soup->get_triangle(t).m_pa = slots[(t + 1) % 4];
+            }
+
             TreeScene scene(ParamArray().insert("algorithm", setting.m_algorithm).insert("max_leaf_size", setting.m_max_leaf_size));
-            scene.add(make_mesh("soup", vertices));
-            scene.add(make_mesh("camera_only", camera_only), Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
+            scene.add(soup);
+            scene.add(camera_only_soup, Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
             std::unique_ptr<TriangleTree> tree;
             global_log_test::logged([&]() { tree = scene.build(); });
 
@@ -586,7 +596,8 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
 
                 if (expected.hit_surface())
                 {
-                    // The same exact test decides, on the same triangle.
+                    // The same exact test decides, on the same triangle of the same instance.
+                    EXPECT_EQ(expected.get_object_instance_index(), received.get_object_instance_index());
                     EXPECT_EQ(expected.get_primitive_index(), received.get_primitive_index());
                     EXPECT_FEQ(expected.get_distance(), received.get_distance());
                     EXPECT_FEQ(expected.get_bary(), received.get_bary());
