@@ -38,6 +38,9 @@ class Arena
   private:
     alignas(16) std::uint8_t    m_storage[Capacity];
     std::uint8_t*               m_current;
+
+    // Out of line: the throw stays off the inlined path.
+    [[noreturn]] static void throw_out_of_memory();
 };
 
 
@@ -48,6 +51,20 @@ class Arena
 inline Arena::Arena()
   : m_current(m_storage)
 {
+}
+
+inline void* Arena::allocate(const std::size_t size)
+{
+    // Compared with what is left, not by the end pointer, so that a huge size cannot wrap.
+    // The rest of the block is a multiple of 16 bytes: a piece that fits still fits once
+    // rounded up.
+    const std::size_t available = static_cast<std::size_t>(m_storage + Capacity - m_current);
+    if (size > available)
+        throw_out_of_memory();
+
+    void* piece = m_current;
+    m_current += (size + 15) & ~std::size_t(15);
+    return piece;
 }
 
 inline void Arena::clear()

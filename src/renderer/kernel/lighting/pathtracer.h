@@ -292,7 +292,6 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
     {
         // Inputs evaluated at the previous vertex are no longer needed.
         shading_context.get_arena().clear();
-        ShadingPoint* next_point = new_shading_point();
 
         if (!count_iteration())
             break;
@@ -340,6 +339,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             }
             else next_ray.remove_medium(ray, &object_instance);
 
+            ShadingPoint* next_point = new_shading_point();
             shading_context.get_intersector().trace(next_ray, *next_point, &point);
             vertex.m_shading_point = next_point;
             continue;
@@ -369,6 +369,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             {
                 ShadingRay next_ray = make_continuation_ray(point);
                 next_ray.copy_media_from(ray);
+                ShadingPoint* next_point = new_shading_point();
                 shading_context.get_intersector().trace(next_ray, *next_point, &point);
                 vertex.m_shading_point = next_point;
                 continue;
@@ -604,6 +605,8 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         const ShadingRay::Medium* next_medium = next_ray.get_current_medium();
         const Volume* volume = next_medium != nullptr ? next_medium->get_volume() : nullptr;
 
+        // Taken only by a step that goes on, so that a walk's last step takes none.
+        ShadingPoint* next_point = new_shading_point();
         if (volume == nullptr)
         {
             shading_context.get_intersector().trace(next_ray, *next_point, &scatter_point);

@@ -14,14 +14,6 @@ const Volume* ShadingRay::Medium::get_volume() const
     return m_material != nullptr ? m_material->get_uncached_volume() : nullptr;
 }
 
-void ShadingRay::copy_media_from(const ShadingRay& source)
-{
-    m_medium_count = source.m_medium_count;
-
-    for (std::size_t i = 0; i < source.m_medium_count; ++i)
-        m_media[i] = source.m_media[i];
-}
-
 void ShadingRay::add_medium(
     const ShadingRay&       source,
     const ObjectInstance*   object_instance,

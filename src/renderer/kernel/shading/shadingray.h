@@ -210,6 +210,14 @@ inline void ShadingRay::copy_shading_state(const ShadingRay& rhs)
     m_min_roughness = rhs.m_min_roughness;
 }
 
+inline void ShadingRay::copy_media_from(const ShadingRay& source)
+{
+    m_medium_count = source.m_medium_count;
+
+    for (std::size_t i = 0; i < source.m_medium_count; ++i)
+        m_media[i] = source.m_media[i];
+}
+
 inline const ShadingRay::Medium* ShadingRay::get_current_medium() const
 {
     return m_medium_count > 0 ? &m_media[0] : nullptr;

@@ -80,8 +80,11 @@ namespace
 
             if (lighting_engine != nullptr)
             {
-                // Every lighting sample starts from the same shading basis.
-                const Basis3d shading_basis = shading_point.get_shading_basis();
+                // Every lighting sample starts from the same shading basis, kept only
+                // when there are several.
+                Basis3d shading_basis;
+                if (m_lighting_samples > 1)
+                    shading_basis = shading_point.get_shading_basis();
 
                 lighting_engine->compute_lighting(
                     sampling_context, pixel_context, shading_context, shading_point, radiance, components);
