@@ -229,6 +229,64 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
         }
     }
 
+    // The emitted value read from the uniform block is that of the frame's inputs, as an
+    // evaluated copy of the block gives it, in either spectrum mode.
+    TEST_CASE(UniformInputs_EmitTheValueOfEachFramesInputs)
+    {
+        using project_test::end_frame;
+
+        struct Case
+        {
+            const char*                 m_model;
+            const char*                 m_other_input;  // bound to 90 when not null
+            DynamicSpectrumMode::Mode   m_mode;
+        };
+
+        const Case cases[] =
+        {
+            { "diffuse_edf", nullptr, DynamicSpectrumMode::RGB },
+            { "diffuse_edf", nullptr, DynamicSpectrumMode::Spectral },
+            { "cone_edf", "angle", DynamicSpectrumMode::RGB },
+            { "cone_edf", "angle", DynamicSpectrumMode::Spectral }
+        };
+
+        // Radiance, multiplier and exposure of two frames.
+        const float frames[2][3] = { { 0.5f, 3.0f, 1.0f }, { 2.0f, 0.25f, -2.0f } };
+
+        for (const Case& c : cases)
+        {
+            const source_test::ScopedSpectrumMode mode(c.m_mode);
+            const auto_release_ptr<EDF> edf = create_edf(c.m_model);
+            if (c.m_other_input != nullptr)
+                bsdf_test::bind_scalars(*edf, { { c.m_other_input, 90.0f } });
+
+            for (const float (&inputs)[3] : frames)
+            {
+                bsdf_test::bind_scalars(*edf, { { "radiance", inputs[0] }, { "radiance_multiplier", inputs[1] }, { "exposure", inputs[2] } });
+                ASSERT_TRUE(begin_frame(*edf));
+
+                const void* data = edf->get_uniform_inputs();
+                ASSERT_TRUE(data != nullptr);
+                alignas(16) float copy[64];
+                ASSERT_TRUE(edf->get_inputs().compute_data_size() <= sizeof(copy));
+                ASSERT_TRUE(edf->get_inputs().copy_uniform_values(copy));
+
+                DynamicSpectrum31f value, copy_value;
+                edf->evaluate(data, Up, UpBasis, Up, value);
+                edf->evaluate(copy, Up, UpBasis, Up, copy_value);
+
+                const float expected = inputs[0] * inputs[1] * std::exp2(inputs[2]);
+                for (std::size_t i = 0, e = value.size(); i < e; ++i)
+                {
+                    EXPECT_FEQ(expected, value[i]);
+                    EXPECT_EQ(copy_value[i], value[i]);
+                }
+
+                end_frame(*edf);
+            }
+        }
+    }
+
     TEST_CASE(Factories_DescribeTheModelsAndTheCommonInputs)
     {
         const EDFFactoryRegistrar registrar{SearchPaths()};

@@ -228,6 +228,53 @@ TEST_SUITE(Renderer_Modeling_Input_InputArrayEvaluation)
         EXPECT_EQ(0.5f, uniform.read(132));
     }
 
+    // The kept block, read through every accessor: made by caching when no input varies,
+    // dropped by binding and clearing, offered only in the spectrum mode it was made in.
+    TEST_CASE(UniformValues_AreKeptFromCachingUntilBindingOrClearing)
+    {
+        const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);
+
+        InputArray inputs;
+        inputs.declare("a", InputFormatScalar);
+        inputs.declare("b", InputFormatScalar);
+        inputs.find("a").bind(new ScalarSource(1.0f));
+        inputs.find("b").bind(new ScalarSource(2.0f));
+
+        // The block's b, or -1 when no accessor offers a block; the accessors must agree.
+        auto kept_b = [&]() -> float
+        {
+            const void* data = inputs.get_uniform_values();
+            EXPECT_TRUE(data == inputs.get_uniform_values(DynamicSpectrumMode::RGB));
+            EXPECT_TRUE(inputs.get_uniform_values(DynamicSpectrumMode::Spectral) == nullptr);
+
+            Block copy;
+            EXPECT_EQ(data != nullptr, inputs.copy_uniform_values(copy.m_bytes));
+            if (data == nullptr)
+                return -1.0f;
+
+            EXPECT_EQ(static_cast<const float*>(data)[1], copy.read(4));
+            return copy.read(4);
+        };
+
+        EXPECT_EQ(-1.0f, kept_b());
+
+        inputs.cache_uniform_values();
+        EXPECT_EQ(2.0f, kept_b());
+
+        inputs.find("b").bind(new ScalarSource(3.0f));
+        EXPECT_EQ(-1.0f, kept_b());
+
+        inputs.cache_uniform_values();
+        EXPECT_EQ(3.0f, kept_b());
+
+        inputs.clear_uniform_values();
+        EXPECT_EQ(-1.0f, kept_b());
+
+        inputs.find("a").bind(new VaryingSource());
+        inputs.cache_uniform_values();
+        EXPECT_EQ(-1.0f, kept_b());
+    }
+
     TEST_CASE(Bind_ReplacesAndOwnsSources)
     {
         std::size_t destruction_count = 0;

@@ -44,11 +44,6 @@ void BSDF::offer_uniform_inputs()
     m_offers_uniform_inputs = true;
 }
 
-const void* BSDF::get_uniform_inputs() const
-{
-    return m_offers_uniform_inputs ? get_inputs().get_uniform_values() : nullptr;
-}
-
 std::size_t BSDF::compute_input_data_size() const
 {
     return get_inputs().compute_data_size();

@@ -159,4 +159,9 @@ inline int BSDF::get_modes() const
     return m_modes;
 }
 
+inline const void* BSDF::get_uniform_inputs() const
+{
+    return m_offers_uniform_inputs ? get_inputs().get_uniform_values(DynamicSpectrum31f::s_mode) : nullptr;
+}
+
 }   // namespace renderer

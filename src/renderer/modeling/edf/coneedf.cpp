@@ -29,14 +29,6 @@ namespace
 
     const char* Model = "cone_edf";
 
-    struct ConeEDFInputValues
-    {
-        DynamicSpectrum31f  m_radiance;
-        float               m_radiance_multiplier;
-        float               m_exposure;
-        float               m_angle;
-    };
-
     class ConeEDF
       : public RadianceEDF
     {
@@ -95,7 +87,7 @@ namespace
                 return;
             }
 
-            compute_emitted_radiance(*static_cast<const ConeEDFInputValues*>(data), value);
+            compute_emitted_radiance(data, value);
             probability = density();
         }
 
@@ -107,7 +99,7 @@ namespace
             DynamicSpectrum31f&         value) const override
         {
             if (is_inside(shading_basis, outgoing))
-                compute_emitted_radiance(*static_cast<const ConeEDFInputValues*>(data), value);
+                compute_emitted_radiance(data, value);
             else
                 value.set(0.0f);
         }
@@ -122,7 +114,7 @@ namespace
         {
             if (is_inside(shading_basis, outgoing))
             {
-                compute_emitted_radiance(*static_cast<const ConeEDFInputValues*>(data), value);
+                compute_emitted_radiance(data, value);
                 probability = density();
             }
             else

@@ -57,7 +57,7 @@ namespace
             const Vector3f wo = sample_hemisphere_cosine(s);
             outgoing = shading_basis.transform_to_parent(wo);
 
-            compute_emitted_radiance(*static_cast<const DiffuseEDFInputValues*>(data), value);
+            compute_emitted_radiance(data, value);
             probability = wo.y * RcpPi<float>();
         }
 
@@ -69,7 +69,7 @@ namespace
             DynamicSpectrum31f&         value) const override
         {
             if (dot(outgoing, shading_basis.get_normal()) > 0.0f)
-                compute_emitted_radiance(*static_cast<const DiffuseEDFInputValues*>(data), value);
+                compute_emitted_radiance(data, value);
             else
                 value.set(0.0f);
         }
@@ -86,7 +86,7 @@ namespace
 
             if (cos_on > 0.0f)
             {
-                compute_emitted_radiance(*static_cast<const DiffuseEDFInputValues*>(data), value);
+                compute_emitted_radiance(data, value);
                 probability = cos_on * RcpPi<float>();
             }
             else

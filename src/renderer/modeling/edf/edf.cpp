@@ -33,12 +33,18 @@ UniqueID EDF::get_class_uid()
 EDF::EDF(const char* name, const ParamArray& params)
   : ConnectableEntity(g_class_uid, params)
   , m_flags(0)
+  , m_offers_uniform_inputs(true)
   , m_light_near_start(0.0)
 {
     set_name(name);
 }
 
 EDF::~EDF() = default;
+
+void EDF::decline_uniform_inputs()
+{
+    m_offers_uniform_inputs = false;
+}
 
 bool EDF::on_frame_begin(
     const Project&              project,
@@ -93,11 +99,6 @@ void* EDF::evaluate_inputs(
     }
 
     return data;
-}
-
-const void* EDF::get_uniform_inputs() const
-{
-    return get_inputs().get_uniform_values();
 }
 
 float EDF::get_uncached_importance_multiplier() const

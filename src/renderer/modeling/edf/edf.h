@@ -80,7 +80,7 @@ class EDF
     // When the evaluated inputs are the same at every point (all uniform, evaluated at
     // frame begin), that block, valid until frame end and read in place: the EDF is then
     // evaluated without a shading point. Otherwise null.
-    virtual const void* get_uniform_inputs() const;
+    const void* get_uniform_inputs() const;
 
     // An emission direction for the 2D sample s in [0, 1)^2, its radiance and its
     // density per solid angle.
@@ -120,6 +120,10 @@ class EDF
   protected:
     ~EDF() override;
 
+    // For models whose inputs are not evaluated from the input array: get_uniform_inputs()
+    // then offers nothing.
+    void decline_uniform_inputs();
+
     // The largest value of the input's spectrum times the multiplier times 2 to the
     // exposure, from the sources bound to the three named inputs; FLT_MAX unless all
     // three are uniform.
@@ -140,6 +144,7 @@ class EDF
 
   private:
     std::uint32_t   m_flags;
+    bool            m_offers_uniform_inputs;
     double          m_light_near_start;
 };
 
@@ -156,6 +161,11 @@ inline std::uint32_t EDF::get_flags() const
 inline double EDF::get_light_near_start() const
 {
     return m_light_near_start;
+}
+
+inline const void* EDF::get_uniform_inputs() const
+{
+    return m_offers_uniform_inputs ? get_inputs().get_uniform_values(DynamicSpectrum31f::s_mode) : nullptr;
 }
 
 }   // namespace renderer

@@ -44,6 +44,8 @@ namespace
           : EDF(Model, ParamArray())
           , m_diffuse_edf(DiffuseEDFFactory().create("osl_diff_edf", ParamArray()))
         {
+            // The closures come from the shader run at the point.
+            decline_uniform_inputs();
         }
 
         void release() override
@@ -68,12 +70,6 @@ namespace
             Arena& arena = shading_context.get_arena();
             void* storage = arena.allocate(sizeof(CompositeEmissionClosure));
             return new (storage) CompositeEmissionClosure(shading_point.get_osl_shader_globals().Ci, arena);
-        }
-
-        // The closures come from the shader run at the point.
-        const void* get_uniform_inputs() const override
-        {
-            return nullptr;
         }
 
         void sample(

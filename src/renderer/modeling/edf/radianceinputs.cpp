@@ -54,6 +54,7 @@ void add_radiance_input_metadata(DictionaryArray& metadata)
 
 RadianceEDF::RadianceEDF(const char* name, const ParamArray& params)
   : EDF(name, params)
+  , m_uniform_values(nullptr)
 {
     get_inputs().declare("radiance", InputFormatEmission);
     get_inputs().declare("radiance_multiplier", InputFormatScalar, "1.0");
@@ -71,7 +72,20 @@ bool RadianceEDF::on_frame_begin(
 
     check_non_zero_emission("radiance", "radiance_multiplier");
 
+    m_uniform_values = get_inputs().get_uniform_values();
+    if (m_uniform_values != nullptr)
+        compute_emitted_radiance(*static_cast<const InputValues*>(m_uniform_values), m_uniform_radiance);
+
     return true;
+}
+
+void RadianceEDF::on_frame_end(
+    const Project&              project,
+    const BaseGroup*            parent)
+{
+    m_uniform_values = nullptr;
+
+    EDF::on_frame_end(project, parent);
 }
 
 float RadianceEDF::get_uncached_max_contribution() const

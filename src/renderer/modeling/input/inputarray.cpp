@@ -164,9 +164,15 @@ struct InputArray::Impl
 {
     std::vector<Input> m_inputs;
 
-    // The block of uniform values and the spectrum mode it was made in, when kept.
+    // The block of uniform values, when kept, and its data and spectrum mode.
     std::unique_ptr<AlignedBlock>   m_uniform_values;
-    DynamicSpectrumMode::Mode       m_uniform_values_mode = DynamicSpectrumMode::RGB;
+    UniformBlock                    m_uniform_block;
+
+    void drop_uniform_values()
+    {
+        m_uniform_values.reset();
+        m_uniform_block.m_data = nullptr;
+    }
 
     // The index of the first input of that name, or the input count.
     std::size_t find(const char* name) const
@@ -286,7 +292,7 @@ const InputArray::iterator& InputArray::iterator::operator*() const
 void InputArray::iterator::bind(Source* source) const
 {
     Input& input = m_array->impl->m_inputs[m_index];
-    m_array->impl->m_uniform_values.reset();
+    m_array->impl->drop_uniform_values();
 
     if (input.m_source != source)
     {
@@ -307,6 +313,7 @@ void InputArray::iterator::bind(Entity* entity) const
 
 InputArray::InputArray()
   : impl(new Impl())
+  , m_uniform_block(&impl->m_uniform_block)
 {
 }
 
@@ -404,7 +411,7 @@ void InputArray::evaluate_uniforms(void* values) const
 
 void InputArray::cache_uniform_values()
 {
-    impl->m_uniform_values.reset();
+    impl->drop_uniform_values();
 
     std::uintptr_t cursor = 0;
     for (const Input& input : impl->m_inputs)
@@ -417,29 +424,29 @@ void InputArray::cache_uniform_values()
     std::unique_ptr<AlignedBlock> block(new AlignedBlock(compute_data_size()));
     evaluate_uniforms(block->m_data);
 
+    impl->m_uniform_block.m_data = block->m_data;
+    impl->m_uniform_block.m_mode = DynamicSpectrum31f::s_mode;
     impl->m_uniform_values = std::move(block);
-    impl->m_uniform_values_mode = DynamicSpectrum31f::s_mode;
 }
 
 void InputArray::clear_uniform_values()
 {
-    impl->m_uniform_values.reset();
+    impl->drop_uniform_values();
 }
 
 bool InputArray::copy_uniform_values(void* values) const
 {
-    const AlignedBlock* block = impl->m_uniform_values.get();
-    if (block == nullptr || impl->m_uniform_values_mode != DynamicSpectrum31f::s_mode)
+    const void* data = get_uniform_values();
+    if (data == nullptr)
         return false;
 
-    std::memcpy(values, block->m_data, block->m_size);
+    std::memcpy(values, data, impl->m_uniform_values->m_size);
     return true;
 }
 
 const void* InputArray::get_uniform_values() const
 {
-    const AlignedBlock* block = impl->m_uniform_values.get();
-    return block != nullptr && impl->m_uniform_values_mode == DynamicSpectrum31f::s_mode ? block->m_data : nullptr;
+    return get_uniform_values(DynamicSpectrum31f::s_mode);
 }
 
 }   // namespace renderer

@@ -160,9 +160,33 @@ class InputArray
     // mode it was made in; otherwise null.
     const void* get_uniform_values() const;
 
+    // The same for a thread of that spectrum mode, read inline by the models' per-point
+    // accessors.
+    const void* get_uniform_values(const int spectrum_mode) const;
+
   private:
+    // The kept block's data (null when none) and the spectrum mode it was made in.
+    struct UniformBlock
+    {
+        const void*     m_data = nullptr;
+        int             m_mode = 0;
+    };
+
     struct Impl;
     Impl* impl;
+
+    // Into impl, which keeps it with the block.
+    const UniformBlock* m_uniform_block;
 };
+
+
+//
+// InputArray class implementation.
+//
+
+inline const void* InputArray::get_uniform_values(const int spectrum_mode) const
+{
+    return m_uniform_block->m_mode == spectrum_mode ? m_uniform_block->m_data : nullptr;
+}
 
 }   // namespace renderer
