@@ -34,9 +34,9 @@ DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const float rh
 DirectShadingComponents& operator*=(DirectShadingComponents& lhs, const DynamicSpectrum31f& rhs);
 DirectShadingComponents& operator/=(DirectShadingComponents& lhs, const float rhs);
 
-// a += b * s.
-void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const float s);
-void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const DynamicSpectrum31f& s);
+// a += b * s, component by component, for a weight s that is a float or a spectrum.
+template <typename Weight>
+void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const Weight& s);
 
 
 //
@@ -128,16 +128,8 @@ namespace shading_components_impl
     }
 }
 
-inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const float s)
-{
-    shading_components_impl::add_product_into(b.m_beauty, s, a.m_beauty);
-    shading_components_impl::add_product_into(b.m_diffuse, s, a.m_diffuse);
-    shading_components_impl::add_product_into(b.m_glossy, s, a.m_glossy);
-    shading_components_impl::add_product_into(b.m_volume, s, a.m_volume);
-    shading_components_impl::add_product_into(b.m_emission, s, a.m_emission);
-}
-
-inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const DynamicSpectrum31f& s)
+template <typename Weight>
+inline void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const Weight& s)
 {
     shading_components_impl::add_product_into(b.m_beauty, s, a.m_beauty);
     shading_components_impl::add_product_into(b.m_diffuse, s, a.m_diffuse);
