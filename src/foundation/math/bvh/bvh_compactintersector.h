@@ -41,8 +41,9 @@ struct IsAnyHitVisitor<Visitor, std::void_t<decltype(Visitor::AnyHit)>>
 // The boxes are tested in single precision, four at a time, and never reject a child
 // that the double-precision test of Intersector enters: the ray's origin is rounded
 // towards the side that lowers each entry distance and raises each exit distance, and
-// the reciprocals of the direction are scaled by a relative margin far above the
-// rounding of the test, down for entry distances and up for exit ones. A node of which
+// the reciprocals of the direction, which the walk computes itself, are scaled by a
+// relative margin far above the rounding of the test, down for entry distances and up
+// for exit ones. A node of which
 // one child is entered goes on to that child directly; otherwise the entered children
 // go on the stack, nearest on top. A popped child whose entry distance is not below
 // the far limit is skipped. Any number of threads may walk one tree; nothing is
@@ -100,7 +101,6 @@ class CompactIntersector
     static void intersect(
         const CompactNode*              nodes,
         const Ray<double, 3>&           ray,
-        const RayInfo<double, 3>&       ray_info,
         Visitor&                        visitor);
 
   private:
@@ -116,16 +116,29 @@ class CompactIntersector
     {
       public:
         // The three axes at once, in lanes 0 to 2 (lane 3 is unused).
-        BoxTester(const Ray<double, 3>& ray, const RayInfo<double, 3>& ray_info)
+        explicit BoxTester(const Ray<double, 3>& ray)
           : m_tmin(_mm_set1_ps(round_down_to_float(ray.m_tmin)))
         {
             const __m128 sign = _mm_set1_ps(-0.0f);
 
-            // Lanes of the axes whose reciprocal is negative or NaN (sign 0).
-            const __m128i sgn = _mm_insert_epi32(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&ray_info.m_sgn_dir[0])),
-                static_cast<int>(ray_info.m_sgn_dir[2]), 2);
-            const __m128 negative = _mm_castsi128_ps(_mm_cmpeq_epi32(sgn, _mm_setzero_si128()));
+            // Reciprocals a little smaller in magnitude for the distances to the near
+            // planes and a little larger for the far ones: room for the rounding of the
+            // reciprocal, the subtraction and the product, and for the rounding of these
+            // scaled reciprocals to float, which is far below the margin. The
+            // reciprocals are those of RayInfo, infinite for a zero component.
+            const __m128d one = _mm_set1_pd(1.0);
+            const __m128d rcp_xy = _mm_div_pd(one, _mm_loadu_pd(&ray.m_dir[0]));
+            const __m128d rcp_z = _mm_div_pd(one, _mm_load1_pd(&ray.m_dir[2]));
+            const __m128d low = _mm_set1_pd(1.0 - Margin);
+            const __m128d high = _mm_set1_pd(1.0 + Margin);
+            const __m128 rcp_near = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, low)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, low)));
+            const __m128 rcp_far = _mm_movelh_ps(
+                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, high)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, high)));
+
+            // Lanes of the axes whose reciprocal is negative or NaN, which the scaling and
+            // the rounding to float keep.
+            const __m128 negative = _mm_cmpnge_ps(rcp_near, _mm_setzero_ps());
 
             // Floats on either side of the origin: a step of at least one unit in the
             // last place from the nearest float, and of the smallest normal float about 0.
@@ -141,19 +154,6 @@ class CompactIntersector
             const __m128 near_step = _mm_xor_ps(step, _mm_and_ps(negative, sign));
             const __m128 org_near = _mm_add_ps(nearest, near_step);
             const __m128 org_far = _mm_sub_ps(nearest, near_step);
-
-            // Reciprocals a little smaller in magnitude for the distances to the near
-            // planes and a little larger for the far ones: room for the rounding of the
-            // reciprocal, the subtraction and the product, and for the rounding of these
-            // scaled reciprocals to float, which is far below the margin.
-            const __m128d rcp_xy = _mm_loadu_pd(&ray_info.m_rcp_dir[0]);
-            const __m128d rcp_z = _mm_load_sd(&ray_info.m_rcp_dir[2]);
-            const __m128d low = _mm_set1_pd(1.0 - Margin);
-            const __m128d high = _mm_set1_pd(1.0 + Margin);
-            const __m128 rcp_near = _mm_movelh_ps(
-                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, low)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, low)));
-            const __m128 rcp_far = _mm_movelh_ps(
-                _mm_cvtpd_ps(_mm_mul_pd(rcp_xy, high)), _mm_cvtpd_ps(_mm_mul_pd(rcp_z, high)));
 
             broadcast(org_near, m_org_near);
             broadcast(org_far, m_org_far);
@@ -210,11 +210,14 @@ class CompactIntersector
         alignas(16) std::uint32_t m_near[4];
         alignas(16) std::uint32_t m_far[4];
 
+        // Integer shuffles: unlike float ones, they leave their source intact, which
+        // spares a copy each.
         static void broadcast(const __m128 v, __m128 lanes[3])
         {
-            lanes[0] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
-            lanes[1] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
-            lanes[2] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+            const __m128i i = _mm_castps_si128(v);
+            lanes[0] = _mm_castsi128_ps(_mm_shuffle_epi32(i, _MM_SHUFFLE(0, 0, 0, 0)));
+            lanes[1] = _mm_castsi128_ps(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
+            lanes[2] = _mm_castsi128_ps(_mm_shuffle_epi32(i, _MM_SHUFFLE(2, 2, 2, 2)));
         }
 
         // Narrows the entry and exit distances by the slab of one axis.
@@ -241,10 +244,9 @@ template <typename Visitor, std::size_t StackSize>
 void CompactIntersector<Visitor, StackSize>::intersect(
     const CompactNode*                  nodes,
     const Ray<double, 3>&               ray,
-    const RayInfo<double, 3>&           ray_info,
     Visitor&                            visitor)
 {
-    const BoxTester tester(ray, ray_info);
+    const BoxTester tester(ray);
 
     Pending stack[StackSize];
     std::size_t stack_size = 0;

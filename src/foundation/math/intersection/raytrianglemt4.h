@@ -34,13 +34,11 @@ class TriangleMT4
         alignas(16) double m_v[4];
     };
 
+    // The tester reads the ray's origin and direction at each test: the ray must outlive
+    // it, and only the ray's limits may change between tests.
     explicit TriangleMT4(const Ray<double, 3>& ray)
+      : m_ray(ray)
     {
-        for (std::size_t a = 0; a < 3; ++a)
-        {
-            m_org[a] = _mm_set1_pd(ray.m_org[a]);
-            m_dir[a] = _mm_set1_pd(ray.m_dir[a]);
-        }
     }
 
     // Bit i of the result is set when lane i is among the given lanes (bit i of lanes)
@@ -89,8 +87,37 @@ class TriangleMT4
     }
 
   private:
-    __m128d m_org[3];
-    __m128d m_dir[3];
+    const Ray<double, 3>& m_ray;
+
+    // The values of the ray and of the triangles are read from memory again wherever
+    // they are used, by loads that the compiler may neither merge nor keep: the test
+    // holds more values than SSE has registers, and a load is one instruction where a
+    // copy kept in a register costs one (the operations overwrite an operand) and a
+    // spill two.
+    __m128d org(const std::size_t a) const
+    {
+        return load_dup(&m_ray.m_org[a]);
+    }
+
+    __m128d dir(const std::size_t a) const
+    {
+        return load_dup(&m_ray.m_dir[a]);
+    }
+
+    // Lanes first and first + 1 of a row of a triangle, widened to doubles.
+    static __m128d widen(const float x[4], const std::size_t first)
+    {
+        __m128d result;
+        asm volatile("cvtps2pd %1, %0" : "=x"(result) : "m"(*reinterpret_cast<const float (*)[2]>(x + first)));
+        return result;
+    }
+
+    static __m128d load_dup(const double* x)
+    {
+        __m128d result;
+        asm volatile("movddup %1, %0" : "=x"(result) : "m"(*x));
+        return result;
+    }
 
     // Lanes first and first + 1, as bits 0 and 1.
     __attribute__((always_inline)) int intersect_pair(
@@ -102,26 +129,24 @@ class TriangleMT4
         const __m128d       vtmax,
         Numerators&         numerators) const
     {
-        const __m128d ex = load(e0[0] + first), ey = load(e0[1] + first), ez = load(e0[2] + first);
-        const __m128d fx = load(e1[0] + first), fy = load(e1[1] + first), fz = load(e1[2] + first);
+        const __m128d zero = _mm_setzero_pd();
 
         // p = d x e1, det = e0 . p
-        const __m128d px = _mm_sub_pd(_mm_mul_pd(m_dir[1], fz), _mm_mul_pd(m_dir[2], fy));
-        const __m128d py = _mm_sub_pd(_mm_mul_pd(m_dir[2], fx), _mm_mul_pd(m_dir[0], fz));
-        const __m128d pz = _mm_sub_pd(_mm_mul_pd(m_dir[0], fy), _mm_mul_pd(m_dir[1], fx));
-        const __m128d det = dot(ex, ey, ez, px, py, pz);
+        const __m128d px = _mm_sub_pd(_mm_mul_pd(dir(1), widen(e1[2], first)), _mm_mul_pd(dir(2), widen(e1[1], first)));
+        const __m128d py = _mm_sub_pd(_mm_mul_pd(dir(2), widen(e1[0], first)), _mm_mul_pd(dir(0), widen(e1[2], first)));
+        const __m128d pz = _mm_sub_pd(_mm_mul_pd(dir(0), widen(e1[1], first)), _mm_mul_pd(dir(1), widen(e1[0], first)));
+        const __m128d det = dot(widen(e0[0], first), widen(e0[1], first), widen(e0[2], first), px, py, pz);
 
         // s = o - v0, u = s . p
-        const __m128d sx = _mm_sub_pd(m_org[0], load(v0[0] + first));
-        const __m128d sy = _mm_sub_pd(m_org[1], load(v0[1] + first));
-        const __m128d sz = _mm_sub_pd(m_org[2], load(v0[2] + first));
+        const __m128d sx = _mm_sub_pd(org(0), widen(v0[0], first));
+        const __m128d sy = _mm_sub_pd(org(1), widen(v0[1], first));
+        const __m128d sz = _mm_sub_pd(org(2), widen(v0[2], first));
         const __m128d u = dot(sx, sy, sz, px, py, pz);
 
         // The tests of a lane of positive determinant; the others (a NaN determinant
         // included) take the tests with the reversed comparisons, which are the same
         // tests on the negated operands, negation being exact. A comparison with a NaN
         // never tells a miss.
-        const __m128d zero = _mm_setzero_pd();
         const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
         const __m128d sdet = _mm_xor_pd(det, sign);
         const __m128d su = _mm_xor_pd(u, sign);
@@ -133,11 +158,11 @@ class TriangleMT4
             return 0;
 
         // q = s x e0, v = d . q, t = e1 . q
-        const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, ez), _mm_mul_pd(sz, ey));
-        const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, ex), _mm_mul_pd(sx, ez));
-        const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, ey), _mm_mul_pd(sy, ex));
-        const __m128d v = dot(m_dir[0], m_dir[1], m_dir[2], qx, qy, qz);
-        const __m128d t = dot(fx, fy, fz, qx, qy, qz);
+        const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, widen(e0[2], first)), _mm_mul_pd(sz, widen(e0[1], first)));
+        const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, widen(e0[0], first)), _mm_mul_pd(sx, widen(e0[2], first)));
+        const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, widen(e0[1], first)), _mm_mul_pd(sy, widen(e0[0], first)));
+        const __m128d v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
+        const __m128d t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
 
         _mm_store_pd(numerators.m_det + first, det);
         _mm_store_pd(numerators.m_t + first, t);
@@ -154,11 +179,6 @@ class TriangleMT4
         miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin)));
 
         return 3 & ~_mm_movemask_pd(miss);
-    }
-
-    static __m128d load(const float* x)
-    {
-        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))));
     }
 
     // As dot() of Vector: the sum starts at 0.

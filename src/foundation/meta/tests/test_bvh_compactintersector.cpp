@@ -140,14 +140,14 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         std::map<std::uint32_t, std::size_t> any_hit_walk(const Ray3d& ray, const std::size_t last_visit) const
         {
             AnyHitLeafCounter counter{ {}, last_visit };
-            bvh::CompactIntersector<AnyHitLeafCounter>::intersect(m_compact_nodes.data(), ray, RayInfo3d(ray), counter);
+            bvh::CompactIntersector<AnyHitLeafCounter>::intersect(m_compact_nodes.data(), ray, counter);
             return counter.m_visits;
         }
 
         std::set<std::size_t> compact_walk(const Ray3d& ray) const
         {
             LeafRecorder recorder{ *this, {} };
-            bvh::CompactIntersector<LeafRecorder>::intersect(m_compact_nodes.data(), ray, RayInfo3d(ray), recorder);
+            bvh::CompactIntersector<LeafRecorder>::intersect(m_compact_nodes.data(), ray, recorder);
             return recorder.m_leaves;
         }
 

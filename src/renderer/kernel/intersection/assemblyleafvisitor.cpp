@@ -113,19 +113,31 @@ namespace
         return has_ray_info && item.m_static_identity ? ray_info : RayInfo3d(local_ray);
     }
 
-    // The walk of a triangle tree: its compact form when it has one and the ray suits
-    // it, otherwise its hierarchy, through moving boxes when it holds moving triangles.
+    // The walk of the item's triangle tree: its compact form when it has one and the ray
+    // suits it (that walk needs no reciprocals), otherwise its hierarchy, through moving
+    // boxes when it holds moving triangles.
     template <typename Visitor>
-    void intersect_triangle_tree(const TriangleTree& tree, const ShadingRay& ray, const RayInfo3d& ray_info, Visitor& visitor)
+    void intersect_triangle_tree(
+        const AssemblyTree::Item&   item,
+        const ShadingRay&           ray,
+        const bool                  has_ray_info,
+        const RayInfo3d&            ray_info,
+        Visitor&                    visitor)
     {
         typedef bvh::Intersector<TriangleTree, Visitor, Ray3d> Intersector;
         typedef bvh::CompactIntersector<Visitor> CompactIntersector;
 
+        const TriangleTree& tree = *item.m_triangle_tree;
+
         if (!tree.m_compact_nodes.empty() && CompactIntersector::is_supported(ray))
-            CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, ray_info, visitor);
-        else if (tree.m_moving_triangle_count == 0)
-            Intersector::intersect_no_motion(tree, ray, ray_info, visitor);
-        else Intersector::intersect_motion(tree, ray, ray_info, static_cast<double>(ray.m_time.m_normalized), visitor);
+            CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        else
+        {
+            const RayInfo3d local_info = local_ray_info(item, ray, has_ray_info, ray_info);
+            if (tree.m_moving_triangle_count == 0)
+                Intersector::intersect_no_motion(tree, ray, local_info, visitor);
+            else Intersector::intersect_motion(tree, ray, local_info, static_cast<double>(ray.m_time.m_normalized), visitor);
+        }
     }
 }
 
@@ -216,8 +228,7 @@ bool AssemblyLeafVisitor::visit(
         {
             ++m_triangle_tree_traversal_count;
             TriangleLeafVisitor visitor(*item.m_triangle_tree, point);
-            intersect_triangle_tree(
-                *item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, m_has_ray_info, ray_info), visitor);
+            intersect_triangle_tree(item, local_ray, m_has_ray_info, ray_info, visitor);
             visitor.read_hit_triangle_data();
         }
         else if (item.m_embree_scene != nullptr)
@@ -332,8 +343,7 @@ bool AssemblyLeafProbeVisitor::visit(
             ++m_triangle_tree_traversal_count;
             TriangleLeafProbeVisitor visitor(
                 *item.m_triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
-            intersect_triangle_tree(
-                *item.m_triangle_tree, local_ray, local_ray_info(item, local_ray, m_has_ray_info, ray_info), visitor);
+            intersect_triangle_tree(item, local_ray, m_has_ray_info, ray_info, visitor);
 
             if (visitor.hit())
             {

@@ -63,68 +63,62 @@ namespace triangle_leaf_impl
         return true;
     }
 
-    // The packets of a leaf of the compact form.
-    inline const TrianglePacket* get_packets(const TriangleTree& tree, const std::uint32_t leaf, std::size_t& count)
+    // The packets of a leaf of the compact form, from the tree's first packet.
+    inline const TrianglePacket* get_packets(
+        const TrianglePacket*   packets,
+        const std::uint32_t     leaf,
+        std::size_t&            count)
     {
         count = leaf >> TriangleTree::CompactLeafFirstBits;
-        return tree.m_triangle_packets.data() + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
+        return packets + (leaf & ((1u << TriangleTree::CompactLeafFirstBits) - 1));
     }
 
     // Starts fetching the first packet of a leaf of the compact form. Always inlined:
     // the compiler finds a call to it without effect and drops it.
-    __attribute__((always_inline)) inline void prefetch_packets(const TriangleTree& tree, const std::uint32_t leaf)
+    __attribute__((always_inline)) inline void prefetch_packets(
+        const TrianglePacket*   packets,
+        const std::uint32_t     leaf)
     {
         std::size_t count;
-        const char* address = reinterpret_cast<const char*>(get_packets(tree, leaf, count));
+        const char* address = reinterpret_cast<const char*>(get_packets(packets, leaf, count));
         for (std::size_t offset = 0; offset < sizeof(TrianglePacket); offset += 64)
             _mm_prefetch(address + offset, _MM_HINT_T0);
     }
 
-    // The lanes of the packet that the ray's flags see.
-    inline int visible_lanes(const TrianglePacket& packet, const std::uint32_t ray_flags)
+    // The visibility flags of a ray in each lane, as visible_lanes() takes them.
+    inline __m128i broadcast_ray_flags(const std::uint32_t ray_flags)
     {
-        const __m128i flags = _mm_and_si128(
-            _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags_pa)),
-            _mm_set1_epi32(static_cast<int>(ray_flags & TrianglePacket::VisFlagsMask)));
-        return 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(flags, _mm_setzero_si128())));
+        return _mm_set1_epi32(static_cast<int>(ray_flags & TrianglePacket::VisFlagsMask));
     }
 
-    inline GTriangleType get_triangle(const TrianglePacket& packet, const std::size_t lane)
+    // The lanes of the packet that the ray's flags see.
+    inline int visible_lanes(const TrianglePacket& packet, const __m128i ray_flags)
     {
-        // Unrolled: at every hit, the loop's own work would cost half as much again as
-        // the copies.
-        GTriangleType triangle;
-        #pragma GCC unroll 3
-        for (std::size_t a = 0; a < 3; ++a)
-        {
-            triangle.m_p0[a] = packet.m_v0[a][lane];
-            triangle.m_e0[a] = packet.m_e0[a][lane];
-            triangle.m_e1[a] = packet.m_e1[a][lane];
-        }
-        return triangle;
+        const __m128i flags = _mm_and_si128(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags_pa)), ray_flags);
+        return 15 & ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(flags, _mm_setzero_si128())));
     }
 
     // Calls f(packet, lane, numerators) for the triangles of a leaf of the compact form
     // that the flags see and that the ray hits within its limits, in the leaf's order,
     // until f returns false; returns whether all were called. The ray's limits are read
     // before each packet, so that f may shorten the ray; f checks a hit against the
-    // shortened ray itself. The tester is the caller's, of the same ray: built in the
-    // caller, it leaves the compiler fewer values to keep across the loop.
+    // shortened ray itself.
     template <typename Function>
     inline bool for_each_hit(
-        const TriangleTree&             tree,
+        const TrianglePacket*           packets,
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
-        const foundation::TriangleMT4&  tester,
-        const std::uint32_t             ray_flags,
+        const __m128i                   ray_flags,
         const Function&                 f)
     {
         std::size_t count;
-        const TrianglePacket* packets = get_packets(tree, leaf, count);
+        const TrianglePacket* leaf_packets = get_packets(packets, leaf, count);
+        const foundation::TriangleMT4 tester(ray);
 
         for (std::size_t i = 0; i < count; ++i)
         {
-            const TrianglePacket& packet = packets[i];
+            const TrianglePacket& packet = leaf_packets[i];
 
             foundation::TriangleMT4::Numerators numerators;
             int lanes =
@@ -143,6 +137,16 @@ namespace triangle_leaf_impl
         }
 
         return true;
+    }
+
+    // A float widened to double by one instruction that reads it from memory: copies of
+    // the values of a packet's lane, which the compiler would otherwise gather into
+    // vectors at twice the cost.
+    inline double widen(const float& x)
+    {
+        double result;
+        asm("cvtss2sd %1, %0" : "=x"(result) : "m"(x));
+        return result;
     }
 
     // Moller-Trumbore without division, in double precision.
@@ -166,7 +170,8 @@ namespace triangle_leaf_impl
 // The closest hit of a ray among the triangles of the leaves of a triangle tree that
 // the traversal hands over, accepted by the intersection filters, written into the
 // shading point whose own ray is traversed: each hit lowers that ray's tmax, so that
-// later triangles and leaves compete against it.
+// later triangles and leaves compete against it. The visitor takes the visibility flags
+// of that ray when it is made.
 //
 
 class TriangleLeafVisitor
@@ -174,9 +179,13 @@ class TriangleLeafVisitor
   public:
     TriangleLeafVisitor(const TriangleTree& tree, ShadingPoint& shading_point)
       : m_tree(tree)
+      , m_packets(tree.m_triangle_packets.data())
       , m_has_intersection_filters(!tree.m_intersection_filters.empty())
       , m_shading_point(shading_point)
+      , m_ray_flags(triangle_leaf_impl::broadcast_ray_flags(shading_point.m_ray.m_flags))
       , m_has_hit(false)
+      , m_hit_packet(nullptr)
+      , m_hit_lane(0)
     {
     }
 
@@ -204,7 +213,7 @@ class TriangleLeafVisitor
 
     __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
-        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+        triangle_leaf_impl::prefetch_packets(m_packets, leaf);
     }
 
     // A leaf of the tree's compact form: its triangles tested four at a time, the hits
@@ -215,7 +224,7 @@ class TriangleLeafVisitor
         double&                         distance)
     {
         triangle_leaf_impl::for_each_hit(
-            m_tree, leaf, ray, foundation::TriangleMT4(ray), m_shading_point.m_ray.m_flags,
+            m_packets, leaf, ray, m_ray_flags,
             [this, &ray](
                 const TrianglePacket&                       packet,
                 const std::size_t                           lane,
@@ -227,7 +236,14 @@ class TriangleLeafVisitor
 
                 double t, u, v;
                 foundation::TriangleMT4::finish(numerators, lane, t, u, v);
-                keep_hit(triangle_leaf_impl::get_triangle(packet, lane), packet.get_key(lane), t, u, v);
+
+                if (m_has_intersection_filters && !accepts(packet.get_key(lane), u, v))
+                    return true;
+
+                // The triangle and its key are read from the packet once the walk ends.
+                m_hit_packet = &packet;
+                m_hit_lane = lane;
+                keep_hit(t, u, v);
                 return true;
             });
 
@@ -241,51 +257,79 @@ class TriangleLeafVisitor
         if (!m_has_hit)
             return;
 
+        TriangleKey key;
+        foundation::TriangleMTSupportPlaned& plane = m_shading_point.m_triangle_support_plane;
+
+        if (m_hit_packet != nullptr)
+        {
+            key = m_hit_packet->get_key(m_hit_lane);
+
+            #pragma GCC unroll 3
+            for (std::size_t a = 0; a < 3; ++a)
+            {
+                plane.m_p0[a] = triangle_leaf_impl::widen(m_hit_packet->m_v0[a][m_hit_lane]);
+                plane.m_e0[a] = triangle_leaf_impl::widen(m_hit_packet->m_e0[a][m_hit_lane]);
+                plane.m_e1[a] = triangle_leaf_impl::widen(m_hit_packet->m_e1[a][m_hit_lane]);
+            }
+        }
+        else
+        {
+            key = m_hit_key;
+            plane = foundation::TriangleMTSupportPlaned(m_hit_triangle);
+        }
+
         m_shading_point.m_primitive_type = ShadingPoint::PrimitiveTriangle;
-        m_shading_point.m_object_instance_index = m_hit_key.m_object_instance_index;
-        m_shading_point.m_primitive_index = m_hit_key.m_triangle_index;
-        m_shading_point.m_triangle_support_plane = foundation::TriangleMTSupportPlaned(m_hit_triangle);
+        m_shading_point.m_object_instance_index = key.m_object_instance_index;
+        m_shading_point.m_primitive_index = key.m_triangle_index;
         m_shading_point.m_members |= ShadingPoint::HasTriangleSupportPlane;
     }
 
   private:
     const TriangleTree&     m_tree;
+    const TrianglePacket*   m_packets;
     const bool              m_has_intersection_filters;
     ShadingPoint&           m_shading_point;
+    const __m128i           m_ray_flags;
 
     // Keeps the triangle as the closest hit when the ray hits it before the closest hit
     // so far and the filters accept the hit.
     void test_triangle(const GTriangleType& triangle, const foundation::Ray3d& ray, const std::size_t key_index)
     {
         double t, u, v;
-        if (triangle_leaf_impl::intersect(triangle, ray, t, u, v))
-            keep_hit(triangle, m_tree.m_triangle_keys[key_index], t, u, v);
+        if (!triangle_leaf_impl::intersect(triangle, ray, t, u, v))
+            return;
+
+        const TriangleKey& key = m_tree.m_triangle_keys[key_index];
+        if (m_has_intersection_filters && !accepts(key, u, v))
+            return;
+
+        m_hit_packet = nullptr;
+        m_hit_triangle = triangle;
+        m_hit_key = key;
+        keep_hit(t, u, v);
     }
 
-    // Keeps a hit before the closest hit so far when the filters accept it.
-    void keep_hit(
-        const GTriangleType&    triangle,
-        const TriangleKey&      key,
-        const double            t,
-        const double            u,
-        const double            v)
+    // Whether the filter of the triangle's object instance, if any, keeps the hit.
+    bool accepts(const TriangleKey& key, const double u, const double v) const
     {
-        if (m_has_intersection_filters)
-        {
-            const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
-            if (filter != nullptr && !filter->accept(key, u, v))
-                return;
-        }
+        const IntersectionFilter* filter = m_tree.m_intersection_filters[key.m_object_instance_index];
+        return filter == nullptr || filter->accept(key, u, v);
+    }
 
-        m_hit_triangle = triangle;
+    // The closest hit so far is at t.
+    void keep_hit(const double t, const double u, const double v)
+    {
         m_has_hit = true;
-        m_hit_key = key;
         m_shading_point.m_ray.m_tmax = t;
         m_shading_point.m_bary = foundation::Vector2f(static_cast<float>(u), static_cast<float>(v));
     }
 
-    GTriangleType           m_hit_triangle;
+    // The closest hit: a lane of a packet of the compact form, or else a triangle read
+    // from the records of a leaf and its key.
     bool                    m_has_hit;
+    const TrianglePacket*   m_hit_packet;
+    std::size_t             m_hit_lane;
+    GTriangleType           m_hit_triangle;
     TriangleKey             m_hit_key;
 };
 
@@ -307,8 +351,10 @@ class TriangleLeafProbeVisitor
         const std::uint32_t     ray_flags)
       : m_hit(false)
       , m_tree(tree)
+      , m_packets(tree.m_triangle_packets.data())
       , m_ray_time(ray_time)
       , m_ray_flags(ray_flags)
+      , m_ray_flags_lanes(triangle_leaf_impl::broadcast_ray_flags(ray_flags))
     {
     }
 
@@ -341,7 +387,7 @@ class TriangleLeafProbeVisitor
 
     __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
-        triangle_leaf_impl::prefetch_packets(m_tree, leaf);
+        triangle_leaf_impl::prefetch_packets(m_packets, leaf);
     }
 
     // A leaf of the tree's compact form.
@@ -351,7 +397,7 @@ class TriangleLeafProbeVisitor
         double&                         distance)
     {
         m_hit = !triangle_leaf_impl::for_each_hit(
-            m_tree, leaf, ray, foundation::TriangleMT4(ray), m_ray_flags,
+            m_packets, leaf, ray, m_ray_flags_lanes,
             [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
             {
                 return false;
@@ -369,8 +415,10 @@ class TriangleLeafProbeVisitor
   private:
     bool                    m_hit;
     const TriangleTree&     m_tree;
+    const TrianglePacket*   m_packets;
     const double            m_ray_time;
     const std::uint32_t     m_ray_flags;
+    const __m128i           m_ray_flags_lanes;
 };
 
 }   // namespace renderer

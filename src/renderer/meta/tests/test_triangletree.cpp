@@ -134,11 +134,12 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
     Hit trace(const TriangleTree& tree, const ShadingRay& ray)
     {
         ShadingPoint shading_point;
-        TriangleLeafVisitor visitor(tree, shading_point);
 
-        // The visitor works on the shading point's own ray, as the intersector's does.
+        // The visitor works on the shading point's own ray, as the intersector's does, and
+        // reads its flags when it is made.
         ShadingRay& point_ray = const_cast<ShadingRay&>(shading_point.get_ray());
         point_ray = ray;
+        TriangleLeafVisitor visitor(tree, shading_point);
 
         const RayInfo3d ray_info(point_ray);
         typedef bvh::Intersector<TriangleTree, TriangleLeafVisitor, Ray3d> Intersector;
@@ -517,22 +518,27 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
     // The closest hit through the tree's compact form or through its hierarchy.
     void trace_into(const TriangleTree& tree, const ShadingRay& ray, const bool compact, ShadingPoint& shading_point)
     {
-        TriangleLeafVisitor visitor(tree, shading_point);
+        // The visitor reads the flags of the point's ray when it is made.
         ShadingRay& point_ray = const_cast<ShadingRay&>(shading_point.get_ray());
         point_ray = ray;
+        TriangleLeafVisitor visitor(tree, shading_point);
 
-        const RayInfo3d ray_info(point_ray);
         if (compact)
-            bvh::CompactIntersector<TriangleLeafVisitor>::intersect(tree.m_compact_nodes.data(), point_ray, ray_info, visitor);
-        else bvh::Intersector<TriangleTree, TriangleLeafVisitor, Ray3d>::intersect_no_motion(tree, point_ray, ray_info, visitor);
+            bvh::CompactIntersector<TriangleLeafVisitor>::intersect(tree.m_compact_nodes.data(), point_ray, visitor);
+        else bvh::Intersector<TriangleTree, TriangleLeafVisitor, Ray3d>::intersect_no_motion(tree, point_ray, RayInfo3d(point_ray), visitor);
 
         visitor.read_hit_triangle_data();
+    }
+
+    bool same_plane(const TriangleMTSupportPlaned& lhs, const TriangleMTSupportPlaned& rhs)
+    {
+        return lhs.m_p0 == rhs.m_p0 && lhs.m_e0 == rhs.m_e0 && lhs.m_e1 == rhs.m_e1;
     }
 
     bool probe_compact(const TriangleTree& tree, const ShadingRay& ray)
     {
         TriangleLeafProbeVisitor visitor(tree, ray.m_time.m_normalized, ray.m_flags);
-        bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect(tree.m_compact_nodes.data(), ray, RayInfo3d(ray), visitor);
+        bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect(tree.m_compact_nodes.data(), ray, visitor);
         return visitor.hit();
     }
 
@@ -596,11 +602,13 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
 
                 if (expected.hit_surface())
                 {
-                    // The same exact test decides, on the same triangle of the same instance.
+                    // The same exact test decides, on the same triangle of the same instance,
+                    // to the bit, and the hit keeps that triangle's plane.
                     EXPECT_EQ(expected.get_object_instance_index(), received.get_object_instance_index());
                     EXPECT_EQ(expected.get_primitive_index(), received.get_primitive_index());
-                    EXPECT_FEQ(expected.get_distance(), received.get_distance());
-                    EXPECT_FEQ(expected.get_bary(), received.get_bary());
+                    EXPECT_EQ(expected.get_distance(), received.get_distance());
+                    EXPECT_EQ(expected.get_bary(), received.get_bary());
+                    EXPECT_TRUE(same_plane(expected.get_triangle_support_plane(), received.get_triangle_support_plane()));
                     ++hits;
                 }
             }
