@@ -144,7 +144,7 @@ class CompactTreeBuilder
         nodes.emplace_back();
         nodes.emplace_back();
 
-        if (m_item_counts[0] <= m_leaf_items)
+        if (m_item_counts[0] <= m_leaf_items || m_tree.m_nodes[0].is_leaf())
         {
             const double inf = std::numeric_limits<double>::infinity();
             nodes[0].set_child(0, AABB<double, 3>(Vector<double, 3>(-inf), Vector<double, 3>(inf)), make_leaf(0));

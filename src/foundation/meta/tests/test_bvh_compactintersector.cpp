@@ -59,14 +59,19 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         {
         }
 
-        CompactFixture(const std::vector<AABB3d>& bboxes, const std::size_t leaf_items)
+        // Binary leaves of one item, unless the splits of the binary tree cost more.
+        CompactFixture(
+            const std::vector<AABB3d>&  bboxes,
+            const std::size_t           leaf_items,
+            const std::size_t           binary_leaf_size = 1,
+            const double                interior_node_cost = 1.0)
           : m_bboxes(bboxes)
           , m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
         {
             typedef bvh::SAHPartitioner<std::vector<AABB3d>> Partitioner;
-            Partitioner partitioner(m_bboxes, 1, 1.0, 1.0);
+            Partitioner partitioner(m_bboxes, binary_leaf_size, interior_node_cost, 1.0);
             bvh::Builder<Tree, Partitioner> builder;
-            builder.build<DefaultWallclockTimer>(m_tree, partitioner, m_bboxes.size(), 1);
+            builder.build<DefaultWallclockTimer>(m_tree, partitioner, m_bboxes.size(), binary_leaf_size);
 
             const auto make_leaf =
                 [this](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
@@ -432,6 +437,29 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
 
         for (const Ray3d& ray : rays)
             EXPECT_EQ(fixture.m_compact_leaves[0].size(), fixture.compact_walk(ray).size());
+    }
+
+    TEST_CASE(Intersect_TreeOfOneLeafOfMoreItemsThanALeafTakes_VisitsItWhateverTheRay)
+    {
+        for (const std::size_t leaf_items : { 1, 2, 4 })
+        {
+            // Splits that cost too much to make: the binary tree is one leaf of 6 items.
+            const CompactFixture fixture(random_boxes(6, 5.0), leaf_items, 6, 1000.0);
+            ASSERT_TRUE(fixture.m_tree.m_nodes[0].is_leaf());
+
+            ASSERT_EQ(2, fixture.m_compact_nodes.size());
+            ASSERT_EQ(1, fixture.m_compact_leaves.size());
+            EXPECT_TRUE(fixture.m_compact_leaves[0] == std::vector<std::size_t>({ 0 }));
+
+            const Ray3d rays[] =
+            {
+                Ray3d(Vector3d(100.0, 0.0, 0.0), Vector3d(1.0, 0.0, 0.0)),
+                Ray3d(Vector3d(0.0, 0.0, 0.0), Vector3d(0.0, 0.0, -1.0), 0.0, 1.0e-3)
+            };
+
+            for (const Ray3d& ray : rays)
+                EXPECT_EQ(1, fixture.compact_walk(ray).size());
+        }
     }
 
     TEST_CASE(RoundToFloat_GivesTheNearestFloatsOnEitherSide)

@@ -693,8 +693,12 @@ void TriangleTree::build_compact_form(Statistics& statistics)
             return static_cast<std::uint32_t>((count << CompactLeafFirstBits) | (first & ((1u << CompactLeafFirstBits) - 1)));
         };
 
+    // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
+    const std::size_t leaf_items =
+        m_triangle_keys.size() <= CompactSmallTreeItems ? 1 : TrianglePacket::Lanes;
+
     typedef bvh::CompactTreeBuilder<TriangleTree, decltype(make_leaf)> Builder;
-    Builder builder(*this, TrianglePacket::Lanes, make_leaf);
+    Builder builder(*this, leaf_items, make_leaf);
     builder.build(m_compact_nodes);
 
     if (!fits)

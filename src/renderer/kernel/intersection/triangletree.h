@@ -108,10 +108,14 @@ class TriangleVertexInfo
 //
 // A tree without moving triangles also gets a compact form for traversal, derived from
 // the hierarchy once it is built: 8-wide single-precision nodes (one or two CompactNode
-// halves each) whose leaves, each up to four triangles of one or more leaves of the
-// hierarchy, are runs of TrianglePacket. A compact leaf refers to its first packet (the
-// low 24 bits) and to its packet count (the next 7). A tree too large for these fields
-// keeps no compact form and is traversed through its hierarchy.
+// halves each) whose leaves are runs of TrianglePacket. In a tree of more than
+// CompactSmallTreeItems triangle references a compact leaf holds up to four triangles
+// of one or more leaves of the hierarchy, which keeps nodes and packets few; in a
+// smaller one, whose compact form stays in the cache, each leaf of the hierarchy is a
+// compact leaf of its own: there the tests alone count, and the boxes of the extra
+// nodes cost far less than the triangle tests they spare. A compact leaf refers to its
+// first packet (the low 24 bits) and to its packet count (the next 7). A tree too large
+// for these fields keeps no compact form and is traversed through its hierarchy.
 //
 // The tree is complete when its constructor returns, which the settings never fail (each
 // problem is logged and the default used); only the intersection filters change later,
@@ -155,6 +159,7 @@ class TriangleTree
 
     static constexpr std::uint32_t CompactLeafFirstBits = 24;
     static constexpr std::uint32_t CompactLeafMaxPackets = 127;
+    static constexpr std::size_t CompactSmallTreeItems = 1024;
 
     // The filters by filter key hash, and the one of each object instance (or null).
     std::map<std::uint64_t, std::unique_ptr<IntersectionFilter>>    m_intersection_filters_repository;

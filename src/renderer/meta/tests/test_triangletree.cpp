@@ -560,8 +560,10 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             out.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
         }
 
-        struct Settings { const char* m_algorithm; std::size_t m_max_leaf_size; };
-        const Settings settings[] = { { "bvh", 2 }, { "bvh", 1 }, { "bvh", 16 }, { "sbvh", 2 } };
+        // Trees small enough to keep the leaves of the hierarchy apart, and, with shifted
+        // copies of the soup, trees that group them.
+        struct Settings { const char* m_algorithm; std::size_t m_max_leaf_size; std::size_t m_copies; };
+        const Settings settings[] = { { "bvh", 2, 0 }, { "bvh", 1, 0 }, { "bvh", 16, 0 }, { "sbvh", 2, 0 }, { "bvh", 2, 3 }, { "sbvh", 2, 3 } };
 
         for (const Settings& setting : settings)
         {
@@ -577,6 +579,13 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             TreeScene scene(ParamArray().insert("algorithm", setting.m_algorithm).insert("max_leaf_size", setting.m_max_leaf_size));
             scene.add(soup);
             scene.add(camera_only_soup, Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
+            for (std::size_t c = 1; c <= setting.m_copies; ++c)
+            {
+                std::vector<Vector3f> copy = vertices;
+                for (Vector3f& v : copy)
+                    v += static_cast<float>(c) * Vector3f(0.3f, -0.2f, 0.1f);
+                scene.add(make_mesh(("copy" + std::to_string(c)).c_str(), copy));
+            }
             std::unique_ptr<TriangleTree> tree;
             global_log_test::logged([&]() { tree = scene.build(); });
 
@@ -614,6 +623,64 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             }
 
             EXPECT_GT(500, hits);
+        }
+    }
+
+    // The leaves of the compact form, and the leaves of the hierarchy that hold triangles.
+    std::size_t compact_leaf_count(const TriangleTree& tree)
+    {
+        std::size_t count = 0;
+        for (const bvh::CompactNode& half : tree.m_compact_nodes)
+        {
+            for (std::size_t lane = 0; lane < bvh::CompactNode::HalfWidth; ++lane)
+            {
+                if (half.m_bounds[0][lane] <= half.m_bounds[1][lane] && (half.m_children[lane] & bvh::CompactNode::Leaf) != 0)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+    std::size_t binary_leaf_count(const TriangleTree& tree)
+    {
+        return static_cast<std::size_t>(std::count_if(
+            tree.m_nodes.begin(), tree.m_nodes.end(),
+            [](const TriangleTree::NodeType& node) { return node.is_leaf() && node.get_item_count() > 0; }));
+    }
+
+    TEST_CASE(CompactForm_KeepsTheLeavesOfASmallTreeApartAndGroupsThoseOfALargerOne)
+    {
+        // A strip of triangles side by side in a plane: neighbours' boxes have together
+        // the area of their union, so that a large tree groups them.
+        struct Row { std::size_t m_triangle_count; bool m_grouped; };
+        const Row rows[] =
+        {
+            { 64,                                       false },
+            { TriangleTree::CompactSmallTreeItems,      false },
+            { TriangleTree::CompactSmallTreeItems + 1,  true },
+            { 4000,                                     true }
+        };
+
+        for (const Row& row : rows)
+        {
+            std::vector<Vector3f> vertices;
+            for (std::size_t i = 0; i < row.m_triangle_count; ++i)
+            {
+                const float x = static_cast<float>(i);
+                const std::vector<Vector3f> t = triangle(Vector3f(x, 0.0f, 0.0f), Vector3f(x + 1.0f, 0.0f, 0.0f), Vector3f(x, 1.0f, 0.0f));
+                vertices.insert(vertices.end(), t.begin(), t.end());
+            }
+
+            TreeScene scene;
+            scene.add(make_mesh("strip", vertices));
+            std::unique_ptr<TriangleTree> tree;
+            global_log_test::logged([&]() { tree = scene.build(); });
+
+            ASSERT_FALSE(tree->m_compact_nodes.empty());
+
+            if (row.m_grouped)
+                EXPECT_LT(binary_leaf_count(*tree), compact_leaf_count(*tree));
+            else EXPECT_EQ(binary_leaf_count(*tree), compact_leaf_count(*tree));
         }
     }
 
