@@ -44,6 +44,12 @@ class TriangleMT4
     // Bit i of the result is set when lane i is among the given lanes (bit i of lanes)
     // and is hit within [tmin, tmax); the numerators of these lanes are written. A pair
     // of lanes 0-1 or 2-3 of which neither is given is not computed.
+    //
+    // The test of a pair ends as soon as both lanes miss. Most misses of rays that find
+    // the closest hit fall outside the first barycentric range, which is tested first;
+    // DistanceFirst tests the distance first instead, for shadow rays, whose misses are
+    // mostly the surface they leave and the one they end on. The verdict is the same.
+    template <bool DistanceFirst = false>
     __attribute__((always_inline)) int intersect(
         const float         v0[3][4],
         const float         e0[3][4],
@@ -58,9 +64,9 @@ class TriangleMT4
 
         int hits = 0;
         if (lanes & 3)
-            hits = intersect_pair(v0, e0, e1, 0, vtmin, vtmax, numerators);
+            hits = intersect_pair<DistanceFirst>(v0, e0, e1, 0, vtmin, vtmax, numerators);
         if (lanes & 12)
-            hits |= intersect_pair(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2;
+            hits |= intersect_pair<DistanceFirst>(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2;
 
         return hits & lanes;
     }
@@ -120,6 +126,7 @@ class TriangleMT4
     }
 
     // Lanes first and first + 1, as bits 0 and 1.
+    template <bool DistanceFirst>
     __attribute__((always_inline)) int intersect_pair(
         const float         v0[3][4],
         const float         e0[3][4],
@@ -137,11 +144,10 @@ class TriangleMT4
         const __m128d pz = _mm_sub_pd(_mm_mul_pd(dir(0), widen(e1[1], first)), _mm_mul_pd(dir(1), widen(e1[0], first)));
         const __m128d det = dot(widen(e0[0], first), widen(e0[1], first), widen(e0[2], first), px, py, pz);
 
-        // s = o - v0, u = s . p
+        // s = o - v0
         const __m128d sx = _mm_sub_pd(org(0), widen(v0[0], first));
         const __m128d sy = _mm_sub_pd(org(1), widen(v0[1], first));
         const __m128d sz = _mm_sub_pd(org(2), widen(v0[2], first));
-        const __m128d u = dot(sx, sy, sz, px, py, pz);
 
         // The tests of a lane of positive determinant; the others (a NaN determinant
         // included) take the tests with the reversed comparisons, which are the same
@@ -149,20 +155,34 @@ class TriangleMT4
         // never tells a miss.
         const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
         const __m128d sdet = _mm_xor_pd(det, sign);
-        const __m128d su = _mm_xor_pd(u, sign);
 
-        // Most misses fall outside the first barycentric range: when both lanes do, the
-        // rest of the test is not computed.
+        // u = s . p
+        const __m128d u = dot(sx, sy, sz, px, py, pz);
+        const __m128d su = _mm_xor_pd(u, sign);
         __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
-        if (_mm_movemask_pd(miss) == 3)
+
+        if (!DistanceFirst && _mm_movemask_pd(miss) == 3)
             return 0;
 
         // q = s x e0, v = d . q, t = e1 . q
         const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, widen(e0[2], first)), _mm_mul_pd(sz, widen(e0[1], first)));
         const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, widen(e0[0], first)), _mm_mul_pd(sx, widen(e0[2], first)));
         const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, widen(e0[1], first)), _mm_mul_pd(sy, widen(e0[0], first)));
-        const __m128d v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
-        const __m128d t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
+
+        __m128d v, t;
+        if (DistanceFirst)
+        {
+            t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
+            miss = _mm_or_pd(miss, distance_misses(det, t, sign, vtmin, vtmax));
+            if (_mm_movemask_pd(miss) == 3)
+                return 0;
+            v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
+        }
+        else
+        {
+            v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
+            t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
+        }
 
         _mm_store_pd(numerators.m_det + first, det);
         _mm_store_pd(numerators.m_t + first, t);
@@ -171,14 +191,23 @@ class TriangleMT4
 
         const __m128d sv = _mm_xor_pd(v, sign);
         const __m128d suv = _mm_xor_pd(_mm_add_pd(u, v), sign);
+        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
+
+        if (!DistanceFirst)
+            miss = _mm_or_pd(miss, distance_misses(det, t, sign, vtmin, vtmax));
+
+        return 3 & ~_mm_movemask_pd(miss);
+    }
+
+    // The lanes whose distance numerator t falls outside [tmin, tmax) times det.
+    static __m128d distance_misses(
+        const __m128d det, const __m128d t, const __m128d sign,
+        const __m128d vtmin, const __m128d vtmax)
+    {
         const __m128d st = _mm_xor_pd(t, sign);
         const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, vtmin), sign);
         const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, vtmax), sign);
-
-        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
-        miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin)));
-
-        return 3 & ~_mm_movemask_pd(miss);
+        return _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin));
     }
 
     // As dot() of Vector: the sum starts at 0.

@@ -99,23 +99,30 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             for (std::size_t lane = 0; lane < 4; ++lane)
                 packet.set(lane, lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0));
 
-            // Every set of lanes, those of one pair or of none included.
+            // Every set of lanes, those of one pair or of none included, in both orders of
+            // the tests.
             const int given = static_cast<int>(i % 16);
+            const TriangleMT4 tester(ray);
 
-            TriangleMT4::Numerators numerators;
-            const int lanes = TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators);
-
-            for (std::size_t lane = 0; lane < 4; ++lane)
+            for (const bool distance_first : { false, true })
             {
-                if ((given & (1 << lane)) == 0)
-                {
-                    disagreements += (lanes & (1 << lane)) != 0 ? 1 : 0;
-                    continue;
-                }
+                TriangleMT4::Numerators numerators;
+                const int lanes = distance_first
+                    ? tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators)
+                    : tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators);
 
-                const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
-                disagreements += agrees(lane_triangle, ray, lanes, numerators, lane) ? 0 : 1;
-                ++((lanes & (1 << lane)) != 0 ? hits : misses);
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                {
+                    if ((given & (1 << lane)) == 0)
+                    {
+                        disagreements += (lanes & (1 << lane)) != 0 ? 1 : 0;
+                        continue;
+                    }
+
+                    const TriangleMT<float> lane_triangle = lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0);
+                    disagreements += agrees(lane_triangle, ray, lanes, numerators, lane) ? 0 : 1;
+                    ++((lanes & (1 << lane)) != 0 ? hits : misses);
+                }
             }
         }
 
@@ -153,11 +160,18 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             for (std::size_t lane = 0; lane < 4; ++lane)
                 packet.set(lane, triangle);
 
+            const TriangleMT4 tester(c.m_ray);
+
             TriangleMT4::Numerators numerators;
-            const int lanes = TriangleMT4(c.m_ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, numerators);
+            const int lanes = tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, numerators);
+            TriangleMT4::Numerators distance_first_numerators;
+            const int distance_first_lanes = tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, distance_first_numerators);
 
             for (std::size_t lane = 0; lane < 4; ++lane)
+            {
                 EXPECT_TRUE(agrees(triangle, c.m_ray, lanes, numerators, lane));
+                EXPECT_TRUE(agrees(triangle, c.m_ray, distance_first_lanes, distance_first_numerators, lane));
+            }
         }
     }
 

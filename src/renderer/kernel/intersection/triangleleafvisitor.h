@@ -103,8 +103,8 @@ namespace triangle_leaf_impl
     // that the flags see and that the ray hits within its limits, in the leaf's order,
     // until f returns false; returns whether all were called. The ray's limits are read
     // before each packet, so that f may shorten the ray; f checks a hit against the
-    // shortened ray itself.
-    template <typename Function>
+    // shortened ray itself. DistanceFirst orders the tests as TriangleMT4 says.
+    template <bool DistanceFirst, typename Function>
     inline bool for_each_hit(
         const TrianglePacket*           packets,
         const std::uint32_t             leaf,
@@ -122,7 +122,7 @@ namespace triangle_leaf_impl
 
             foundation::TriangleMT4::Numerators numerators;
             int lanes =
-                tester.intersect(
+                tester.template intersect<DistanceFirst>(
                     packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax,
                     visible_lanes(packet, ray_flags), numerators);
 
@@ -223,7 +223,7 @@ class TriangleLeafVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        triangle_leaf_impl::for_each_hit(
+        triangle_leaf_impl::for_each_hit<false>(
             m_packets, leaf, ray, m_ray_flags,
             [this, &ray](
                 const TrianglePacket&                       packet,
@@ -396,7 +396,7 @@ class TriangleLeafProbeVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        m_hit = !triangle_leaf_impl::for_each_hit(
+        m_hit = !triangle_leaf_impl::for_each_hit<true>(
             m_packets, leaf, ray, m_ray_flags_lanes,
             [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
             {
