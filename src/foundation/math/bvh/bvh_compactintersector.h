@@ -72,30 +72,38 @@ class CompactIntersector
     // (zero direction components are fine) and a non-negative tmin.
     static bool is_supported(const Ray<double, 3>& ray)
     {
-        // The three axes in two registers, the fourth lane 0, which passes; a NaN fails
-        // every comparison that it must pass.
-        const __m128d sign = _mm_set1_pd(-0.0);
+        // The magnitudes of the axes x and y in one register, z twice in another, and the
+        // limits in a third. A NaN fails every comparison that it must pass: of the
+        // larger of two magnitudes, the origin's is taken when either is a NaN.
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
         const __m128d max_magnitude = _mm_set1_pd(MaxMagnitude);
         const __m128d min_magnitude = _mm_set1_pd(1.0 / MaxMagnitude);
         const __m128d zero = _mm_setzero_pd();
 
-        const __m128d org_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_org[0]));
-        const __m128d org_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_org[2]));
-        const __m128d dir_xy = _mm_andnot_pd(sign, _mm_loadu_pd(&ray.m_dir[0]));
-        const __m128d dir_z = _mm_andnot_pd(sign, _mm_load_sd(&ray.m_dir[2]));
+        const __m128d org_xy = _mm_and_pd(_mm_loadu_pd(&ray.m_org[0]), magnitude);
+        const __m128d org_z = _mm_and_pd(_mm_load1_pd(&ray.m_org[2]), magnitude);
+        const __m128d dir_xy = _mm_and_pd(_mm_loadu_pd(&ray.m_dir[0]), magnitude);
+        const __m128d dir_z = _mm_and_pd(_mm_load1_pd(&ray.m_dir[2]), magnitude);
+        typedef Ray<double, 3> RayType;
+        static_assert(
+            offsetof(RayType, m_tmax) == offsetof(RayType, m_tmin) + sizeof(double),
+            "the limits of a ray are not side by side");
+        const __m128d limits = _mm_loadu_pd(&ray.m_tmin);
 
         const __m128d ok_xy =
             _mm_and_pd(
-                _mm_and_pd(_mm_cmple_pd(org_xy, max_magnitude), _mm_cmple_pd(dir_xy, max_magnitude)),
+                _mm_cmple_pd(_mm_max_pd(dir_xy, org_xy), max_magnitude),
                 _mm_or_pd(_mm_cmpeq_pd(dir_xy, zero), _mm_cmpge_pd(dir_xy, min_magnitude)));
         const __m128d ok_z =
             _mm_and_pd(
-                _mm_and_pd(_mm_cmple_pd(org_z, max_magnitude), _mm_cmple_pd(dir_z, max_magnitude)),
+                _mm_cmple_pd(_mm_max_pd(dir_z, org_z), max_magnitude),
                 _mm_or_pd(_mm_cmpeq_pd(dir_z, zero), _mm_cmpge_pd(dir_z, min_magnitude)));
+        const __m128d ok_limits =
+            _mm_and_pd(
+                _mm_cmpge_pd(limits, zero),
+                _mm_cmple_pd(limits, _mm_setr_pd(MaxMagnitude, std::numeric_limits<double>::infinity())));
 
-        return
-            _mm_movemask_pd(_mm_and_pd(ok_xy, ok_z)) == 3 &&
-            ray.m_tmin >= 0.0 && ray.m_tmin <= MaxMagnitude && ray.m_tmax >= 0.0;
+        return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(ok_xy, ok_z), ok_limits)) == 3;
     }
 
     static void intersect(

@@ -34,16 +34,16 @@ class TriangleMT4
         alignas(16) double m_v[4];
     };
 
-    // The tester reads the ray's origin and direction at each test: the ray must outlive
-    // it, and only the ray's limits may change between tests.
+    // The tester reads the ray at each test: the ray must outlive it, and only the ray's
+    // limits may change between tests.
     explicit TriangleMT4(const Ray<double, 3>& ray)
       : m_ray(ray)
     {
     }
 
     // Bit i of the result is set when lane i is among the given lanes (bit i of lanes)
-    // and is hit within [tmin, tmax); the numerators of these lanes are written. A pair
-    // of lanes 0-1 or 2-3 of which neither is given is not computed.
+    // and is hit within the ray's [tmin, tmax); the numerators of these lanes are
+    // written. A pair of lanes 0-1 or 2-3 of which neither is given is not computed.
     //
     // The test of a pair ends as soon as both lanes miss. Most misses of rays that find
     // the closest hit fall outside the first barycentric range, which is tested first;
@@ -54,19 +54,14 @@ class TriangleMT4
         const float         v0[3][4],
         const float         e0[3][4],
         const float         e1[3][4],
-        const double        tmin,
-        const double        tmax,
         const int           lanes,
         Numerators&         numerators) const
     {
-        const __m128d vtmin = _mm_set1_pd(tmin);
-        const __m128d vtmax = _mm_set1_pd(tmax);
-
         int hits = 0;
         if (lanes & 3)
-            hits = intersect_pair<DistanceFirst>(v0, e0, e1, 0, vtmin, vtmax, numerators);
+            hits = intersect_pair<DistanceFirst>(v0, e0, e1, 0, numerators);
         if (lanes & 12)
-            hits |= intersect_pair<DistanceFirst>(v0, e0, e1, 2, vtmin, vtmax, numerators) << 2;
+            hits |= intersect_pair<DistanceFirst>(v0, e0, e1, 2, numerators) << 2;
 
         return hits & lanes;
     }
@@ -132,8 +127,6 @@ class TriangleMT4
         const float         e0[3][4],
         const float         e1[3][4],
         const std::size_t   first,
-        const __m128d       vtmin,
-        const __m128d       vtmax,
         Numerators&         numerators) const
     {
         const __m128d zero = _mm_setzero_pd();
@@ -173,7 +166,7 @@ class TriangleMT4
         if (DistanceFirst)
         {
             t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
-            miss = _mm_or_pd(miss, distance_misses(det, t, sign, vtmin, vtmax));
+            miss = _mm_or_pd(miss, distance_misses(det, t, sign));
             if (_mm_movemask_pd(miss) == 3)
                 return 0;
             v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
@@ -194,19 +187,17 @@ class TriangleMT4
         miss = _mm_or_pd(miss, _mm_or_pd(_mm_cmplt_pd(sv, zero), _mm_cmpgt_pd(suv, sdet)));
 
         if (!DistanceFirst)
-            miss = _mm_or_pd(miss, distance_misses(det, t, sign, vtmin, vtmax));
+            miss = _mm_or_pd(miss, distance_misses(det, t, sign));
 
         return 3 & ~_mm_movemask_pd(miss);
     }
 
-    // The lanes whose distance numerator t falls outside [tmin, tmax) times det.
-    static __m128d distance_misses(
-        const __m128d det, const __m128d t, const __m128d sign,
-        const __m128d vtmin, const __m128d vtmax)
+    // The lanes whose distance numerator t falls outside the ray's [tmin, tmax) times det.
+    __m128d distance_misses(const __m128d det, const __m128d t, const __m128d sign) const
     {
         const __m128d st = _mm_xor_pd(t, sign);
-        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, vtmin), sign);
-        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, vtmax), sign);
+        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, load_dup(&m_ray.m_tmin)), sign);
+        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, load_dup(&m_ray.m_tmax)), sign);
         return _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin));
     }
 

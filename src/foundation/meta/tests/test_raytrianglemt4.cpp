@@ -108,8 +108,8 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             {
                 TriangleMT4::Numerators numerators;
                 const int lanes = distance_first
-                    ? tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators)
-                    : tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, given, numerators);
+                    ? tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, given, numerators)
+                    : tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, given, numerators);
 
                 for (std::size_t lane = 0; lane < 4; ++lane)
                 {
@@ -163,9 +163,9 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             const TriangleMT4 tester(c.m_ray);
 
             TriangleMT4::Numerators numerators;
-            const int lanes = tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, numerators);
+            const int lanes = tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, 15, numerators);
             TriangleMT4::Numerators distance_first_numerators;
-            const int distance_first_lanes = tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, c.m_ray.m_tmin, c.m_ray.m_tmax, 15, distance_first_numerators);
+            const int distance_first_lanes = tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, 15, distance_first_numerators);
 
             for (std::size_t lane = 0; lane < 4; ++lane)
             {
@@ -191,7 +191,7 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             const Ray3d ray(Vector3d(0.25, 0.25, -0.3 * dz), Vector3d(0.0, 0.0, dz));
 
             TriangleMT4::Numerators numerators;
-            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax, 15, numerators));
+            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, 15, numerators));
 
             for (const double tmax : limits)
             {

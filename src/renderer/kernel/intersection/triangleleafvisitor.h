@@ -123,8 +123,7 @@ namespace triangle_leaf_impl
             foundation::TriangleMT4::Numerators numerators;
             int lanes =
                 tester.template intersect<DistanceFirst>(
-                    packet.m_v0, packet.m_e0, packet.m_e1, ray.m_tmin, ray.m_tmax,
-                    visible_lanes(packet, ray_flags), numerators);
+                    packet.m_v0, packet.m_e0, packet.m_e1, visible_lanes(packet, ray_flags), numerators);
 
             while (lanes != 0)
             {
