@@ -45,10 +45,11 @@ class TriangleMT4
     // and is hit within the ray's [tmin, tmax); the numerators of these lanes are
     // written. A pair of lanes 0-1 or 2-3 of which neither is given is not computed.
     //
-    // The test of a pair ends as soon as both lanes miss. Most misses of rays that find
-    // the closest hit fall outside the first barycentric range, which is tested first;
-    // DistanceFirst tests the distance first instead, for shadow rays, whose misses are
-    // mostly the surface they leave and the one they end on. The verdict is the same.
+    // The test of a pair ends once both lanes miss. Rays that pass by triangles mostly
+    // miss them outside the first barycentric range, which is tested first; with
+    // DistanceFirst the distance is, for triangles that rays mostly meet within their
+    // barycentric ranges and miss on distance (those they leave, those beyond a hit or
+    // beyond their end). The verdict and the numerators are the same.
     template <bool DistanceFirst = false>
     __attribute__((always_inline)) int intersect(
         const float         v0[3][4],
@@ -149,30 +150,35 @@ class TriangleMT4
         const __m128d sign = _mm_andnot_pd(_mm_cmpgt_pd(det, zero), _mm_set1_pd(-0.0));
         const __m128d sdet = _mm_xor_pd(det, sign);
 
-        // u = s . p
-        const __m128d u = dot(sx, sy, sz, px, py, pz);
-        const __m128d su = _mm_xor_pd(u, sign);
-        __m128d miss = _mm_or_pd(_mm_cmplt_pd(su, zero), _mm_cmpgt_pd(su, sdet));
+        // u = s . p, q = s x e0, v = d . q, t = e1 . q
+        const auto cross_e0 = [&](__m128d& qx, __m128d& qy, __m128d& qz)
+        {
+            qx = _mm_sub_pd(_mm_mul_pd(sy, widen(e0[2], first)), _mm_mul_pd(sz, widen(e0[1], first)));
+            qy = _mm_sub_pd(_mm_mul_pd(sz, widen(e0[0], first)), _mm_mul_pd(sx, widen(e0[2], first)));
+            qz = _mm_sub_pd(_mm_mul_pd(sx, widen(e0[1], first)), _mm_mul_pd(sy, widen(e0[0], first)));
+        };
 
-        if (!DistanceFirst && _mm_movemask_pd(miss) == 3)
-            return 0;
-
-        // q = s x e0, v = d . q, t = e1 . q
-        const __m128d qx = _mm_sub_pd(_mm_mul_pd(sy, widen(e0[2], first)), _mm_mul_pd(sz, widen(e0[1], first)));
-        const __m128d qy = _mm_sub_pd(_mm_mul_pd(sz, widen(e0[0], first)), _mm_mul_pd(sx, widen(e0[2], first)));
-        const __m128d qz = _mm_sub_pd(_mm_mul_pd(sx, widen(e0[1], first)), _mm_mul_pd(sy, widen(e0[0], first)));
-
-        __m128d v, t;
+        __m128d u, v, t, qx, qy, qz, miss;
         if (DistanceFirst)
         {
+            cross_e0(qx, qy, qz);
             t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
-            miss = _mm_or_pd(miss, distance_misses(det, t, sign));
+            miss = distance_misses(det, t, sign);
             if (_mm_movemask_pd(miss) == 3)
                 return 0;
+
+            u = dot(sx, sy, sz, px, py, pz);
+            miss = _mm_or_pd(miss, first_barycentric_misses(u, sign, sdet));
             v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
         }
         else
         {
+            u = dot(sx, sy, sz, px, py, pz);
+            miss = first_barycentric_misses(u, sign, sdet);
+            if (_mm_movemask_pd(miss) == 3)
+                return 0;
+
+            cross_e0(qx, qy, qz);
             v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
             t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
         }
@@ -190,6 +196,13 @@ class TriangleMT4
             miss = _mm_or_pd(miss, distance_misses(det, t, sign));
 
         return 3 & ~_mm_movemask_pd(miss);
+    }
+
+    // The lanes whose numerator u falls outside [0, det].
+    static __m128d first_barycentric_misses(const __m128d u, const __m128d sign, const __m128d sdet)
+    {
+        const __m128d su = _mm_xor_pd(u, sign);
+        return _mm_or_pd(_mm_cmplt_pd(su, _mm_setzero_pd()), _mm_cmpgt_pd(su, sdet));
     }
 
     // The lanes whose distance numerator t falls outside the ray's [tmin, tmax) times det.

@@ -222,8 +222,7 @@ class TriangleLeafVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        triangle_leaf_impl::for_each_hit<false>(
-            m_packets, leaf, ray, m_ray_flags,
+        const auto keep =
             [this, &ray](
                 const TrianglePacket&                       packet,
                 const std::size_t                           lane,
@@ -244,7 +243,13 @@ class TriangleLeafVisitor
                 m_hit_lane = lane;
                 keep_hit(t, u, v);
                 return true;
-            });
+            };
+
+        // A leaf of the hierarchy on its own is about one face, that the rays entering
+        // its box mostly miss on distance; grouped leaves hold neighbours that they pass by.
+        if (m_tree.m_compact_leaves_apart)
+            triangle_leaf_impl::for_each_hit<true>(m_packets, leaf, ray, m_ray_flags, keep);
+        else triangle_leaf_impl::for_each_hit<false>(m_packets, leaf, ray, m_ray_flags, keep);
 
         distance = m_shading_point.m_ray.m_tmax;
         return true;
@@ -395,12 +400,15 @@ class TriangleLeafProbeVisitor
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        m_hit = !triangle_leaf_impl::for_each_hit<true>(
-            m_packets, leaf, ray, m_ray_flags_lanes,
-            [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
-            {
-                return false;
-            });
+        const auto stop = [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
+        {
+            return false;
+        };
+
+        // In the order of the closest-hit visitor's tests.
+        m_hit = m_tree.m_compact_leaves_apart
+            ? !triangle_leaf_impl::for_each_hit<true>(m_packets, leaf, ray, m_ray_flags_lanes, stop)
+            : !triangle_leaf_impl::for_each_hit<false>(m_packets, leaf, ray, m_ray_flags_lanes, stop);
 
         distance = ray.m_tmax;
         return !m_hit;

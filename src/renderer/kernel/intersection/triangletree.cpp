@@ -276,6 +276,7 @@ TriangleTree::TriangleTree(const Arguments& arguments)
   , m_moving_triangle_count(0)
   , m_compact_nodes(AlignedAllocator<bvh::CompactNode>(alignof(bvh::CompactNode)))
   , m_triangle_packets(AlignedAllocator<TrianglePacket>(alignof(TrianglePacket)))
+  , m_compact_leaves_apart(false)
 {
     const MessageContext context(
         format("while building triangle tree for assembly \"{0}\": ", m_arguments.m_assembly.get_path()).c_str());
@@ -694,8 +695,8 @@ void TriangleTree::build_compact_form(Statistics& statistics)
         };
 
     // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
-    const std::size_t leaf_items =
-        m_triangle_keys.size() <= CompactSmallTreeItems ? 1 : TrianglePacket::Lanes;
+    m_compact_leaves_apart = m_triangle_keys.size() <= CompactSmallTreeItems;
+    const std::size_t leaf_items = m_compact_leaves_apart ? 1 : TrianglePacket::Lanes;
 
     typedef bvh::CompactTreeBuilder<TriangleTree, decltype(make_leaf)> Builder;
     Builder builder(*this, leaf_items, make_leaf);

@@ -153,9 +153,11 @@ class TriangleTree
     std::vector<TriangleKey>        m_triangle_keys;
     std::vector<std::uint8_t>       m_leaf_data;
 
-    // The compact form; both empty when the tree has none.
+    // The compact form; both empty when the tree has none. Its leaves are apart when
+    // each is a leaf of the hierarchy.
     foundation::AlignedVector<foundation::bvh::CompactNode> m_compact_nodes;
     foundation::AlignedVector<TrianglePacket>   m_triangle_packets;
+    bool                                        m_compact_leaves_apart;
 
     static constexpr std::uint32_t CompactLeafFirstBits = 24;
     static constexpr std::uint32_t CompactLeafMaxPackets = 127;

@@ -677,6 +677,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             global_log_test::logged([&]() { tree = scene.build(); });
 
             ASSERT_FALSE(tree->m_compact_nodes.empty());
+            EXPECT_EQ(!row.m_grouped, tree->m_compact_leaves_apart);
 
             if (row.m_grouped)
                 EXPECT_LT(binary_leaf_count(*tree), compact_leaf_count(*tree));
