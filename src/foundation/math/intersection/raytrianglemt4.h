@@ -96,14 +96,31 @@ class TriangleMT4
     // holds more values than SSE has registers, and a load is one instruction where a
     // copy kept in a register costs one (the operations overwrite an operand) and a
     // spill two.
-    __m128d org(const std::size_t a) const
+    typedef Ray<double, 3> RayType;
+
+    template <std::size_t A>
+    __m128d org() const
     {
-        return load_dup(&m_ray.m_org[a]);
+        return ray_value<offsetof(RayType, m_org) + A * sizeof(double)>();
     }
 
-    __m128d dir(const std::size_t a) const
+    template <std::size_t A>
+    __m128d dir() const
     {
-        return load_dup(&m_ray.m_dir[a]);
+        return ray_value<offsetof(RayType, m_dir) + A * sizeof(double)>();
+    }
+
+    // The double at that byte offset in the ray, in both lanes. Addressed from the ray
+    // itself: given the value's address, the compiler would keep it in a register of
+    // its own.
+    template <std::size_t Offset>
+    __m128d ray_value() const
+    {
+        static_assert(sizeof(RayType::VectorType) == 3 * sizeof(double), "the ray's vectors are not arrays");
+
+        __m128d result;
+        asm volatile("movddup %c2(%1), %0" : "=x"(result) : "r"(&m_ray), "i"(Offset), "m"(m_ray));
+        return result;
     }
 
     // Lanes first and first + 1 of a row of a triangle, widened to doubles.
@@ -111,13 +128,6 @@ class TriangleMT4
     {
         __m128d result;
         asm volatile("cvtps2pd %1, %0" : "=x"(result) : "m"(*reinterpret_cast<const float (*)[2]>(x + first)));
-        return result;
-    }
-
-    static __m128d load_dup(const double* x)
-    {
-        __m128d result;
-        asm volatile("movddup %1, %0" : "=x"(result) : "m"(*x));
         return result;
     }
 
@@ -133,15 +143,15 @@ class TriangleMT4
         const __m128d zero = _mm_setzero_pd();
 
         // p = d x e1, det = e0 . p
-        const __m128d px = _mm_sub_pd(_mm_mul_pd(dir(1), widen(e1[2], first)), _mm_mul_pd(dir(2), widen(e1[1], first)));
-        const __m128d py = _mm_sub_pd(_mm_mul_pd(dir(2), widen(e1[0], first)), _mm_mul_pd(dir(0), widen(e1[2], first)));
-        const __m128d pz = _mm_sub_pd(_mm_mul_pd(dir(0), widen(e1[1], first)), _mm_mul_pd(dir(1), widen(e1[0], first)));
+        const __m128d px = _mm_sub_pd(_mm_mul_pd(dir<1>(), widen(e1[2], first)), _mm_mul_pd(dir<2>(), widen(e1[1], first)));
+        const __m128d py = _mm_sub_pd(_mm_mul_pd(dir<2>(), widen(e1[0], first)), _mm_mul_pd(dir<0>(), widen(e1[2], first)));
+        const __m128d pz = _mm_sub_pd(_mm_mul_pd(dir<0>(), widen(e1[1], first)), _mm_mul_pd(dir<1>(), widen(e1[0], first)));
         const __m128d det = dot(widen(e0[0], first), widen(e0[1], first), widen(e0[2], first), px, py, pz);
 
         // s = o - v0
-        const __m128d sx = _mm_sub_pd(org(0), widen(v0[0], first));
-        const __m128d sy = _mm_sub_pd(org(1), widen(v0[1], first));
-        const __m128d sz = _mm_sub_pd(org(2), widen(v0[2], first));
+        const __m128d sx = _mm_sub_pd(org<0>(), widen(v0[0], first));
+        const __m128d sy = _mm_sub_pd(org<1>(), widen(v0[1], first));
+        const __m128d sz = _mm_sub_pd(org<2>(), widen(v0[2], first));
 
         // The tests of a lane of positive determinant; the others (a NaN determinant
         // included) take the tests with the reversed comparisons, which are the same
@@ -169,7 +179,7 @@ class TriangleMT4
 
             u = dot(sx, sy, sz, px, py, pz);
             miss = _mm_or_pd(miss, first_barycentric_misses(u, sign, sdet));
-            v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
+            v = dot(dir<0>(), dir<1>(), dir<2>(), qx, qy, qz);
         }
         else
         {
@@ -179,7 +189,7 @@ class TriangleMT4
                 return 0;
 
             cross_e0(qx, qy, qz);
-            v = dot(dir(0), dir(1), dir(2), qx, qy, qz);
+            v = dot(dir<0>(), dir<1>(), dir<2>(), qx, qy, qz);
             t = dot(widen(e1[0], first), widen(e1[1], first), widen(e1[2], first), qx, qy, qz);
         }
 
@@ -209,8 +219,8 @@ class TriangleMT4
     __m128d distance_misses(const __m128d det, const __m128d t, const __m128d sign) const
     {
         const __m128d st = _mm_xor_pd(t, sign);
-        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, load_dup(&m_ray.m_tmin)), sign);
-        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, load_dup(&m_ray.m_tmax)), sign);
+        const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, ray_value<offsetof(RayType, m_tmin)>()), sign);
+        const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, ray_value<offsetof(RayType, m_tmax)>()), sign);
         return _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin));
     }
 
