@@ -92,7 +92,7 @@ namespace triangle_leaf_impl
     }
 
     // The lanes of the packet that the ray's flags see.
-    inline int visible_lanes(const TrianglePacket& packet, const __m128i ray_flags)
+    inline int visible_lanes(const TrianglePacket& packet, const __m128i& ray_flags)
     {
         const __m128i flags = _mm_and_si128(
             _mm_load_si128(reinterpret_cast<const __m128i*>(packet.m_vis_flags_pa)), ray_flags);
@@ -109,7 +109,7 @@ namespace triangle_leaf_impl
         const TrianglePacket*           packets,
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
-        const __m128i                   ray_flags,
+        const __m128i&                  ray_flags,
         const Function&                 f)
     {
         std::size_t count;
@@ -210,9 +210,11 @@ class TriangleLeafVisitor
         return true;
     }
 
+    // The leaves of a tree are apart only when it is small enough to stay in the cache.
     __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
-        triangle_leaf_impl::prefetch_packets(m_packets, leaf);
+        if (!m_tree.m_compact_leaves_apart)
+            triangle_leaf_impl::prefetch_packets(m_packets, leaf);
     }
 
     // A leaf of the tree's compact form: its triangles tested four at a time, the hits
@@ -389,9 +391,11 @@ class TriangleLeafProbeVisitor
         return true;
     }
 
+    // The leaves of a tree are apart only when it is small enough to stay in the cache.
     __attribute__((always_inline)) void prefetch(const std::uint32_t leaf) const
     {
-        triangle_leaf_impl::prefetch_packets(m_packets, leaf);
+        if (!m_tree.m_compact_leaves_apart)
+            triangle_leaf_impl::prefetch_packets(m_packets, leaf);
     }
 
     // A leaf of the tree's compact form.

@@ -153,8 +153,8 @@ class TriangleTree
     std::vector<TriangleKey>        m_triangle_keys;
     std::vector<std::uint8_t>       m_leaf_data;
 
-    // The compact form; both empty when the tree has none. Its leaves are apart when
-    // each is a leaf of the hierarchy.
+    // The compact form; both empty when the tree has none. Its leaves are apart, each a
+    // leaf of the hierarchy, in a tree small enough to stay in the cache.
     foundation::AlignedVector<foundation::bvh::CompactNode> m_compact_nodes;
     foundation::AlignedVector<TrianglePacket>   m_triangle_packets;
     bool                                        m_compact_leaves_apart;
