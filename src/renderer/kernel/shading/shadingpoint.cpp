@@ -406,8 +406,9 @@ void ShadingPoint::compute_shading_basis() const
 
     m_shading_basis.build(n, tangent);
 
-    // A tangent along the normal leaves nothing to build the tangents from.
-    if (!is_finite(m_shading_basis.get_tangent_u()) || !is_finite(m_shading_basis.get_tangent_v()))
+    // A tangent along the normal leaves nothing to build the tangents from. Only v needs
+    // a look: u = n x v is finite when v is, n being a unit vector.
+    if (!is_finite(m_shading_basis.get_tangent_v()))
         m_shading_basis.build(n);
 
     // Bump and normal maps of the material perturb the basis of triangle hits.

@@ -33,7 +33,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 {
     // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0) of material slot 0, and a
     // second one of slot 5, which the instances do not map.
-    enum MeshKind { Plain, Textured, DegenerateUV, Moving };
+    enum MeshKind { Plain, Textured, DegenerateUV, Moving, TangentAlongNormal, ZeroTangent };
 
     auto_release_ptr<MeshObject> make_mesh(const char* name, const MeshKind kind)
     {
@@ -55,12 +55,16 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
         }
-        else if (kind == Moving)
+        else if (kind == Moving || kind == TangentAlongNormal || kind == ZeroTangent)
         {
-            // A vertex normal along z and a tangent along x at each vertex.
+            // A vertex normal along z and the same tangent at each vertex: along x, or
+            // one without a direction across the normal.
+            const Vector3f tangent =
+                kind == Moving ? Vector3f(1.0f, 0.0f, 0.0f) :
+                kind == TangentAlongNormal ? Vector3f(0.0f, 0.0f, 1.0f) : Vector3f(0.0f);
             mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, 1.0f));
             for (std::size_t i = 0; i < 3; ++i)
-                mesh->push_vertex_tangent(Vector3f(1.0f, 0.0f, 0.0f));
+                mesh->push_vertex_tangent(tangent);
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
         }
@@ -113,6 +117,8 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("textured", Textured).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("degenerate", DegenerateUV).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("moving", Moving).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("tangent_along_normal", TangentAlongNormal).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("zero_tangent", ZeroTangent).release()));
 
             StringDictionary front_mappings;
             front_mappings.insert("default", "front");
@@ -131,6 +137,8 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             add("textured", "textured", ParamArray(), scene_test::make_scaling_and_translation(2.0, Vector3d(1.0, 2.0, 3.0)));
             add("degenerate", "degenerate", ParamArray(), identity);
             add("moving", "moving", ParamArray(), identity);
+            add("tangent_along_normal", "tangent_along_normal", ParamArray(), identity);
+            add("zero_tangent", "zero_tangent", ParamArray(), identity);
             add("normal_bias", "plain", ParamArray().insert("ray_bias_method", "normal").insert("ray_bias_distance", 0.5), identity);
             add("incoming_bias", "plain", ParamArray().insert("ray_bias_method", "incoming_direction").insert("ray_bias_distance", 0.5), identity);
             add("outgoing_bias", "plain", ParamArray().insert("ray_bias_method", "outgoing_direction").insert("ray_bias_distance", 0.5), identity);
@@ -300,6 +308,22 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), basis.get_normal());
         EXPECT_FEQ(Vector3d(1.0, 0.0, 0.0), basis.get_tangent_u());
         EXPECT_FEQ(cross(basis.get_tangent_u(), basis.get_normal()), basis.get_tangent_v());
+    }
+
+    TEST_CASE_F(ShadingBasis_GivenTangentWithoutDirectionAcrossTheNormal_IsTheFrameAroundTheNormal, Fixture)
+    {
+        const Basis3d expected(Vector3d(0.0, 0.0, 1.0));
+        const char* instances[] = { "tangent_along_normal", "zero_tangent" };
+
+        for (const char* instance : instances)
+        {
+            const ShadingPoint shading_point = make_hit(instance, 0.25f, 0.25f);
+            const Basis3d& basis = shading_point.get_shading_basis();
+
+            EXPECT_EQ(expected.get_normal(), basis.get_normal());
+            EXPECT_EQ(expected.get_tangent_u(), basis.get_tangent_u());
+            EXPECT_EQ(expected.get_tangent_v(), basis.get_tangent_v());
+        }
     }
 
     TEST_CASE_F(DegenerateTextureCoordinates_GiveFrameAroundShadingNormal, Fixture)
