@@ -213,11 +213,6 @@ void ShadingPoint::compute_point() const
 
 void ShadingPoint::compute_world_space_triangle_vertices() const
 {
-    fill_world_space_triangle_vertices();
-}
-
-__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_triangle_vertices() const
-{
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
 
@@ -351,14 +346,9 @@ __attribute__((always_inline)) inline void ShadingPoint::compute_triangle_normal
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
 
-    if (m_members & HasWorldSpaceTriangleVertices)
-        m_geometric_normal = normalize(cross(m_v1_w - m_v0_w, m_v2_w - m_v0_w));
-    else
-    {
-        const Vector3d& n = get_assembly_geometric_normal();
-        m_geometric_normal =
-            normalize(m_assembly_instance_transform_is_identity ? n : assembly_instance_transform().normal_to_parent(n));
-    }
+    const Vector3d& ng = get_assembly_geometric_normal();
+    m_geometric_normal =
+        normalize(m_assembly_instance_transform_is_identity ? ng : assembly_instance_transform().normal_to_parent(ng));
 
     if (m_members & HasTriangleVertexNormals)
     {
@@ -461,15 +451,13 @@ __attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partia
 
         if (edges.m_det != 0.0f)
         {
-            if (!(m_members & HasWorldSpaceTriangleVertices))
-                fill_world_space_triangle_vertices();
-
-            const Vector3d dp02 = m_v0_w - m_v2_w;
-            const Vector3d dp12 = m_v1_w - m_v2_w;
+            // From the object-space edges, then carried to world space as a vector.
+            const Vector3d dp02 = Vector3d(m_v0) - Vector3d(m_v2);
+            const Vector3d dp12 = Vector3d(m_v1) - Vector3d(m_v2);
+            const Vector3d d = object_vector_to_world(along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12));
 
             // In the tangent plane of the shading normal.
             const Vector3d& n = get_original_shading_normal();
-            const Vector3d d = along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12);
             derivative = d - dot(d, n) * n;
             m_members |= member;
             return;

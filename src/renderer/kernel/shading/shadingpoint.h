@@ -343,11 +343,9 @@ class ShadingPoint
     const foundation::Vector3d& get_assembly_geometric_normal() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
-    // The bodies of compute_world_space_partial_derivative() and
-    // compute_world_space_triangle_vertices(), inlined where the shading basis asks
-    // for dpdu at every hit.
+    // The body of compute_world_space_partial_derivative(), inlined where the shading
+    // basis asks for dpdu at every hit.
     void fill_world_space_partial_derivative(const Members member) const;
-    void fill_world_space_triangle_vertices() const;
     void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
     void compute_alpha() const;

@@ -252,18 +252,23 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             [](const ShadingPoint& p) { return p.get_dpdv(0); },
             [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_u(); },
             [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_v(); },
+            [](const ShadingPoint& p) { return p.get_geometric_normal(); },
+            [](const ShadingPoint& p) { return p.get_original_shading_normal(); },
         };
 
         const char* instances[] = { "textured", "degenerate", "moving" };
 
         for (const char* instance : instances)
         {
-            // The order of a render: the shading basis first.
-            const ShadingPoint reference = make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f);
-            reference.get_shading_basis();
+            // Each quantity asked for first, the shading basis being the order of a render.
+            for (const Accessor first : accessors)
+            {
+                const ShadingPoint reference = make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f);
+                first(reference);
 
-            for (const Accessor accessor : accessors)
-                EXPECT_EQ(accessor(reference), accessor(make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f)));
+                for (const Accessor accessor : accessors)
+                    EXPECT_EQ(accessor(reference), accessor(make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f)));
+            }
         }
     }
 
