@@ -74,6 +74,12 @@ namespace
         return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
     }
 
+    // The texture coordinates of vertex i of a triangle that has none.
+    inline Vector2f default_uv(const std::size_t i)
+    {
+        return Vector2f(i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
+    }
+
     // The texture-space edges of a triangle from its third vertex, and their determinant.
     struct UVEdges
     {
@@ -134,12 +140,13 @@ __attribute__((always_inline)) inline void ShadingPoint::fetch_triangle_source_g
         m_v0_uv = view.m_uvs.get<Vector2f>(triangle.m_a0);
         m_v1_uv = view.m_uvs.get<Vector2f>(triangle.m_a1);
         m_v2_uv = view.m_uvs.get<Vector2f>(triangle.m_a2);
+        m_members |= HasTriangleVertexUVs;
     }
     else
     {
-        m_v0_uv = Vector2f(0.0f, 0.0f);
-        m_v1_uv = Vector2f(1.0f, 0.0f);
-        m_v2_uv = Vector2f(0.0f, 1.0f);
+        m_v0_uv = default_uv(0);
+        m_v1_uv = default_uv(1);
+        m_v2_uv = default_uv(2);
     }
 
     const bool has_vertex_normals =
@@ -447,11 +454,9 @@ __attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partia
         if (!(m_members & HasSourceGeometry))
             fetch_source_geometry();
 
-        const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
-
-        if (edges.m_det != 0.0f)
+        // From the object-space edges, then carried to world space as a vector.
+        const auto from_edges = [&](const UVEdges& edges) __attribute__((always_inline))
         {
-            // From the object-space edges, then carried to world space as a vector.
             const Vector3d dp02 = Vector3d(m_v0) - Vector3d(m_v2);
             const Vector3d dp12 = Vector3d(m_v1) - Vector3d(m_v2);
             const Vector3d d = object_vector_to_world(along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12));
@@ -460,6 +465,21 @@ __attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partia
             const Vector3d& n = get_original_shading_normal();
             derivative = d - dot(d, n) * n;
             m_members |= member;
+        };
+
+        // Without texture coordinates, the edges of the default ones are constants that
+        // the compiler folds into the derivatives, exactly.
+        if (!(m_members & HasTriangleVertexUVs))
+        {
+            from_edges(UVEdges(default_uv(0), default_uv(1), default_uv(2)));
+            return;
+        }
+
+        const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
+
+        if (edges.m_det != 0.0f)
+        {
+            from_edges(edges);
             return;
         }
     }

@@ -262,7 +262,8 @@ class ShadingPoint
         HasBackPoint                    = 1u << 20,
         HasNormalDerivatives            = 1u << 21,
         HasAssemblyGeometricNormal      = 1u << 22,
-        HasWorldSpaceDpdv               = 1u << 23
+        HasWorldSpaceDpdv               = 1u << 23,
+        HasTriangleVertexUVs            = 1u << 24
     };
 
     // The hit record, written by the intersector.

@@ -23,6 +23,7 @@
 #include "foundation/utility/test.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -31,18 +32,23 @@ using namespace renderer;
 
 TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 {
-    // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0) of material slot 0, and a
-    // second one of slot 5, which the instances do not map.
-    enum MeshKind { Plain, Textured, DegenerateUV, Moving, TangentAlongNormal, ZeroTangent };
+    // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0), or of the given one, of
+    // material slot 0, and a second one of slot 5, which the instances do not map.
+    enum MeshKind { Plain, Textured, DegenerateUV, UnitUV, Moving, TangentAlongNormal, ZeroTangent };
 
-    auto_release_ptr<MeshObject> make_mesh(const char* name, const MeshKind kind)
+    auto_release_ptr<MeshObject> make_mesh(
+        const char*         name,
+        const MeshKind      kind,
+        const Vector3f&     v0 = Vector3f(0.0f, 0.0f, 0.0f),
+        const Vector3f&     v1 = Vector3f(1.0f, 0.0f, 0.0f),
+        const Vector3f&     v2 = Vector3f(0.0f, 1.0f, 0.0f))
     {
         auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, ParamArray());
         mesh->push_material_slot("default");
 
-        mesh->push_vertex(Vector3f(0.0f, 0.0f, 0.0f));
-        mesh->push_vertex(Vector3f(1.0f, 0.0f, 0.0f));
-        mesh->push_vertex(Vector3f(0.0f, 1.0f, 0.0f));
+        mesh->push_vertex(v0);
+        mesh->push_vertex(v1);
+        mesh->push_vertex(v2);
 
         if (kind == Textured || kind == DegenerateUV)
         {
@@ -54,6 +60,15 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, -1.0f));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
+        }
+        else if (kind == UnitUV)
+        {
+            // The texture coordinates that a triangle without any is given.
+            mesh->push_tex_coords(Vector2f(0.0f, 0.0f));
+            mesh->push_tex_coords(Vector2f(1.0f, 0.0f));
+            mesh->push_tex_coords(Vector2f(0.0f, 1.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0, 1, 2, 0));
+            mesh->push_triangle(Triangle(0, 1, 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0, 1, 2, 5));
         }
         else if (kind == Moving || kind == TangentAlongNormal || kind == ZeroTangent)
         {
@@ -120,6 +135,12 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("tangent_along_normal", TangentAlongNormal).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("zero_tangent", ZeroTangent).release()));
 
+            // A triangle of inexact edges, some of their components zero, with and without
+            // texture coordinates.
+            const Vector3f s0(0.1f, 0.7f, -0.3f), s1(1.3f, 0.7f, 0.05f), s2(-0.4f, 0.9f, -0.3f);
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("slanted", Plain, s0, s1, s2).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("slanted_unit_uv", UnitUV, s0, s1, s2).release()));
+
             StringDictionary front_mappings;
             front_mappings.insert("default", "front");
             StringDictionary back_mappings;
@@ -139,6 +160,14 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             add("moving", "moving", ParamArray(), identity);
             add("tangent_along_normal", "tangent_along_normal", ParamArray(), identity);
             add("zero_tangent", "zero_tangent", ParamArray(), identity);
+
+            const Transformd turned(
+                Matrix4d::make_rotation(normalize(Vector3d(1.0, 2.0, 3.0)), 0.7) *
+                Matrix4d::make_scaling(Vector3d(0.3, 1.7, 0.9)));
+            add("slanted", "slanted", ParamArray(), identity);
+            add("slanted_unit_uv", "slanted_unit_uv", ParamArray(), identity);
+            add("slanted_turned", "slanted", ParamArray(), turned);
+            add("slanted_unit_uv_turned", "slanted_unit_uv", ParamArray(), turned);
             add("normal_bias", "plain", ParamArray().insert("ray_bias_method", "normal").insert("ray_bias_distance", 0.5), identity);
             add("incoming_bias", "plain", ParamArray().insert("ray_bias_method", "incoming_direction").insert("ray_bias_distance", 0.5), identity);
             add("outgoing_bias", "plain", ParamArray().insert("ray_bias_method", "outgoing_direction").insert("ray_bias_distance", 0.5), identity);
@@ -313,6 +342,39 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), basis.get_normal());
         EXPECT_FEQ(Vector3d(1.0, 0.0, 0.0), basis.get_tangent_u());
         EXPECT_FEQ(cross(basis.get_tangent_u(), basis.get_normal()), basis.get_tangent_v());
+    }
+
+    TEST_CASE_F(TriangleWithoutTexCoords_HasTheDerivativesOfTheDefaultTexCoordsToTheBit, Fixture)
+    {
+        struct Row
+        {
+            const char*     m_without;
+            const char*     m_with_unit_uv;
+        };
+
+        const Row rows[] =
+        {
+            { "slanted",        "slanted_unit_uv" },
+            { "slanted_turned", "slanted_unit_uv_turned" },
+        };
+
+        // The same bits, the sign of zero included.
+        const auto same_bits = [](const Vector3d& lhs, const Vector3d& rhs)
+        {
+            return std::memcmp(&lhs, &rhs, sizeof(Vector3d)) == 0;
+        };
+
+        for (const Row& row : rows)
+        {
+            const ShadingPoint without = make_hit(row.m_without, 0.25f, 0.5f);
+            const ShadingPoint with_unit_uv = make_hit(row.m_with_unit_uv, 0.25f, 0.5f);
+
+            EXPECT_EQ(with_unit_uv.get_uv(0), without.get_uv(0));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_dpdu(0), without.get_dpdu(0)));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_dpdv(0), without.get_dpdv(0)));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_shading_basis().get_tangent_u(), without.get_shading_basis().get_tangent_u()));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_shading_basis().get_tangent_v(), without.get_shading_basis().get_tangent_v()));
+        }
     }
 
     TEST_CASE_F(ShadingBasis_GivenTangentWithoutDirectionAcrossTheNormal_IsTheFrameAroundTheNormal, Fixture)
