@@ -212,12 +212,6 @@ __attribute__((noinline)) void ShadingPoint::pose_triangle_source_geometry(const
     }
 }
 
-void ShadingPoint::compute_point() const
-{
-    m_point = m_ray.point_at(m_ray.m_tmax);
-    m_members |= HasPoint;
-}
-
 void ShadingPoint::compute_world_space_triangle_vertices() const
 {
     if (!(m_members & HasSourceGeometry))
@@ -585,40 +579,31 @@ void ShadingPoint::compute_screen_space_partial_derivatives() const
         static_cast<float>((dpdu[axis0] * m_dpdy[axis1] - m_dpdy[axis0] * dpdu[axis1]) * rcp_det));
 }
 
-void ShadingPoint::compute_alpha() const
+void ShadingPoint::apply_alpha_maps() const
 {
-    m_alpha[0] = 1.0f;
-
-    // Within a frame, an instance without alpha maps is opaque with no look at its
-    // object or its materials.
-    if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
+    const Source* object_alpha_map = get_object().get_alpha_map();
+    if (object_alpha_map != nullptr)
     {
-        const Source* object_alpha_map = get_object().get_alpha_map();
-        if (object_alpha_map != nullptr)
-        {
-            Alpha alpha;
-            object_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
-            m_alpha[0] *= alpha[0];
-        }
-
-        const Material* material = get_material();
-        if (material != nullptr)
-        {
-            // Resolved at frame begin; a material used outside a frame looks it up.
-            const Source* material_alpha_map =
-                material->has_render_data()
-                    ? material->get_render_data().m_alpha_map
-                    : material->get_uncached_alpha_map();
-            if (material_alpha_map != nullptr)
-            {
-                Alpha alpha;
-                material_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
-                m_alpha[0] *= alpha[0];
-            }
-        }
+        Alpha alpha;
+        object_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
+        m_alpha[0] *= alpha[0];
     }
 
-    m_members |= HasAlpha;
+    const Material* material = get_material();
+    if (material != nullptr)
+    {
+        // Resolved at frame begin; a material used outside a frame looks it up.
+        const Source* material_alpha_map =
+            material->has_render_data()
+                ? material->get_render_data().m_alpha_map
+                : material->get_uncached_alpha_map();
+        if (material_alpha_map != nullptr)
+        {
+            Alpha alpha;
+            material_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
+            m_alpha[0] *= alpha[0];
+        }
+    }
 }
 
 void ShadingPoint::compute_per_vertex_color() const

@@ -337,7 +337,6 @@ class ShadingPoint
     void compute_triangle_normals() const;
     void compute_shading_basis() const;
     void compute_uv() const;
-    void compute_point() const;
     // One of the two derivatives, marked by its member bit; each is computed when read.
     void compute_world_space_partial_derivative(const Members member) const;
     void compute_normal_partial_derivatives() const;
@@ -349,7 +348,8 @@ class ShadingPoint
     void fill_world_space_partial_derivative(const Members member) const;
     void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
-    void compute_alpha() const;
+    // The alpha maps of the object and of the material, multiplied into the alpha.
+    void apply_alpha_maps() const;
     void compute_per_vertex_color() const;
     void fetch_materials() const;
     void refine() const;
@@ -636,7 +636,11 @@ inline const foundation::Vector2f& ShadingPoint::get_duvdy(const std::size_t uvs
 inline const foundation::Vector3d& ShadingPoint::get_point() const
 {
     if (!(m_members & HasPoint))
-        compute_point();
+    {
+        m_point = m_ray.point_at(m_ray.m_tmax);
+        m_members |= HasPoint;
+    }
+
     return m_point;
 }
 
@@ -740,7 +744,17 @@ inline const Material* ShadingPoint::get_opposite_material() const
 inline const Alpha& ShadingPoint::get_alpha() const
 {
     if (!(m_members & HasAlpha))
-        compute_alpha();
+    {
+        m_alpha[0] = 1.0f;
+
+        // Within a frame, an instance without alpha maps is opaque with no look at its
+        // object or its materials.
+        if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
+            apply_alpha_maps();
+
+        m_members |= HasAlpha;
+    }
+
     return m_alpha;
 }
 
