@@ -69,6 +69,12 @@ namespace
         return x0 * (1.0f - u - v) + x1 * u + x2 * v;
     }
 
+    // Compared as bytes, which is cheaper than as floats.
+    inline bool same_bits(const Vector3f& lhs, const Vector3f& rhs)
+    {
+        return std::memcmp(&lhs, &rhs, sizeof(Vector3f)) == 0;
+    }
+
     bool is_finite(const Vector3d& v)
     {
         return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -353,7 +359,8 @@ __attribute__((always_inline)) inline void ShadingPoint::compute_triangle_normal
 
     if (m_members & HasTriangleVertexNormals)
     {
-        const Vector3d n(blend(m_bary[0], m_bary[1], m_n0, m_n1, m_n2));
+        // A faceted triangle, of one normal at its three vertices, has nothing to blend.
+        const Vector3d n(same_bits(m_n0, m_n1) && same_bits(m_n1, m_n2) ? m_n0 : blend(m_bary[0], m_bary[1], m_n0, m_n1, m_n2));
         m_original_shading_normal = normalize(object_normal_to_world(n));
 
         // The vertex normals define the front.

@@ -34,14 +34,23 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 {
     // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0), or of the given one, of
     // material slot 0, and a second one of slot 5, which the instances do not map.
-    enum MeshKind { Plain, Textured, DegenerateUV, UnitUV, Moving, TangentAlongNormal, ZeroTangent };
+    enum MeshKind { Plain, Textured, DegenerateUV, UnitUV, Moving, TangentAlongNormal, ZeroTangent, VertexNormals };
+
+    // The vertex normals of the VertexNormals meshes: two along z and one tilted, at the
+    // first two vertices or at the last two, or three copies of one normal.
+    const Vector3f AlongZ(0.0f, 0.0f, 1.0f);
+    const Vector3f Tilted(0.0f, 0.6f, 0.8f);
+    const Vector3f Copied(0.1f, 0.3f, 0.9f);
 
     auto_release_ptr<MeshObject> make_mesh(
         const char*         name,
         const MeshKind      kind,
         const Vector3f&     v0 = Vector3f(0.0f, 0.0f, 0.0f),
         const Vector3f&     v1 = Vector3f(1.0f, 0.0f, 0.0f),
-        const Vector3f&     v2 = Vector3f(0.0f, 1.0f, 0.0f))
+        const Vector3f&     v2 = Vector3f(0.0f, 1.0f, 0.0f),
+        const Vector3f&     n0 = AlongZ,
+        const Vector3f&     n1 = AlongZ,
+        const Vector3f&     n2 = AlongZ)
     {
         auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, ParamArray());
         mesh->push_material_slot("default");
@@ -60,6 +69,15 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, -1.0f));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
+        }
+        else if (kind == VertexNormals)
+        {
+            // A normal of its own at each vertex.
+            mesh->push_vertex_normal(n0);
+            mesh->push_vertex_normal(n1);
+            mesh->push_vertex_normal(n2);
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 1, 2, 0));
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 1, 2, 5));
         }
         else if (kind == UnitUV)
         {
@@ -135,6 +153,11 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("tangent_along_normal", TangentAlongNormal).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("zero_tangent", ZeroTangent).release()));
 
+            const Vector3f v0(0.0f, 0.0f, 0.0f), v1(1.0f, 0.0f, 0.0f), v2(0.0f, 1.0f, 0.0f);
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("first_two_along_z", VertexNormals, v0, v1, v2, AlongZ, AlongZ, Tilted).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("last_two_along_z", VertexNormals, v0, v1, v2, Tilted, AlongZ, AlongZ).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("copied_normal", VertexNormals, v0, v1, v2, Copied, Copied, Copied).release()));
+
             // A triangle of inexact edges, some of their components zero, with and without
             // texture coordinates.
             const Vector3f s0(0.1f, 0.7f, -0.3f), s1(1.3f, 0.7f, 0.05f), s2(-0.4f, 0.9f, -0.3f);
@@ -164,6 +187,9 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             const Transformd turned(
                 Matrix4d::make_rotation(normalize(Vector3d(1.0, 2.0, 3.0)), 0.7) *
                 Matrix4d::make_scaling(Vector3d(0.3, 1.7, 0.9)));
+            add("first_two_along_z", "first_two_along_z", ParamArray(), identity);
+            add("last_two_along_z", "last_two_along_z", ParamArray(), identity);
+            add("copied_normal", "copied_normal", ParamArray(), identity);
             add("slanted", "slanted", ParamArray(), identity);
             add("slanted_unit_uv", "slanted_unit_uv", ParamArray(), identity);
             add("slanted_turned", "slanted", ParamArray(), turned);
@@ -332,6 +358,38 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             EXPECT_FEQ(Vector3d(0.0, 0.0, row.m_normal_z), shading_point.get_original_shading_normal());
             EXPECT_FEQ(Vector3d(0.0, 0.0, row.m_normal_z), shading_point.get_shading_normal());
         }
+    }
+
+    TEST_CASE_F(ShadingNormal_BlendsTheVertexNormalsUnlessTheyAreOne, Fixture)
+    {
+        struct Row
+        {
+            const char*     m_instance;
+            Vector3f        m_n0, m_n1, m_n2;
+        };
+
+        const Row rows[] =
+        {
+            { "first_two_along_z",  AlongZ, AlongZ, Tilted },
+            { "last_two_along_z",   Tilted, AlongZ, AlongZ },
+            { "copied_normal",      Copied, Copied, Copied },
+        };
+
+        // Weights that a blend rounds.
+        const float u = 0.3f, v = 0.45f;
+
+        for (const Row& row : rows)
+        {
+            const ShadingPoint shading_point = make_hit(row.m_instance, u, v);
+
+            // Within the rounding of a blend in single precision.
+            const Vector3d blend =
+                Vector3d(row.m_n0) * (1.0 - u - v) + Vector3d(row.m_n1) * double(u) + Vector3d(row.m_n2) * double(v);
+            EXPECT_FEQ_EPS(normalize(blend), shading_point.get_original_shading_normal(), 1.0e-6);
+        }
+
+        // One normal at the three vertices is taken as it is.
+        EXPECT_EQ(normalize(Vector3d(Copied)), make_hit("copied_normal", u, v).get_original_shading_normal());
     }
 
     TEST_CASE_F(ShadingBasis_IsOrthonormalAroundTheShadingNormalAlongDpdu, Fixture)
