@@ -13,7 +13,6 @@
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/ray.h"
 #include "foundation/utility/cache/cachestatistics.h"
-#include "foundation/utility/casts.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
@@ -26,80 +25,13 @@
 #include <string>
 
 using namespace foundation;
+using namespace renderer::intersector_impl;
 
 namespace renderer
 {
 
 namespace
 {
-    // Below this magnitude a coordinate is pushed by a fixed amount instead.
-    const double TinyCoordinate = 1.0e-25;
-
-    // The bits of DBL_MAX: no push goes beyond it.
-    const std::int64_t MaxOrderedDouble = 0x7FEFFFFFFFFFFFFFLL;
-
-    // The pushes start at 8 units in the last place and stop doubling here.
-    const std::int64_t InitialStep = 8;
-    const std::int64_t MaxStep = std::int64_t(1) << 56;
-
-    bool has_sign_bit(const double x)
-    {
-        return (binary_cast<std::uint64_t>(x) >> 63) != 0;
-    }
-
-    // Doubles as integers that grow with the value, +0 and -0 both at 0.
-    std::int64_t to_ordered(const double x)
-    {
-        const std::int64_t magnitude = binary_cast<std::int64_t>(std::fabs(x));
-        return has_sign_bit(x) ? -magnitude : magnitude;
-    }
-
-    double from_ordered(const std::int64_t i)
-    {
-        return i < 0 ? -binary_cast<double>(-i) : binary_cast<double>(i);
-    }
-
-    // x moved by step units in the last place towards the side of n's sign bit, never
-    // past the largest finite double; crossing 0 continues on the other side.
-    double push(const double x, const double n, const std::int64_t step)
-    {
-        const std::int64_t i = to_ordered(x);
-
-        const std::int64_t moved =
-            has_sign_bit(n)
-                ? (i < step - MaxOrderedDouble ? -MaxOrderedDouble : i - step)
-                : (i > MaxOrderedDouble - step ? MaxOrderedDouble : i + step);
-
-        return from_ordered(moved);
-    }
-
-    // A coordinate below TinyCoordinate in magnitude moves by the fixed amount instead.
-    inline double push_coordinate(const double x, const double n, const std::int64_t step)
-    {
-        return std::fabs(x) < TinyCoordinate ? x + n * TinyCoordinate : push(x, n, step);
-    }
-
-    inline Vector3d push(const Vector3d& p, const Vector3d& n, const std::int64_t step)
-    {
-        return Vector3d(
-            push_coordinate(p[0], n[0], step),
-            push_coordinate(p[1], n[1], step),
-            push_coordinate(p[2], n[2], step));
-    }
-
-    // The two parts of the parameter at which a line meets the plane of the triangle, as
-    // the Moller-Trumbore test forms them: the numerator from a point of the line, the
-    // denominator from its direction.
-    inline double plane_numerator(const TriangleMTSupportPlaned& plane, const Vector3d& p)
-    {
-        return dot(plane.m_e1, cross(p - plane.m_p0, plane.m_e0));
-    }
-
-    inline double plane_denominator(const TriangleMTSupportPlaned& plane, const Vector3d& d)
-    {
-        return dot(plane.m_e0, cross(d, plane.m_e1));
-    }
-
     typedef bvh::Intersector<AssemblyTree, AssemblyLeafVisitor, ShadingRay> AssemblyTreeIntersector;
     typedef bvh::Intersector<AssemblyTree, AssemblyLeafProbeVisitor, ShadingRay> AssemblyTreeProbeIntersector;
 
@@ -149,33 +81,6 @@ namespace
 
         ray_info = RayInfo3d(ray);
         return true;
-    }
-
-    Vector3d adaptive_offset_point(
-        const TriangleMTSupportPlaned&  support_plane,
-        const Vector3d&                 p,
-        const Vector3d&                 n,
-        std::int64_t                    step)
-    {
-        const double rcp_det = 1.0 / plane_denominator(support_plane, n);
-
-        Vector3d r = p;
-
-        for (std::size_t i = 0; i < 64; ++i)
-        {
-            r = push(r, n, step);
-
-            // The parameter at which the line from r along n meets the plane.
-            const double t = plane_numerator(support_plane, r) * rcp_det;
-            if (t < 0.0)
-                break;
-
-            if (step < MaxStep)
-                step *= 2;
-        }
-
-        // A copy: the point stays in registers while the pushes repeat.
-        return Vector3d(r[0], r[1], r[2]);
     }
 }
 
@@ -393,18 +298,6 @@ void Intersector::make_volume_shading_point(
     shading_point.m_primitive_type = ShadingPoint::PrimitiveVolume;
 }
 
-Vector3d Intersector::refine(
-    const TriangleMTSupportPlaned&  support_plane,
-    const Vector3d&                 point,
-    const Vector3d&                 direction)
-{
-    const double det = plane_denominator(support_plane, direction);
-
-    // The second pass removes most of the rounding of the first.
-    const Vector3d p = point + (plane_numerator(support_plane, point) / det) * direction;
-    return p + (plane_numerator(support_plane, p) / det) * direction;
-}
-
 void Intersector::fixed_offset(
     const Vector3d&                 p,
     Vector3d                        n,
@@ -427,14 +320,6 @@ void Intersector::adaptive_offset(
 {
     front = adaptive_offset(support_plane, p, n);
     back = adaptive_offset(support_plane, p, -n);
-}
-
-Vector3d Intersector::adaptive_offset(
-    const TriangleMTSupportPlaned&  support_plane,
-    const Vector3d&                 p,
-    const Vector3d&                 n)
-{
-    return adaptive_offset_point(support_plane, p, normalize(n), InitialStep);
 }
 
 }   // namespace renderer

@@ -4,7 +4,9 @@
 #include "foundation/math/intersection/raytrianglemt.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/casts.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -149,5 +151,131 @@ class Intersector
         const std::size_t                           object_instance_index,
         const std::size_t                           primitive_index) const;
 };
+
+
+//
+// Intersector class implementation: the offsets, inlined into the shading point that
+// asks for them at every hit.
+//
+
+namespace intersector_impl
+{
+    // Below this magnitude a coordinate is pushed by a fixed amount instead.
+    const double TinyCoordinate = 1.0e-25;
+
+    // The bits of DBL_MAX: no push goes beyond it.
+    const std::int64_t MaxOrderedDouble = 0x7FEFFFFFFFFFFFFFLL;
+
+    // The pushes start at 8 units in the last place and stop doubling here.
+    const std::int64_t InitialStep = 8;
+    const std::int64_t MaxStep = std::int64_t(1) << 56;
+
+    inline bool has_sign_bit(const double x)
+    {
+        return (foundation::binary_cast<std::uint64_t>(x) >> 63) != 0;
+    }
+
+    // Doubles as integers that grow with the value, +0 and -0 both at 0.
+    inline std::int64_t to_ordered(const double x)
+    {
+        const std::int64_t magnitude = foundation::binary_cast<std::int64_t>(std::fabs(x));
+        return has_sign_bit(x) ? -magnitude : magnitude;
+    }
+
+    inline double from_ordered(const std::int64_t i)
+    {
+        return i < 0 ? -foundation::binary_cast<double>(-i) : foundation::binary_cast<double>(i);
+    }
+
+    // x moved by step units in the last place towards the side of n's sign bit, never
+    // past the largest finite double; crossing 0 continues on the other side.
+    inline double push(const double x, const double n, const std::int64_t step)
+    {
+        const std::int64_t i = to_ordered(x);
+
+        const std::int64_t moved =
+            has_sign_bit(n)
+                ? (i < step - MaxOrderedDouble ? -MaxOrderedDouble : i - step)
+                : (i > MaxOrderedDouble - step ? MaxOrderedDouble : i + step);
+
+        return from_ordered(moved);
+    }
+
+    // A coordinate below TinyCoordinate in magnitude moves by the fixed amount instead.
+    inline double push_coordinate(const double x, const double n, const std::int64_t step)
+    {
+        return std::fabs(x) < TinyCoordinate ? x + n * TinyCoordinate : push(x, n, step);
+    }
+
+    inline foundation::Vector3d push(const foundation::Vector3d& p, const foundation::Vector3d& n, const std::int64_t step)
+    {
+        return foundation::Vector3d(
+            push_coordinate(p[0], n[0], step),
+            push_coordinate(p[1], n[1], step),
+            push_coordinate(p[2], n[2], step));
+    }
+
+    // The two parts of the parameter at which a line meets the plane of the triangle, as
+    // the Moller-Trumbore test forms them: the numerator from a point of the line, the
+    // denominator from its direction.
+    inline double plane_numerator(const foundation::TriangleMTSupportPlaned& plane, const foundation::Vector3d& p)
+    {
+        return foundation::dot(plane.m_e1, foundation::cross(p - plane.m_p0, plane.m_e0));
+    }
+
+    inline double plane_denominator(const foundation::TriangleMTSupportPlaned& plane, const foundation::Vector3d& d)
+    {
+        return foundation::dot(plane.m_e0, foundation::cross(d, plane.m_e1));
+    }
+
+    inline foundation::Vector3d adaptive_offset_point(
+        const foundation::TriangleMTSupportPlaned&  support_plane,
+        const foundation::Vector3d&                 p,
+        const foundation::Vector3d&                 n,
+        std::int64_t                                step)
+    {
+        const double rcp_det = 1.0 / plane_denominator(support_plane, n);
+
+        foundation::Vector3d r = p;
+
+        for (std::size_t i = 0; i < 64; ++i)
+        {
+            r = push(r, n, step);
+
+            // The parameter at which the line from r along n meets the plane.
+            const double t = plane_numerator(support_plane, r) * rcp_det;
+            if (t < 0.0)
+                break;
+
+            if (step < MaxStep)
+                step *= 2;
+        }
+
+        // A copy: the point stays in registers while the pushes repeat.
+        return foundation::Vector3d(r[0], r[1], r[2]);
+    }
+}
+
+inline foundation::Vector3d Intersector::refine(
+    const foundation::TriangleMTSupportPlaned&  support_plane,
+    const foundation::Vector3d&                 point,
+    const foundation::Vector3d&                 direction)
+{
+    using namespace intersector_impl;
+
+    const double det = plane_denominator(support_plane, direction);
+
+    // The second pass removes most of the rounding of the first.
+    const foundation::Vector3d p = point + (plane_numerator(support_plane, point) / det) * direction;
+    return p + (plane_numerator(support_plane, p) / det) * direction;
+}
+
+inline foundation::Vector3d Intersector::adaptive_offset(
+    const foundation::TriangleMTSupportPlaned&  support_plane,
+    const foundation::Vector3d&                 p,
+    const foundation::Vector3d&                 n)
+{
+    return intersector_impl::adaptive_offset_point(support_plane, p, foundation::normalize(n), intersector_impl::InitialStep);
+}
 
 }   // namespace renderer

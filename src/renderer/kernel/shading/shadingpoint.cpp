@@ -69,9 +69,21 @@ namespace
         return x0 * (1.0f - u - v) + x1 * u + x2 * v;
     }
 
+    // Compared as bytes, which is cheaper than as floats.
+    inline bool same_bits(const Vector3f& lhs, const Vector3f& rhs)
+    {
+        return std::memcmp(&lhs, &rhs, sizeof(Vector3f)) == 0;
+    }
+
     bool is_finite(const Vector3d& v)
     {
         return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    }
+
+    // The texture coordinates of vertex i of a triangle that has none.
+    inline Vector2f default_uv(const std::size_t i)
+    {
+        return Vector2f(i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
     }
 
     // The texture-space edges of a triangle from its third vertex, and their determinant.
@@ -134,12 +146,13 @@ __attribute__((always_inline)) inline void ShadingPoint::fetch_triangle_source_g
         m_v0_uv = view.m_uvs.get<Vector2f>(triangle.m_a0);
         m_v1_uv = view.m_uvs.get<Vector2f>(triangle.m_a1);
         m_v2_uv = view.m_uvs.get<Vector2f>(triangle.m_a2);
+        m_members |= HasTriangleVertexUVs;
     }
     else
     {
-        m_v0_uv = Vector2f(0.0f, 0.0f);
-        m_v1_uv = Vector2f(1.0f, 0.0f);
-        m_v2_uv = Vector2f(0.0f, 1.0f);
+        m_v0_uv = default_uv(0);
+        m_v1_uv = default_uv(1);
+        m_v2_uv = default_uv(2);
     }
 
     const bool has_vertex_normals =
@@ -205,18 +218,7 @@ __attribute__((noinline)) void ShadingPoint::pose_triangle_source_geometry(const
     }
 }
 
-void ShadingPoint::compute_point() const
-{
-    m_point = m_ray.point_at(m_ray.m_tmax);
-    m_members |= HasPoint;
-}
-
 void ShadingPoint::compute_world_space_triangle_vertices() const
-{
-    fill_world_space_triangle_vertices();
-}
-
-__attribute__((always_inline)) inline void ShadingPoint::fill_world_space_triangle_vertices() const
 {
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
@@ -351,18 +353,14 @@ __attribute__((always_inline)) inline void ShadingPoint::compute_triangle_normal
     if (!(m_members & HasSourceGeometry))
         fetch_source_geometry();
 
-    if (m_members & HasWorldSpaceTriangleVertices)
-        m_geometric_normal = normalize(cross(m_v1_w - m_v0_w, m_v2_w - m_v0_w));
-    else
-    {
-        const Vector3d& n = get_assembly_geometric_normal();
-        m_geometric_normal =
-            normalize(m_assembly_instance_transform_is_identity ? n : assembly_instance_transform().normal_to_parent(n));
-    }
+    const Vector3d& ng = get_assembly_geometric_normal();
+    m_geometric_normal =
+        normalize(m_assembly_instance_transform_is_identity ? ng : assembly_instance_transform().normal_to_parent(ng));
 
     if (m_members & HasTriangleVertexNormals)
     {
-        const Vector3d n(blend(m_bary[0], m_bary[1], m_n0, m_n1, m_n2));
+        // A faceted triangle, of one normal at its three vertices, has nothing to blend.
+        const Vector3d n(same_bits(m_n0, m_n1) && same_bits(m_n1, m_n2) ? m_n0 : blend(m_bary[0], m_bary[1], m_n0, m_n1, m_n2));
         m_original_shading_normal = normalize(object_normal_to_world(n));
 
         // The vertex normals define the front.
@@ -406,8 +404,9 @@ void ShadingPoint::compute_shading_basis() const
 
     m_shading_basis.build(n, tangent);
 
-    // A tangent along the normal leaves nothing to build the tangents from.
-    if (!is_finite(m_shading_basis.get_tangent_u()) || !is_finite(m_shading_basis.get_tangent_v()))
+    // A tangent along the normal leaves nothing to build the tangents from. Only v needs
+    // a look: u = n x v is finite when v is, n being a unit vector.
+    if (!is_finite(m_shading_basis.get_tangent_v()))
         m_shading_basis.build(n);
 
     // Bump and normal maps of the material perturb the basis of triangle hits.
@@ -456,21 +455,32 @@ __attribute__((always_inline)) inline void ShadingPoint::fill_world_space_partia
         if (!(m_members & HasSourceGeometry))
             fetch_source_geometry();
 
+        // From the object-space edges, then carried to world space as a vector.
+        const auto from_edges = [&](const UVEdges& edges) __attribute__((always_inline))
+        {
+            const Vector3d dp02 = Vector3d(m_v0) - Vector3d(m_v2);
+            const Vector3d dp12 = Vector3d(m_v1) - Vector3d(m_v2);
+            const Vector3d d = object_vector_to_world(along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12));
+
+            // In the tangent plane of the shading normal.
+            const Vector3d& n = get_original_shading_normal();
+            derivative = d - dot(d, n) * n;
+            m_members |= member;
+        };
+
+        // Without texture coordinates, the edges of the default ones are constants that
+        // the compiler folds into the derivatives, exactly.
+        if (!(m_members & HasTriangleVertexUVs))
+        {
+            from_edges(UVEdges(default_uv(0), default_uv(1), default_uv(2)));
+            return;
+        }
+
         const UVEdges edges(m_v0_uv, m_v1_uv, m_v2_uv);
 
         if (edges.m_det != 0.0f)
         {
-            if (!(m_members & HasWorldSpaceTriangleVertices))
-                fill_world_space_triangle_vertices();
-
-            const Vector3d dp02 = m_v0_w - m_v2_w;
-            const Vector3d dp12 = m_v1_w - m_v2_w;
-
-            // In the tangent plane of the shading normal.
-            const Vector3d& n = get_original_shading_normal();
-            const Vector3d d = along_v ? edges.d_dv(dp02, dp12) : edges.d_du(dp02, dp12);
-            derivative = d - dot(d, n) * n;
-            m_members |= member;
+            from_edges(edges);
             return;
         }
     }
@@ -576,40 +586,31 @@ void ShadingPoint::compute_screen_space_partial_derivatives() const
         static_cast<float>((dpdu[axis0] * m_dpdy[axis1] - m_dpdy[axis0] * dpdu[axis1]) * rcp_det));
 }
 
-void ShadingPoint::compute_alpha() const
+void ShadingPoint::apply_alpha_maps() const
 {
-    m_alpha[0] = 1.0f;
-
-    // Within a frame, an instance without alpha maps is opaque with no look at its
-    // object or its materials.
-    if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
+    const Source* object_alpha_map = get_object().get_alpha_map();
+    if (object_alpha_map != nullptr)
     {
-        const Source* object_alpha_map = get_object().get_alpha_map();
-        if (object_alpha_map != nullptr)
-        {
-            Alpha alpha;
-            object_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
-            m_alpha[0] *= alpha[0];
-        }
-
-        const Material* material = get_material();
-        if (material != nullptr)
-        {
-            // Resolved at frame begin; a material used outside a frame looks it up.
-            const Source* material_alpha_map =
-                material->has_render_data()
-                    ? material->get_render_data().m_alpha_map
-                    : material->get_uncached_alpha_map();
-            if (material_alpha_map != nullptr)
-            {
-                Alpha alpha;
-                material_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
-                m_alpha[0] *= alpha[0];
-            }
-        }
+        Alpha alpha;
+        object_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
+        m_alpha[0] *= alpha[0];
     }
 
-    m_members |= HasAlpha;
+    const Material* material = get_material();
+    if (material != nullptr)
+    {
+        // Resolved at frame begin; a material used outside a frame looks it up.
+        const Source* material_alpha_map =
+            material->has_render_data()
+                ? material->get_render_data().m_alpha_map
+                : material->get_uncached_alpha_map();
+        if (material_alpha_map != nullptr)
+        {
+            Alpha alpha;
+            material_alpha_map->evaluate(*m_texture_cache, SourceInputs(get_uv(0)), alpha);
+            m_alpha[0] *= alpha[0];
+        }
+    }
 }
 
 void ShadingPoint::compute_per_vertex_color() const

@@ -262,7 +262,8 @@ class ShadingPoint
         HasBackPoint                    = 1u << 20,
         HasNormalDerivatives            = 1u << 21,
         HasAssemblyGeometricNormal      = 1u << 22,
-        HasWorldSpaceDpdv               = 1u << 23
+        HasWorldSpaceDpdv               = 1u << 23,
+        HasTriangleVertexUVs            = 1u << 24
     };
 
     // The hit record, written by the intersector.
@@ -336,21 +337,19 @@ class ShadingPoint
     void compute_triangle_normals() const;
     void compute_shading_basis() const;
     void compute_uv() const;
-    void compute_point() const;
     // One of the two derivatives, marked by its member bit; each is computed when read.
     void compute_world_space_partial_derivative(const Members member) const;
     void compute_normal_partial_derivatives() const;
     const foundation::Vector3d& get_assembly_geometric_normal() const;
     void compute_screen_space_partial_derivatives() const;
     void compute_world_space_triangle_vertices() const;
-    // The bodies of compute_world_space_partial_derivative() and
-    // compute_world_space_triangle_vertices(), inlined where the shading basis asks
-    // for dpdu at every hit.
+    // The body of compute_world_space_partial_derivative(), inlined where the shading
+    // basis asks for dpdu at every hit.
     void fill_world_space_partial_derivative(const Members member) const;
-    void fill_world_space_triangle_vertices() const;
     void compute_world_space_point_velocity() const;
     void compute_triangle_support_plane() const;
-    void compute_alpha() const;
+    // The alpha maps of the object and of the material, multiplied into the alpha.
+    void apply_alpha_maps() const;
     void compute_per_vertex_color() const;
     void fetch_materials() const;
     void refine() const;
@@ -637,7 +636,11 @@ inline const foundation::Vector2f& ShadingPoint::get_duvdy(const std::size_t uvs
 inline const foundation::Vector3d& ShadingPoint::get_point() const
 {
     if (!(m_members & HasPoint))
-        compute_point();
+    {
+        m_point = m_ray.point_at(m_ray.m_tmax);
+        m_members |= HasPoint;
+    }
+
     return m_point;
 }
 
@@ -741,7 +744,17 @@ inline const Material* ShadingPoint::get_opposite_material() const
 inline const Alpha& ShadingPoint::get_alpha() const
 {
     if (!(m_members & HasAlpha))
-        compute_alpha();
+    {
+        m_alpha[0] = 1.0f;
+
+        // Within a frame, an instance without alpha maps is opaque with no look at its
+        // object or its materials.
+        if ((is_triangle_primitive() || is_procedural_surface_primitive()) && !get_object_instance().has_no_alpha_map())
+            apply_alpha_maps();
+
+        m_members |= HasAlpha;
+    }
+
     return m_alpha;
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/utility/test.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -31,18 +32,32 @@ using namespace renderer;
 
 TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
 {
-    // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0) of material slot 0, and a
-    // second one of slot 5, which the instances do not map.
-    enum MeshKind { Plain, Textured, DegenerateUV, Moving };
+    // Meshes of the triangle (0, 0, 0), (1, 0, 0), (0, 1, 0), or of the given one, of
+    // material slot 0, and a second one of slot 5, which the instances do not map.
+    enum MeshKind { Plain, Textured, DegenerateUV, UnitUV, Moving, TangentAlongNormal, ZeroTangent, VertexNormals };
 
-    auto_release_ptr<MeshObject> make_mesh(const char* name, const MeshKind kind)
+    // The vertex normals of the VertexNormals meshes: two along z and one tilted, at the
+    // first two vertices or at the last two, or three copies of one normal.
+    const Vector3f AlongZ(0.0f, 0.0f, 1.0f);
+    const Vector3f Tilted(0.0f, 0.6f, 0.8f);
+    const Vector3f Copied(0.1f, 0.3f, 0.9f);
+
+    auto_release_ptr<MeshObject> make_mesh(
+        const char*         name,
+        const MeshKind      kind,
+        const Vector3f&     v0 = Vector3f(0.0f, 0.0f, 0.0f),
+        const Vector3f&     v1 = Vector3f(1.0f, 0.0f, 0.0f),
+        const Vector3f&     v2 = Vector3f(0.0f, 1.0f, 0.0f),
+        const Vector3f&     n0 = AlongZ,
+        const Vector3f&     n1 = AlongZ,
+        const Vector3f&     n2 = AlongZ)
     {
         auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, ParamArray());
         mesh->push_material_slot("default");
 
-        mesh->push_vertex(Vector3f(0.0f, 0.0f, 0.0f));
-        mesh->push_vertex(Vector3f(1.0f, 0.0f, 0.0f));
-        mesh->push_vertex(Vector3f(0.0f, 1.0f, 0.0f));
+        mesh->push_vertex(v0);
+        mesh->push_vertex(v1);
+        mesh->push_vertex(v2);
 
         if (kind == Textured || kind == DegenerateUV)
         {
@@ -55,12 +70,34 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
         }
-        else if (kind == Moving)
+        else if (kind == VertexNormals)
         {
-            // A vertex normal along z and a tangent along x at each vertex.
+            // A normal of its own at each vertex.
+            mesh->push_vertex_normal(n0);
+            mesh->push_vertex_normal(n1);
+            mesh->push_vertex_normal(n2);
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 1, 2, 0));
+            mesh->push_triangle(Triangle(0, 1, 2, 0, 1, 2, 5));
+        }
+        else if (kind == UnitUV)
+        {
+            // The texture coordinates that a triangle without any is given.
+            mesh->push_tex_coords(Vector2f(0.0f, 0.0f));
+            mesh->push_tex_coords(Vector2f(1.0f, 0.0f));
+            mesh->push_tex_coords(Vector2f(0.0f, 1.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0, 1, 2, 0));
+            mesh->push_triangle(Triangle(0, 1, 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0, 1, 2, 5));
+        }
+        else if (kind == Moving || kind == TangentAlongNormal || kind == ZeroTangent)
+        {
+            // A vertex normal along z and the same tangent at each vertex: along x, or
+            // one without a direction across the normal.
+            const Vector3f tangent =
+                kind == Moving ? Vector3f(1.0f, 0.0f, 0.0f) :
+                kind == TangentAlongNormal ? Vector3f(0.0f, 0.0f, 1.0f) : Vector3f(0.0f);
             mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, 1.0f));
             for (std::size_t i = 0; i < 3; ++i)
-                mesh->push_vertex_tangent(Vector3f(1.0f, 0.0f, 0.0f));
+                mesh->push_vertex_tangent(tangent);
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 0));
             mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 1, 2, 5));
         }
@@ -113,6 +150,19 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("textured", Textured).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("degenerate", DegenerateUV).release()));
             assembly->objects().insert(auto_release_ptr<Object>(make_mesh("moving", Moving).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("tangent_along_normal", TangentAlongNormal).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("zero_tangent", ZeroTangent).release()));
+
+            const Vector3f v0(0.0f, 0.0f, 0.0f), v1(1.0f, 0.0f, 0.0f), v2(0.0f, 1.0f, 0.0f);
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("first_two_along_z", VertexNormals, v0, v1, v2, AlongZ, AlongZ, Tilted).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("last_two_along_z", VertexNormals, v0, v1, v2, Tilted, AlongZ, AlongZ).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("copied_normal", VertexNormals, v0, v1, v2, Copied, Copied, Copied).release()));
+
+            // A triangle of inexact edges, some of their components zero, with and without
+            // texture coordinates.
+            const Vector3f s0(0.1f, 0.7f, -0.3f), s1(1.3f, 0.7f, 0.05f), s2(-0.4f, 0.9f, -0.3f);
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("slanted", Plain, s0, s1, s2).release()));
+            assembly->objects().insert(auto_release_ptr<Object>(make_mesh("slanted_unit_uv", UnitUV, s0, s1, s2).release()));
 
             StringDictionary front_mappings;
             front_mappings.insert("default", "front");
@@ -131,6 +181,19 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             add("textured", "textured", ParamArray(), scene_test::make_scaling_and_translation(2.0, Vector3d(1.0, 2.0, 3.0)));
             add("degenerate", "degenerate", ParamArray(), identity);
             add("moving", "moving", ParamArray(), identity);
+            add("tangent_along_normal", "tangent_along_normal", ParamArray(), identity);
+            add("zero_tangent", "zero_tangent", ParamArray(), identity);
+
+            const Transformd turned(
+                Matrix4d::make_rotation(normalize(Vector3d(1.0, 2.0, 3.0)), 0.7) *
+                Matrix4d::make_scaling(Vector3d(0.3, 1.7, 0.9)));
+            add("first_two_along_z", "first_two_along_z", ParamArray(), identity);
+            add("last_two_along_z", "last_two_along_z", ParamArray(), identity);
+            add("copied_normal", "copied_normal", ParamArray(), identity);
+            add("slanted", "slanted", ParamArray(), identity);
+            add("slanted_unit_uv", "slanted_unit_uv", ParamArray(), identity);
+            add("slanted_turned", "slanted", ParamArray(), turned);
+            add("slanted_unit_uv_turned", "slanted_unit_uv", ParamArray(), turned);
             add("normal_bias", "plain", ParamArray().insert("ray_bias_method", "normal").insert("ray_bias_distance", 0.5), identity);
             add("incoming_bias", "plain", ParamArray().insert("ray_bias_method", "incoming_direction").insert("ray_bias_distance", 0.5), identity);
             add("outgoing_bias", "plain", ParamArray().insert("ray_bias_method", "outgoing_direction").insert("ray_bias_distance", 0.5), identity);
@@ -244,18 +307,23 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
             [](const ShadingPoint& p) { return p.get_dpdv(0); },
             [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_u(); },
             [](const ShadingPoint& p) { return p.get_shading_basis().get_tangent_v(); },
+            [](const ShadingPoint& p) { return p.get_geometric_normal(); },
+            [](const ShadingPoint& p) { return p.get_original_shading_normal(); },
         };
 
         const char* instances[] = { "textured", "degenerate", "moving" };
 
         for (const char* instance : instances)
         {
-            // The order of a render: the shading basis first.
-            const ShadingPoint reference = make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f);
-            reference.get_shading_basis();
+            // Each quantity asked for first, the shading basis being the order of a render.
+            for (const Accessor first : accessors)
+            {
+                const ShadingPoint reference = make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f);
+                first(reference);
 
-            for (const Accessor accessor : accessors)
-                EXPECT_EQ(accessor(reference), accessor(make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f)));
+                for (const Accessor accessor : accessors)
+                    EXPECT_EQ(accessor(reference), accessor(make_hit(instance, 0.25f, 0.5f, true, 0, 0.5f)));
+            }
         }
     }
 
@@ -292,6 +360,38 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         }
     }
 
+    TEST_CASE_F(ShadingNormal_BlendsTheVertexNormalsUnlessTheyAreOne, Fixture)
+    {
+        struct Row
+        {
+            const char*     m_instance;
+            Vector3f        m_n0, m_n1, m_n2;
+        };
+
+        const Row rows[] =
+        {
+            { "first_two_along_z",  AlongZ, AlongZ, Tilted },
+            { "last_two_along_z",   Tilted, AlongZ, AlongZ },
+            { "copied_normal",      Copied, Copied, Copied },
+        };
+
+        // Weights that a blend rounds.
+        const float u = 0.3f, v = 0.45f;
+
+        for (const Row& row : rows)
+        {
+            const ShadingPoint shading_point = make_hit(row.m_instance, u, v);
+
+            // Within the rounding of a blend in single precision.
+            const Vector3d blend =
+                Vector3d(row.m_n0) * (1.0 - u - v) + Vector3d(row.m_n1) * double(u) + Vector3d(row.m_n2) * double(v);
+            EXPECT_FEQ_EPS(normalize(blend), shading_point.get_original_shading_normal(), 1.0e-6);
+        }
+
+        // One normal at the three vertices is taken as it is.
+        EXPECT_EQ(normalize(Vector3d(Copied)), make_hit("copied_normal", u, v).get_original_shading_normal());
+    }
+
     TEST_CASE_F(ShadingBasis_IsOrthonormalAroundTheShadingNormalAlongDpdu, Fixture)
     {
         const ShadingPoint shading_point = make_hit("textured", 0.25f, 0.25f);
@@ -300,6 +400,55 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint)
         EXPECT_FEQ(Vector3d(0.0, 0.0, 1.0), basis.get_normal());
         EXPECT_FEQ(Vector3d(1.0, 0.0, 0.0), basis.get_tangent_u());
         EXPECT_FEQ(cross(basis.get_tangent_u(), basis.get_normal()), basis.get_tangent_v());
+    }
+
+    TEST_CASE_F(TriangleWithoutTexCoords_HasTheDerivativesOfTheDefaultTexCoordsToTheBit, Fixture)
+    {
+        struct Row
+        {
+            const char*     m_without;
+            const char*     m_with_unit_uv;
+        };
+
+        const Row rows[] =
+        {
+            { "slanted",        "slanted_unit_uv" },
+            { "slanted_turned", "slanted_unit_uv_turned" },
+        };
+
+        // The same bits, the sign of zero included.
+        const auto same_bits = [](const Vector3d& lhs, const Vector3d& rhs)
+        {
+            return std::memcmp(&lhs, &rhs, sizeof(Vector3d)) == 0;
+        };
+
+        for (const Row& row : rows)
+        {
+            const ShadingPoint without = make_hit(row.m_without, 0.25f, 0.5f);
+            const ShadingPoint with_unit_uv = make_hit(row.m_with_unit_uv, 0.25f, 0.5f);
+
+            EXPECT_EQ(with_unit_uv.get_uv(0), without.get_uv(0));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_dpdu(0), without.get_dpdu(0)));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_dpdv(0), without.get_dpdv(0)));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_shading_basis().get_tangent_u(), without.get_shading_basis().get_tangent_u()));
+            EXPECT_TRUE(same_bits(with_unit_uv.get_shading_basis().get_tangent_v(), without.get_shading_basis().get_tangent_v()));
+        }
+    }
+
+    TEST_CASE_F(ShadingBasis_GivenTangentWithoutDirectionAcrossTheNormal_IsTheFrameAroundTheNormal, Fixture)
+    {
+        const Basis3d expected(Vector3d(0.0, 0.0, 1.0));
+        const char* instances[] = { "tangent_along_normal", "zero_tangent" };
+
+        for (const char* instance : instances)
+        {
+            const ShadingPoint shading_point = make_hit(instance, 0.25f, 0.25f);
+            const Basis3d& basis = shading_point.get_shading_basis();
+
+            EXPECT_EQ(expected.get_normal(), basis.get_normal());
+            EXPECT_EQ(expected.get_tangent_u(), basis.get_tangent_u());
+            EXPECT_EQ(expected.get_tangent_v(), basis.get_tangent_v());
+        }
     }
 
     TEST_CASE_F(DegenerateTextureCoordinates_GiveFrameAroundShadingNormal, Fixture)
