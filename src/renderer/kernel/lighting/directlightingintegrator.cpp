@@ -102,15 +102,19 @@ void DirectLightingIntegrator::add_light_set_samples(
     DirectShadingComponents&    sum,
     LightPathStream*            light_path_stream) const
 {
+    const Vector3d& point = m_material_sampler.get_point();
+    const ShadingPoint& shading_point = *m_material_sampler.get_shading_point();
+    const Vector3f outgoing_f(outgoing.get_value());
+
     for (std::size_t i = 0; i < m_light_sample_count; ++i)
     {
         const Vector3f s = sampling_context.next2<float, 3>();
 
         LightSample sample;
-        m_light_sampler.sample_lightset(m_time, s, *m_material_sampler.get_shading_point(), sample);
+        m_light_sampler.sample_lightset(m_time, s, shading_point, sample);
 
         if (sample.m_shape != nullptr)
-            add_emitting_shape_sample_contribution(sampling_context, sample, mis_heuristic, outgoing, sum, light_path_stream);
+            add_emitting_shape_sample(sampling_context, sample, mis_heuristic, point, outgoing_f, sum, light_path_stream);
         else add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, sum, light_path_stream);
     }
 
@@ -281,6 +285,26 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     DirectShadingComponents&    radiance,
     LightPathStream*            light_path_stream) const
 {
+    add_emitting_shape_sample(
+        sampling_context,
+        light_sample,
+        mis_heuristic,
+        m_material_sampler.get_point(),
+        Vector3f(outgoing.get_value()),
+        radiance,
+        light_path_stream);
+}
+
+// Inlined into the light set's loop.
+__attribute__((always_inline)) inline void DirectLightingIntegrator::add_emitting_shape_sample(
+    SamplingContext&            sampling_context,
+    const LightSample&          light_sample,
+    const MISHeuristic          mis_heuristic,
+    const Vector3d&             point,
+    const Vector3f&             outgoing,
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream) const
+{
     const Material* material = light_sample.m_shape->get_material();
     const Material::RenderData& render_data = material->get_render_data();
     const EDF* edf = render_data.m_edf;
@@ -288,7 +312,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     if (edf == nullptr || (m_indirect && (edf->get_flags() & EDF::CastIndirectLight) == 0))
         return;
 
-    Vector3d incoming = light_sample.m_point - m_material_sampler.get_point();
+    Vector3d incoming = light_sample.m_point - point;
     double cos_on = -dot(incoming, light_sample.m_shading_normal);
     if (cos_on <= 0.0)
         return;
@@ -320,7 +344,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     // The material first: where it does not scatter towards the light, no shadow ray.
     DirectShadingComponents material_value;
     const float material_prob = m_material_sampler.evaluate(
-        Vector3f(outgoing.get_value()),
+        outgoing,
         Vector3f(incoming),
         m_light_sampling_modes,
         material_value);
