@@ -34,21 +34,6 @@ BSDFSampler::BSDFSampler(
 {
 }
 
-const Vector3d& BSDFSampler::get_point() const
-{
-    return m_shading_point.get_point();
-}
-
-const ShadingPoint* BSDFSampler::get_shading_point() const
-{
-    return &m_shading_point;
-}
-
-bool BSDFSampler::contributes_to_light_sampling() const
-{
-    return m_bsdf_sampling_modes != ScatteringMode::Specular;
-}
-
 namespace
 {
     ShadingRay make_direction_ray(const Vector3d& origin, const Vector3f& direction, const ShadingRay& reference)
@@ -156,28 +141,14 @@ VolumeSampler::VolumeSampler(
     const void*                 volume_data,
     const float                 distance,
     const ShadingPoint&         shading_point)
-  : m_volume_ray(volume_ray)
+  : IMaterialSampler(m_point, &shading_point, true)
+  , m_volume_ray(volume_ray)
   , m_volume(volume)
   , m_volume_data(volume_data)
   , m_distance(distance)
   , m_shading_point(shading_point)
   , m_point(volume_ray.m_org + static_cast<double>(distance) * volume_ray.m_dir)
 {
-}
-
-const Vector3d& VolumeSampler::get_point() const
-{
-    return m_point;
-}
-
-const ShadingPoint* VolumeSampler::get_shading_point() const
-{
-    return &m_shading_point;
-}
-
-bool VolumeSampler::contributes_to_light_sampling() const
-{
-    return true;
 }
 
 const ShadingPoint& VolumeSampler::trace_full(
