@@ -5,6 +5,7 @@
 #include "renderer/kernel/lighting/lightpathstream.h"
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -32,6 +33,13 @@ namespace
     const void* point_independent_edf_inputs(const Material::RenderData& render_data)
     {
         return render_data.m_shader_group == nullptr ? render_data.m_edf->get_uniform_inputs() : nullptr;
+    }
+
+    // Whether any light gets through: a clear path, or a transmission that is not 0 in
+    // every band.
+    inline bool gets_through(const Tracer::Visibility visibility, const DynamicSpectrum31f& transmission)
+    {
+        return visibility == Tracer::Clear || (visibility == Tracer::Attenuated && !is_zero(transmission));
     }
 
     // Inlined, as the sums over the components are: called at every light sample.
@@ -261,14 +269,17 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     if (material_prob == 0.0f)
         return;
 
+    const Vector3d segment = emission_position - m_material_sampler.get_point();
     DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, emission_position, transmission);
-    if (is_zero(transmission))
+    const Tracer::Visibility visibility =
+        m_material_sampler.trace_between(m_shading_context, emission_position, segment, square_norm(segment), transmission);
+    if (!gets_through(visibility, transmission))
         return;
 
     // Non-physical lights cannot be reached by material sampling: no weighting.
     const float attenuation = light->compute_distance_attenuation(m_material_sampler.get_point(), emission_position);
-    light_value *= transmission;
+    if (visibility == Tracer::Attenuated)
+        light_value *= transmission;
     light_value *= attenuation / (light_sample.m_probability * light_prob);
 
     if (light_path_stream != nullptr)
@@ -312,12 +323,12 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
     if (edf == nullptr || (m_indirect && (edf->get_flags() & EDF::CastIndirectLight) == 0))
         return;
 
-    Vector3d incoming = light_sample.m_point - point;
-    double cos_on = -dot(incoming, light_sample.m_shading_normal);
+    const Vector3d segment = light_sample.m_point - point;
+    double cos_on = -dot(segment, light_sample.m_shading_normal);
     if (cos_on <= 0.0)
         return;
 
-    const double d2 = square_norm(incoming);
+    const double d2 = square_norm(segment);
     const double near_start = edf->get_light_near_start();
     if (near_start * near_start > d2)
         return;
@@ -325,7 +336,7 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
     const double rcp_d2 = 1.0 / d2;
     const double rcp_d = std::sqrt(rcp_d2);
     cos_on *= rcp_d;
-    incoming *= rcp_d;
+    const Vector3d incoming = segment * rcp_d;
 
     float survival_prob = 1.0f;
     if (m_low_light_threshold > 0.0f)
@@ -352,8 +363,9 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
         return;
 
     DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, light_sample.m_point, transmission);
-    if (is_zero(transmission))
+    const Tracer::Visibility visibility =
+        m_material_sampler.trace_between(m_shading_context, light_sample.m_point, segment, d2, transmission);
+    if (!gets_through(visibility, transmission))
         return;
 
     const void* edf_data = point_independent_edf_inputs(render_data);
@@ -382,7 +394,8 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
     const float o = static_cast<float>(static_cast<double>(m_material_sample_count) * material_prob * rcp_d2 * cos_on);
     const float weight = mis(mis_heuristic, q, o);
 
-    emission *= transmission;
+    if (visibility == Tracer::Attenuated)
+        emission *= transmission;
     emission *= static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
 
     if (light_path_stream != nullptr)

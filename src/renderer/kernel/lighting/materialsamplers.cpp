@@ -78,18 +78,23 @@ void BSDFSampler::trace_simple(
         transmission.set(0.0f);
 }
 
-void BSDFSampler::trace_between(
+Tracer::Visibility BSDFSampler::trace_between(
     const ShadingContext&       shading_context,
     const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                square_distance,
     DynamicSpectrum31f&         transmission) const
 {
-    shading_context.get_tracer().trace_between_simple(
-        shading_context,
-        m_shading_point,
-        target,
-        m_shading_point.get_ray(),
-        VisibilityFlags::ShadowRay,
-        transmission);
+    return
+        shading_context.get_tracer().trace_between_segment(
+            shading_context,
+            m_shading_point,
+            target,
+            segment,
+            square_distance,
+            m_shading_point.get_ray(),
+            VisibilityFlags::ShadowRay,
+            transmission);
 }
 
 bool BSDFSampler::sample(
@@ -178,9 +183,11 @@ void VolumeSampler::trace_simple(
         transmission.set(0.0f);
 }
 
-void VolumeSampler::trace_between(
+Tracer::Visibility VolumeSampler::trace_between(
     const ShadingContext&       shading_context,
     const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                square_distance,
     DynamicSpectrum31f&         transmission) const
 {
     shading_context.get_tracer().trace_between_simple(
@@ -190,6 +197,7 @@ void VolumeSampler::trace_between(
         m_volume_ray,
         VisibilityFlags::ShadowRay,
         transmission);
+    return Tracer::Attenuated;
 }
 
 bool VolumeSampler::sample(

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globaltypes.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/utility/dynamicspectrum.h"
 
@@ -47,9 +48,14 @@ class IMaterialSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const = 0;
 
-    virtual void trace_between(
+    // What gets through between the point and the target, along the segment from the
+    // point to the target (target minus the point) of the given square length; the
+    // transmission is written when the answer is Tracer::Attenuated.
+    virtual Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const = 0;
 
     virtual bool sample(
@@ -112,9 +118,11 @@ class BSDFSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const override;
 
-    void trace_between(
+    Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const override;
 
     bool sample(
@@ -164,9 +172,11 @@ class VolumeSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const override;
 
-    void trace_between(
+    Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const override;
 
     bool sample(
