@@ -382,13 +382,22 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
         edf_data = m_shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, light_shading_point);
     }
 
+    // An EDF of uniform emission over the hemisphere needs no call where it emits.
+    const Vector3f emission_direction = -Vector3f(incoming);
+    const Vector3f shading_normal(light_sample.m_shading_normal);
+    const DynamicSpectrum31f* uniform_radiance = edf->get_uniform_hemisphere_radiance(edf_data);
     DynamicSpectrum31f emission;
-    edf->evaluate(
-        edf_data,
-        Vector3f(light_sample.m_geometric_normal),
-        Basis3f(Vector3f(light_sample.m_shading_normal)),
-        -Vector3f(incoming),
-        emission);
+    if (uniform_radiance != nullptr && dot(emission_direction, shading_normal) > 0.0f)
+        emission = *uniform_radiance;
+    else
+    {
+        edf->evaluate(
+            edf_data,
+            Vector3f(light_sample.m_geometric_normal),
+            Basis3f(shading_normal),
+            emission_direction,
+            emission);
+    }
 
     const float q = static_cast<float>(m_light_sample_count) * light_sample.m_probability;
     const float o = static_cast<float>(static_cast<double>(m_material_sample_count) * material_prob * rcp_d2 * cos_on);
