@@ -61,6 +61,45 @@ namespace
             shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
         else madd(radiance, value, weight);
     }
+
+    // The same for the weight light * scale, computed once per group of four for all
+    // the components and left unstored: the same bits as scaling a copy of the light,
+    // then accumulating.
+    __attribute__((always_inline)) inline void accumulate_scaled(
+        const DirectLightingIntegrator::Components  components,
+        DirectShadingComponents&                    radiance,
+        const DirectShadingComponents&              value,
+        const DynamicSpectrum31f&                   light,
+        const float                                 scale)
+    {
+        const __m128 s = _mm_set1_ps(scale);
+        const auto add = [](DynamicSpectrum31f& r, const DynamicSpectrum31f& v, const std::size_t i, const __m128 w)
+        {
+            _mm_store_ps(r.data() + i, _mm_add_ps(_mm_load_ps(r.data() + i), _mm_mul_ps(_mm_load_ps(v.data() + i), w)));
+        };
+
+        if (components == DirectLightingIntegrator::BeautyOnly)
+        {
+            DynamicSpectrum31f::for_each_group(
+                [&](const std::size_t i)
+                {
+                    add(radiance.m_beauty, value.m_beauty, i, _mm_mul_ps(_mm_load_ps(light.data() + i), s));
+                });
+        }
+        else
+        {
+            DynamicSpectrum31f::for_each_group(
+                [&](const std::size_t i)
+                {
+                    const __m128 w = _mm_mul_ps(_mm_load_ps(light.data() + i), s);
+                    add(radiance.m_beauty, value.m_beauty, i, w);
+                    add(radiance.m_diffuse, value.m_diffuse, i, w);
+                    add(radiance.m_glossy, value.m_glossy, i, w);
+                    add(radiance.m_volume, value.m_volume, i, w);
+                    add(radiance.m_emission, value.m_emission, i, w);
+                });
+        }
+    }
 }
 
 void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_variance(
@@ -280,12 +319,16 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     const float attenuation = light->compute_distance_attenuation(m_material_sampler.get_point(), emission_position);
     if (visibility == Tracer::Attenuated)
         light_value *= transmission;
-    light_value *= attenuation / (light_sample.m_probability * light_prob);
+    const float scale = attenuation / (light_sample.m_probability * light_prob);
 
     if (light_path_stream != nullptr)
-        light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, light_value);
+    {
+        DynamicSpectrum31f value = light_value;
+        value *= scale;
+        light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, value);
+    }
 
-    accumulate(m_components, radiance, material_value, light_value);
+    accumulate_scaled(m_components, radiance, material_value, light_value, scale);
 }
 
 void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
@@ -382,21 +425,21 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
         edf_data = m_shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, light_shading_point);
     }
 
-    // An EDF of uniform emission over the hemisphere needs no call where it emits.
+    // An EDF of uniform emission over the hemisphere needs no call where it emits, and
+    // its value is read in place.
     const Vector3f emission_direction = -Vector3f(incoming);
     const Vector3f shading_normal(light_sample.m_shading_normal);
-    const DynamicSpectrum31f* uniform_radiance = edf->get_uniform_hemisphere_radiance(edf_data);
-    DynamicSpectrum31f emission;
-    if (uniform_radiance != nullptr && dot(emission_direction, shading_normal) > 0.0f)
-        emission = *uniform_radiance;
-    else
+    const DynamicSpectrum31f* emission = edf->get_uniform_hemisphere_radiance(edf_data);
+    DynamicSpectrum31f evaluated_emission;
+    if (emission == nullptr || !(dot(emission_direction, shading_normal) > 0.0f))
     {
         edf->evaluate(
             edf_data,
             Vector3f(light_sample.m_geometric_normal),
             Basis3f(shading_normal),
             emission_direction,
-            emission);
+            evaluated_emission);
+        emission = &evaluated_emission;
     }
 
     const float q = static_cast<float>(m_light_sample_count) * light_sample.m_probability;
@@ -404,13 +447,22 @@ __attribute__((always_inline)) inline void DirectLightingIntegrator::add_emittin
     const float weight = mis(mis_heuristic, q, o);
 
     if (visibility == Tracer::Attenuated)
-        emission *= transmission;
-    emission *= static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
+    {
+        evaluated_emission = *emission;
+        evaluated_emission *= transmission;
+        emission = &evaluated_emission;
+    }
+
+    const float scale = static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
 
     if (light_path_stream != nullptr)
-        light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, emission);
+    {
+        DynamicSpectrum31f value = *emission;
+        value *= scale;
+        light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, value);
+    }
 
-    accumulate(m_components, radiance, material_value, emission);
+    accumulate_scaled(m_components, radiance, material_value, *emission, scale);
 }
 
 }   // namespace renderer
