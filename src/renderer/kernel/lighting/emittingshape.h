@@ -264,7 +264,7 @@ inline float EmittingShape::evaluate_pdf_uniform() const
     return m_shape_prob * m_rcp_area;
 }
 
-inline void EmittingShape::sample_uniform(
+__attribute__((always_inline)) inline void EmittingShape::sample_uniform(
     const foundation::Vector2f& s,
     const float                 shape_prob,
     LightSample&                light_sample) const
