@@ -75,7 +75,7 @@ class BackwardLightSampler
 // BackwardLightSampler class implementation.
 //
 
-inline void BackwardLightSampler::sample_lightset(
+__attribute__((always_inline)) inline void BackwardLightSampler::sample_lightset(
     const ShadingRay::Time&     time,
     const foundation::Vector3f& s,
     const ShadingPoint&         shading_point,

@@ -142,7 +142,8 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
     radiance += sum;
 }
 
-void DirectLightingIntegrator::add_light_set_samples(
+// Inlined into the light sampling estimate: one frame for both.
+__attribute__((always_inline)) inline void DirectLightingIntegrator::add_light_set_samples(
     SamplingContext&            sampling_context,
     const MISHeuristic          mis_heuristic,
     const Dual<Vector3d>&       outgoing,

@@ -210,7 +210,7 @@ inline const LightSamplerBase::EmitterCDF& LightSamplerBase::get_emitting_shapes
     return m_emitting_shapes_cdf;
 }
 
-inline void LightSamplerBase::sample_emitting_shape(
+__attribute__((always_inline)) inline void LightSamplerBase::sample_emitting_shape(
     const ShadingRay::Time&     time,
     const foundation::Vector2f& s,
     const std::size_t           shape_index,
@@ -221,7 +221,7 @@ inline void LightSamplerBase::sample_emitting_shape(
     m_emitting_shapes[shape_index].sample_uniform(s, shape_prob, light_sample);
 }
 
-inline void LightSamplerBase::sample_emitting_shapes(
+__attribute__((always_inline)) inline void LightSamplerBase::sample_emitting_shapes(
     const ShadingRay::Time&     time,
     const foundation::Vector3f& s,
     LightSample&                light_sample) const
