@@ -115,17 +115,6 @@ Dictionary BackwardLightSampler::get_params_metadata()
     return metadata;
 }
 
-void BackwardLightSampler::sample_lightset(
-    const ShadingRay::Time&     time,
-    const Vector3f&             s,
-    const ShadingPoint&         shading_point,
-    LightSample&                light_sample) const
-{
-    if (m_use_light_tree)
-        sample_light_tree(time, s, shading_point, light_sample);
-    else sample_emitting_shapes(time, s, light_sample);
-}
-
 void BackwardLightSampler::sample_light_tree(
     const ShadingRay::Time&     time,
     const Vector3f&             s,

@@ -10,7 +10,6 @@
 #include <vector>
 
 namespace foundation { class Dictionary; }
-namespace renderer { class LightSample; }
 namespace renderer { class LightTree; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Scene; }
@@ -44,6 +43,7 @@ class BackwardLightSampler
     // Whether sample_lightset() has anything to choose from.
     bool has_light_set_emitters() const { return m_has_light_set_emitters; }
 
+    // Inline, so that the distribution's sampling is inlined into direct lighting.
     void sample_lightset(
         const ShadingRay::Time&     time,
         const foundation::Vector3f& s,
@@ -69,5 +69,21 @@ class BackwardLightSampler
     bool                                m_has_lights;
     bool                                m_has_light_set_emitters;
 };
+
+
+//
+// BackwardLightSampler class implementation.
+//
+
+__attribute__((always_inline)) inline void BackwardLightSampler::sample_lightset(
+    const ShadingRay::Time&     time,
+    const foundation::Vector3f& s,
+    const ShadingPoint&         shading_point,
+    LightSample&                light_sample) const
+{
+    if (m_use_light_tree)
+        sample_light_tree(time, s, shading_point, light_sample);
+    else sample_emitting_shapes(time, s, light_sample);
+}
 
 }   // namespace renderer

@@ -5,6 +5,7 @@
 #include "renderer/kernel/lighting/lightpathstream.h"
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
+#include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -34,6 +35,13 @@ namespace
         return render_data.m_shader_group == nullptr ? render_data.m_edf->get_uniform_inputs() : nullptr;
     }
 
+    // Whether any light gets through: a clear path, or a transmission that is not 0 in
+    // every band.
+    inline bool gets_through(const Tracer::Visibility visibility, const DynamicSpectrum31f& transmission)
+    {
+        return visibility == Tracer::Clear || (visibility == Tracer::Attenuated && !is_zero(transmission));
+    }
+
     // Inlined, as the sums over the components are: called at every light sample.
     __attribute__((always_inline)) inline void clear(const DirectLightingIntegrator::Components components, DirectShadingComponents& radiance)
     {
@@ -52,6 +60,45 @@ namespace
         if (components == DirectLightingIntegrator::BeautyOnly)
             shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
         else madd(radiance, value, weight);
+    }
+
+    // The same for the weight light * scale, computed once per group of four for all
+    // the components and left unstored: the same bits as scaling a copy of the light,
+    // then accumulating.
+    __attribute__((always_inline)) inline void accumulate_scaled(
+        const DirectLightingIntegrator::Components  components,
+        DirectShadingComponents&                    radiance,
+        const DirectShadingComponents&              value,
+        const DynamicSpectrum31f&                   light,
+        const float                                 scale)
+    {
+        const __m128 s = _mm_set1_ps(scale);
+        const auto add = [](DynamicSpectrum31f& r, const DynamicSpectrum31f& v, const std::size_t i, const __m128 w)
+        {
+            _mm_store_ps(r.data() + i, _mm_add_ps(_mm_load_ps(r.data() + i), _mm_mul_ps(_mm_load_ps(v.data() + i), w)));
+        };
+
+        if (components == DirectLightingIntegrator::BeautyOnly)
+        {
+            DynamicSpectrum31f::for_each_group(
+                [&](const std::size_t i)
+                {
+                    add(radiance.m_beauty, value.m_beauty, i, _mm_mul_ps(_mm_load_ps(light.data() + i), s));
+                });
+        }
+        else
+        {
+            DynamicSpectrum31f::for_each_group(
+                [&](const std::size_t i)
+                {
+                    const __m128 w = _mm_mul_ps(_mm_load_ps(light.data() + i), s);
+                    add(radiance.m_beauty, value.m_beauty, i, w);
+                    add(radiance.m_diffuse, value.m_diffuse, i, w);
+                    add(radiance.m_glossy, value.m_glossy, i, w);
+                    add(radiance.m_volume, value.m_volume, i, w);
+                    add(radiance.m_emission, value.m_emission, i, w);
+                });
+        }
     }
 }
 
@@ -95,22 +142,27 @@ void DirectLightingIntegrator::compute_outgoing_radiance_light_sampling_low_vari
     radiance += sum;
 }
 
-void DirectLightingIntegrator::add_light_set_samples(
+// Inlined into the light sampling estimate: one frame for both.
+__attribute__((always_inline)) inline void DirectLightingIntegrator::add_light_set_samples(
     SamplingContext&            sampling_context,
     const MISHeuristic          mis_heuristic,
     const Dual<Vector3d>&       outgoing,
     DirectShadingComponents&    sum,
     LightPathStream*            light_path_stream) const
 {
+    const Vector3d& point = m_material_sampler.get_point();
+    const ShadingPoint& shading_point = *m_material_sampler.get_shading_point();
+    const Vector3f outgoing_f(outgoing.get_value());
+
     for (std::size_t i = 0; i < m_light_sample_count; ++i)
     {
         const Vector3f s = sampling_context.next2<float, 3>();
 
         LightSample sample;
-        m_light_sampler.sample_lightset(m_time, s, *m_material_sampler.get_shading_point(), sample);
+        m_light_sampler.sample_lightset(m_time, s, shading_point, sample);
 
         if (sample.m_shape != nullptr)
-            add_emitting_shape_sample_contribution(sampling_context, sample, mis_heuristic, outgoing, sum, light_path_stream);
+            add_emitting_shape_sample(sampling_context, sample, mis_heuristic, point, outgoing_f, sum, light_path_stream);
         else add_non_physical_light_sample_contribution(sampling_context, sample, outgoing, sum, light_path_stream);
     }
 
@@ -257,20 +309,27 @@ void DirectLightingIntegrator::add_non_physical_light_sample_contribution(
     if (material_prob == 0.0f)
         return;
 
+    const Vector3d segment = emission_position - m_material_sampler.get_point();
     DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, emission_position, transmission);
-    if (is_zero(transmission))
+    const Tracer::Visibility visibility =
+        m_material_sampler.trace_between(m_shading_context, emission_position, segment, square_norm(segment), transmission);
+    if (!gets_through(visibility, transmission))
         return;
 
     // Non-physical lights cannot be reached by material sampling: no weighting.
     const float attenuation = light->compute_distance_attenuation(m_material_sampler.get_point(), emission_position);
-    light_value *= transmission;
-    light_value *= attenuation / (light_sample.m_probability * light_prob);
+    if (visibility == Tracer::Attenuated)
+        light_value *= transmission;
+    const float scale = attenuation / (light_sample.m_probability * light_prob);
 
     if (light_path_stream != nullptr)
-        light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, light_value);
+    {
+        DynamicSpectrum31f value = light_value;
+        value *= scale;
+        light_path_stream->sampled_non_physical_light(*light, emission_position, material_value.m_beauty, value);
+    }
 
-    accumulate(m_components, radiance, material_value, light_value);
+    accumulate_scaled(m_components, radiance, material_value, light_value, scale);
 }
 
 void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
@@ -281,6 +340,26 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     DirectShadingComponents&    radiance,
     LightPathStream*            light_path_stream) const
 {
+    add_emitting_shape_sample(
+        sampling_context,
+        light_sample,
+        mis_heuristic,
+        m_material_sampler.get_point(),
+        Vector3f(outgoing.get_value()),
+        radiance,
+        light_path_stream);
+}
+
+// Inlined into the light set's loop.
+__attribute__((always_inline)) inline void DirectLightingIntegrator::add_emitting_shape_sample(
+    SamplingContext&            sampling_context,
+    const LightSample&          light_sample,
+    const MISHeuristic          mis_heuristic,
+    const Vector3d&             point,
+    const Vector3f&             outgoing,
+    DirectShadingComponents&    radiance,
+    LightPathStream*            light_path_stream) const
+{
     const Material* material = light_sample.m_shape->get_material();
     const Material::RenderData& render_data = material->get_render_data();
     const EDF* edf = render_data.m_edf;
@@ -288,12 +367,12 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     if (edf == nullptr || (m_indirect && (edf->get_flags() & EDF::CastIndirectLight) == 0))
         return;
 
-    Vector3d incoming = light_sample.m_point - m_material_sampler.get_point();
-    double cos_on = -dot(incoming, light_sample.m_shading_normal);
+    const Vector3d segment = light_sample.m_point - point;
+    double cos_on = -dot(segment, light_sample.m_shading_normal);
     if (cos_on <= 0.0)
         return;
 
-    const double d2 = square_norm(incoming);
+    const double d2 = square_norm(segment);
     const double near_start = edf->get_light_near_start();
     if (near_start * near_start > d2)
         return;
@@ -301,7 +380,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     const double rcp_d2 = 1.0 / d2;
     const double rcp_d = std::sqrt(rcp_d2);
     cos_on *= rcp_d;
-    incoming *= rcp_d;
+    const Vector3d incoming = segment * rcp_d;
 
     float survival_prob = 1.0f;
     if (m_low_light_threshold > 0.0f)
@@ -320,7 +399,7 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
     // The material first: where it does not scatter towards the light, no shadow ray.
     DirectShadingComponents material_value;
     const float material_prob = m_material_sampler.evaluate(
-        Vector3f(outgoing.get_value()),
+        outgoing,
         Vector3f(incoming),
         m_light_sampling_modes,
         material_value);
@@ -328,8 +407,9 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
         return;
 
     DynamicSpectrum31f transmission;
-    m_material_sampler.trace_between(m_shading_context, light_sample.m_point, transmission);
-    if (is_zero(transmission))
+    const Tracer::Visibility visibility =
+        m_material_sampler.trace_between(m_shading_context, light_sample.m_point, segment, d2, transmission);
+    if (!gets_through(visibility, transmission))
         return;
 
     const void* edf_data = point_independent_edf_inputs(render_data);
@@ -346,25 +426,44 @@ void DirectLightingIntegrator::add_emitting_shape_sample_contribution(
         edf_data = m_shading_context.evaluate_edf_inputs(*edf, render_data.m_shader_group, light_shading_point);
     }
 
-    DynamicSpectrum31f emission;
-    edf->evaluate(
-        edf_data,
-        Vector3f(light_sample.m_geometric_normal),
-        Basis3f(Vector3f(light_sample.m_shading_normal)),
-        -Vector3f(incoming),
-        emission);
+    // An EDF of uniform emission over the hemisphere needs no call where it emits, and
+    // its value is read in place.
+    const Vector3f emission_direction = -Vector3f(incoming);
+    const Vector3f shading_normal(light_sample.m_shading_normal);
+    const DynamicSpectrum31f* emission = edf->get_uniform_hemisphere_radiance(edf_data);
+    DynamicSpectrum31f evaluated_emission;
+    if (emission == nullptr || !(dot(emission_direction, shading_normal) > 0.0f))
+    {
+        edf->evaluate(
+            edf_data,
+            Vector3f(light_sample.m_geometric_normal),
+            Basis3f(shading_normal),
+            emission_direction,
+            evaluated_emission);
+        emission = &evaluated_emission;
+    }
 
     const float q = static_cast<float>(m_light_sample_count) * light_sample.m_probability;
     const float o = static_cast<float>(static_cast<double>(m_material_sample_count) * material_prob * rcp_d2 * cos_on);
     const float weight = mis(mis_heuristic, q, o);
 
-    emission *= transmission;
-    emission *= static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
+    if (visibility == Tracer::Attenuated)
+    {
+        evaluated_emission = *emission;
+        evaluated_emission *= transmission;
+        emission = &evaluated_emission;
+    }
+
+    const float scale = static_cast<float>(weight * cos_on * rcp_d2 / (survival_prob * light_sample.m_probability));
 
     if (light_path_stream != nullptr)
-        light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, emission);
+    {
+        DynamicSpectrum31f value = *emission;
+        value *= scale;
+        light_path_stream->sampled_emitting_shape(*light_sample.m_shape, light_sample.m_point, material_value.m_beauty, value);
+    }
 
-    accumulate(m_components, radiance, material_value, emission);
+    accumulate_scaled(m_components, radiance, material_value, *emission, scale);
 }
 
 }   // namespace renderer

@@ -99,6 +99,17 @@ class DirectLightingIntegrator
         DirectShadingComponents&                    sum,
         LightPathStream*                            light_path_stream) const;
 
+    // add_emitting_shape_sample_contribution() from the lit point and the outgoing
+    // direction in single precision, which serve every sample of a point.
+    void add_emitting_shape_sample(
+        SamplingContext&                            sampling_context,
+        const LightSample&                          light_sample,
+        const foundation::MISHeuristic              mis_heuristic,
+        const foundation::Vector3d&                 point,
+        const foundation::Vector3f&                 outgoing,
+        DirectShadingComponents&                    radiance,
+        LightPathStream*                            light_path_stream) const;
+
     const ShadingContext&           m_shading_context;
     const BackwardLightSampler&     m_light_sampler;
     const ShadingRay::Time&         m_time;

@@ -178,26 +178,12 @@ void EmittingShape::estimate_flux()
     m_average_flux = 1.0f;
 }
 
-void EmittingShape::sample_uniform(
+void EmittingShape::sample_procedural_uniform(
     const Vector2f&             s,
-    const float                 shape_prob,
     LightSample&                light_sample) const
 {
-    light_sample.m_shape = this;
-
     switch (get_shape_type())
     {
-      case TriangleShape:
-        {
-            const Triangle& t = m_geom.m_triangle;
-            const Vector3d b = sample_triangle_uniform(Vector2d(s));
-            light_sample.m_param_coords = Vector2f(static_cast<float>(b[0]), static_cast<float>(b[1]));
-            light_sample.m_point = b[0] * t.m_v0 + b[1] * t.m_v1 + b[2] * t.m_v2;
-            light_sample.m_shading_normal = normalize(b[0] * t.m_n0 + b[1] * t.m_n1 + b[2] * t.m_n2);
-            light_sample.m_geometric_normal = t.m_geometric_normal;
-        }
-        break;
-
       case RectangleShape:
         {
             const Rectangle& r = m_geom.m_rectangle;
@@ -219,7 +205,7 @@ void EmittingShape::sample_uniform(
         }
         break;
 
-      case DiskShape:
+      default:  // disk
         {
             const Disk& d = m_geom.m_disk;
             const Vector2f p = sample_disk_uniform(s);
@@ -230,8 +216,6 @@ void EmittingShape::sample_uniform(
         }
         break;
     }
-
-    light_sample.m_probability = shape_prob * m_rcp_area;
 }
 
 void EmittingShape::make_shading_point(

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "renderer/kernel/lighting/lightsample.h"
+
 #include "foundation/math/aabb.h"
 #include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/sampling/mappings.h"
 #include "foundation/math/vector.h"
 
 #include <cstddef>
@@ -9,7 +12,6 @@
 
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class Intersector; }
-namespace renderer { class LightSample; }
 namespace renderer { class Material; }
 namespace renderer { class ShadingPoint; }
 
@@ -101,7 +103,8 @@ class EmittingShape
 
     void estimate_flux();
 
-    // A point distributed uniformly by area; s in [0, 1)^2.
+    // A point distributed uniformly by area; s in [0, 1)^2. Inline for triangles, the
+    // shapes of meshes: called at every light sample.
     void sample_uniform(
         const foundation::Vector2f& s,
         const float                 shape_prob,
@@ -177,6 +180,11 @@ class EmittingShape
         const Material*             material);
 
     void set_area(const double area);
+
+    // The point and normals of sample_uniform() on a rectangle, sphere or disk.
+    void sample_procedural_uniform(
+        const foundation::Vector2f& s,
+        LightSample&                light_sample) const;
 };
 
 inline EmittingShape::ShapeType EmittingShape::get_shape_type() const
@@ -254,6 +262,27 @@ inline const foundation::Vector3d& EmittingShape::get_centroid() const
 inline float EmittingShape::evaluate_pdf_uniform() const
 {
     return m_shape_prob * m_rcp_area;
+}
+
+__attribute__((always_inline)) inline void EmittingShape::sample_uniform(
+    const foundation::Vector2f& s,
+    const float                 shape_prob,
+    LightSample&                light_sample) const
+{
+    light_sample.m_shape = this;
+
+    if (get_shape_type() == TriangleShape)
+    {
+        const Triangle& t = m_geom.m_triangle;
+        const foundation::Vector3d b = foundation::sample_triangle_uniform(foundation::Vector2d(s));
+        light_sample.m_param_coords = foundation::Vector2f(static_cast<float>(b[0]), static_cast<float>(b[1]));
+        light_sample.m_point = b[0] * t.m_v0 + b[1] * t.m_v1 + b[2] * t.m_v2;
+        light_sample.m_shading_normal = foundation::normalize(b[0] * t.m_n0 + b[1] * t.m_n1 + b[2] * t.m_n2);
+        light_sample.m_geometric_normal = t.m_geometric_normal;
+    }
+    else sample_procedural_uniform(s, light_sample);
+
+    light_sample.m_probability = shape_prob * m_rcp_area;
 }
 
 }   // namespace renderer

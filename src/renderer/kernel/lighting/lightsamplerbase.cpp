@@ -484,24 +484,4 @@ void LightSamplerBase::fill_light_sample(
     light_sample.m_probability = light_prob;
 }
 
-void LightSamplerBase::sample_emitting_shape(
-    const ShadingRay::Time&     time,
-    const Vector2f&             s,
-    const std::size_t           shape_index,
-    const float                 shape_prob,
-    LightSample&                light_sample) const
-{
-    light_sample.m_light = nullptr;
-    m_emitting_shapes[shape_index].sample_uniform(s, shape_prob, light_sample);
-}
-
-void LightSamplerBase::sample_emitting_shapes(
-    const ShadingRay::Time&     time,
-    const Vector3f&             s,
-    LightSample&                light_sample) const
-{
-    const EmitterCDF::ItemWeightPair& result = m_emitting_shapes_cdf.sample(s[0]);
-    sample_emitting_shape(time, Vector2f(s[1], s[2]), result.first, result.second, light_sample);
-}
-
 }   // namespace renderer

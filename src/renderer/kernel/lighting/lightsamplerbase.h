@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/kernel/lighting/emittingshape.h"
+#include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/transformsequence.h"
@@ -17,7 +18,6 @@
 namespace foundation { class Dictionary; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class Light; }
-namespace renderer { class LightSample; }
 namespace renderer { class Material; }
 namespace renderer { class MaterialArray; }
 namespace renderer { class ObjectInstance; }
@@ -108,6 +108,7 @@ class LightSamplerBase
         LightSample&                light_sample,
         const float                 light_prob = 1.0f) const;
 
+    // Inline, with the distribution's sampling: called at every light sample.
     void sample_emitting_shape(
         const ShadingRay::Time&     time,
         const foundation::Vector2f& s,
@@ -207,6 +208,26 @@ inline const LightSamplerBase::EmitterCDF& LightSamplerBase::get_non_physical_li
 inline const LightSamplerBase::EmitterCDF& LightSamplerBase::get_emitting_shapes_cdf() const
 {
     return m_emitting_shapes_cdf;
+}
+
+__attribute__((always_inline)) inline void LightSamplerBase::sample_emitting_shape(
+    const ShadingRay::Time&     time,
+    const foundation::Vector2f& s,
+    const std::size_t           shape_index,
+    const float                 shape_prob,
+    LightSample&                light_sample) const
+{
+    light_sample.m_light = nullptr;
+    m_emitting_shapes[shape_index].sample_uniform(s, shape_prob, light_sample);
+}
+
+__attribute__((always_inline)) inline void LightSamplerBase::sample_emitting_shapes(
+    const ShadingRay::Time&     time,
+    const foundation::Vector3f& s,
+    LightSample&                light_sample) const
+{
+    const EmitterCDF::ItemWeightPair& result = m_emitting_shapes_cdf.sample(s[0]);
+    sample_emitting_shape(time, foundation::Vector2f(s[1], s[2]), result.first, result.second, light_sample);
 }
 
 }   // namespace renderer

@@ -34,21 +34,6 @@ BSDFSampler::BSDFSampler(
 {
 }
 
-const Vector3d& BSDFSampler::get_point() const
-{
-    return m_shading_point.get_point();
-}
-
-const ShadingPoint* BSDFSampler::get_shading_point() const
-{
-    return &m_shading_point;
-}
-
-bool BSDFSampler::contributes_to_light_sampling() const
-{
-    return m_bsdf_sampling_modes != ScatteringMode::Specular;
-}
-
 namespace
 {
     ShadingRay make_direction_ray(const Vector3d& origin, const Vector3f& direction, const ShadingRay& reference)
@@ -93,18 +78,23 @@ void BSDFSampler::trace_simple(
         transmission.set(0.0f);
 }
 
-void BSDFSampler::trace_between(
+Tracer::Visibility BSDFSampler::trace_between(
     const ShadingContext&       shading_context,
     const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                square_distance,
     DynamicSpectrum31f&         transmission) const
 {
-    shading_context.get_tracer().trace_between_simple(
-        shading_context,
-        m_shading_point,
-        target,
-        m_shading_point.get_ray(),
-        VisibilityFlags::ShadowRay,
-        transmission);
+    return
+        shading_context.get_tracer().trace_between_segment(
+            shading_context,
+            m_shading_point,
+            target,
+            segment,
+            square_distance,
+            m_shading_point.get_ray(),
+            VisibilityFlags::ShadowRay,
+            transmission);
 }
 
 bool BSDFSampler::sample(
@@ -156,28 +146,14 @@ VolumeSampler::VolumeSampler(
     const void*                 volume_data,
     const float                 distance,
     const ShadingPoint&         shading_point)
-  : m_volume_ray(volume_ray)
+  : IMaterialSampler(m_point, &shading_point, true)
+  , m_volume_ray(volume_ray)
   , m_volume(volume)
   , m_volume_data(volume_data)
   , m_distance(distance)
   , m_shading_point(shading_point)
   , m_point(volume_ray.m_org + static_cast<double>(distance) * volume_ray.m_dir)
 {
-}
-
-const Vector3d& VolumeSampler::get_point() const
-{
-    return m_point;
-}
-
-const ShadingPoint* VolumeSampler::get_shading_point() const
-{
-    return &m_shading_point;
-}
-
-bool VolumeSampler::contributes_to_light_sampling() const
-{
-    return true;
 }
 
 const ShadingPoint& VolumeSampler::trace_full(
@@ -207,9 +183,11 @@ void VolumeSampler::trace_simple(
         transmission.set(0.0f);
 }
 
-void VolumeSampler::trace_between(
+Tracer::Visibility VolumeSampler::trace_between(
     const ShadingContext&       shading_context,
     const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                square_distance,
     DynamicSpectrum31f&         transmission) const
 {
     shading_context.get_tracer().trace_between_simple(
@@ -219,6 +197,7 @@ void VolumeSampler::trace_between(
         m_volume_ray,
         VisibilityFlags::ShadowRay,
         transmission);
+    return Tracer::Attenuated;
 }
 
 bool VolumeSampler::sample(

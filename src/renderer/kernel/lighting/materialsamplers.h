@@ -1,6 +1,9 @@
 #pragma once
 
 #include "renderer/global/globaltypes.h"
+#include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/lighting/tracer.h"
+#include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 #include "foundation/math/basis.h"
@@ -10,7 +13,6 @@
 namespace renderer { class BSDF; }
 namespace renderer { class DirectShadingComponents; }
 namespace renderer { class ShadingContext; }
-namespace renderer { class ShadingPoint; }
 namespace renderer { class ShadingRay; }
 namespace renderer { class Volume; }
 
@@ -29,11 +31,10 @@ class IMaterialSampler
   public:
     virtual ~IMaterialSampler() {}
 
-    virtual const foundation::Vector3d& get_point() const = 0;
-
-    virtual const ShadingPoint* get_shading_point() const = 0;
-
-    virtual bool contributes_to_light_sampling() const = 0;
+    // Held by the base, so that direct lighting reads them without a call.
+    const foundation::Vector3d& get_point() const;
+    const ShadingPoint* get_shading_point() const;
+    bool contributes_to_light_sampling() const;
 
     // The point reached along the direction, with the transmission in front of it.
     virtual const ShadingPoint& trace_full(
@@ -47,9 +48,14 @@ class IMaterialSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const = 0;
 
-    virtual void trace_between(
+    // What gets through between the point and the target, along the segment from the
+    // point to the target (target minus the point) of the given square length; the
+    // transmission is written when the answer is Tracer::Attenuated.
+    virtual Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const = 0;
 
     virtual bool sample(
@@ -65,10 +71,23 @@ class IMaterialSampler
         const foundation::Vector3f&         incoming,
         const int                           light_sampling_modes,
         DirectShadingComponents&            value) const = 0;
+
+  protected:
+    // The point is referred to, not copied: it must outlive the sampler.
+    IMaterialSampler(
+        const foundation::Vector3d&         point,
+        const ShadingPoint*                 shading_point,
+        const bool                          contributes_to_light_sampling);
+
+  private:
+    const foundation::Vector3d*             m_point;
+    const ShadingPoint*                     m_shading_point;
+    const bool                              m_contributes_to_light_sampling;
 };
 
 // The material sampler of a surface hit and its BSDF. It keeps the point's geometric
-// normal and shading basis in single precision, as the BSDF takes them.
+// normal and shading basis in single precision, as the BSDF takes them. It does not
+// contribute to light sampling when its modes are specular alone.
 class BSDFSampler
   : public IMaterialSampler
 {
@@ -89,12 +108,6 @@ class BSDFSampler
         const foundation::Vector3f&         geometric_normal,
         const foundation::Basis3f&          shading_basis);
 
-    const foundation::Vector3d& get_point() const override;
-
-    const ShadingPoint* get_shading_point() const override;
-
-    bool contributes_to_light_sampling() const override;
-
     const ShadingPoint& trace_full(
         const ShadingContext&               shading_context,
         const foundation::Vector3f&         direction,
@@ -105,9 +118,11 @@ class BSDFSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const override;
 
-    void trace_between(
+    Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const override;
 
     bool sample(
@@ -147,12 +162,6 @@ class VolumeSampler
         const float                         distance,
         const ShadingPoint&                 shading_point);
 
-    const foundation::Vector3d& get_point() const override;
-
-    const ShadingPoint* get_shading_point() const override;
-
-    bool contributes_to_light_sampling() const override;
-
     const ShadingPoint& trace_full(
         const ShadingContext&               shading_context,
         const foundation::Vector3f&         direction,
@@ -163,9 +172,11 @@ class VolumeSampler
         const foundation::Vector3f&         direction,
         DynamicSpectrum31f&                 transmission) const override;
 
-    void trace_between(
+    Tracer::Visibility trace_between(
         const ShadingContext&               shading_context,
         const foundation::Vector3d&         target,
+        const foundation::Vector3d&         segment,
+        const double                        square_distance,
         DynamicSpectrum31f&                 transmission) const override;
 
     bool sample(
@@ -187,7 +198,7 @@ class VolumeSampler
     const void*                 m_volume_data;
     const float                 m_distance;
     const ShadingPoint&         m_shading_point;
-    const foundation::Vector3d  m_point;
+    const foundation::Vector3d  m_point;        // the base refers to it
 };
 
 // Single-precision copies of double-precision shading quantities.
@@ -199,6 +210,31 @@ foundation::Dual<foundation::Vector3f> to_float_dual(const foundation::Dual<foun
 // Implementation.
 //
 
+inline IMaterialSampler::IMaterialSampler(
+    const foundation::Vector3d&         point,
+    const ShadingPoint*                 shading_point,
+    const bool                          contributes_to_light_sampling)
+  : m_point(&point)
+  , m_shading_point(shading_point)
+  , m_contributes_to_light_sampling(contributes_to_light_sampling)
+{
+}
+
+inline const foundation::Vector3d& IMaterialSampler::get_point() const
+{
+    return *m_point;
+}
+
+inline const ShadingPoint* IMaterialSampler::get_shading_point() const
+{
+    return m_shading_point;
+}
+
+inline bool IMaterialSampler::contributes_to_light_sampling() const
+{
+    return m_contributes_to_light_sampling;
+}
+
 inline BSDFSampler::BSDFSampler(
     const BSDF&                         bsdf,
     const void*                         bsdf_data,
@@ -206,7 +242,8 @@ inline BSDFSampler::BSDFSampler(
     const ShadingPoint&                 shading_point,
     const foundation::Vector3f&         geometric_normal,
     const foundation::Basis3f&          shading_basis)
-  : m_bsdf(bsdf)
+  : IMaterialSampler(shading_point.get_point(), &shading_point, bsdf_sampling_modes != ScatteringMode::Specular)
+  , m_bsdf(bsdf)
   , m_bsdf_data(bsdf_data)
   , m_bsdf_sampling_modes(bsdf_sampling_modes)
   , m_geometric_normal(geometric_normal)

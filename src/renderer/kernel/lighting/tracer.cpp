@@ -12,6 +12,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
+#include <cmath>
 #include <limits>
 
 using namespace foundation;
@@ -212,28 +213,45 @@ void Tracer::trace_between_simple(
     const VisibilityFlags::Type ray_type,
     DynamicSpectrum31f&         transmission)
 {
+    const Vector3d segment = target - origin.get_point();
+    const Visibility visibility =
+        trace_between_segment(shading_context, origin, target, segment, square_norm(segment), parent_ray, ray_type, transmission);
+
+    if (visibility != Attenuated)
+        transmission.set(visibility == Clear ? 1.0f : 0.0f);
+}
+
+Tracer::Visibility Tracer::trace_between_segment(
+    const ShadingContext&       shading_context,
+    const ShadingPoint&         origin,
+    const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                square_distance,
+    const ShadingRay&           parent_ray,
+    const VisibilityFlags::Type ray_type,
+    DynamicSpectrum31f&         transmission)
+{
+    const double d = std::sqrt(square_distance);
+
     if (is_probe_tracing())
     {
         // Direction and distance from the exact position, the start from the biased one.
-        const Vector3d v = target - origin.get_point();
-        const double d = norm(v);
+        const Vector3d direction = segment / d;
         const ShadingRay ray(
-            origin.get_biased_point(v / d),
-            v / d,
+            origin.get_biased_point(direction),
+            direction,
             0.0,
             d * TargetDistanceFactor,
             parent_ray.m_time,
             ray_type,
             parent_ray.m_depth);
-        transmission.set(m_intersector.trace_probe(ray, &origin) ? 0.0f : 1.0f);
-        return;
+        return m_intersector.trace_probe(ray, &origin) ? Blocked : Clear;
     }
 
     const ShadingPoint& shading_point =
-        trace_between_full(shading_context, origin, target, parent_ray, ray_type, transmission);
+        trace_segment_full(shading_context, origin, target, segment, d, parent_ray, ray_type, transmission);
 
-    if (shading_point.hit_surface())
-        transmission.set(0.0f);
+    return shading_point.hit_surface() ? Blocked : Attenuated;
 }
 
 void Tracer::trace_between_simple(
@@ -303,13 +321,26 @@ const ShadingPoint& Tracer::trace_between_full(
     DynamicSpectrum31f&         transmission)
 {
     const Vector3d v = target - origin.get_point();
-    const double d = norm(v);
+    return trace_segment_full(shading_context, origin, target, v, norm(v), parent_ray, ray_type, transmission);
+}
+
+const ShadingPoint& Tracer::trace_segment_full(
+    const ShadingContext&       shading_context,
+    const ShadingPoint&         origin,
+    const Vector3d&             target,
+    const Vector3d&             segment,
+    const double                distance,
+    const ShadingRay&           parent_ray,
+    const VisibilityFlags::Type ray_type,
+    DynamicSpectrum31f&         transmission)
+{
+    const Vector3d direction = segment / distance;
 
     ShadingRay ray(
-        origin.get_biased_point(v / d),
-        v / d,
+        origin.get_biased_point(direction),
+        direction,
         0.0,
-        d * TargetDistanceFactor,
+        distance * TargetDistanceFactor,
         parent_ray.m_time,
         ray_type,
         parent_ray.m_depth + 1);

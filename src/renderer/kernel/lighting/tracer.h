@@ -44,6 +44,14 @@ class Tracer
         const std::size_t               max_iterations = 100,
         const bool                      print_details = true);
 
+    // What gets through between two points.
+    enum Visibility
+    {
+        Blocked,        // nothing
+        Clear,          // everything
+        Attenuated      // the transmission, which may be 0 in every band
+    };
+
     // True when every query reduces to the intersector's probe.
     bool is_probe_tracing() const;
 
@@ -76,6 +84,20 @@ class Tracer
         const ShadingContext&           shading_context,
         const ShadingPoint&             origin,
         const foundation::Vector3d&     target,
+        const VisibilityFlags::Type     ray_type,
+        DynamicSpectrum31f&             transmission);
+
+    // The same along the segment from the origin's point to the target that the
+    // caller has computed (target minus the point, and its square norm), without
+    // writing the transmission unless the answer is Attenuated. Probe tracing answers
+    // Blocked or Clear; standard tracing Blocked when a surface stops the ray.
+    Visibility trace_between_segment(
+        const ShadingContext&           shading_context,
+        const ShadingPoint&             origin,
+        const foundation::Vector3d&     target,
+        const foundation::Vector3d&     segment,
+        const double                    square_distance,
+        const ShadingRay&               parent_ray,
         const VisibilityFlags::Type     ray_type,
         DynamicSpectrum31f&             transmission);
 
@@ -127,6 +149,17 @@ class Tracer
         const ShadingRay&               ray,
         DynamicSpectrum31f&             transmission,
         const ShadingPoint*             parent_shading_point);
+
+    // trace_between_full() along a segment of the given length.
+    const ShadingPoint& trace_segment_full(
+        const ShadingContext&           shading_context,
+        const ShadingPoint&             origin,
+        const foundation::Vector3d&     target,
+        const foundation::Vector3d&     segment,
+        const double                    distance,
+        const ShadingRay&               parent_ray,
+        const VisibilityFlags::Type     ray_type,
+        DynamicSpectrum31f&             transmission);
 
     void probe_between(
         const foundation::Vector3d&     origin,

@@ -67,6 +67,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         PointLighting,          // a point light of intensity 2 at height 2
         QuadLighting,           // a 2 x 2 quad of radiance 3 at height 1, facing down
         QuadBelowLighting,      // the same quad at height -1, facing the floor's underside
+        VeiledQuadLighting,     // the quad behind a large square of alpha 0.5 at height 0.5
         EnvironmentLighting,    // a constant environment of radiance 0.75
         ManyEmittersLighting    // thousands of small emitting triangles of varied radiance
     };
@@ -131,13 +132,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
 
           case QuadLighting:
           case QuadBelowLighting:
+          case VeiledQuadLighting:
           case ManyEmittersLighting:
             {
                 assembly.edfs().insert(DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", 3.0f)));
                 assembly.materials().insert(GenericMaterialFactory().create("emitter_material", ParamArray().insert("edf", "edf")));
 
                 std::vector<Vector3f> emitter;
-                if (lighting == QuadLighting)
+                if (lighting == QuadLighting || lighting == VeiledQuadLighting)
                     push_square(emitter, 0.0f, 1.0f, 0.0f, 1.0f, false);
                 else if (lighting == QuadBelowLighting)
                     push_square(emitter, 0.0f, -1.0f, 0.0f, 1.0f, true);
@@ -157,6 +159,15 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
                     }
                 }
                 add_mesh(assembly, "emitter", emitter, "emitter_material");
+
+                // Shadow rays then trace through surfaces instead of probing.
+                if (lighting == VeiledQuadLighting)
+                {
+                    assembly.materials().insert(GenericMaterialFactory().create("veil_material", ParamArray().insert("alpha_map", 0.5f)));
+                    std::vector<Vector3f> veil;
+                    push_square(veil, 0.0f, 0.5f, 0.0f, 50.0f, false);
+                    add_mesh(assembly, "veil", veil, "veil_material");
+                }
             }
             break;
 
@@ -330,6 +341,19 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         EXPECT_TRUE(agrees(estimate(SampleCount, [&](SamplingContext& c) { return floor.light_sampling(c, MISNone); }), expected));
         EXPECT_TRUE(agrees(estimate(SampleCount, [&](SamplingContext& c) { return floor.material_sampling(c, MISNone); }), expected));
         EXPECT_TRUE(agrees(estimate(SampleCount, [&](SamplingContext& c) { return floor.combined_sampling(c); }), expected));
+    }
+
+    // Shadow rays traced through a surface instead of probed: the transmission scales
+    // the light, as it does along material samples.
+    TEST_CASE(VeiledEmittingQuad_LightAndMaterialSampling_MatchHalfTheAnalyticRadiance)
+    {
+        LitFloor floor(VeiledQuadLighting);
+        ASSERT_TRUE(floor.hit());
+
+        const double expected = 0.5 * Reflectance / Pi<double>() * square_irradiance(1.0, 1.0, 3.0);
+
+        EXPECT_TRUE(agrees(estimate(SampleCount, [&](SamplingContext& c) { return floor.light_sampling(c, MISNone); }), expected));
+        EXPECT_TRUE(agrees(estimate(SampleCount, [&](SamplingContext& c) { return floor.material_sampling(c, MISNone); }), expected));
     }
 
     TEST_CASE(EmittingQuad_LightSamplerPdf_MatchesShapeDensity)

@@ -287,6 +287,87 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
         }
     }
 
+    // The value read in place of evaluate(): offered by the diffuse model alone, for the
+    // frame's uniform block alone, and what evaluate() emits wherever the direction is
+    // above the shading normal, in either spectrum mode.
+    TEST_CASE(UniformHemisphereRadiance_IsWhatEvaluateEmitsAboveTheShadingNormal)
+    {
+        using project_test::end_frame;
+
+        struct Case
+        {
+            const char*                 m_model;
+            const char*                 m_other_input;  // bound to 90 when not null
+            DynamicSpectrumMode::Mode   m_mode;
+            bool                        m_offered;
+        };
+
+        const Case cases[] =
+        {
+            { "diffuse_edf", nullptr, DynamicSpectrumMode::RGB, true },
+            { "diffuse_edf", nullptr, DynamicSpectrumMode::Spectral, true },
+            { "cone_edf", "angle", DynamicSpectrumMode::RGB, false },
+            { "cone_edf", "angle", DynamicSpectrumMode::Spectral, false }
+        };
+
+        // Along the normal, oblique, just above and below the tangent plane, in it, below.
+        const Vector3f directions[] =
+        {
+            Up,
+            normalize(Vector3f(1.0f, 1.0f, 0.0f)),
+            normalize(Vector3f(1.0f, 1.0e-6f, 0.0f)),
+            normalize(Vector3f(1.0f, -1.0e-6f, 0.0f)),
+            Vector3f(0.0f, 0.0f, 1.0f),
+            -Up
+        };
+
+        for (const Case& c : cases)
+        {
+            const source_test::ScopedSpectrumMode mode(c.m_mode);
+            const auto_release_ptr<EDF> edf = create_edf(c.m_model);
+            bsdf_test::bind_scalars(*edf, { { "radiance", 2.0f }, { "radiance_multiplier", 1.5f }, { "exposure", 1.0f } });
+            if (c.m_other_input != nullptr)
+                bsdf_test::bind_scalars(*edf, { { c.m_other_input, 90.0f } });
+            ASSERT_TRUE(begin_frame(*edf));
+
+            const void* data = edf->get_uniform_inputs();
+            ASSERT_TRUE(data != nullptr);
+            const DynamicSpectrum31f* radiance = edf->get_uniform_hemisphere_radiance(data);
+            EXPECT_EQ(c.m_offered, radiance != nullptr);
+
+            alignas(16) float copy[64];
+            ASSERT_TRUE(edf->get_inputs().compute_data_size() <= sizeof(copy));
+            ASSERT_TRUE(edf->get_inputs().copy_uniform_values(copy));
+            EXPECT_TRUE(edf->get_uniform_hemisphere_radiance(copy) == nullptr);
+            EXPECT_TRUE(edf->get_uniform_hemisphere_radiance(nullptr) == nullptr);
+
+            if (radiance != nullptr)
+            {
+                for (const Vector3f& d : directions)
+                {
+                    DynamicSpectrum31f value;
+                    edf->evaluate(data, Up, UpBasis, d, value);
+                    if (dot(d, Up) > 0.0f)
+                        EXPECT_EQ(*radiance, value);
+                    else EXPECT_EQ(DynamicSpectrum31f(0.0f), value);
+                }
+            }
+
+            end_frame(*edf);
+            EXPECT_TRUE(edf->get_uniform_hemisphere_radiance(data) == nullptr);
+        }
+
+        // Not for inputs that vary over the surface.
+        const auto_release_ptr<EDF> textured = create_edf("diffuse_edf");
+        bsdf_test::bind_scalars(*textured, { { "radiance_multiplier", 1.0f }, { "exposure", 0.0f } });
+        textured->get_inputs().find("radiance").bind(new source_test::VaryingSource());
+        global_log_test::logged([&]() { begin_frame(*textured); });
+        EXPECT_TRUE(textured->get_uniform_inputs() == nullptr);
+        EXPECT_TRUE(textured->get_uniform_hemisphere_radiance(nullptr) == nullptr);
+        alignas(16) float block[64] = {};
+        EXPECT_TRUE(textured->get_uniform_hemisphere_radiance(block) == nullptr);
+    }
+
     TEST_CASE(Factories_DescribeTheModelsAndTheCommonInputs)
     {
         const EDFFactoryRegistrar registrar{SearchPaths()};

@@ -368,6 +368,46 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
             return outcome;
         }
 
+        // From the first surface hit along +x from the start, what trace_between_segment()
+        // answers for the target; whether that agrees with the transmission that
+        // trace_between_simple() gives from the same point goes into agrees.
+        Tracer::Visibility segment_visibility(const Vector3d& start, const Vector3d& target, bool& agrees)
+        {
+            ShadingRay ray = make_ray_along_x();
+            ray.m_org = start;
+            ShadingPoint origin;
+            this->m_intersector.trace(ray, origin);
+            agrees = false;
+            if (!origin.hit_surface())
+                return Tracer::Blocked;
+
+            DynamicSpectrum31f simple;
+            this->m_tracer.trace_between_simple(this->m_shading_context, origin, target, VisibilityFlags::ShadowRay, simple);
+
+            const Vector3d segment = target - origin.get_point();
+            DynamicSpectrum31f transmission(-1.0f);
+            const Tracer::Visibility visibility =
+                this->m_tracer.trace_between_segment(
+                    this->m_shading_context, origin, target, segment, square_norm(segment),
+                    origin.get_ray(), VisibilityFlags::ShadowRay, transmission);
+
+            // Only standard tracing writes the transmission, and only when attenuating.
+            const bool probe = this->m_tracer.is_probe_tracing();
+            switch (visibility)
+            {
+              case Tracer::Blocked:
+                agrees = all_bands_equal(simple, 0.0f) && (!probe || all_bands_equal(transmission, -1.0f));
+                break;
+              case Tracer::Clear:
+                agrees = probe && all_bands_equal(simple, 1.0f) && all_bands_equal(transmission, -1.0f);
+                break;
+              case Tracer::Attenuated:
+                agrees = !probe && transmission == simple;
+                break;
+            }
+            return visibility;
+        }
+
         // Positions and distances agree in single precision with Embree.
         bool same_point(const Outcome& outcome, const double x) const
         {
@@ -433,6 +473,32 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
         EXPECT_TRUE(all_bands_equal(outcome.m_transmission, 1.0f));                         \
     }
 
+    struct SegmentRow
+    {
+        Vector3d            m_start;
+        Vector3d            m_target;
+        Tracer::Visibility  m_expected;
+    };
+
+#define CHECK_SEGMENTS(rows)                                                                    for (const SegmentRow& row : rows)                                                          {                                                                                               bool agrees;                                                                                EXPECT_EQ(row.m_expected, segment_visibility(row.m_start, row.m_target, agrees));           EXPECT_TRUE(agrees);                                                                    }
+
+    // Probe tracing: from the first plane, towards the second, past it, and back.
+    const SegmentRow ProbeSegments[] =
+    {
+        { Vector3d(0.0), Vector3d(4.0, 0.0, 0.0), Tracer::Clear },
+        { Vector3d(0.0), Vector3d(5.0, 0.0, 0.0), Tracer::Blocked },
+        { Vector3d(0.0), Vector3d(0.0), Tracer::Clear }
+    };
+
+    // Standard tracing: from the opaque plane back through the transparent one and
+    // short of it, then from the transparent plane past the opaque one.
+    const SegmentRow StandardSegments[] =
+    {
+        { Vector3d(3.0, 0.0, 0.0), Vector3d(0.0), Tracer::Attenuated },
+        { Vector3d(3.0, 0.0, 0.0), Vector3d(3.0, 0.0, 0.0), Tracer::Attenuated },
+        { Vector3d(0.0), Vector3d(5.0, 0.0, 0.0), Tracer::Blocked }
+    };
+
     const Expected Miss = { false, 0.0, 1.0f };
     const Expected FirstPlane = { true, 2.0, 1.0f };
     const Expected MissThroughHalf = { false, 0.0, 0.5f };
@@ -477,6 +543,11 @@ TEST_SUITE(Renderer_Kernel_Lighting_Tracer)
     TEST_CASE_F(TraceBetweenSimple_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetPastOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_SIMPLE(trace_between_simple(PastTarget), 0.0f); }
     TEST_CASE_F(TraceBetweenFull_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_FULL(trace_between_full(OnTarget), MissThroughHalf); }
     TEST_CASE_F(TraceBetweenSimple_Embree_GivenTransparentThenOpaqueOccluders_GivenTargetOnOpaqueOccluder, TransparentThenOpaqueEmbree) { CHECK_SIMPLE(trace_between_simple(OnTarget), 0.5f); }
+
+    TEST_CASE_F(TraceBetweenSegment_AgreesWithTraceBetweenSimple_ProbeTracing, TwoOpaque) { CHECK_SEGMENTS(ProbeSegments); }
+    TEST_CASE_F(TraceBetweenSegment_Embree_AgreesWithTraceBetweenSimple_ProbeTracing, TwoOpaqueEmbree) { CHECK_SEGMENTS(ProbeSegments); }
+    TEST_CASE_F(TraceBetweenSegment_AgreesWithTraceBetweenSimple_StandardTracing, TransparentThenOpaque) { CHECK_SEGMENTS(StandardSegments); }
+    TEST_CASE_F(TraceBetweenSegment_Embree_AgreesWithTraceBetweenSimple_StandardTracing, TransparentThenOpaqueEmbree) { CHECK_SEGMENTS(StandardSegments); }
 
     TEST_CASE_F(TraceBetweenSimple_ComputeVisibilityBetweenTwoOpaqueOccluders_ReturnsOne, TwoOpaque) { CHECK_VISIBILITY(2.0, Vector3d(4.0, 0.0, 0.0)); }
     TEST_CASE_F(TraceBetweenSimple_Embree_ComputeVisibilityBetweenTwoOpaqueOccluders_ReturnsOne, TwoOpaqueEmbree) { CHECK_VISIBILITY(2.0, Vector3d(4.0, 0.0, 0.0)); }

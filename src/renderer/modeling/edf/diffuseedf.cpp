@@ -44,6 +44,20 @@ namespace
             return Model;
         }
 
+        bool on_frame_begin(
+            const Project&              project,
+            const BaseGroup*            parent,
+            OnFrameBeginRecorder&       recorder,
+            IAbortSwitch*               abort_switch) override
+        {
+            if (!RadianceEDF::on_frame_begin(project, parent, recorder, abort_switch))
+                return false;
+
+            // evaluate() emits the uniform block's value wherever it emits.
+            offer_uniform_hemisphere_radiance();
+            return true;
+        }
+
         void sample(
             SamplingContext&            sampling_context,
             const void*                 data,

@@ -35,6 +35,8 @@ EDF::EDF(const char* name, const ParamArray& params)
   , m_flags(0)
   , m_offers_uniform_inputs(true)
   , m_light_near_start(0.0)
+  , m_hemisphere_data(nullptr)
+  , m_hemisphere_radiance(nullptr)
 {
     set_name(name);
 }
@@ -44,6 +46,12 @@ EDF::~EDF() = default;
 void EDF::decline_uniform_inputs()
 {
     m_offers_uniform_inputs = false;
+}
+
+void EDF::set_uniform_hemisphere_radiance(const void* data, const DynamicSpectrum31f* radiance)
+{
+    m_hemisphere_data = data;
+    m_hemisphere_radiance = data != nullptr ? radiance : nullptr;
 }
 
 bool EDF::on_frame_begin(

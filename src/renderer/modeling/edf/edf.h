@@ -82,6 +82,12 @@ class EDF
     // evaluated without a shading point. Otherwise null.
     const void* get_uniform_inputs() const;
 
+    // For a model that emits one value in every direction above the shading normal and
+    // nothing in the others: that value for the block that get_uniform_inputs() offers,
+    // valid until frame end, so that evaluate() reduces to a test of the direction
+    // against the shading normal. Null for any other block and for other models.
+    const DynamicSpectrum31f* get_uniform_hemisphere_radiance(const void* data) const;
+
     // An emission direction for the 2D sample s in [0, 1)^2, its radiance and its
     // density per solid angle.
     virtual void sample(
@@ -124,6 +130,10 @@ class EDF
     // then offers nothing.
     void decline_uniform_inputs();
 
+    // What get_uniform_hemisphere_radiance() answers for the block; a null block
+    // withdraws the value.
+    void set_uniform_hemisphere_radiance(const void* data, const DynamicSpectrum31f* radiance);
+
     // The largest value of the input's spectrum times the multiplier times 2 to the
     // exposure, from the sources bound to the three named inputs; FLT_MAX unless all
     // three are uniform.
@@ -143,9 +153,11 @@ class EDF
     static float get_max_contribution_spectrum(const Source* source);
 
   private:
-    std::uint32_t   m_flags;
-    bool            m_offers_uniform_inputs;
-    double          m_light_near_start;
+    std::uint32_t               m_flags;
+    bool                        m_offers_uniform_inputs;
+    double                      m_light_near_start;
+    const void*                 m_hemisphere_data;
+    const DynamicSpectrum31f*   m_hemisphere_radiance;
 };
 
 
@@ -166,6 +178,11 @@ inline double EDF::get_light_near_start() const
 inline const void* EDF::get_uniform_inputs() const
 {
     return m_offers_uniform_inputs ? get_inputs().get_uniform_values(DynamicSpectrum31f::s_mode) : nullptr;
+}
+
+inline const DynamicSpectrum31f* EDF::get_uniform_hemisphere_radiance(const void* data) const
+{
+    return data == m_hemisphere_data ? m_hemisphere_radiance : nullptr;
 }
 
 }   // namespace renderer

@@ -79,11 +79,17 @@ bool RadianceEDF::on_frame_begin(
     return true;
 }
 
+void RadianceEDF::offer_uniform_hemisphere_radiance()
+{
+    set_uniform_hemisphere_radiance(m_uniform_values, &m_uniform_radiance);
+}
+
 void RadianceEDF::on_frame_end(
     const Project&              project,
     const BaseGroup*            parent)
 {
     m_uniform_values = nullptr;
+    set_uniform_hemisphere_radiance(nullptr, nullptr);
 
     EDF::on_frame_end(project, parent);
 }

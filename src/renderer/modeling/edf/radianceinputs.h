@@ -50,6 +50,11 @@ class RadianceEDF
     // evaluated inputs.
     void compute_emitted_radiance(const void* data, DynamicSpectrum31f& value) const;
 
+    // For models that emit that value in every direction above the shading normal and
+    // nothing in the others: called after this class's frame begin, it offers the value
+    // of the uniform block, if any, until frame end.
+    void offer_uniform_hemisphere_radiance();
+
   private:
     // The leading slots of the block, in declaration order.
     struct InputValues
