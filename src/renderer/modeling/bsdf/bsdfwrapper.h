@@ -26,9 +26,10 @@ namespace renderer
 // factor. sample culls as evaluate does, so that it draws nothing evaluate would
 // reject: in adjoint transport nothing for an outgoing direction on the culled side.
 //
-// An Impl whose values have no part but the diffuse one (and the beauty) declares
-// a static constexpr bool DiffuseValueOnly = true: the cosine factor then scales those
-// two, and the other parts keep the zero the caller passed, as a finite factor would.
+// An Impl whose values have no part but the diffuse one, which the beauty equals,
+// declares a static constexpr bool DiffuseValueOnly = true: the cosine factor then
+// scales the diffuse part once for both, and the other parts keep the zero the caller
+// passed, as a finite factor would.
 //
 
 template <typename Impl, bool Cull>
@@ -130,15 +131,12 @@ namespace bsdf_wrapper_impl
 }
 
 template <typename Impl, bool Cull>
-inline void BSDFWrapper<Impl, Cull>::scale_value(DirectShadingComponents& value, const float factor)
+__attribute__((always_inline)) inline void BSDFWrapper<Impl, Cull>::scale_value(DirectShadingComponents& value, const float factor)
 {
     // The factor is never negative; an infinite or NaN one scales every part, as it
     // would turn their zeros into NaN.
     if (bsdf_wrapper_impl::DiffuseValueOnly<Impl>::value && factor <= std::numeric_limits<float>::max())
-    {
-        value.m_beauty *= factor;
-        value.m_diffuse *= factor;
-    }
+        shading_components_impl::multiply_into(value.m_diffuse, factor, value.m_diffuse, value.m_beauty);
     else value *= factor;
 }
 
