@@ -36,6 +36,7 @@
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -231,7 +232,8 @@ namespace
             const EnvironmentEDF*       env_edf,
             ShadingComponents&          path_radiance,
             AOVComponents&              aov_components,
-            LightPathStream*            light_path_stream)
+            LightPathStream*            light_path_stream,
+            DirectShadingComponents&    vertex_radiance)
           : m_params(params)
           , m_light_sampler(light_sampler)
           , m_sampling_context(sampling_context)
@@ -240,6 +242,7 @@ namespace
           , m_path_radiance(path_radiance)
           , m_aov_components(aov_components)
           , m_light_path_stream(light_path_stream)
+          , m_vertex_radiance(vertex_radiance)
           , m_omit_emitted_light(false)
           , m_is_indirect_lighting(false)
         {
@@ -274,6 +277,7 @@ namespace
         ShadingComponents&              m_path_radiance;
         AOVComponents&                  m_aov_components;
         LightPathStream*                m_light_path_stream;
+        DirectShadingComponents&        m_vertex_radiance;      // the thread's record of a vertex's direct light
         bool                            m_omit_emitted_light;
         bool                            m_is_indirect_lighting;
 
@@ -374,8 +378,8 @@ namespace
                           bsdf_sample->m_shading_basis)
                     : BSDFSampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
 
-            // One record serves every vertex of the path: zeroed here unless the
-            // integrator overwrites it.
+            // One record serves every vertex of the thread's paths: zeroed here unless
+            // the integrator overwrites it.
             DirectShadingComponents& radiance = m_vertex_radiance;
             bool direct_lighting = false;
 
@@ -469,9 +473,6 @@ namespace
 
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, value);
         }
-
-      private:
-        DirectShadingComponents m_vertex_radiance;
     };
 
     //
@@ -645,6 +646,17 @@ namespace
           , m_path_count(0)
           , m_infinite_volume_ray_count(0)
         {
+            // Whatever mode the thread renders in, the record starts with no stale bands.
+            DynamicSpectrum31f* components[] =
+            {
+                &m_vertex_radiance.m_beauty,
+                &m_vertex_radiance.m_diffuse,
+                &m_vertex_radiance.m_glossy,
+                &m_vertex_radiance.m_volume,
+                &m_vertex_radiance.m_emission
+            };
+            for (DynamicSpectrum31f* component : components)
+                std::fill(component->data(), component->data() + DynamicSpectrum31f::StoredSamples, 0.0f);
         }
 
         void release() override
@@ -753,6 +765,7 @@ namespace
         std::uint64_t                   m_path_count;
         Population<std::uint64_t>       m_path_length;
         std::uint64_t                   m_infinite_volume_ray_count;
+        DirectShadingComponents         m_vertex_radiance;
 
         static const char* on_off(const bool value)
         {
@@ -787,7 +800,8 @@ namespace
                 env_edf,
                 radiance,
                 components,
-                m_light_path_stream);
+                m_light_path_stream,
+                m_vertex_radiance);
 
             PathTracer<PathVisitor, VolumeVisitor, false> path_tracer(
                 path_visitor,
