@@ -356,7 +356,7 @@ namespace
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, emitted);
         }
 
-        void on_bsdf_vertex(PathVertex& vertex)
+        __attribute__((always_inline)) void on_bsdf_vertex(PathVertex& vertex)
         {
             if ((vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Glossy | ScatteringMode::Volume)) != 0)
                 m_is_indirect_lighting = true;
