@@ -390,8 +390,9 @@ namespace
                 {
                     direct_lighting = true;
 
-                    // Past the first vertex only the beauty is added, unless clamping
-                    // rebuilds it from the other components.
+                    // Past the first vertex, or when the path gathers the beauty
+                    // alone, only the beauty is added, unless clamping rebuilds it
+                    // from the other components.
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -402,7 +403,8 @@ namespace
                         n,
                         m_params.m_dl_low_light_threshold,
                         m_is_indirect_lighting,
-                        vertex.m_path_length >= 2 && !clamps(vertex)
+                        (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
+                        !clamps(vertex)
                             ? DirectLightingIntegrator::BeautyOnly
                             : DirectLightingIntegrator::AllComponents);
 
