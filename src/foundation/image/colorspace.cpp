@@ -1,5 +1,9 @@
 #include "foundation/image/colorspace.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
+
 namespace foundation
 {
 
@@ -319,15 +323,52 @@ Color3f spectrum_to_ciexyz(
     const LightingConditions&       lighting_conditions,
     const RegularSpectrum31f&       spectrum)
 {
-    Color4f xyz(0.0f);
+    return spectrum_to_ciexyz(lighting_conditions, &spectrum[0]);
+}
 
-    // The bands only: a spectrum's padding may be unset. Unrolled: the loop's own
-    // instructions cost as much as its body, which the compiler already vectorizes.
-#pragma GCC unroll 31
-    for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
-        xyz += lighting_conditions.m_cmf[w] * spectrum[w];
+namespace
+{
+    // Lane L of the four floats in s, in all four lanes.
+    template <int L>
+    __m128 spread_lane(const __m128i s)
+    {
+        return _mm_castsi128_ps(_mm_shuffle_epi32(s, L * 0x55));
+    }
+}
 
-    return xyz.rgb();
+Color3f spectrum_to_ciexyz(
+    const LightingConditions&       lighting_conditions,
+    const float                     bands[])
+{
+    // X, Y and Z side by side, summed band after band from the first. The bands are
+    // loaded four at a time and each spread over a register by an integer shuffle,
+    // which needs no copy of its source; the padding band is loaded but not summed,
+    // as it may be unset.
+    const Color4f* cmf = lighting_conditions.m_cmf;
+    __m128 xyz = _mm_setzero_ps();
+
+    const auto add_band = [&xyz, cmf](const std::size_t w, const __m128 band)
+    {
+        xyz = _mm_add_ps(xyz, _mm_mul_ps(_mm_load_ps(&cmf[w].r), band));
+    };
+
+    for (std::size_t w = 0; w < 28; w += 4)
+    {
+        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(bands + w));
+        add_band(w + 0, spread_lane<0>(s));
+        add_band(w + 1, spread_lane<1>(s));
+        add_band(w + 2, spread_lane<2>(s));
+        add_band(w + 3, spread_lane<3>(s));
+    }
+
+    const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(bands + 28));
+    add_band(28, spread_lane<0>(s));
+    add_band(29, spread_lane<1>(s));
+    add_band(30, spread_lane<2>(s));
+
+    alignas(16) float result[4];
+    _mm_store_ps(result, xyz);
+    return Color3f(result[0], result[1], result[2]);
 }
 
 void spectrum_to_ciexyz_standard(const float spectrum[], float ciexyz[3])

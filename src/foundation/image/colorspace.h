@@ -89,7 +89,7 @@ extern const RegularSpectrum31f RGBToSpectrumBlueIlluminance;
 class LightingConditions
 {
   public:
-    Color4f m_cmf[32];      // x, y, z, 0
+    alignas(16) Color4f m_cmf[32];      // x, y, z, 0
 
     LightingConditions() = default;
 
@@ -101,6 +101,12 @@ class LightingConditions
 Color3f spectrum_to_ciexyz(
     const LightingConditions&       lighting_conditions,
     const RegularSpectrum31f&       spectrum);
+
+// The same from the storage of a padded spectrum: 31 bands at a 16-byte aligned
+// address and one more readable float, which is not summed.
+Color3f spectrum_to_ciexyz(
+    const LightingConditions&       lighting_conditions,
+    const float                     bands[]);
 
 // Under D65 and the CIE 1931 2-degree observer, rebuilt at every call.
 void spectrum_to_ciexyz_standard(const float spectrum[], float ciexyz[3]);

@@ -91,6 +91,10 @@ class QMCSamplingContext
     Vector<T, N> next2();
 
   private:
+    // next2 past the first instance of a split, or in random mode.
+    template <typename T, std::size_t N>
+    Vector<T, N> next2_general();
+
     void compute_offsets();
 
     // The Halton coordinate of dimension d moved by the dimension's offset, wrapped
@@ -244,6 +248,24 @@ inline Vector<T, N> QMCSamplingContext<RNG>::next2()
 {
     static_assert(N <= MaxDimension, "too many dimensions");
 
+    // Most splits draw one sample: the first Halton point, the origin in every base,
+    // moved by the offsets alone. Inlined, unlike the other instances.
+    if (m_mode == QMCMode && m_instance == 0)
+    {
+        Vector<T, N> result;
+        for (std::size_t d = 0; d < N; ++d)
+            result[d] = shift(d, T(0.0));
+        m_instance = 1;
+        return result;
+    }
+
+    return next2_general<T, N>();
+}
+
+template <typename RNG>
+template <typename T, std::size_t N>
+__attribute__((noinline)) Vector<T, N> QMCSamplingContext<RNG>::next2_general()
+{
     Vector<T, N> result;
 
     // The mode and the kind of point are chosen once for all the components.

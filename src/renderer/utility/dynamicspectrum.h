@@ -144,6 +144,10 @@ class DynamicSpectrum
 
 typedef DynamicSpectrum<float, 31> DynamicSpectrum31f;
 
+// a *= b * s, component by component, without forming b * s.
+template <typename T, std::size_t N>
+void multiply_by_product(DynamicSpectrum<T, N>& a, const DynamicSpectrum<T, N>& b, const T s);
+
 // The largest and the mean of the active components.
 template <typename T, std::size_t N>
 T max_value(const DynamicSpectrum<T, N>& s);
@@ -204,8 +208,19 @@ inline DynamicSpectrum<T, N>::DynamicSpectrum(const T value)
 template <typename T, std::size_t N>
 inline void DynamicSpectrum<T, N>::set(const T value)
 {
-    fill(value);
-    m_samples[s_size] = T(0.0);
+    // In both modes the padding component is the last of the last group: that group
+    // takes the value with a zero in its place, with no store of a single component
+    // for a later load of the group to wait on.
+    static_assert(N % 4 == 3, "the padding component ends a group in both modes");
+    const __m128 v = _mm_set1_ps(value);
+    const __m128 last = _mm_set_ps(T(0.0), value, value, value);
+    if (s_mode == RGB)
+        _mm_store_ps(m_samples, last);
+    else
+    {
+        for_groups([this, v](const std::size_t i) { _mm_store_ps(m_samples + i, v); }, std::make_index_sequence<StoredSamples / 4 - 1>());
+        _mm_store_ps(m_samples + StoredSamples - 4, last);
+    }
 }
 
 template <typename T, std::size_t N>
@@ -291,6 +306,18 @@ inline DynamicSpectrum<T, N>& DynamicSpectrum<T, N>::operator*=(const T rhs)
     const __m128 factor = _mm_set1_ps(rhs);
     for_each_group([this, factor](const std::size_t i) { _mm_store_ps(m_samples + i, _mm_mul_ps(_mm_load_ps(m_samples + i), factor)); });
     return *this;
+}
+
+template <typename T, std::size_t N>
+inline void multiply_by_product(DynamicSpectrum<T, N>& a, const DynamicSpectrum<T, N>& b, const T s)
+{
+    const __m128 factor = _mm_set1_ps(s);
+    DynamicSpectrum<T, N>::for_each_group(
+        [&a, &b, factor](const std::size_t i)
+        {
+            const __m128 product = _mm_mul_ps(_mm_load_ps(b.data() + i), factor);
+            _mm_store_ps(a.data() + i, _mm_mul_ps(_mm_load_ps(a.data() + i), product));
+        });
 }
 
 template <typename T, std::size_t N>

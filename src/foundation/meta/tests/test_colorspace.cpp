@@ -616,6 +616,17 @@ TEST_SUITE(Foundation_Image_ColorSpace_Reference)
         EXPECT_EQ(expected[0], ciexyz.r);
         EXPECT_EQ(expected[1], ciexyz.g);
         EXPECT_EQ(expected[2], ciexyz.b);
+
+        // The same from a padded storage, whose padding band is not summed.
+        alignas(16) float storage[32];
+        for (std::size_t w = 0; w < RegularSpectrum31f::Samples; ++w)
+            storage[w] = spectrum[w];
+        storage[31] = std::numeric_limits<float>::quiet_NaN();
+
+        const Color3f from_storage = spectrum_to_ciexyz(lighting_conditions, storage);
+        EXPECT_EQ(expected[0], from_storage.r);
+        EXPECT_EQ(expected[1], from_storage.g);
+        EXPECT_EQ(expected[2], from_storage.b);
     }
 
     TEST_CASE(LinearRGBReflectanceToSpectrum_GivesBasisCombinations)

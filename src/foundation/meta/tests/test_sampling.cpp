@@ -582,6 +582,84 @@ TEST_SUITE(Foundation_Math_Sampling_QMCSamplingContext_Draws)
         EXPECT_EQ(1.0 / 3.0 + 0.75 - 1.0, s.y);
     }
 
+    // A context in QMC mode at a given instance, with given offsets.
+    QMCSamplingContextType make_context(SimdMersenneTwister& rng, const Vector4d& offset, const std::size_t instance)
+    {
+        QMCSamplingContextType context(rng, QMCSamplingContextType::QMCMode, 4, 1, instance);
+        context.m_offset = offset;
+        return context;
+    }
+
+    // The first instance of a split is the origin of every base moved by the offsets,
+    // wrapped into [0, 1) in the precision asked for: an offset just below 1 rounds
+    // to 1 in single precision and wraps to 0. The next instance is the Halton point
+    // 1, as is an instance set explicitly.
+    TEST_CASE(Next2_GivesTheShiftedHaltonPointOfTheInstance)
+    {
+        const double JustBelowOne = 1.0 - 0x1.0p-30;
+
+        struct Row
+        {
+            Vector4d    m_offset;
+            std::size_t m_instance;
+            float       m_expected_float[4];
+            double      m_expected_double[4];
+        };
+
+        const Row rows[] =
+        {
+            { Vector4d(0.0, 0.25, 0.5, 0.75), 0, { 0.0f, 0.25f, 0.5f, 0.75f }, { 0.0, 0.25, 0.5, 0.75 } },
+            { Vector4d(JustBelowOne, 0.125, 0x1.0p-40, 0.999), 0,
+              { 0.0f, 0.125f, 0x1.0p-40f, 0.999f }, { JustBelowOne, 0.125, 0x1.0p-40, 0.999 } },
+            { Vector4d(0.0), 1,
+              { 0.5f, 1.0f / 3.0f, 0.2f, static_cast<float>(1.0 / 7.0) }, { 0.5, 1.0 / 3.0, 0.2, 1.0 / 7.0 } },
+            { Vector4d(0.75, 0.75, 0.75, 0.75), 1,
+              { 0.25f, static_cast<float>(0.75 + 1.0 / 3.0) - 1.0f, 0.95f, static_cast<float>(0.75 + 1.0 / 7.0) },
+              { 0.25, 0.75 + 1.0 / 3.0 - 1.0, 0.95, 0.75 + 1.0 / 7.0 } },
+            { Vector4d(0.0), 3,
+              { 0.75f, 1.0f / 9.0f, 0.6f, static_cast<float>(3.0 / 7.0) }, { 0.75, 1.0 / 9.0, 0.6, 3.0 / 7.0 } }
+        };
+
+        for (const Row& row : rows)
+        {
+            SimdMersenneTwister rng(5489);
+
+            QMCSamplingContextType float_context = make_context(rng, row.m_offset, row.m_instance);
+            const Vector4f f = float_context.next2<float, 4>();
+            QMCSamplingContextType double_context = make_context(rng, row.m_offset, row.m_instance);
+            const Vector4d d = double_context.next2<double, 4>();
+            QMCSamplingContextType pair_context = make_context(rng, row.m_offset, row.m_instance);
+            const Vector2f p = pair_context.next2<float, 2>();
+
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                EXPECT_FEQ_EPS(row.m_expected_float[i], f[i], 1.0e-6f);
+                EXPECT_FEQ_EPS(row.m_expected_double[i], d[i], 1.0e-12);
+            }
+            EXPECT_EQ(f[0], p[0]);
+            EXPECT_EQ(f[1], p[1]);
+
+            EXPECT_EQ(row.m_instance + 1, float_context.m_instance);
+            EXPECT_EQ(row.m_instance + 1, double_context.m_instance);
+        }
+
+        // The wrap is exact: the rounded offset itself, or 0 once it reaches 1.
+        SimdMersenneTwister rng(5489);
+        QMCSamplingContextType context = make_context(rng, Vector4d(JustBelowOne, 0.1, 0.0, 0.3), 0);
+        const Vector4f f = context.next2<float, 4>();
+        EXPECT_EQ(0.0f, f[0]);
+        EXPECT_EQ(static_cast<float>(0.1), f[1]);
+        EXPECT_EQ(0.0f, f[2]);
+        EXPECT_EQ(static_cast<float>(0.3), f[3]);
+
+        // Then the general path: the Halton point 1 moved by the same offsets.
+        const Vector4f g = context.next2<float, 4>();
+        EXPECT_EQ(0.5f, g[0]);
+        EXPECT_EQ(static_cast<float>(0.1) + static_cast<float>(1.0 / 3.0), g[1]);
+        EXPECT_EQ(0.2f, g[2]);
+        EXPECT_EQ(static_cast<float>(0.3) + static_cast<float>(1.0 / 7.0), g[3]);
+    }
+
     TEST_CASE(Next2_InRNGMode_ConsumesTwoGeneratorOutputsPerPoint)
     {
         SimdMersenneTwister rng(5489);

@@ -68,6 +68,11 @@ void AOVAccumulator::write(
 {
 }
 
+bool AOVAccumulator::reads_shading_components() const
+{
+    return false;
+}
+
 
 //
 // UnfilteredAOVAccumulator class implementation.
@@ -159,6 +164,7 @@ AOVAccumulatorContainer::~AOVAccumulatorContainer()
 void AOVAccumulatorContainer::init()
 {
     m_size = 0;
+    m_reads_shading_components = false;
 
     for (std::size_t i = 0; i < MaxSize; ++i)
         m_accumulators[i] = nullptr;
@@ -169,6 +175,7 @@ bool AOVAccumulatorContainer::insert(auto_release_ptr<AOVAccumulator> aov_accumu
     if (m_size == MaxSize)
         return false;
 
+    m_reads_shading_components |= aov_accumulator->reads_shading_components();
     m_accumulators[m_size++] = aov_accumulator.release();
     return true;
 }

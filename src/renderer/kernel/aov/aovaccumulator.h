@@ -60,6 +60,10 @@ class AOVAccumulator
         const ShadingComponents&    shading_components,
         const AOVComponents&        aov_components,
         ShadingResult&              shading_result);
+
+    // Whether write() reads more of the shading components than the beauty; if no
+    // accumulator does, the lighting gathers the beauty alone. False here.
+    virtual bool reads_shading_components() const;
 };
 
 
@@ -124,6 +128,9 @@ class AOVAccumulatorContainer
 
     std::size_t size() const;
 
+    // Whether some accumulator reads more of the shading components than the beauty.
+    bool reads_shading_components() const;
+
     // Takes the accumulator over, or returns false when the container is full, in which
     // case the argument releases it.
     bool insert(foundation::auto_release_ptr<AOVAccumulator> aov_accumulator);
@@ -155,6 +162,7 @@ class AOVAccumulatorContainer
   private:
     std::size_t         m_size;
     AOVAccumulator*     m_accumulators[MaxSize];
+    bool                m_reads_shading_components;
 
     void init();
 };
@@ -179,6 +187,11 @@ inline bool UnfilteredAOVAccumulator::is_outside_tile(const foundation::Vector2i
 inline std::size_t AOVAccumulatorContainer::size() const
 {
     return m_size;
+}
+
+inline bool AOVAccumulatorContainer::reads_shading_components() const
+{
+    return m_reads_shading_components;
 }
 
 inline void AOVAccumulatorContainer::on_pixel_begin(const foundation::Vector2i& pi)

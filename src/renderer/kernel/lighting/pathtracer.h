@@ -522,11 +522,12 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             if (vertex.m_path_length == 1)
                 vertex.m_aov_mode = sample.m_mode;
 
-            // Only the beauty carries on along the path.
-            if (sample.m_probability != BSDF::DiracDelta)
-                sample.m_value.m_beauty /= sample.m_probability;
-
-            vertex.m_throughput *= sample.m_value.m_beauty;
+            // Only the beauty carries on along the path, over the probability unless
+            // the scattering is a Dirac delta; the sample keeps its value.
+            multiply_by_product(
+                vertex.m_throughput,
+                sample.m_value.m_beauty,
+                sample.m_probability != BSDF::DiracDelta ? 1.0f / sample.m_probability : 1.0f);
             ++vertex.m_path_length;
 
             if (sample.m_mode & ScatteringMode::Diffuse)

@@ -5,7 +5,7 @@
 namespace renderer
 {
 
-ShadingComponents::ShadingComponents()
+ShadingComponents::ShadingComponents(const Contents contents)
   : m_beauty(0.0f)
   , m_direct_diffuse(0.0f)
   , m_direct_glossy(0.0f)
@@ -14,6 +14,7 @@ ShadingComponents::ShadingComponents()
   , m_indirect_diffuse(0.0f)
   , m_indirect_glossy(0.0f)
   , m_indirect_volume(0.0f)
+  , m_contents(contents)
 {
 }
 
@@ -39,8 +40,9 @@ namespace
         }
     }
 
-    // Past the first vertex only the beauty is read, so only it is weighted. A unit
-    // weight adds the value unchanged.
+    // Past the first vertex, and everywhere when the beauty is gathered alone, only
+    // the value's beauty is read, so only it is weighted. A unit weight adds the value
+    // unchanged.
     template <typename Weight>
     void add_weighted(
         ShadingComponents&              components,
@@ -50,6 +52,12 @@ namespace
         const Weight&                   weight)
     {
         using shading_components_impl::add_product_into;
+
+        if (components.get_contents() == ShadingComponents::BeautyOnly)
+        {
+            add_product_into(value.m_beauty, weight, components.m_beauty);
+            return;
+        }
 
         if (path_length == 1)
         {
@@ -90,6 +98,9 @@ void ShadingComponents::add_emission(
     const DynamicSpectrum31f&       value)
 {
     m_beauty += value;
+
+    if (m_contents == BeautyOnly)
+        return;
 
     if (path_length == 1)
     {

@@ -17,7 +17,8 @@ namespace renderer
 // over the calling thread's spectrum mode.
 //
 // Path lengths count the path's vertices from the camera: 1 is the point the camera
-// ray reached.
+// ray reached. When nothing reads more than the beauty, the components may gather the
+// beauty alone: the others then stay zero, and the beauty has the same value.
 //
 
 class ShadingComponents
@@ -32,12 +33,20 @@ class ShadingComponents
     DynamicSpectrum31f  m_indirect_glossy;
     DynamicSpectrum31f  m_indirect_volume;
 
-    // All components zero.
-    ShadingComponents();
+    enum Contents
+    {
+        AllComponents,
+        BeautyOnly
+    };
 
-    // Adds the beauty; at path length 1 also the direct parts and the emission, else
-    // the beauty to the indirect component of the mode. A mode that is not exactly
-    // one kind of scattering adds nothing more.
+    // All components zero.
+    explicit ShadingComponents(Contents contents = AllComponents);
+
+    Contents get_contents() const;
+
+    // Adds the beauty; unless the beauty is gathered alone, at path length 1 also the
+    // direct parts and the emission, else the beauty to the indirect component of the
+    // mode. A mode that is not exactly one kind of scattering adds nothing more.
     void add(
         const std::size_t               path_length,
         const ScatteringMode::Mode      mode,
@@ -56,7 +65,15 @@ class ShadingComponents
         const std::size_t               path_length,
         const ScatteringMode::Mode      mode,
         const DynamicSpectrum31f&       value);
+
+  private:
+    Contents            m_contents;
 };
+
+inline ShadingComponents::Contents ShadingComponents::get_contents() const
+{
+    return m_contents;
+}
 
 ShadingComponents& operator*=(ShadingComponents& lhs, const float rhs);
 ShadingComponents& operator/=(ShadingComponents& lhs, const float rhs);

@@ -182,7 +182,12 @@ bool ShadingEngine::shade_hit_point(
             return true;
         }
 
-        ShadingComponents radiance;
+        // The NPR closures read the lighting's components.
+        ShadingComponents radiance(
+            aov_accumulators.reads_shading_components() ||
+            (shader_group != nullptr && shader_group->has_npr_closures())
+                ? ShadingComponents::AllComponents
+                : ShadingComponents::BeautyOnly);
         AOVComponents components;
 
         surface_shader->evaluate(
@@ -215,7 +220,8 @@ void ShadingEngine::shade_environment(
     if (environment_shader == nullptr)
         return;
 
-    ShadingComponents radiance;
+    ShadingComponents radiance(
+        aov_accumulators.reads_shading_components() ? ShadingComponents::AllComponents : ShadingComponents::BeautyOnly);
     AOVComponents components;
 
     environment_shader->evaluate(

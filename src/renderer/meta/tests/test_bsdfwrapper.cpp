@@ -18,6 +18,7 @@
 #include "foundation/utility/test.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace foundation;
@@ -174,7 +175,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
     }
 
     // Declares that its values have only a diffuse part, while it writes 2 in every part,
-    // so that which parts the wrapper scales shows.
+    // so that which parts the cosine factor scales shows. As such models do, it takes the
+    // factor into its value itself.
     class DiffuseOnlyFixedBSDFImpl
       : public FixedBSDFImpl
     {
@@ -182,6 +184,28 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
         static constexpr bool DiffuseValueOnly = true;
 
         using FixedBSDFImpl::FixedBSDFImpl;
+
+        void sample(
+            SamplingContext& sampling_context, const void* data, const bool adjoint, const bool cosine_mult,
+            const int modes, BSDFSample& sample) const override
+        {
+            FixedBSDFImpl::sample(sampling_context, data, adjoint, cosine_mult, modes, sample);
+            scale_diffuse_value(sampled_cosine_factor(adjoint, cosine_mult, sample), sample.m_value);
+        }
+
+        float evaluate(
+            const void* data, const bool adjoint, const bool cosine_mult, const Vector3f& geometric_normal,
+            const Basis3f& shading_basis, const Vector3f& outgoing, const Vector3f& incoming, const int modes,
+            DirectShadingComponents& value) const override
+        {
+            const float pdf =
+                FixedBSDFImpl::evaluate(
+                    data, adjoint, cosine_mult, geometric_normal, shading_basis, outgoing, incoming, modes, value);
+            scale_diffuse_value(
+                cosine_mult ? compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming) : 1.0f,
+                value);
+            return pdf;
+        }
     };
 
     TEST_CASE(CosineFactor_OfADiffuseOnlyModel_ScalesTheBeautyAndTheDiffusePartUnlessItIsNotFinite)
@@ -206,12 +230,14 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
         {
             DirectShadingComponents value;
             bsdf->evaluate(nullptr, row.m_adjoint, true, ng, UpBasis, row.m_outgoing, Above, 15, value);
+            EXPECT_TRUE(bsdf->m_cosine_mult_seen);
 
             FixedBSDFImpl::s_sampled_incoming = Above;
             Xoroshiro128plus rng;
             SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
             BSDFSample sample(nullptr, ng, UpBasis, Dual<Vector3f>(row.m_outgoing));
             bsdf->sample(sampling_context, nullptr, row.m_adjoint, true, 15, sample);
+            EXPECT_TRUE(bsdf->m_cosine_mult_seen);
 
             const auto agrees = [](const float expected, const float received)
             {
@@ -226,6 +252,58 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFWrapper)
                 EXPECT_TRUE(agrees(row.m_other, v->m_volume[1]));
                 EXPECT_TRUE(agrees(row.m_other, v->m_emission[2]));
             }
+        }
+    }
+
+    // The value of a diffuse-only model formed in one pass has the bits of the value
+    // formed first and scaled afterwards, for every kind of factor, in both modes.
+    TEST_CASE(SetDiffuseValue_GivesTheBitsOfTheValueScaledAfterwards)
+    {
+        const float factors[] =
+        {
+            0.37f, 1.0f, 0.0f, 3.0e38f,
+            std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::quiet_NaN()
+        };
+
+        const auto same_bits = [](const float a, const float b)
+        {
+            return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
+        };
+
+        for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+        {
+            const DynamicSpectrumMode::Mode previous = DynamicSpectrum31f::set_mode(mode);
+
+            DynamicSpectrum31f base;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                base[i] = 0.1f + 0.07f * static_cast<float>(i);
+            const float scale = 0.7f * RcpPi<float>();
+
+            for (const float factor : factors)
+            {
+                DirectShadingComponents one_pass;
+                set_diffuse_value(base, scale, factor, one_pass);
+
+                DirectShadingComponents scaled_afterwards;
+                scaled_afterwards.m_diffuse = base;
+                scaled_afterwards.m_diffuse *= scale;
+                scaled_afterwards.m_beauty = scaled_afterwards.m_diffuse;
+                scaled_afterwards *= factor;
+
+                for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                {
+                    EXPECT_TRUE(same_bits(scaled_afterwards.m_beauty[i], one_pass.m_beauty[i]));
+                    EXPECT_TRUE(same_bits(scaled_afterwards.m_diffuse[i], one_pass.m_diffuse[i]));
+                    EXPECT_TRUE(same_bits(scaled_afterwards.m_glossy[i], one_pass.m_glossy[i]));
+                    EXPECT_TRUE(same_bits(scaled_afterwards.m_volume[i], one_pass.m_volume[i]));
+                    EXPECT_TRUE(same_bits(scaled_afterwards.m_emission[i], one_pass.m_emission[i]));
+                }
+                if (factor <= std::numeric_limits<float>::max())
+                    EXPECT_EQ(0.0f, one_pass.m_beauty[DynamicSpectrum31f::size()]);
+            }
+
+            DynamicSpectrum31f::set_mode(previous);
         }
     }
 

@@ -173,6 +173,46 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
             EXPECT_FEQ(row.m_expected, record(row.m_model, shading_components, aov_components, 0.5f));
     }
 
+    // An accumulator says it reads the shading components exactly when its value
+    // depends on them; a container reads them when one of its accumulators does.
+    TEST_CASE(ReadsShadingComponents_IsTrueExactlyForModelsWhoseValueDependsOnThem)
+    {
+        ShadingComponents lit;
+        lit.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.2f, 0.3f, 0.4f));
+        lit.m_indirect_diffuse = DynamicSpectrum31f(Color3f(0.1f, 0.1f, 0.1f));
+        lit.m_direct_glossy = DynamicSpectrum31f(Color3f(0.25f, 0.5f, 0.75f));
+        lit.m_indirect_glossy = DynamicSpectrum31f(Color3f(0.5f, 0.25f, 0.125f));
+        lit.m_emission = DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
+
+        AOVComponents aov_components;
+        aov_components.m_albedo = DynamicSpectrum31f(Color3f(0.7f, 0.6f, 0.5f));
+        aov_components.m_npr_shading = Color3f(0.9f, 0.8f, 0.7f);
+        aov_components.m_npr_contour = Color4f(1.0f, 0.0f, 0.0f, 0.25f);
+
+        const char* models[] =
+        {
+            "albedo_aov", "diffuse_aov", "direct_diffuse_aov", "indirect_diffuse_aov", "emission_aov",
+            "glossy_aov", "direct_glossy_aov", "indirect_glossy_aov", "npr_shading_aov", "npr_contour_aov"
+        };
+
+        const AOVFactoryRegistrar registrar{SearchPaths()};
+
+        for (const char* model : models)
+        {
+            const bool depends =
+                record(model, lit, aov_components, 1.0f) != record(model, ShadingComponents(), aov_components, 1.0f);
+
+            const auto_release_ptr<AOV> aov = registrar.lookup(model)->create(ParamArray());
+            EXPECT_EQ(depends, aov->create_accumulator()->reads_shading_components());
+
+            AOVAccumulatorContainer container;
+            EXPECT_FALSE(container.reads_shading_components());
+            container.insert(registrar.lookup("albedo_aov")->create(ParamArray())->create_accumulator());
+            container.insert(aov->create_accumulator());
+            EXPECT_EQ(depends, container.reads_shading_components());
+        }
+    }
+
     TEST_CASE(Write_InSpectralMode_StoresTheColourOfTheSpectrumWithoutNegativeChannels)
     {
         const DynamicSpectrum31f::Mode saved_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::Spectral);
@@ -228,6 +268,40 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
         EXPECT_EQ(3, accumulators.size());
         EXPECT_EQ(Color4f(0.5f, 0.5f, 0.5f, 1.0f), result.m_aovs[0]);
         EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), result.m_aovs[1]);
+    }
+
+    // The beauty does not depend on whether the components are gathered: a frame whose
+    // AOVs read them and one whose only AOV does not render the same beauty, bit for bit.
+    TEST_CASE(Render_WithOrWithoutAOVsThatReadTheComponents_GivesTheSameBeauty)
+    {
+        const auto render = [](const std::vector<const char*>& models)
+        {
+            return cornell_box_test::CornellBoxRender(
+                16, 4, "2",
+                [&](Project& project)
+                {
+                    Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+                    assembly.bsdfs().insert(
+                        GlossyBRDFFactory().create("glossy_brdf", ParamArray().insert("reflectance", "white").insert("roughness", "0.2")));
+                    assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "glossy_brdf");
+
+                    project.set_frame(
+                        aov_test::create_frame_with_aovs("16 16", "8 8", models, ParamArray().insert("camera", "camera")));
+                });
+        };
+
+        const cornell_box_test::CornellBoxRender all = render({ "diffuse_aov", "emission_aov" });
+        const cornell_box_test::CornellBoxRender beauty = render({ "albedo_aov" });
+
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, all.m_result.m_status);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, beauty.m_result.m_status);
+        ASSERT_EQ(all.m_pixels.size(), beauty.m_pixels.size());
+
+        for (std::size_t p = 0; p < all.m_pixels.size(); ++p)
+        {
+            for (std::size_t c = 0; c < 4; ++c)
+                EXPECT_EQ(all.m_pixels[p][c], beauty.m_pixels[p][c]);
+        }
     }
 
     // The Cornell box with a glossy left wall: every camera sample's light is diffuse,

@@ -185,6 +185,37 @@ TEST_SUITE(Renderer_Utility_DynamicSpectrumModes)
         EXPECT_EQ("1.25 1.25 1.25", to_string(a));
     }
 
+    // a *= b * s takes the product b * s first, component by component: the values
+    // are chosen so that (a * b) * s underflows to zero where a * (b * s) does not.
+    TEST_CASE(MultiplyByProduct_ScalesByTheProductFirstAndKeepsPaddingZero)
+    {
+        const DynamicSpectrumMode::Mode modes[] = { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral };
+
+        for (const DynamicSpectrumMode::Mode m : modes)
+        {
+            const ScopedSpectrumMode mode(m);
+            const std::size_t n = DynamicSpectrum31f::size();
+
+            DynamicSpectrum31f a, b;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                a[i] = 1.0e-30f * static_cast<float>(i + 1);
+                b[i] = i % 2 == 0 ? 1.0e-30f : -3.0f;
+            }
+
+            multiply_by_product(a, b, 1.0e30f);
+
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const float first = 1.0e-30f * static_cast<float>(i + 1);
+                const float expected = first * ((i % 2 == 0 ? 1.0e-30f : -3.0f) * 1.0e30f);
+                EXPECT_EQ(expected, a[i]);
+                EXPECT_NEQ(0.0f, a[i]);
+            }
+            EXPECT_EQ(0.0f, a[n]);
+        }
+    }
+
     // Which components set() and fill() write: the value up to a count, then zero
     // padding for set(), and nothing past the group that holds the active ones.
     TEST_CASE(SetAndFill_WriteTheGroupsOfTheActiveComponentsOnly)

@@ -119,6 +119,56 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         }
     }
 
+    // Gathering the beauty alone gives the beauty the same bits and leaves the other
+    // components zero, whatever the path length and mode.
+    TEST_CASE(BeautyOnly_AddsTheSameBeautyAndNothingElse)
+    {
+        struct Row { std::size_t m_path_length; int m_mode; };
+        const Row rows[] =
+        {
+            { 1, ScatteringMode::Diffuse },
+            { 1, ScatteringMode::None },
+            { 2, ScatteringMode::Diffuse },
+            { 2, ScatteringMode::Specular },
+            { 3, ScatteringMode::Glossy },
+            { 2, ScatteringMode::Volume },
+            { 2, 3 }
+        };
+
+        for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+        {
+            const source_test::ScopedSpectrumMode scoped_mode(mode);
+
+            DynamicSpectrum31f weight;
+            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                weight[i] = 0.1f + 0.37f * static_cast<float>(i);
+
+            for (const Row& row : rows)
+            {
+                const ScatteringMode::Mode scattering_mode = static_cast<ScatteringMode::Mode>(row.m_mode);
+
+                ShadingComponents all;
+                ShadingComponents beauty(ShadingComponents::BeautyOnly);
+                EXPECT_EQ(ShadingComponents::AllComponents, all.get_contents());
+                EXPECT_EQ(ShadingComponents::BeautyOnly, beauty.get_contents());
+
+                for (ShadingComponents* c : { &all, &beauty })
+                {
+                    c->add(row.m_path_length, scattering_mode, make_value());
+                    c->add(row.m_path_length, scattering_mode, make_value(), weight);
+                    c->add_emission(row.m_path_length, scattering_mode, weight);
+                }
+
+                for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+                    EXPECT_EQ(all.m_beauty[i], beauty.m_beauty[i]);
+
+                const Fields fields = fields_of(beauty);
+                for (std::size_t f = 1; f < 8; ++f)
+                    EXPECT_EQ(0.0f, fields.m_values[f]);
+            }
+        }
+    }
+
     // The product of one spectrum by a weight goes into every target, in every band.
     TEST_CASE(ProductIntoTargets_StoresOrAddsTheSameProductInEach)
     {

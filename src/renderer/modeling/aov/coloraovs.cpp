@@ -39,7 +39,7 @@ namespace
 
     // Writes the model's value into the AOV slot of the layer's result: the frame
     // buffer places the sample, so there is no tile or crop window test.
-    template <ValueFunction Value>
+    template <ValueFunction Value, bool ReadsShadingComponents>
     class ColorShadingAOVAccumulator
       : public AOVAccumulator
     {
@@ -59,14 +59,20 @@ namespace
             shading_result.m_aovs[m_image_index] = Value(shading_components, aov_components, shading_result);
         }
 
+        bool reads_shading_components() const override
+        {
+            return ReadsShadingComponents;
+        }
+
       private:
         const std::size_t m_image_index;
     };
 
-    template <ValueFunction Value>
+    // ReadsShadingComponents: whether Value reads its first argument.
+    template <ValueFunction Value, bool ReadsShadingComponents = true>
     AOVAccumulator* make_accumulator(const std::size_t image_index)
     {
-        return new ColorShadingAOVAccumulator<Value>(image_index);
+        return new ColorShadingAOVAccumulator<Value, ReadsShadingComponents>(image_index);
     }
 }
 
@@ -83,7 +89,7 @@ namespace
 {
     using Model = ColorShadingAOVFactory::Model;
 
-    const Model AlbedoModel = { "albedo_aov", "Albedo", "albedo", nullptr, &make_accumulator<albedo> };
+    const Model AlbedoModel = { "albedo_aov", "Albedo", "albedo", nullptr, &make_accumulator<albedo, false> };
     const Model DiffuseModel = { "diffuse_aov", "Diffuse", "diffuse", nullptr, &make_accumulator<diffuse> };
     const Model DirectDiffuseModel = { "direct_diffuse_aov", "Direct Diffuse", "direct_diffuse", nullptr, &make_accumulator<direct_diffuse> };
     const Model IndirectDiffuseModel = { "indirect_diffuse_aov", "Indirect Diffuse", "indirect_diffuse", nullptr, &make_accumulator<indirect_diffuse> };
@@ -91,8 +97,8 @@ namespace
     const Model GlossyModel = { "glossy_aov", "Glossy", "glossy", nullptr, &make_accumulator<glossy> };
     const Model DirectGlossyModel = { "direct_glossy_aov", "Direct Glossy", "direct_glossy", nullptr, &make_accumulator<direct_glossy> };
     const Model IndirectGlossyModel = { "indirect_glossy_aov", "Indirect Glossy", "indirect_glossy", nullptr, &make_accumulator<indirect_glossy> };
-    const Model NPRShadingModel = { "npr_shading_aov", "NPR Shading", "npr_shading", "false", &make_accumulator<npr_shading> };
-    const Model NPRContourModel = { "npr_contour_aov", "NPR Contour", "npr_contour", "false", &make_accumulator<npr_contour> };
+    const Model NPRShadingModel = { "npr_shading_aov", "NPR Shading", "npr_shading", "false", &make_accumulator<npr_shading, false> };
+    const Model NPRContourModel = { "npr_contour_aov", "NPR Contour", "npr_contour", "false", &make_accumulator<npr_contour, false> };
 
     class ColorShadingAOV
       : public ColorAOV

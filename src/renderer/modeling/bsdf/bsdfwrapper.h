@@ -22,13 +22,17 @@ namespace renderer
 // from lights, and, when Cull is true, the rejection of pairs whose deciding
 // direction (incoming, or outgoing when adjoint) lies on the side of the shading
 // surface the model does not scatter into. Impl's sample, evaluate and evaluate_pdf
-// are called directly, so that they are inlined here, and always without the cosine
-// factor. sample culls as evaluate does, so that it draws nothing evaluate would
+// are called directly, so that they are inlined here, and without the cosine factor
+// unless said below. sample culls as evaluate does, so that it draws nothing evaluate would
 // reject: in adjoint transport nothing for an outgoing direction on the culled side.
 //
-// An Impl whose values have no part but the diffuse one (and the beauty) declares
-// a static constexpr bool DiffuseValueOnly = true: the cosine factor then scales those
-// two, and the other parts keep the zero the caller passed, as a finite factor would.
+// An Impl whose values have no part but the diffuse one, which the beauty equals,
+// declares a static constexpr bool DiffuseValueOnly = true. Its sample and evaluate
+// then get the caller's cosine_mult and take the factor into their value themselves
+// (evaluate only when its density is positive), through set_diffuse_value or
+// scale_diffuse_value, with the same bits as a value scaled afterwards: the product
+// is formed once for both parts, and the other parts keep the zero the caller passed,
+// as a finite factor would.
 //
 
 template <typename Impl, bool Cull>
@@ -119,6 +123,71 @@ inline float compute_bsdf_cosine_factor(
         std::abs(foundation::dot(incoming, geometric_normal)) / cos_on_g;
 }
 
+// The factor that a DiffuseValueOnly Impl's sample applies to its value: the cosine
+// factor of the sampled pair when the caller asks for it, else 1.
+float sampled_cosine_factor(const bool adjoint, const bool cosine_mult, const BSDFSample& sample);
+
+// diffuse = beauty = (base * scale) * factor, component by component.
+void set_diffuse_value(
+    const DynamicSpectrum31f&           base,
+    const float                         scale,
+    const float                         factor,
+    DirectShadingComponents&            value);
+
+// diffuse = beauty = diffuse * factor.
+void scale_diffuse_value(const float factor, DirectShadingComponents& value);
+
+inline float sampled_cosine_factor(const bool adjoint, const bool cosine_mult, const BSDFSample& sample)
+{
+    return
+        cosine_mult
+            ? compute_bsdf_cosine_factor(
+                  adjoint,
+                  sample.m_geometric_normal,
+                  sample.m_shading_basis,
+                  sample.m_outgoing.get_value(),
+                  sample.m_incoming.get_value())
+            : 1.0f;
+}
+
+// A factor that is not finite scales every part, as it would turn their zeros into NaN;
+// a factor of 1 leaves the value as it is.
+__attribute__((always_inline)) inline void set_diffuse_value(
+    const DynamicSpectrum31f&           base,
+    const float                         scale,
+    const float                         factor,
+    DirectShadingComponents&            value)
+{
+    if (factor <= std::numeric_limits<float>::max())
+    {
+        const __m128 s = _mm_set1_ps(scale);
+        const __m128 f = _mm_set1_ps(factor);
+        DynamicSpectrum31f::for_each_group(
+            [&](const std::size_t i)
+            {
+                const __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(base.data() + i), s), f);
+                _mm_store_ps(value.m_diffuse.data() + i, v);
+                _mm_store_ps(value.m_beauty.data() + i, v);
+            });
+    }
+    else
+    {
+        shading_components_impl::multiply_into(base, scale, value.m_diffuse, value.m_beauty);
+        value *= factor;
+    }
+}
+
+__attribute__((always_inline)) inline void scale_diffuse_value(const float factor, DirectShadingComponents& value)
+{
+    if (factor <= std::numeric_limits<float>::max())
+        shading_components_impl::multiply_into(value.m_diffuse, factor, value.m_diffuse, value.m_beauty);
+    else
+    {
+        value.m_beauty = value.m_diffuse;
+        value *= factor;
+    }
+}
+
 namespace bsdf_wrapper_impl
 {
     template <typename Impl, typename = void>
@@ -130,16 +199,9 @@ namespace bsdf_wrapper_impl
 }
 
 template <typename Impl, bool Cull>
-inline void BSDFWrapper<Impl, Cull>::scale_value(DirectShadingComponents& value, const float factor)
+__attribute__((always_inline)) inline void BSDFWrapper<Impl, Cull>::scale_value(DirectShadingComponents& value, const float factor)
 {
-    // The factor is never negative; an infinite or NaN one scales every part, as it
-    // would turn their zeros into NaN.
-    if (bsdf_wrapper_impl::DiffuseValueOnly<Impl>::value && factor <= std::numeric_limits<float>::max())
-    {
-        value.m_beauty *= factor;
-        value.m_diffuse *= factor;
-    }
-    else value *= factor;
+    value *= factor;
 }
 
 template <typename Impl, bool Cull>
@@ -170,7 +232,9 @@ void BSDFWrapper<Impl, Cull>::sample(
     if (adjoint && is_culled(true, sample.m_shading_basis, sample.m_outgoing.get_value(), sample.m_outgoing.get_value()))
         return;
 
-    Impl::sample(sampling_context, data, adjoint, false, modes, sample);
+    constexpr bool DiffuseValueOnly = bsdf_wrapper_impl::DiffuseValueOnly<Impl>::value;
+
+    Impl::sample(sampling_context, data, adjoint, DiffuseValueOnly && cosine_mult, modes, sample);
 
     if (sample.m_mode == ScatteringMode::None)
         return;
@@ -181,7 +245,7 @@ void BSDFWrapper<Impl, Cull>::sample(
         return;
     }
 
-    if (!cosine_mult)
+    if (!cosine_mult || DiffuseValueOnly)
         return;
 
     scale_value(
@@ -209,11 +273,13 @@ float BSDFWrapper<Impl, Cull>::evaluate(
     if (is_culled(adjoint, shading_basis, outgoing, incoming))
         return 0.0f;
 
+    constexpr bool DiffuseValueOnly = bsdf_wrapper_impl::DiffuseValueOnly<Impl>::value;
+
     const float pdf =
         Impl::evaluate(
             data,
             adjoint,
-            false,
+            DiffuseValueOnly && cosine_mult,
             geometric_normal,
             shading_basis,
             outgoing,
@@ -221,7 +287,7 @@ float BSDFWrapper<Impl, Cull>::evaluate(
             modes,
             value);
 
-    if (pdf > 0.0f && cosine_mult)
+    if (!DiffuseValueOnly && pdf > 0.0f && cosine_mult)
         scale_value(value, compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming));
 
     return pdf;

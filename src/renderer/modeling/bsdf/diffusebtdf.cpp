@@ -102,7 +102,7 @@ namespace
             sample.m_probability = probability;
             sample.m_incoming = Dual<Vector3f>(sample.m_shading_basis.transform_to_parent(wi));
 
-            set_value(*static_cast<const DiffuseBTDFInputValues*>(data), sample.m_value);
+            set_value(*static_cast<const DiffuseBTDFInputValues*>(data), sampled_cosine_factor(adjoint, cosine_mult, sample), sample.m_value);
 
             sample.m_min_roughness = 1.0f;
         }
@@ -121,7 +121,14 @@ namespace
             const float pdf = compute_pdf(shading_basis, outgoing, incoming, modes);
 
             if (pdf > 0.0f)
-                set_value(*static_cast<const DiffuseBTDFInputValues*>(data), value);
+            {
+                set_value(
+                    *static_cast<const DiffuseBTDFInputValues*>(data),
+                    cosine_mult
+                        ? compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming)
+                        : 1.0f,
+                    value);
+            }
 
             return pdf;
         }
@@ -158,12 +165,10 @@ namespace
             return std::abs(cos_in) * RcpPi<float>();
         }
 
-        // Diffuse = beauty = transmittance x multiplier / pi.
-        static void set_value(const DiffuseBTDFInputValues& values, DirectShadingComponents& value)
+        // Diffuse = beauty = transmittance x multiplier / pi, times the factor.
+        static void set_value(const DiffuseBTDFInputValues& values, const float factor, DirectShadingComponents& value)
         {
-            value.m_diffuse = values.m_transmittance;
-            value.m_diffuse *= values.m_transmittance_multiplier * RcpPi<float>();
-            value.m_beauty = value.m_diffuse;
+            set_diffuse_value(values.m_transmittance, values.m_transmittance_multiplier * RcpPi<float>(), factor, value);
         }
     };
 

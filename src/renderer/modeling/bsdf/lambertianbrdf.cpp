@@ -64,7 +64,7 @@ namespace
             return sizeof(LambertianBRDFInputValues);
         }
 
-        void sample(
+        __attribute__((always_inline)) void sample(
             SamplingContext&            sampling_context,
             const void*                 data,
             const bool                  adjoint,
@@ -89,7 +89,7 @@ namespace
             sample.m_probability = probability;
 
             const LambertianBRDFInputValues* values = static_cast<const LambertianBRDFInputValues*>(data);
-            set_value(*values, sample.m_value);
+            set_value(*values, sampled_cosine_factor(adjoint, cosine_mult, sample), sample.m_value);
 
             shading_components_impl::multiply_into(
                 values->m_reflectance, values->m_reflectance_multiplier, sample.m_aov_components.m_albedo);
@@ -98,7 +98,7 @@ namespace
             sample.compute_reflected_differentials();
         }
 
-        float evaluate(
+        __attribute__((always_inline)) float evaluate(
             const void*                 data,
             const bool                  adjoint,
             const bool                  cosine_mult,
@@ -112,9 +112,15 @@ namespace
             if ((modes & ScatteringMode::Diffuse) == 0)
                 return 0.0f;
 
-            set_value(*static_cast<const LambertianBRDFInputValues*>(data), value);
+            const float pdf = std::abs(dot(incoming, shading_basis.get_normal())) * RcpPi<float>();
+            set_value(
+                *static_cast<const LambertianBRDFInputValues*>(data),
+                pdf > 0.0f && cosine_mult
+                    ? compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming)
+                    : 1.0f,
+                value);
 
-            return std::abs(dot(incoming, shading_basis.get_normal())) * RcpPi<float>();
+            return pdf;
         }
 
         float evaluate_pdf(
@@ -133,11 +139,13 @@ namespace
         }
 
       private:
-        // Diffuse = beauty = reflectance x multiplier / pi.
-        __attribute__((always_inline)) static void set_value(const LambertianBRDFInputValues& values, DirectShadingComponents& value)
+        // Diffuse = beauty = reflectance x multiplier / pi, times the factor.
+        __attribute__((always_inline)) static void set_value(
+            const LambertianBRDFInputValues&    values,
+            const float                         factor,
+            DirectShadingComponents&            value)
         {
-            shading_components_impl::multiply_into(
-                values.m_reflectance, values.m_reflectance_multiplier * RcpPi<float>(), value.m_diffuse, value.m_beauty);
+            set_diffuse_value(values.m_reflectance, values.m_reflectance_multiplier * RcpPi<float>(), factor, value);
         }
     };
 

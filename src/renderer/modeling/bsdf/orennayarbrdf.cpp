@@ -95,7 +95,13 @@ namespace
             sample.m_probability = probability;
 
             const OrenNayarBRDFInputValues& values = *static_cast<const OrenNayarBRDFInputValues*>(data);
-            set_value(values, sample.m_shading_basis.get_normal(), sample.m_outgoing.get_value(), incoming, sample.m_value);
+            set_value(
+                values,
+                sample.m_shading_basis.get_normal(),
+                sample.m_outgoing.get_value(),
+                incoming,
+                sampled_cosine_factor(adjoint, cosine_mult, sample),
+                sample.m_value);
 
             sample.m_aov_components.m_albedo = values.m_reflectance;
             sample.m_aov_components.m_albedo *= values.m_reflectance_multiplier;
@@ -119,9 +125,18 @@ namespace
                 return 0.0f;
 
             const Vector3f& n = shading_basis.get_normal();
-            set_value(*static_cast<const OrenNayarBRDFInputValues*>(data), n, outgoing, incoming, value);
+            const float pdf = std::abs(dot(incoming, n)) * RcpPi<float>();
+            set_value(
+                *static_cast<const OrenNayarBRDFInputValues*>(data),
+                n,
+                outgoing,
+                incoming,
+                pdf > 0.0f && cosine_mult
+                    ? compute_bsdf_cosine_factor(adjoint, geometric_normal, shading_basis, outgoing, incoming)
+                    : 1.0f,
+                value);
 
-            return std::abs(dot(incoming, n)) * RcpPi<float>();
+            return pdf;
         }
 
         float evaluate_pdf(
@@ -140,12 +155,13 @@ namespace
         }
 
       private:
-        // Diffuse = beauty = the value of the pair.
+        // Diffuse = beauty = the value of the pair, times the factor.
         static void set_value(
             const OrenNayarBRDFInputValues& values,
             const Vector3f&             n,
             const Vector3f&             outgoing,
             const Vector3f&             incoming,
+            const float                 factor,
             DirectShadingComponents&    value)
         {
             // A NaN roughness would make every band NaN: it reads as 0, and a slope
@@ -154,10 +170,7 @@ namespace
                 clamp_input(values.m_roughness * values.m_roughness, 0.0f, std::numeric_limits<float>::max());
 
             if (sigma2 == 0.0f)
-            {
-                value.m_diffuse = values.m_reflectance;
-                value.m_diffuse *= values.m_reflectance_multiplier * RcpPi<float>();
-            }
+                set_diffuse_value(values.m_reflectance, values.m_reflectance_multiplier * RcpPi<float>(), factor, value);
             else
             {
                 oren_nayar(
@@ -170,9 +183,9 @@ namespace
                     incoming,
                     n,
                     value.m_diffuse);
-            }
 
-            value.m_beauty = value.m_diffuse;
+                scale_diffuse_value(factor, value);
+            }
         }
 
         // The cosine of the azimuth between the two directions about n; 0 when one of

@@ -19,8 +19,7 @@ Color3f to_linear_rgb(const DynamicSpectrum31f& value)
     if (DynamicSpectrum31f::size() == 3)
         return Color3f(value[0], value[1], value[2]);
 
-    const RegularSpectrum31f spectrum(value.data());
-    return clamp_low(ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, spectrum)), 0.0f);
+    return clamp_low(ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, value.data())), 0.0f);
 }
 
 }   // namespace renderer

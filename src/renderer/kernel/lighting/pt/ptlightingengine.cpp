@@ -36,6 +36,7 @@
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -231,7 +232,8 @@ namespace
             const EnvironmentEDF*       env_edf,
             ShadingComponents&          path_radiance,
             AOVComponents&              aov_components,
-            LightPathStream*            light_path_stream)
+            LightPathStream*            light_path_stream,
+            DirectShadingComponents&    vertex_radiance)
           : m_params(params)
           , m_light_sampler(light_sampler)
           , m_sampling_context(sampling_context)
@@ -240,6 +242,7 @@ namespace
           , m_path_radiance(path_radiance)
           , m_aov_components(aov_components)
           , m_light_path_stream(light_path_stream)
+          , m_vertex_radiance(vertex_radiance)
           , m_omit_emitted_light(false)
           , m_is_indirect_lighting(false)
         {
@@ -274,6 +277,7 @@ namespace
         ShadingComponents&              m_path_radiance;
         AOVComponents&                  m_aov_components;
         LightPathStream*                m_light_path_stream;
+        DirectShadingComponents&        m_vertex_radiance;      // the thread's record of a vertex's direct light
         bool                            m_omit_emitted_light;
         bool                            m_is_indirect_lighting;
 
@@ -352,7 +356,7 @@ namespace
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, emitted);
         }
 
-        void on_bsdf_vertex(PathVertex& vertex)
+        __attribute__((always_inline)) void on_bsdf_vertex(PathVertex& vertex)
         {
             if ((vertex.m_prev_mode & (ScatteringMode::Diffuse | ScatteringMode::Glossy | ScatteringMode::Volume)) != 0)
                 m_is_indirect_lighting = true;
@@ -374,8 +378,8 @@ namespace
                           bsdf_sample->m_shading_basis)
                     : BSDFSampler(*vertex.m_bsdf, vertex.m_bsdf_data, vertex.m_scattering_modes, *vertex.m_shading_point);
 
-            // One record serves every vertex of the path: zeroed here unless the
-            // integrator overwrites it.
+            // One record serves every vertex of the thread's paths: zeroed here unless
+            // the integrator overwrites it.
             DirectShadingComponents& radiance = m_vertex_radiance;
             bool direct_lighting = false;
 
@@ -386,8 +390,9 @@ namespace
                 {
                     direct_lighting = true;
 
-                    // Past the first vertex only the beauty is added, unless clamping
-                    // rebuilds it from the other components.
+                    // Past the first vertex, or when the path gathers the beauty
+                    // alone, only the beauty is added, unless clamping rebuilds it
+                    // from the other components.
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -398,7 +403,8 @@ namespace
                         n,
                         m_params.m_dl_low_light_threshold,
                         m_is_indirect_lighting,
-                        vertex.m_path_length >= 2 && !clamps(vertex)
+                        (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
+                        !clamps(vertex)
                             ? DirectLightingIntegrator::BeautyOnly
                             : DirectLightingIntegrator::AllComponents);
 
@@ -469,9 +475,6 @@ namespace
 
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, value);
         }
-
-      private:
-        DirectShadingComponents m_vertex_radiance;
     };
 
     //
@@ -645,6 +648,17 @@ namespace
           , m_path_count(0)
           , m_infinite_volume_ray_count(0)
         {
+            // Whatever mode the thread renders in, the record starts with no stale bands.
+            DynamicSpectrum31f* components[] =
+            {
+                &m_vertex_radiance.m_beauty,
+                &m_vertex_radiance.m_diffuse,
+                &m_vertex_radiance.m_glossy,
+                &m_vertex_radiance.m_volume,
+                &m_vertex_radiance.m_emission
+            };
+            for (DynamicSpectrum31f* component : components)
+                std::fill(component->data(), component->data() + DynamicSpectrum31f::StoredSamples, 0.0f);
         }
 
         void release() override
@@ -753,6 +767,7 @@ namespace
         std::uint64_t                   m_path_count;
         Population<std::uint64_t>       m_path_length;
         std::uint64_t                   m_infinite_volume_ray_count;
+        DirectShadingComponents         m_vertex_radiance;
 
         static const char* on_off(const bool value)
         {
@@ -787,7 +802,8 @@ namespace
                 env_edf,
                 radiance,
                 components,
-                m_light_path_stream);
+                m_light_path_stream,
+                m_vertex_radiance);
 
             PathTracer<PathVisitor, VolumeVisitor, false> path_tracer(
                 path_visitor,
