@@ -87,7 +87,7 @@ void ColorMap::remap(Image& image, const AABB2u& crop_window, const float min_va
 {
     const CanvasProperties& props = image.properties();
     const bool constant = max_val == min_val;
-    const float s = constant ? 0.0f : 1.0f / (max_val - min_val);
+    const float range = max_val - min_val;
 
     for (std::size_t y = crop_window.min[1]; y <= crop_window.max[1]; ++y)
     {
@@ -100,7 +100,9 @@ void ColorMap::remap(Image& image, const AABB2u& crop_window, const float min_va
                 Color3f c;
                 image.get_pixel(x, y, c);
 
-                v = (measure(c) - min_val) * s;
+                // A division, not a product with the reciprocal, so that the maximum maps
+                // to exactly 1 and takes the palette's last color.
+                v = (measure(c) - min_val) / range;
                 v = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
             }
 

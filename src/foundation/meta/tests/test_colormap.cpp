@@ -84,6 +84,34 @@ TEST_SUITE(Foundation_Image_ColorMap)
         EXPECT_EQ(Color3f(0.0f, 0.0f, 0.214041f), c);
     }
 
+    TEST_CASE_F(RemapRedChannel_GivenTheRangeOfTheImage_MapsItsEndsToThePaletteEnds, JetFixture)
+    {
+        // 0.0080025 times its float reciprocal is just below 1.
+        const struct { float m_min; float m_max; } rows[] =
+        {
+            { 0.0f, 0.0080025f },
+            { 0.0f, 1.0f },
+            { -3.0f, 0.7f },
+            { 0.001f, 0.0090025f }
+        };
+
+        for (const auto& row : rows)
+        {
+            Image image(2, 1, 2, 1, 3, PixelFormatFloat);
+            image.tile(0, 0).set_pixel(0, 0, Color3f(row.m_min, 0.0f, 0.0f));
+            image.tile(0, 0).set_pixel(1, 0, Color3f(row.m_max, 0.0f, 0.0f));
+
+            m_color_map.remap_red_channel(image, row.m_min, row.m_max);
+
+            Color3f c0, c1;
+            image.get_pixel(0, 0, c0);
+            image.get_pixel(1, 0, c1);
+
+            EXPECT_EQ(Color3f(0.0f, 0.0f, 0.214041f), c0);
+            EXPECT_EQ(Color3f(0.214041f, 0.0f, 0.0f), c1);
+        }
+    }
+
     TEST_CASE_F(RemapRelativeLuminance_GivenCropWindow_LeavesOtherPixels, JetFixture)
     {
         Image image(3, 1, 2, 1, 3, PixelFormatFloat);
