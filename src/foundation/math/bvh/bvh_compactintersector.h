@@ -2,8 +2,9 @@
 
 #include "foundation/math/bvh/bvh_compactnode.h"
 #include "foundation/math/ray.h"
+#include "foundation/utility/casts.h"
 
-#include <smmintrin.h>
+#include <nmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,38 +73,47 @@ class CompactIntersector
     // (zero direction components are fine) and a non-negative tmin.
     static bool is_supported(const Ray<double, 3>& ray)
     {
-        // The magnitudes of the axes x and y in one register, z twice in another, and the
-        // limits in a third. A NaN fails every comparison that it must pass: of the
-        // larger of two magnitudes, the origin's is taken when either is a NaN.
-        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m128d max_magnitude = _mm_set1_pd(MaxMagnitude);
-        const __m128d min_magnitude = _mm_set1_pd(1.0 / MaxMagnitude);
-        const __m128d zero = _mm_setzero_pd();
-
-        const __m128d org_xy = _mm_and_pd(_mm_loadu_pd(&ray.m_org[0]), magnitude);
-        const __m128d org_z = _mm_and_pd(_mm_load1_pd(&ray.m_org[2]), magnitude);
-        const __m128d dir_xy = _mm_and_pd(_mm_loadu_pd(&ray.m_dir[0]), magnitude);
-        const __m128d dir_z = _mm_and_pd(_mm_load1_pd(&ray.m_dir[2]), magnitude);
         typedef Ray<double, 3> RayType;
         static_assert(
+            offsetof(RayType, m_dir) == offsetof(RayType, m_org) + 3 * sizeof(double) &&
+            offsetof(RayType, m_tmin) == offsetof(RayType, m_dir) + 3 * sizeof(double) &&
             offsetof(RayType, m_tmax) == offsetof(RayType, m_tmin) + sizeof(double),
-            "the limits of a ray are not side by side");
-        const __m128d limits = _mm_loadu_pd(&ray.m_tmin);
+            "the origin, direction and limits of a ray are not side by side");
 
-        const __m128d ok_xy =
-            _mm_and_pd(
-                _mm_cmple_pd(_mm_max_pd(dir_xy, org_xy), max_magnitude),
-                _mm_or_pd(_mm_cmpeq_pd(dir_xy, zero), _mm_cmpge_pd(dir_xy, min_magnitude)));
-        const __m128d ok_z =
-            _mm_and_pd(
-                _mm_cmple_pd(_mm_max_pd(dir_z, org_z), max_magnitude),
-                _mm_or_pd(_mm_cmpeq_pd(dir_z, zero), _mm_cmpge_pd(dir_z, min_magnitude)));
+        // The bits of the magnitudes of the origin and direction, three registers of two,
+        // as integers that grow with the magnitude, a NaN above infinity.
+        const double* values = &ray.m_org[0];
+        const __m128i magnitude = _mm_set1_epi64x(0x7FFFFFFFFFFFFFFF);
+        const __m128i org_xy = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)), magnitude);
+        const __m128i org_z_dir_x = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 2)), magnitude);
+        const __m128i dir_yz = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4)), magnitude);
+
+        const __m128i max_bits = _mm_set1_epi64x(binary_cast<std::int64_t>(MaxMagnitude));
+        const __m128i too_large =
+            _mm_or_si128(
+                _mm_or_si128(_mm_cmpgt_epi64(org_xy, max_bits), _mm_cmpgt_epi64(org_z_dir_x, max_bits)),
+                _mm_cmpgt_epi64(dir_yz, max_bits));
+
+        // A direction component of magnitude bits b in [1, min) is too small: b + 2^63 - 1
+        // then lies below the lowest integer plus min - 1, and 0 or b >= min do not.
+        const std::int64_t min_bits = binary_cast<std::int64_t>(1.0 / MaxMagnitude);
+        const __m128i bias = _mm_set1_epi64x(std::numeric_limits<std::int64_t>::max());
+        const __m128i small_bound = _mm_set1_epi64x(std::numeric_limits<std::int64_t>::min() + (min_bits - 1));
+        const __m128i too_small =
+            _mm_or_si128(
+                _mm_and_si128(
+                    _mm_cmpgt_epi64(small_bound, _mm_add_epi64(org_z_dir_x, bias)),
+                    _mm_set_epi64x(-1, 0)),
+                _mm_cmpgt_epi64(small_bound, _mm_add_epi64(dir_yz, bias)));
+
+        // The limits keep their signs (-0 is a fine tmin); a NaN fails both comparisons.
+        const __m128d limits = _mm_loadu_pd(&ray.m_tmin);
         const __m128d ok_limits =
             _mm_and_pd(
-                _mm_cmpge_pd(limits, zero),
+                _mm_cmpge_pd(limits, _mm_setzero_pd()),
                 _mm_cmple_pd(limits, _mm_setr_pd(MaxMagnitude, std::numeric_limits<double>::infinity())));
 
-        return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(ok_xy, ok_z), ok_limits)) == 3;
+        return _mm_movemask_pd(_mm_andnot_pd(_mm_castsi128_pd(_mm_or_si128(too_large, too_small)), ok_limits)) == 3;
     }
 
     static void intersect(

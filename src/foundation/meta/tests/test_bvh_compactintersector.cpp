@@ -510,4 +510,48 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
         for (const Case& c : cases)
             EXPECT_EQ(c.m_supported, Intersector::is_supported(c.m_ray));
     }
+
+    TEST_CASE(IsSupported_GivenEdgeValuesInEachComponent_FollowsTheRangeOfEachComponent)
+    {
+        typedef bvh::CompactIntersector<CompactFixture::LeafRecorder> Intersector;
+
+        const double inf = std::numeric_limits<double>::infinity();
+        const double max_magnitude = 1.0e30;
+        const double min_magnitude = 1.0 / max_magnitude;
+        const double magnitudes[] =
+        {
+            0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+            std::nextafter(min_magnitude, 0.0), min_magnitude, std::nextafter(min_magnitude, inf), 0.5, 1.0,
+            std::nextafter(max_magnitude, 0.0), max_magnitude, std::nextafter(max_magnitude, inf),
+            std::numeric_limits<double>::max(), inf, std::numeric_limits<double>::quiet_NaN()
+        };
+
+        // Origin components within the range, direction components within it or 0, a tmin
+        // within [0, range], a tmax not below 0; every value in every slot, both signs.
+        for (std::size_t slot = 0; slot < 8; ++slot)
+        {
+            for (const double magnitude : magnitudes)
+            {
+                for (const double value : { magnitude, -magnitude })
+                {
+                    Ray3d ray(Vector3d(1.0, -2.0, 3.0), Vector3d(0.0, -0.5, 1.0), 0.0, inf);
+                    double* slots[8] =
+                    {
+                        &ray.m_org[0], &ray.m_org[1], &ray.m_org[2],
+                        &ray.m_dir[0], &ray.m_dir[1], &ray.m_dir[2], &ray.m_tmin, &ray.m_tmax
+                    };
+                    *slots[slot] = value;
+
+                    const double m = std::fabs(value);
+                    const bool expected =
+                        slot < 3 ? m <= max_magnitude :
+                        slot < 6 ? m == 0.0 || (m >= min_magnitude && m <= max_magnitude) :
+                        slot == 6 ? value >= 0.0 && value <= max_magnitude :
+                        value >= 0.0;
+
+                    EXPECT_EQ(expected, Intersector::is_supported(ray));
+                }
+            }
+        }
+    }
 }

@@ -47,7 +47,7 @@ namespace
         // A ray leaving a surface of this very instance starts exactly off the surface.
         if (parent_shading_point != nullptr &&
             parent_shading_point->hit_surface() &&
-            parent_shading_point->get_assembly_instance().get_uid() == assembly_instance.get_uid() &&
+            &parent_shading_point->get_assembly_instance() == &assembly_instance &&
             parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone)
             local_org = parent_shading_point->get_offset_point(local_dir);
         else local_org = identity ? ray.m_org : transform.point_to_local(ray.m_org);
@@ -71,6 +71,13 @@ namespace
             local_ray.m_depth);
     }
 
+    // The ray of a probe in the space of an instance, with the traced ray's time, type
+    // and depth, for the structures that take the whole ray.
+    ShadingRay make_local_probe_ray(const Ray3d& local_ray, const ShadingRay& ray)
+    {
+        return ShadingRay(local_ray.m_org, local_ray.m_dir, local_ray.m_tmin, local_ray.m_tmax, ray.m_time, ray.m_flags, ray.m_depth);
+    }
+
     // The item's transform at the ray's time.
     const Transformd& get_transform(const AssemblyTree::Item& item, const ShadingRay& ray, Transformd& scratch)
     {
@@ -87,7 +94,7 @@ namespace
         const RayInfo3f m_ray_info;
         const Matrix4f  m_ray_space_matrix;
 
-        explicit CurveTreeRay(const ShadingRay& ray)
+        explicit CurveTreeRay(const Ray3d& ray)
           : m_ray(ray)
           , m_ray_info(RayInfo3d(ray))
           , m_ray_space_matrix(make_ray_space_matrix(m_ray))
@@ -115,11 +122,12 @@ namespace
 
     // The walk of the item's triangle tree: its compact form when it has one and the ray
     // suits it (that walk needs no reciprocals), otherwise its hierarchy, through moving
-    // boxes when it holds moving triangles.
+    // boxes when it holds moving triangles at the ray's normalized time.
     template <typename Visitor>
     void intersect_triangle_tree(
         const AssemblyTree::Item&   item,
-        const ShadingRay&           ray,
+        const Ray3d&                ray,
+        const double                ray_time,
         const bool                  has_ray_info,
         const RayInfo3d&            ray_info,
         Visitor&                    visitor)
@@ -136,7 +144,7 @@ namespace
             const RayInfo3d local_info = local_ray_info(item, ray, has_ray_info, ray_info);
             if (tree.m_moving_triangle_count == 0)
                 Intersector::intersect_no_motion(tree, ray, local_info, visitor);
-            else Intersector::intersect_motion(tree, ray, local_info, static_cast<double>(ray.m_time.m_normalized), visitor);
+            else Intersector::intersect_motion(tree, ray, local_info, ray_time, visitor);
         }
     }
 }
@@ -228,7 +236,8 @@ bool AssemblyLeafVisitor::visit(
         {
             ++m_triangle_tree_traversal_count;
             TriangleLeafVisitor visitor(*item.m_triangle_tree, point);
-            intersect_triangle_tree(item, local_ray, m_has_ray_info, ray_info, visitor);
+            intersect_triangle_tree(
+                item, local_ray, static_cast<double>(local_ray.m_time.m_normalized), m_has_ray_info, ray_info, visitor);
             visitor.read_hit_triangle_data();
         }
         else if (item.m_embree_scene != nullptr)
@@ -336,14 +345,14 @@ bool AssemblyLeafProbeVisitor::visit(
         Vector3d local_org, local_dir;
         compute_assembly_instance_ray(
             assembly_instance, transform, item.m_static_identity, m_parent_shading_point, ray, local_org, local_dir);
-        const ShadingRay local_ray(local_org, local_dir, ray.m_tmin, ray.m_tmax, ray.m_time, ray.m_flags, ray.m_depth);
+        const Ray3d local_ray(local_org, local_dir, ray.m_tmin, ray.m_tmax);
 
         if (item.m_triangle_tree != nullptr)
         {
             ++m_triangle_tree_traversal_count;
-            TriangleLeafProbeVisitor visitor(
-                *item.m_triangle_tree, static_cast<double>(local_ray.m_time.m_normalized), local_ray.m_flags);
-            intersect_triangle_tree(item, local_ray, m_has_ray_info, ray_info, visitor);
+            const double ray_time = static_cast<double>(ray.m_time.m_normalized);
+            TriangleLeafProbeVisitor visitor(*item.m_triangle_tree, ray_time, ray.m_flags);
+            intersect_triangle_tree(item, local_ray, ray_time, m_has_ray_info, ray_info, visitor);
 
             if (visitor.hit())
             {
@@ -351,7 +360,7 @@ bool AssemblyLeafProbeVisitor::visit(
                 return false;
             }
         }
-        else if (item.m_embree_scene != nullptr && item.m_embree_scene->occlude(local_ray))
+        else if (item.m_embree_scene != nullptr && item.m_embree_scene->occlude(make_local_probe_ray(local_ray, ray)))
         {
             m_hit = true;
             return false;
@@ -360,7 +369,7 @@ bool AssemblyLeafProbeVisitor::visit(
         if (item.m_curve_tree != nullptr)
         {
             const CurveTreeRay curve_ray(local_ray);
-            CurveLeafProbeVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, local_ray.m_flags);
+            CurveLeafProbeVisitor visitor(*item.m_curve_tree, curve_ray.m_ray_space_matrix, ray.m_flags);
             curve_ray.intersect(*item.m_curve_tree, visitor);
 
             if (visitor.hit())
@@ -375,6 +384,7 @@ bool AssemblyLeafProbeVisitor::visit(
             continue;
 
         const IndexedObjectInstanceArray& procedural_instances = assembly.get_procedural_object_instances();
+        const ShadingRay local_shading_ray = make_local_probe_ray(local_ray, ray);
 
         for (std::size_t j = 0; j < procedural_instances.size(); ++j)
         {
@@ -384,7 +394,7 @@ bool AssemblyLeafProbeVisitor::visit(
                 continue;
 
             double scale;
-            const ShadingRay object_ray = make_object_space_ray(local_ray, object_instance.get_transform(), scale);
+            const ShadingRay object_ray = make_object_space_ray(local_shading_ray, object_instance.get_transform(), scale);
 
             if (static_cast<const ProceduralObject*>(object_instance.get_object())->intersect(object_ray))
             {
