@@ -52,9 +52,9 @@ namespace
     }
 
     // Calls f with the mesh's view of its channels: the one found at frame begin, or
-    // outside frames one found now.
+    // outside frames one found now. Inlined, as is f, at each of its callers.
     template <typename F>
-    void with_shading_view(const MeshObject& mesh, const F& f)
+    __attribute__((always_inline)) inline void with_shading_view(const MeshObject& mesh, const F& f)
     {
         const TessShadingView* view = mesh.get_frame_shading_view();
         if (view != nullptr)
@@ -115,6 +115,11 @@ namespace
 
 void ShadingPoint::fetch_source_geometry() const
 {
+    fill_source_geometry();
+}
+
+__attribute__((always_inline)) inline void ShadingPoint::fill_source_geometry() const
+{
     assert(hit_surface());
 
     m_assembly = m_assembly_instance->get_assembly();
@@ -133,7 +138,7 @@ void ShadingPoint::fetch_source_geometry() const
     m_members |= HasSourceGeometry;
 }
 
-// Inlined into fetch_source_geometry(), its only caller.
+// Inlined into fill_source_geometry(), its only caller.
 __attribute__((always_inline)) inline void ShadingPoint::fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const
 {
     const StaticTriangleTess& tess = mesh.get_static_triangle_tess();
@@ -633,18 +638,24 @@ void ShadingPoint::fetch_materials() const
             m_opposite_material = medium->m_material;
         }
     }
-    else if (get_primitive_attribute_index() != Triangle::NoIndex)
+    else
     {
-        const ObjectInstance& object_instance = get_object_instance();
-        const Material* front_material = object_instance.get_material(m_primitive_pa, ObjectInstance::FrontSide);
-        const Material* back_material = object_instance.get_material(m_primitive_pa, ObjectInstance::BackSide);
+        // Inlined: the materials are the first thing asked for at most hits.
+        if (!(m_members & HasSourceGeometry))
+            fill_source_geometry();
 
-        if (!(m_members & HasGeometricNormal))
-            fill_normals();
+        if (m_primitive_pa != Triangle::NoIndex)
+        {
+            const Material* front_material = m_object_instance->get_material(m_primitive_pa, ObjectInstance::FrontSide);
+            const Material* back_material = m_object_instance->get_material(m_primitive_pa, ObjectInstance::BackSide);
 
-        const bool front_side = m_side == ObjectInstance::FrontSide;
-        m_material = front_side ? front_material : back_material;
-        m_opposite_material = front_side ? back_material : front_material;
+            if (!(m_members & HasGeometricNormal))
+                fill_normals();
+
+            const bool front_side = m_side == ObjectInstance::FrontSide;
+            m_material = front_side ? front_material : back_material;
+            m_opposite_material = front_side ? back_material : front_material;
+        }
     }
 
     m_members |= HasMaterials;

@@ -326,6 +326,8 @@ class ShadingPoint
     mutable foundation::Vector3d            m_assembly_geometric_normal;
 
     void fetch_source_geometry() const;
+    // The body of fetch_source_geometry(), inlined into fetch_materials().
+    void fill_source_geometry() const;
     void fetch_triangle_source_geometry(const MeshObject& mesh, const TessShadingView& view) const;
     // The vertices, normals and tangents fetched at rest taken to the ray's time.
     void pose_triangle_source_geometry(const Triangle& triangle, const TessShadingView& view) const;
