@@ -166,10 +166,22 @@ inline std::size_t CDF<Item, Weight>::sample_index(const Weight x) const
     assert(valid());
     assert(m_densities.size() == m_items.size());
 
-    const std::size_t i = sample_cdf(m_densities.begin(), m_densities.end(), x);
+    // The probes of std::upper_bound, with the halves chosen by selects rather than
+    // branches: x is random, so the branches would be mispredicted half the time.
+    // The same index for any array, sorted or not.
+    const Weight* densities = m_densities.data();
+    std::size_t first = 0;
+    std::size_t len = m_densities.size();
+    while (len > 0)
+    {
+        const std::size_t half = len >> 1;
+        const bool below = x < densities[first + half];
+        first = below ? first : first + half + 1;
+        len = below ? half : len - half - 1;
+    }
 
     // An x of 1 or more would select the end of the array.
-    return std::min(i, m_densities.size() - 1);
+    return std::min(first, m_densities.size() - 1);
 }
 
 template <typename Item, typename Weight>

@@ -1,7 +1,11 @@
 #include "foundation/math/cdf.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
 using namespace foundation;
 
@@ -260,6 +264,65 @@ TEST_SUITE(Foundation_Math_CDF_Preparation)
             EXPECT_EQ(2, cdf.sample_index(x, rescaled));
             EXPECT_LT(1.0, rescaled);
             EXPECT_TRUE(rescaled >= 0.0);
+        }
+    }
+
+    // Sampling picks the index std::upper_bound finds in the cumulative values, clamped
+    // to the last item, for any weights: equal, zero, sorted or not (negative weights
+    // make the cumulative values decrease), and any input, out of range or NaN.
+    TEST_CASE(SampleIndex_GivenAnyWeightsAndInputs_MatchesClampedUpperBound)
+    {
+        const std::vector<std::vector<float>> weight_sets =
+        {
+            { 1.0f },
+            { 1.0f, 1.0f },
+            { 1.0f, 2.0f, 3.0f },
+            { 0.0f, 1.0f, 0.0f, 0.0f, 2.0f },
+            { 3.0f, 0.0f, 0.0f, 1.0f, 0.0f },
+            { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+            { 5.0f, -3.0f, 1.0f, 4.0f, -1.0f, 2.0f, 0.5f, 1.0f },
+            { 0.1f, 0.7f, 0.05f, 0.3f, 0.9f, 0.2f, 0.4f, 0.6f, 0.8f, 0.15f, 0.25f, 0.35f, 0.45f }
+        };
+
+        for (const std::vector<float>& weights : weight_sets)
+        {
+            CDF<std::size_t, float> cdf;
+            for (std::size_t i = 0; i < weights.size(); ++i)
+                cdf.insert(i, weights[i]);
+            cdf.prepare();
+
+            // The cumulative values of the prepared probabilities, trailing items of no
+            // weight at 1 with the last item of positive weight.
+            const std::size_t n = weights.size();
+            std::vector<float> cumulative(n);
+            float sum = 0.0f;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                sum += cdf[i].second;
+                cumulative[i] = sum;
+            }
+            std::size_t k = n - 1;
+            cumulative[k] = 1.0f;
+            while (k > 0 && !(cdf[k].second > 0.0f))
+                cumulative[--k] = 1.0f;
+
+            std::vector<float> inputs = { 0.0f, 0.999999940f, 1.0f, 1.5f, -0.5f, std::numeric_limits<float>::quiet_NaN() };
+            for (std::size_t i = 0; i < 64; ++i)
+                inputs.push_back(static_cast<float>(i) / 64.0f);
+            for (const float c : cumulative)
+            {
+                inputs.push_back(c);
+                inputs.push_back(std::nextafter(c, 0.0f));
+                inputs.push_back(std::nextafter(c, 2.0f));
+            }
+
+            for (const float x : inputs)
+            {
+                const std::size_t expected =
+                    std::min<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), x) - cumulative.begin(), n - 1);
+                EXPECT_EQ(expected, cdf.sample_index(x));
+                EXPECT_EQ(expected, cdf.sample(x).first);
+            }
         }
     }
 }

@@ -22,9 +22,6 @@ namespace renderer
 
 namespace
 {
-    // Keeps a target lying on a surface from being occluded by it.
-    const double TargetDistanceFactor = 0.999999;
-
     // The segment ray runs from its origin to the hit that ended it.
     void apply_volume_transmission(
         const ShadingContext&   shading_context,
@@ -219,39 +216,6 @@ void Tracer::trace_between_simple(
 
     if (visibility != Attenuated)
         transmission.set(visibility == Clear ? 1.0f : 0.0f);
-}
-
-Tracer::Visibility Tracer::trace_between_segment(
-    const ShadingContext&       shading_context,
-    const ShadingPoint&         origin,
-    const Vector3d&             target,
-    const Vector3d&             segment,
-    const double                square_distance,
-    const ShadingRay&           parent_ray,
-    const VisibilityFlags::Type ray_type,
-    DynamicSpectrum31f&         transmission)
-{
-    const double d = std::sqrt(square_distance);
-
-    if (is_probe_tracing())
-    {
-        // Direction and distance from the exact position, the start from the biased one.
-        const Vector3d direction = segment / d;
-        const ShadingRay ray(
-            origin.get_biased_point(direction),
-            direction,
-            0.0,
-            d * TargetDistanceFactor,
-            parent_ray.m_time,
-            ray_type,
-            parent_ray.m_depth);
-        return m_intersector.trace_probe(ray, &origin) ? Blocked : Clear;
-    }
-
-    const ShadingPoint& shading_point =
-        trace_segment_full(shading_context, origin, target, segment, d, parent_ray, ray_type, transmission);
-
-    return shading_point.hit_surface() ? Blocked : Attenuated;
 }
 
 void Tracer::trace_between_simple(

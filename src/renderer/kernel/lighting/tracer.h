@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/global/globaltypes.h"
+#include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/scene/visibilityflags.h"
@@ -9,10 +10,10 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/vector.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-namespace renderer { class Intersector; }
 namespace renderer { class Material; }
 namespace renderer { class OSLShaderGroupExec; }
 namespace renderer { class Scene; }
@@ -90,7 +91,8 @@ class Tracer
     // The same along the segment from the origin's point to the target that the
     // caller has computed (target minus the point, and its square norm), without
     // writing the transmission unless the answer is Attenuated. Probe tracing answers
-    // Blocked or Clear; standard tracing Blocked when a surface stops the ray.
+    // Blocked or Clear; standard tracing Blocked when a surface stops the ray. Always
+    // inlined: called for every shadow ray of direct lighting.
     Visibility trace_between_segment(
         const ShadingContext&           shading_context,
         const ShadingPoint&             origin,
@@ -134,6 +136,9 @@ class Tracer
         Alpha&                          alpha) const;
 
   private:
+    // Keeps a target lying on a surface from being occluded by it.
+    static constexpr double TargetDistanceFactor = 0.999999;
+
     const Intersector&      m_intersector;
     OSLShaderGroupExec&     m_shadergroup_exec;
     const bool              m_assume_no_alpha_mapping;
@@ -173,6 +178,39 @@ class Tracer
 inline bool Tracer::is_probe_tracing() const
 {
     return m_assume_no_alpha_mapping && m_assume_no_participating_media;
+}
+
+__attribute__((always_inline)) inline Tracer::Visibility Tracer::trace_between_segment(
+    const ShadingContext&           shading_context,
+    const ShadingPoint&             origin,
+    const foundation::Vector3d&     target,
+    const foundation::Vector3d&     segment,
+    const double                    square_distance,
+    const ShadingRay&               parent_ray,
+    const VisibilityFlags::Type     ray_type,
+    DynamicSpectrum31f&             transmission)
+{
+    const double d = std::sqrt(square_distance);
+
+    if (is_probe_tracing())
+    {
+        // Direction and distance from the exact position, the start from the biased one.
+        const foundation::Vector3d direction = segment / d;
+        const ShadingRay ray(
+            origin.get_biased_point(direction),
+            direction,
+            0.0,
+            d * TargetDistanceFactor,
+            parent_ray.m_time,
+            ray_type,
+            parent_ray.m_depth);
+        return m_intersector.trace_probe(ray, &origin) ? Blocked : Clear;
+    }
+
+    const ShadingPoint& shading_point =
+        trace_segment_full(shading_context, origin, target, segment, d, parent_ray, ray_type, transmission);
+
+    return shading_point.hit_surface() ? Blocked : Attenuated;
 }
 
 }   // namespace renderer
