@@ -8,6 +8,8 @@
 #include "foundation/math/dual.h"
 #include "foundation/math/vector.h"
 
+#include <new>
+
 namespace renderer { class ShadingPoint; }
 
 namespace renderer
@@ -63,6 +65,9 @@ class BSDFSample
 
     void set_surface_derivatives(const SurfaceDerivatives& derivatives);
 
+    // The incoming direction, without derivatives.
+    void set_incoming(const foundation::Vector3f& incoming);
+
     // The derivatives of a mirror reflection about the shading normal, widened by the
     // probability unless it is BSDF::DiracDelta. Without outgoing derivatives the
     // incoming ones are left as they are.
@@ -109,6 +114,13 @@ inline BSDFSample::BSDFSample(
   , m_probability(0.0f)
   , m_surface_derivatives{ foundation::Vector3d(0.0), foundation::Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
 {
+}
+
+// Built in place: a direction built apart and copied in is read back across
+// stores of other widths, which the store buffer cannot forward.
+inline void BSDFSample::set_incoming(const foundation::Vector3f& incoming)
+{
+    new (&m_incoming) foundation::Dual<foundation::Vector3f>(incoming);
 }
 
 }   // namespace renderer
