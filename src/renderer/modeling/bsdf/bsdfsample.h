@@ -92,6 +92,11 @@ class BSDFSample
 
   private:
     SurfaceDerivatives                  m_surface_derivatives;
+
+    // The two above for an outgoing direction with derivatives. Out of line: most
+    // paths carry none, and only test for them.
+    void compute_reflected_derivatives();
+    void compute_transmitted_derivatives(const float eta);
 };
 
 
@@ -114,6 +119,18 @@ inline BSDFSample::BSDFSample(
   , m_probability(0.0f)
   , m_surface_derivatives{ foundation::Vector3d(0.0), foundation::Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
 {
+}
+
+inline void BSDFSample::compute_reflected_differentials()
+{
+    if (m_outgoing.has_derivatives())
+        compute_reflected_derivatives();
+}
+
+inline void BSDFSample::compute_transmitted_differentials(const float eta)
+{
+    if (m_outgoing.has_derivatives())
+        compute_transmitted_derivatives(eta);
 }
 
 // Built in place: a direction built apart and copied in is read back across
