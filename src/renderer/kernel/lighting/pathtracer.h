@@ -160,6 +160,26 @@ class PathTracer
         return next;
     }
 
+    // Sets the leading part of a ray that has no medium and no differentials yet. Set
+    // in place: a ray built apart and copied in is read back across stores of other
+    // widths, which the store buffer cannot forward.
+    static void start_ray(
+        ShadingRay&                     ray,
+        const foundation::Vector3d&     org,
+        const foundation::Vector3d&     dir,
+        const ShadingRay::Time&         time,
+        const VisibilityFlags::Type     flags,
+        const ShadingRay::DepthType     depth)
+    {
+        ray.m_org = org;
+        ray.m_dir = dir;
+        ray.m_tmin = 0.0;
+        ray.m_tmax = std::numeric_limits<double>::max();
+        ray.m_time = time;
+        ray.m_flags = flags;
+        ray.m_depth = depth;
+    }
+
     static foundation::Vector3d renormalize(foundation::Vector3d v)
     {
         for (int i = 0; i < 2; ++i)
@@ -470,15 +490,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             if (render_data.m_volume == nullptr)
                 break;
 
-            next_ray =
-                ShadingRay(
-                    point.get_point(),
-                    ray.m_dir,
-                    0.0,
-                    std::numeric_limits<double>::max(),
-                    ray.m_time,
-                    ray.m_flags,
-                    ray.m_depth);
+            start_ray(next_ray, point.get_point(), ray.m_dir, ray.m_time, ray.m_flags, ray.m_depth);
         }
         else
         {
@@ -539,17 +551,15 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
             const Vector3d incoming = renormalize(Vector3d(sample.m_incoming.get_value()));
 
-            next_ray =
-                ShadingRay(
-                    scatter_point.get_biased_point(incoming),
-                    incoming,
-                    0.0,
-                    std::numeric_limits<double>::max(),
-                    ray.m_time,
-                    sample.m_mode == ScatteringMode::Specular ? VisibilityFlags::SpecularRay :
-                    sample.m_mode == ScatteringMode::Glossy ? VisibilityFlags::GlossyRay :
-                    VisibilityFlags::DiffuseRay,
-                    static_cast<ShadingRay::DepthType>(ray.m_depth + 1));
+            start_ray(
+                next_ray,
+                scatter_point.get_biased_point(incoming),
+                incoming,
+                ray.m_time,
+                sample.m_mode == ScatteringMode::Specular ? VisibilityFlags::SpecularRay :
+                sample.m_mode == ScatteringMode::Glossy ? VisibilityFlags::GlossyRay :
+                VisibilityFlags::DiffuseRay,
+                static_cast<ShadingRay::DepthType>(ray.m_depth + 1));
 
             next_ray.m_min_roughness =
                 m_clamp_roughness && vertex.m_bssrdf == nullptr ? sample.m_min_roughness : 0.0f;

@@ -48,6 +48,19 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFSample)
         EXPECT_EQ(Ox, sample.m_outgoing.get_dx());
     }
 
+    TEST_CASE(SetIncoming_ReplacesTheDirectionAndDropsEarlierDerivatives)
+    {
+        BSDFSample sample = make_sample(true);
+        sample.m_incoming = Dual<Vector3f>(Outgoing, Ox, Oy);
+
+        sample.set_incoming(Normal);
+
+        EXPECT_EQ(Normal, sample.m_incoming.get_value());
+        EXPECT_FALSE(sample.m_incoming.has_derivatives());
+        EXPECT_EQ(Vector3f(0.0f), sample.m_incoming.get_dx());
+        EXPECT_EQ(Vector3f(0.0f), sample.m_incoming.get_dy());
+    }
+
     TEST_CASE(Differentials_WithoutOutgoingDerivatives_LeaveTheIncomingOnesAsTheyWere)
     {
         BSDFSample sample = make_sample(false);

@@ -118,7 +118,7 @@ namespace
 
             sample.m_mode = diffuse ? ScatteringMode::Diffuse : ScatteringMode::Glossy;
             sample.m_probability = probability;
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
             sample.m_min_roughness = 1.0f;
 
             if ((modes & ScatteringMode::Diffuse) != 0 && rval.m_diffuse_probability > 0.0f)

@@ -15,11 +15,8 @@ void BSDFSample::set_surface_derivatives(const SurfaceDerivatives& derivatives)
     m_surface_derivatives = derivatives;
 }
 
-void BSDFSample::compute_reflected_differentials()
+void BSDFSample::compute_reflected_derivatives()
 {
-    if (!m_outgoing.has_derivatives())
-        return;
-
     Vector3f dndx, dndy;
     float ddndx, ddndy;
     compute_normal_derivatives(dndx, dndy, ddndx, ddndy);
@@ -36,11 +33,8 @@ void BSDFSample::compute_reflected_differentials()
         apply_pdf_differentials_heuristic();
 }
 
-void BSDFSample::compute_transmitted_differentials(const float eta)
+void BSDFSample::compute_transmitted_derivatives(const float eta)
 {
-    if (!m_outgoing.has_derivatives())
-        return;
-
     const Vector3f& n = m_shading_basis.get_normal();
     const float cos_i = dot(m_incoming.get_value(), n);
 

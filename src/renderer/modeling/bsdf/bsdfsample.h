@@ -8,6 +8,8 @@
 #include "foundation/math/dual.h"
 #include "foundation/math/vector.h"
 
+#include <new>
+
 namespace renderer { class ShadingPoint; }
 
 namespace renderer
@@ -63,6 +65,9 @@ class BSDFSample
 
     void set_surface_derivatives(const SurfaceDerivatives& derivatives);
 
+    // The incoming direction, without derivatives.
+    void set_incoming(const foundation::Vector3f& incoming);
+
     // The derivatives of a mirror reflection about the shading normal, widened by the
     // probability unless it is BSDF::DiracDelta. Without outgoing derivatives the
     // incoming ones are left as they are.
@@ -87,6 +92,11 @@ class BSDFSample
 
   private:
     SurfaceDerivatives                  m_surface_derivatives;
+
+    // The two above for an outgoing direction with derivatives. Out of line: most
+    // paths carry none, and only test for them.
+    void compute_reflected_derivatives();
+    void compute_transmitted_derivatives(const float eta);
 };
 
 
@@ -109,6 +119,25 @@ inline BSDFSample::BSDFSample(
   , m_probability(0.0f)
   , m_surface_derivatives{ foundation::Vector3d(0.0), foundation::Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
 {
+}
+
+inline void BSDFSample::compute_reflected_differentials()
+{
+    if (m_outgoing.has_derivatives())
+        compute_reflected_derivatives();
+}
+
+inline void BSDFSample::compute_transmitted_differentials(const float eta)
+{
+    if (m_outgoing.has_derivatives())
+        compute_transmitted_derivatives(eta);
+}
+
+// Built in place: a direction built apart and copied in is read back across
+// stores of other widths, which the store buffer cannot forward.
+inline void BSDFSample::set_incoming(const foundation::Vector3f& incoming)
+{
+    new (&m_incoming) foundation::Dual<foundation::Vector3f>(incoming);
 }
 
 }   // namespace renderer

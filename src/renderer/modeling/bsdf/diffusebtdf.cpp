@@ -100,7 +100,7 @@ namespace
 
             sample.m_mode = ScatteringMode::Diffuse;
             sample.m_probability = probability;
-            sample.m_incoming = Dual<Vector3f>(sample.m_shading_basis.transform_to_parent(wi));
+            sample.set_incoming(sample.m_shading_basis.transform_to_parent(wi));
 
             set_value(*static_cast<const DiffuseBTDFInputValues*>(data), sampled_cosine_factor(adjoint, cosine_mult, sample), sample.m_value);
 

@@ -540,7 +540,7 @@ namespace
         // own probability.
         static void set_incoming(const Vector3f& incoming, const float probability, BSDFSample& sample)
         {
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
             sample.m_probability = probability;
             sample.compute_reflected_differentials();
         }

@@ -390,7 +390,7 @@ namespace
             sample.m_value.m_beauty = sample.m_value.m_glossy;
             sample.m_mode = ScatteringMode::Glossy;
             sample.m_probability = probability;
-            sample.m_incoming = Dual<Vector3f>(interface.m_basis.transform_to_parent(wi));
+            sample.set_incoming(interface.m_basis.transform_to_parent(wi));
             sample.m_min_roughness = values.m_roughness;
 
             if (reflected)

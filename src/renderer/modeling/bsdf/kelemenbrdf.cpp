@@ -218,7 +218,7 @@ namespace
 
             sample.m_mode = mode;
             sample.m_probability = probability;
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
             sample.m_min_roughness = values.m_roughness;
             sample.compute_reflected_differentials();
         }

@@ -79,7 +79,7 @@ namespace
             const Vector2f s = sampling_context.next2<float, 2>();
 
             const Vector3f wi = sample_hemisphere_cosine(s);
-            sample.m_incoming = Dual<Vector3f>(sample.m_shading_basis.transform_to_parent(wi));
+            sample.set_incoming(sample.m_shading_basis.transform_to_parent(wi));
 
             const float probability = wi.y * RcpPi<float>();
             if (!(probability > 1.0e-6f))

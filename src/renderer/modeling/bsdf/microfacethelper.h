@@ -329,7 +329,7 @@ void SpecularBRDFHelper::sample(
     f(cos_on, sample.m_value.m_glossy);
     sample.m_value.m_glossy /= cos_in;
 
-    sample.m_incoming = foundation::Dual<foundation::Vector3f>(incoming);
+    sample.set_incoming(incoming);
     sample.compute_reflected_differentials();
 }
 
@@ -390,7 +390,7 @@ void MicrofacetBRDFHelper<MDF, Flip>::sample(
     f(cos_om, sample.m_value.m_glossy);
     sample.m_value.m_glossy *= D * G / std::abs(4.0f * wo.y * wi.y);
 
-    sample.m_incoming = foundation::Dual<foundation::Vector3f>(basis.transform_to_parent(wi));
+    sample.set_incoming(basis.transform_to_parent(wi));
     sample.compute_reflected_differentials();
 }
 

@@ -90,7 +90,7 @@ namespace
                 return;
 
             const Vector3f incoming = sample.m_shading_basis.transform_to_parent(wi);
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
             sample.m_mode = ScatteringMode::Diffuse;
             sample.m_probability = probability;
 

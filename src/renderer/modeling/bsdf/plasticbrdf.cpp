@@ -160,7 +160,7 @@ namespace
 
             sample.m_mode = glossy ? ScatteringMode::Glossy : ScatteringMode::Diffuse;
             sample.m_probability = probability;
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
             sample.m_min_roughness = values.m_roughness;
 
             if (!glossy)

@@ -82,7 +82,7 @@ namespace
             const Vector2f s = sampling_context.next2<float, 2>();
 
             const Vector3f incoming = sample.m_shading_basis.transform_to_parent(sample_hemisphere_uniform(s));
-            sample.m_incoming = Dual<Vector3f>(incoming);
+            sample.set_incoming(incoming);
 
             set_value(
                 *static_cast<const SheenBRDFInputValues*>(data),

@@ -160,7 +160,7 @@ namespace
             sample.m_value.m_beauty = value;
             sample.m_mode = ScatteringMode::Specular;
             sample.m_probability = DiracDelta;
-            sample.m_incoming = Dual<Vector3f>(improve_normalization(incoming));
+            sample.set_incoming(improve_normalization(incoming));
 
             if (refracted)
                 sample.compute_transmitted_differentials(eta);
