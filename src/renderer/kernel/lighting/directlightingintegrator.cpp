@@ -43,21 +43,21 @@ namespace
     }
 
     // Inlined, as the sums over the components are: called at every light sample.
-    __attribute__((always_inline)) inline void clear(const DirectLightingIntegrator::Components components, DirectShadingComponents& radiance)
+    __attribute__((always_inline)) inline void clear(const ShadingComponents::Contents components, DirectShadingComponents& radiance)
     {
-        if (components == DirectLightingIntegrator::BeautyOnly)
+        if (components == ShadingComponents::BeautyOnly)
             radiance.m_beauty.set(0.0f);
         else radiance.set(0.0f);
     }
 
     // radiance += value * weight, over the components the integrator computes.
     __attribute__((always_inline)) inline void accumulate(
-        const DirectLightingIntegrator::Components  components,
+        const ShadingComponents::Contents           components,
         DirectShadingComponents&                    radiance,
         const DirectShadingComponents&              value,
         const DynamicSpectrum31f&                   weight)
     {
-        if (components == DirectLightingIntegrator::BeautyOnly)
+        if (components == ShadingComponents::BeautyOnly)
             shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
         else madd(radiance, value, weight);
     }
@@ -66,7 +66,7 @@ namespace
     // the components and left unstored: the same bits as scaling a copy of the light,
     // then accumulating.
     __attribute__((always_inline)) inline void accumulate_scaled(
-        const DirectLightingIntegrator::Components  components,
+        const ShadingComponents::Contents           components,
         DirectShadingComponents&                    radiance,
         const DirectShadingComponents&              value,
         const DynamicSpectrum31f&                   light,
@@ -78,7 +78,7 @@ namespace
             _mm_store_ps(r.data() + i, _mm_add_ps(_mm_load_ps(r.data() + i), _mm_mul_ps(_mm_load_ps(v.data() + i), w)));
         };
 
-        if (components == DirectLightingIntegrator::BeautyOnly)
+        if (components == ShadingComponents::BeautyOnly)
         {
             DynamicSpectrum31f::for_each_group(
                 [&](const std::size_t i)

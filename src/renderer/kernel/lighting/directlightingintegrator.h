@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingray.h"
 
 #include "foundation/math/dual.h"
@@ -31,23 +32,17 @@ namespace renderer
 class DirectLightingIntegrator
 {
   public:
-    enum Components
-    {
-        AllComponents,
-        BeautyOnly
-    };
-
     DirectLightingIntegrator(
-        const ShadingContext&           shading_context,
-        const BackwardLightSampler&     light_sampler,
-        const IMaterialSampler&         material_sampler,
-        const ShadingRay::Time&         time,
-        const int                       light_sampling_modes,
-        const std::size_t               material_sample_count,
-        const std::size_t               light_sample_count,
-        const float                     low_light_threshold,
-        const bool                      indirect,
-        const Components                components = AllComponents);
+        const ShadingContext&             shading_context,
+        const BackwardLightSampler&       light_sampler,
+        const IMaterialSampler&           material_sampler,
+        const ShadingRay::Time&           time,
+        const int                         light_sampling_modes,
+        const std::size_t                 material_sample_count,
+        const std::size_t                 light_sample_count,
+        const float                       low_light_threshold,
+        const bool                        indirect,
+        const ShadingComponents::Contents components = ShadingComponents::AllComponents);
 
     // Each light sample that contributes is recorded into the stream, when there is one.
     void compute_outgoing_radiance_light_sampling_low_variance(
@@ -110,16 +105,16 @@ class DirectLightingIntegrator
         DirectShadingComponents&                    radiance,
         LightPathStream*                            light_path_stream) const;
 
-    const ShadingContext&           m_shading_context;
-    const BackwardLightSampler&     m_light_sampler;
-    const ShadingRay::Time&         m_time;
-    const IMaterialSampler&         m_material_sampler;
-    const int                       m_light_sampling_modes;
-    const float                     m_low_light_threshold;
-    const std::size_t               m_material_sample_count;
-    const std::size_t               m_light_sample_count;
-    const bool                      m_indirect;
-    const Components                m_components;
+    const ShadingContext&             m_shading_context;
+    const BackwardLightSampler&       m_light_sampler;
+    const ShadingRay::Time&           m_time;
+    const IMaterialSampler&           m_material_sampler;
+    const int                         m_light_sampling_modes;
+    const float                       m_low_light_threshold;
+    const std::size_t                 m_material_sample_count;
+    const std::size_t                 m_light_sample_count;
+    const bool                        m_indirect;
+    const ShadingComponents::Contents m_components;
 };
 
 
@@ -128,16 +123,16 @@ class DirectLightingIntegrator
 //
 
 inline DirectLightingIntegrator::DirectLightingIntegrator(
-    const ShadingContext&           shading_context,
-    const BackwardLightSampler&     light_sampler,
-    const IMaterialSampler&         material_sampler,
-    const ShadingRay::Time&         time,
-    const int                       light_sampling_modes,
-    const std::size_t               material_sample_count,
-    const std::size_t               light_sample_count,
-    const float                     low_light_threshold,
-    const bool                      indirect,
-    const Components                components)
+    const ShadingContext&             shading_context,
+    const BackwardLightSampler&       light_sampler,
+    const IMaterialSampler&           material_sampler,
+    const ShadingRay::Time&           time,
+    const int                         light_sampling_modes,
+    const std::size_t                 material_sample_count,
+    const std::size_t                 light_sample_count,
+    const float                       low_light_threshold,
+    const bool                        indirect,
+    const ShadingComponents::Contents components)
   : m_shading_context(shading_context)
   , m_light_sampler(light_sampler)
   , m_time(time)

@@ -251,7 +251,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
         void sample_components(
             SamplingContext&                        sampling_context,
             const bool                              material_side,
-            const DirectLightingIntegrator::Components components,
+            const ShadingComponents::Contents components,
             DirectShadingComponents&                radiance)
         {
             const DirectLightingIntegrator sampling_integrator = integrator(1, 1, 0.0f, components);
@@ -309,7 +309,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
             const std::size_t                       material_samples,
             const std::size_t                       light_samples,
             const float                             threshold,
-            const DirectLightingIntegrator::Components components = DirectLightingIntegrator::AllComponents)
+            const ShadingComponents::Contents components = ShadingComponents::AllComponents)
         {
             return DirectLightingIntegrator(
                 context(), *m_light_sampler, sampler(), m_shading_point.get_ray().m_time,
@@ -412,8 +412,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_DirectLightingIntegrator)
             for (std::size_t i = 0; i < 100; ++i)
             {
                 DirectShadingComponents all, beauty;
-                floor.sample_components(all_context, row.m_material_side, DirectLightingIntegrator::AllComponents, all);
-                floor.sample_components(beauty_context, row.m_material_side, DirectLightingIntegrator::BeautyOnly, beauty);
+                floor.sample_components(all_context, row.m_material_side, ShadingComponents::AllComponents, all);
+                floor.sample_components(beauty_context, row.m_material_side, ShadingComponents::BeautyOnly, beauty);
 
                 EXPECT_EQ(all.m_beauty, beauty.m_beauty);
                 EXPECT_EQ(all.m_beauty, all.m_diffuse);

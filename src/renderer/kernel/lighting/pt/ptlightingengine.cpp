@@ -405,8 +405,8 @@ namespace
                         m_is_indirect_lighting,
                         (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
                         !clamps(vertex)
-                            ? DirectLightingIntegrator::BeautyOnly
-                            : DirectLightingIntegrator::AllComponents);
+                            ? ShadingComponents::BeautyOnly
+                            : ShadingComponents::AllComponents);
 
                     // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
