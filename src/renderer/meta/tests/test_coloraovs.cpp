@@ -43,6 +43,27 @@ using namespace renderer;
 
 TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
 {
+    // Every component and AOV input of a lit point, each of its own value.
+    ShadingComponents make_lit_shading_components()
+    {
+        ShadingComponents shading_components;
+        shading_components.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.2f, 0.3f, 0.4f));
+        shading_components.m_indirect_diffuse = DynamicSpectrum31f(Color3f(0.1f, 0.1f, 0.1f));
+        shading_components.m_direct_glossy = DynamicSpectrum31f(Color3f(0.25f, 0.5f, 0.75f));
+        shading_components.m_indirect_glossy = DynamicSpectrum31f(Color3f(0.5f, 0.25f, 0.0f));
+        shading_components.m_emission = DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
+        return shading_components;
+    }
+
+    AOVComponents make_lit_aov_components()
+    {
+        AOVComponents aov_components;
+        aov_components.m_albedo = DynamicSpectrum31f(Color3f(0.7f, 0.6f, 0.5f));
+        aov_components.m_npr_shading = Color3f(0.9f, 0.8f, 0.7f);
+        aov_components.m_npr_contour = Color4f(1.0f, 0.0f, 0.0f, 0.25f);
+        return aov_components;
+    }
+
     // The value that the model's accumulator records for a layer, at the AOV's image
     // index 1 of a stack that already holds another image.
     Color4f record(
@@ -137,17 +158,8 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
 
     TEST_CASE(Write_InRGBMode_StoresTheModelValueWithTheMainAlpha)
     {
-        ShadingComponents shading_components;
-        shading_components.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.2f, 0.3f, 0.4f));
-        shading_components.m_indirect_diffuse = DynamicSpectrum31f(Color3f(0.1f, 0.1f, 0.1f));
-        shading_components.m_direct_glossy = DynamicSpectrum31f(Color3f(0.25f, 0.5f, 0.75f));
-        shading_components.m_indirect_glossy = DynamicSpectrum31f(Color3f(0.5f, 0.25f, 0.0f));
-        shading_components.m_emission = DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
-
-        AOVComponents aov_components;
-        aov_components.m_albedo = DynamicSpectrum31f(Color3f(0.7f, 0.6f, 0.5f));
-        aov_components.m_npr_shading = Color3f(0.9f, 0.8f, 0.7f);
-        aov_components.m_npr_contour = Color4f(1.0f, 0.0f, 0.0f, 0.25f);
+        const ShadingComponents shading_components = make_lit_shading_components();
+        const AOVComponents aov_components = make_lit_aov_components();
 
         struct Row
         {
@@ -177,17 +189,8 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
     // depends on them; a container reads them when one of its accumulators does.
     TEST_CASE(ReadsShadingComponents_IsTrueExactlyForModelsWhoseValueDependsOnThem)
     {
-        ShadingComponents lit;
-        lit.m_direct_diffuse = DynamicSpectrum31f(Color3f(0.2f, 0.3f, 0.4f));
-        lit.m_indirect_diffuse = DynamicSpectrum31f(Color3f(0.1f, 0.1f, 0.1f));
-        lit.m_direct_glossy = DynamicSpectrum31f(Color3f(0.25f, 0.5f, 0.75f));
-        lit.m_indirect_glossy = DynamicSpectrum31f(Color3f(0.5f, 0.25f, 0.125f));
-        lit.m_emission = DynamicSpectrum31f(Color3f(1.0f, 2.0f, 3.0f));
-
-        AOVComponents aov_components;
-        aov_components.m_albedo = DynamicSpectrum31f(Color3f(0.7f, 0.6f, 0.5f));
-        aov_components.m_npr_shading = Color3f(0.9f, 0.8f, 0.7f);
-        aov_components.m_npr_contour = Color4f(1.0f, 0.0f, 0.0f, 0.25f);
+        const ShadingComponents lit = make_lit_shading_components();
+        const AOVComponents aov_components = make_lit_aov_components();
 
         const char* models[] =
         {
