@@ -23,9 +23,9 @@
 #include "foundation/utility/string.h"
 
 #include <embree3/rtcore.h>
+#include <smmintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -64,47 +64,51 @@ namespace
     const std::uint32_t VertexStride = 3 * sizeof(float);
     const std::uint32_t PrimitiveStride = 3 * sizeof(std::uint32_t);
 
+    // A vector of single-precision lanes (x, y, z, 0) of a double-precision vector.
+    __attribute__((always_inline)) inline __m128 to_float_lanes(const Vector3d& v)
+    {
+        return _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&v.x)), _mm_cvtpd_ps(_mm_load_sd(&v.z)));
+    }
+
+    // The largest of the first three lanes; the fourth must not exceed them.
+    __attribute__((always_inline)) inline __m128i max_lane(__m128i v)
+    {
+        v = _mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    }
+
     // The ray in single precision, its start pushed past the rounding of its origin.
-    // Inlined into both queries: a call would cost a tenth of its own work.
+    // Each 16-byte row of the ray is written whole: Embree reads the rows as vectors,
+    // and a row written field by field would stall those reads. Inlined into both
+    // queries: a call would cost a tenth of its own work.
     __attribute__((always_inline)) inline void make_embree_ray(const ShadingRay& shading_ray, RTCRay& ray)
     {
-        const float org[3] =
-        {
-            static_cast<float>(shading_ray.m_org.x),
-            static_cast<float>(shading_ray.m_org.y),
-            static_cast<float>(shading_ray.m_org.z)
-        };
+        static_assert(
+            offsetof(RTCRay, tnear) == 12 && offsetof(RTCRay, dir_x) == 16 && offsetof(RTCRay, time) == 28 &&
+            offsetof(RTCRay, tfar) == 32 && offsetof(RTCRay, flags) == 44,
+            "the rows of Embree's ray");
 
-        const float dir[3] =
-        {
-            static_cast<float>(shading_ray.m_dir.x),
-            static_cast<float>(shading_ray.m_dir.y),
-            static_cast<float>(shading_ray.m_dir.z)
-        };
-
-        ray.org_x = org[0];
-        ray.org_y = org[1];
-        ray.org_z = org[2];
-        ray.dir_x = dir[0];
-        ray.dir_y = dir[1];
-        ray.dir_z = dir[2];
-        ray.time = std::min(std::max(shading_ray.m_time.m_normalized, 0.0f), 1.0f);
-        ray.tfar = static_cast<float>(shading_ray.m_tmax);
-        ray.mask = shading_ray.m_flags;
-        ray.id = 0;
-        ray.flags = 0;
+        const __m128 org = to_float_lanes(shading_ray.m_org);
+        const __m128 dir = to_float_lanes(shading_ray.m_dir);
 
         // Just under 2^-11 times the power of two of the largest origin coordinate, in
         // units of the ray parameter.
-        std::uint32_t max_exponent = 0;
-        for (std::size_t i = 0; i < 3; ++i)
-            max_exponent = std::max(max_exponent, (binary_cast<std::uint32_t>(org[i]) >> 23) & 0xFF);
+        const __m128i biased_exponents = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(org), 23), _mm_set1_epi32(0xFF));
+        const __m128i exponent = _mm_max_epi32(_mm_sub_epi32(max_lane(biased_exponents), _mm_set1_epi32(12)), _mm_setzero_si128());
+        const float offset = _mm_cvtss_f32(_mm_castsi128_ps(_mm_or_si128(_mm_slli_epi32(exponent, 23), _mm_set1_epi32(0x7FF000))));
 
-        const std::uint32_t exponent = max_exponent > 12 ? max_exponent - 12 : 0;
-        const float offset = binary_cast<float>((exponent << 23) | 0x7FF000u);
-        const float max_dir = std::max(std::fabs(dir[0]), std::max(std::fabs(dir[1]), std::fabs(dir[2])));
+        // Absolute values are ordered as their bits.
+        const __m128i abs_dir = _mm_and_si128(_mm_castps_si128(dir), _mm_set1_epi32(0x7FFFFFFF));
+        const float max_dir = _mm_cvtss_f32(_mm_castsi128_ps(max_lane(abs_dir)));
 
-        ray.tnear = static_cast<float>(shading_ray.m_tmin) + offset / max_dir;
+        const float tnear = static_cast<float>(shading_ray.m_tmin) + offset / max_dir;
+        const float time = std::min(std::max(shading_ray.m_time.m_normalized, 0.0f), 1.0f);
+
+        _mm_store_ps(&ray.org_x, _mm_insert_ps(org, _mm_set_ss(tnear), 0x30));
+        _mm_store_ps(&ray.dir_x, _mm_insert_ps(dir, _mm_set_ss(time), 0x30));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(&ray.tfar),
+            _mm_setr_epi32(binary_cast<std::int32_t>(static_cast<float>(shading_ray.m_tmax)), static_cast<std::int32_t>(shading_ray.m_flags), 0, 0));
     }
 }
 

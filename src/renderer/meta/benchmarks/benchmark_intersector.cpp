@@ -544,7 +544,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
       private:
         static const std::size_t KernelCount = 3;
-        static const std::size_t Rounds = 7;
+        static const std::size_t Rounds = 41;
 
         Logger                          m_logger;
         ILogTarget*                     m_log_target;
