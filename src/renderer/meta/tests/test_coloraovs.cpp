@@ -273,6 +273,18 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
         EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), result.m_aovs[1]);
     }
 
+    // The Cornell box of 16x16 pixels with a glossy left wall and a frame of these AOVs.
+    void make_glossy_left_wall_with_aovs(Project& project, const std::vector<const char*>& models)
+    {
+        Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+        assembly.bsdfs().insert(
+            GlossyBRDFFactory().create("glossy_brdf", ParamArray().insert("reflectance", "white").insert("roughness", "0.2")));
+        assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "glossy_brdf");
+
+        project.set_frame(
+            aov_test::create_frame_with_aovs("16 16", "8 8", models, ParamArray().insert("camera", "camera")));
+    }
+
     // The beauty does not depend on whether the components are gathered: a frame whose
     // AOVs read them and one whose only AOV does not render the same beauty, bit for bit.
     TEST_CASE(Render_WithOrWithoutAOVsThatReadTheComponents_GivesTheSameBeauty)
@@ -281,16 +293,7 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
         {
             return cornell_box_test::CornellBoxRender(
                 16, 4, "2",
-                [&](Project& project)
-                {
-                    Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
-                    assembly.bsdfs().insert(
-                        GlossyBRDFFactory().create("glossy_brdf", ParamArray().insert("reflectance", "white").insert("roughness", "0.2")));
-                    assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "glossy_brdf");
-
-                    project.set_frame(
-                        aov_test::create_frame_with_aovs("16 16", "8 8", models, ParamArray().insert("camera", "camera")));
-                });
+                [&](Project& project) { make_glossy_left_wall_with_aovs(project, models); });
         };
 
         const cornell_box_test::CornellBoxRender all = render({ "diffuse_aov", "emission_aov" });
@@ -323,17 +326,7 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
 
         const cornell_box_test::CornellBoxRender render(
             Size, 4, "2",
-            [&](Project& project)
-            {
-                Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
-                assembly.bsdfs().insert(
-                    GlossyBRDFFactory().create("glossy_brdf", ParamArray().insert("reflectance", "white").insert("roughness", "0.2")));
-                assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "glossy_brdf");
-
-                project.set_frame(
-                    aov_test::create_frame_with_aovs(
-                        "16 16", "8 8", models, ParamArray().insert("camera", "camera")));
-            },
+            [&](Project& project) { make_glossy_left_wall_with_aovs(project, models); },
             [&](const Project& project)
             {
                 const Frame& frame = *project.get_frame();

@@ -25,6 +25,15 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         return value;
     }
 
+    // A weight of another value in each band, in the current spectrum mode.
+    DynamicSpectrum31f make_weight()
+    {
+        DynamicSpectrum31f weight;
+        for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
+            weight[i] = 0.1f + 0.37f * static_cast<float>(i);
+        return weight;
+    }
+
     // The components as one number per field, in field order.
     struct Fields { float m_values[8]; };
 
@@ -86,9 +95,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         {
             const source_test::ScopedSpectrumMode scoped_mode(mode);
 
-            DynamicSpectrum31f weight;
-            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
-                weight[i] = 0.1f + 0.37f * static_cast<float>(i);
+            const DynamicSpectrum31f weight = make_weight();
 
             for (const Row& row : rows)
             {
@@ -139,9 +146,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingComponents)
         {
             const source_test::ScopedSpectrumMode scoped_mode(mode);
 
-            DynamicSpectrum31f weight;
-            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
-                weight[i] = 0.1f + 0.37f * static_cast<float>(i);
+            const DynamicSpectrum31f weight = make_weight();
 
             for (const Row& row : rows)
             {
