@@ -8,6 +8,7 @@
 #include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
+#include "renderer/modeling/object/proceduralobject.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 
 #include "foundation/math/bvh/bvh_intersector.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -81,6 +83,40 @@ namespace
 
         ray_info = RayInfo3d(ray);
         return true;
+    }
+
+    // The distances from p, in units of d's length, to the procedural object's nearest
+    // hits on the line through p along d: ahead of p and behind it, each the largest
+    // double when that half-line misses the object.
+    struct LineHits
+    {
+        double  m_ahead;
+        double  m_behind;
+    };
+
+    LineHits intersect_line(
+        const ProceduralObject&     object,
+        const Transformd&           object_transform,
+        const ShadingRay&           ray,
+        const Vector3d&             p,
+        const Vector3d&             d)
+    {
+        const double Miss = std::numeric_limits<double>::max();
+
+        // As the leaf visitors form object-space rays: a unit direction, whose distances
+        // are those along d times d's length in the object's space.
+        const Vector3d org = object_transform.point_to_local(p);
+        const Vector3d dir = object_transform.vector_to_local(d);
+        const double scale = norm(dir);
+        const Vector3d unit_dir = dir / scale;
+
+        ProceduralObject::IntersectionResult ahead, behind;
+        object.intersect(ShadingRay(org, unit_dir, 0.0, Miss, ray.m_time, ray.m_flags, ray.m_depth), ahead);
+        object.intersect(ShadingRay(org, -unit_dir, 0.0, Miss, ray.m_time, ray.m_flags, ray.m_depth), behind);
+
+        return LineHits{
+            ahead.m_hit ? ahead.m_distance / scale : Miss,
+            behind.m_hit ? behind.m_distance / scale : Miss };
     }
 }
 
@@ -320,6 +356,41 @@ void Intersector::adaptive_offset(
 {
     front = adaptive_offset(support_plane, p, n);
     back = adaptive_offset(support_plane, p, -n);
+}
+
+Vector3d Intersector::refine(
+    const ProceduralObject&         object,
+    const Transformd&               object_transform,
+    const ShadingRay&               ray,
+    const Vector3d&                 point,
+    const Vector3d&                 direction)
+{
+    // Traced from afar, the point carries the rounding of the whole ray; from the point
+    // itself, the object's test is as exact as the point's coordinates.
+    const LineHits hits = intersect_line(object, object_transform, ray, point, direction);
+
+    if (hits.m_behind < hits.m_ahead)
+        return point - hits.m_behind * direction;
+
+    return hits.m_ahead < std::numeric_limits<double>::max() ? point + hits.m_ahead * direction : point;
+}
+
+Vector3d Intersector::adaptive_offset(
+    const ProceduralObject&         object,
+    const Transformd&               object_transform,
+    const ShadingRay&               ray,
+    const Vector3d&                 p,
+    const Vector3d&                 n)
+{
+    const Vector3d unit_n = normalize(n);
+
+    // The object's own test decides, with the origin that the leaf visitors will give
+    // it: rays leaving the point along n's side then find the surface behind them.
+    return push_off_surface(p, unit_n, InitialStep, [&](const Vector3d& r)
+    {
+        const LineHits hits = intersect_line(object, object_transform, ray, r, unit_n);
+        return hits.m_ahead == std::numeric_limits<double>::max() || hits.m_behind < hits.m_ahead;
+    });
 }
 
 }   // namespace renderer

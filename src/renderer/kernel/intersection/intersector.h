@@ -12,6 +12,7 @@
 
 namespace foundation { class StatisticsVector; }
 namespace renderer { class AssemblyInstance; }
+namespace renderer { class ProceduralObject; }
 namespace renderer { class ShadingPoint; }
 namespace renderer { class ShadingRay; }
 namespace renderer { class TextureCache; }
@@ -127,6 +128,27 @@ class Intersector
         const foundation::Vector3d&                 p,
         const foundation::Vector3d&                 n);
 
+    // The same two operations for a procedural object, whose own queries stand for the
+    // plane: points and directions are in the space of the object instance's parent,
+    // the transform is the object instance's, and the queries take the ray's time,
+    // type and depth. refine moves the point along the direction to where the line
+    // meets the object nearest to the point, either way (a line that misses it leaves
+    // the point where it is); adaptive_offset pushes p along n until the nearest hit of
+    // the line through the point along n lies behind it, or the line misses the object.
+    static foundation::Vector3d refine(
+        const ProceduralObject&                     object,
+        const foundation::Transformd&               object_transform,
+        const ShadingRay&                           ray,
+        const foundation::Vector3d&                 point,
+        const foundation::Vector3d&                 direction);
+
+    static foundation::Vector3d adaptive_offset(
+        const ProceduralObject&                     object,
+        const foundation::Transformd&               object_transform,
+        const ShadingRay&                           ray,
+        const foundation::Vector3d&                 p,
+        const foundation::Vector3d&                 n);
+
   private:
     const TraceContext&             m_trace_context;
     TextureCache&                   m_texture_cache;
@@ -228,23 +250,23 @@ namespace intersector_impl
         return foundation::dot(plane.m_e0, foundation::cross(d, plane.m_e1));
     }
 
-    inline foundation::Vector3d adaptive_offset_point(
-        const foundation::TriangleMTSupportPlaned&  support_plane,
+    // p pushed along n by a step that doubles until left_surface(point) holds, at most
+    // 64 times. Forced inline, as the compiler would otherwise call it from the
+    // shading point's offsets of triangles.
+    template <typename LeftSurface>
+    __attribute__((always_inline)) inline foundation::Vector3d push_off_surface(
         const foundation::Vector3d&                 p,
         const foundation::Vector3d&                 n,
-        std::int64_t                                step)
+        std::int64_t                                step,
+        const LeftSurface&                          left_surface)
     {
-        const double rcp_det = 1.0 / plane_denominator(support_plane, n);
-
         foundation::Vector3d r = p;
 
         for (std::size_t i = 0; i < 64; ++i)
         {
             r = push(r, n, step);
 
-            // The parameter at which the line from r along n meets the plane.
-            const double t = plane_numerator(support_plane, r) * rcp_det;
-            if (t < 0.0)
+            if (left_surface(r))
                 break;
 
             if (step < MaxStep)
@@ -253,6 +275,21 @@ namespace intersector_impl
 
         // A copy: the point stays in registers while the pushes repeat.
         return foundation::Vector3d(r[0], r[1], r[2]);
+    }
+
+    inline foundation::Vector3d adaptive_offset_point(
+        const foundation::TriangleMTSupportPlaned&  support_plane,
+        const foundation::Vector3d&                 p,
+        const foundation::Vector3d&                 n,
+        const std::int64_t                          step)
+    {
+        const double rcp_det = 1.0 / plane_denominator(support_plane, n);
+
+        // Left once the line from the point along n meets the plane behind it.
+        return push_off_surface(p, n, step, [&](const foundation::Vector3d& r) __attribute__((always_inline))
+        {
+            return plane_numerator(support_plane, r) * rcp_det < 0.0;
+        });
     }
 }
 

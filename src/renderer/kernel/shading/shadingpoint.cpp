@@ -8,6 +8,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/object.h"
+#include "renderer/modeling/object/proceduralobject.h"
 #include "renderer/modeling/object/statictessellation.h"
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/camera/camera.h"
@@ -686,6 +687,21 @@ void ShadingPoint::refine() const
         if (dot(local_dir, m_refined_normal) >= 0.0)
             m_refined_normal = -m_refined_normal;
     }
+    else if (is_procedural_surface_primitive())
+    {
+        if (!(m_members & HasSourceGeometry))
+            fetch_source_geometry();
+
+        // Back onto the surface by the object's own test, as triangles are moved onto
+        // their plane; the normal then gives the sides, whatever the incoming direction.
+        m_refined_point =
+            Intersector::refine(get_procedural_object(), m_object_instance->get_transform(), m_ray, p, local_dir);
+
+        const Vector3d& n = get_geometric_normal();
+        m_refined_normal = m_assembly_instance_transform_is_identity ? n : assembly_instance_transform().normal_to_local(n);
+        if (dot(local_dir, m_refined_normal) >= 0.0)
+            m_refined_normal = -m_refined_normal;
+    }
     else
     {
         // Other primitives offset by a fixed amount (curves) or not at all.
@@ -700,6 +716,17 @@ void ShadingPoint::refine() const
     m_members |= HasRefinedPoint;
 }
 
+inline const ProceduralObject& ShadingPoint::get_procedural_object() const
+{
+    return *static_cast<const ProceduralObject*>(m_object);
+}
+
+// Out of line, so that the offsets of triangles stay inlined into their two callers.
+__attribute__((noinline)) Vector3d ShadingPoint::offset_procedural_surface_point(const Vector3d& n) const
+{
+    return Intersector::adaptive_offset(get_procedural_object(), m_object_instance->get_transform(), m_ray, m_refined_point, n);
+}
+
 void ShadingPoint::compute_front_point() const
 {
     if (!(m_members & HasRefinedPoint))
@@ -707,7 +734,10 @@ void ShadingPoint::compute_front_point() const
 
     if (!(m_members & HasFrontPoint))
     {
-        m_front_point = Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, m_refined_normal);
+        m_front_point =
+            is_procedural_surface_primitive()
+                ? offset_procedural_surface_point(m_refined_normal)
+                : Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, m_refined_normal);
         m_members |= HasFrontPoint;
     }
 }
@@ -719,7 +749,10 @@ void ShadingPoint::compute_back_point() const
 
     if (!(m_members & HasBackPoint))
     {
-        m_back_point = Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, -m_refined_normal);
+        m_back_point =
+            is_procedural_surface_primitive()
+                ? offset_procedural_surface_point(-m_refined_normal)
+                : Intersector::adaptive_offset(get_triangle_support_plane(), m_refined_point, -m_refined_normal);
         m_members |= HasBackPoint;
     }
 }

@@ -24,6 +24,7 @@ namespace renderer { class AssemblyInstance; }
 namespace renderer { class Material; }
 namespace renderer { class MeshObject; }
 namespace renderer { class Object; }
+namespace renderer { class ProceduralObject; }
 namespace renderer { class Scene; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureCache; }
@@ -357,6 +358,10 @@ class ShadingPoint
     void refine() const;
     void compute_front_point() const;
     void compute_back_point() const;
+    // The refined point of a procedural surface pushed off it along n.
+    foundation::Vector3d offset_procedural_surface_point(const foundation::Vector3d& n) const;
+    // The hit object of a procedural surface, once the source geometry is fetched.
+    const ProceduralObject& get_procedural_object() const;
     foundation::Vector3d compute_biased_point(const foundation::Vector3d& direction) const;
 
     const foundation::Transformd& assembly_instance_transform() const;

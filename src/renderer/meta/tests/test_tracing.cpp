@@ -4,7 +4,9 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/intersectiontestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/object/diskobject.h"
 #include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/rectangleobject.h"
 #include "renderer/modeling/object/sphereobject.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -16,8 +18,10 @@
 #include "renderer/utility/testutils.h"
 
 #include "foundation/math/intersection/raytrianglemt.h"
+#include "foundation/math/matrix.h"
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/sampling/mappings.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
@@ -484,6 +488,107 @@ TEST_SUITE(Renderer_Kernel_Intersection_Tracing)
                 const ShadingPoint above = tracer.trace(make_ray(parent.get_point(), Vector3d(0.1, 0.0, 1.0)), &parent);
                 EXPECT_FALSE(above.hit_surface());
                 EXPECT_FALSE(tracer.trace_probe(make_ray(parent.get_point(), Vector3d(0.1, 0.0, 1.0), 1.0), &parent));
+            }
+        }
+    }
+
+    //
+    // One analytic shape of an assembly, its instance turned, scaled by 3 and moved far
+    // from the origin: a sphere of radius 0.5, a 2 x 1 rectangle or a disk of radius 1.
+    //
+
+    enum ShapeKind { Sphere, Rectangle, Disk };
+    const ShapeKind ShapeKinds[] = { Sphere, Rectangle, Disk };
+    const char* ShapeNames[] = { "sphere", "rectangle", "disk" };
+
+    const double ShapeScale = 3.0;
+    const double SphereRadius = 0.5;
+
+    Transformd shape_transform()
+    {
+        return
+            scene_test::make_transform(
+                Matrix4d::make_translation(Vector3d(120.0, -45.0, 70.0)) *
+                Matrix4d::make_rotation(normalize(Vector3d(0.3, 1.0, -0.6)), 0.7) *
+                Matrix4d::make_scaling(Vector3d(ShapeScale)));
+    }
+
+    struct ShapeScene
+      : public TestSceneBase
+    {
+        ShapeScene(const Kernel kernel, const ShapeKind shape)
+        {
+            auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", assembly_params(kernel));
+            assembly->objects().insert(
+                shape == Sphere ? SphereObjectFactory().create("shape", ParamArray().insert("radius", SphereRadius)) :
+                shape == Rectangle ? RectangleObjectFactory().create("shape", ParamArray().insert("width", 2.0).insert("height", 1.0)) :
+                DiskObjectFactory().create("shape", ParamArray().insert("radius", 1.0)));
+            assembly->object_instances().insert(
+                scene_test::make_object_instance(
+                    "shape_inst", "shape", StringDictionary(), StringDictionary(), ParamArray(), shape_transform()));
+            m_scene.assemblies().insert(assembly);
+            m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+        }
+    };
+
+    // A point of the shape in its object space, from two uniform numbers.
+    Vector3d point_on_shape(const ShapeKind shape, const Vector2d& s)
+    {
+        switch (shape)
+        {
+          case Sphere: return SphereRadius * sample_sphere_uniform(s);
+          case Rectangle: return Vector3d(2.0 * s[0] - 1.0, 0.0, s[1] - 0.5);
+          default: return Vector3d(s[0] - 0.5, 0.0, s[1] - 0.5);
+        }
+    }
+
+    TEST_CASE(Trace_GivenRayLeavingAnAnalyticSurfacePoint_FindsThatSurfaceOnlyAcrossASphere)
+    {
+        const Transformd transform = shape_transform();
+        const Vector3d center = transform.point_to_parent(Vector3d(0.0));
+        const double radius = ShapeScale * SphereRadius;
+
+        for (const Kernel kernel : Kernels)
+        {
+            for (const ShapeKind shape : ShapeKinds)
+            {
+                ShapeScene scene(kernel, shape);
+                const SceneTracer tracer(scene, kernel == Embree);
+                Xoroshiro128plus rng;
+
+                for (std::size_t i = 0; i < 16; ++i)
+                {
+                    // Hits from 40 units away in any direction, and on the sphere also from
+                    // its centre, from inside.
+                    const Vector3d target = transform.point_to_parent(point_on_shape(shape, Vector2d(rand_double1(rng), rand_double1(rng))));
+                    const Vector3d away = sample_sphere_uniform(Vector2d(rand_double1(rng), rand_double1(rng)));
+                    const Vector3d org = shape == Sphere && i % 4 == 0 ? center : target + 40.0 * away;
+
+                    const ShadingPoint parent = tracer.trace(make_ray(org, normalize(target - org)));
+                    ASSERT_TRUE(parent.hit_surface());
+
+                    for (std::size_t j = 0; j < 32; ++j)
+                    {
+                        const Vector3d dir = sample_sphere_uniform(Vector2d(rand_double1(rng), rand_double1(rng)));
+
+                        // A plane is left for good, a sphere only by its outer side: rays into
+                        // it find the far end of their chord. Grazing rays are not asked.
+                        const double cos_outward = dot(dir, normalize(parent.get_point() - center));
+                        if (shape == Sphere && std::abs(cos_outward) < 1.0e-3)
+                            continue;
+                        const bool across = shape == Sphere && cos_outward < 0.0;
+
+                        const ShadingPoint hit = tracer.trace(make_ray(parent.get_point(), dir), &parent);
+                        const std::string ray =
+                            std::string(KernelNames[kernel]) + ", " + ShapeNames[shape] + ", parent " + std::to_string(i) +
+                            ", direction " + std::to_string(j);
+                        EXPECT_EQ(ray + (across ? ": hit" : ": miss"), ray + (hit.hit_surface() ? ": hit" : ": miss"));
+                        EXPECT_EQ(across, tracer.trace_probe(make_ray(parent.get_point(), dir, 1.0e3), &parent));
+
+                        if (across && hit.hit_surface())
+                            EXPECT_FEQ_EPS(-2.0 * radius * cos_outward, hit.get_distance(), 1.0e-9);
+                    }
+                }
             }
         }
     }
