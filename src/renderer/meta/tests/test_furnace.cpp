@@ -1,0 +1,1077 @@
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/meta/tests/texturetestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/bsdf/ibsdffactory.h"
+#include "renderer/modeling/bsdf/microfacetalbedotables.h"
+#include "renderer/modeling/color/colorentity.h"
+#include "renderer/modeling/color/colorspace.h"
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
+#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
+#include "renderer/modeling/environmentshader/environmentshader.h"
+#include "renderer/modeling/light/ilightfactory.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/light/lightfactoryregistrar.h"
+#include "renderer/modeling/material/disneymaterial.h"
+#include "renderer/modeling/material/disneymateriallayer.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/curveobject.h"
+#include "renderer/modeling/object/iobjectfactory.h"
+#include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/meshobjectprimitives.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/object/objectfactoryregistrar.h"
+#include "renderer/modeling/object/triangle.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
+#include "renderer/modeling/volume/ivolumefactory.h"
+#include "renderer/modeling/volume/volume.h"
+#include "renderer/modeling/volume/volumefactoryregistrar.h"
+#include "renderer/utility/paramarray.h"
+
+#include "foundation/image/color.h"
+#include "foundation/image/colorspace.h"
+#include "foundation/image/regularspectrum.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/population.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/transform.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+//
+// White furnaces and lit planes rendered through the whole renderer: the path tracer
+// with unlimited bounces (caustics on, no Russian roulette) looks with an orthographic
+// camera at an object that fills its 2 x 2 view, so that every pixel sees the object.
+// The scenes are light enough that paths end well before the sample renderer's limit
+// of 100 steps.
+//
+// In a furnace the object sits in an environment of radiance 1. A closed object of an
+// energy-conserving model of unit albedo reads 1 whatever light bounces inside it; a
+// reflection model on a convex object (or a plane) scatters every path back to the
+// environment at the first bounce, so it reads its directional albedo at the pixel's
+// viewing direction. A plane facing the camera is seen at normal incidence (the slanted
+// one at a known angle), where the albedo of the models that are not energy conserving
+// by design is a small integral of their formulas.
+//
+// Under a light the world is black and the object is a Lambertian plane of albedo a: a
+// directional light of irradiance E at the angle theta reads a / pi x E cos(theta), a
+// point light of intensity I at the distance d reads a / pi x I cos(theta) / d^2.
+//
+// In spectral mode the expected values are those of flat spectra, multiplied by the
+// linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982).
+//
+
+namespace furnace_test
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    const std::size_t Resolution = 16;
+    const std::size_t Samples = 16;
+
+    // The object that the material is assigned to.
+    enum class Shape
+    {
+        MeshSphere,         // radius 2, centred 3 units in front of the camera
+        MeshGrid,           // 3 x 3, facing the camera, 1 unit in front of it
+        SphereObject,       // as the mesh sphere
+        RectangleObject,    // as the mesh grid
+        DiskObject,         // radius 2, facing the camera, 1 unit in front of it
+        Hairball,           // wide hairs filling a ball of radius 2, 3 units in front
+        SlantedGrid,        // 6 x 6 through the point 3 units in front, seen at the slant angle
+        TiltedSquare        // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
+    };
+
+    // The angle between the camera's axis and the slanted grid's normal, in degrees.
+    const double SlantAngle = 60.0;
+
+    struct Bsdf
+    {
+        const char*     m_name;
+        const char*     m_model;
+        ParamArray      m_params;
+    };
+
+    struct LightModel
+    {
+        const char*     m_model;
+        ParamArray      m_params;
+        Matrix4d        m_transform;
+    };
+
+    // What a case renders: a shape, its material (a BSDF, a volume alone, or a Disney
+    // material of layers), the environment EDF (none: a black world) and the lights.
+    struct Setup
+    {
+        Shape                   m_shape;
+        std::vector<Bsdf>       m_bsdfs;        // the first is the material's BSDF "bsdf"
+        ParamArray              m_volume;       // when not empty, a generic volume alone
+        std::vector<Dictionary> m_layers;       // when not empty, a Disney material
+        const char*             m_env_model;    // null: a black world
+        ParamArray              m_env_params;
+        std::vector<LightModel> m_lights;
+    };
+
+    // The values of the mean that agree with the analytic result: [low, high] (equal
+    // when the value is exact), widened by the relative allowance for a known bias, and
+    // multiplied per pixel by the profile when there is one.
+    struct Expected
+    {
+        double  m_low;
+        double  m_high;
+        double  m_allowance;
+        double  (*m_profile)(double x, double y);
+    };
+
+    struct Case
+    {
+        const char*     m_label;
+        Setup           m_setup;
+        Expected        m_expected;
+    };
+
+    const ParamArray Radiance1 = ParamArray().insert("radiance", "1.0");
+
+    Bsdf bsdf(const char* model, const ParamArray& params)
+    {
+        return Bsdf{ "bsdf", model, params };
+    }
+
+    Bsdf lambertian(const char* name, const char* reflectance)
+    {
+        return Bsdf{ name, "lambertian_brdf", ParamArray().insert("reflectance", reflectance) };
+    }
+
+    // The shape of a BSDF (and its components) in a constant environment of radiance 1.
+    Setup furnace(const Shape shape, const std::vector<Bsdf>& bsdfs)
+    {
+        return Setup{ shape, bsdfs, ParamArray(), {}, "constant_environment_edf", Radiance1, {} };
+    }
+
+    // A white Lambertian mesh sphere in an environment of that model.
+    Setup environment(const char* model, const ParamArray& params)
+    {
+        return Setup{ Shape::MeshSphere, { lambertian("bsdf", "1.0") }, ParamArray(), {}, model, params, {} };
+    }
+
+    // A mesh sphere of that generic volume alone, in the furnace.
+    Setup volume_furnace(const ParamArray& volume)
+    {
+        return Setup{ Shape::MeshSphere, {}, volume, {}, "constant_environment_edf", Radiance1, {} };
+    }
+
+    // A plane of a Disney material of those layers, in the furnace.
+    Setup layered_furnace(const std::vector<Dictionary>& layers)
+    {
+        return Setup{ Shape::MeshGrid, {}, ParamArray(), layers, "constant_environment_edf", Radiance1, {} };
+    }
+
+    // A Lambertian plane of albedo 0.8 lit by the light alone.
+    Setup lit_plane(const LightModel& light)
+    {
+        return Setup{ Shape::MeshGrid, { lambertian("bsdf", "0.8") }, ParamArray(), {}, nullptr, ParamArray(), { light } };
+    }
+
+    Expected exactly(const double value, const double allowance = 0.0)
+    {
+        return Expected{ value, value, allowance, nullptr };
+    }
+
+    Expected between(const double low, const double high, const double allowance = 0.0)
+    {
+        return Expected{ low, high, allowance, nullptr };
+    }
+
+    Dictionary layer(const char* number, const char* mask, const char* roughness)
+    {
+        Dictionary values = DisneyMaterialLayer::get_default_values();
+        values
+            .insert("layer_name", std::string("layer") + number)
+            .insert("layer_number", number)
+            .insert("mask", mask)
+            .insert("base_color", "[1.0, 1.0, 1.0]")
+            .insert("roughness", roughness);
+        return values;
+    }
+
+    //
+    // Reference values, from the models' formulas.
+    //
+
+    // The integral of f over [a, b] by Simpson's rule on 400 intervals.
+    double integrate(const std::function<double (double)>& f, const double a, const double b)
+    {
+        const std::size_t n = 400;
+        const double h = (b - a) / n;
+
+        double sum = f(a) + f(b);
+        for (std::size_t i = 1; i < n; ++i)
+            sum += f(a + i * h) * (i % 2 == 1 ? 4.0 : 2.0);
+
+        return sum * h / 3.0;
+    }
+
+    // The directional albedo along the normal of a BRDF whose value there depends on the
+    // incoming cosine mu alone: 2 pi x the integral of f(mu) mu over [0, 1].
+    double normal_albedo(const std::function<double (double)>& brdf)
+    {
+        return TwoPi<double>() * integrate([&](const double mu) { return brdf(mu) * mu; }, 0.0, 1.0);
+    }
+
+    // The directional albedo at the outgoing cosine cos_o of a BRDF whose value depends
+    // on the cosine between the outgoing and the incoming directions alone.
+    double albedo(const double cos_o, const std::function<double (double)>& brdf)
+    {
+        const double sin_o = std::sqrt(1.0 - cos_o * cos_o);
+
+        return integrate(
+            [&](const double theta)
+            {
+                return integrate(
+                    [&](const double phi)
+                    {
+                        const double cos_oi = sin_o * std::sin(theta) * std::cos(phi) + cos_o * std::cos(theta);
+                        return brdf(cos_oi) * std::cos(theta) * std::sin(theta);
+                    },
+                    0.0,
+                    TwoPi<double>());
+            },
+            0.0,
+            HalfPi<double>());
+    }
+
+    // The dielectric Fresnel reflectance for the relative index of refraction eta
+    // (outside over inside) at the cosine c.
+    double fresnel_dielectric(const double eta, const double c)
+    {
+        const double k = 1.0 - eta * eta * (1.0 - c * c);
+        if (k < 0.0)
+            return 1.0;
+
+        const double t = std::sqrt(k);
+        const double r1 = (c - eta * t) / (c + eta * t);
+        const double r2 = (t - eta * c) / (t + eta * c);
+        return 0.5 * (r1 * r1 + r2 * r2);
+    }
+
+    // The half vector of two unit directions at the cosine mu makes the cosine
+    // sqrt((1 + mu) / 2) with both.
+    double half_cosine(const double mu)
+    {
+        return std::sqrt(0.5 * (1.0 + mu));
+    }
+
+    // Oren-Nayar of white reflectance and roughness sigma seen along the normal: beta = 0
+    // removes every term but A and the interreflection term, and the constant value
+    // k / pi has the albedo k.
+    double oren_nayar_albedo(const double sigma)
+    {
+        const double s2 = sigma * sigma;
+        return 1.0 - 0.5 * s2 / (s2 + 0.33) + 0.17 * s2 / (s2 + 0.13);
+    }
+
+    // The sheen lobe seen at the slant angle: (1 - cos of the half angle between the two
+    // directions)^5, without 1 / pi.
+    double sheen_albedo()
+    {
+        return albedo(
+            std::cos(deg_to_rad(SlantAngle)),
+            [](const double cos_oi) { return std::pow(1.0 - half_cosine(cos_oi), 5.0); });
+    }
+
+    // The Disney diffuse lobe of a white base colour seen along the normal: the outgoing
+    // Schlick weight is 0, and fd90 = 0.5 + 2 cos_ih^2 roughness.
+    double disney_diffuse_albedo(const double roughness)
+    {
+        return normal_albedo(
+            [=](const double mu)
+            {
+                const double fd90 = 0.5 + 2.0 * square(half_cosine(mu)) * roughness;
+                return (1.0 + (fd90 - 1.0) * std::pow(1.0 - mu, 5.0)) / Pi<double>();
+            });
+    }
+
+    // The Ashikhmin-Shirley diffuse lobe of a white diffuse and black glossy reflectance
+    // seen along the normal.
+    double ashikhmin_diffuse_albedo()
+    {
+        return normal_albedo(
+            [](const double mu)
+            {
+                return 28.0 / (23.0 * Pi<double>()) * (1.0 - std::pow(1.0 - 0.5 * mu, 5.0)) * (1.0 - std::pow(0.5, 5.0));
+            });
+    }
+
+    // The Ashikhmin-Shirley isotropic glossy lobe of exponent e and white glossy
+    // reflectance with a Fresnel multiplier of 1 (F = 1) seen along the normal: h . n =
+    // o . h = the half cosine, and the denominator's c_i + c_o - c_i c_o is 1.
+    double ashikhmin_glossy_albedo(const double e)
+    {
+        return normal_albedo(
+            [=](const double mu)
+            {
+                const double c = half_cosine(mu);
+                return (e + 1.0) / (8.0 * Pi<double>()) * std::pow(c, e) / c;
+            });
+    }
+
+    // The Blinn lobe of exponent e and index of refraction ior seen along the normal,
+    // integrated over the microfacet normal's cosine m: the incoming direction is at
+    // twice its angle (below the surface past 45 degrees), G = min(1, 2 cos(2 theta_m)),
+    // and D cos(theta_m) integrates to 1.
+    double blinn_albedo(const double e, const double ior)
+    {
+        return TwoPi<double>() * integrate(
+            [=](const double m)
+            {
+                const double d = (e + 2.0) / TwoPi<double>() * std::pow(m, e);
+                const double g = std::min(1.0, 2.0 * (2.0 * m * m - 1.0));
+                return fresnel_dielectric(1.0 / ior, m) * d * g * m;
+            },
+            std::sqrt(0.5),
+            1.0);
+    }
+
+    // The diffuse base of the plastic BRDF of white reflectance, index of refraction
+    // ior and full internal scattering, seen along the normal, with the inner Fresnel
+    // term taken at the cosine of the incoming direction (as sampling does, with the
+    // microfacet normal close to the normal) or of the half vector (as evaluation does).
+    double plastic_diffuse_albedo(const double ior, const bool at_half_vector)
+    {
+        // The internal diffuse reflectance at 1 / eta = ior (above 1).
+        const double eta = 1.0 / ior;
+        const double fdr = -1.4399 / (ior * ior) + 0.7099 / ior + 0.6681 + 0.0636 * ior;
+        const double fo = fresnel_dielectric(eta, 1.0);
+
+        return normal_albedo(
+            [=](const double mu)
+            {
+                const double fi = fresnel_dielectric(eta, at_half_vector ? half_cosine(mu) : mu);
+                return (1.0 - fo) * (1.0 - fi) * eta * eta / Pi<double>() / (1.0 - fdr);
+            });
+    }
+
+    // The single-scattering albedo of a white GGX lobe of that roughness seen along the
+    // normal, from the built-in table that the compensated models use. The table is an
+    // estimate of its own, interpolated between roughness rows: a converged render
+    // differs from it by about 0.1%.
+    double ggx_albedo(const float roughness)
+    {
+        return get_directional_albedo(1.0f, roughness);
+    }
+
+    const double TableAllowance = 5.0e-3;
+
+    // The point light of the lit-plane case: intensity 10, 2 units above the plane's
+    // centre; the profile is cos(theta) / d^2 at the point (x, y) of the plane.
+    const double PointLightHeight = 2.0;
+
+    double point_light_profile(const double x, const double y)
+    {
+        const double d2 = x * x + y * y + PointLightHeight * PointLightHeight;
+        return PointLightHeight / (d2 * std::sqrt(d2));
+    }
+
+    //
+    // The harness.
+    //
+
+    void add_bsdfs(Assembly& assembly, const std::vector<Bsdf>& bsdfs)
+    {
+        const BSDFFactoryRegistrar registrar{SearchPaths()};
+        for (const Bsdf& b : bsdfs)
+            assembly.bsdfs().insert(registrar.lookup(b.m_model)->create(b.m_name, b.m_params));
+    }
+
+    void add_material(Assembly& assembly, const Setup& setup)
+    {
+        assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
+
+        if (!setup.m_layers.empty())
+        {
+            auto_release_ptr<Material> material =
+                DisneyMaterialFactory().create("material", ParamArray().insert("surface_shader", "physical_shader"));
+            for (const Dictionary& values : setup.m_layers)
+                static_cast<DisneyMaterial*>(material.get())->add_layer(values);
+            assembly.materials().insert(material);
+            return;
+        }
+
+        ParamArray params = ParamArray().insert("surface_shader", "physical_shader");
+
+        if (!setup.m_volume.empty())
+        {
+            assembly.volumes().insert(
+                VolumeFactoryRegistrar(SearchPaths()).lookup("generic_volume")->create("volume", setup.m_volume));
+            params.insert("volume", "volume");
+        }
+        else params.insert("bsdf", "bsdf");
+
+        add_bsdfs(assembly, setup.m_bsdfs);
+        assembly.materials().insert(GenericMaterialFactory().create("material", params));
+    }
+
+    // A square of side 3 facing +z, whose vertex normals lean by 60 degrees towards +x.
+    auto_release_ptr<Object> tilted_square()
+    {
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("object", ParamArray());
+        mesh->push_vertex(Vector3f(-1.5f, -1.5f, 0.0f));
+        mesh->push_vertex(Vector3f(1.5f, -1.5f, 0.0f));
+        mesh->push_vertex(Vector3f(1.5f, 1.5f, 0.0f));
+        mesh->push_vertex(Vector3f(-1.5f, 1.5f, 0.0f));
+        const float tilt = deg_to_rad(60.0f);
+        mesh->push_vertex_normal(Vector3f(std::sin(tilt), 0.0f, std::cos(tilt)));
+        mesh->push_material_slot("default");
+        mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0));
+        mesh->push_triangle(Triangle(0, 2, 3, 0, 0, 0, 0));
+        return auto_release_ptr<Object>(mesh.release());
+    }
+
+    auto_release_ptr<Object> primitive(const ParamArray& params)
+    {
+        return auto_release_ptr<Object>(create_primitive_mesh("object", params).release());
+    }
+
+    // The object "object" of the shape and the transform that places it.
+    auto_release_ptr<Object> create_object(const Shape shape, Matrix4d& transform)
+    {
+        // Shapes lying in the XZ plane facing +Y are turned to face the camera (+Z).
+        const Matrix4d in_front = Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0));
+        const Matrix4d facing = in_front * Matrix4d::make_rotation_x(HalfPi<double>());
+        const Matrix4d ball = Matrix4d::make_translation(Vector3d(0.0, 0.0, -3.0));
+
+        const ObjectFactoryRegistrar registrar{SearchPaths()};
+
+        switch (shape)
+        {
+          case Shape::MeshSphere:
+            transform = ball;
+            return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "2").insert("resolution_u", "64").insert("resolution_v", "32"));
+
+          case Shape::MeshGrid:
+            transform = facing;
+            return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
+
+          case Shape::SlantedGrid:
+            transform = ball * Matrix4d::make_rotation_x(deg_to_rad(90.0 - SlantAngle));
+            return primitive(ParamArray().insert("primitive", "grid").insert("width", "6").insert("height", "6").insert("resolution_u", "1").insert("resolution_v", "1"));
+
+          case Shape::SphereObject:
+            transform = ball;
+            return registrar.lookup("sphere_object")->create("object", ParamArray().insert("radius", "2"));
+
+          case Shape::RectangleObject:
+            transform = facing;
+            return registrar.lookup("rectangle_object")->create("object", ParamArray().insert("width", "3").insert("height", "3"));
+
+          case Shape::DiskObject:
+            transform = facing;
+            return registrar.lookup("disk_object")->create("object", ParamArray().insert("radius", "2"));
+
+          case Shape::Hairball:
+            {
+                transform = ball * Matrix4d::make_scaling(Vector3d(2.0));
+                ObjectArray objects;
+                CurveObjectFactory().create(
+                    "object",
+                    ParamArray().insert("filepath", "builtin:hairball").insert("curves", "200").insert("width", "0.05"),
+                    SearchPaths(),
+                    false,
+                    objects);
+                return auto_release_ptr<Object>(objects[0]);
+            }
+
+          case Shape::TiltedSquare:
+          default:
+            transform = in_front;
+            return tilted_square();
+        }
+    }
+
+    void add_environment(Scene& scene, const Setup& setup)
+    {
+        if (setup.m_env_model == nullptr)
+            return;
+
+        scene.environment_edfs().insert(
+            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup(setup.m_env_model)->create("env_edf", setup.m_env_params));
+        scene.environment_shaders().insert(
+            EDFEnvironmentShaderFactory().create("env_shader", ParamArray().insert("environment_edf", "env_edf")));
+        scene.set_environment(
+            EnvironmentFactory::create(
+                "environment",
+                ParamArray().insert("environment_edf", "env_edf").insert("environment_shader", "env_shader")));
+    }
+
+    // White colours that cases bind by name, in the scene and in the assembly: in linear
+    // RGB, sRGB and CIE XYZ (the white point of D65).
+    void add_colors(BaseGroup& group)
+    {
+        group.colors().insert(
+            ColorEntityFactory::create("white_linear_rgb", ParamArray().insert("color_space", "linear_rgb").insert("color", "1.0 1.0 1.0")));
+        group.colors().insert(
+            ColorEntityFactory::create("white_srgb", ParamArray().insert("color_space", "srgb").insert("color", "1.0 1.0 1.0")));
+        group.colors().insert(
+            ColorEntityFactory::create("white_ciexyz", ParamArray().insert("color_space", "ciexyz").insert("color", "0.950456 1.0 1.088754")));
+    }
+
+    // A map of constant radiance 1, "map_inst".
+    void add_map(Scene& scene)
+    {
+        scene.textures().insert(
+            texture_test::make_texture("map", texture_test::make_canvas(8, 4, 8, 4), [](std::size_t, std::size_t) { return Color4f(1.0f); }));
+        scene.texture_instances().insert(
+            TextureInstanceFactory::create(
+                "map_inst",
+                ParamArray().insert("addressing_mode", "clamp").insert("filtering_mode", "bilinear"),
+                "map",
+                Transformf::make_identity()));
+    }
+
+    auto_release_ptr<Project> build_project(const Setup& setup)
+    {
+        mesh_project_test::MeshProject mesh_project(Resolution, Resolution);
+        auto_release_ptr<Project> project = std::move(mesh_project.m_project);
+
+        // A box filter within the pixel: each pixel is the mean radiance over its area.
+        const std::string resolution = std::to_string(Resolution) + " " + std::to_string(Resolution);
+        project->set_frame(
+            rendering_test::create_frame(
+                resolution.c_str(), "8 8",
+                ParamArray().insert("camera", "camera").insert("filter", "box").insert("filter_size", "0.5")));
+
+        Scene& scene = *project->get_scene();
+        Assembly& assembly = mesh_project.m_assembly;
+
+        add_colors(scene);
+        add_colors(assembly);
+        add_map(scene);
+        add_environment(scene, setup);
+        add_material(assembly, setup);
+
+        const LightFactoryRegistrar light_registrar{SearchPaths()};
+        for (const LightModel& l : setup.m_lights)
+        {
+            auto_release_ptr<Light> light = light_registrar.lookup(l.m_model)->create("light", l.m_params);
+            light->set_transform(Transformd(l.m_transform));
+            assembly.lights().insert(light);
+        }
+
+        Matrix4d transform;
+        assembly.objects().insert(create_object(setup.m_shape, transform));
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "object_inst", "object",
+                StringDictionary().insert("default", "material"),
+                StringDictionary().insert("default", "material"),
+                ParamArray(),
+                Transformd(transform)));
+
+        return project;
+    }
+
+    // The linear RGB that a flat spectrum of 1 reads back as in spectral mode.
+    Color3f flat_spectrum_readout()
+    {
+        return ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, RegularSpectrum31f(1.0f)));
+    }
+
+    // The mean of the expected profile over the area of the pixel (x, y), on a grid of
+    // 4 x 4 points; the camera's film spans [-1, 1] x [-1, 1], y up.
+    double pixel_profile(const Expected& expected, const std::size_t x, const std::size_t y)
+    {
+        if (expected.m_profile == nullptr)
+            return 1.0;
+
+        const double size = 2.0 / Resolution;
+        double sum = 0.0;
+
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                sum += expected.m_profile(
+                    -1.0 + (x + (i + 0.5) / 4.0) * size,
+                    1.0 - (y + (j + 0.5) / 4.0) * size);
+            }
+        }
+
+        return sum / 16.0;
+    }
+
+    std::string format(const char* format, const double a, const double b)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), format, a, b);
+        return buffer;
+    }
+
+    // Float rounding of the pixels' products and sums: cases without variance (a mirror,
+    // a light of one direction) otherwise fail on the last bits.
+    const double RoundingAllowance = 1.0e-4;
+
+    //
+    // Renders the case in the spectrum mode ("rgb" or "spectral") and checks the red,
+    // green and blue of every pixel, divided by the readout and the profile: their mean
+    // over the pixels must lie within [low, high], widened by four standard errors (from
+    // the spread of the pixels) and by the case's allowance plus the rounding allowance,
+    // both relative to high. A correct renderer fails a channel less than once in 15,000
+    // renders. The render must log no warning or error (a sample that the renderer
+    // dropped as NaN, negative or infinite is one). Returns what is wrong, or nothing.
+    //
+
+    std::string check(const Case& c, const std::string& spectrum_mode)
+    {
+        auto_release_ptr<Project> project = build_project(c.m_setup);
+
+        ParamArray params;
+        params
+            .insert("rendering_threads", "4")
+            .insert("spectrum_mode", spectrum_mode)
+            .insert_path("uniform_pixel_renderer.samples", Samples)
+            .insert_path("pt.enable_caustics", "true")
+            .insert_path("pt.max_bounces", "-1")
+            .insert_path("pt.max_diffuse_bounces", "-1")
+            .insert_path("pt.max_glossy_bounces", "-1")
+            .insert_path("pt.max_specular_bounces", "-1")
+            .insert_path("pt.max_volume_bounces", "-1")
+            .insert_path("pt.rr_min_path_length", "0");
+
+        const mesh_project_test::Render render = mesh_project_test::render(*project, params);
+
+        const std::string label = std::string(c.m_label) + " (" + spectrum_mode + ")";
+
+        if (render.m_result.m_status != MasterRenderer::RenderingResult::Succeeded)
+            return label + ": the render failed: " + render.m_problems;
+
+        const Color3f readout = spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
+
+        std::size_t invalid = 0;
+        Population<double> values[3];
+
+        for (std::size_t y = 0; y < Resolution; ++y)
+        {
+            for (std::size_t x = 0; x < Resolution; ++x)
+            {
+                const Color4f& pixel = render.m_pixels[y * Resolution + x];
+                const double profile = pixel_profile(c.m_expected, x, y);
+
+                for (std::size_t i = 0; i < 3; ++i)
+                {
+                    if (std::isfinite(pixel[i]))
+                        values[i].insert(pixel[i] / (readout[i] * profile));
+                    else ++invalid;
+                }
+            }
+        }
+
+        const Expected& e = c.m_expected;
+        std::string measured;
+        bool agrees = invalid == 0 && render.m_problems.empty();
+        double widest_margin = 0.0;
+
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const double mean = values[i].get_mean();
+            const double standard_error = values[i].get_dev() / std::sqrt(static_cast<double>(values[i].get_size()));
+            const double margin = 4.0 * standard_error + (e.m_allowance + RoundingAllowance) * std::abs(e.m_high);
+
+            if (mean < e.m_low - margin || mean > e.m_high + margin)
+                agrees = false;
+
+            widest_margin = std::max(widest_margin, margin);
+            measured += std::string(i > 0 ? ", " : "") + "RGB"[i] + " " + format("%.4f +/- %.4f", mean, standard_error);
+        }
+
+        if (agrees)
+            return std::string();
+
+        return
+            label + ": " + measured +
+            ", expected " + format("[%.4f, %.4f]", e.m_low, e.m_high) +
+            " (bound " + format("[%.4f, %.4f]", e.m_low - widest_margin, e.m_high + widest_margin) + ")" +
+            (invalid == 0 ? "" : "; " + std::to_string(invalid) + " channels NaN or infinite") +
+            (render.m_problems.empty() ? "" : "; logged: " + render.m_problems);
+    }
+
+    // Each case in RGB and then in spectral mode: what is wrong, or nothing.
+    std::vector<std::string> check_all(const std::vector<Case>& cases)
+    {
+        std::vector<std::string> results;
+
+        for (const Case& c : cases)
+        {
+            for (const char* mode : { "rgb", "spectral" })
+                results.push_back(check(c, mode));
+        }
+
+        return results;
+    }
+}
+
+TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
+{
+    using namespace furnace_test;
+
+    TEST_CASE(Furnace_GivenEveryBSDFModel_ReadsItsAlbedo)
+    {
+        const ParamArray compensated_glossy =
+            ParamArray()
+                .insert("reflectance", "1.0").insert("roughness", "0.5").insert("fresnel_weight", "0.0")
+                .insert("energy_compensation", "1.0");
+        const ParamArray compensated_metal =
+            ParamArray()
+                .insert("normal_reflectance", "1.0").insert("edge_tint", "1.0").insert("roughness", "0.5")
+                .insert("energy_compensation", "1.0");
+        const ParamArray glass =
+            ParamArray()
+                .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("volume_parameterization", "transmittance");
+        const double fresnel_at_normal = fresnel_dielectric(1.0 / 1.5, 1.0);
+
+        const std::vector<Case> cases =
+        {
+            //
+            // Energy conserving: 1 in the closed sphere, the albedo on the plane.
+            //
+
+            { "lambertian_brdf", furnace(Shape::MeshSphere, { lambertian("bsdf", "1.0") }), exactly(1.0) },
+            { "lambertian_brdf of albedo 0.5", furnace(Shape::MeshGrid, { lambertian("bsdf", "0.5") }), exactly(0.5) },
+            { "lambertian_brdf of a linear_rgb colour", furnace(Shape::MeshSphere, { lambertian("bsdf", "white_linear_rgb") }), exactly(1.0) },
+            { "lambertian_brdf of an srgb colour", furnace(Shape::MeshSphere, { lambertian("bsdf", "white_srgb") }), exactly(1.0) },
+            { "lambertian_brdf of a ciexyz colour", furnace(Shape::MeshSphere, { lambertian("bsdf", "white_ciexyz") }), exactly(1.0) },
+            { "specular_brdf", furnace(Shape::MeshSphere, { bsdf("specular_brdf", ParamArray().insert("reflectance", "1.0")) }), exactly(1.0) },
+            {
+                "specular_btdf",
+                furnace(
+                    Shape::MeshSphere,
+                    { bsdf("specular_btdf", ParamArray().insert("reflectance", "1.0").insert("transmittance", "1.0").insert("ior", "1.5")) }),
+                exactly(1.0)
+            },
+            { "glass_bsdf, smooth", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0")) }), exactly(1.0) },
+            { "diffuse_btdf", furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) }), exactly(1.0) },
+            { "glossy_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("glossy_brdf", compensated_glossy) }), exactly(1.0) },
+            {
+                "glossy_brdf, compensated, tilted shading normals",
+                furnace(Shape::TiltedSquare, { bsdf("glossy_brdf", compensated_glossy) }),
+                exactly(1.0)
+            },
+
+            // A bound: the normal reflectance is clamped to 0.99 by the artist-friendly
+            // reparameterisation, so the conductor reflects between 0.99 and 1 at every
+            // angle, and the compensated lobe between 0.98 and 1.
+            { "metal_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("metal_brdf", compensated_metal) }), between(0.98, 1.0) },
+            {
+                "metal_brdf, compensated, tilted shading normals",
+                furnace(Shape::TiltedSquare, { bsdf("metal_brdf", compensated_metal) }),
+                between(0.98, 1.0)
+            },
+
+            // A bound: conserving up to the fits of its coating. Seen along the normal, the
+            // glossy lobe reads at least the Fresnel term at normal incidence times the GGX
+            // albedo and the diffuse base lies between the values that the two cosines of
+            // its inner Fresnel term give: sampling takes the incoming direction's (the
+            // microfacet normal is close to the normal), evaluation the half vector's.
+            {
+                "plastic_brdf",
+                furnace(
+                    Shape::MeshGrid,
+                    {
+                        bsdf(
+                            "plastic_brdf",
+                            ParamArray()
+                                .insert("diffuse_reflectance", "1.0").insert("specular_reflectance", "1.0")
+                                .insert("roughness", "0.3").insert("ior", "1.5"))
+                    }),
+                between(
+                    fresnel_at_normal * ggx_albedo(0.3f) + plastic_diffuse_albedo(1.5, false),
+                    fresnel_at_normal + plastic_diffuse_albedo(1.5, true))
+            },
+
+            // A bound: conserving by construction, up to the numerical integration of its
+            // specular albedo at frame begin (whose average-albedo quadrature reads 1.009
+            // for an albedo of 1).
+            {
+                "kelemen_brdf",
+                furnace(
+                    Shape::MeshSphere,
+                    {
+                        bsdf(
+                            "kelemen_brdf",
+                            ParamArray().insert("matte_reflectance", "1.0").insert("specular_reflectance", "0.2").insert("roughness", "0.3"))
+                    }),
+                between(0.98, 1.02)
+            },
+
+            //
+            // Not energy conserving by design: the model's own albedo at the viewing angle,
+            // integrated from its formulas.
+            //
+
+            {
+                "orennayar_brdf",
+                furnace(Shape::MeshGrid, { bsdf("orennayar_brdf", ParamArray().insert("reflectance", "1.0").insert("roughness", "0.5")) }),
+                exactly(oren_nayar_albedo(0.5))
+            },
+            {
+                "sheen_brdf",
+                furnace(Shape::SlantedGrid, { bsdf("sheen_brdf", ParamArray().insert("reflectance", "1.0")) }),
+                exactly(sheen_albedo())
+            },
+            {
+                "ashikhmin_brdf, diffuse",
+                furnace(
+                    Shape::MeshGrid,
+                    {
+                        bsdf(
+                            "ashikhmin_brdf",
+                            ParamArray()
+                                .insert("diffuse_reflectance", "1.0").insert("glossy_reflectance", "0.0").insert("fresnel_multiplier", "0.0")
+                                .insert("shininess_u", "100").insert("shininess_v", "100"))
+                    }),
+                exactly(ashikhmin_diffuse_albedo())
+            },
+            {
+                "ashikhmin_brdf, glossy",
+                furnace(
+                    Shape::MeshGrid,
+                    {
+                        bsdf(
+                            "ashikhmin_brdf",
+                            ParamArray()
+                                .insert("diffuse_reflectance", "0.0").insert("glossy_reflectance", "1.0")
+                                .insert("shininess_u", "100").insert("shininess_v", "100"))
+                    }),
+                exactly(ashikhmin_glossy_albedo(100.0))
+            },
+            {
+                "blinn_brdf",
+                furnace(Shape::MeshGrid, { bsdf("blinn_brdf", ParamArray().insert("exponent", "100").insert("ior", "1.5")) }),
+                exactly(blinn_albedo(100.0, 1.5))
+            },
+            {
+                "disney_brdf, diffuse",
+                furnace(Shape::MeshGrid, { bsdf("disney_brdf", ParamArray().insert("base_color", "1.0").insert("roughness", "1.0")) }),
+                exactly(disney_diffuse_albedo(1.0))
+            },
+            { "disney_material", layered_furnace({ layer("0", "1.0", "1.0") }), exactly(disney_diffuse_albedo(1.0)) },
+            {
+                "disney_material of two layers",
+                layered_furnace({ layer("0", "1.0", "0.2"), layer("1", "0.5", "1.0") }),
+                exactly(disney_diffuse_albedo(0.6))
+            },
+
+            //
+            // Single scattering off the microfacets, without compensation: the albedo of
+            // the built-in GGX table seen along the normal (the table is an estimate of its
+            // own, to the table allowance), or a bound.
+            //
+
+            {
+                "glossy_brdf, uncompensated",
+                furnace(
+                    Shape::MeshGrid,
+                    { bsdf("glossy_brdf", ParamArray().insert("reflectance", "1.0").insert("roughness", "0.5").insert("fresnel_weight", "0.0")) }),
+                exactly(ggx_albedo(0.5f), TableAllowance)
+            },
+            {
+                "disney_brdf, metallic",
+                furnace(
+                    Shape::MeshGrid,
+                    { bsdf("disney_brdf", ParamArray().insert("base_color", "1.0").insert("metallic", "1.0").insert("roughness", "0.5")) }),
+                exactly(ggx_albedo(0.5f), TableAllowance)
+            },
+            {
+                "metal_brdf, uncompensated",
+                furnace(
+                    Shape::MeshGrid,
+                    { bsdf("metal_brdf", ParamArray().insert("normal_reflectance", "1.0").insert("edge_tint", "1.0").insert("roughness", "0.5")) }),
+                between(0.99 * ggx_albedo(0.5f), ggx_albedo(0.5f), TableAllowance)
+            },
+
+            // A bound: at most 1, and the few interfaces a path crosses at this roughness
+            // lose less than a fifth.
+            { "glass_bsdf, rough", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.5")) }), between(0.8, 1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenBlendsAndMixes_ReadsTheWeightedAlbedo)
+    {
+        const Bsdf specular = { "b", "specular_brdf", ParamArray().insert("reflectance", "1.0") };
+        const Bsdf metal =
+        {
+            "b", "metal_brdf",
+            ParamArray()
+                .insert("normal_reflectance", "1.0").insert("edge_tint", "1.0").insert("roughness", "0.5")
+                .insert("energy_compensation", "1.0")
+        };
+        const ParamArray blend = ParamArray().insert("bsdf0", "a").insert("bsdf1", "b").insert("weight", "0.25");
+        const ParamArray mix = ParamArray().insert("bsdf0", "a").insert("weight0", "2").insert("bsdf1", "b").insert("weight1", "6");
+
+        // Both weigh the first component by 1/4 and the second by 3/4; the metal is
+        // bounded as in the models' case.
+        const std::vector<Case> cases =
+        {
+            {
+                "bsdf_blend of lambertian 1 and 0.5",
+                furnace(Shape::MeshSphere, { bsdf("bsdf_blend", blend), lambertian("a", "1.0"), lambertian("b", "0.5") }),
+                exactly(0.25 + 0.75 * 0.5)
+            },
+            {
+                "bsdf_mix of lambertian 1 and 0.5",
+                furnace(Shape::MeshSphere, { bsdf("bsdf_mix", mix), lambertian("a", "1.0"), lambertian("b", "0.5") }),
+                exactly(0.25 + 0.75 * 0.5)
+            },
+            { "bsdf_blend of lambertian and specular", furnace(Shape::MeshSphere, { bsdf("bsdf_blend", blend), lambertian("a", "1.0"), specular }), exactly(1.0) },
+            { "bsdf_mix of lambertian and specular", furnace(Shape::MeshSphere, { bsdf("bsdf_mix", mix), lambertian("a", "1.0"), specular }), exactly(1.0) },
+            {
+                "bsdf_blend of lambertian and metal",
+                furnace(Shape::MeshSphere, { bsdf("bsdf_blend", blend), lambertian("a", "1.0"), metal }),
+                between(0.25 + 0.75 * 0.98, 1.0)
+            }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenEveryObjectKind_ReadsOne)
+    {
+        const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
+
+        // A hit on a curve faces the ray, so white hairs scatter like any white surface;
+        // the pixels between them see the environment.
+        const std::vector<Case> cases =
+        {
+            { "mesh sphere", furnace(Shape::MeshSphere, white), exactly(1.0) },
+            { "mesh grid", furnace(Shape::MeshGrid, white), exactly(1.0) },
+            { "sphere_object", furnace(Shape::SphereObject, white), exactly(1.0) },
+            { "rectangle_object", furnace(Shape::RectangleObject, white), exactly(1.0) },
+            { "disk_object", furnace(Shape::DiskObject, white), exactly(1.0) },
+            { "curve_object", furnace(Shape::Hairball, white), exactly(1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenAHomogeneousVolumeOfAlbedoOne_ReadsOne)
+    {
+        // A medium that scatters all that it meets and absorbs nothing, in the sphere.
+        const ParamArray volume =
+            ParamArray().insert("absorption", "0.0").insert("scattering", "1.0").insert("phase_function_model", "isotropic");
+
+        const std::vector<Case> cases =
+        {
+            { "generic_volume, isotropic", volume_furnace(volume), exactly(1.0) },
+            {
+                "generic_volume, henyey",
+                volume_furnace(ParamArray(volume).insert("phase_function_model", "henyey").insert("average_cosine", "0.5")),
+                exactly(1.0)
+            }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenEveryEnvironmentEDFOfConstantRadiance_ReadsOne)
+    {
+        // The two analytic skies have no constant configuration, and the OSL environment
+        // EDF would need a compiled background shader, which this build cannot run.
+        const std::vector<Case> cases =
+        {
+            { "constant_environment_edf", environment("constant_environment_edf", Radiance1), exactly(1.0) },
+            {
+                "constant_environment_edf of a linear_rgb colour",
+                environment("constant_environment_edf", ParamArray().insert("radiance", "white_linear_rgb")),
+                exactly(1.0)
+            },
+            {
+                "constant_hemisphere_environment_edf",
+                environment(
+                    "constant_hemisphere_environment_edf",
+                    ParamArray().insert("upper_hemi_radiance", "1.0").insert("lower_hemi_radiance", "1.0")),
+                exactly(1.0)
+            },
+            {
+                "gradient_environment_edf",
+                environment("gradient_environment_edf", ParamArray().insert("horizon_radiance", "1.0").insert("zenith_radiance", "1.0")),
+                exactly(1.0)
+            },
+            { "latlong_map_environment_edf of a uniform value", environment("latlong_map_environment_edf", Radiance1), exactly(1.0) },
+            {
+                "latlong_map_environment_edf of a texture",
+                environment("latlong_map_environment_edf", ParamArray().insert("radiance", "map_inst")),
+                exactly(1.0)
+            },
+            { "mirrorball_map_environment_edf of a uniform value", environment("mirrorball_map_environment_edf", Radiance1), exactly(1.0) },
+            {
+                "mirrorball_map_environment_edf of a texture",
+                environment("mirrorball_map_environment_edf", ParamArray().insert("radiance", "map_inst")),
+                exactly(1.0)
+            }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenADirectionalOrAPointLight_ReadsAlbedoOverPiTimesTheIrradiance)
+    {
+        const double albedo_over_pi = 0.8 / Pi<double>();
+
+        // The directional light turned by 60 degrees about y comes from (sin 60, 0, cos 60).
+        const std::vector<Case> cases =
+        {
+            {
+                "directional_light of irradiance 2 at 60 degrees",
+                lit_plane(
+                    LightModel{
+                        "directional_light",
+                        ParamArray().insert("irradiance", "2.0"),
+                        Matrix4d::make_rotation_y(deg_to_rad(60.0)) }),
+                exactly(albedo_over_pi * 2.0 * 0.5)
+            },
+            {
+                "point_light of intensity 10 at height 2",
+                lit_plane(
+                    LightModel{
+                        "point_light",
+                        ParamArray().insert("intensity", "10.0"),
+                        Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + PointLightHeight)) }),
+                Expected{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, point_light_profile }
+            }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+}
