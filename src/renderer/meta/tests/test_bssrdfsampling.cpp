@@ -27,6 +27,7 @@
 #include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -34,6 +35,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -86,6 +88,67 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_Sampling)
             EXPECT_LT(200u, successes);
             EXPECT_GT(40u, successes);
         }
+    }
+
+    //
+    // The separable models' estimates.
+    //
+
+    const char* SeparableModels[] =
+    {
+        "better_dipole_bssrdf", "directional_dipole_bssrdf", "gaussian_bssrdf",
+        "normalized_diffusion_bssrdf", "standard_dipole_bssrdf"
+    };
+
+    // The model's estimate value / probability in the first band at the top of the
+    // sphere, for light leaving straight up, 0 for the samples that find no entry point.
+    estimate_test::Estimate estimate_top(const char* model, const char* mfp, const std::size_t count, double& relative_variance)
+    {
+        const SubsurfaceSphere sphere(model, bssrdf_test::bssrdf_params("0.8", mfp));
+
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+
+        Population<double> values;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            sphere.shading_context().get_arena().clear();
+            const void* data = sphere.evaluate_inputs();
+
+            BSSRDFSample bssrdf_sample(ScatteringMode::All);
+            BSDFSample bsdf_sample = make_bsdf_sample(sphere.top());
+            values.insert(
+                sphere.sample(sampling_context, data, bssrdf_sample, bsdf_sample)
+                    ? bssrdf_sample.m_value[0] / bssrdf_sample.m_probability
+                    : 0.0);
+        }
+
+        relative_variance = square(values.get_dev() / values.get_mean());
+        return estimate_test::Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
+    }
+
+    TEST_CASE(Estimator_OfEachSeparableModel_OnAFlatSurface_CarriesTheReflectanceItIsFittedTo)
+    {
+        const DynamicSpectrumMode::Mode previous_mode = DynamicSpectrum31f::set_mode(DynamicSpectrumMode::RGB);
+
+        // A mean free path of 1/500 of the radius, which spans a few facets of the mesh
+        // sphere. Light leaving straight up carries the diffuse reflectance 0.8 that the
+        // models are fitted to, times the Fresnel transmission at normal incidence,
+        // 1 - (0.3 / 2.3)^2 for an index of 1.3 (the transmission of the light entering
+        // averages to the normalization). The directional dipole is not fitted to the
+        // reflectance.
+        const double expected = 0.8 * (1.0 - square(0.3 / 2.3));
+        for (const char* model : SeparableModels)
+        {
+            if (std::strcmp(model, "directional_dipole_bssrdf") == 0)
+                continue;
+
+            double relative_variance;
+            const estimate_test::Estimate e = estimate_top(model, "0.002", 10000, relative_variance);
+            EXPECT_EQ(std::string(), e.agrees_with(expected) ? std::string() : std::string(model) + ": " + e.describe());
+        }
+
+        DynamicSpectrum31f::set_mode(previous_mode);
     }
 
     // The walk's throughput per band of RGB mode, for a record whose albedo is given.

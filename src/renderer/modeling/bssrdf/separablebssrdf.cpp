@@ -174,7 +174,7 @@ bool SeparableBSSRDF::do_sample(
         const bool accepted =
             (candidate.get_material() == material || candidate.get_opposite_material() == material) &&
             candidate.get_object_instance().is_in_same_sss_set(object_instance) &&
-            std::abs(dot(candidate.get_shading_normal(), axis)) > 1.0e-6;
+            std::abs(dot(candidate.get_geometric_normal(), axis)) > 1.0e-6;
 
         if (accepted)
         {
@@ -201,9 +201,12 @@ bool SeparableBSSRDF::do_sample(
     bssrdf_sample.m_incoming_point = candidates[chosen];
     const ShadingPoint& incoming_point = bssrdf_sample.m_incoming_point;
 
-    // Multiple importance sampling over the three probe axes (power heuristic).
+    // Multiple importance sampling over the three probe axes (power heuristic). A probe
+    // crosses a surface as the surface lies: the densities take its geometric normal,
+    // not the interpolated shading normal, with which a smooth mesh would weigh its
+    // hits wrongly.
     const Vector3d& pi = incoming_point.get_point();
-    const Vector3d& ni = incoming_point.get_shading_normal();
+    const Vector3d& ni = incoming_point.get_geometric_normal();
     const Vector3d dp = pi - po;
 
     const float pdf_x = pdf_radius * p_axis * static_cast<float>(std::abs(dot(ni, axis)));
