@@ -46,6 +46,10 @@ void compute_ibl_environment_sampling(
         float env_prob;
         environment_edf.sample(shading_context, s, incoming, env_value, env_prob);
 
+        // A direction the environment cannot draw carries nothing (and would divide 0 by 0).
+        if (!(env_prob > 0.0f))
+            continue;
+
         // The material first: where it does not scatter that way, no shadow ray.
         DirectShadingComponents material_value;
         const float material_prob =

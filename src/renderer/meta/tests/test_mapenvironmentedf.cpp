@@ -1,10 +1,19 @@
 #include "renderer/meta/tests/environmentedftestharness.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
+#include "renderer/modeling/environment/environment.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
@@ -18,7 +27,9 @@
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/job/abortswitch.h"
+#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
 #include <algorithm>
@@ -36,26 +47,33 @@ namespace map_environment_edf_test
     using namespace renderer;
     using namespace renderer::environment_edf_test;
 
-    // A setup that adds the texture "map" of that size and its instance "map_inst",
+    // Adds to the scene the texture "map" of that size and its instance "map_inst",
     // filtered as asked ("bilinear" or "nearest").
+    void insert_map(
+        Scene&                              scene,
+        const std::size_t                   width,
+        const std::size_t                   height,
+        const texture_test::TexelFunction&  texel,
+        const char*                         filtering = "bilinear")
+    {
+        scene.textures().insert(
+            texture_test::make_texture("map", texture_test::make_canvas(width, height, width, height), texel));
+        scene.texture_instances().insert(
+            TextureInstanceFactory::create(
+                "map_inst",
+                ParamArray().insert("addressing_mode", "clamp").insert("filtering_mode", filtering),
+                "map",
+                Transformf::make_identity()));
+    }
+
+    // A setup that inserts that map.
     EnvironmentScene::Setup with_map(
         const std::size_t                   width,
         const std::size_t                   height,
         const texture_test::TexelFunction&  texel,
         const char*                         filtering = "bilinear")
     {
-        return
-            [=](TestSceneBase& base)
-            {
-                base.m_scene.textures().insert(
-                    texture_test::make_texture("map", texture_test::make_canvas(width, height, width, height), texel));
-                base.m_scene.texture_instances().insert(
-                    TextureInstanceFactory::create(
-                        "map_inst",
-                        ParamArray().insert("addressing_mode", "clamp").insert("filtering_mode", filtering),
-                        "map",
-                        Transformf::make_identity()));
-            };
+        return [=](TestSceneBase& base) { insert_map(base.m_scene, width, height, texel, filtering); };
     }
 
     const ParamArray MapRadiance = ParamArray().insert("radiance", "map_inst");
@@ -90,6 +108,132 @@ namespace map_environment_edf_test
     {
         theta = std::acos(std::min(std::max(d.y, -1.0f), 1.0f));
         phi = std::atan2(d.z, d.x);
+    }
+
+    // A map of radiance 1 everywhere: a uniform colour (width 0), whose map is 1 x 1, or
+    // a texture of texels 1 of that size, and the polar shift in degrees.
+    struct ConstantMap
+    {
+        const char*     m_model;
+        std::size_t     m_width;
+        std::size_t     m_height;
+        float           m_vertical_shift;
+
+        std::string describe() const
+        {
+            return
+                std::string(m_model) + " " + std::to_string(m_width) + "x" + std::to_string(m_height) +
+                " shifted " + std::to_string(m_vertical_shift);
+        }
+    };
+
+    // One, a few pixels, odd and even sizes, and a shift that wraps rows over the poles.
+    const ConstantMap ConstantMaps[] =
+    {
+        { "latlong_map_environment_edf", 0, 0, 0.0f },
+        { "latlong_map_environment_edf", 1, 1, 0.0f },
+        { "latlong_map_environment_edf", 2, 1, 0.0f },
+        { "latlong_map_environment_edf", 3, 2, 0.0f },
+        { "latlong_map_environment_edf", 8, 5, 0.0f },
+        { "latlong_map_environment_edf", 3, 2, 45.0f },
+        { "mirrorball_map_environment_edf", 0, 0, 0.0f },
+        { "mirrorball_map_environment_edf", 3, 3, 0.0f }
+    };
+
+    ParamArray constant_map_params(const ConstantMap& map)
+    {
+        ParamArray params = ParamArray().insert("radiance", map.m_width == 0 ? "1.0" : "map_inst");
+        if (map.m_vertical_shift != 0.0f)
+            params.insert("vertical_shift", map.m_vertical_shift);
+        return params;
+    }
+
+    Color4f white(std::size_t, std::size_t)
+    {
+        return Color4f(1.0f);
+    }
+
+    EnvironmentScene::Setup constant_map_setup(const ConstantMap& map)
+    {
+        return map.m_width == 0 ? EnvironmentScene::Setup() : with_map(map.m_width, map.m_height, white);
+    }
+
+    // What is wrong with the samples of the EDF, drawn at the corners and edges of the
+    // unit square, at the rows' borders and at random: a density that is not positive
+    // and finite, a value that is not finite, or either not the one evaluated in the
+    // direction drawn. Empty when nothing is.
+    std::string check_samples(const EnvironmentScene& scene)
+    {
+        const float last = 1.0f - std::numeric_limits<float>::epsilon() / 2.0f;
+        const float edges[] = { 0.0f, 1.0e-7f, 0.2f, 0.25f, 1.0f / 3.0f, 0.4f, 0.5f, 0.6f, 2.0f / 3.0f, 0.75f, 0.8f, 1.0f - 1.0e-7f, last };
+
+        std::vector<Vector2f> samples;
+        for (const float s0 : edges)
+        {
+            for (const float s1 : edges)
+                samples.emplace_back(s0, s1);
+        }
+
+        Xoroshiro128plus rng;
+        for (std::size_t i = 0; i < 20000; ++i)
+            samples.emplace_back(rand_float2(rng), rand_float2(rng));
+
+        std::size_t invalid = 0;
+        std::string first;
+        for (const Vector2f& s : samples)
+        {
+            Vector3f outgoing;
+            DynamicSpectrum31f value, evaluated;
+            float probability, evaluated_probability;
+            scene.env_edf().sample(scene.shading_context(), s, outgoing, value, probability);
+            scene.env_edf().evaluate(scene.shading_context(), outgoing, evaluated, evaluated_probability);
+
+            if (!(probability > 0.0f) || !std::isfinite(probability) || !std::isfinite(value[0]) ||
+                !feq(probability, evaluated_probability, 1.0e-4f) ||
+                !feq(probability, scene.env_edf().evaluate_pdf(outgoing), 1.0e-4f) ||
+                !feq(value[0], evaluated[0], 1.0e-4f))
+            {
+                if (invalid++ == 0)
+                {
+                    first =
+                        "s (" + std::to_string(s[0]) + ", " + std::to_string(s[1]) + "): density " + std::to_string(probability) +
+                        ", evaluated " + std::to_string(evaluated_probability) + ", value " + std::to_string(value[0]);
+                }
+            }
+        }
+
+        return invalid == 0 ? std::string() : std::to_string(invalid) + " invalid samples, the first at " + first;
+    }
+
+    // A Lambertian square of reflectance 1 facing an orthographic camera that it fills,
+    // under the map turned so that its zenith faces the square, path traced with 4
+    // samples a pixel and 16 environment samples a vertex: it reads 1 in expectation.
+    mesh_project_test::Render render_white_square(const ConstantMap& map, const std::size_t resolution)
+    {
+        mesh_project_test::MeshProject project(resolution, resolution);
+        Scene& scene = *project.m_project->get_scene();
+
+        if (map.m_width > 0)
+            insert_map(scene, map.m_width, map.m_height, white);
+
+        auto_release_ptr<EnvironmentEDF> env_edf =
+            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup(map.m_model)->create("env_edf", constant_map_params(map));
+        env_edf->set_transform_sequence(single_key(Matrix4d::make_rotation(Vector3d(1.0, 0.0, 0.0), HalfPi<double>())));
+        scene.environment_edfs().insert(env_edf);
+        scene.set_environment(EnvironmentFactory::create("environment", ParamArray().insert("environment_edf", "env_edf")));
+
+        project.m_assembly.bsdfs().insert(LambertianBRDFFactory().create("bsdf", ParamArray().insert("reflectance", "1.0")));
+        project.m_assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
+        project.m_assembly.materials().insert(
+            GenericMaterialFactory().create("material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "bsdf")));
+        project.add_square("square", -3.0, true, Vector2f(0.0f), "material");
+
+        return
+            mesh_project_test::render(
+                *project.m_project,
+                ParamArray()
+                    .insert_path("uniform_pixel_renderer.samples", "4")
+                    .insert_path("pt.ibl_env_samples", "16"));
     }
 }
 
@@ -158,10 +302,43 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_Maps)
         {
             const EnvironmentScene scene(
                 row.m_model, row.m_params, TransformSequence(),
-                with_map(8, 4, [](std::size_t, std::size_t) { return Color4f(1.0f); }));
+                with_map(8, 4, white));
 
             const estimate_test::Estimate irradiance = estimate_irradiance(scene, Vector3f(0.0f, 1.0f, 0.0f), 100000);
             EXPECT_TRUE(irradiance.agrees_with(Pi<double>() * 2.0));
+        }
+    }
+
+    TEST_CASE(Sample_GivenConstantMapOfEachSize_GivesPositiveFiniteDensitiesThatEvaluateAgreesWith)
+    {
+        for (const ConstantMap& map : ConstantMaps)
+        {
+            const EnvironmentScene scene(map.m_model, constant_map_params(map), TransformSequence(), constant_map_setup(map));
+            const std::string failure = check_samples(scene);
+            EXPECT_EQ(std::string(), failure.empty() ? failure : map.describe() + ": " + failure);
+        }
+    }
+
+    TEST_CASE(Render_GivenLambertianSquareUnderConstantMapOfEachSize_LogsNoInvalidSampleAndReadsOne)
+    {
+        for (const ConstantMap& map : ConstantMaps)
+        {
+            const std::size_t Resolution = 18;
+            const mesh_project_test::Render render = render_white_square(map, Resolution);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+            EXPECT_EQ(std::string(), render.m_problems.empty() ? render.m_problems : map.describe() + ": " + render.m_problems);
+
+            // The pixels inside the border, which the square covers whole.
+            const estimate_test::Estimate estimate =
+                estimate_test::estimate(
+                    (Resolution - 2) * (Resolution - 2),
+                    [&, i = std::size_t(0)]() mutable
+                    {
+                        const std::size_t x = 1 + i % (Resolution - 2), y = 1 + i / (Resolution - 2);
+                        ++i;
+                        return render.m_pixels[y * Resolution + x][0];
+                    });
+            EXPECT_EQ(std::string(), estimate.agrees_with(1.0) ? std::string() : map.describe() + ": " + estimate.describe());
         }
     }
 }
@@ -256,17 +433,19 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_LatLongMap)
         const EnvironmentScene scene("latlong_map_environment_edf", ParamArray().insert("radiance", "1.0"));
         const EnvironmentEDF& env_edf = scene.env_edf();
 
-        // At the poles a pixel has no solid angle.
+        // At the exact poles a pixel has no solid angle.
         EXPECT_EQ(0.0f, env_edf.evaluate_pdf(Vector3f(0.0f, 1.0f, 0.0f)));
         EXPECT_EQ(0.0f, env_edf.evaluate_pdf(Vector3f(0.0f, -1.0f, 0.0f)));
 
+        // The first sample lands next to the zenith, never on it.
         Vector3f outgoing;
         DynamicSpectrum31f value;
         float probability;
         env_edf.sample(scene.shading_context(), Vector2f(0.3f, 0.0f), outgoing, value, probability);
         EXPECT_FEQ(Vector3f(0.0f, 1.0f, 0.0f), outgoing);
-        EXPECT_EQ(0.0f, probability);
-        EXPECT_EQ(0.0f, value[0]);
+        EXPECT_TRUE(std::isfinite(probability) && probability > 0.0f);
+        EXPECT_FEQ(env_edf.evaluate_pdf(outgoing), probability);
+        EXPECT_EQ(1.0f, value[0]);
 
         // Azimuths that round onto the far edge of the map, and the last samples.
         const float density = 1.0f / (2.0f * Pi<float>() * Pi<float>());

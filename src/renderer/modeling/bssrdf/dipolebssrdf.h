@@ -41,6 +41,10 @@ struct DipoleBSSRDFInputValues
     DynamicSpectrum31f  m_alpha_prime;
     DynamicSpectrum31f  m_sigma_tr;
     DynamicSpectrum31f  m_channel_pdf;
+    DynamicSpectrum31f  m_zr;                   // depth of the real source
+    DynamicSpectrum31f  m_zv;                   // height of the virtual source
+    DynamicSpectrum31f  m_real_probability;     // of sampling the real source's term
+    DynamicSpectrum31f  m_rcp_integral;         // 1 / the integral of both terms over the plane
     SeparableBSSRDF::InputValues m_base_values;
 };
 
@@ -48,7 +52,14 @@ struct DipoleBSSRDFInputValues
 // Base of the classical diffusion dipoles over a homogeneous semi-infinite medium.
 // Its coefficients are derived from the diffuse surface reflectance and the mean free
 // path, unless both "sigma_a" and "sigma_s" are bound, which gives them directly.
-// Radii are sampled from an exponential distribution of sigma_tr per channel.
+//
+// Radii are sampled per channel from a dipole profile of the model's own two sources:
+// the sum of the terms z (1 + sigma_tr d) exp(-sigma_tr d) / d^3 of the real and the
+// virtual source, z being the source's distance from the surface and d = sqrt(z^2 +
+// r^2), each of which integrates to 2 pi exp(-sigma_tr z) over the plane. That is the
+// standard dipole's profile itself, and close to the others': the density falls off
+// as 1 / r^3 near the point as the profiles do, where an exponential in r would spend
+// most samples far out.
 //
 
 class DipoleBSSRDF
@@ -96,12 +107,15 @@ class DipoleBSSRDF
 
     DipoleBSSRDF(const char* name, const ParamArray& params);
 
-    // The shared derivation; alpha_from_rho gives the albedo of a clamped reflectance.
-    template <typename AlphaFun>
+    // The shared derivation; alpha_from_rho gives the albedo of a clamped reflectance,
+    // and source_depths(values, channel, z_real, z_virtual) the distances of the
+    // model's two sources from the surface, from which radii are sampled.
+    template <typename AlphaFun, typename DepthsFun>
     void do_prepare_inputs(
         const ShadingPoint&         shading_point,
         DipoleBSSRDFInputValues&    values,
-        AlphaFun                    alpha_from_rho) const;
+        AlphaFun                    alpha_from_rho,
+        DepthsFun                   source_depths) const;
 };
 
 // Shows the inputs of every dipole model.
@@ -117,17 +131,22 @@ class DipoleBSSRDFFactory
 // DipoleBSSRDF class implementation.
 //
 
-template <typename AlphaFun>
+template <typename AlphaFun, typename DepthsFun>
 void DipoleBSSRDF::do_prepare_inputs(
     const ShadingPoint&         shading_point,
     DipoleBSSRDFInputValues&    values,
-    AlphaFun                    alpha_from_rho) const
+    AlphaFun                    alpha_from_rho,
+    DepthsFun                   source_depths) const
 {
     const std::size_t n = DynamicSpectrum31f::size();
 
     values.m_alpha_prime.set(0.0f);
     values.m_sigma_tr.set(0.0f);
     values.m_channel_pdf.set(0.0f);
+    values.m_zr.set(0.0f);
+    values.m_zv.set(0.0f);
+    values.m_real_probability.set(0.0f);
+    values.m_rcp_integral.set(0.0f);
     values.m_base_values.m_channel_cdf.set(0.0f);
     values.m_base_values.m_weight = values.m_weight;
     values.m_base_values.m_fresnel_weight = values.m_fresnel_weight;
@@ -160,6 +179,17 @@ void DipoleBSSRDF::do_prepare_inputs(
         const float sigma_s_prime = (1.0f - values.m_g) * values.m_sigma_s[i];
         values.m_alpha_prime[i] = sigma_s_prime / (values.m_sigma_a[i] + sigma_s_prime);
         min_sigma_tr = std::min(min_sigma_tr, values.m_sigma_tr[i]);
+    }
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        source_depths(values, i, values.m_zr[i], values.m_zv[i]);
+
+        const float sigma_tr = values.m_sigma_tr[i];
+        const float real = std::exp(-sigma_tr * values.m_zr[i]);
+        const float virt = std::exp(-sigma_tr * values.m_zv[i]);
+        values.m_real_probability[i] = real / (real + virt);
+        values.m_rcp_integral[i] = 1.0f / (6.2831855f * (real + virt));
     }
 
     // Without scattering there is no channel to sample: the BSSRDF contributes nothing.

@@ -174,7 +174,7 @@ bool SeparableBSSRDF::do_sample(
         const bool accepted =
             (candidate.get_material() == material || candidate.get_opposite_material() == material) &&
             candidate.get_object_instance().is_in_same_sss_set(object_instance) &&
-            std::abs(dot(candidate.get_shading_normal(), axis)) > 1.0e-6;
+            std::abs(dot(candidate.get_geometric_normal(), axis)) > 1.0e-6;
 
         if (accepted)
         {
@@ -190,30 +190,73 @@ bool SeparableBSSRDF::do_sample(
     if (candidate_count == 0)
         return false;
 
+    // Each hit's density along the chosen axis, and its weight against the two other
+    // axes by the power heuristic; d is the hit's offset from p_o, whose distance seen
+    // along another axis Y is |d - (d . Y) Y|. A probe crosses a surface as the surface
+    // lies: the densities take its geometric normal, not the interpolated shading
+    // normal, with which a smooth mesh would weigh its hits wrongly.
+    float pdf_x[MaxCandidateCount];
+    float axis_weight[MaxCandidateCount];
+    for (std::size_t i = 0; i < candidate_count; ++i)
+    {
+        const Vector3d& ni = candidates[i].get_geometric_normal();
+        const Vector3d dp = candidates[i].get_point() - po;
+
+        pdf_x[i] = pdf_radius * p_axis * static_cast<float>(std::abs(dot(ni, axis)));
+        const float r_a = static_cast<float>(norm(dp - dot(dp, a) * a));
+        const float r_b = static_cast<float>(norm(dp - dot(dp, b) * b));
+        const float pdf_a = evaluate_profile_pdf(data, r_a) * p_a * static_cast<float>(std::abs(dot(ni, a)));
+        const float pdf_b = evaluate_profile_pdf(data, r_b) * p_b * static_cast<float>(std::abs(dot(ni, b)));
+        axis_weight[i] = pdf_x[i] > 0.0f ? 1.0f / (1.0f + square(pdf_a / pdf_x[i]) + square(pdf_b / pdf_x[i])) : 0.0f;
+    }
+
+    // Several hits: one is chosen in proportion to what it is expected to bring, the
+    // profile's density at its distance times its axis weight over its density along
+    // the axis. Hits that the profile barely reaches, such as the far side of a small
+    // object inside the probe's sphere, are then seldom chosen, instead of half the time.
     std::size_t chosen = 0;
+    float choice_probability = 1.0f;
     if (candidate_count > 1)
     {
+        float importance[MaxCandidateCount];
+        float total_importance = 0.0f;
+        for (std::size_t i = 0; i < candidate_count; ++i)
+        {
+            const float distance = static_cast<float>(norm(candidates[i].get_point() - po));
+            importance[i] = axis_weight[i] > 0.0f ? evaluate_profile_pdf(data, distance) * axis_weight[i] / pdf_x[i] : 0.0f;
+            total_importance += importance[i];
+        }
+
         sampling_context.split_in_place(1, 1);
         const float s_h = sampling_context.next2<float, 1>()[0];
-        chosen = std::min(static_cast<std::size_t>(s_h * static_cast<float>(candidate_count)), candidate_count - 1);
+
+        if (!(total_importance > 0.0f))
+            return false;
+
+        float threshold = s_h * total_importance;
+        chosen = candidate_count - 1;
+        for (std::size_t i = 0; i < candidate_count - 1; ++i)
+        {
+            if (threshold < importance[i])
+            {
+                chosen = i;
+                break;
+            }
+            threshold -= importance[i];
+        }
+
+        // The last hit of positive importance takes what rounding leaves.
+        while (chosen > 0 && importance[chosen] == 0.0f)
+            --chosen;
+
+        choice_probability = importance[chosen] / total_importance;
     }
 
     bssrdf_sample.m_incoming_point = candidates[chosen];
     const ShadingPoint& incoming_point = bssrdf_sample.m_incoming_point;
 
-    // Multiple importance sampling over the three probe axes (power heuristic).
-    const Vector3d& pi = incoming_point.get_point();
-    const Vector3d& ni = incoming_point.get_shading_normal();
-    const Vector3d dp = pi - po;
-
-    const float pdf_x = pdf_radius * p_axis * static_cast<float>(std::abs(dot(ni, axis)));
-    const float r_a = static_cast<float>(norm(dp - dot(dp, a) * a));
-    const float r_b = static_cast<float>(norm(dp - dot(dp, b) * b));
-    const float pdf_a = evaluate_profile_pdf(data, r_a) * p_a * static_cast<float>(std::abs(dot(ni, a)));
-    const float pdf_b = evaluate_profile_pdf(data, r_b) * p_b * static_cast<float>(std::abs(dot(ni, b)));
-
-    bssrdf_sample.m_probability =
-        pdf_x * (1.0f + square(pdf_a / pdf_x) + square(pdf_b / pdf_x)) / static_cast<float>(candidate_count);
+    // The density along the axis divided by the axis weight, times the choice.
+    bssrdf_sample.m_probability = pdf_x[chosen] / axis_weight[chosen] * choice_probability;
 
     // A hit that the chosen axis could not have found has no density.
     if (!(bssrdf_sample.m_probability > 0.0f))

@@ -24,9 +24,10 @@ namespace renderer
 // Base of the BSSRDFs whose value is a radial profile per channel times Fresnel
 // transmission at both points. Sampling picks a channel and a radius from the profile,
 // probes the surface along one axis of the outgoing point's shading frame through a
-// disk around it, keeps the hits of the same material and subsurface set, and weighs
-// the chosen hit by multiple importance sampling over the three axes. Light enters the
-// surface there through a white Lambertian BRDF that this class owns.
+// disk around it, keeps the hits of the same material and subsurface set, chooses one
+// in proportion to what it is expected to bring, and weighs it by multiple importance
+// sampling over the three axes. Light enters the surface there through a white
+// Lambertian BRDF that this class owns.
 //
 // Read-only while rendering; a sample keeps its candidate points on the stack.
 //

@@ -192,13 +192,15 @@ namespace
             outgoing = local_to_world(local_outgoing);
 
             // The radiance and the density of the direction as drawn, by the same
-            // functions as evaluate and evaluate_pdf.
-            const MapPoint point = direction_to_map(local_outgoing);
+            // functions as evaluate and evaluate_pdf, in the pixel drawn: mapped back, a
+            // direction on the border of its pixel can round into a neighbour that
+            // weighs nothing.
+            MapPoint point = direction_to_map(local_outgoing);
+            point.m_x = x;
+            point.m_y = y;
             probability = compute_pdf(point);
 
-            if (probability > 0.0f)
-                lookup_radiance(shading_context.get_texture_cache(), point.m_uv, value);
-            else value.set(0.0f);
+            lookup_radiance(shading_context.get_texture_cache(), point.m_uv, value);
         }
 
         void evaluate(
@@ -334,7 +336,11 @@ namespace
 
         MapPoint direction_to_map(const Vector3f& d) const
         {
-            const float theta = std::acos(std::min(std::max(d.y, -1.0f), 1.0f));
+            // The sine from the horizontal components rather than sin(acos(y)): within
+            // 2.4e-4 radians of a pole y rounds to 1 and sin(acos(y)) to 0, which would
+            // give directions that sample draws a density of 0.
+            const float sin_theta = std::sqrt(d.x * d.x + d.z * d.z);
+            const float theta = std::atan2(sin_theta, d.y);
             const float phi = std::atan2(d.z, d.x);
 
             float shifted_theta = std::fmod(theta - m_polar_shift, Pi<float>());
@@ -352,17 +358,23 @@ namespace
             point.m_x = std::min(static_cast<std::size_t>(point.m_uv[0] * static_cast<float>(m_width)), m_width - 1);
             point.m_y = std::min(static_cast<std::size_t>(shifted_theta * RcpPi<float>() * static_cast<float>(m_height)), m_height - 1);
 
-            point.m_sin_theta = std::sin(theta);
+            point.m_sin_theta = sin_theta;
 
             return point;
         }
 
-        // w is 0 at the zenith row and 1 at the nadir row.
+        // w is 0 at the zenith row and 1 at the nadir row. The polar angle is kept off
+        // the poles, where the density is infinite: a sample of 0 or a shift wrapping
+        // onto a pole would land there, and pi added to a tiny negative angle rounds to
+        // the float pi, whose sine is negative. The caps left out are 1e-6 radians wide.
         Vector3f uw_to_direction(const float u, const float w) const
         {
+            const float MinTheta = 1.0e-6f;
+
             float theta = std::fmod(w * Pi<float>() + m_polar_shift, Pi<float>());
             if (theta < 0.0f)
                 theta += Pi<float>();
+            theta = std::min(std::max(theta, MinTheta), Pi<float>() - MinTheta);
 
             float phi = std::fmod((2.0f * u - 1.0f) * Pi<float>() + m_azimuth_shift + Pi<float>(), TwoPi<float>());
             if (phi < 0.0f)
@@ -373,7 +385,7 @@ namespace
             return Vector3f(sin_theta * std::cos(phi), std::cos(theta), sin_theta * std::sin(phi));
         }
 
-        // At the poles, where a pixel has no solid angle, the density is 0.
+        // At the exact poles, which sample never returns, the density is 0.
         float compute_pdf(const MapPoint& point) const
         {
             if (!(point.m_sin_theta > 0.0f))
