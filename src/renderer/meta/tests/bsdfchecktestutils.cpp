@@ -48,24 +48,9 @@ std::string run_checks(const BSDF& bsdf, const void* data, const int checks, con
 
         if ((checks & SamplingDistribution) != 0)
             failures += bsdf_test::check_sampling_distribution(bsdf, data, frame, modes, 50000);
-
-        if ((checks & SamplingDistributionAboveHorizon) != 0)
-            failures += check_sampling_distribution_above_horizon(bsdf, data, frame, modes, 50000);
     }
 
     return failures;
-}
-
-std::string check_sampling_distribution_above_horizon(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const bsdf_test::Frame&         frame,
-    const int                       modes,
-    const std::size_t               sample_count)
-{
-    return
-        bsdf_test::check_sampling_distribution(
-            bsdf, data, frame, modes, bsdf_test::outgoing_local_directions(), { false }, sample_count, 0.01f);
 }
 
 std::string check_sample_consistency_below(const BSDF& bsdf, const void* data, const int modes)

@@ -28,11 +28,7 @@ enum Checks
     Reciprocity             = 1 << 1,
     EnergyConservation      = 1 << 2,
     SamplingDistribution    = 1 << 3,
-    AllChecks               = SampleConsistency | Reciprocity | EnergyConservation | SamplingDistribution,
-
-    // The sampling distribution away from the geometric horizon, for models that raise
-    // reflections below the geometric surface to its edge, where they pile up.
-    SamplingDistributionAboveHorizon = 1 << 4
+    AllChecks               = SampleConsistency | Reciprocity | EnergyConservation | SamplingDistribution
 };
 
 // The harness's frames, then the flat one seen from its back side: both normals
@@ -41,15 +37,6 @@ std::vector<bsdf_test::Frame> front_and_back_frames();
 
 // With the sample counts of bsdf_test::run_bsdf_harness.
 std::string run_checks(const BSDF& bsdf, const void* data, const int checks, const int modes = 15);
-
-// The sampling distribution with the band of incoming directions within 0.01 (in
-// cosine) of the geometric horizon left out of both the samples and the density.
-std::string check_sampling_distribution_above_horizon(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const bsdf_test::Frame&         frame,
-    const int                       modes,
-    const std::size_t               sample_count);
 
 // For outgoing directions below the shading surface: every sample that scatters has
 // the value and probability that evaluate and evaluate_pdf give for its direction.

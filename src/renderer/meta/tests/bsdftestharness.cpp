@@ -261,16 +261,10 @@ direction_test::ChiSquareResult chi_square_test(
     const bool                      adjoint,
     const int                       modes,
     const std::size_t               sample_count,
-    const float                     horizon_band,
     const std::size_t               cos_cells,
     const std::size_t               phi_cells)
 {
     foundation::Xoroshiro128plus rng;
-
-    const auto kept = [&](const foundation::Vector3f& incoming)
-    {
-        return horizon_band <= 0.0f || foundation::dot(incoming, frame.m_geometric_normal) >= horizon_band;
-    };
 
     return
         direction_test::chi_square_test(
@@ -279,15 +273,11 @@ direction_test::ChiSquareResult chi_square_test(
             {
                 const BSDFSample sample = draw_sample(bsdf, data, frame, outgoing, adjoint, false, modes, rng);
                 incoming = sample.m_incoming.get_value();
-                return sample.m_mode != ScatteringMode::None && sample.m_probability != BSDF::DiracDelta && kept(incoming);
+                return sample.m_mode != ScatteringMode::None && sample.m_probability != BSDF::DiracDelta;
             },
             [&](const foundation::Vector3f& incoming)
             {
-                return
-                    kept(incoming)
-                        ? bsdf.evaluate_pdf(
-                              data, adjoint, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes)
-                        : 0.0f;
+                return bsdf.evaluate_pdf(data, adjoint, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes);
             },
             sample_count,
             cos_cells,
@@ -784,7 +774,6 @@ std::string check_sampling_distribution(
     const std::vector<foundation::Vector3f>& outgoing_locals,
     const std::vector<bool>&        adjoints,
     const std::size_t               sample_count,
-    const float                     horizon_band,
     const std::size_t               cos_cells)
 {
     std::string failures;
@@ -795,7 +784,7 @@ std::string check_sampling_distribution(
         {
             const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
             const direction_test::ChiSquareResult result =
-                chi_square_test(bsdf, data, frame, outgoing, adjoint, modes, sample_count, horizon_band, cos_cells);
+                chi_square_test(bsdf, data, frame, outgoing, adjoint, modes, sample_count, cos_cells);
 
             if (result.m_p_value < 1.0e-3)
                 failures += describe("sampling does not follow the density", frame, outgoing, adjoint) + result.describe() + "; ";
@@ -1029,8 +1018,7 @@ std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const Frame& fra
             options.m_chi_square_outgoing.empty()
                 ? outgoing_local_directions(options.m_outgoing)
                 : options.m_chi_square_outgoing,
-            options.m_chi_square_adjoints, options.m_chi_square_sample_count, options.m_chi_square_horizon_band,
-            options.m_chi_square_cos_cells);
+            options.m_chi_square_adjoints, options.m_chi_square_sample_count, options.m_chi_square_cos_cells);
 
     if (options.m_dirac_only)
         failures += check_no_density(bsdf, data, frame, options.m_modes, options.m_pair_count);

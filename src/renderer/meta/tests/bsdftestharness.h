@@ -187,10 +187,7 @@ std::string check_energy_conservation(
 
 // The sampled incoming directions follow evaluate_pdf's density, integrated over each
 // bin with cos_cells cells along the cosine and phi_cells across the azimuth (lobes
-// narrow in azimuth, such as glossy ones at grazing angles, need more than 4). A
-// positive horizon band leaves out of both the incoming directions less than that far
-// (in cosine) above the geometric surface, for reflective models that raise
-// reflections below it to its edge, where they pile up.
+// narrow in azimuth, such as glossy ones at grazing angles, need more than 4).
 direction_test::ChiSquareResult chi_square_test(
     const BSDF&                     bsdf,
     const void*                     data,
@@ -199,7 +196,6 @@ direction_test::ChiSquareResult chi_square_test(
     const bool                      adjoint,
     const int                       modes,
     const std::size_t               sample_count,
-    const float                     horizon_band = 0.0f,
     const std::size_t               cos_cells = 256,
     const std::size_t               phi_cells = 4);
 
@@ -344,7 +340,6 @@ std::string check_sampling_distribution(
     const std::vector<foundation::Vector3f>& outgoing_locals,
     const std::vector<bool>&        adjoints,
     const std::size_t               sample_count,
-    const float                     horizon_band = 0.0f,
     const std::size_t               cos_cells = 256);
 
 // A purely Dirac model has no density: evaluate and evaluate_pdf give 0 for every pair
@@ -399,9 +394,8 @@ struct HarnessOptions
     std::size_t         m_chi_square_sample_count = 100000;
 
     // The local outgoing directions of the chi-square test, those of every check when
-    // empty, and the band above the geometric horizon it leaves out (see chi_square_test).
+    // empty.
     std::vector<foundation::Vector3f> m_chi_square_outgoing;
-    float               m_chi_square_horizon_band = 0.0f;
 
     // The cells along the cosine, per bin, of the density's integration.
     std::size_t         m_chi_square_cos_cells = 256;

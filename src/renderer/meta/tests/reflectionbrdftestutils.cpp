@@ -49,18 +49,6 @@ void* PreparedInputs::data()
     return m_block.data();
 }
 
-std::string check_sampling_away_from_horizon(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const bsdf_test::Frame&         frame,
-    const int                       modes,
-    const std::size_t               sample_count)
-{
-    return
-        bsdf_test::check_sampling_distribution(
-            bsdf, data, frame, modes, bsdf_test::outgoing_local_directions(), { false }, sample_count, HorizonBand);
-}
-
 std::string run_reflection_harness(const BSDF& bsdf, const void* data, const bool reciprocal)
 {
     const int modes = ScatteringMode::All;
@@ -80,7 +68,7 @@ std::string run_reflection_harness(const BSDF& bsdf, const void* data, const boo
             bsdf_test::check_energy_conservation(
                 bsdf, data, frame, modes, flat ? std::vector<bool>{ false, true } : std::vector<bool>{ false }, 20000);
 
-        failures += check_sampling_away_from_horizon(bsdf, data, frame, modes, 50000);
+        failures += bsdf_test::check_sampling_distribution(bsdf, data, frame, modes, 50000);
     }
 
     return failures;

@@ -23,8 +23,8 @@ namespace reflection_brdf_test {
 //
 // Checks of the reflective microfacet models (glossy and metal BRDFs) beyond the
 // shared BSDF harness: input blocks completed by prepare_inputs() at a point of a
-// given ray, the harness run with a chi-square test that leaves out the band along
-// the geometric horizon, and the mirror symmetry of the outgoing direction.
+// given ray, the harness run over its frames, and the mirror symmetry of the outgoing
+// direction.
 //
 
 // A frame whose normals are the y axis.
@@ -51,20 +51,6 @@ class PreparedInputs
   private:
     bsdf_test::InputBlock m_block;
 };
-
-// Reflections that fall below the surface are raised to 1e-4 above the geometric
-// horizon, where they collect with no matching density: the chi-square test leaves
-// out directions less than this far above the geometric horizon.
-const float HorizonBand = 1.0e-3f;
-
-// The sampled incoming directions follow evaluate_pdf's density away from the
-// geometric horizon, in radiance transport.
-std::string check_sampling_away_from_horizon(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const bsdf_test::Frame&         frame,
-    const int                       modes,
-    const std::size_t               sample_count);
 
 // The harness's checks over its frames: sample and evaluate agree, values are
 // reciprocal (when asked: energy compensation depends on the outgoing direction

@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -19,6 +20,7 @@
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
 #include "renderer/modeling/object/object.h"
+#include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/project/defaultproject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -29,14 +31,18 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
@@ -87,15 +93,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return models;
     }
 
-    // A sphere of radius 0.25 at the origin, seen by the default project's camera,
-    // under a constant environment of radiance 1, with the material "material" given.
-    // The blend and the mix find their components "diffuse" and "glossy".
-    auto_release_ptr<Project> sphere_project(auto_release_ptr<Material> material)
+    // A constant environment of radiance 1.
+    void add_white_environment(Scene& scene)
     {
-        auto_release_ptr<Project> project(DefaultProjectFactory::create());
-        project->set_frame(rendering_test::create_frame("32 18", "8 8", ParamArray().insert("camera", "camera")));
-
-        Scene& scene = *project->get_scene();
         scene.environment_edfs().insert(
             EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup("constant_environment_edf")->create(
                 "environment_edf", ParamArray().insert("radiance", "1.0")));
@@ -105,6 +105,18 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
             EnvironmentFactory::create(
                 "environment",
                 ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
+    }
+
+    // A sphere of radius 0.25 at the origin, seen by the default project's camera,
+    // under a constant environment of radiance 1, with the material "material" given.
+    // The blend and the mix find their components "diffuse" and "glossy".
+    auto_release_ptr<Project> sphere_project(auto_release_ptr<Material> material)
+    {
+        auto_release_ptr<Project> project(DefaultProjectFactory::create());
+        project->set_frame(rendering_test::create_frame("32 18", "8 8", ParamArray().insert("camera", "camera")));
+
+        Scene& scene = *project->get_scene();
+        add_white_environment(scene);
 
         Assembly& assembly = *scene.assemblies().get_by_name("assembly");
         assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
@@ -212,5 +224,98 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
 
         auto_release_ptr<Project> project = sphere_project(material);
         EXPECT_EQ(std::string(), check_render(*project));
+    }
+
+    // The mean of the pixels of a square that fills the view of an orthographic camera
+    // and faces it, under a constant environment of radiance 1, path traced with 64
+    // samples per pixel; its shading normal leans by the angle (in degrees) away from its
+    // geometric normal. Every pixel sees the same outgoing direction: their spread gives
+    // the mean's standard error. Problems logged end up in the error.
+    struct FurnaceReading
+    {
+        float       m_mean;
+        float       m_standard_error;
+        std::string m_problems;
+    };
+
+    FurnaceReading render_tilted_square(const float tilt, const char* model, const ParamArray& params)
+    {
+        mesh_project_test::MeshProject project(16, 16);
+        add_white_environment(*project.m_project->get_scene());
+
+        Assembly& assembly = project.m_assembly;
+        assembly.bsdfs().insert(BSDFFactoryRegistrar(SearchPaths()).lookup(model)->create("bsdf", params));
+        assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
+        assembly.materials().insert(
+            GenericMaterialFactory().create(
+                "material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "bsdf")));
+
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("square", ParamArray());
+        mesh->push_vertex(Vector3f(-2.0f, -2.0f, -1.0f));
+        mesh->push_vertex(Vector3f(2.0f, -2.0f, -1.0f));
+        mesh->push_vertex(Vector3f(2.0f, 2.0f, -1.0f));
+        mesh->push_vertex(Vector3f(-2.0f, 2.0f, -1.0f));
+        const float t = deg_to_rad(tilt);
+        mesh->push_vertex_normal(Vector3f(0.0f, std::sin(t), std::cos(t)));
+        mesh->push_tex_coords(Vector2f(0.0f));
+        mesh->push_material_slot("material");
+        mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0, 0, 0, 0));
+        mesh->push_triangle(Triangle(0, 2, 3, 0, 0, 0, 0, 0, 0, 0));
+        assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
+        project.add_instance("square", "square_inst", Vector3d(0.0), "material");
+
+        const mesh_project_test::Render render =
+            mesh_project_test::render(*project.m_project, ParamArray().insert_path("uniform_pixel_renderer.samples", "64"));
+
+        double sum = 0.0, sum_sq = 0.0;
+        for (const Color4f& p : render.m_pixels)
+        {
+            sum += p[0];
+            sum_sq += static_cast<double>(p[0]) * p[0];
+        }
+
+        const double n = static_cast<double>(render.m_pixels.size());
+        const double mean = sum / n;
+        const double variance = std::max(0.0, (sum_sq / n - mean * mean) * n / (n - 1.0));
+
+        return
+            FurnaceReading{
+                static_cast<float>(mean),
+                static_cast<float>(std::sqrt(variance / n)),
+                render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded
+                    ? render.m_problems
+                    : "the render failed; " + render.m_problems };
+    }
+
+    TEST_CASE(Render_GivenAWhiteCompensatedLobeUnderATiltedShadingNormal_ReflectsNoMoreThanItReceives)
+    {
+        // Reflections that fall below the geometric surface are lost: the square reflects
+        // less than 1. Raised to its edge with the value of where they landed, they
+        // brought it up to 1.15 at the roughest.
+        const float TableAccuracy = 2.0e-3f;
+
+        const ParamArray glossy =
+            ParamArray().insert("reflectance", "1.0").insert("fresnel_weight", "0.0").insert("energy_compensation", "1.0");
+        const ParamArray metal =
+            ParamArray().insert("normal_reflectance", "1.0").insert("edge_tint", "1.0").insert("energy_compensation", "1.0");
+
+        for (const char* roughness : { "0.3", "0.6", "1.0" })
+        {
+            for (const auto& model : { std::make_pair("glossy_brdf", glossy), std::make_pair("metal_brdf", metal) })
+            {
+                ParamArray params = model.second;
+                params.insert("roughness", roughness);
+
+                const FurnaceReading reading = render_tilted_square(30.0f, model.first, params);
+                const std::string row = std::string(model.first) + " of roughness " + roughness;
+
+                EXPECT_EQ(std::string(), reading.m_problems.empty() ? std::string() : row + ": " + reading.m_problems);
+                EXPECT_EQ(
+                    std::string(),
+                    reading.m_mean <= 1.0f + 4.0f * reading.m_standard_error + TableAccuracy
+                        ? std::string()
+                        : row + " reflects " + std::to_string(reading.m_mean) + " +/- " + std::to_string(reading.m_standard_error));
+            }
+        }
     }
 }

@@ -59,13 +59,13 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
 
     const float GlassIOR = 1.5f;
 
-    std::vector<bsdf_test::Frame> frames_of(const Side side, const bool flat_only = false)
+    std::vector<bsdf_test::Frame> frames_of(const Side side)
     {
         const std::vector<bsdf_test::Frame> frames = bsdf_check_test::front_and_back_frames();
         return
-            side == Back ? std::vector<bsdf_test::Frame>{ frames[2] } :
-            flat_only ? std::vector<bsdf_test::Frame>{ frames[0] } :
-            std::vector<bsdf_test::Frame>{ frames[0], frames[1] };
+            side == Back
+                ? std::vector<bsdf_test::Frame>{ frames[2] }
+                : std::vector<bsdf_test::Frame>{ frames[0], frames[1] };
     }
 
     // Only an interface that transmits sees the medium from its back.
@@ -96,7 +96,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
         ScalarInputs        m_inputs;
         Side                m_side;
         bool                m_transmits = false;
-        bool                m_flat_only = false;
         HarnessOptions      m_options;
 
         Case(const char* model, const char* name, ScalarInputs inputs, const Side side = Front)
@@ -135,22 +134,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
         {
             m_options.m_lossless = hemispheres;
             m_options.m_lossless_tolerance = tolerance;
-            return *this;
-        }
-
-        // Seen over the flat frame only: reflections below the geometric surface of a
-        // tilted shading normal are raised to its edge with the value and density of
-        // where they land, which carries more than arrives when the lobe is white.
-        Case& flat_only()
-        {
-            m_flat_only = true;
-            return *this;
-        }
-
-        // Reflections below the geometric surface are raised to its edge.
-        Case& horizon_band(const float band)
-        {
-            m_options.m_chi_square_horizon_band = band;
             return *this;
         }
 
@@ -261,21 +244,21 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
 
             Case("glossy_brdf", "roughness 0", glossy(0.8f, 0.0f, 0.0f, 1.0f, 0.0f))
                 .dirac(mirror([](const float c) { return 0.8f * bsdf_test::fresnel_reflectance(c, 1.0f / 1.5f); })),
-            Case("glossy_brdf", "roughness 0.5", glossy(0.8f, 0.5f, 0.0f, 1.0f, 0.0f)).horizon_band(1.0e-3f),
-            Case("glossy_brdf", "roughness 1", glossy(0.8f, 1.0f, 0.0f, 1.0f, 0.0f)).horizon_band(1.0e-3f),
-            Case("glossy_brdf", "anisotropic", glossy(0.8f, 0.6f, -0.8f, 0.5f, 0.0f)).horizon_band(1.0e-3f),
+            Case("glossy_brdf", "roughness 0.5", glossy(0.8f, 0.5f, 0.0f, 1.0f, 0.0f)),
+            Case("glossy_brdf", "roughness 1", glossy(0.8f, 1.0f, 0.0f, 1.0f, 0.0f)),
+            Case("glossy_brdf", "anisotropic", glossy(0.8f, 0.6f, -0.8f, 0.5f, 0.0f)),
             Case("glossy_brdf", "white, compensated", glossy(1.0f, 1.0f, 0.0f, 0.0f, 1.0f))
-                .flat_only().horizon_band(1.0e-3f).not_reciprocal().lossless(Upper, MicrofacetTableAccuracy),
-            Case("glossy_brdf", "roughness 0.5, back", glossy(0.8f, 0.5f, 0.0f, 1.0f, 0.0f), Back).horizon_band(1.0e-3f),
+                .not_reciprocal().lossless(Upper, MicrofacetTableAccuracy),
+            Case("glossy_brdf", "roughness 0.5, back", glossy(0.8f, 0.5f, 0.0f, 1.0f, 0.0f), Back),
 
             Case("metal_brdf", "roughness 0", metal(0.92f, 0.98f, 0.0f, 0.0f, 0.0f)).dirac(mirror(default_metal_fresnel)),
-            Case("metal_brdf", "roughness 0.5", metal(0.92f, 0.98f, 0.5f, 0.0f, 0.0f)).horizon_band(1.0e-3f),
-            Case("metal_brdf", "roughness 1", metal(0.6f, 0.3f, 1.0f, 0.0f, 0.0f)).horizon_band(1.0e-3f),
-            Case("metal_brdf", "anisotropic", metal(0.92f, 0.98f, 0.6f, 0.8f, 0.0f)).horizon_band(1.0e-3f),
+            Case("metal_brdf", "roughness 0.5", metal(0.92f, 0.98f, 0.5f, 0.0f, 0.0f)),
+            Case("metal_brdf", "roughness 1", metal(0.6f, 0.3f, 1.0f, 0.0f, 0.0f)),
+            Case("metal_brdf", "anisotropic", metal(0.92f, 0.98f, 0.6f, 0.8f, 0.0f)),
             // A normal reflectance of 1 behaves as 0.99.
             Case("metal_brdf", "white, compensated", metal(1.0f, 1.0f, 1.0f, 0.0f, 1.0f))
-                .flat_only().horizon_band(1.0e-3f).not_reciprocal().lossless(Upper, 1.0e-2f + MicrofacetTableAccuracy),
-            Case("metal_brdf", "roughness 0.5, back", metal(0.92f, 0.98f, 0.5f, 0.0f, 0.0f), Back).horizon_band(1.0e-3f),
+                .not_reciprocal().lossless(Upper, 1.0e-2f + MicrofacetTableAccuracy),
+            Case("metal_brdf", "roughness 0.5, back", metal(0.92f, 0.98f, 0.5f, 0.0f, 0.0f), Back),
 
             Case("plastic_brdf", "roughness 0", { { "diffuse_reflectance", 0.5f }, { "specular_reflectance", 1.0f }, { "roughness", 0.0f } }).sharp(),
             Case("plastic_brdf", "roughness 0.5", { { "diffuse_reflectance", 0.5f }, { "specular_reflectance", 1.0f }, { "roughness", 0.5f } }),
@@ -301,10 +284,10 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
             // The published subsurface approximation scatters more than it receives at
             // grazing angles, where a smooth specular lobe already reflects nearly all.
             Case("disney_brdf", "roughness 0", disney(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)).sharp(),
-            Case("disney_brdf", "roughness 0.5, every lobe", disney(0.5f, 0.0f, 0.2f, 0.5f, 0.5f)).horizon_band(1.0e-2f),
-            Case("disney_brdf", "roughness 1", disney(1.0f, 0.0f, 0.0f, 0.0f, 0.0f)).horizon_band(1.0e-2f),
-            Case("disney_brdf", "anisotropic", disney(0.6f, 0.8f, 0.5f, 0.0f, 0.0f)).horizon_band(1.0e-2f),
-            Case("disney_brdf", "metallic, back", disney(0.5f, -0.8f, 1.0f, 0.0f, 0.3f), Back).horizon_band(1.0e-2f),
+            Case("disney_brdf", "roughness 0.5, every lobe", disney(0.5f, 0.0f, 0.2f, 0.5f, 0.5f)),
+            Case("disney_brdf", "roughness 1", disney(1.0f, 0.0f, 0.0f, 0.0f, 0.0f)),
+            Case("disney_brdf", "anisotropic", disney(0.6f, 0.8f, 0.5f, 0.0f, 0.0f)),
+            Case("disney_brdf", "metallic, back", disney(0.5f, -0.8f, 1.0f, 0.0f, 0.3f), Back),
 
             Case("specular_brdf", "white", { { "reflectance", 1.0f } }).dirac(mirror([](float) { return 1.0f; })).lossless(Upper),
             Case("specular_brdf", "tinted, back", { { "reflectance", 0.7f }, { "reflectance_multiplier", 0.5f } }, Back)
@@ -422,7 +405,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
 
             // The chi-square test, the costliest check, runs over the last frame only: the
             // tilted one from the front.
-            const std::vector<bsdf_test::Frame> frames = frames_of(c.m_side, c.m_flat_only);
+            const std::vector<bsdf_test::Frame> frames = frames_of(c.m_side);
             HarnessOptions options = c.m_options;
             options.m_chi_square_adjoints.clear();
 
@@ -456,7 +439,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
             const void* prepared = model.m_data->data();
             const std::vector<Vector3f> directions = bsdf_test::outgoing_local_directions(bsdf_test::BothHemispheres);
 
-            for (const bsdf_test::Frame& frame : frames_of(c.m_side, c.m_flat_only))
+            for (const bsdf_test::Frame& frame : frames_of(c.m_side))
             {
                 for (const Vector3f& local_outgoing : directions)
                 {
@@ -532,7 +515,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
             const void* data = model.m_data->data();
             const std::vector<Vector3f> directions = bsdf_test::outgoing_local_directions(bsdf_test::BothHemispheres);
 
-            for (const bsdf_test::Frame& frame : frames_of(c.m_side, c.m_flat_only))
+            for (const bsdf_test::Frame& frame : frames_of(c.m_side))
             {
                 for (const bool adjoint : { false, true })
                 {
@@ -577,7 +560,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
             const void* data = scene.data();
 
             Case c(row.m_model, "", {});
-            c.horizon_band(1.0e-3f);
             c.m_options.m_composite = true;
 
             std::string failures;

@@ -127,22 +127,18 @@ TEST_SUITE(Renderer_Modeling_BSDF_DisneyBRDF)
             int         m_checks;
         };
 
-        // Specular and clearcoat reflections below the geometric surface are raised to its
-        // edge, where they pile up; the sampling distribution is checked away from it. A
-        // lobe of roughness 0 is far narrower than the bins of the chi-square test, and
+        // A lobe of roughness 0 is far narrower than the bins of the chi-square test, and
         // the density of a sharp lobe seen from a grazing direction is integrated too
         // coarsely in azimuth by its grid: the rows keep the specular roughness at 0.5
         // or above.
-        const int Checks =
-            (bsdf_check_test::AllChecks & ~bsdf_check_test::SamplingDistribution) |
-            bsdf_check_test::SamplingDistributionAboveHorizon;
+        const int Checks = bsdf_check_test::AllChecks;
 
         const Row rows[] =
         {
             {
                 "roughness 0",
                 { Color3f(0.5f, 0.4f, 0.3f), 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f },
-                Checks & ~bsdf_check_test::SamplingDistributionAboveHorizon
+                Checks & ~bsdf_check_test::SamplingDistribution
             },
             {
                 "middle roughness with every lobe",

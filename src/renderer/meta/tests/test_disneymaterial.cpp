@@ -569,7 +569,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_DisneyLayeredBRDF)
         const DisneyBRDFInputValues values = scene.inputs();
         const int checks =
             bsdf_check_test::SampleConsistency | bsdf_check_test::Reciprocity |
-            bsdf_check_test::EnergyConservation | bsdf_check_test::SamplingDistributionAboveHorizon;
+            bsdf_check_test::EnergyConservation | bsdf_check_test::SamplingDistribution;
 
         EXPECT_EQ(std::string(), bsdf_check_test::run_checks(scene.bsdf(), &values, checks));
     }

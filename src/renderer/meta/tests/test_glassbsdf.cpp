@@ -456,6 +456,36 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         }
     }
 
+    TEST_CASE(OnFrameBegin_GivenEnergyCompensation_WarnsThatItHasNoEffect)
+    {
+        const struct { float m_amount; const char* m_log; } rows[] =
+        {
+            { 0.0f, "" },
+            {
+                0.5f,
+                "warning: while preparing bsdf \"/bsdf\" for rendering a frame: parameter "
+                "\"energy_compensation\" has no effect in this build.\n"
+            }
+        };
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+
+        for (const auto& row : rows)
+        {
+            auto_release_ptr<BSDF> bsdf = create_glass(White, ParamArray().insert("volume_parameterization", "transmittance"));
+            bsdf_test::bind_scalars(*bsdf, { { "energy_compensation", row.m_amount } });
+            OnFrameBeginRecorder recorder;
+
+            bool success = false;
+            const std::string log = global_log_test::logged([&]() { success = bsdf->on_frame_begin(*project, nullptr, recorder); });
+
+            EXPECT_TRUE(success);
+            EXPECT_EQ(std::string(row.m_log), log);
+
+            recorder.on_frame_end(*project);
+        }
+    }
+
     TEST_CASE(ModesWithoutGlossy_SampleNothingAndEvaluateToZero)
     {
         const auto_release_ptr<BSDF> bsdf = create_glass(with_roughness(0.5f));

@@ -120,8 +120,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlossyBRDF)
             const Vector3f outgoing = frame.m_shading_basis.transform_to_parent(direction_test::local_direction(85.0f, 300.0f));
             const direction_test::ChiSquareResult result =
                 bsdf_test::chi_square_test(
-                    *bsdf, data.data(), frame, outgoing, false, ScatteringMode::All, 200000,
-                    reflection_brdf_test::HorizonBand, 256, 32);
+                    *bsdf, data.data(), frame, outgoing, false, ScatteringMode::All, 200000, 256, 32);
 
             EXPECT_EQ(std::string(), result.m_p_value < 1.0e-3 ? std::string(frame.m_name) + ": " + result.describe() : std::string());
         }

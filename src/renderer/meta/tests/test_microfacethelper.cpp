@@ -169,16 +169,15 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
                     UpBasis,
                     [&](Vector3f& incoming)
                     {
-                        // Reflections below the surface are raised to its edge, where
-                        // they pile up: the band along the edge is left out of both.
                         const BSDFSample sample = sample_glossy(outgoing, 0.5f, rng);
                         incoming = sample.m_incoming.get_value();
-                        return sample.m_mode != ScatteringMode::None && incoming.y > 0.01f;
+                        return sample.m_mode != ScatteringMode::None;
                     },
                     [&](const Vector3f& incoming)
                     {
-                        // Flip mirrors the density into the lower hemisphere.
-                        return incoming.y > 0.01f ? GGXHelper::pdf(0.5f, 0.25f, UpBasis, outgoing, incoming) : 0.0f;
+                        // Flip mirrors the density into the lower hemisphere, where
+                        // nothing is sampled.
+                        return incoming.y > 0.0f ? GGXHelper::pdf(0.5f, 0.25f, UpBasis, outgoing, incoming) : 0.0f;
                     },
                     50000);
 
@@ -338,9 +337,9 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
     {
         // A geometric normal tilted away from the shading normal, under which grazing
         // reflections can stay below the shading surface once raised above the
-        // geometric one.
+        // geometric one; the outgoing direction lies above both.
         const Vector3f ng = normalize(Vector3f(0.4f, 1.0f, 0.0f));
-        const Vector3f outgoing = direction_test::local_direction(80.0f, 180.0f);
+        const Vector3f outgoing = direction_test::local_direction(60.0f, 180.0f);
         const FresnelDielectricFun f(White, 1.0f, 1.0f / 1.5f, 1.0f);
         Xoroshiro128plus rng;
 

@@ -6,7 +6,6 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/meta/tests/bsdftestharness.h"
 #include "renderer/meta/tests/directiontestutils.h"
-#include "renderer/meta/tests/reflectionbrdftestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/meta/tests/shadingtestutils.h"
@@ -117,18 +116,12 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
         }
     };
 
-    // The sampled incoming directions follow evaluate_pdf's density away from the
-    // geometric horizon, where reflections that fall below the surface collect, for
-    // outgoing directions up to 60 degrees from the normal. (At 85 degrees the glossy
-    // lobe is too narrow in azimuth for the harness's integration of the density, whose
-    // four cells per azimuth bin overstate its mass by about 2 percent.)
+    // The sampled incoming directions follow evaluate_pdf's density, for outgoing
+    // directions up to 60 degrees from the normal. (At 85 degrees the glossy lobe is too
+    // narrow in azimuth for the harness's integration of the density, whose four cells
+    // per azimuth bin overstate its mass by about 2 percent.)
     std::string check_sampling_distribution(const BSDF& bsdf, const void* data, const Frame& frame)
     {
-        const auto away_from_horizon = [&](const Vector3f& incoming)
-        {
-            return dot(incoming, frame.m_geometric_normal) >= reflection_brdf_test::HorizonBand;
-        };
-
         std::string failures;
 
         for (const Vector3f& local : bsdf_test::outgoing_local_directions())
@@ -146,17 +139,11 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
                     {
                         const BSDFSample sample = bsdf_test::draw_sample(bsdf, data, frame, outgoing, false, false, ScatteringMode::All, rng);
                         incoming = sample.m_incoming.get_value();
-                        return
-                            sample.m_mode != ScatteringMode::None &&
-                            sample.m_probability != BSDF::DiracDelta &&
-                            away_from_horizon(incoming);
+                        return sample.m_mode != ScatteringMode::None && sample.m_probability != BSDF::DiracDelta;
                     },
                     [&](const Vector3f& incoming)
                     {
-                        return
-                            away_from_horizon(incoming)
-                                ? bsdf.evaluate_pdf(data, false, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, ScatteringMode::All)
-                                : 0.0f;
+                        return bsdf.evaluate_pdf(data, false, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, ScatteringMode::All);
                     },
                     50000);
 

@@ -348,6 +348,7 @@ namespace
                 evaluate_lobes(
                     values,
                     weights,
+                    sample.m_geometric_normal,
                     sample.m_shading_basis,
                     sample.m_outgoing.get_value(),
                     sample.m_incoming.get_value(),
@@ -379,7 +380,7 @@ namespace
             DirectShadingComponents& value) const override
         {
             const DisneyBRDFInputValues& values = *static_cast<const DisneyBRDFInputValues*>(data);
-            return evaluate_lobes(values, LobeWeights(values, modes), shading_basis, outgoing, incoming, &value);
+            return evaluate_lobes(values, LobeWeights(values, modes), geometric_normal, shading_basis, outgoing, incoming, &value);
         }
 
         float evaluate_pdf(
@@ -392,7 +393,7 @@ namespace
             const int               modes) const override
         {
             const DisneyBRDFInputValues& values = *static_cast<const DisneyBRDFInputValues*>(data);
-            return evaluate_lobes(values, LobeWeights(values, modes), shading_basis, outgoing, incoming, nullptr);
+            return evaluate_lobes(values, LobeWeights(values, modes), geometric_normal, shading_basis, outgoing, incoming, nullptr);
         }
 
       private:
@@ -546,11 +547,12 @@ namespace
         }
 
         // The microfacet lobe's density, and its value when asked; 0 unless both
-        // directions are above the shading surface.
+        // directions are above the shading surface and the geometric one.
         template <typename MDF, typename FresnelFun>
         static float evaluate_microfacet(
             const float                     alpha_x,
             const float                     alpha_y,
+            const Vector3f&                 geometric_normal,
             const Basis3f&                  basis,
             const Vector3f&                 outgoing,
             const Vector3f&                 incoming,
@@ -559,7 +561,8 @@ namespace
         {
             const Vector3f& n = basis.get_normal();
 
-            if (!(dot(outgoing, n) > 0.0f) || !(dot(incoming, n) > 0.0f))
+            if (!(dot(outgoing, n) > 0.0f) || !(dot(incoming, n) > 0.0f) ||
+                !MicrofacetBRDFHelper<MDF, false>::is_above_geometric_surface(geometric_normal, basis, outgoing, incoming))
                 return 0.0f;
 
             return
@@ -573,6 +576,7 @@ namespace
         static float evaluate_lobes(
             const DisneyBRDFInputValues&    values,
             const LobeWeights&              weights,
+            const Vector3f&                 geometric_normal,
             const Basis3f&                  basis,
             const Vector3f&                 outgoing,
             const Vector3f&                 incoming,
@@ -608,7 +612,7 @@ namespace
                 probability +=
                     weights.m_specular *
                     evaluate_glossy_lobe<GGXMDF>(
-                        alpha_x, alpha_y, basis, outgoing, incoming, DisneySpecularFresnelFun(values), value);
+                        alpha_x, alpha_y, geometric_normal, basis, outgoing, incoming, DisneySpecularFresnelFun(values), value);
             }
 
             if (weights.m_clearcoat > 0.0f)
@@ -618,7 +622,7 @@ namespace
                 probability +=
                     weights.m_clearcoat *
                     evaluate_glossy_lobe<GTR1MDF>(
-                        alpha, alpha, basis, outgoing, incoming, DisneyClearcoatFresnelFun(values), value);
+                        alpha, alpha, geometric_normal, basis, outgoing, incoming, DisneyClearcoatFresnelFun(values), value);
             }
 
             if (value != nullptr)
@@ -636,6 +640,7 @@ namespace
         static float evaluate_glossy_lobe(
             const float                     alpha_x,
             const float                     alpha_y,
+            const Vector3f&                 geometric_normal,
             const Basis3f&                  basis,
             const Vector3f&                 outgoing,
             const Vector3f&                 incoming,
@@ -643,11 +648,11 @@ namespace
             DirectShadingComponents*        value)
         {
             if (value == nullptr)
-                return evaluate_microfacet<MDF>(alpha_x, alpha_y, basis, outgoing, incoming, f, nullptr);
+                return evaluate_microfacet<MDF>(alpha_x, alpha_y, geometric_normal, basis, outgoing, incoming, f, nullptr);
 
             DynamicSpectrum31f lobe_value;
             const float probability =
-                evaluate_microfacet<MDF>(alpha_x, alpha_y, basis, outgoing, incoming, f, &lobe_value);
+                evaluate_microfacet<MDF>(alpha_x, alpha_y, geometric_normal, basis, outgoing, incoming, f, &lobe_value);
 
             if (probability > 0.0f)
                 value->m_glossy += lobe_value;

@@ -31,8 +31,10 @@ namespace renderer
 // to which evaluate() and evaluate_pdf() give no density; otherwise a GGX lobe in mode
 // ScatteringMode::Glossy with the alphas of microfacet_alphas_from_roughness(). An
 // outgoing direction below the shading surface is taken as its mirror image above it:
-// visible normals are drawn for that image, so the densities must be its too. Values
-// go into the glossy component and are copied into beauty.
+// visible normals are drawn for that image, so the densities must be its too. Nothing
+// is reflected from or towards below the geometric surface (see
+// MicrofacetBRDFHelper::is_above_geometric_surface()). Values go into the glossy
+// component and are copied into beauty.
 //
 // Model derives from this class, declares its inputs and prepares them into its
 // InputValues record, which holds m_roughness, m_anisotropy and m_outside_ior; it
@@ -213,7 +215,8 @@ float GGXReflectionBRDF<Model, InputValues>::evaluate(
     const InputValues& values = *static_cast<const InputValues*>(data);
 
     float alpha_x, alpha_y;
-    if (!rough_lobe(values, modes, alpha_x, alpha_y))
+    if (!rough_lobe(values, modes, alpha_x, alpha_y) ||
+        !Helper::is_above_geometric_surface(geometric_normal, shading_basis, outgoing, incoming))
         return 0.0f;
 
     const float pdf =
@@ -241,7 +244,8 @@ float GGXReflectionBRDF<Model, InputValues>::evaluate_pdf(
     const InputValues& values = *static_cast<const InputValues*>(data);
 
     float alpha_x, alpha_y;
-    if (!rough_lobe(values, modes, alpha_x, alpha_y))
+    if (!rough_lobe(values, modes, alpha_x, alpha_y) ||
+        !Helper::is_above_geometric_surface(geometric_normal, shading_basis, outgoing, incoming))
         return 0.0f;
 
     return Helper::pdf(alpha_x, alpha_y, shading_basis, outgoing, incoming);

@@ -11,7 +11,9 @@
 #include "renderer/modeling/bsdf/interfaceior.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/inputmetadata.h"
+#include "renderer/modeling/input/source.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/utility/paramarray.h"
 
@@ -47,7 +49,8 @@ namespace
     // path through a glass object crosses the interface twice. The medium behind the
     // interface absorbs, by a transmittance reached at a distance or by a coefficient.
     //
-    // Single scattering on the microsurface: rough glass loses energy. Radiance that
+    // Single scattering on the microsurface: rough glass loses energy, and the energy
+    // compensation input is accepted but brings none of it back. Radiance that
     // crosses the interface is scaled by eta^2 (it is denser in the denser medium);
     // importance (adjoint) is not, so that a white smooth glass keeps all the flux it
     // receives.
@@ -290,6 +293,18 @@ namespace
                 parameterization == "absorption"
                     ? AbsorptionParameterization
                     : TransmittanceParameterization;
+
+            // Any amount but a uniform 0 asks for a compensation the model does not make.
+            const Source* compensation = get_inputs().find("energy_compensation").source();
+            if (compensation != nullptr)
+            {
+                float amount = 1.0f;
+                if (compensation->is_uniform())
+                    compensation->evaluate_uniform(amount);
+
+                if (amount != 0.0f)
+                    ParamArray::report_without_effect("energy_compensation", context);
+            }
 
             return true;
         }

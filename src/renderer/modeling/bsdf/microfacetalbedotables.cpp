@@ -48,7 +48,8 @@ namespace
 
             Vector3f wi = 2.0f * dot(wo, m) * m - wo;
 
-            // Directions below the surface are raised to its edge, as the glossy lobe does.
+            // Directions below the surface are raised to its edge, where G(wi, wo) is next
+            // to 0: the built-in table counts them so.
             const float d = 1.0e-4f - wi.y;
             if (d > 0.0f)
             {

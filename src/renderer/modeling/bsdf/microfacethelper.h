@@ -126,11 +126,23 @@ template <typename MDF, bool Flip>
 class MicrofacetBRDFHelper
 {
   public:
+    // True when both directions lie above the geometric surface or on it, each first
+    // mirrored above the shading surface (Flip). The lobe carries no light from below
+    // the geometric surface nor towards below it: sample() draws no other pair, and the
+    // callers of evaluate() and pdf() give the others no value and no density.
+    static bool is_above_geometric_surface(
+        const foundation::Vector3f&         geometric_normal,
+        const foundation::Basis3f&          shading_basis,
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming);
+
     // A reflection about a microfacet normal drawn among those visible from the
     // outgoing direction; mode ScatteringMode::Glossy, value in the glossy component.
-    // A reflection that stays below the shading surface once kept above the geometric
-    // one is not sampled: evaluate() would see it mirrored (Flip) and the reflective
-    // models cull it.
+    // Nothing is sampled for an outgoing direction below the geometric surface (see
+    // is_above_geometric_surface()), nor a reflection below it; one less than 1e-4
+    // above it is raised to that height. A reflection below the shading surface is not
+    // sampled either: evaluate() would see it mirrored (Flip) and the reflective models
+    // cull it.
     template <typename FresnelFun>
     static void sample(
         SamplingContext&                    sampling_context,
@@ -160,6 +172,11 @@ class MicrofacetBRDFHelper
 
   private:
     static void flip(foundation::Vector3f& w);
+
+    static bool is_above_geometric_surface(
+        const foundation::Vector3f&         geometric_normal,
+        const foundation::Vector3f&         n,
+        const foundation::Vector3f&         w);
 };
 
 
@@ -340,6 +357,40 @@ inline void MicrofacetBRDFHelper<MDF, Flip>::flip(foundation::Vector3f& w)
         w.y = std::abs(w.y);
 }
 
+// The mirror image of w through the tangent plane of the shading normal n is
+// w - 2 (w . n) n; where n is the geometric normal, it is never below.
+template <typename MDF, bool Flip>
+inline bool MicrofacetBRDFHelper<MDF, Flip>::is_above_geometric_surface(
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Vector3f&         n,
+    const foundation::Vector3f&         w)
+{
+    float cos_wg = foundation::dot(w, geometric_normal);
+
+    if (Flip)
+    {
+        const float cos_wn = foundation::dot(w, n);
+        if (cos_wn < 0.0f)
+            cos_wg -= 2.0f * cos_wn * foundation::dot(n, geometric_normal);
+    }
+
+    return cos_wg >= 0.0f;
+}
+
+template <typename MDF, bool Flip>
+inline bool MicrofacetBRDFHelper<MDF, Flip>::is_above_geometric_surface(
+    const foundation::Vector3f&         geometric_normal,
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming)
+{
+    const foundation::Vector3f& n = shading_basis.get_normal();
+
+    return
+        is_above_geometric_surface(geometric_normal, n, outgoing) &&
+        is_above_geometric_surface(geometric_normal, n, incoming);
+}
+
 template <typename MDF, bool Flip>
 template <typename FresnelFun>
 void MicrofacetBRDFHelper<MDF, Flip>::sample(
@@ -350,6 +401,9 @@ void MicrofacetBRDFHelper<MDF, Flip>::sample(
     BSDFSample&                         sample)
 {
     const foundation::Basis3f& basis = sample.m_shading_basis;
+
+    if (!is_above_geometric_surface(sample.m_geometric_normal, basis.get_normal(), sample.m_outgoing.get_value()))
+        return;
 
     foundation::Vector3f wo = basis.transform_to_local(sample.m_outgoing.get_value());
     if (wo.y == 0.0f)
@@ -362,8 +416,16 @@ void MicrofacetBRDFHelper<MDF, Flip>::sample(
     foundation::Vector3f m = MDF::sample(wo, s, alpha_x, alpha_y);
     foundation::Vector3f wi = 2.0f * foundation::dot(wo, m) * m - wo;
 
+    // A reflection below the geometric surface is lost. Raised to its edge, it would
+    // carry the value and density of where it lands, on top of that direction's own
+    // samples: under a tilted shading normal, where the edge lies above the shading
+    // surface, a white lobe would reflect more than it receives.
     const foundation::Vector3f ng = basis.transform_to_local(sample.m_geometric_normal);
-    if (foundation::dot(wi, ng) < 1.0e-4f)
+    const float cos_ig = foundation::dot(wi, ng);
+    if (cos_ig < 0.0f)
+        return;
+
+    if (cos_ig < 1.0e-4f)
     {
         if (!microfacet_helper_impl::keep_above(wi, ng))
             return;
