@@ -616,9 +616,10 @@ namespace
                 else m_reverse_pdf[i] = area_density(m_path[i + 2], from, to, false);
             }
 
-            // A delta of this path (the two vertices that the strategy joins scatter
-            // along the join) gives its neighbours Dirac densities, alike in every
-            // strategy that can make the path: they count as 1. No strategy joins at it.
+            // A vertex that its walk left by a Dirac delta, unless this strategy joins
+            // at it (it then scatters along the join), gives its neighbours Dirac
+            // densities, alike in every strategy that can make the path: they count as
+            // 1. No strategy joins at such a vertex.
             const auto is_delta = [&](const std::size_t i)
             {
                 return i + 1 != s && i != s && m_path[i]->m_delta;
