@@ -3,6 +3,7 @@
 #include "renderer/kernel/shading/closureparams.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -34,7 +35,6 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
-#include "foundation/math/scalar.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
@@ -279,65 +279,35 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return project;
     }
 
-    // The mean over the pixels of the middle half of the frame in each dimension, all on
-    // the sphere, of their band mean, and its standard error over those pixels.
-    struct Reading
-    {
-        double  m_mean;
-        double  m_standard_error;
-    };
+    // The frame of sphere_project, and its middle half in each dimension, all on the sphere.
+    const std::size_t Width = 32, Height = 18;
+    const cornell_box_test::Region MiddleHalf = { "middle half", 0.25, 0.25, 0.75, 0.75 };
 
     // The project path traced with 64 samples per pixel, with the environment sampled
     // that many times at each vertex, or without next event estimation.
-    Reading read_sphere(Project& project, const char* ibl_env_samples, const bool next_event_estimation = true)
+    std::vector<Color4f> render_sphere(Project& project, const char* ibl_env_samples, const bool next_event_estimation = true)
     {
-        const std::vector<Color4f> pixels =
+        return
             render(
                 project,
                 render_params("64")
                     .insert_path("pt.ibl_env_samples", ibl_env_samples)
                     .insert_path("pt.next_event_estimation", next_event_estimation ? "true" : "false"));
-
-        // The frame of sphere_project.
-        const std::size_t Width = 32, Height = 18;
-        if (pixels.size() != Width * Height)
-            return Reading{ std::nan(""), 0.0 };
-
-        std::vector<double> values;
-        for (std::size_t y = Height / 4; y < Height - Height / 4; ++y)
-        {
-            for (std::size_t x = Width / 4; x < Width - Width / 4; ++x)
-            {
-                const Color4f& p = pixels[y * Width + x];
-                values.push_back((p[0] + p[1] + p[2]) / 3.0);
-            }
-        }
-
-        double sum = 0.0, sum_sq = 0.0;
-        for (const double v : values)
-        {
-            sum += v;
-            sum_sq += v * v;
-        }
-
-        const double n = static_cast<double>(values.size());
-        const double mean = sum / n;
-        const double variance = std::max(0.0, sum_sq / n - mean * mean);
-        return Reading{ mean, std::sqrt(variance / (n - 1.0)) };
     }
 
     const char* const EnvSampleCounts[] = { "0", "1", "4" };
 
     std::string describe(
-        const char*     name,
-        const char*     env_samples,
-        const double    received,
-        const double    expected,
-        const double    bound)
+        const char*         name,
+        const char*         env_samples,
+        const std::size_t   band,
+        const double        received,
+        const double        expected,
+        const double        bound)
     {
         return
-            std::string(name) + ", " + env_samples + " environment samples: " + std::to_string(received) +
-            " instead of " + std::to_string(expected) + " +/- " + std::to_string(bound) + "; ";
+            std::string(name) + ", " + env_samples + " environment samples, band " + std::to_string(band) + ": " +
+            std::to_string(received) + " instead of " + std::to_string(expected) + " +/- " + std::to_string(bound) + "; ";
     }
 
     // Multiple importance sampling weighs the environment found by BSDF sampling and
@@ -381,6 +351,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
             }
         };
 
+        const std::vector<Color4f> white(Width * Height, Color4f(1.0f));
         std::string failures;
 
         for (const Row& row : rows)
@@ -388,12 +359,19 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
             for (const char* env_samples : EnvSampleCounts)
             {
                 auto_release_ptr<Project> project = row.m_project();
-                const Reading reading = read_sphere(*project, env_samples);
+                const std::vector<Color4f> pixels = render_sphere(*project, env_samples);
+                ASSERT_EQ(white.size(), pixels.size());
 
-                // 4 standard errors, and the facets of the mesh sphere.
-                const double bound = 4.0 * reading.m_standard_error + 2.0e-3;
-                if (!(std::abs(reading.m_mean - 1.0) <= bound))
-                    failures += describe(row.m_name, env_samples, reading.m_mean, 1.0, bound);
+                for (std::size_t c = 0; c < 3; ++c)
+                {
+                    double difference, standard_error, mean;
+                    cornell_box_test::mean_difference(pixels, white, Width, MiddleHalf, c, difference, standard_error, mean);
+
+                    // 4 standard errors, and the facets of the mesh sphere.
+                    const double bound = 4.0 * standard_error + 2.0e-3;
+                    if (!(std::abs(difference) <= bound))
+                        failures += describe(row.m_name, env_samples, c, mean, 1.0, bound);
+                }
             }
         }
 
@@ -401,7 +379,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
     }
 
     // The same agreement for materials whose albedo is not known: with next event
-    // estimation the sphere shows what BSDF sampling alone shows.
+    // estimation the sphere shows what BSDF sampling alone shows, in every band, within 4
+    // standard errors of the pixel differences.
     TEST_CASE(Render_GivenAConstantEnvironment_MaterialsShowWithEnvironmentSamplesWhatBSDFSamplingAloneShows)
     {
         struct Row
@@ -424,18 +403,25 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         for (const Row& row : rows)
         {
             auto_release_ptr<Project> reference_project = row.m_project();
-            const Reading reference = read_sphere(*reference_project, "1", false);
+            const std::vector<Color4f> reference = render_sphere(*reference_project, "1", false);
+            ASSERT_EQ(Width * Height, reference.size());
 
             for (const char* env_samples : EnvSampleCounts)
             {
                 auto_release_ptr<Project> project = row.m_project();
-                const Reading reading = read_sphere(*project, env_samples);
+                const std::vector<Color4f> pixels = render_sphere(*project, env_samples);
+                ASSERT_EQ(Width * Height, pixels.size());
 
-                // 4 standard errors of the difference.
-                const double bound =
-                    4.0 * std::sqrt(square(reading.m_standard_error) + square(reference.m_standard_error));
-                if (!(std::abs(reading.m_mean - reference.m_mean) <= bound))
-                    failures += describe(row.m_name, env_samples, reading.m_mean, reference.m_mean, bound);
+                for (std::size_t c = 0; c < 3; ++c)
+                {
+                    double difference, standard_error, mean;
+                    cornell_box_test::mean_difference(
+                        pixels, reference, Width, MiddleHalf, c, difference, standard_error, mean);
+
+                    const double bound = 4.0 * standard_error;
+                    if (!(std::abs(difference) <= bound))
+                        failures += describe(row.m_name, env_samples, c, mean, mean - difference, bound);
+                }
             }
         }
 
