@@ -794,87 +794,6 @@ std::string check_sampling_distribution(
     return failures;
 }
 
-DynamicSpectrum31f integrate_albedo(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const Frame&                    frame,
-    const foundation::Vector3f&     outgoing,
-    const bool                      adjoint,
-    const int                       modes)
-{
-    // Fine along the cosine, across which lobes change fastest.
-    const std::size_t CosCells = 256;
-    const std::size_t PhiCells = 64;
-    const double dcos = 2.0 / CosCells;
-    const double dphi = foundation::TwoPi<double>() / PhiCells;
-
-    DynamicSpectrum31f albedo(0.0f);
-
-    for (std::size_t i = 0; i < CosCells; ++i)
-    {
-        const double cos_theta = -1.0 + (i + 0.5) * dcos;
-        const double sin_theta = std::sqrt(std::max(0.0, 1.0 - cos_theta * cos_theta));
-        DynamicSpectrum31f ring(0.0f);
-
-        for (std::size_t j = 0; j < PhiCells; ++j)
-        {
-            const double phi = (j + 0.5) * dphi;
-            const foundation::Vector3f local(
-                static_cast<float>(std::cos(phi) * sin_theta),
-                static_cast<float>(cos_theta),
-                static_cast<float>(std::sin(phi) * sin_theta));
-            const foundation::Vector3f incoming = frame.m_shading_basis.transform_to_parent(local);
-
-            DirectShadingComponents value;
-            if (bsdf.evaluate(
-                    data, adjoint, true, frame.m_geometric_normal, frame.m_shading_basis, outgoing, incoming, modes, value) > 0.0f)
-                ring += value.m_beauty;
-        }
-
-        ring *= static_cast<float>(dcos * dphi);
-        albedo += ring;
-    }
-
-    return albedo;
-}
-
-std::string check_composite_albedo(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const Frame&                    frame,
-    const int                       modes,
-    const int                       hemispheres,
-    const std::vector<bool>&        adjoints,
-    const std::size_t               sample_count)
-{
-    std::string failures;
-
-    for (const bool adjoint : adjoints)
-    {
-        for (const foundation::Vector3f& local : outgoing_local_directions(hemispheres))
-        {
-            const foundation::Vector3f outgoing = frame.m_shading_basis.transform_to_parent(local);
-            const AlbedoEstimate estimate = estimate_albedo(bsdf, data, frame, outgoing, adjoint, modes, sample_count);
-            const DynamicSpectrum31f expected = integrate_albedo(bsdf, data, frame, outgoing, adjoint, modes);
-            const float bound = 4.0f * estimate.m_standard_error + 2.0e-3f;
-
-            for (std::size_t i = 0; i < DynamicSpectrum31f::size(); ++i)
-            {
-                if (std::abs(estimate.m_albedo[i] - expected[i]) > bound)
-                {
-                    std::ostringstream text;
-                    text << "samples carry " << describe_spectrum(estimate.m_albedo) << " +/- " << estimate.m_standard_error
-                         << ", evaluate " << describe_spectrum(expected) << "; ";
-                    failures += describe("the samples do not carry the albedo of evaluate", frame, outgoing, adjoint) + text.str();
-                    break;
-                }
-            }
-        }
-    }
-
-    return failures;
-}
-
 std::string check_dirac_lobes(
     const BSDF&                     bsdf,
     const void*                     data,
@@ -973,20 +892,10 @@ std::string run_bsdf_checks(const BSDF& bsdf, const void* data, const Frame& fra
     const bool flat = frame.m_geometric_normal == frame.m_shading_basis.get_normal();
     std::string failures;
 
-    if (options.m_composite)
-    {
-        failures +=
-            check_composite_albedo(
-                bsdf, data, frame, options.m_modes, options.m_outgoing,
-                options.m_chi_square_adjoints, options.m_albedo_sample_count);
-    }
-    else
-    {
-        failures +=
-            check_sample_agreement(
-                bsdf, data, frame, options.m_modes, options.m_outgoing,
-                options.m_agreement_tolerance, options.m_agreement_sample_count);
-    }
+    failures +=
+        check_sample_agreement(
+            bsdf, data, frame, options.m_modes, options.m_outgoing,
+            options.m_agreement_tolerance, options.m_agreement_sample_count);
 
     if (options.m_reciprocal)
     {

@@ -306,30 +306,6 @@ std::string check_albedo(
     const std::size_t               sample_count,
     const float                     lossless_tolerance = 1.0e-3f);
 
-// The albedo of evaluate for the outgoing direction: the integral of its value with
-// the cosine factor over the sphere, by the midpoint rule on a fine grid.
-DynamicSpectrum31f integrate_albedo(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const Frame&                    frame,
-    const foundation::Vector3f&     outgoing,
-    const bool                      adjoint,
-    const int                       modes);
-
-// For a model that hands on the sample of a component it chose (a blend or a mix of
-// BSDFs), whose samples cannot each agree with its evaluate: in the transport
-// directions listed and from outgoing directions of the hemispheres, the mean of value
-// x cosine / probability over samples is the albedo of evaluate, within 4 standard
-// errors and the integration's error.
-std::string check_composite_albedo(
-    const BSDF&                     bsdf,
-    const void*                     data,
-    const Frame&                    frame,
-    const int                       modes,
-    const int                       hemispheres,
-    const std::vector<bool>&        adjoints,
-    const std::size_t               sample_count);
-
 // The chi-square test of check_sampling_distribution, at significance 0.001, in the
 // transport directions listed and from the local outgoing directions given.
 std::string check_sampling_distribution(
@@ -379,11 +355,6 @@ struct HarnessOptions
     int                 m_lossless = 0;
     float               m_lossless_tolerance = 1.0e-3f;
     std::size_t         m_albedo_sample_count = 20000;
-
-    // Samples are a chosen component's, handed on unchanged: check_composite_albedo
-    // replaces check_sample_agreement, in the transport directions of the chi-square
-    // test (where sampling covers all of the density).
-    bool                m_composite = false;
 
     // The transport directions of the chi-square test: none for Dirac models, and
     // radiance transport only for culling models (when adjoint, the wrapper culls by

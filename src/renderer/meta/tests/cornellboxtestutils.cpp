@@ -114,18 +114,32 @@ void mean_difference(
     double&                 standard_error,
     double&                 reference)
 {
-    const double size = static_cast<double>(a.m_size);
+    mean_difference(a.m_pixels, b.m_pixels, a.m_size, region, channel, mean, standard_error, reference);
+}
+
+void mean_difference(
+    const std::vector<foundation::Color4f>& a,
+    const std::vector<foundation::Color4f>& b,
+    const std::size_t                       width,
+    const Region&                           region,
+    const std::size_t                       channel,
+    double&                                 mean,
+    double&                                 standard_error,
+    double&                                 reference)
+{
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(a.size() / width);
     double sum = 0.0, sum2 = 0.0, sum_a = 0.0;
     std::size_t count = 0;
 
-    for (std::size_t y = static_cast<std::size_t>(region.m_y0 * size); y < static_cast<std::size_t>(region.m_y1 * size); ++y)
+    for (std::size_t y = static_cast<std::size_t>(region.m_y0 * h); y < static_cast<std::size_t>(region.m_y1 * h); ++y)
     {
-        for (std::size_t x = static_cast<std::size_t>(region.m_x0 * size); x < static_cast<std::size_t>(region.m_x1 * size); ++x)
+        for (std::size_t x = static_cast<std::size_t>(region.m_x0 * w); x < static_cast<std::size_t>(region.m_x1 * w); ++x)
         {
-            const double d = a.m_pixels[y * a.m_size + x][channel] - b.m_pixels[y * a.m_size + x][channel];
+            const double d = a[y * width + x][channel] - b[y * width + x][channel];
             sum += d;
             sum2 += d * d;
-            sum_a += a.m_pixels[y * a.m_size + x][channel];
+            sum_a += a[y * width + x][channel];
             ++count;
         }
     }

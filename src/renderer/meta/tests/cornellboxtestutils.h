@@ -67,5 +67,16 @@ void mean_difference(
     double&                 standard_error,
     double&                 reference);
 
+// The same over two images of the given width, their pixels row by row.
+void mean_difference(
+    const std::vector<foundation::Color4f>& a,
+    const std::vector<foundation::Color4f>& b,
+    const std::size_t                       width,
+    const Region&                           region,
+    const std::size_t                       channel,
+    double&                                 mean,
+    double&                                 standard_error,
+    double&                                 reference);
+
 }   // namespace cornell_box_test
 }   // namespace renderer

@@ -2,6 +2,9 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdfblend.h"
+#include "renderer/modeling/bsdf/specularbrdf.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/pointlight.h"
 #include "renderer/modeling/material/material.h"
@@ -58,6 +61,22 @@ inline void light_with_point_light(renderer::Project& project)
     assembly.lights().insert(light);
 }
 
+// The red wall half mirror, a blend of its Lambertian BSDF and a white mirror, and the
+// green wall a mirror: the walks scatter at them by Dirac deltas or not.
+inline void mirror_the_side_walls(renderer::Project& project)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+    assembly.bsdfs().insert(SpecularBRDFFactory().create("mirror", ParamArray().insert("reflectance", "1.0")));
+    assembly.bsdfs().insert(
+        BSDFBlendFactory().create(
+            "half_mirror", ParamArray().insert("bsdf0", "red_material_brdf").insert("bsdf1", "mirror").insert("weight", "0.5")));
+    assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "half_mirror");
+    assembly.materials().get_by_name("green_material")->get_parameters().insert("bsdf", "mirror");
+}
+
 }   // namespace test_bdptlightingengine
 
 TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
@@ -91,6 +110,33 @@ TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
                             std::string(region.m_name) + " differs at " + bounces + " bounces by " + std::to_string(mean) +
                                 " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
                     }
+                }
+            }
+        }
+    }
+
+    // Bidirectional path tracing finds the caustics that path tracing finds only with
+    // them enabled.
+    TEST_CASE(CornellBox_WithMirrorsAndAHalfMirror_AgreesWithPathTracingOnEveryWall)
+    {
+        const CornellBoxRender pt(
+            40, 64, "auto", mirror_the_side_walls, nullptr, engine_params("pt").insert_path("pt.enable_caustics", "true"));
+        const CornellBoxRender bdpt(40, 64, "auto", mirror_the_side_walls, nullptr, engine_params("bdpt"));
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, bdpt.m_result.m_status);
+
+        for (const Region& region : Regions)
+        {
+            for (std::size_t c = 0; c < 3; ++c)
+            {
+                double mean, standard_error, reference;
+                mean_difference(pt, bdpt, region, c, mean, standard_error, reference);
+                if (!(std::abs(mean) <= 4.0 * standard_error))
+                {
+                    EXPECT_EQ(
+                        std::string(region.m_name) + " agrees",
+                        std::string(region.m_name) + " differs by " + std::to_string(mean) +
+                            " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
                 }
             }
         }

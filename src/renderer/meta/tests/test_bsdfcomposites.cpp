@@ -131,7 +131,8 @@ namespace bsdf_composite_test
     const float DiffuseValue = 0.8f * RcpPi<float>();
 
     // A begun scene whose assembly holds a Lambertian BSDF "diffuse" of reflectance
-    // 0.8, a uniform glossy BSDF "glossy" and a composite of the model over them.
+    // 0.8, a uniform glossy BSDF "glossy", a white mirror "mirror" and a composite of
+    // the model over two of them.
     class CompositeScene
     {
       public:
@@ -145,6 +146,8 @@ namespace bsdf_composite_test
                     assembly->bsdfs().insert(
                         registrar.lookup("lambertian_brdf")->create("diffuse", ParamArray().insert("reflectance", "0.8")));
                     assembly->bsdfs().insert(auto_release_ptr<BSDF>(new UniformGlossyBRDF("glossy")));
+                    assembly->bsdfs().insert(
+                        registrar.lookup("specular_brdf")->create("mirror", ParamArray().insert("reflectance", "1.0")));
 
                     auto_release_ptr<BSDF> composite = registrar.lookup(model)->create("composite", params);
                     m_composite = composite.get();
@@ -245,17 +248,17 @@ namespace bsdf_composite_test
     const float DiffuseDensity = CosIncoming * RcpPi<float>();
     const float GlossyDensity = 0.5f * RcpPi<float>();
 
-    ParamArray blend(const char* weight)
+    ParamArray blend(const char* weight, const char* bsdf1 = "glossy")
     {
-        return ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", "glossy").insert("weight", weight);
+        return ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", bsdf1).insert("weight", weight);
     }
 
-    ParamArray mix(const char* weight0, const char* weight1)
+    ParamArray mix(const char* weight0, const char* weight1, const char* bsdf1 = "glossy")
     {
         return
             ParamArray()
                 .insert("bsdf0", "diffuse").insert("weight0", weight0)
-                .insert("bsdf1", "glossy").insert("weight1", weight1);
+                .insert("bsdf1", bsdf1).insert("weight1", weight1);
     }
 }
 
@@ -356,31 +359,75 @@ TEST_SUITE(Renderer_Modeling_BSDF_BSDFComposites)
         }
     }
 
-    TEST_CASE(Sample_HandsOnTheChosenComponentsSampleUnchanged)
+    // Multiple importance sampling weighs a sample with the density that light sampling
+    // finds in evaluate for the same direction: the weighted sum over both components,
+    // whichever drew it. A mirror's Dirac sample, out of reach of the other component,
+    // keeps the mirror's value, the weight cancelling the chance of choosing it.
+    TEST_CASE(Sample_CarriesTheValueAndDensityOfEvaluateOrTheMirrorsDiracValue)
     {
-        const CompositeScene scene("bsdf_blend", blend("0.5"));
-        Xoroshiro128plus rng;
-
-        for (std::size_t i = 0; i < 100; ++i)
+        struct Row
         {
-            const BSDFSample sample =
-                bsdf_test::draw_sample(
-                    scene.composite(), scene.data(), CompositeScene::Frame, CompositeScene::Outgoing,
-                    false, false, ScatteringMode::All, rng);
+            const char* m_model;
+            ParamArray  m_params;
+            float       m_a;        // the Lambertian's weight
+            bool        m_mirror;   // the second component is the mirror, else the glossy lobe
+        };
 
-            const float cos_in = dot(sample.m_incoming.get_value(), CompositeScene::Normal);
+        const Row rows[] =
+        {
+            { "bsdf_blend", blend("0.5"), 0.5f, false },
+            { "bsdf_mix", mix("2.0", "6.0"), 0.25f, false },
+            { "bsdf_blend", blend("0.25", "mirror"), 0.25f, true },
+            { "bsdf_mix", mix("0.3", "0.7", "mirror"), 0.3f, true }
+        };
 
-            if (sample.m_mode == ScatteringMode::Diffuse)
+        for (const Row& row : rows)
+        {
+            const CompositeScene scene(row.m_model, row.m_params);
+            ASSERT_EQ(std::string(), scene.log());
+            Xoroshiro128plus rng;
+
+            std::size_t dirac_count = 0;
+            const std::size_t SampleCount = 1000;
+
+            for (std::size_t i = 0; i < SampleCount; ++i)
             {
-                EXPECT_FEQ(cos_in * RcpPi<float>(), sample.m_probability);
-                EXPECT_FEQ(DiffuseValue, sample.m_value.m_beauty[0]);
+                const BSDFSample sample =
+                    bsdf_test::draw_sample(
+                        scene.composite(), scene.data(), CompositeScene::Frame, CompositeScene::Outgoing,
+                        false, false, ScatteringMode::All, rng);
+                ASSERT_NEQ(ScatteringMode::None, sample.m_mode);
+
+                const float cos_in = dot(sample.m_incoming.get_value(), CompositeScene::Normal);
+
+                if (sample.m_probability == BSDF::DiracDelta)
+                {
+                    ASSERT_TRUE(row.m_mirror);
+                    ++dirac_count;
+                    EXPECT_EQ(ScatteringMode::Specular, sample.m_mode);
+                    EXPECT_FEQ(1.0f / cos_in, sample.m_value.m_beauty[0]);
+                    continue;
+                }
+
+                const float b = 1.0f - row.m_a;
+                const float density = row.m_a * cos_in * RcpPi<float>() + (row.m_mirror ? 0.0f : b * GlossyDensity);
+                const float value = row.m_a * DiffuseValue + (row.m_mirror ? 0.0f : b * UniformGlossyBRDFImpl::Value);
+                EXPECT_FEQ(density, sample.m_probability);
+                EXPECT_FEQ(value, sample.m_value.m_beauty[0]);
+
+                DirectShadingComponents evaluated;
+                EXPECT_FEQ(
+                    sample.m_probability,
+                    scene.composite().evaluate(
+                        scene.data(), false, false, CompositeScene::Normal, CompositeScene::Basis,
+                        CompositeScene::Outgoing, sample.m_incoming.get_value(), ScatteringMode::All, evaluated));
+                EXPECT_FEQ(sample.m_value.m_beauty[0], evaluated.m_beauty[0]);
             }
-            else
-            {
-                ASSERT_EQ(ScatteringMode::Glossy, sample.m_mode);
-                EXPECT_FEQ(GlossyDensity, sample.m_probability);
-                EXPECT_FEQ(UniformGlossyBRDFImpl::Value, sample.m_value.m_beauty[0]);
-            }
+
+            // Within 4 standard deviations of a binomial count.
+            const double p = row.m_mirror ? 1.0 - row.m_a : 0.0;
+            const double bound = 4.0 * std::sqrt(SampleCount * p * (1.0 - p)) + 0.5;
+            EXPECT_TRUE(std::abs(static_cast<double>(dirac_count) - p * SampleCount) <= bound);
         }
     }
 

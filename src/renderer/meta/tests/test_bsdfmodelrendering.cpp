@@ -1,9 +1,14 @@
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/kernel/shading/closureparams.h"
+#include "renderer/kernel/shading/closures.h"
+#include "renderer/kernel/shading/oslshadingsystem.h"
+#include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
@@ -17,6 +22,7 @@
 #include "renderer/modeling/material/disneymateriallayer.h"
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
+#include "renderer/modeling/material/oslmaterial.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
 #include "renderer/modeling/object/object.h"
@@ -38,9 +44,12 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
+#include <OSL/oslclosure.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,10 +150,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return project;
     }
 
-    // What is wrong with the pixels of the project path traced with 4 samples per
-    // pixel: a failed render, pixels that are NaN, infinite or negative, or an
-    // environment that does not show.
-    std::string check_render(Project& project)
+    // The settings of a path traced render on two threads with that many samples per
+    // pixel, to which a test adds its own.
+    ParamArray render_params(const char* samples)
     {
         ParamArray params;
         params
@@ -156,19 +164,35 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
             .insert("rendering_threads", "2")
             .insert("spectrum_mode", "rgb")
             .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", "4")
+            .insert_path("uniform_pixel_renderer.samples", samples)
             .insert_path("pt.max_bounces", "8");
+        return params;
+    }
 
+    // The pixels of the project rendered with those settings, row by row; none when
+    // the render fails.
+    std::vector<Color4f> render(Project& project, const ParamArray& params)
+    {
         const SearchPaths search_paths;
         MasterRenderer master(project, params, search_paths);
         DefaultRendererController controller;
         MasterRenderer::RenderingResult result;
         global_log_test::logged([&]() { result = master.render(controller); });
 
-        if (result.m_status != MasterRenderer::RenderingResult::Succeeded)
-            return "the render failed";
+        return
+            result.m_status == MasterRenderer::RenderingResult::Succeeded
+                ? rendering_test::read_image(*project.get_frame())
+                : std::vector<Color4f>();
+    }
 
-        const std::vector<Color4f> pixels = rendering_test::read_image(*project.get_frame());
+    // What is wrong with the pixels of the project path traced with 4 samples per
+    // pixel: a failed render, pixels that are NaN, infinite or negative, or an
+    // environment that does not show.
+    std::string check_render(Project& project)
+    {
+        const std::vector<Color4f> pixels = render(project, render_params("4"));
+        if (pixels.empty())
+            return "the render failed";
 
         std::size_t invalid = 0;
         for (const Color4f& p : pixels)
@@ -192,24 +216,43 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return std::string();
     }
 
+    // The sphere of a generic material over a BSDF "bsdf" of the model. Beside the
+    // components of sphere_project, composites find a white Lambertian BSDF "white", a
+    // white mirror "mirror" and a white, energy-compensated metal "metal".
+    auto_release_ptr<Project> bsdf_sphere_project(const Model& model)
+    {
+        auto_release_ptr<Project> project =
+            sphere_project(
+                GenericMaterialFactory().create(
+                    "material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "bsdf")));
+
+        const BSDFFactoryRegistrar registrar{SearchPaths()};
+        Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
+        assembly.bsdfs().insert(registrar.lookup(model.m_model)->create("bsdf", model.m_params));
+        assembly.bsdfs().insert(registrar.lookup("lambertian_brdf")->create("white", ParamArray().insert("reflectance", "1.0")));
+        assembly.bsdfs().insert(registrar.lookup("specular_brdf")->create("mirror", ParamArray().insert("reflectance", "1.0")));
+        assembly.bsdfs().insert(
+            registrar.lookup("metal_brdf")->create(
+                "metal",
+                ParamArray()
+                    .insert("normal_reflectance", "1.0").insert("edge_tint", "1.0")
+                    .insert("roughness", "0.1").insert("energy_compensation", "1.0")));
+
+        return project;
+    }
+
     TEST_CASE(Render_GivenASphereOfEachModelUnderAConstantEnvironment_GivesNoNaNInfiniteOrNegativePixel)
     {
         for (const Model& model : models())
         {
-            auto_release_ptr<Project> project =
-                sphere_project(
-                    GenericMaterialFactory().create(
-                        "material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "bsdf")));
-
-            Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
-            assembly.bsdfs().insert(BSDFFactoryRegistrar(SearchPaths()).lookup(model.m_model)->create("bsdf", model.m_params));
-
+            auto_release_ptr<Project> project = bsdf_sphere_project(model);
             const std::string failure = check_render(*project);
             EXPECT_EQ(std::string(), failure.empty() ? failure : std::string(model.m_model) + ": " + failure);
         }
     }
 
-    TEST_CASE(Render_GivenASphereOfALayeredDisneyMaterialUnderAConstantEnvironment_GivesNoNaNInfiniteOrNegativePixel)
+    // The sphere of a Disney material of a base layer and a half-masked metallic coat.
+    auto_release_ptr<Project> layered_disney_sphere_project()
     {
         auto_release_ptr<Material> material =
             DisneyMaterialFactory().create("material", ParamArray().insert("surface_shader", "physical_shader"));
@@ -222,7 +265,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         static_cast<DisneyMaterial*>(material.get())->add_layer(base);
         static_cast<DisneyMaterial*>(material.get())->add_layer(coat);
 
-        auto_release_ptr<Project> project = sphere_project(material);
+        return sphere_project(material);
+    }
+
+    TEST_CASE(Render_GivenASphereOfALayeredDisneyMaterialUnderAConstantEnvironment_GivesNoNaNInfiniteOrNegativePixel)
+    {
+        auto_release_ptr<Project> project = layered_disney_sphere_project();
         EXPECT_EQ(std::string(), check_render(*project));
     }
 
@@ -317,5 +365,170 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
                         : row + " reflects " + std::to_string(reading.m_mean) + " +/- " + std::to_string(reading.m_standard_error));
             }
         }
+    }
+
+    // The sphere of an OSL material whose shader group leaves the closure tree, built
+    // by the shading system given, which must outlive the render.
+    auto_release_ptr<Project> osl_sphere_project(OSLShadingSystem& shading_system, OSL::ClosureColor* closure_tree)
+    {
+        auto_release_ptr<Project> project =
+            sphere_project(
+                OSLMaterialFactory().create(
+                    "material", ParamArray().insert("surface_shader", "physical_shader").insert("osl_surface", "surface")));
+
+        Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
+        assembly.shader_groups().insert(
+            shading_test::make_valid_shader_group(shading_system, "surface", { "diffuse", "reflection" }, closure_tree));
+
+        return project;
+    }
+
+    // The frame of sphere_project, and its middle half in each dimension, all on the sphere.
+    const std::size_t Width = 32, Height = 18;
+    const cornell_box_test::Region MiddleHalf = { "middle half", 0.25, 0.25, 0.75, 0.75 };
+
+    // The project path traced with 64 samples per pixel, with the environment sampled
+    // that many times at each vertex, or without next event estimation.
+    std::vector<Color4f> render_sphere(Project& project, const char* ibl_env_samples, const bool next_event_estimation = true)
+    {
+        return
+            render(
+                project,
+                render_params("64")
+                    .insert_path("pt.ibl_env_samples", ibl_env_samples)
+                    .insert_path("pt.next_event_estimation", next_event_estimation ? "true" : "false"));
+    }
+
+    const char* const EnvSampleCounts[] = { "0", "1", "4" };
+
+    std::string describe(
+        const char*         name,
+        const char*         env_samples,
+        const std::size_t   band,
+        const double        received,
+        const double        expected,
+        const double        bound)
+    {
+        return
+            std::string(name) + ", " + env_samples + " environment samples, band " + std::to_string(band) + ": " +
+            std::to_string(received) + " instead of " + std::to_string(expected) + " +/- " + std::to_string(bound) + "; ";
+    }
+
+    // Multiple importance sampling weighs the environment found by BSDF sampling and
+    // the environment samples with the same densities, the composite's, whether it
+    // chose its Dirac component or the other, and not at all without environment
+    // samples: a white furnace shows the composite's albedo of 1.
+    TEST_CASE(Render_GivenAWhiteFurnace_CompositesOfALambertianAndAMirrorShowTheirAlbedoOf1)
+    {
+        shading_test::TestOSLShadingSystem shading_system;
+        register_closures(*shading_system);
+
+        shading_test::ClosureTreeBuilder tree;
+        OSL::ClosureColor* closure_tree =
+            tree.add(
+                tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(0.0f) }),
+                tree.component(ReflectionID, OSL::Color3(0.5f), ReflectionClosureParams{ OSL::Vec3(0.0f), 1.5f }));
+
+        struct Row
+        {
+            const char*                                 m_name;
+            std::function<auto_release_ptr<Project>()>  m_project;
+        };
+
+        const Row rows[] =
+        {
+            {
+                "blend 0.5",
+                [] { return bsdf_sphere_project({ "bsdf_blend", ParamArray().insert("bsdf0", "white").insert("bsdf1", "mirror").insert("weight", "0.5") }); }
+            },
+            {
+                "blend 0.25",
+                [] { return bsdf_sphere_project({ "bsdf_blend", ParamArray().insert("bsdf0", "white").insert("bsdf1", "mirror").insert("weight", "0.25") }); }
+            },
+            {
+                "mix 0.3 0.7",
+                [] { return bsdf_sphere_project({ "bsdf_mix", ParamArray().insert("bsdf0", "white").insert("weight0", "0.3").insert("bsdf1", "mirror").insert("weight1", "0.7") }); }
+            },
+            {
+                "osl diffuse + reflection",
+                [&] { return osl_sphere_project(*shading_system, closure_tree); }
+            }
+        };
+
+        const std::vector<Color4f> white(Width * Height, Color4f(1.0f));
+        std::string failures;
+
+        for (const Row& row : rows)
+        {
+            for (const char* env_samples : EnvSampleCounts)
+            {
+                auto_release_ptr<Project> project = row.m_project();
+                const std::vector<Color4f> pixels = render_sphere(*project, env_samples);
+                ASSERT_EQ(white.size(), pixels.size());
+
+                for (std::size_t c = 0; c < 3; ++c)
+                {
+                    double difference, standard_error, mean;
+                    cornell_box_test::mean_difference(pixels, white, Width, MiddleHalf, c, difference, standard_error, mean);
+
+                    // 4 standard errors, and the facets of the mesh sphere.
+                    const double bound = 4.0 * standard_error + 2.0e-3;
+                    if (!(std::abs(difference) <= bound))
+                        failures += describe(row.m_name, env_samples, c, mean, 1.0, bound);
+                }
+            }
+        }
+
+        EXPECT_EQ(std::string(), failures);
+    }
+
+    // The same agreement for materials whose albedo is not known: with next event
+    // estimation the sphere shows what BSDF sampling alone shows, in every band, within 4
+    // standard errors of the pixel differences.
+    TEST_CASE(Render_GivenAConstantEnvironment_MaterialsShowWithEnvironmentSamplesWhatBSDFSamplingAloneShows)
+    {
+        struct Row
+        {
+            const char*                                 m_name;
+            std::function<auto_release_ptr<Project>()>  m_project;
+        };
+
+        const Row rows[] =
+        {
+            { "layered disney", [] { return layered_disney_sphere_project(); } },
+            {
+                "blend of lambertian and compensated metal",
+                [] { return bsdf_sphere_project({ "bsdf_blend", ParamArray().insert("bsdf0", "white").insert("bsdf1", "metal").insert("weight", "0.5") }); }
+            }
+        };
+
+        std::string failures;
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<Project> reference_project = row.m_project();
+            const std::vector<Color4f> reference = render_sphere(*reference_project, "1", false);
+            ASSERT_EQ(Width * Height, reference.size());
+
+            for (const char* env_samples : EnvSampleCounts)
+            {
+                auto_release_ptr<Project> project = row.m_project();
+                const std::vector<Color4f> pixels = render_sphere(*project, env_samples);
+                ASSERT_EQ(Width * Height, pixels.size());
+
+                for (std::size_t c = 0; c < 3; ++c)
+                {
+                    double difference, standard_error, mean;
+                    cornell_box_test::mean_difference(
+                        pixels, reference, Width, MiddleHalf, c, difference, standard_error, mean);
+
+                    const double bound = 4.0 * standard_error;
+                    if (!(std::abs(difference) <= bound))
+                        failures += describe(row.m_name, env_samples, c, mean, mean - difference, bound);
+                }
+            }
+        }
+
+        EXPECT_EQ(std::string(), failures);
     }
 }

@@ -355,7 +355,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
     };
 
     // A begun scene holding a Lambertian BSDF "diffuse" of reflectance 0.8, a glossy BSDF
-    // "glossy" of roughness 0.5 and a composite of the model over them.
+    // "glossy" of roughness 0.5, a white mirror "mirror" and a composite of the model
+    // over two of them.
     struct CompositeScene
     {
         BSDF*                               m_composite = nullptr;
@@ -373,6 +374,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
                     assembly->bsdfs().insert(
                         registrar.lookup("glossy_brdf")->create(
                             "glossy", ParamArray().insert("reflectance", "0.9").insert("roughness", "0.5").insert("ior", "1.5")));
+                    assembly->bsdfs().insert(
+                        registrar.lookup("specular_brdf")->create("mirror", ParamArray().insert("reflectance", "1.0")));
 
                     auto_release_ptr<BSDF> composite = registrar.lookup(model)->create("composite", params);
                     m_composite = composite.get();
@@ -544,13 +547,17 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
         }
     }
 
-    TEST_CASE(BlendAndMix_HandOnTheComponentsSamplesCarryingTheAlbedoOfTheirEvaluate)
+    // Their samples carry the value and density of evaluate, but for those of a mirror
+    // component, which carry its weight into the mirror direction.
+    TEST_CASE(BlendAndMix_PassTheBSDFHarnessWithAndWithoutADiracComponent)
     {
-        struct Row { const char* m_model; ParamArray m_params; };
+        struct Row { const char* m_model; ParamArray m_params; float m_mirror_weight; };
         const Row rows[] =
         {
-            { "bsdf_blend", ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", "glossy").insert("weight", "0.25") },
-            { "bsdf_mix", ParamArray().insert("bsdf0", "diffuse").insert("weight0", "2.0").insert("bsdf1", "glossy").insert("weight1", "6.0") }
+            { "bsdf_blend", ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", "glossy").insert("weight", "0.25"), 0.0f },
+            { "bsdf_mix", ParamArray().insert("bsdf0", "diffuse").insert("weight0", "2.0").insert("bsdf1", "glossy").insert("weight1", "6.0"), 0.0f },
+            { "bsdf_blend", ParamArray().insert("bsdf0", "diffuse").insert("bsdf1", "mirror").insert("weight", "0.25"), 0.75f },
+            { "bsdf_mix", ParamArray().insert("bsdf0", "mirror").insert("weight0", "1.0").insert("bsdf1", "glossy").insert("weight1", "3.0"), 0.25f }
         };
 
         for (const Row& row : rows)
@@ -560,7 +567,13 @@ TEST_SUITE(Renderer_Modeling_BSDF_AllModels)
             const void* data = scene.data();
 
             Case c(row.m_model, "", {});
-            c.m_options.m_composite = true;
+            // The other component's samples leave in other directions.
+            if (row.m_mirror_weight > 0.0f)
+            {
+                const float weight = row.m_mirror_weight;
+                c.m_options.m_dirac_lobes = mirror([weight](float) { return weight; });
+                c.m_options.m_dirac_max_stray = 1.0f;
+            }
 
             std::string failures;
             for (const bsdf_test::Frame& frame : frames_of(Front))

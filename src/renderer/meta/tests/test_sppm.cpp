@@ -5,17 +5,29 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
+#include "renderer/modeling/bsdf/ibsdffactory.h"
+#include "renderer/modeling/edf/diffuseedf.h"
+#include "renderer/modeling/edf/edf.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
 #include "foundation/math/knn.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace test_sppm {
 
@@ -56,6 +68,35 @@ inline renderer::ParamArray pt_params(const char* max_bounces)
     return renderer::ParamArray()
         .insert_path("pt.max_bounces", max_bounces)
         .insert_path("pt.max_diffuse_bounces", "-1");
+}
+
+// Into a project of a 16 x 16 frame: a sphere of the BSDF given in front of the
+// orthographic camera, lit by an emitting square of radiance 1 beside the camera's view,
+// between the camera and the sphere, facing away from the camera. The BSDFs are a white
+// glossy lobe "glossy" of roughness 0.6 and an even blend "blend" of a white Lambertian
+// BSDF and a dim, broad glossy lobe, none with Fresnel weight.
+inline void add_lit_sphere(renderer::mesh_project_test::MeshProject& project, const char* bsdf)
+{
+    using namespace renderer;
+
+    const BSDFFactoryRegistrar registrar{foundation::SearchPaths()};
+    BSDFContainer& bsdfs = project.m_assembly.bsdfs();
+    bsdfs.insert(
+        registrar.lookup("glossy_brdf")->create(
+            "glossy", ParamArray().insert("reflectance", "1.0").insert("roughness", "0.6").insert("fresnel_weight", "0.0")));
+    bsdfs.insert(registrar.lookup("lambertian_brdf")->create("white", ParamArray().insert("reflectance", "1.0")));
+    bsdfs.insert(
+        registrar.lookup("glossy_brdf")->create(
+            "dim_glossy", ParamArray().insert("reflectance", "0.1").insert("roughness", "1.0").insert("fresnel_weight", "0.0")));
+    bsdfs.insert(
+        registrar.lookup("bsdf_blend")->create(
+            "blend", ParamArray().insert("bsdf0", "white").insert("bsdf1", "dim_glossy").insert("weight", "0.5")));
+
+    project.m_assembly.materials().insert(GenericMaterialFactory().create("sphere_material", ParamArray().insert("bsdf", bsdf)));
+    project.m_assembly.edfs().insert(DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", "1.0")));
+    project.m_assembly.materials().insert(GenericMaterialFactory().create("light_material", ParamArray().insert("edf", "edf")));
+    project.add_sphere("sphere", 1.0, -4.0, "sphere_material");
+    project.add_square("light", -1.0, false, foundation::Vector2f(0.0f), "light_material", foundation::Vector3d(2.5, 0.0, 0.0));
 }
 
 }   // namespace test_sppm
@@ -355,6 +396,48 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
         const CornellBoxRender few(Size, 1, "auto", nullptr, nullptr, sppm_params(2));
         EXPECT_LT(total_difference(few, total), difference_at_32_passes);
         EXPECT_LT(0.03, difference_at_32_passes / total);
+    }
+
+    // Direct light reaches a glossy vertex through the camera path that goes on from
+    // it, which adds the emission it finds unweighted: light sampling there would count
+    // it twice. That path goes on by the glossy part alone: the diffuse part is the
+    // vertex's own (direct lighting and photons).
+    TEST_CASE(SphereUnderAnAreaLight_AgreesWithPathTracing)
+    {
+        const ParamArray samples = ParamArray().insert_path("uniform_pixel_renderer.samples", "256");
+        std::string failures;
+
+        for (const char* bsdf : { "glossy", "blend" })
+        {
+            mesh_project_test::MeshProject pt_project(16, 16);
+            add_lit_sphere(pt_project, bsdf);
+            const mesh_project_test::Render pt = mesh_project_test::render(*pt_project.m_project, samples);
+
+            mesh_project_test::MeshProject sppm_project(16, 16);
+            add_lit_sphere(sppm_project, bsdf);
+            ParamArray params = sppm_params(1);
+            params.merge(samples);
+            const mesh_project_test::Render sppm = mesh_project_test::render(*sppm_project.m_project, params);
+
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, sppm.m_result.m_status);
+
+            double mean, standard_error, reference;
+            cornell_box_test::mean_difference(
+                pt.m_pixels, sppm.m_pixels, 16, cornell_box_test::Region{ "frame", 0.0, 0.0, 1.0, 1.0 }, 0,
+                mean, standard_error, reference);
+
+            // The sphere reflects the light; the renders agree within 4 standard errors.
+            EXPECT_TRUE(reference > 0.01);
+            if (!(std::abs(mean) <= 4.0 * standard_error))
+            {
+                failures +=
+                    std::string(bsdf) + " differs by " + std::to_string(mean) + " (se " + std::to_string(standard_error) +
+                    ", mean " + std::to_string(reference) + "); ";
+            }
+        }
+
+        EXPECT_EQ(std::string(), failures);
     }
 
     TEST_CASE(InitialRadiusZero_IsRefusedAndTheRenderGoesOn)

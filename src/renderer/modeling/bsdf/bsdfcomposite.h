@@ -30,10 +30,15 @@ namespace renderer
 // and "bsdf1" and found again at each frame begin; it never owns them. Weights (the
 // blend's or the mix's) names the model, declares the composite's own inputs, turns
 // their values into the two components' weights (false when nothing scatters) and
-// chooses the component of a sample from a uniform number. sample hands on the sample of one component,
-// chosen in proportion to the weights, unchanged; evaluate and evaluate_pdf sum both
-// components, weighted. The input block is a record of three pointers in the
-// thread's arena: the composite's own values and the two components' blocks.
+// chooses the component of a sample from a uniform number. sample draws from one
+// component, chosen in proportion to the weights; evaluate and evaluate_pdf sum both
+// components, weighted. A sample that is not a Dirac delta then carries the weighted
+// sum of both components' values and densities, as evaluate gives them, so that
+// multiple importance sampling weighs it as it weighs the light sample of the same
+// direction; a Dirac sample, which the other component cannot reach, keeps the chosen
+// component's value, its weight cancelling the chance of choosing it. The input block
+// is a record of three pointers in the thread's arena: the composite's own values and
+// the two components' blocks.
 //
 
 template <typename Weights>
@@ -115,7 +120,36 @@ class BSDFComposite
         const float s = sampling_context.next2<float, 1>()[0];
 
         const int chosen = Weights::chooses_first(record.m_values, s) ? 0 : 1;
+
+        // A weight that is not positive (NaN) is skipped by evaluate: nothing to draw.
+        if (!(weights[chosen] > 0.0f))
+            return;
+
         m_bsdfs[chosen]->sample(sampling_context, record.m_data[chosen], adjoint, false, modes, sample);
+
+        if (sample.m_mode == ScatteringMode::None || sample.m_probability == DiracDelta)
+            return;
+
+        sample.m_value *= weights[chosen];
+        float probability = weights[chosen] * sample.m_probability;
+
+        const int other = 1 - chosen;
+        if (weights[other] > 0.0f)
+        {
+            DirectShadingComponents other_value;
+            const float other_probability =
+                m_bsdfs[other]->evaluate(
+                    record.m_data[other], adjoint, false, sample.m_geometric_normal, sample.m_shading_basis,
+                    sample.m_outgoing.get_value(), sample.m_incoming.get_value(), modes, other_value);
+
+            if (other_probability > 0.0f)
+            {
+                madd(sample.m_value, other_value, weights[other]);
+                probability += weights[other] * other_probability;
+            }
+        }
+
+        sample.m_probability = probability;
     }
 
     float evaluate(

@@ -54,7 +54,8 @@ namespace
     //
     // One vertex of a sub-path. The shading point is a copy, so that the BSDF inputs
     // can be evaluated again once both walks are over: the walks rewind the thread's
-    // arena at every step.
+    // arena at every step. A vertex is a delta when its walk went on from it to the next
+    // vertex by a Dirac delta.
     //
 
     struct BDPTVertex
@@ -69,6 +70,7 @@ namespace
         DynamicSpectrum31f  m_emitted;
         ShadingPoint        m_shading_point;
         bool                m_on_emitter;
+        bool                m_delta;
     };
 
     // Records the hits of a walk as vertices.
@@ -82,12 +84,18 @@ namespace
           : m_shading_context(shading_context)
           , m_initial_beta(initial_beta)
           , m_vertices(vertices)
+          , m_first_hit(true)
         {
         }
 
         void on_hit(PathVertex& vertex)
         {
             const ShadingPoint& point = *vertex.m_shading_point;
+
+            // The first hit was reached from the eye or by emission, not by scattering.
+            if (!m_first_hit && vertex.m_prev_prob == BSDF::DiracDelta)
+                m_vertices.back().m_delta = true;
+            m_first_hit = false;
 
             m_vertices.emplace_back();
             BDPTVertex& v = m_vertices.back();
@@ -101,6 +109,7 @@ namespace
             v.m_shading_basis = to_float_basis(point.get_shading_basis());
             v.m_shading_point = point;
             v.m_on_emitter = vertex.m_edf != nullptr;
+            v.m_delta = false;
             if (v.m_on_emitter)
                 vertex.compute_emitted_radiance(m_shading_context, v.m_emitted);
             else v.m_emitted.set(0.0f);
@@ -115,6 +124,7 @@ namespace
         const ShadingContext&       m_shading_context;
         const DynamicSpectrum31f&   m_initial_beta;
         std::vector<BDPTVertex>&    m_vertices;
+        bool                        m_first_hit;
     };
 
     struct NullVolumeVisitor
@@ -329,6 +339,7 @@ namespace
             v0.m_emitted.set(0.0f);
             v0.m_shading_point = emitter_point;
             v0.m_on_emitter = true;
+            v0.m_delta = false;
 
             const Vector3d direction(emission_direction);
             DynamicSpectrum31f initial_beta = v0.m_beta;
@@ -605,11 +616,33 @@ namespace
                 else m_reverse_pdf[i] = area_density(m_path[i + 2], from, to, false);
             }
 
+            // A vertex that its walk left by a Dirac delta, unless this strategy joins
+            // at it (it then scatters along the join), gives its neighbours Dirac
+            // densities, alike in every strategy that can make the path: they count as
+            // 1. No strategy joins at such a vertex.
+            const auto is_delta = [&](const std::size_t i)
+            {
+                return i + 1 != s && i != s && m_path[i]->m_delta;
+            };
+            for (std::size_t i = 0; i < m; ++i)
+            {
+                if (is_delta(i))
+                {
+                    if (i + 1 < m)
+                        m_forward_pdf[i + 1] = 1.0;
+                    if (i > 0)
+                        m_reverse_pdf[i - 1] = 1.0;
+                }
+            }
+
             // D(j) = product of forward densities below j and reverse densities from j
             // to m - 2.
             double sum = 0.0, own = 0.0;
             for (std::size_t j = 0; j + 1 < n; ++j)
             {
+                if (is_delta(j) || (j > 0 && is_delta(j - 1)))
+                    continue;
+
                 double p = 1.0;
                 for (std::size_t i = 0; i < j; ++i)
                     p *= m_forward_pdf[i];

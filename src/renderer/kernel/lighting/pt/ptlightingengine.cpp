@@ -92,6 +92,12 @@ namespace
         bool        m_enable_equiangular_sampling;
         bool        m_record_light_paths;
 
+        // Whether BSDF vertices sample lights and the environment: only then are the
+        // emitters and the environment that BSDF sampling reaches weighted against
+        // light sampling.
+        bool        m_samples_lights;
+        bool        m_samples_environment;
+
         float       m_rcp_dl_light_sample_count;
         float       m_rcp_ibl_env_sample_count;
         StochasticCount m_dl_light_sample_count;
@@ -117,6 +123,8 @@ namespace
           , m_volume_distance_samples(read_volume_distance_samples(params))
           , m_enable_equiangular_sampling(!params.get_optional<bool>("optimize_for_lights_outside_volumes", false))
           , m_record_light_paths(params.get_optional<bool>("record_light_paths", false))
+          , m_samples_lights(m_dl_light_samples > 0.0f)
+          , m_samples_environment(m_enable_ibl && m_ibl_env_samples > 0.0f)
           , m_dl_light_sample_count(m_dl_light_samples)
           , m_ibl_env_sample_count(m_ibl_env_samples)
         {
@@ -336,7 +344,7 @@ namespace
             DynamicSpectrum31f emitted;
             vertex.compute_emitted_radiance(m_shading_context, emitted);
 
-            if (vertex.m_prev_mode != ScatteringMode::Specular)
+            if (vertex.m_prev_mode != ScatteringMode::Specular && m_params.m_samples_lights)
             {
                 const float light_pdf =
                     m_light_sampler.evaluate_pdf(*vertex.m_shading_point, *vertex.m_parent_shading_point);
@@ -463,10 +471,8 @@ namespace
             if (pdf == 0.0f)
                 return;
 
-            if (vertex.m_prev_mode != ScatteringMode::Specular)
-            {
+            if (vertex.m_prev_mode != ScatteringMode::Specular && m_params.m_samples_environment)
                 value *= mis(MISPower2, vertex.m_prev_prob, pdf * std::max(1.0f, m_params.m_ibl_env_samples));
-            }
 
             value *= vertex.m_throughput;
 

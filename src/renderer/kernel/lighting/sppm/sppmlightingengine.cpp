@@ -106,7 +106,12 @@ namespace
             m_radiance.add(vertex.m_path_length, vertex.m_aov_mode, contribution, vertex.m_throughput);
         }
 
-        void on_bsdf_vertex(PathVertex&) {}
+        // The camera path goes on by glossy and specular scattering only, so that its
+        // samples carry nothing of the diffuse part, which the vertex gathers itself.
+        void on_bsdf_vertex(PathVertex& vertex)
+        {
+            vertex.m_scattering_modes &= ~ScatteringMode::Diffuse;
+        }
 
         bool admits_scattering(ScatteringMode::Mode, const ScatteringMode::Mode sampled_mode) const
         {
@@ -165,6 +170,8 @@ namespace
             if (count == 0)
                 return;
 
+            // Diffuse scattering only, on both sides: the camera path goes on through
+            // glossy and specular scattering and finds the light that reaches them.
             const BSDFSampler bsdf_sampler(
                 *vertex.m_bsdf,
                 vertex.m_bsdf_data,
@@ -176,7 +183,7 @@ namespace
                 m_light_sampler,
                 bsdf_sampler,
                 vertex.m_shading_point->get_ray().m_time,
-                ScatteringMode::All,
+                ScatteringMode::Diffuse,
                 count,
                 count,
                 m_params.m_dl_low_light_threshold,
