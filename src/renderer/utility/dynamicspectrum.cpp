@@ -1,5 +1,7 @@
 #include "renderer/utility/dynamicspectrum.h"
 
+#include "renderer/modeling/color/colorspace.h"
+
 #include "foundation/image/color.h"
 #include "foundation/image/colorspace.h"
 #include "foundation/image/regularspectrum.h"
@@ -25,16 +27,7 @@ DynamicSpectrum<T, N>::DynamicSpectrum(const Color<T, 3>& linear_rgb)
     }
 
     RegularSpectrum<T, N> spectrum;
-    impl::linear_rgb_to_spectrum(
-        linear_rgb,
-        RGBToSpectrumWhiteReflectance,
-        RGBToSpectrumCyanReflectance,
-        RGBToSpectrumMagentaReflectance,
-        RGBToSpectrumYellowReflectance,
-        RGBToSpectrumRedReflectance,
-        RGBToSpectrumGreenReflectance,
-        RGBToSpectrumBlueReflectance,
-        spectrum);
+    linear_rgb_to_spectrum(linear_rgb, spectrum);
     clamp_low_in_place(spectrum, T(0.0));
 
     for (std::size_t i = 0; i < N; ++i)

@@ -98,8 +98,9 @@ class DynamicSpectrum
     // Every active component equals the value.
     explicit DynamicSpectrum(const T value);
 
-    // In RGB mode the colour itself; in spectral mode its reflectance spectrum, with
-    // negative bands raised to 0.
+    // In RGB mode the colour itself; in spectral mode its spectrum by the renderer's
+    // RGB-to-spectrum conversion (renderer/modeling/color/colorspace.h), with negative
+    // bands raised to 0.
     explicit DynamicSpectrum(const foundation::Color<T, 3>& linear_rgb);
 
     void set(const T value);

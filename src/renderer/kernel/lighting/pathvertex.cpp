@@ -41,7 +41,8 @@ void PathVertex::compute_emitted_radiance(
 {
     const ShadingPoint& point = *m_shading_point;
 
-    if (m_edf->get_light_near_start() > point.get_distance())
+    // From the previous vertex, or from the camera for a camera ray.
+    if (m_edf->get_light_near_start() > point.get_distance_from_ray_start())
     {
         radiance.set(0.0f);
         return;

@@ -634,7 +634,7 @@ LW_DEFINE_ATTR_GETTER(ray_depth)
 
 LW_DEFINE_ATTR_GETTER(ray_length)
 {
-    return write_float(static_cast<float>(shading_point_of(sg).get_distance()), type, val, derivatives);
+    return write_float(static_cast<float>(shading_point_of(sg).get_distance_from_ray_start()), type, val, derivatives);
 }
 
 LW_DEFINE_ATTR_GETTER(ray_ior)

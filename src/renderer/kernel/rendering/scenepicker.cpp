@@ -133,7 +133,7 @@ ScenePicker::PickingResult ScenePicker::pick(const Vector2d& ndc) const
 
     result.m_hit = true;
     result.m_primitive_type = shading_point.get_primitive_type();
-    result.m_distance = shading_point.get_distance() * norm(ray.m_dir);
+    result.m_distance = shading_point.get_distance_from_ray_start() * norm(ray.m_dir);
     result.m_bary = shading_point.get_bary();
     result.m_uv = shading_point.get_uv(0);
     result.m_duvdx = shading_point.get_duvdx(0);

@@ -87,6 +87,11 @@ class ShadingPoint
     TextureCache& get_texture_cache() const;
     const ShadingRay& get_ray() const;
     double get_distance() const;
+
+    // The hit's distance along the ray from the point its distances count from: from the
+    // camera for a camera ray, from the origin for other rays.
+    double get_distance_from_ray_start() const;
+
     const foundation::Vector2f& get_bary() const;
     const AssemblyInstance& get_assembly_instance() const;
     const foundation::Transformd& get_assembly_instance_transform() const;
@@ -518,6 +523,11 @@ inline const ShadingRay& ShadingPoint::get_ray() const
 inline double ShadingPoint::get_distance() const
 {
     return m_ray.m_tmax;
+}
+
+inline double ShadingPoint::get_distance_from_ray_start() const
+{
+    return m_ray.m_tmax + m_ray.m_origin_distance;
 }
 
 inline const foundation::Vector2f& ShadingPoint::get_bary() const

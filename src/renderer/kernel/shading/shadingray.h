@@ -20,8 +20,9 @@ namespace renderer
 // The ray of one sample as it travels its path: an origin, a direction that need not
 // have unit length and the interval [tmin, tmax) of the valid ray parameters, then the
 // rays through the neighbouring pixels, the ray's instant, the stack of participating
-// media it travels in, its type (exactly one visibility flag), its depth along the path
-// and the lower bound that BSDFs apply to their roughness at its hit.
+// media it travels in, where its origin lies from the point its distances count from,
+// its type (exactly one visibility flag), its depth along the path and the lower bound
+// that BSDFs apply to their roughness at its hit.
 //
 // Its leading part is a foundation::Ray3d, so that it goes wherever such a ray is
 // expected. A plain value, copied freely: a copy takes the differential rays only when
@@ -82,11 +83,19 @@ class ShadingRay
     bool                    m_has_differentials;
     float                   m_min_roughness;
 
+    // How far the origin lies past the point the ray's distances count from, in units of
+    // the ray parameter: 0 but for camera rays, which count from the camera (the plane of
+    // an orthographic camera, whose rays start behind it: a negative distance) and keep
+    // counting from it when continued past a surface. A float, in the padding after the
+    // roughness: the ray keeps its size.
+    float                   m_origin_distance;
+
     // Origin, direction, interval and differential rays are left uninitialized; no
-    // medium, no differentials, time zero, a camera ray of depth 0.
+    // medium, no differentials, time zero, a camera ray of depth 0 whose distances count
+    // from its origin.
     ShadingRay();
 
-    // Without differentials and media.
+    // Without differentials and media; distances count from the origin.
     ShadingRay(
         const foundation::Vector3d&     org,
         const foundation::Vector3d&     dir,
@@ -156,6 +165,7 @@ inline ShadingRay::ShadingRay()
   , m_medium_count(0)
   , m_has_differentials(false)
   , m_min_roughness(0.0f)
+  , m_origin_distance(0.0f)
 {
 }
 
@@ -174,6 +184,7 @@ inline ShadingRay::ShadingRay(
   , m_medium_count(0)
   , m_has_differentials(false)
   , m_min_roughness(0.0f)
+  , m_origin_distance(0.0f)
 {
 }
 
@@ -208,6 +219,7 @@ inline void ShadingRay::copy_shading_state(const ShadingRay& rhs)
     m_medium_count = rhs.m_medium_count;
     m_has_differentials = rhs.m_has_differentials;
     m_min_roughness = rhs.m_min_roughness;
+    m_origin_distance = rhs.m_origin_distance;
 }
 
 inline void ShadingRay::copy_media_from(const ShadingRay& source)

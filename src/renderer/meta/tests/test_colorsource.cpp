@@ -117,6 +117,52 @@ TEST_SUITE(Renderer_Modeling_Input_ColorSource)
         }
     }
 
+    // Whatever its colour space, a colour's spectrum reads back under the standard
+    // lighting conditions as the linear RGB that the colour has in RGB mode.
+    TEST_CASE(Construction_InSpectralMode_GivesASpectrumThatReadsBackAsTheColour)
+    {
+        struct Row
+        {
+            const char* m_color_space;
+            float       m_values[3];
+            float       m_multiplier;
+        };
+
+        const Row rows[] =
+        {
+            { "linear_rgb", { 1.0f, 1.0f, 1.0f },       1.0f },
+            { "linear_rgb", { 0.5f, 0.2f, 0.1f },       1.0f },
+            { "linear_rgb", { 0.1f, 0.7f, 0.3f },       3.0f },
+            { "linear_rgb", { 0.18f, 0.18f, 0.18f },    1.0f },
+            { "linear_rgb", { 1.0f, 0.0f, 0.0f },       1.0f },
+            { "linear_rgb", { 0.0f, 0.2f, 0.9f },       1.0f },
+            { "srgb",       { 1.0f, 1.0f, 1.0f },       1.0f },
+            { "srgb",       { 0.8f, 0.3f, 0.6f },       1.0f },
+            { "srgb",       { 0.5f, 0.5f, 0.5f },       2.0f },
+            { "ciexyz",     { 0.9505f, 1.0f, 1.089f },  1.0f },
+            { "ciexyz",     { 0.3f, 0.2f, 0.1f },       1.0f },
+            { "ciexyz",     { 0.2f, 0.3f, 0.6f },       1.0f }     // red below 0, raised to 0
+        };
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<ColorEntity> color =
+                make_color(row.m_color_space, { row.m_values[0], row.m_values[1], row.m_values[2] }, row.m_multiplier);
+
+            Color3f expected;
+            {
+                const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);
+                expected = evaluate(ColorSource(*color)).rgb;
+            }
+
+            const ScopedSpectrumMode mode(DynamicSpectrumMode::Spectral);
+            const Values values = evaluate(ColorSource(*color));
+            const Color3f read_back = ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, values.spectrum.data()));
+
+            EXPECT_FEQ_EPS(expected, read_back, 1.0e-5f);
+        }
+    }
+
     TEST_CASE(Construction_GivenCIEXYZWithNegativeChannels_RaisesThemToZero)
     {
         const ScopedSpectrumMode mode(DynamicSpectrumMode::RGB);

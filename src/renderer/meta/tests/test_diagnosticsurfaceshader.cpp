@@ -70,7 +70,8 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             { "materials",  true,  Vector2f(0.0f),          Color4f(1.0f, 0.0f, 1.0f, 1.0f) },
             { "world_space_velocity", true, Vector2f(0.0f), Color4f(0.0f, 0.0f, 0.0f, 1.0f) },
             { "screen_space_velocity", true, Vector2f(0.0f), Color4f(0.0f, 0.0f, 0.0f, 1.0f) },
-            { "ambient_occlusion", true, Vector2f(0.0f),    Color4f(1.0f, 1.0f, 1.0f, 1.0f) }
+            { "ambient_occlusion", true, Vector2f(0.0f),    Color4f(1.0f, 1.0f, 1.0f, 1.0f) },
+            { "depth",      true,  Vector2f(0.0f),          Color4f(12.5f, 12.5f, 12.5f, 1.0f) }   // from the camera plane
         };
 
         for (const Row& row : rows)

@@ -2,7 +2,9 @@
 #include "renderer/meta/tests/bsdftestharness.h"
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/edftestharness.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
@@ -12,9 +14,16 @@
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/input/scalarsource.h"
 #include "renderer/modeling/input/source.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/color.h"
 #include "foundation/math/basis.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
@@ -161,6 +170,45 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
         bsdf_test::bind_scalars(*negative, { { "radiance", 1.0f }, { "radiance_multiplier", 1.0f }, { "exposure", 0.0f } });
         global_log_test::logged([&]() { begin_frame(*negative); });
         EXPECT_EQ(-1.0, negative->get_light_near_start());
+    }
+
+    // The near start of a light seen by the camera counts from the camera: from its plane
+    // for an orthographic camera, whose rays start behind it. The emitting square is 3
+    // units away and the scene holds nothing else.
+    TEST_CASE(Render_OfAnEmitterSeenByTheCamera_HidesItWithinTheLightNearStart)
+    {
+        struct Row
+        {
+            const char* m_pinhole_film;         // null for an orthographic camera
+            const char* m_near_start;
+            float       m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { nullptr,   "2.0", 1.0f },
+            { nullptr,   "4.0", 0.0f },
+            { "0.1 0.1", "2.0", 1.0f },
+            { "0.1 0.1", "4.0", 0.0f }
+        };
+
+        for (const Row& row : rows)
+        {
+            mesh_project_test::MeshProject project(2, 2, row.m_pinhole_film);
+            Assembly& assembly = project.m_assembly;
+            assembly.edfs().insert(
+                DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", "1.0").insert("light_near_start", row.m_near_start)));
+            assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("shader", ParamArray()));
+            assembly.materials().insert(
+                GenericMaterialFactory().create("material", ParamArray().insert("edf", "edf").insert("surface_shader", "shader")));
+            project.add_square("square", -3.0, true, Vector2f(0.0f), "material");
+
+            const mesh_project_test::Render render = mesh_project_test::render(*project.m_project);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+            for (const Color4f& pixel : render.m_pixels)
+                EXPECT_FEQ_EPS(Color3f(row.m_expected), pixel.rgb(), 1.0e-6f);
+        }
     }
 
     TEST_CASE(MaxContribution_IsTheLargestBandTimesTheMultiplierTimesTwoToTheExposure)

@@ -8,6 +8,7 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -27,6 +28,7 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
@@ -285,6 +287,62 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
 
                 // Nothing moves.
                 EXPECT_EQ((std::vector<float>{ 0.0f, 0.0f, 0.0f }), aov_test::read_aov_pixel(frame, "screen_space_velocity", x, y));
+            }
+        }
+    }
+
+    // The depth of a surface counts from the camera along the ray: from the camera plane
+    // for an orthographic camera, whose rays start behind it, and from the camera still
+    // when the ray reaches the surface through a half-transparent one in front of it.
+    TEST_CASE(Render_OfASquareThreeUnitsAway_GivesItsDistanceFromTheCameraAsDepth)
+    {
+        struct Row
+        {
+            const char* m_pinhole_film;         // null for an orthographic camera
+            bool        m_behind_veil;
+        };
+
+        const Row rows[] =
+        {
+            { nullptr,   false },
+            { nullptr,   true },
+            { "0.5 0.5", false },
+            { "0.5 0.5", true }
+        };
+
+        for (const Row& row : rows)
+        {
+            mesh_project_test::MeshProject project(4, 4, row.m_pinhole_film);
+            project.m_project->set_frame(
+                aov_test::create_frame_with_aovs("4 4", "4 4", { "depth_aov" }, ParamArray().insert("camera", "camera")));
+
+            Assembly& assembly = project.m_assembly;
+            assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create("shader", ParamArray().insert("color", "0.5").insert("alpha_source", "material")));
+            assembly.materials().insert(GenericMaterialFactory().create("opaque_material", ParamArray().insert("surface_shader", "shader")));
+            assembly.materials().insert(
+                GenericMaterialFactory().create("veil_material", ParamArray().insert("surface_shader", "shader").insert("alpha_map", "0.5")));
+
+            project.add_square("square", -3.0, true, Vector2f(0.0f), "opaque_material");
+            if (row.m_behind_veil)
+                project.add_square("veil", -1.0, true, Vector2f(0.0f), "veil_material");
+
+            const mesh_project_test::Render render = mesh_project_test::render(*project.m_project);
+            EXPECT_EQ(std::string(), render.m_problems);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+            for (std::size_t y = 0; y < 4; ++y)
+            {
+                for (std::size_t x = 0; x < 4; ++x)
+                {
+                    // A pinhole camera of focal length 1: 3 over the cosine of the ray
+                    // through the pixel's centre.
+                    const double fx = ((x + 0.5) / 4.0 - 0.5) * 0.5, fy = ((y + 0.5) / 4.0 - 0.5) * 0.5;
+                    const double expected = row.m_pinhole_film != nullptr ? 3.0 * std::sqrt(fx * fx + fy * fy + 1.0) : 3.0;
+
+                    const std::vector<float> depth = aov_test::read_aov_pixel(*project.m_project->get_frame(), "depth", x, y);
+                    EXPECT_FEQ_EPS(static_cast<float>(expected), depth[0], 1.0e-6f);
+                    EXPECT_EQ(1.0f, depth[1]);
+                }
             }
         }
     }

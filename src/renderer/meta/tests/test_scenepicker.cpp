@@ -83,6 +83,27 @@ TEST_SUITE(Renderer_Kernel_Rendering_ScenePicker)
         EXPECT_TRUE(result.m_edf == nullptr);
     }
 
+    // The distance counts from the camera: from its plane for an orthographic camera,
+    // whose rays start behind it.
+    TEST_CASE(Pick_GivenTheCentreOfASphereThreeUnitsAway_GivesTheDistanceFromTheCamera)
+    {
+        for (const char* pinhole_film : { static_cast<const char*>(nullptr), "2 2" })
+        {
+            MeshProject project(8, 8, pinhole_film);
+            Assembly& assembly = project.m_assembly;
+            assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create("shader", ParamArray().insert("color", "0.5")));
+            assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("surface_shader", "shader")));
+            project.add_sphere("sphere", 0.5, -3.0, "material");
+            mesh_project_test::render(*project.m_project);
+
+            const ScenePicker::PickingResult result = ScenePicker(*project.m_project).pick(Vector2d(0.5, 0.5));
+
+            ASSERT_TRUE(result.m_hit);
+            EXPECT_FEQ_EPS(2.5, result.m_distance, 2.0e-3);
+            EXPECT_FEQ_EPS(-2.5, result.m_point.z, 2.0e-3);
+        }
+    }
+
     TEST_CASE(Pick_GivenTheBackgroundOrAPointOutsideTheFrame_NamesNothing)
     {
         const PickedSphere scene;

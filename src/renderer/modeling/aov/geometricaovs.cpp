@@ -34,7 +34,7 @@ namespace
 
     void depth(const ShadingPoint& p, const float max_displace, float* values)
     {
-        values[0] = static_cast<float>(p.get_distance());
+        values[0] = static_cast<float>(p.get_distance_from_ray_start());
         values[1] = 1.0f;
     }
 

@@ -29,8 +29,8 @@ namespace
     // Orthographic camera: parallel rays along the view axis through the points of a
     // film-sized rectangle. Rays start behind the camera plane by the scene's safe
     // diameter, so that the camera sees the whole scene along its axis, including what
-    // lies behind its own position. The importance is that of a uniform sensor: one over
-    // the film area of a pixel.
+    // lies behind its own position; their distances count from the camera plane. The
+    // importance is that of a uniform sensor: one over the film area of a pixel.
     //
 
     const char* Model = "orthographic_camera";
@@ -76,7 +76,8 @@ namespace
             m_ray_origin_depth = scene != nullptr ? scene->get_render_data().m_safe_diameter : 0.0;
 
             // Bounds too large for a float give no usable depth; rays then start on the
-            // camera plane.
+            // camera plane. A float, which the rays' origin distance holds exactly.
+            m_ray_origin_depth = static_cast<float>(m_ray_origin_depth);
             if (!std::isfinite(m_ray_origin_depth))
                 m_ray_origin_depth = 0.0;
 
@@ -125,8 +126,10 @@ namespace
             Transformd scratch;
             const Transformd& transform = get_transform_sequence().evaluate(ray.m_time.m_absolute, scratch);
 
+            const Vector3d axis = transform.vector_to_parent(Vector3d(0.0, 0.0, -1.0));
             ray.m_org = compute_origin(transform, ndc.get_value());
-            ray.m_dir = normalize(transform.vector_to_parent(Vector3d(0.0, 0.0, -1.0)));
+            ray.m_dir = normalize(axis);
+            ray.m_origin_distance = static_cast<float>(-m_ray_origin_depth * norm(axis));
 
             if (ndc.has_derivatives())
             {
@@ -206,7 +209,7 @@ namespace
       private:
         Vector2d    m_film_dimensions;
         double      m_near_z;
-        double      m_ray_origin_depth;     // the scene's safe diameter
+        double      m_ray_origin_depth;     // the scene's safe diameter, as a float
         Vector2d    m_rcp_film_dimensions;
         float       m_importance;           // pixel count / film area
 

@@ -451,7 +451,7 @@ void DiagnosticSurfaceShader::evaluate(
 
       case Depth:
         {
-            const float d = static_cast<float>(shading_point.get_ray().m_tmax);
+            const float d = static_cast<float>(shading_point.get_distance_from_ray_start());
             main = Color4f(d, d, d, 1.0f);
         }
         break;

@@ -230,9 +230,11 @@ namespace
                 if (shading_result.m_main.a > m_opacity_threshold)
                     return true;
 
-                // Continue the same ray behind the surface.
+                // Continue the same ray behind the surface, its distances still counted
+                // from where it started.
                 const double distance = shading_point.get_distance();
                 ray.m_org = shading_point.get_ray().m_org + distance * ray.m_dir;
+                ray.m_origin_distance += static_cast<float>(distance);
 
                 if (ray.m_has_differentials)
                 {
