@@ -71,7 +71,9 @@ namespace
         bool                m_on_emitter;
     };
 
-    // Records the hits of a walk as vertices.
+    // Records the hits of a walk as vertices. A surface that neither scatters nor emits
+    // only bounds a medium: the walk goes straight through it, and so do the joins, whose
+    // shadow rays take the medium's transmission.
     class RecordingVisitor
     {
       public:
@@ -87,6 +89,9 @@ namespace
 
         void on_hit(PathVertex& vertex)
         {
+            if (vertex.m_bsdf == nullptr && vertex.m_bssrdf == nullptr && vertex.m_edf == nullptr)
+                return;
+
             const ShadingPoint& point = *vertex.m_shading_point;
 
             m_vertices.emplace_back();
@@ -122,6 +127,11 @@ namespace
         void on_volume_segment(PathVertex&, const Volume&, const ShadingRay&, const void*) {}
         void on_volume_scatter(PathVertex&) {}
     };
+
+    // Media only attenuate: the engine gathers no in-scattered light, so the walks
+    // never scatter in them (a scattering vertex would not be recorded, and the joins
+    // would take the path for a straight one).
+    const std::size_t MaxVolumeBounces = 0;
 
     using RecordingTracer = PathTracer<RecordingVisitor, NullVolumeVisitor, false>;
     using AdjointRecordingTracer = PathTracer<RecordingVisitor, NullVolumeVisitor, true>;
@@ -363,7 +373,7 @@ namespace
                 Unlimited,
                 Unlimited,
                 Unlimited,
-                Unlimited,
+                MaxVolumeBounces,
                 false,
                 shading_context.get_max_iterations());
             tracer.trace(sampling_context, shading_context, light_ray, &parent);
@@ -387,7 +397,7 @@ namespace
                 Unlimited,
                 Unlimited,
                 Unlimited,
-                Unlimited,
+                MaxVolumeBounces,
                 false,
                 shading_context.get_max_iterations());
             tracer.trace(sampling_context, shading_context, shading_point);
