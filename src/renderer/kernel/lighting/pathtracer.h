@@ -225,7 +225,8 @@ class PathTracer
 
     // Walks the segments of a ray that starts inside a volume, scattering or passing
     // through each, until the ray reaches the surface that bounds the medium: that
-    // surface then becomes the vertex's point. False when the walk ends inside.
+    // surface then becomes the vertex's point. The origin is the vertex's point, which
+    // scattered the ray or let it through. False when the walk ends inside.
     bool march(
         SamplingContext&        sampling_context,
         const ShadingContext&   shading_context,
@@ -233,6 +234,7 @@ class PathTracer
         const Volume&           volume,
         const ShadingRay&       ray,
         const ShadingPoint&     origin,
+        bool                    origin_scatters,
         ShadingPoint&           bound);
 };
 
@@ -361,6 +363,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
             ShadingPoint* next_point = new_shading_point();
             shading_context.get_intersector().trace(next_ray, *next_point, &point);
+            vertex.m_passed_distance += point.get_distance();
             vertex.m_shading_point = next_point;
             continue;
         }
@@ -391,6 +394,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
                 next_ray.copy_media_from(ray);
                 ShadingPoint* next_point = new_shading_point();
                 shading_context.get_intersector().trace(next_ray, *next_point, &point);
+                vertex.m_passed_distance += point.get_distance();
                 vertex.m_shading_point = next_point;
                 continue;
             }
@@ -482,18 +486,24 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         }
 
         const ShadingPoint& scatter_point = *scattering_point;
+        const ShadingPoint* next_parent = &scatter_point;
         ShadingRay next_ray;
 
         if (vertex.m_bsdf == nullptr)
         {
-            // A surface that only bounds a volume lets the ray go on.
+            // A surface that only bounds a volume lets the ray go on: it is no vertex
+            // of the path.
             if (render_data.m_volume == nullptr)
                 break;
 
             start_ray(next_ray, point.get_point(), ray.m_dir, ray.m_time, ray.m_flags, ray.m_depth);
+            next_parent = vertex.m_parent_shading_point;
+            vertex.m_passed_distance += point.get_distance();
         }
         else
         {
+            vertex.m_passed_distance = 0.0;
+
             vertex.m_bsdf_sample = vertex.m_bssrdf == nullptr ? &sample : nullptr;
             m_path_visitor.on_bsdf_vertex(vertex);
             vertex.m_bsdf_sample = nullptr;
@@ -621,10 +631,10 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         if (volume == nullptr)
         {
             shading_context.get_intersector().trace(next_ray, *next_point, &scatter_point);
-            vertex.m_parent_shading_point = &scatter_point;
+            vertex.m_parent_shading_point = next_parent;
             vertex.m_shading_point = next_point;
         }
-        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, scatter_point, *next_point))
+        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, scatter_point, next_parent == &scatter_point, *next_point))
             break;
     }
 
@@ -639,6 +649,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
     const Volume&           volume,
     const ShadingRay&       ray,
     const ShadingPoint&     origin,
+    bool                    origin_scatters,
     ShadingPoint&           bound)
 {
     using namespace foundation;
@@ -679,7 +690,8 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         {
             volume.evaluate_transmission(data, segment, transmission);
             vertex.m_throughput *= transmission;
-            vertex.m_parent_shading_point = vertex.m_shading_point;
+            if (origin_scatters)
+                vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -706,7 +718,8 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
                 return false;
             transmission *= 1.0f / mean;
             vertex.m_throughput *= transmission;
-            vertex.m_parent_shading_point = vertex.m_shading_point;
+            if (origin_scatters)
+                vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -758,8 +771,11 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
             static_cast<ShadingRay::DepthType>(segment.m_depth + 1));
         next_ray.copy_media_from(segment);
 
-        vertex.m_parent_shading_point = vertex.m_shading_point;
+        if (origin_scatters)
+            vertex.m_parent_shading_point = vertex.m_shading_point;
         vertex.m_shading_point = scattering_point;
+        vertex.m_passed_distance = 0.0;
+        origin_scatters = true;
 
         bound.clear();
         shading_context.get_intersector().trace(next_ray, bound);

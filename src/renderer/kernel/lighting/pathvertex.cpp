@@ -32,6 +32,7 @@ PathVertex::PathVertex(SamplingContext& sampling_context)
   , m_prev_mode(ScatteringMode::Specular)
   , m_prev_prob(BSDF::DiracDelta)
   , m_aov_mode(ScatteringMode::None)
+  , m_passed_distance(0.0)
 {
 }
 
@@ -41,7 +42,7 @@ void PathVertex::compute_emitted_radiance(
 {
     const ShadingPoint& point = *m_shading_point;
 
-    if (m_edf->get_light_near_start() > point.get_distance())
+    if (m_edf->get_light_near_start() > point.get_distance() + m_passed_distance)
     {
         radiance.set(0.0f);
         return;

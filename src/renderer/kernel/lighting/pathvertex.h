@@ -48,6 +48,11 @@ class PathVertex
     ScatteringMode::Mode                m_prev_mode;
     float                               m_prev_prob;
     ScatteringMode::Mode                m_aov_mode;
+    // How far the path went straight on from its parent before the ray that reached
+    // the current point started: past surfaces that it passed through (a medium's
+    // boundary, a transparent surface), the parent stays the vertex that scattered, and
+    // the current point lies this much further from it than its hit distance.
+    double                              m_passed_distance;
 
     explicit PathVertex(SamplingContext& sampling_context);
 

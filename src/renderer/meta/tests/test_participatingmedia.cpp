@@ -7,6 +7,7 @@
 #include "renderer/modeling/bsdf/specularbtdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/orthographiccamera.h"
+#include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/environment/environment.h"
@@ -49,10 +50,10 @@
 #include <vector>
 
 //
-// Homogeneous media rendered whole, seen by an orthographic camera looking down -Z at
-// the origin: a unit sphere (or the cube [-1, 1]^3) holds the medium, and its surface
-// either only bounds it (a material with a volume and no BSDF) or is a specular BTDF of
-// index 1, which lets everything through unbent.
+// Homogeneous media rendered whole, seen by a camera at z = 5 looking down -Z at the
+// origin: a unit sphere (or the cube [-1, 1]^3) holds the medium, and its surface either
+// only bounds it (a material with a volume and no BSDF) or is a specular BTDF of index 1,
+// which lets everything through unbent.
 //
 
 TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
@@ -62,7 +63,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
 
     enum Boundary { VolumeOnly, SpecularBoundary };
     enum Shape { Sphere, Cube };
-    enum Lighting { ConstantEnvironment, EmitterBehind };
+    enum Lighting { ConstantEnvironment, EmitterBehind, EmittingEnclosure };
 
     struct Medium
     {
@@ -79,8 +80,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             ", scattering " + std::to_string(medium.m_scattering);
     }
 
-    // Radiance 1 everywhere: a constant environment, or an emitting square behind the
-    // medium, facing the camera and covering the whole film.
+    std::string describe(const Medium& medium, const Lighting lighting)
+    {
+        return describe(medium) + (lighting == ConstantEnvironment ? ", environment" : ", emitters");
+    }
+
+    // Radiance 1: a constant environment, an emitting square behind the medium that
+    // covers the whole film, or an emitting sphere of radius 10 around everything.
     void add_lighting(Project& project, Assembly& assembly, const Lighting lighting)
     {
         Scene& scene = *project.get_scene();
@@ -103,19 +109,23 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             GenericMaterialFactory().create(
                 "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
 
+        const bool behind = lighting == EmitterBehind;
         assembly.objects().insert(
             auto_release_ptr<Object>(
                 create_primitive_mesh(
-                    "emitter", ParamArray().insert("primitive", "grid").insert("width", "6").insert("height", "6")).release()));
+                    "emitter",
+                    behind
+                        ? ParamArray().insert("primitive", "grid").insert("width", "6").insert("height", "6")
+                        : ParamArray().insert("primitive", "sphere").insert("radius", "10").insert("resolution_u", "32").insert("resolution_v", "16")).release()));
         assembly.object_instances().insert(
             scene_test::make_object_instance(
                 "emitter_inst", "emitter",
                 StringDictionary().insert("default", "emitter_material"),
                 StringDictionary().insert("default", "emitter_material"),
                 ParamArray(),
-                Transformd(
-                    Matrix4d::make_translation(Vector3d(0.0, 0.0, -3.0)) *
-                    Matrix4d::make_rotation_x(HalfPi<double>()))));
+                behind
+                    ? Transformd(Matrix4d::make_translation(Vector3d(0.0, 0.0, -3.0)) * Matrix4d::make_rotation_x(HalfPi<double>()))
+                    : Transformd::make_identity()));
     }
 
     auto_release_ptr<Project> medium_project(
@@ -127,11 +137,16 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
         auto_release_ptr<Project> project(DefaultProjectFactory::create());
         Scene& scene = *project->get_scene();
 
+        // The rays of an orthographic camera start behind it, outside any enclosure; those
+        // of a pinhole of focal length 5 cross the plane z = 0 within the film's extent.
+        const ParamArray camera_params = ParamArray().insert("film_dimensions", film_dimensions);
         auto_release_ptr<Camera> camera =
-            OrthographicCameraFactory().create("ortho", ParamArray().insert("film_dimensions", film_dimensions));
+            lighting == EmittingEnclosure
+                ? PinholeCameraFactory().create("medium_camera", ParamArray(camera_params).insert("focal_length", "5"))
+                : OrthographicCameraFactory().create("medium_camera", camera_params);
         camera->get_transform_sequence().set_transform(0.0f, Transformd(Matrix4d::make_translation(Vector3d(0.0, 0.0, 5.0))));
         scene.cameras().insert(camera);
-        project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "ortho")));
+        project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "medium_camera")));
 
         Assembly& assembly = *scene.assemblies().get_by_name("assembly");
         assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
@@ -249,24 +264,27 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
     }
 
     // A non-absorbing medium inside a furnace shows radiance 1 everywhere, however
-    // often light scatters in it. Unlimited bounces with Russian roulette leave no
-    // truncated remainder: the mean of the pixels is within four standard errors of 1
-    // (plus 1e-3 of rounding for the media that transmit every path with weight 1
-    // exactly). The specular boundary needs caustics: past a volume bounce its
-    // specular transmission is a caustic.
+    // often light scatters in it, whether the furnace is the environment (sampled from
+    // points in the medium as from surfaces) or emitting surfaces. Unlimited bounces with
+    // Russian roulette leave no truncated remainder: the mean of the pixels is within four
+    // standard errors of 1 (plus 1e-3 of rounding for the media that transmit every path
+    // with weight 1 exactly). The specular boundary needs caustics: past a volume bounce
+    // its specular transmission is a caustic.
     TEST_CASE(Furnace_NonAbsorbingMedium_ConvergesToOne)
     {
-        const Medium media[] =
+        const struct { Medium m_medium; Lighting m_lighting; const char* m_samples; } cases[] =
         {
-            { 0.0f, 0.2f, VolumeOnly },
-            { 0.0f, 2.0f, VolumeOnly },
-            { 0.0f, 0.2f, SpecularBoundary },
-            { 0.0f, 2.0f, SpecularBoundary }
+            { { 0.0f, 0.2f, VolumeOnly }, ConstantEnvironment, "16" },
+            { { 0.0f, 2.0f, VolumeOnly }, ConstantEnvironment, "16" },
+            { { 0.0f, 0.2f, SpecularBoundary }, ConstantEnvironment, "16" },
+            { { 0.0f, 2.0f, SpecularBoundary }, ConstantEnvironment, "16" },
+            { { 0.0f, 0.2f, VolumeOnly }, EmittingEnclosure, "64" },
+            { { 0.0f, 2.0f, VolumeOnly }, EmittingEnclosure, "64" }
         };
 
-        for (const Medium& medium : media)
+        for (const auto& c : cases)
         {
-            auto_release_ptr<Project> project = medium_project(medium, Sphere, ConstantEnvironment, "1.6 1.6");
+            auto_release_ptr<Project> project = medium_project(c.m_medium, Sphere, c.m_lighting, "1.6 1.6");
             const std::vector<float> values =
                 render(
                     *project,
@@ -275,29 +293,41 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
                         .insert_path("pt.max_bounces", "-1")
                         .insert_path("pt.max_volume_bounces", "-1")
                         .insert_path("pt.enable_caustics", "true"),
-                    "16");
+                    c.m_samples);
             ASSERT_FALSE(values.empty());
 
             double mean, standard_error;
             mean_and_standard_error(values, mean, standard_error);
             if (!(std::abs(mean - 1.0) <= 4.0 * standard_error + 1.0e-3))
-                EXPECT_EQ(describe(medium) + ": 1", describe(medium) + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
+            {
+                const std::string name = describe(c.m_medium, c.m_lighting);
+                EXPECT_EQ(name + ": 1", name + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
+            }
         }
     }
 
     // No volume bounce leaves single scattering: the path goes straight through the
-    // medium, and light reaching it from the environment is scattered once toward the
-    // camera. The film spans rays at distances up to 0.1 sqrt(2) from the centre; the
-    // value grows with that distance, and the tessellation shortens the chords by less
-    // than 1e-3.
+    // medium, and light reaching it from the environment or from emitting surfaces is
+    // scattered once toward the camera. The film spans rays at distances up to
+    // 0.1 sqrt(2) from the centre; the value grows with that distance, and the
+    // tessellation shortens the chords by less than 1e-3.
     TEST_CASE(ZeroVolumeBounces_GivesSingleScattering)
     {
         const double MaxDistance = 0.1 * std::sqrt(2.0);
 
-        for (const float sigma : { 0.2f, 2.0f })
+        const struct { float m_sigma; Lighting m_lighting; } cases[] =
         {
+            { 0.2f, ConstantEnvironment },
+            { 2.0f, ConstantEnvironment },
+            { 0.2f, EmittingEnclosure },
+            { 2.0f, EmittingEnclosure }
+        };
+
+        for (const auto& c : cases)
+        {
+            const float sigma = c.m_sigma;
             const Medium medium = { 0.0f, sigma, VolumeOnly };
-            auto_release_ptr<Project> project = medium_project(medium, Sphere, ConstantEnvironment, "0.2 0.2");
+            auto_release_ptr<Project> project = medium_project(medium, Sphere, c.m_lighting, "0.2 0.2");
             const std::vector<float> values =
                 render(*project, "pt", ParamArray().insert_path("pt.max_volume_bounces", "0"), "16");
             ASSERT_FALSE(values.empty());
@@ -310,9 +340,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             const double margin = 4.0 * standard_error + 1.0e-3 * high;
             if (!(mean >= low - margin && mean <= high + margin))
             {
+                const std::string name = describe(medium, c.m_lighting);
                 EXPECT_EQ(
-                    describe(medium) + ": " + std::to_string(low) + " to " + std::to_string(high),
-                    describe(medium) + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
+                    name + ": " + std::to_string(low) + " to " + std::to_string(high),
+                    name + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
             }
         }
     }

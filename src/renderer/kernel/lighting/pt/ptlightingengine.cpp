@@ -342,7 +342,7 @@ namespace
             {
                 const float light_pdf =
                     m_light_sampler.evaluate_pdf(*vertex.m_shading_point, *vertex.m_parent_shading_point);
-                const double d = vertex.m_shading_point->get_distance();
+                const double d = vertex.m_shading_point->get_distance() + vertex.m_passed_distance;
                 const float bsdf_pdf = static_cast<float>(vertex.m_prev_prob * (vertex.m_cos_on / (d * d)));
                 emitted *= mis(MISPower2, bsdf_pdf, std::max(1.0f, m_params.m_dl_light_samples) * light_pdf);
             }
