@@ -227,6 +227,10 @@ class PathTracer
     // through each, until the ray reaches the surface that bounds the medium: that
     // surface then becomes the vertex's point. The origin is the vertex's point, which
     // scattered the ray or let it through. False when the walk ends inside.
+    //
+    // Lights are sampled for a segment from its origin: a scattering event in it takes
+    // that origin for parent, so that emission found from there is weighted by the same
+    // light density.
     bool march(
         SamplingContext&        sampling_context,
         const ShadingContext&   shading_context,
@@ -234,7 +238,7 @@ class PathTracer
         const Volume&           volume,
         const ShadingRay&       ray,
         const ShadingPoint&     origin,
-        bool                    origin_scatters,
+        const bool              origin_scatters,
         ShadingPoint&           bound);
 };
 
@@ -649,7 +653,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
     const Volume&           volume,
     const ShadingRay&       ray,
     const ShadingPoint&     origin,
-    bool                    origin_scatters,
+    const bool              origin_scatters,
     ShadingPoint&           bound)
 {
     using namespace foundation;
@@ -658,6 +662,9 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         return false;
     if (vertex.m_scattering_modes == ScatteringMode::None)
         return false;
+
+    if (origin_scatters)
+        vertex.m_parent_shading_point = &origin;
 
     shading_context.get_intersector().trace(ray, bound, &origin);
     shading_context.get_arena().clear();
@@ -690,8 +697,6 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         {
             volume.evaluate_transmission(data, segment, transmission);
             vertex.m_throughput *= transmission;
-            if (origin_scatters)
-                vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -718,8 +723,6 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
                 return false;
             transmission *= 1.0f / mean;
             vertex.m_throughput *= transmission;
-            if (origin_scatters)
-                vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -771,11 +774,9 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
             static_cast<ShadingRay::DepthType>(segment.m_depth + 1));
         next_ray.copy_media_from(segment);
 
-        if (origin_scatters)
-            vertex.m_parent_shading_point = vertex.m_shading_point;
+        vertex.m_parent_shading_point = vertex.m_shading_point;
         vertex.m_shading_point = scattering_point;
         vertex.m_passed_distance = 0.0;
-        origin_scatters = true;
 
         bound.clear();
         shading_context.get_intersector().trace(next_ray, bound);
