@@ -1,13 +1,17 @@
 #include "renderer/kernel/lighting/bdpt/bdptlightingengine.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/specularbrdf.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/pointlight.h"
+#include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
@@ -58,6 +62,25 @@ inline void light_with_point_light(renderer::Project& project)
     assembly.lights().insert(light);
 }
 
+// The tall block of the box turned into a perfect mirror.
+inline void make_tall_block_a_mirror(renderer::Project& project)
+{
+    using namespace foundation;
+    using namespace renderer;
+
+    Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
+    assembly.bsdfs().insert(SpecularBRDFFactory().create("mirror_brdf", ParamArray().insert("reflectance", "1.0")));
+    assembly.materials().insert(
+        GenericMaterialFactory().create(
+            "mirror_material",
+            ParamArray()
+                .insert("surface_shader", assembly.materials().get_by_name("white_material")->get_parameters().strings().get("surface_shader"))
+                .insert("bsdf", "mirror_brdf")));
+
+    ObjectInstance& block = *assembly.object_instances().get_by_name("tall_block_inst");
+    block.assign_material("white_material", ObjectInstance::FrontSide, "mirror_material");
+}
+
 }   // namespace test_bdptlightingengine
 
 TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
@@ -91,6 +114,32 @@ TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
                             std::string(region.m_name) + " differs at " + bounces + " bounces by " + std::to_string(mean) +
                                 " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
                     }
+                }
+            }
+        }
+    }
+
+    // Paths that cross the mirror can be made only by strategies that leave it by its
+    // specular reflection, on either side; the walls see the light it reflects.
+    TEST_CASE(CornellBoxWithAMirror_AgreesWithPathTracingWithCaustics)
+    {
+        const CornellBoxRender pt(40, 64, "auto", make_tall_block_a_mirror, nullptr, engine_params("pt").insert_path("pt.enable_caustics", "true"));
+        const CornellBoxRender bdpt(40, 64, "auto", make_tall_block_a_mirror, nullptr, engine_params("bdpt"));
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, bdpt.m_result.m_status);
+
+        for (const Region& region : Regions)
+        {
+            for (std::size_t c = 0; c < 3; ++c)
+            {
+                double mean, standard_error, reference;
+                mean_difference(pt, bdpt, region, c, mean, standard_error, reference);
+                if (!(std::abs(mean) <= 4.0 * standard_error))
+                {
+                    EXPECT_EQ(
+                        std::string(region.m_name) + " agrees",
+                        std::string(region.m_name) + " differs by " + std::to_string(mean) +
+                            " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
                 }
             }
         }

@@ -352,9 +352,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
     }
 
     // Seen through a slab of thickness 2, an emitter of radiance 1 shows the medium's
-    // transmission exp(-2 sigma_a) in every pixel, with either engine. The path tracer
-    // takes it whole with no volume bounce; the bidirectional engine's walks only
-    // attenuate, and the medium's boundary is no vertex of its paths.
+    // transmission exp(-2 sigma_a) in every pixel, with either engine and either
+    // boundary. The path tracer takes it whole with no volume bounce; the bidirectional
+    // engine's walks only attenuate, a boundary without BSDF is no vertex of its paths,
+    // and one of specular BTDF is crossed by specular scattering only.
     TEST_CASE(AbsorbingMedium_TransmitsExponentialOfExtinctionTimesThickness)
     {
         const float SigmaA = 1.0f;
@@ -368,17 +369,23 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
 
         for (const auto& engine : engines)
         {
-            auto_release_ptr<Project> project = medium_project({ SigmaA, 0.0f, VolumeOnly }, Cube, EmitterBehind, "1.6 1.6");
-            const std::vector<float> values = render(*project, engine.m_engine, engine.m_params, "4");
-            ASSERT_FALSE(values.empty());
-
-            std::size_t wrong = 0;
-            for (const float v : values)
+            for (const Boundary boundary : { VolumeOnly, SpecularBoundary })
             {
-                if (!feq(v, expected, 1.0e-4f))
-                    ++wrong;
+                const Medium medium = { SigmaA, 0.0f, boundary };
+                auto_release_ptr<Project> project = medium_project(medium, Cube, EmitterBehind, "1.6 1.6");
+                const std::vector<float> values = render(*project, engine.m_engine, engine.m_params, "4");
+                ASSERT_FALSE(values.empty());
+
+                std::size_t wrong = 0;
+                for (const float v : values)
+                {
+                    if (!feq(v, expected, 1.0e-4f))
+                        ++wrong;
+                }
+
+                const std::string name = std::string(engine.m_engine) + ", " + describe(medium);
+                EXPECT_EQ(name + ": 0 wrong pixels", name + ": " + std::to_string(wrong) + " wrong pixels");
             }
-            EXPECT_EQ(std::string(engine.m_engine) + ": 0 wrong pixels", std::string(engine.m_engine) + ": " + std::to_string(wrong) + " wrong pixels");
         }
     }
 }

@@ -69,6 +69,7 @@ namespace
         DynamicSpectrum31f  m_emitted;
         ShadingPoint        m_shading_point;
         bool                m_on_emitter;
+        bool                m_is_delta;         // its sub-path left it by specular scattering
     };
 
     // Records the hits of a walk as vertices. A surface that neither scatters nor emits
@@ -94,6 +95,10 @@ namespace
 
             const ShadingPoint& point = *vertex.m_shading_point;
 
+            // The walk's first hit was not reached by scattering.
+            if (vertex.m_path_length > 1 && vertex.m_prev_mode == ScatteringMode::Specular)
+                m_vertices.back().m_is_delta = true;
+
             m_vertices.emplace_back();
             BDPTVertex& v = m_vertices.back();
             v.m_position = point.get_point();
@@ -106,6 +111,7 @@ namespace
             v.m_shading_basis = to_float_basis(point.get_shading_basis());
             v.m_shading_point = point;
             v.m_on_emitter = vertex.m_edf != nullptr;
+            v.m_is_delta = false;
             if (v.m_on_emitter)
                 vertex.compute_emitted_radiance(m_shading_context, v.m_emitted);
             else v.m_emitted.set(0.0f);
@@ -339,6 +345,7 @@ namespace
             v0.m_emitted.set(0.0f);
             v0.m_shading_point = emitter_point;
             v0.m_on_emitter = true;
+            v0.m_is_delta = false;
 
             const Vector3d direction(emission_direction);
             DynamicSpectrum31f initial_beta = v0.m_beta;
@@ -583,7 +590,10 @@ namespace
         }
 
         // The balance heuristic weight of the strategy (s, t) among the strategies with
-        // at least two camera-side vertices that make the same path.
+        // at least two camera-side vertices that make the same path. A vertex that the
+        // path crosses by specular scattering can be sampled from one side only, by a
+        // Dirac density that every strategy able to make the path shares: it counts as 1,
+        // and the strategies that would join the sub-paths there are impossible.
         double compute_mis_weight(const std::size_t s, const std::size_t t)
         {
             const std::size_t n = s + t;
@@ -595,6 +605,12 @@ namespace
             for (std::size_t i = 0; i < t - 1; ++i)
                 m_path.push_back(&m_camera_vertices[t - 2 - i]);
 
+            // The join's ends leave the path by the join, whatever their sub-paths did.
+            const auto is_delta = [&](const std::size_t i)
+            {
+                return m_path[i]->m_is_delta && i + 1 != s && i != s;
+            };
+
             // Densities from the light side: forward[i] is that of x_i.
             m_forward_pdf.assign(m, 0.0);
             m_forward_pdf[0] =
@@ -602,7 +618,7 @@ namespace
             if (m > 1)
                 m_forward_pdf[1] = area_density(nullptr, *m_path[0], *m_path[1], true);
             for (std::size_t i = 2; i < m; ++i)
-                m_forward_pdf[i] = area_density(m_path[i - 2], *m_path[i - 1], *m_path[i], true);
+                m_forward_pdf[i] = is_delta(i - 1) ? 1.0 : area_density(m_path[i - 2], *m_path[i - 1], *m_path[i], true);
 
             // Densities from the camera side: reverse[i] is that of x_i, for i <= m - 2.
             m_reverse_pdf.assign(m, 0.0);
@@ -610,7 +626,9 @@ namespace
             {
                 const BDPTVertex& from = *m_path[i + 1];
                 const BDPTVertex& to = *m_path[i];
-                if (i + 2 == m)   // from the first hit, which came from the eye
+                if (is_delta(i + 1))
+                    m_reverse_pdf[i] = 1.0;
+                else if (i + 2 == m)   // from the first hit, which came from the eye
                     m_reverse_pdf[i] = area_density_from_first_hit(from, to);
                 else m_reverse_pdf[i] = area_density(m_path[i + 2], from, to, false);
             }
@@ -620,6 +638,9 @@ namespace
             double sum = 0.0, own = 0.0;
             for (std::size_t j = 0; j + 1 < n; ++j)
             {
+                if ((j > 0 && is_delta(j - 1)) || is_delta(j))
+                    continue;
+
                 double p = 1.0;
                 for (std::size_t i = 0; i < j; ++i)
                     p *= m_forward_pdf[i];
