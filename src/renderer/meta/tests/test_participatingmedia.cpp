@@ -265,23 +265,32 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
 
     // A non-absorbing medium inside a furnace shows radiance 1 everywhere, however
     // often light scatters in it, whether the furnace is the environment (sampled from
-    // points in the medium as from surfaces) or emitting surfaces, chosen by their CDF or
-    // by the light tree, whose choice depends on the point. Unlimited bounces with
+    // points in the medium as from surfaces, or, with IBL off, found by phase-function
+    // sampling alone) or emitting surfaces, chosen by their CDF or by the light tree,
+    // whose choice depends on the point. Unlimited bounces with
     // Russian roulette leave no truncated remainder: the mean of the pixels is within four
     // standard errors of 1 (plus 1e-3 of rounding for the media that transmit every path
     // with weight 1 exactly). The specular boundary needs caustics: past a volume bounce
     // its specular transmission is a caustic.
     TEST_CASE(Furnace_NonAbsorbingMedium_ConvergesToOne)
     {
-        const struct { Medium m_medium; Lighting m_lighting; const char* m_light_sampler; const char* m_samples; } cases[] =
+        const struct
         {
-            { { 0.0f, 0.2f, VolumeOnly }, ConstantEnvironment, "cdf", "16" },
-            { { 0.0f, 2.0f, VolumeOnly }, ConstantEnvironment, "cdf", "16" },
-            { { 0.0f, 0.2f, SpecularBoundary }, ConstantEnvironment, "cdf", "16" },
-            { { 0.0f, 2.0f, SpecularBoundary }, ConstantEnvironment, "cdf", "16" },
-            { { 0.0f, 0.2f, VolumeOnly }, EmittingEnclosure, "cdf", "64" },
-            { { 0.0f, 2.0f, VolumeOnly }, EmittingEnclosure, "cdf", "64" },
-            { { 0.0f, 2.0f, VolumeOnly }, EmittingEnclosure, "lighttree", "64" }
+            Medium      m_medium;
+            Lighting    m_lighting;
+            const char* m_enable_ibl;
+            const char* m_light_sampler;
+            const char* m_samples;
+        } cases[] =
+        {
+            { { 0.0f, 0.2f, VolumeOnly }, ConstantEnvironment, "true", "cdf", "16" },
+            { { 0.0f, 2.0f, VolumeOnly }, ConstantEnvironment, "true", "cdf", "16" },
+            { { 0.0f, 2.0f, VolumeOnly }, ConstantEnvironment, "false", "cdf", "16" },
+            { { 0.0f, 0.2f, SpecularBoundary }, ConstantEnvironment, "true", "cdf", "16" },
+            { { 0.0f, 2.0f, SpecularBoundary }, ConstantEnvironment, "true", "cdf", "16" },
+            { { 0.0f, 0.2f, VolumeOnly }, EmittingEnclosure, "true", "cdf", "64" },
+            { { 0.0f, 2.0f, VolumeOnly }, EmittingEnclosure, "true", "cdf", "64" },
+            { { 0.0f, 2.0f, VolumeOnly }, EmittingEnclosure, "true", "lighttree", "64" }
         };
 
         for (const auto& c : cases)
@@ -295,6 +304,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
                         .insert_path("pt.max_bounces", "-1")
                         .insert_path("pt.max_volume_bounces", "-1")
                         .insert_path("pt.enable_caustics", "true")
+                        .insert_path("pt.enable_ibl", c.m_enable_ibl)
                         .insert_path("light_sampler.algorithm", c.m_light_sampler),
                     c.m_samples);
             ASSERT_FALSE(values.empty());
@@ -303,7 +313,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             mean_and_standard_error(values, mean, standard_error);
             if (!(std::abs(mean - 1.0) <= 4.0 * standard_error + 1.0e-3))
             {
-                const std::string name = describe(c.m_medium, c.m_lighting) + ", " + c.m_light_sampler;
+                const std::string name =
+                    describe(c.m_medium, c.m_lighting) + ", IBL " + c.m_enable_ibl + ", " + c.m_light_sampler;
                 EXPECT_EQ(name + ": 1", name + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
             }
         }
