@@ -248,7 +248,9 @@ void DirectLightingIntegrator::take_single_material_sample(
     if (edf_prob == 0.0f)
         return;
 
-    const double d2 = light_shading_point.get_distance() * light_shading_point.get_distance();
+    // From the sampled point, not from the last surface the ray passed through on its
+    // way (a medium's boundary, a transparent surface).
+    const double d2 = square_norm(light_shading_point.get_point() - m_material_sampler.get_point());
     const double near_start = edf->get_light_near_start();
     if (near_start * near_start > d2)
         return;

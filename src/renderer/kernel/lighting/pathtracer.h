@@ -225,7 +225,12 @@ class PathTracer
 
     // Walks the segments of a ray that starts inside a volume, scattering or passing
     // through each, until the ray reaches the surface that bounds the medium: that
-    // surface then becomes the vertex's point. False when the walk ends inside.
+    // surface then becomes the vertex's point. The origin is the vertex's point, which
+    // scattered the ray or let it through. False when the walk ends inside.
+    //
+    // Lights are sampled for a segment from its origin: a scattering event in it takes
+    // that origin for parent, so that emission found from there is weighted by the same
+    // light density.
     bool march(
         SamplingContext&        sampling_context,
         const ShadingContext&   shading_context,
@@ -233,6 +238,7 @@ class PathTracer
         const Volume&           volume,
         const ShadingRay&       ray,
         const ShadingPoint&     origin,
+        const bool              origin_scatters,
         ShadingPoint&           bound);
 };
 
@@ -361,6 +367,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
             ShadingPoint* next_point = new_shading_point();
             shading_context.get_intersector().trace(next_ray, *next_point, &point);
+            vertex.m_passed_distance += point.get_distance();
             vertex.m_shading_point = next_point;
             continue;
         }
@@ -391,6 +398,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
                 next_ray.copy_media_from(ray);
                 ShadingPoint* next_point = new_shading_point();
                 shading_context.get_intersector().trace(next_ray, *next_point, &point);
+                vertex.m_passed_distance += point.get_distance();
                 vertex.m_shading_point = next_point;
                 continue;
             }
@@ -482,18 +490,24 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         }
 
         const ShadingPoint& scatter_point = *scattering_point;
+        const ShadingPoint* next_parent = &scatter_point;
         ShadingRay next_ray;
 
         if (vertex.m_bsdf == nullptr)
         {
-            // A surface that only bounds a volume lets the ray go on.
+            // A surface that only bounds a volume lets the ray go on: it is no vertex
+            // of the path.
             if (render_data.m_volume == nullptr)
                 break;
 
             start_ray(next_ray, point.get_point(), ray.m_dir, ray.m_time, ray.m_flags, ray.m_depth);
+            next_parent = vertex.m_parent_shading_point;
+            vertex.m_passed_distance += point.get_distance();
         }
         else
         {
+            vertex.m_passed_distance = 0.0;
+
             vertex.m_bsdf_sample = vertex.m_bssrdf == nullptr ? &sample : nullptr;
             m_path_visitor.on_bsdf_vertex(vertex);
             vertex.m_bsdf_sample = nullptr;
@@ -621,10 +635,10 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         if (volume == nullptr)
         {
             shading_context.get_intersector().trace(next_ray, *next_point, &scatter_point);
-            vertex.m_parent_shading_point = &scatter_point;
+            vertex.m_parent_shading_point = next_parent;
             vertex.m_shading_point = next_point;
         }
-        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, scatter_point, *next_point))
+        else if (!march(sampling_context, shading_context, vertex, *volume, next_ray, scatter_point, next_parent == &scatter_point, *next_point))
             break;
     }
 
@@ -639,6 +653,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
     const Volume&           volume,
     const ShadingRay&       ray,
     const ShadingPoint&     origin,
+    const bool              origin_scatters,
     ShadingPoint&           bound)
 {
     using namespace foundation;
@@ -647,6 +662,9 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         return false;
     if (vertex.m_scattering_modes == ScatteringMode::None)
         return false;
+
+    if (origin_scatters)
+        vertex.m_parent_shading_point = &origin;
 
     shading_context.get_intersector().trace(ray, bound, &origin);
     shading_context.get_arena().clear();
@@ -679,7 +697,6 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         {
             volume.evaluate_transmission(data, segment, transmission);
             vertex.m_throughput *= transmission;
-            vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -706,7 +723,6 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
                 return false;
             transmission *= 1.0f / mean;
             vertex.m_throughput *= transmission;
-            vertex.m_parent_shading_point = vertex.m_shading_point;
             vertex.m_shading_point = &bound;
             return true;
         }
@@ -760,6 +776,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
 
         vertex.m_parent_shading_point = vertex.m_shading_point;
         vertex.m_shading_point = scattering_point;
+        vertex.m_passed_distance = 0.0;
 
         bound.clear();
         shading_context.get_intersector().trace(next_ray, bound);

@@ -32,6 +32,7 @@ PathVertex::PathVertex(SamplingContext& sampling_context)
   , m_prev_mode(ScatteringMode::Specular)
   , m_prev_prob(BSDF::DiracDelta)
   , m_aov_mode(ScatteringMode::None)
+  , m_passed_distance(0.0)
 {
 }
 
@@ -41,8 +42,8 @@ void PathVertex::compute_emitted_radiance(
 {
     const ShadingPoint& point = *m_shading_point;
 
-    // From the previous vertex, or from the camera for a camera ray.
-    if (m_edf->get_light_near_start() > point.get_distance_from_ray_start())
+    // From the previous vertex that scattered, or from the camera for a camera ray.
+    if (m_edf->get_light_near_start() > point.get_distance_from_ray_start() + m_passed_distance)
     {
         radiance.set(0.0f);
         return;

@@ -33,6 +33,9 @@ class PathVertex
     int                                 m_scattering_modes;
     DynamicSpectrum31f                  m_throughput;
     const ShadingPoint*                 m_shading_point;
+    // The point from which lights were sampled for the light that the path may find
+    // next: the surface vertex that scattered it, or the origin of the volume segment
+    // in which it scattered. Surfaces passed through are no parents.
     const ShadingPoint*                 m_parent_shading_point;
     foundation::Dual<foundation::Vector3d> m_outgoing;
     double                              m_cos_on;
@@ -48,6 +51,11 @@ class PathVertex
     ScatteringMode::Mode                m_prev_mode;
     float                               m_prev_prob;
     ScatteringMode::Mode                m_aov_mode;
+    // How far the path went straight on from where it last scattered before the ray
+    // that reached the current point started: past surfaces that it passed through (a
+    // medium's boundary, a transparent surface), the current point lies this much
+    // further from there than its hit distance.
+    double                              m_passed_distance;
 
     explicit PathVertex(SamplingContext& sampling_context);
 

@@ -2,6 +2,7 @@
 
 #include "renderer/kernel/lighting/backwardlightsampler.h"
 #include "renderer/kernel/lighting/directlightingintegrator.h"
+#include "renderer/kernel/lighting/imagebasedlighting.h"
 #include "renderer/kernel/lighting/lightsample.h"
 #include "renderer/kernel/lighting/materialsamplers.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
@@ -245,6 +246,33 @@ void VolumeLightingIntegrator::add_single_distance_sample_contribution(
     }
 }
 
+bool VolumeLightingIntegrator::draw_exponential_distance(
+    SamplingContext&                sampling_context,
+    const DynamicSpectrum31f&       extinction,
+    float&                          distance,
+    float&                          density,
+    float&                          band_weight) const
+{
+    const std::size_t band_count = DynamicSpectrum31f::size();
+    const std::size_t j = choose_band(sampling_context);
+    const float sigma = extinction[j];
+    if (sigma == 0.0f)
+        return false;
+
+    distance = draw_exponential_sample(sampling_context, sigma);
+    density = evaluate_exponential_sample(distance, sigma);
+
+    // Bands without extinction are never chosen: they take no share of the weights,
+    // which therefore sum to 1 over the bands that are.
+    float mixture, squared_sum;
+    evaluate_exponential_bands(distance, extinction, mixture, squared_sum);
+    if (!(density > 0.0f) || !(squared_sum > 0.0f))
+        return false;
+
+    band_weight = density * density * static_cast<float>(band_count) / squared_sum;
+    return true;
+}
+
 void VolumeLightingIntegrator::add_single_distance_sample_contribution_exponential_only(
     const LightSample*              light_sample,
     const DynamicSpectrum31f&       extinction,
@@ -253,23 +281,9 @@ void VolumeLightingIntegrator::add_single_distance_sample_contribution_exponenti
     DirectShadingComponents&        radiance,
     const bool                      is_sampling_material) const
 {
-    const std::size_t band_count = DynamicSpectrum31f::size();
-    const std::size_t j = choose_band(sampling_context);
-    const float sigma = extinction[j];
-    if (sigma == 0.0f)
+    float t, p, band_weight;
+    if (!draw_exponential_distance(sampling_context, extinction, t, p, band_weight))
         return;
-
-    const float t = draw_exponential_sample(sampling_context, sigma);
-    const float p = evaluate_exponential_sample(t, sigma);
-
-    // Bands without extinction are never chosen: they take no share of the weights,
-    // which therefore sum to 1 over the bands that are.
-    float mixture, squared_sum;
-    evaluate_exponential_bands(t, extinction, mixture, squared_sum);
-    if (!(p > 0.0f) || !(squared_sum > 0.0f))
-        return;
-
-    const float band_weight = p * p * static_cast<float>(band_count) / squared_sum;
 
     DirectShadingComponents value;
     take_single_direction_sample(is_sampling_material, sampling_context, light_sample, t, mis_heuristic, value);
@@ -416,6 +430,65 @@ void VolumeLightingIntegrator::compute_radiance_exponential_sampling(
 
         if ((m_scattering_modes & ScatteringMode::Volume) == 0)
             add_single_distance_sample_contribution_exponential_only(nullptr, extinction, sampling_context, mis_heuristic, radiance, true);
+    }
+}
+
+void VolumeLightingIntegrator::compute_environment_radiance(
+    SamplingContext&                sampling_context,
+    const EnvironmentEDF&           env_edf,
+    const std::size_t               env_sample_count,
+    const float                     mean_env_sample_count,
+    DirectShadingComponents&        radiance) const
+{
+    radiance.set(0.0f);
+
+    // When the caller scatters by the phase function, the environment that its walk
+    // finds is weighted against the environment samples taken here; otherwise one
+    // phase-function sample is taken here, weighted against the samples taken on
+    // average: at least one when a fractional mean drew none this time.
+    const bool is_sampling_material = (m_scattering_modes & ScatteringMode::Volume) == 0;
+    if (env_sample_count == 0 && !is_sampling_material)
+        return;
+
+    const std::size_t weighted_env_sample_count =
+        env_sample_count > 0 ? env_sample_count : mean_env_sample_count > 0.0f ? 1 : 0;
+    const float env_sample_scale =
+        mean_env_sample_count > 0.0f && mean_env_sample_count < 1.0f ? 1.0f / mean_env_sample_count : 1.0f;
+
+    const DynamicSpectrum31f& extinction = m_volume.extinction_coefficient(m_volume_data, m_volume_ray);
+    const Dual<Vector3d> outgoing(m_volume_ray.m_dir);
+
+    DirectShadingComponents value, material_value;
+    DynamicSpectrum31f transmission;
+
+    for (std::size_t i = 0; i < m_distance_sample_count; ++i)
+    {
+        float t, p, band_weight;
+        if (!draw_exponential_distance(sampling_context, extinction, t, p, band_weight))
+            continue;
+
+        const VolumeSampler volume_sampler(m_volume_ray, m_volume, m_volume_data, t, m_shading_point);
+
+        if (env_sample_count > 0)
+        {
+            compute_ibl_environment_sampling(
+                sampling_context, m_shading_context, env_edf, outgoing, volume_sampler,
+                m_scattering_modes, 1, env_sample_count, value);
+            value *= env_sample_scale;
+        }
+        else value.set(0.0f);
+
+        if (is_sampling_material)
+        {
+            compute_ibl_material_sampling(
+                sampling_context, m_shading_context, env_edf, outgoing, volume_sampler,
+                1, weighted_env_sample_count, material_value);
+            value += material_value;
+        }
+
+        m_volume.evaluate_transmission(m_volume_data, m_volume_ray, t, transmission);
+        value *= transmission;
+        add_scaled(radiance, value, band_weight * m_rcp_distance_sample_count / p);
     }
 }
 

@@ -10,6 +10,7 @@
 
 namespace renderer { class BackwardLightSampler; }
 namespace renderer { class DirectShadingComponents; }
+namespace renderer { class EnvironmentEDF; }
 namespace renderer { class LightSample; }
 namespace renderer { class ShadingContext; }
 namespace renderer { class ShadingPoint; }
@@ -25,7 +26,9 @@ namespace renderer
 // from the origin and weighted by the distance densities. The combined estimator draws
 // one distance by transmittance (exponential) sampling and one by equiangular sampling
 // toward a light point and weights them by multiple importance sampling; the
-// exponential estimator draws two exponential distances instead.
+// exponential estimator draws two exponential distances instead. The environment's
+// light is estimated apart, at exponential distances, as at surfaces: environment
+// sampling, weighted against phase-function sampling.
 //
 // Distances are lengths along the segment, whose direction is expected to be of unit
 // length. The estimate is not multiplied by any path throughput. A short-lived value of
@@ -58,6 +61,18 @@ class VolumeLightingIntegrator
     void compute_radiance_exponential_sampling(
         SamplingContext&                sampling_context,
         const foundation::MISHeuristic  mis_heuristic,
+        DirectShadingComponents&        radiance) const;
+
+    // One exponential distance per distance sample, with env_sample_count environment
+    // samples at each and, unless the caller scatters by the phase function itself, one
+    // phase-function sample, weighted against each other by the power heuristic. The
+    // count is drawn from a mean that may be fractional: below 1, the environment samples
+    // are scaled by its reciprocal.
+    void compute_environment_radiance(
+        SamplingContext&                sampling_context,
+        const EnvironmentEDF&           env_edf,
+        const std::size_t               env_sample_count,
+        const float                     mean_env_sample_count,
         DirectShadingComponents&        radiance) const;
 
     // A distance drawn with density proportional to exp(-extinction t) over the segment
@@ -96,6 +111,16 @@ class VolumeLightingIntegrator
         const foundation::MISHeuristic  mis_heuristic,
         DirectShadingComponents&        radiance,
         const bool                      is_sampling_material) const;
+
+    // A distance drawn by the extinction of a band chosen at random, its density in that
+    // band and its weight among the bands (one-sample power heuristic); false when the
+    // band has no extinction, and nothing is to be added.
+    bool draw_exponential_distance(
+        SamplingContext&                sampling_context,
+        const DynamicSpectrum31f&       extinction,
+        float&                          distance,
+        float&                          density,
+        float&                          band_weight) const;
 
     void add_single_distance_sample_contribution_exponential_only(
         const LightSample*              light_sample,

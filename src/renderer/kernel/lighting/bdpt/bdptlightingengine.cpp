@@ -54,8 +54,7 @@ namespace
     //
     // One vertex of a sub-path. The shading point is a copy, so that the BSDF inputs
     // can be evaluated again once both walks are over: the walks rewind the thread's
-    // arena at every step. A vertex is a delta when its walk went on from it to the next
-    // vertex by a Dirac delta.
+    // arena at every step.
     //
 
     struct BDPTVertex
@@ -70,10 +69,12 @@ namespace
         DynamicSpectrum31f  m_emitted;
         ShadingPoint        m_shading_point;
         bool                m_on_emitter;
-        bool                m_delta;
+        bool                m_is_delta;         // its sub-path left it by specular scattering
     };
 
-    // Records the hits of a walk as vertices.
+    // Records the hits of a walk as vertices. A surface that neither scatters nor emits
+    // only bounds a medium: the walk goes straight through it, and so do the joins, whose
+    // shadow rays take the medium's transmission.
     class RecordingVisitor
     {
       public:
@@ -84,18 +85,19 @@ namespace
           : m_shading_context(shading_context)
           , m_initial_beta(initial_beta)
           , m_vertices(vertices)
-          , m_first_hit(true)
         {
         }
 
         void on_hit(PathVertex& vertex)
         {
+            if (vertex.m_bsdf == nullptr && vertex.m_bssrdf == nullptr && vertex.m_edf == nullptr)
+                return;
+
             const ShadingPoint& point = *vertex.m_shading_point;
 
-            // The first hit was reached from the eye or by emission, not by scattering.
-            if (!m_first_hit && vertex.m_prev_prob == BSDF::DiracDelta)
-                m_vertices.back().m_delta = true;
-            m_first_hit = false;
+            // The walk's first hit was not reached by scattering.
+            if (vertex.m_path_length > 1 && vertex.m_prev_mode == ScatteringMode::Specular)
+                m_vertices.back().m_is_delta = true;
 
             m_vertices.emplace_back();
             BDPTVertex& v = m_vertices.back();
@@ -109,7 +111,7 @@ namespace
             v.m_shading_basis = to_float_basis(point.get_shading_basis());
             v.m_shading_point = point;
             v.m_on_emitter = vertex.m_edf != nullptr;
-            v.m_delta = false;
+            v.m_is_delta = false;
             if (v.m_on_emitter)
                 vertex.compute_emitted_radiance(m_shading_context, v.m_emitted);
             else v.m_emitted.set(0.0f);
@@ -124,7 +126,6 @@ namespace
         const ShadingContext&       m_shading_context;
         const DynamicSpectrum31f&   m_initial_beta;
         std::vector<BDPTVertex>&    m_vertices;
-        bool                        m_first_hit;
     };
 
     struct NullVolumeVisitor
@@ -132,6 +133,11 @@ namespace
         void on_volume_segment(PathVertex&, const Volume&, const ShadingRay&, const void*) {}
         void on_volume_scatter(PathVertex&) {}
     };
+
+    // Media only attenuate: the engine gathers no in-scattered light, so the walks
+    // never scatter in them (a scattering vertex would not be recorded, and the joins
+    // would take the path for a straight one).
+    const std::size_t MaxVolumeBounces = 0;
 
     using RecordingTracer = PathTracer<RecordingVisitor, NullVolumeVisitor, false>;
     using AdjointRecordingTracer = PathTracer<RecordingVisitor, NullVolumeVisitor, true>;
@@ -339,7 +345,7 @@ namespace
             v0.m_emitted.set(0.0f);
             v0.m_shading_point = emitter_point;
             v0.m_on_emitter = true;
-            v0.m_delta = false;
+            v0.m_is_delta = false;
 
             const Vector3d direction(emission_direction);
             DynamicSpectrum31f initial_beta = v0.m_beta;
@@ -374,7 +380,7 @@ namespace
                 Unlimited,
                 Unlimited,
                 Unlimited,
-                Unlimited,
+                MaxVolumeBounces,
                 false,
                 shading_context.get_max_iterations());
             tracer.trace(sampling_context, shading_context, light_ray, &parent);
@@ -398,7 +404,7 @@ namespace
                 Unlimited,
                 Unlimited,
                 Unlimited,
-                Unlimited,
+                MaxVolumeBounces,
                 false,
                 shading_context.get_max_iterations());
             tracer.trace(sampling_context, shading_context, shading_point);
@@ -584,7 +590,10 @@ namespace
         }
 
         // The balance heuristic weight of the strategy (s, t) among the strategies with
-        // at least two camera-side vertices that make the same path.
+        // at least two camera-side vertices that make the same path. A vertex that the
+        // path crosses by specular scattering can be sampled from one side only, by a
+        // Dirac density that every strategy able to make the path shares: it counts as 1,
+        // and the strategies that would join the sub-paths there are impossible.
         double compute_mis_weight(const std::size_t s, const std::size_t t)
         {
             const std::size_t n = s + t;
@@ -596,6 +605,12 @@ namespace
             for (std::size_t i = 0; i < t - 1; ++i)
                 m_path.push_back(&m_camera_vertices[t - 2 - i]);
 
+            // The join's ends leave the path by the join, whatever their sub-paths did.
+            const auto is_delta = [&](const std::size_t i)
+            {
+                return m_path[i]->m_is_delta && i + 1 != s && i != s;
+            };
+
             // Densities from the light side: forward[i] is that of x_i.
             m_forward_pdf.assign(m, 0.0);
             m_forward_pdf[0] =
@@ -603,7 +618,7 @@ namespace
             if (m > 1)
                 m_forward_pdf[1] = area_density(nullptr, *m_path[0], *m_path[1], true);
             for (std::size_t i = 2; i < m; ++i)
-                m_forward_pdf[i] = area_density(m_path[i - 2], *m_path[i - 1], *m_path[i], true);
+                m_forward_pdf[i] = is_delta(i - 1) ? 1.0 : area_density(m_path[i - 2], *m_path[i - 1], *m_path[i], true);
 
             // Densities from the camera side: reverse[i] is that of x_i, for i <= m - 2.
             m_reverse_pdf.assign(m, 0.0);
@@ -611,28 +626,11 @@ namespace
             {
                 const BDPTVertex& from = *m_path[i + 1];
                 const BDPTVertex& to = *m_path[i];
-                if (i + 2 == m)   // from the first hit, which came from the eye
+                if (is_delta(i + 1))
+                    m_reverse_pdf[i] = 1.0;
+                else if (i + 2 == m)   // from the first hit, which came from the eye
                     m_reverse_pdf[i] = area_density_from_first_hit(from, to);
                 else m_reverse_pdf[i] = area_density(m_path[i + 2], from, to, false);
-            }
-
-            // A vertex that its walk left by a Dirac delta, unless this strategy joins
-            // at it (it then scatters along the join), gives its neighbours Dirac
-            // densities, alike in every strategy that can make the path: they count as
-            // 1. No strategy joins at such a vertex.
-            const auto is_delta = [&](const std::size_t i)
-            {
-                return i + 1 != s && i != s && m_path[i]->m_delta;
-            };
-            for (std::size_t i = 0; i < m; ++i)
-            {
-                if (is_delta(i))
-                {
-                    if (i + 1 < m)
-                        m_forward_pdf[i + 1] = 1.0;
-                    if (i > 0)
-                        m_reverse_pdf[i - 1] = 1.0;
-                }
             }
 
             // D(j) = product of forward densities below j and reverse densities from j
@@ -640,7 +638,7 @@ namespace
             double sum = 0.0, own = 0.0;
             for (std::size_t j = 0; j + 1 < n; ++j)
             {
-                if (is_delta(j) || (j > 0 && is_delta(j - 1)))
+                if ((j > 0 && is_delta(j - 1)) || is_delta(j))
                     continue;
 
                 double p = 1.0;

@@ -92,9 +92,9 @@ namespace
         bool        m_enable_equiangular_sampling;
         bool        m_record_light_paths;
 
-        // Whether BSDF vertices sample lights and the environment: only then are the
-        // emitters and the environment that BSDF sampling reaches weighted against
-        // light sampling.
+        // Whether BSDF vertices sample lights, and BSDF vertices and volume segments the
+        // environment: only then are the emitters and the environment that BSDF sampling
+        // reaches weighted against light sampling.
         bool        m_samples_lights;
         bool        m_samples_environment;
 
@@ -348,7 +348,7 @@ namespace
             {
                 const float light_pdf =
                     m_light_sampler.evaluate_pdf(*vertex.m_shading_point, *vertex.m_parent_shading_point);
-                const double d = vertex.m_shading_point->get_distance();
+                const double d = vertex.m_shading_point->get_distance() + vertex.m_passed_distance;
                 const float bsdf_pdf = static_cast<float>(vertex.m_prev_prob * (vertex.m_cos_on / (d * d)));
                 emitted *= mis(MISPower2, bsdf_pdf, std::max(1.0f, m_params.m_dl_light_samples) * light_pdf);
             }
@@ -471,6 +471,8 @@ namespace
             if (pdf == 0.0f)
                 return;
 
+            // Weighted against the environment samples taken where the path scattered,
+            // when it took any.
             if (vertex.m_prev_mode != ScatteringMode::Specular && m_params.m_samples_environment)
                 value *= mis(MISPower2, vertex.m_prev_prob, pdf * std::max(1.0f, m_params.m_ibl_env_samples));
 
@@ -530,8 +532,8 @@ namespace
     };
 
     //
-    // Light sampling along every volume segment: the single-scattered direct light
-    // reaching the segment's origin, by distance sampling.
+    // Light and environment sampling along every volume segment: the single-scattered
+    // direct light reaching the segment's origin, by distance sampling.
     //
 
     class VolumeVisitorDistanceSampling
@@ -542,12 +544,14 @@ namespace
             const BackwardLightSampler& light_sampler,
             SamplingContext&            sampling_context,
             const ShadingContext&       shading_context,
+            const EnvironmentEDF*       env_edf,
             ShadingComponents&          path_radiance,
             std::uint64_t&              infinite_volume_ray_count)
           : m_params(params)
           , m_light_sampler(light_sampler)
           , m_sampling_context(sampling_context)
           , m_shading_context(shading_context)
+          , m_env_edf(env_edf)
           , m_path_radiance(path_radiance)
           , m_infinite_volume_ray_count(infinite_volume_ray_count)
           , m_is_indirect_lighting(false)
@@ -593,6 +597,16 @@ namespace
                 integrator.compute_radiance_combined_sampling(m_sampling_context, MISPower2, radiance);
             else integrator.compute_radiance_exponential_sampling(m_sampling_context, MISPower2, radiance);
 
+            if (m_params.m_enable_ibl && m_env_edf != nullptr)
+            {
+                const std::size_t env_sample_count = stochastic_cast(m_sampling_context, m_params.m_ibl_env_sample_count);
+
+                DirectShadingComponents ibl_radiance;
+                integrator.compute_environment_radiance(
+                    m_sampling_context, *m_env_edf, env_sample_count, m_params.m_ibl_env_samples, ibl_radiance);
+                radiance += ibl_radiance;
+            }
+
             m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, vertex.m_throughput);
         }
 
@@ -606,6 +620,7 @@ namespace
         const BackwardLightSampler&     m_light_sampler;
         SamplingContext&                m_sampling_context;
         const ShadingContext&           m_shading_context;
+        const EnvironmentEDF*           m_env_edf;
         ShadingComponents&              m_path_radiance;
         std::uint64_t&                  m_infinite_volume_ray_count;
         bool                            m_is_indirect_lighting;
@@ -735,7 +750,7 @@ namespace
             if (m_params.m_next_event_estimation)
             {
                 VolumeVisitorDistanceSampling volume_visitor(
-                    m_params, m_light_sampler, sampling_context, shading_context, radiance, m_infinite_volume_ray_count);
+                    m_params, m_light_sampler, sampling_context, shading_context, env_edf, radiance, m_infinite_volume_ray_count);
                 path_length =
                     trace<PathVisitorNextEventEstimation>(
                         sampling_context, shading_context, shading_point, env_edf, radiance, components, volume_visitor);
