@@ -1,7 +1,5 @@
 #include "renderer/meta/tests/cornellboxtestutils.h"
 
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
-#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/cornellboxproject.h"
@@ -9,12 +7,12 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/autoreleaseptr.h"
-#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/tostring.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace renderer {
 namespace cornell_box_test {
@@ -40,13 +38,10 @@ CornellBoxRender::CornellBoxRender(
 
     ParamArray params;
     params
-        .insert("lighting_engine", "pt")
-        .insert("sample_renderer", "generic")
         .insert("rendering_threads", thread_count)
-        .insert("spectrum_mode", "rgb")
-        .insert("sampling_mode", "qmc")
         .insert_path("pt.max_bounces", "8");
 
+    // The progressive frame renderer leaves the tile and pixel renderers unused.
     if (mode == Progressive)
     {
         params
@@ -57,21 +52,16 @@ CornellBoxRender::CornellBoxRender(
     else
     {
         params
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
             .insert_path("uniform_pixel_renderer.samples", samples)
             .insert_path("uniform_pixel_renderer.force_antialiasing", "true");
     }
 
     params.merge(overrides);
 
-    const foundation::SearchPaths search_paths;
-    MasterRenderer master(*project, params, search_paths);
-    DefaultRendererController controller;
-    m_log = global_log_test::logged([&]() { m_result = master.render(controller); });
-
-    m_pixels = rendering_test::read_image(*project->get_frame());
+    rendering_test::Render render = rendering_test::render(*project, params);
+    m_pixels = std::move(render.m_pixels);
+    m_result = render.m_result;
+    m_log = std::move(render.m_log);
 
     if (read)
         read(*project);
@@ -96,7 +86,7 @@ foundation::Color3f CornellBoxRender::mean(const double x0, const double y0, con
     return sum / static_cast<float>(count);
 }
 
-const Region Regions[5] =
+const std::vector<Region> Regions =
 {
     { "left wall",  0.02, 0.25, 0.16, 0.70 },
     { "right wall", 0.84, 0.25, 0.98, 0.70 },
@@ -105,27 +95,9 @@ const Region Regions[5] =
     { "ceiling",    0.10, 0.02, 0.35, 0.08 }
 };
 
-void mean_difference(
-    const CornellBoxRender& a,
-    const CornellBoxRender& b,
-    const Region&           region,
-    const std::size_t       channel,
-    double&                 mean,
-    double&                 standard_error,
-    double&                 reference)
-{
-    mean_difference(a.m_pixels, b.m_pixels, a.m_size, region, channel, mean, standard_error, reference);
-}
-
-void mean_difference(
-    const std::vector<foundation::Color4f>& a,
-    const std::vector<foundation::Color4f>& b,
-    const std::size_t                       width,
-    const Region&                           region,
-    const std::size_t                       channel,
-    double&                                 mean,
-    double&                                 standard_error,
-    double&                                 reference)
+Difference mean_difference(
+    const std::vector<foundation::Color4f>& a, const std::vector<foundation::Color4f>& b,
+    const std::size_t width, const Region& region, const std::size_t channel)
 {
     const double w = static_cast<double>(width);
     const double h = static_cast<double>(a.size() / width);
@@ -144,10 +116,42 @@ void mean_difference(
         }
     }
 
+    // The unbiased variance of the differences (over n - 1): a region may span a few
+    // pixels only.
     const double n = static_cast<double>(count);
-    mean = sum / n;
-    standard_error = std::sqrt(std::max(0.0, sum2 / n - mean * mean) / (n - 1.0));
-    reference = sum_a / n;
+    const double mean = sum / n;
+    return Difference{ mean, std::sqrt(std::max(0.0, sum2 / n - mean * mean) / (n - 1.0)), sum_a / n };
+}
+
+std::string disagreements(
+    const CornellBoxRender&                     a,
+    const CornellBoxRender&                     b,
+    const std::vector<Region>&                  regions,
+    const double                                bias,
+    const std::function<bool (const Region&)>&  lit)
+{
+    std::string result;
+
+    for (const Region& region : regions)
+    {
+        for (std::size_t c = 0; c < 3; ++c)
+        {
+            const Difference d = mean_difference(a.m_pixels, b.m_pixels, a.m_size, region, c);
+            const std::string name = std::string(region.m_name) + " channel " + foundation::to_string(c);
+
+            if (lit && lit(region) && !(d.m_reference > 0.0))
+                result += name + " is dark; ";
+
+            if (!(std::abs(d.m_mean) <= 4.0 * d.m_standard_error + bias * d.m_reference))
+            {
+                result +=
+                    name + " differs by " + std::to_string(d.m_mean) + " (se " + std::to_string(d.m_standard_error) +
+                    ", mean " + std::to_string(d.m_reference) + "); ";
+            }
+        }
+    }
+
+    return result;
 }
 
 }   // namespace cornell_box_test

@@ -53,30 +53,33 @@ struct Region
     double      m_x0, m_y0, m_x1, m_y1;
 };
 
-extern const Region Regions[5];
+extern const std::vector<Region> Regions;
 
-// The mean over the region of the per-pixel difference a - b of two renders of the same
-// frame, in one channel, its standard error and the mean of a: the spatial variation is
-// common to both and cancels, so what spreads the differences is the noise of both.
-void mean_difference(
-    const CornellBoxRender& a,
-    const CornellBoxRender& b,
-    const Region&           region,
-    const std::size_t       channel,
-    double&                 mean,
-    double&                 standard_error,
-    double&                 reference);
+// The mean over the region of the per-pixel difference a - b of two images of the same
+// frame, of that width and their pixels row by row, in one channel, its standard error
+// and the mean of a: the spatial variation is common to both and cancels, so what
+// spreads the differences is the noise of both.
+struct Difference
+{
+    double  m_mean;
+    double  m_standard_error;
+    double  m_reference;
+};
 
-// The same over two images of the given width, their pixels row by row.
-void mean_difference(
-    const std::vector<foundation::Color4f>& a,
-    const std::vector<foundation::Color4f>& b,
-    const std::size_t                       width,
-    const Region&                           region,
-    const std::size_t                       channel,
-    double&                                 mean,
-    double&                                 standard_error,
-    double&                                 reference);
+Difference mean_difference(
+    const std::vector<foundation::Color4f>& a, const std::vector<foundation::Color4f>& b,
+    const std::size_t width, const Region& region, const std::size_t channel);
+
+// Where two renders of the box disagree, as "<region> channel <c> ...; " for each of
+// the regions and each channel: a mean difference beyond four standard errors plus the
+// bias times the mean of a, or, in a region that lit (when given) says must be lit, a
+// mean of a that is not positive.
+std::string disagreements(
+    const CornellBoxRender&                     a,
+    const CornellBoxRender&                     b,
+    const std::vector<Region>&                  regions,
+    const double                                bias = 0.0,
+    const std::function<bool (const Region&)>&  lit = nullptr);
 
 }   // namespace cornell_box_test
 }   // namespace renderer

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/estimatetestutils.h"
@@ -238,26 +237,14 @@ struct SmallRender
     {
         project.set_frame(rendering_test::create_frame("16 8", "8 8", ParamArray().insert("camera", "camera")));
 
-        const ParamArray params =
-            ParamArray()
-                .insert("lighting_engine", "pt")
-                .insert("sample_renderer", "generic")
-                .insert("pixel_renderer", "uniform")
-                .insert("tile_renderer", "generic")
-                .insert("frame_renderer", "generic")
-                .insert("rendering_threads", "1")
-                .insert("spectrum_mode", "rgb")
-                .insert("sampling_mode", "qmc")
-                .insert_path("uniform_pixel_renderer.samples", "4")
-                .insert_path("pt.max_bounces", "3");
+        const rendering_test::Render render =
+            rendering_test::render(
+                project,
+                ParamArray().insert_path("uniform_pixel_renderer.samples", "4").insert_path("pt.max_bounces", "3"));
 
-        const foundation::SearchPaths search_paths;
-        MasterRenderer master(project, params, search_paths);
-        DefaultRendererController controller;
-        MasterRenderer::RenderingResult result;
-        m_log = global_log_test::logged([&]() { result = master.render(controller); });
-        m_status = result.m_status;
-        m_pixels = rendering_test::read_image(*project.get_frame());
+        m_status = render.m_result.m_status;
+        m_log = render.m_log;
+        m_pixels = render.m_pixels;
     }
 };
 

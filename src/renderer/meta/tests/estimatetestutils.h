@@ -28,6 +28,13 @@ struct Estimate
     }
 };
 
+// The mean of the values, taken as independent estimates of the same value, and its
+// standard error.
+inline Estimate estimate(const foundation::Population<double>& values)
+{
+    return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(values.get_size())) };
+}
+
 // The mean of count values of one_sample() and its standard error.
 template <typename OneSample>
 Estimate estimate(const std::size_t count, OneSample&& one_sample)
@@ -35,7 +42,7 @@ Estimate estimate(const std::size_t count, OneSample&& one_sample)
     foundation::Population<double> values;
     for (std::size_t i = 0; i < count; ++i)
         values.insert(static_cast<double>(one_sample()));
-    return Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
+    return estimate(values);
 }
 
 }   // namespace estimate_test

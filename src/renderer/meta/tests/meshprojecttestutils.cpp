@@ -1,7 +1,5 @@
 #include "renderer/meta/tests/meshprojecttestutils.h"
 
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
-#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/camera/orthographiccamera.h"
@@ -14,11 +12,11 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/tostring.h"
 
 #include <cstdint>
@@ -120,33 +118,6 @@ void MeshProject::add_sphere(const char* name, const double radius, const double
 
     m_assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
     add_instance(name, (std::string(name) + "_inst").c_str(), Vector3d(0.0, 0.0, z), material);
-}
-
-Render render(Project& project, const ParamArray& params)
-{
-    ParamArray render_params;
-    render_params
-        .insert("lighting_engine", "pt")
-        .insert("sample_renderer", "generic")
-        .insert("pixel_renderer", "uniform")
-        .insert("tile_renderer", "generic")
-        .insert("frame_renderer", "generic")
-        .insert("rendering_threads", "1")
-        .insert("spectrum_mode", "rgb")
-        .insert("sampling_mode", "qmc")
-        .insert_path("uniform_pixel_renderer.samples", "1");
-    render_params.merge(params);
-
-    Render result;
-
-    // The renderer keeps a reference to the search paths.
-    const SearchPaths search_paths;
-    MasterRenderer master(project, render_params, search_paths);
-    DefaultRendererController controller;
-    result.m_problems = global_log_test::problems(global_log_test::logged([&]() { result.m_result = master.render(controller); }));
-    result.m_pixels = rendering_test::read_image(*project.get_frame());
-
-    return result;
 }
 
 }   // namespace mesh_project_test

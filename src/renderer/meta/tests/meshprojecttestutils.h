@@ -1,16 +1,11 @@
 #pragma once
 
-#include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/project/project.h"
-#include "renderer/utility/paramarray.h"
 
-#include "foundation/image/color.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 namespace renderer { class Assembly; }
 
@@ -49,17 +44,6 @@ struct MeshProject
     // A mesh sphere of that radius centred on the z axis at depth z.
     void add_sphere(const char* name, const double radius, const double z, const char* material = "");
 };
-
-// What a render of the project with the generic sample renderer, one sample per pixel
-// and the given further parameters left: the frame's pixels and the problems logged.
-struct Render
-{
-    std::vector<foundation::Color4f>    m_pixels;
-    std::string                         m_problems;
-    MasterRenderer::RenderingResult     m_result;
-};
-
-Render render(Project& project, const ParamArray& params = ParamArray());
 
 }   // namespace mesh_project_test
 }   // namespace renderer

@@ -1,13 +1,18 @@
 #include "renderer/meta/tests/renderingtestutils.h"
 
+#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingresult.h"
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/modeling/project/project.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <stdexcept>
 #include <thread>
@@ -281,6 +286,42 @@ std::vector<foundation::Color4f> read_image(const Frame& frame)
     }
 
     return pixels;
+}
+
+Render render(Project& project, const ParamArray& params)
+{
+    ParamArray render_params;
+    render_params
+        .insert("lighting_engine", "pt")
+        .insert("sample_renderer", "generic")
+        .insert("pixel_renderer", "uniform")
+        .insert("tile_renderer", "generic")
+        .insert("frame_renderer", "generic")
+        .insert("rendering_threads", "1")
+        .insert("spectrum_mode", "rgb")
+        .insert("sampling_mode", "qmc")
+        .insert_path("uniform_pixel_renderer.samples", "1");
+    render_params.merge(params);
+
+    Render result;
+
+    // The renderer keeps a reference to the search paths.
+    const foundation::SearchPaths search_paths;
+    MasterRenderer master(project, render_params, search_paths);
+    DefaultRendererController controller;
+    result.m_log = global_log_test::logged([&]() { result.m_result = master.render(controller); });
+    result.m_problems = global_log_test::problems(result.m_log);
+    result.m_pixels = read_image(*project.get_frame());
+
+    return result;
+}
+
+estimate_test::Estimate pixel_estimate(const std::vector<foundation::Color4f>& pixels, const std::size_t channel)
+{
+    foundation::Population<double> values;
+    for (const foundation::Color4f& p : pixels)
+        values.insert(p[channel]);
+    return estimate_test::estimate(values);
 }
 
 }   // namespace rendering_test

@@ -3,6 +3,8 @@
 #include "renderer/kernel/rendering/isamplerenderer.h"
 #include "renderer/kernel/rendering/itilecallback.h"
 #include "renderer/kernel/rendering/itilerenderer.h"
+#include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/utility/paramarray.h"
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 namespace foundation { class IAbortSwitch; }
+namespace renderer { class Project; }
 
 namespace renderer {
 namespace rendering_test {
@@ -183,6 +186,24 @@ class ScriptedTileRendererFactory
 
 // Every pixel of the frame's main image, row by row.
 std::vector<foundation::Color4f> read_image(const Frame& frame);
+
+// What a render of the project left: the frame's pixels, what the render logged, the
+// warning and error lines of that, and its result. The render is tiled, path traced on
+// one thread in RGB with one sample per pixel, by the generic sample, tile and frame
+// renderers and the uniform pixel renderer; the given parameters are written over these.
+struct Render
+{
+    std::vector<foundation::Color4f>    m_pixels;
+    std::string                         m_log;
+    std::string                         m_problems;
+    MasterRenderer::RenderingResult     m_result;
+};
+
+Render render(Project& project, const ParamArray& params = ParamArray());
+
+// One channel of the pixels, each an estimate of the same value: their mean and its
+// standard error.
+estimate_test::Estimate pixel_estimate(const std::vector<foundation::Color4f>& pixels, const std::size_t channel);
 
 }   // namespace rendering_test
 }   // namespace renderer

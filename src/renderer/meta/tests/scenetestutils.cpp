@@ -1,5 +1,9 @@
 #include "renderer/meta/tests/scenetestutils.h"
 
+#include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
+#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
+#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/scalarsource.h"
@@ -7,6 +11,7 @@
 
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <limits>
 
@@ -372,6 +377,18 @@ foundation::auto_release_ptr<ObjectInstance> make_object_instance(
     const foundation::Transformd&       transform)
 {
     return ObjectInstanceFactory::create(name, params, object_name, transform, front_mappings, back_mappings);
+}
+
+void set_edf_environment(Scene& scene, const char* model, const ParamArray& params)
+{
+    scene.environment_edfs().insert(
+        EnvironmentEDFFactoryRegistrar(foundation::SearchPaths()).lookup(model)->create("environment_edf", params));
+    scene.environment_shaders().insert(
+        EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
+    scene.set_environment(
+        EnvironmentFactory::create(
+            "environment",
+            ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
 }
 
 }   // namespace scene_test

@@ -392,6 +392,10 @@ foundation::auto_release_ptr<ObjectInstance> make_object_instance(
     const ParamArray&                   params = ParamArray(),
     const foundation::Transformd&       transform = foundation::Transformd::make_identity());
 
+// Lights the scene by an environment EDF "environment_edf" of that model and those
+// parameters, which the environment also shows through an EDF environment shader.
+void set_edf_environment(Scene& scene, const char* model, const ParamArray& params);
+
 // Runs the entity's begin hook for a render with a fresh recorder, which then ends
 // every recorded entity; returns the hook's result.
 template <typename EntityType>

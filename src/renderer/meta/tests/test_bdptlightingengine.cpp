@@ -24,7 +24,6 @@
 #include "foundation/utility/test.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,7 +33,7 @@ namespace test_bdptlightingengine {
 using renderer::cornell_box_test::CornellBoxRender;
 using renderer::cornell_box_test::Region;
 using renderer::cornell_box_test::Regions;
-using renderer::cornell_box_test::mean_difference;
+using renderer::cornell_box_test::disagreements;
 
 // The same bounce limit for both engines; path tracing alone also limits diffuse bounces
 // (to 3 by default), which is lifted.
@@ -96,23 +95,12 @@ TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, bdpt.m_result.m_status);
 
-            for (const Region& region : Regions)
-            {
-                for (std::size_t c = 0; c < 3; ++c)
+            const std::string failures =
+                disagreements(pt, bdpt, Regions, 0.0, [&](const Region& region)
                 {
-                    double mean, standard_error, reference;
-                    mean_difference(pt, bdpt, region, c, mean, standard_error, reference);
-                    if (std::string(bounces) != "0" || std::string(region.m_name) != "ceiling")
-                        EXPECT_TRUE(reference > 0.0);
-                    if (!(std::abs(mean) <= 4.0 * standard_error))
-                    {
-                        EXPECT_EQ(
-                            std::string(region.m_name) + " agrees",
-                            std::string(region.m_name) + " differs at " + bounces + " bounces by " + std::to_string(mean) +
-                                " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
-                    }
-                }
-            }
+                    return std::string(bounces) != "0" || std::string(region.m_name) != "ceiling";
+                });
+            EXPECT_EQ(std::string(), failures.empty() ? failures : std::string(bounces) + " bounces: " + failures);
         }
     }
 
@@ -126,21 +114,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
         ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
         ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, bdpt.m_result.m_status);
 
-        for (const Region& region : Regions)
-        {
-            for (std::size_t c = 0; c < 3; ++c)
-            {
-                double mean, standard_error, reference;
-                mean_difference(pt, bdpt, region, c, mean, standard_error, reference);
-                if (!(std::abs(mean) <= 4.0 * standard_error))
-                {
-                    EXPECT_EQ(
-                        std::string(region.m_name) + " agrees",
-                        std::string(region.m_name) + " differs by " + std::to_string(mean) +
-                            " (se " + std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
-                }
-            }
-        }
+        EXPECT_EQ(std::string(), disagreements(pt, bdpt, Regions));
     }
 
     TEST_CASE(PointLight_IsCountedAndGivesNoLight)

@@ -1,10 +1,9 @@
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/kernel/shading/closureparams.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
-#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -12,12 +11,6 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
-#include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/environmentedf/environmentedf.h"
-#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
-#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
-#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
-#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/material/disneymaterial.h"
 #include "renderer/modeling/material/disneymateriallayer.h"
 #include "renderer/modeling/material/genericmaterial.h"
@@ -46,7 +39,6 @@
 
 #include <OSL/oslclosure.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -102,20 +94,6 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return models;
     }
 
-    // A constant environment of radiance 1.
-    void add_white_environment(Scene& scene)
-    {
-        scene.environment_edfs().insert(
-            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup("constant_environment_edf")->create(
-                "environment_edf", ParamArray().insert("radiance", "1.0")));
-        scene.environment_shaders().insert(
-            EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
-        scene.set_environment(
-            EnvironmentFactory::create(
-                "environment",
-                ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
-    }
-
     // A sphere of radius 0.25 at the origin, seen by the default project's camera,
     // under a constant environment of radiance 1, with the material "material" given.
     // The blend and the mix find their components "diffuse" and "glossy".
@@ -125,7 +103,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         project->set_frame(rendering_test::create_frame("32 18", "8 8", ParamArray().insert("camera", "camera")));
 
         Scene& scene = *project->get_scene();
-        add_white_environment(scene);
+        scene_test::set_edf_environment(scene, "constant_environment_edf", ParamArray().insert("radiance", "1.0"));
 
         Assembly& assembly = *scene.assemblies().get_by_name("assembly");
         assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("physical_shader", ParamArray()));
@@ -150,39 +128,21 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return project;
     }
 
-    // The settings of a path traced render on two threads with that many samples per
-    // pixel, to which a test adds its own.
-    ParamArray render_params(const char* samples)
+    // The pixels of the project path traced with 8 bounces on two threads with that
+    // many samples per pixel and the further settings given, row by row; none when the
+    // render fails.
+    std::vector<Color4f> render(Project& project, const char* samples, const ParamArray& params = ParamArray())
     {
-        ParamArray params;
-        params
-            .insert("lighting_engine", "pt")
-            .insert("sample_renderer", "generic")
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", "2")
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", samples)
-            .insert_path("pt.max_bounces", "8");
-        return params;
-    }
+        const rendering_test::Render render =
+            rendering_test::render(
+                project,
+                ParamArray()
+                    .insert("rendering_threads", "2")
+                    .insert_path("uniform_pixel_renderer.samples", samples)
+                    .insert_path("pt.max_bounces", "8")
+                    .merge(params));
 
-    // The pixels of the project rendered with those settings, row by row; none when
-    // the render fails.
-    std::vector<Color4f> render(Project& project, const ParamArray& params)
-    {
-        const SearchPaths search_paths;
-        MasterRenderer master(project, params, search_paths);
-        DefaultRendererController controller;
-        MasterRenderer::RenderingResult result;
-        global_log_test::logged([&]() { result = master.render(controller); });
-
-        return
-            result.m_status == MasterRenderer::RenderingResult::Succeeded
-                ? rendering_test::read_image(*project.get_frame())
-                : std::vector<Color4f>();
+        return render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded ? render.m_pixels : std::vector<Color4f>();
     }
 
     // What is wrong with the pixels of the project path traced with 4 samples per
@@ -190,7 +150,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
     // environment that does not show.
     std::string check_render(Project& project)
     {
-        const std::vector<Color4f> pixels = render(project, render_params("4"));
+        const std::vector<Color4f> pixels = render(project, "4");
         if (pixels.empty())
             return "the render failed";
 
@@ -289,7 +249,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
     FurnaceReading render_tilted_square(const float tilt, const char* model, const ParamArray& params)
     {
         mesh_project_test::MeshProject project(16, 16);
-        add_white_environment(*project.m_project->get_scene());
+        scene_test::set_edf_environment(
+            *project.m_project->get_scene(), "constant_environment_edf", ParamArray().insert("radiance", "1.0"));
 
         Assembly& assembly = project.m_assembly;
         assembly.bsdfs().insert(BSDFFactoryRegistrar(SearchPaths()).lookup(model)->create("bsdf", params));
@@ -312,24 +273,15 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
         project.add_instance("square", "square_inst", Vector3d(0.0), "material");
 
-        const mesh_project_test::Render render =
-            mesh_project_test::render(*project.m_project, ParamArray().insert_path("uniform_pixel_renderer.samples", "64"));
+        const rendering_test::Render render =
+            rendering_test::render(*project.m_project, ParamArray().insert_path("uniform_pixel_renderer.samples", "64"));
 
-        double sum = 0.0, sum_sq = 0.0;
-        for (const Color4f& p : render.m_pixels)
-        {
-            sum += p[0];
-            sum_sq += static_cast<double>(p[0]) * p[0];
-        }
-
-        const double n = static_cast<double>(render.m_pixels.size());
-        const double mean = sum / n;
-        const double variance = std::max(0.0, (sum_sq / n - mean * mean) * n / (n - 1.0));
+        const estimate_test::Estimate red = rendering_test::pixel_estimate(render.m_pixels, 0);
 
         return
             FurnaceReading{
-                static_cast<float>(mean),
-                static_cast<float>(std::sqrt(variance / n)),
+                static_cast<float>(red.m_mean),
+                static_cast<float>(red.m_standard_error),
                 render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded
                     ? render.m_problems
                     : "the render failed; " + render.m_problems };
@@ -394,7 +346,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         return
             render(
                 project,
-                render_params("64")
+                "64",
+                ParamArray()
                     .insert_path("pt.ibl_env_samples", ibl_env_samples)
                     .insert_path("pt.next_event_estimation", next_event_estimation ? "true" : "false"));
     }
@@ -468,13 +421,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
 
                 for (std::size_t c = 0; c < 3; ++c)
                 {
-                    double difference, standard_error, mean;
-                    cornell_box_test::mean_difference(pixels, white, Width, MiddleHalf, c, difference, standard_error, mean);
+                    const cornell_box_test::Difference d = cornell_box_test::mean_difference(pixels, white, Width, MiddleHalf, c);
 
                     // 4 standard errors, and the facets of the mesh sphere.
-                    const double bound = 4.0 * standard_error + 2.0e-3;
-                    if (!(std::abs(difference) <= bound))
-                        failures += describe(row.m_name, env_samples, c, mean, 1.0, bound);
+                    const double bound = 4.0 * d.m_standard_error + 2.0e-3;
+                    if (!(std::abs(d.m_mean) <= bound))
+                        failures += describe(row.m_name, env_samples, c, d.m_reference, 1.0, bound);
                 }
             }
         }
@@ -518,13 +470,11 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
 
                 for (std::size_t c = 0; c < 3; ++c)
                 {
-                    double difference, standard_error, mean;
-                    cornell_box_test::mean_difference(
-                        pixels, reference, Width, MiddleHalf, c, difference, standard_error, mean);
+                    const cornell_box_test::Difference d = cornell_box_test::mean_difference(pixels, reference, Width, MiddleHalf, c);
 
-                    const double bound = 4.0 * standard_error;
-                    if (!(std::abs(difference) <= bound))
-                        failures += describe(row.m_name, env_samples, c, mean, mean - difference, bound);
+                    const double bound = 4.0 * d.m_standard_error;
+                    if (!(std::abs(d.m_mean) <= bound))
+                        failures += describe(row.m_name, env_samples, c, d.m_reference, d.m_reference - d.m_mean, bound);
                 }
             }
         }

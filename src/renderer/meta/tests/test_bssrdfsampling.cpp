@@ -258,7 +258,7 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_Sampling)
         }
 
         relative_variance = square(values.get_dev() / values.get_mean());
-        return estimate_test::Estimate{ values.get_mean(), values.get_dev() / std::sqrt(static_cast<double>(count)) };
+        return estimate_test::estimate(values);
     }
 
     TEST_CASE(Estimator_OfEachSeparableModel_OnAFlatSurface_CarriesTheReflectanceItIsFittedTo)
@@ -380,9 +380,7 @@ TEST_SUITE(Renderer_Modeling_BSSRDF_Sampling)
             else contributions.insert(0.0);
         });
 
-        const estimate_test::Estimate e{
-            contributions.get_mean(),
-            contributions.get_dev() / std::sqrt(static_cast<double>(contributions.get_size())) };
+        const estimate_test::Estimate e = estimate_test::estimate(contributions);
         EXPECT_TRUE(e.agrees_with(1.0, 1.0e-4));
         EXPECT_GT(0u, limit_count);
     }

@@ -1,15 +1,12 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/color/colorspace.h"
-#include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/environmentedf/constantenvironmentedf.h"
-#include "renderer/modeling/environmentedf/environmentedf.h"
-#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
-#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/light/directionallight.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/genericmaterial.h"
@@ -134,8 +131,8 @@ TEST_SUITE(Renderer_Modeling_Color_ColorSpace)
                 DirectionalLightFactory().create("light", ParamArray().insert("irradiance", "irradiance")));
             project.add_square("square", -3.0, true, Vector2f(0.0f), "material");
 
-            const mesh_project_test::Render render =
-                mesh_project_test::render(*project.m_project, spectrum_mode_params(spectrum_mode, "1"));
+            const rendering_test::Render render =
+                rendering_test::render(*project.m_project, spectrum_mode_params(spectrum_mode, "1"));
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
 
             for (const Color4f& pixel : render.m_pixels)
@@ -156,19 +153,12 @@ TEST_SUITE(Renderer_Modeling_Color_ColorSpace)
             insert_color(scene, "white", Color3f(1.0f));
             insert_lambertian_material(project.m_assembly, "white");
 
-            scene.environment_edfs().insert(
-                ConstantEnvironmentEDFFactory().create("environment_edf", ParamArray().insert("radiance", "white")));
-            scene.environment_shaders().insert(
-                EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
-            scene.set_environment(
-                EnvironmentFactory::create(
-                    "environment",
-                    ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
+            scene_test::set_edf_environment(scene, "constant_environment_edf", ParamArray().insert("radiance", "white"));
 
             project.add_sphere("sphere", 0.9, -3.0, "material");
 
-            const mesh_project_test::Render render =
-                mesh_project_test::render(*project.m_project, spectrum_mode_params(spectrum_mode, "256"));
+            const rendering_test::Render render =
+                rendering_test::render(*project.m_project, spectrum_mode_params(spectrum_mode, "256"));
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
 
             // The pixels whose centre lies within 0.6 of the sphere's centre.

@@ -87,7 +87,7 @@ TEST_SUITE(Renderer_Modeling_AOV_CryptomatteAOV)
     struct TwoObjects
     {
         MeshProject                 m_project;
-        mesh_project_test::Render   m_render;
+        rendering_test::Render      m_render;
 
         explicit TwoObjects(
             const ParamArray&                       aov_params = ParamArray(),
@@ -122,7 +122,7 @@ TEST_SUITE(Renderer_Modeling_AOV_CryptomatteAOV)
                 FrameFactory::create("frame", ParamArray().insert("resolution", "3 3").insert("tile_size", "3 3").insert("camera", "camera"), aovs));
 
             m_render =
-                mesh_project_test::render(
+                rendering_test::render(
                     *m_project.m_project,
                     ParamArray().insert_path("uniform_pixel_renderer.samples", Samples));
         }

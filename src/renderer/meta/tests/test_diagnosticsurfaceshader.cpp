@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/material/genericmaterial.h"
@@ -29,15 +30,15 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
     using mesh_project_test::MeshProject;
 
     // A 4 x 4 render with the override shading of that mode.
-    mesh_project_test::Render render_override(MeshProject& project, const char* mode)
+    rendering_test::Render render_override(MeshProject& project, const char* mode)
     {
-        return mesh_project_test::render(
+        return rendering_test::render(
             *project.m_project,
             ParamArray().insert_path("shading_engine.override_shading.mode", mode));
     }
 
     // Every pixel of the render has that colour.
-    bool all_pixels_are(const mesh_project_test::Render& render, const Color4f& expected)
+    bool all_pixels_are(const rendering_test::Render& render, const Color4f& expected)
     {
         for (const Color4f& p : render.m_pixels)
         {
@@ -80,7 +81,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             MeshProject project(4, 4);
             project.add_square("square", -12.5, row.m_facing_camera, row.m_uv);
 
-            const mesh_project_test::Render render = render_override(project, row.m_mode);
+            const rendering_test::Render render = render_override(project, row.m_mode);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
             EXPECT_EQ("", render.m_problems);
             EXPECT_TRUE(all_pixels_are(render, row.m_expected));
@@ -94,7 +95,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         MeshProject project(4, 4, "0.01 0.01");
         project.add_square("square", -12.5, true);
 
-        const mesh_project_test::Render render = render_override(project, "depth");
+        const rendering_test::Render render = render_override(project, "depth");
         EXPECT_EQ("", render.m_problems);
         for (const Color4f& p : render.m_pixels)
             EXPECT_FEQ_EPS(Color4f(12.5f, 12.5f, 12.5f, 1.0f), p, 2.0e-4f);
@@ -105,7 +106,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         MeshProject project(4, 4);
         project.add_square("square", -12.5, true);
 
-        const mesh_project_test::Render render = render_override(project, "normals");
+        const rendering_test::Render render = render_override(project, "normals");
         EXPECT_EQ("error: invalid shading mode \"normals\", using default value \"coverage\".\n", render.m_problems);
         EXPECT_TRUE(all_pixels_are(render, Color4f(1.0f)));
     }
@@ -114,7 +115,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
     {
         // Two instances of one square side by side: the left half of the frame sees the
         // first, the right half the second.
-        const auto pixel = [](const mesh_project_test::Render& render, const std::size_t x, const std::size_t y)
+        const auto pixel = [](const rendering_test::Render& render, const std::size_t x, const std::size_t y)
         {
             return render.m_pixels[y * 4 + x];
         };
@@ -141,7 +142,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             project.add_square("square", -2.0, true, Vector2f(0.0f), "", Vector3d(-1.0, 0.0, 0.0));
             project.add_instance("square", "square_inst2", Vector3d(1.0, 0.0, 0.0));
 
-            const mesh_project_test::Render render = render_override(project, row.m_mode);
+            const rendering_test::Render render = render_override(project, row.m_mode);
             EXPECT_EQ("", render.m_problems);
 
             // Pixels (0, 0) and (0, 3) lie in the two triangles of the first instance; pixel
@@ -159,12 +160,12 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         project.m_assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "brdf")));
         project.add_square("square", -2.0, true, Vector2f(0.0f), "material");
 
-        const mesh_project_test::Render albedo = render_override(project, "albedo");
+        const rendering_test::Render albedo = render_override(project, "albedo");
         EXPECT_EQ("", albedo.m_problems);
         EXPECT_TRUE(all_pixels_are(albedo, Color4f(0.25f, 0.25f, 0.25f, 1.0f)));
 
         // One material: one id colour, neither magenta nor black.
-        const mesh_project_test::Render materials = render_override(project, "materials");
+        const rendering_test::Render materials = render_override(project, "materials");
         EXPECT_TRUE(all_pixels_are(materials, materials.m_pixels[0]));
         EXPECT_NEQ(Color4f(1.0f, 0.0f, 1.0f, 1.0f), materials.m_pixels[0]);
         EXPECT_NEQ(Color4f(0.0f, 0.0f, 0.0f, 1.0f), materials.m_pixels[0]);
@@ -179,7 +180,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             MeshProject project(4, 4);
             project.add_square("square", -2.0, true);
 
-            const mesh_project_test::Render render = render_override(project, mode);
+            const rendering_test::Render render = render_override(project, mode);
 
             std::size_t edge_pixels = 0;
             for (const Color4f& p : render.m_pixels)
@@ -199,7 +200,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         MeshProject project(4, 4);
         project.add_square("square", -2.0, true);
 
-        const mesh_project_test::Render render = render_override(project, "world_space_position");
+        const rendering_test::Render render = render_override(project, "world_space_position");
 
         for (std::size_t y = 0; y < 4; ++y)
         {
@@ -232,10 +233,10 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
                         : ParamArray().insert("bsdf", "brdf").insert("surface_shader", "spread")));
             project.add_square("square", -2.0, true, Vector2f(0.0f), "material");
 
-            const mesh_project_test::Render render =
+            const rendering_test::Render render =
                 as_override
                     ? render_override(project, "ray_spread")
-                    : mesh_project_test::render(*project.m_project);
+                    : rendering_test::render(*project.m_project);
             EXPECT_EQ("", render.m_problems);
             ASSERT_EQ(16, render.m_pixels.size());
 

@@ -1,6 +1,5 @@
 #include "renderer/global/globaltypes.h"
 #include "renderer/kernel/lighting/scatteringmode.h"
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/kernel/shading/directshadingcomponents.h"
 #include "renderer/kernel/shading/shadingcontext.h"
@@ -597,25 +596,10 @@ TEST_SUITE(Renderer_Modeling_BSDF_DisneyLayeredBRDF)
             static_cast<DisneyMaterial*>(material.get())->add_layer(layer_values("0", { { "base_color", row.m_base_color } }));
             assembly->materials().insert(material);
 
-            ParamArray params;
-            params
-                .insert("lighting_engine", "pt")
-                .insert("sample_renderer", "generic")
-                .insert("pixel_renderer", "uniform")
-                .insert("tile_renderer", "generic")
-                .insert("frame_renderer", "generic")
-                .insert("rendering_threads", "2")
-                .insert("spectrum_mode", "rgb")
-                .insert("sampling_mode", "qmc")
-                .insert_path("uniform_pixel_renderer.samples", "1");
+            const rendering_test::Render render = rendering_test::render(*project, ParamArray().insert("rendering_threads", "2"));
+            const std::string& log = render.m_log;
 
-            const SearchPaths search_paths;
-            MasterRenderer master(*project, params, search_paths);
-            DefaultRendererController controller;
-            MasterRenderer::RenderingResult result;
-            const std::string log = global_log_test::logged([&]() { result = master.render(controller); });
-
-            EXPECT_EQ(row.m_status, result.m_status);
+            EXPECT_EQ(row.m_status, render.m_result.m_status);
 
             if (row.m_status == MasterRenderer::RenderingResult::Failed)
             {

@@ -7,6 +7,7 @@
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/projecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/edf/edf.h"
@@ -203,7 +204,7 @@ TEST_SUITE(Renderer_Modeling_EDF_EDF)
                 GenericMaterialFactory().create("material", ParamArray().insert("edf", "edf").insert("surface_shader", "shader")));
             project.add_square("square", -3.0, true, Vector2f(0.0f), "material");
 
-            const mesh_project_test::Render render = mesh_project_test::render(*project.m_project);
+            const rendering_test::Render render = rendering_test::render(*project.m_project);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
 
             for (const Color4f& pixel : render.m_pixels)

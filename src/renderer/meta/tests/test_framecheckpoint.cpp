@@ -1,4 +1,3 @@
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/irenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/aovtestutils.h"
@@ -17,7 +16,6 @@
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/utility/autoreleaseptr.h"
-#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -25,6 +23,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_framecheckpoint
@@ -86,28 +85,23 @@ namespace test_framecheckpoint
         params.insert("camera", "camera");
         project->set_frame(renderer::aov_test::create_frame_with_aovs(resolution, tile_size, aov_models, params));
 
-        renderer::ParamArray render_params;
-        render_params
-            .insert("lighting_engine", path_traced ? "pt" : "")
-            .insert("sample_renderer", path_traced ? "generic" : "debug")
-            .insert("pixel_renderer", "uniform")
-            .insert("shading_result_framebuffer", "permanent")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", "2")
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert("passes", passes)
-            .insert_path("uniform_pixel_renderer.samples", "2");
+        renderer::rendering_test::Render render =
+            renderer::rendering_test::render(
+                *project,
+                renderer::ParamArray()
+                    .insert("lighting_engine", path_traced ? "pt" : "")
+                    .insert("sample_renderer", path_traced ? "generic" : "debug")
+                    .insert("shading_result_framebuffer", "permanent")
+                    .insert("rendering_threads", "2")
+                    .insert("passes", passes)
+                    .insert_path("uniform_pixel_renderer.samples", "2"));
 
         Render result;
-        const foundation::SearchPaths search_paths;
-        renderer::MasterRenderer master(*project, render_params, search_paths);
-        renderer::DefaultRendererController controller;
-        result.m_log = renderer::global_log_test::logged([&]() { result.m_result = master.render(controller); });
+        result.m_log = std::move(render.m_log);
+        result.m_result = render.m_result;
+        result.m_image = std::move(render.m_pixels);
 
         const renderer::Frame& frame = *project->get_frame();
-        result.m_image = renderer::rendering_test::read_image(frame);
 
         const foundation::CanvasProperties& props = frame.image().properties();
         for (const renderer::AOV& aov : frame.aovs())

@@ -1,4 +1,5 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -9,12 +10,6 @@
 #include "renderer/modeling/bsdf/microfacetalbedotables.h"
 #include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/color/colorspace.h"
-#include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/environmentedf/environmentedf.h"
-#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
-#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
-#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
-#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/light/ilightfactory.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -515,17 +510,8 @@ namespace furnace_test
 
     void add_environment(Scene& scene, const Setup& setup)
     {
-        if (setup.m_env_model == nullptr)
-            return;
-
-        scene.environment_edfs().insert(
-            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup(setup.m_env_model)->create("env_edf", setup.m_env_params));
-        scene.environment_shaders().insert(
-            EDFEnvironmentShaderFactory().create("env_shader", ParamArray().insert("environment_edf", "env_edf")));
-        scene.set_environment(
-            EnvironmentFactory::create(
-                "environment",
-                ParamArray().insert("environment_edf", "env_edf").insert("environment_shader", "env_shader")));
+        if (setup.m_env_model != nullptr)
+            scene_test::set_edf_environment(scene, setup.m_env_model, setup.m_env_params);
     }
 
     // White colours that cases bind by name, in the scene and in the assembly: in linear
@@ -662,7 +648,7 @@ namespace furnace_test
             .insert_path("pt.max_volume_bounces", "-1")
             .insert_path("pt.rr_min_path_length", "0");
 
-        const mesh_project_test::Render render = mesh_project_test::render(*project, params);
+        const rendering_test::Render render = rendering_test::render(*project, params);
 
         const std::string label = std::string(c.m_label) + " (" + spectrum_mode + ")";
 
@@ -697,15 +683,14 @@ namespace furnace_test
 
         for (std::size_t i = 0; i < 3; ++i)
         {
-            const double mean = values[i].get_mean();
-            const double standard_error = values[i].get_dev() / std::sqrt(static_cast<double>(values[i].get_size()));
-            const double margin = 4.0 * standard_error + (e.m_allowance + RoundingAllowance) * std::abs(e.m_high);
+            const estimate_test::Estimate reading = estimate_test::estimate(values[i]);
+            const double margin = 4.0 * reading.m_standard_error + (e.m_allowance + RoundingAllowance) * std::abs(e.m_high);
 
-            if (mean < e.m_low - margin || mean > e.m_high + margin)
+            if (reading.m_mean < e.m_low - margin || reading.m_mean > e.m_high + margin)
                 agrees = false;
 
             widest_margin = std::max(widest_margin, margin);
-            measured += std::string(i > 0 ? ", " : "") + "RGB"[i] + " " + format("%.4f +/- %.4f", mean, standard_error);
+            measured += std::string(i > 0 ? ", " : "") + "RGB"[i] + " " + format("%.4f +/- %.4f", reading.m_mean, reading.m_standard_error);
         }
 
         if (agrees)

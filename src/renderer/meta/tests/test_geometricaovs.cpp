@@ -1,6 +1,5 @@
 #include "renderer/kernel/aov/aovaccumulator.h"
 #include "renderer/kernel/aov/aovcomponents.h"
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingcomponents.h"
@@ -9,6 +8,7 @@
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -142,29 +142,6 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
         return project;
     }
 
-    // Renders with one sample per pixel, at the pixel's centre.
-    MasterRenderer::RenderingResult render(Project& project)
-    {
-        ParamArray params;
-        params
-            .insert("lighting_engine", "pt")
-            .insert("sample_renderer", "generic")
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", "1")
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", "1");
-
-        const SearchPaths search_paths;
-        MasterRenderer master(project, params, search_paths);
-        DefaultRendererController controller;
-        MasterRenderer::RenderingResult result;
-        global_log_test::logged([&]() { result = master.render(controller); });
-        return result;
-    }
-
     TEST_CASE(Factories_DescribeAndCreateTheirModels)
     {
         struct Row
@@ -255,7 +232,7 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
     {
         auto_release_ptr<Project> project =
             make_plane_project("5 5", { "depth_aov", "normal_aov", "albedo_aov", "position_aov", "uv_aov", "screen_space_velocity_aov" });
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, rendering_test::render(*project).m_result.m_status);
 
         const Frame& frame = *project->get_frame();
 
@@ -326,7 +303,7 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
             if (row.m_behind_veil)
                 project.add_square("veil", -1.0, true, Vector2f(0.0f), "veil_material");
 
-            const mesh_project_test::Render render = mesh_project_test::render(*project.m_project);
+            const rendering_test::Render render = rendering_test::render(*project.m_project);
             EXPECT_EQ(std::string(), render.m_problems);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
 
@@ -374,7 +351,7 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
         {
             auto_release_ptr<Project> project =
                 make_plane_project("5 5", { "screen_space_velocity_aov" }, moving_plane, ParamArray().insert("max_displace", row.m_max_displace));
-            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, rendering_test::render(*project).m_result.m_status);
 
             const std::vector<float> velocity = aov_test::read_aov_pixel(*project->get_frame(), "screen_space_velocity", 2, 2);
             for (std::size_t c = 0; c < 3; ++c)
@@ -402,7 +379,7 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
         motion.m_shutter_close = 2.0f;
 
         auto_release_ptr<Project> project = make_plane_project("5 5", { "depth_aov", "screen_space_velocity_aov" }, motion);
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render(*project).m_status);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, rendering_test::render(*project).m_result.m_status);
 
         float min_distance = 12.5f, max_distance = 7.5f;
 

@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/environmentedftestharness.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
@@ -208,7 +209,7 @@ namespace map_environment_edf_test
     // A Lambertian square of reflectance 1 facing an orthographic camera that it fills,
     // under the map turned so that its zenith faces the square, path traced with 4
     // samples a pixel and 16 environment samples a vertex: it reads 1 in expectation.
-    mesh_project_test::Render render_white_square(const ConstantMap& map, const std::size_t resolution)
+    rendering_test::Render render_white_square(const ConstantMap& map, const std::size_t resolution)
     {
         mesh_project_test::MeshProject project(resolution, resolution);
         Scene& scene = *project.m_project->get_scene();
@@ -229,7 +230,7 @@ namespace map_environment_edf_test
         project.add_square("square", -3.0, true, Vector2f(0.0f), "material");
 
         return
-            mesh_project_test::render(
+            rendering_test::render(
                 *project.m_project,
                 ParamArray()
                     .insert_path("uniform_pixel_renderer.samples", "4")
@@ -324,7 +325,7 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_Maps)
         for (const ConstantMap& map : ConstantMaps)
         {
             const std::size_t Resolution = 18;
-            const mesh_project_test::Render render = render_white_square(map, Resolution);
+            const rendering_test::Render render = render_white_square(map, Resolution);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
             EXPECT_EQ(std::string(), render.m_problems.empty() ? render.m_problems : map.describe() + ": " + render.m_problems);
 

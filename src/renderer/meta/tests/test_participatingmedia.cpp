@@ -1,6 +1,5 @@
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
-#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
@@ -10,11 +9,6 @@
 #include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/edf/edf.h"
-#include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/environmentedf/constantenvironmentedf.h"
-#include "renderer/modeling/environmentedf/environmentedf.h"
-#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
-#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -33,13 +27,11 @@
 
 #include "foundation/image/color.h"
 #include "foundation/math/matrix.h"
-#include "foundation/math/population.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 
 #include <algorithm>
@@ -89,18 +81,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
     // covers the whole film, or an emitting sphere of radius 10 around everything.
     void add_lighting(Project& project, Assembly& assembly, const Lighting lighting)
     {
-        Scene& scene = *project.get_scene();
-
         if (lighting == ConstantEnvironment)
         {
-            scene.environment_edfs().insert(
-                ConstantEnvironmentEDFFactory().create("environment_edf", ParamArray().insert("radiance", "1.0")));
-            scene.environment_shaders().insert(
-                EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
-            scene.set_environment(
-                EnvironmentFactory::create(
-                    "environment",
-                    ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
+            scene_test::set_edf_environment(*project.get_scene(), "constant_environment_edf", ParamArray().insert("radiance", "1.0"));
             return;
         }
 
@@ -185,45 +168,20 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
         return project;
     }
 
-    // The red channel of every pixel; empty when the render failed.
-    std::vector<float> render(Project& project, const char* engine, const ParamArray& engine_params, const char* samples)
+    // The pixels of the project rendered by the engine on two threads with that many
+    // samples per pixel; none when the render failed.
+    std::vector<Color4f> render(Project& project, const char* engine, const ParamArray& engine_params, const char* samples)
     {
-        ParamArray params;
-        params
-            .insert("lighting_engine", engine)
-            .insert("sample_renderer", "generic")
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", "2")
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", samples)
-            .merge(engine_params);
+        const rendering_test::Render render =
+            rendering_test::render(
+                project,
+                ParamArray()
+                    .insert("lighting_engine", engine)
+                    .insert("rendering_threads", "2")
+                    .insert_path("uniform_pixel_renderer.samples", samples)
+                    .merge(engine_params));
 
-        const SearchPaths search_paths;
-        MasterRenderer master(project, params, search_paths);
-        DefaultRendererController controller;
-        MasterRenderer::RenderingResult result;
-        global_log_test::logged([&]() { result = master.render(controller); });
-
-        std::vector<float> values;
-        if (result.m_status == MasterRenderer::RenderingResult::Succeeded)
-        {
-            for (const Color4f& p : rendering_test::read_image(*project.get_frame()))
-                values.push_back(p[0]);
-        }
-        return values;
-    }
-
-    // Pixels as independent estimates of the same value: their mean and its standard error.
-    void mean_and_standard_error(const std::vector<float>& values, double& mean, double& standard_error)
-    {
-        Population<double> population;
-        for (const float v : values)
-            population.insert(v);
-        mean = population.get_mean();
-        standard_error = population.get_dev() / std::sqrt(static_cast<double>(values.size()));
+        return render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded ? render.m_pixels : std::vector<Color4f>();
     }
 
     double simpson(const double a, const double b, const std::size_t n, const std::function<double (double)>& f)
@@ -296,7 +254,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
         for (const auto& c : cases)
         {
             auto_release_ptr<Project> project = medium_project(c.m_medium, Sphere, c.m_lighting, "1.6 1.6");
-            const std::vector<float> values =
+            const std::vector<Color4f> pixels =
                 render(
                     *project,
                     "pt",
@@ -307,15 +265,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
                         .insert_path("pt.enable_ibl", c.m_enable_ibl)
                         .insert_path("light_sampler.algorithm", c.m_light_sampler),
                     c.m_samples);
-            ASSERT_FALSE(values.empty());
+            ASSERT_FALSE(pixels.empty());
 
-            double mean, standard_error;
-            mean_and_standard_error(values, mean, standard_error);
-            if (!(std::abs(mean - 1.0) <= 4.0 * standard_error + 1.0e-3))
+            const estimate_test::Estimate red = rendering_test::pixel_estimate(pixels, 0);
+            if (!red.agrees_with(1.0, 1.0e-3))
             {
                 const std::string name =
                     describe(c.m_medium, c.m_lighting) + ", IBL " + c.m_enable_ibl + ", " + c.m_light_sampler;
-                EXPECT_EQ(name + ": 1", name + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
+                EXPECT_EQ(name + ": 1", name + ": " + red.describe());
             }
         }
     }
@@ -342,22 +299,19 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             const float sigma = c.m_sigma;
             const Medium medium = { 0.0f, sigma, VolumeOnly };
             auto_release_ptr<Project> project = medium_project(medium, Sphere, c.m_lighting, "0.2 0.2");
-            const std::vector<float> values =
+            const std::vector<Color4f> pixels =
                 render(*project, "pt", ParamArray().insert_path("pt.max_volume_bounces", "0"), "16");
-            ASSERT_FALSE(values.empty());
+            ASSERT_FALSE(pixels.empty());
 
-            double mean, standard_error;
-            mean_and_standard_error(values, mean, standard_error);
+            const estimate_test::Estimate red = rendering_test::pixel_estimate(pixels, 0);
 
             const double low = single_scattering_in_unit_sphere(sigma, 0.0);
             const double high = single_scattering_in_unit_sphere(sigma, MaxDistance);
-            const double margin = 4.0 * standard_error + 1.0e-3 * high;
-            if (!(mean >= low - margin && mean <= high + margin))
+            const double margin = 4.0 * red.m_standard_error + 1.0e-3 * high;
+            if (!(red.m_mean >= low - margin && red.m_mean <= high + margin))
             {
                 const std::string name = describe(medium, c.m_lighting);
-                EXPECT_EQ(
-                    name + ": " + std::to_string(low) + " to " + std::to_string(high),
-                    name + ": " + std::to_string(mean) + " +/- " + std::to_string(standard_error));
+                EXPECT_EQ(name + ": " + std::to_string(low) + " to " + std::to_string(high), name + ": " + red.describe());
             }
         }
     }
@@ -384,13 +338,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_ParticipatingMedia)
             {
                 const Medium medium = { SigmaA, 0.0f, boundary };
                 auto_release_ptr<Project> project = medium_project(medium, Cube, EmitterBehind, "1.6 1.6");
-                const std::vector<float> values = render(*project, engine.m_engine, engine.m_params, "4");
-                ASSERT_FALSE(values.empty());
+                const std::vector<Color4f> pixels = render(*project, engine.m_engine, engine.m_params, "4");
+                ASSERT_FALSE(pixels.empty());
 
                 std::size_t wrong = 0;
-                for (const float v : values)
+                for (const Color4f& p : pixels)
                 {
-                    if (!feq(v, expected, 1.0e-4f))
+                    if (!feq(p[0], expected, 1.0e-4f))
                         ++wrong;
                 }
 

@@ -1,15 +1,10 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
-#include "renderer/modeling/environment/environment.h"
-#include "renderer/modeling/environmentedf/environmentedf.h"
-#include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
-#include "renderer/modeling/environmentedf/ienvironmentedffactory.h"
-#include "renderer/modeling/environmentshader/edfenvironmentshader.h"
-#include "renderer/modeling/environmentshader/environmentshader.h"
 #include "renderer/modeling/light/ilightfactory.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -107,21 +102,6 @@ TEST_SUITE(Renderer_Kernel_Rendering_ProceduralObjects)
                 scene_test::make_transform(m)));
     }
 
-    // A constant environment of radiance 1.
-    void add_white_environment(Project& project)
-    {
-        Scene& scene = *project.get_scene();
-        scene.environment_edfs().insert(
-            EnvironmentEDFFactoryRegistrar(SearchPaths()).lookup("constant_environment_edf")->create(
-                "environment_edf", ParamArray().insert("radiance", "1.0")));
-        scene.environment_shaders().insert(
-            EDFEnvironmentShaderFactory().create("environment_shader", ParamArray().insert("environment_edf", "environment_edf")));
-        scene.set_environment(
-            EnvironmentFactory::create(
-                "environment",
-                ParamArray().insert("environment_edf", "environment_edf").insert("environment_shader", "environment_shader")));
-    }
-
     // A directional light of irradiance 1, shining along -Z tilted by the angle about X.
     void add_directional_light(MeshProject& project, const double tilt)
     {
@@ -135,8 +115,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_ProceduralObjects)
     // kernel or with Embree, and what the render logged; empty when the render failed.
     std::vector<Color4f> render(Project& project, const bool use_embree, std::string& problems)
     {
-        const mesh_project_test::Render result =
-            mesh_project_test::render(
+        const rendering_test::Render result =
+            rendering_test::render(
                 project,
                 ParamArray()
                     .insert("use_embree", use_embree ? "true" : "false")
@@ -188,7 +168,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_ProceduralObjects)
             {
                 MeshProject project(Size, Size);
                 add_shape(project, shape);
-                add_white_environment(*project.m_project);
+                scene_test::set_edf_environment(
+                    *project.m_project->get_scene(), "constant_environment_edf", ParamArray().insert("radiance", "1.0"));
 
                 std::string problems;
                 const std::vector<Color4f> pixels = render(*project.m_project, use_embree, problems);

@@ -27,7 +27,6 @@
 #include "foundation/utility/test.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -411,6 +410,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_ProgressiveFrameRenderer)
     TEST_CASE(MasterRenderer_ProgressiveCornellBoxMatchesTheTiledOneInEveryWallRegion)
     {
         using cornell_box_test::CornellBoxRender;
+        using cornell_box_test::Region;
 
         const std::size_t Size = 48;
         const CornellBoxRender tiled(Size, 64, "auto");
@@ -418,40 +418,16 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_ProgressiveFrameRenderer)
         ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, tiled.m_result.m_status);
         ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, progressive.m_result.m_status);
 
-        // Regions in fractions of the frame: left, right and back walls, floor, ceiling.
-        const double regions[][4] =
+        // Every region is lit; the pixels' differences cancel its shading.
+        const std::vector<Region> regions =
         {
-            { 0.04, 0.30, 0.14, 0.60 }, { 0.86, 0.30, 0.96, 0.60 }, { 0.40, 0.25, 0.60, 0.40 },
-            { 0.10, 0.90, 0.30, 0.97 }, { 0.20, 0.03, 0.40, 0.08 }
+            { "left wall",  0.04, 0.30, 0.14, 0.60 },
+            { "right wall", 0.86, 0.30, 0.96, 0.60 },
+            { "back wall",  0.40, 0.25, 0.60, 0.40 },
+            { "floor",      0.10, 0.90, 0.30, 0.97 },
+            { "ceiling",    0.20, 0.03, 0.40, 0.08 }
         };
 
-        for (const auto& r : regions)
-        {
-            for (std::size_t c = 0; c < 3; ++c)
-            {
-                // The pixels' differences cancel the region's shading; their spread
-                // estimates the noise of both renders.
-                double sum = 0.0, sum2 = 0.0;
-                std::size_t n = 0;
-
-                for (std::size_t y = static_cast<std::size_t>(r[1] * Size); y < static_cast<std::size_t>(r[3] * Size); ++y)
-                {
-                    for (std::size_t x = static_cast<std::size_t>(r[0] * Size); x < static_cast<std::size_t>(r[2] * Size); ++x)
-                    {
-                        const double d = progressive.m_pixels[y * Size + x][c] - tiled.m_pixels[y * Size + x][c];
-                        sum += d;
-                        sum2 += d * d;
-                        ++n;
-                    }
-                }
-
-                const double mean = sum / n;
-                const double standard_error = std::sqrt((sum2 / n - mean * mean) / (n - 1));
-                const double level = tiled.mean(r[0], r[1], r[2], r[3])[c];
-
-                EXPECT_TRUE(level > 0.0);
-                EXPECT_TRUE(std::abs(mean) <= 4.0 * standard_error);
-            }
-        }
+        EXPECT_EQ(std::string(), cornell_box_test::disagreements(tiled, progressive, regions, 0.0, [](const Region&) { return true; }));
     }
 }

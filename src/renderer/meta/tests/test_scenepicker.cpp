@@ -2,6 +2,7 @@
 #include "renderer/kernel/rendering/scenepicker.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/camera/camera.h"
@@ -51,7 +52,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_ScenePicker)
             // Another instance beyond the right edge of the frame.
             m_project.add_instance("sphere", "outside_inst", Vector3d(6.0, 0.0, -3.0), "material");
 
-            mesh_project_test::render(*m_project.m_project);
+            rendering_test::render(*m_project.m_project);
         }
     };
 
@@ -94,7 +95,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_ScenePicker)
             assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create("shader", ParamArray().insert("color", "0.5")));
             assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("surface_shader", "shader")));
             project.add_sphere("sphere", 0.5, -3.0, "material");
-            mesh_project_test::render(*project.m_project);
+            rendering_test::render(*project.m_project);
 
             const ScenePicker::PickingResult result = ScenePicker(*project.m_project).pick(Vector2d(0.5, 0.5));
 

@@ -6,6 +6,7 @@
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
@@ -54,7 +55,7 @@ inline renderer::ParamArray sppm_params(const std::size_t passes, const char* dl
 // The regions of the engine comparisons, the back wall's below the filter's spread of the
 // light seen directly: a pixel there sees the light in a few per cent of its samples, too
 // rarely for the passes of a test to average.
-const renderer::cornell_box_test::Region Regions[] =
+const std::vector<renderer::cornell_box_test::Region> Regions =
 {
     { "left wall",  0.02, 0.25, 0.16, 0.70 },
     { "right wall", 0.84, 0.25, 0.98, 0.70 },
@@ -319,7 +320,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
 
     TEST_CASE(CornellBox_AgreesWithPathTracingOnEveryWall_ForEachDirectLightingMode)
     {
+        using cornell_box_test::Difference;
         using cornell_box_test::Region;
+        using cornell_box_test::disagreements;
         using cornell_box_test::mean_difference;
 
         // SPPM is consistent but biased at a finite number of passes: the photon
@@ -342,10 +345,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
             {
                 for (std::size_t c = 0; c < 3; ++c)
                 {
-                    double mean, standard_error, reference;
-                    mean_difference(pt, sppm, region, c, mean, standard_error, reference);
-                    sum += std::abs(mean);
-                    total += reference;
+                    const Difference d = mean_difference(pt.m_pixels, sppm.m_pixels, Size, region, c);
+                    sum += std::abs(d.m_mean);
+                    total += d.m_reference;
                 }
             }
             return sum;
@@ -371,24 +373,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
                 }
             }
 
-            for (const Region& region : Regions)
-            {
-                for (std::size_t c = 0; c < 3; ++c)
-                {
-                    double mean, standard_error, reference;
-                    mean_difference(pt, sppm, region, c, mean, standard_error, reference);
-                    EXPECT_TRUE(reference > 0.0);
-
-                    if (!(std::abs(mean) <= 4.0 * standard_error + Bias * reference))
-                    {
-                        EXPECT_EQ(
-                            std::string(region.m_name) + " agrees",
-                            std::string(region.m_name) + " differs with dl_mode " + dl_mode + " in channel " +
-                                std::to_string(c) + " by " + std::to_string(mean) + " (se " +
-                                std::to_string(standard_error) + ", mean " + std::to_string(reference) + ")");
-                    }
-                }
-            }
+            const std::string failures = disagreements(pt, sppm, Regions, Bias, [](const Region&) { return true; });
+            EXPECT_EQ(std::string(), failures.empty() ? failures : "dl_mode " + std::string(dl_mode) + ": " + failures);
         }
 
         // The difference shrinks as passes grow: relative to the reference's mean, it is
@@ -411,29 +397,28 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMLightingEngine)
         {
             mesh_project_test::MeshProject pt_project(16, 16);
             add_lit_sphere(pt_project, bsdf);
-            const mesh_project_test::Render pt = mesh_project_test::render(*pt_project.m_project, samples);
+            const rendering_test::Render pt = rendering_test::render(*pt_project.m_project, samples);
 
             mesh_project_test::MeshProject sppm_project(16, 16);
             add_lit_sphere(sppm_project, bsdf);
             ParamArray params = sppm_params(1);
             params.merge(samples);
-            const mesh_project_test::Render sppm = mesh_project_test::render(*sppm_project.m_project, params);
+            const rendering_test::Render sppm = rendering_test::render(*sppm_project.m_project, params);
 
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, pt.m_result.m_status);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, sppm.m_result.m_status);
 
-            double mean, standard_error, reference;
-            cornell_box_test::mean_difference(
-                pt.m_pixels, sppm.m_pixels, 16, cornell_box_test::Region{ "frame", 0.0, 0.0, 1.0, 1.0 }, 0,
-                mean, standard_error, reference);
+            const cornell_box_test::Difference d =
+                cornell_box_test::mean_difference(
+                    pt.m_pixels, sppm.m_pixels, 16, cornell_box_test::Region{ "frame", 0.0, 0.0, 1.0, 1.0 }, 0);
 
             // The sphere reflects the light; the renders agree within 4 standard errors.
-            EXPECT_TRUE(reference > 0.01);
-            if (!(std::abs(mean) <= 4.0 * standard_error))
+            EXPECT_TRUE(d.m_reference > 0.01);
+            if (!(std::abs(d.m_mean) <= 4.0 * d.m_standard_error))
             {
                 failures +=
-                    std::string(bsdf) + " differs by " + std::to_string(mean) + " (se " + std::to_string(standard_error) +
-                    ", mean " + std::to_string(reference) + "); ";
+                    std::string(bsdf) + " differs by " + std::to_string(d.m_mean) + " (se " + std::to_string(d.m_standard_error) +
+                    ", mean " + std::to_string(d.m_reference) + "); ";
             }
         }
 
