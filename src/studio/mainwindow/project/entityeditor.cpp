@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -618,17 +620,49 @@ void EntityEditor::slot_open_color_picker(const QString& widget_name)
     connect(dialog, &QColorDialog::rejected, forward_signal, &ForwardColorChangedSignal::slot_color_reset);
     connect(forward_signal, &ForwardColorChangedSignal::signal_color_reset, this, &EntityEditor::slot_color_changed);
 
+    const std::string space_before = get_color_space(name);
+    const QPointer<EntityEditor> self(this);
+
     dialog->exec();
+
+    // The rows follow a colour space that the pick changed. Rebuilt only now: during the
+    // dialog's loop the rebuild would delete the button whose click is being handled.
+    if (self != nullptr && get_color_space(name) != space_before)
+        rebuild_form(get_values());
+}
+
+std::string EntityEditor::get_color_space(const std::string& color_widget_name) const
+{
+    const Dictionary& definition = get_input_metadata(color_widget_name);
+    const IInputWidgetProxy* proxy =
+        definition.strings().exist("color_space_widget")
+            ? m_widget_proxies.get(definition.get<std::string>("color_space_widget"))
+            : nullptr;
+    return proxy != nullptr ? proxy->get() : std::string();
 }
 
 void EntityEditor::slot_color_changed(const QString& widget_name, const QColor& color)
 {
-    IInputWidgetProxy* proxy = m_widget_proxies.get(widget_name.toStdString());
+    const std::string name = widget_name.toStdString();
+    IInputWidgetProxy* proxy = m_widget_proxies.get(name);
     if (proxy == nullptr)
         return;
 
     const Color3d value(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0);
     proxy->set(to_string(value));
+
+    // The dialog picks sRGB values: the colour becomes an sRGB colour, so that the render
+    // shows what the swatch shows. The new space goes with the colour in one apply.
+    const Dictionary& definition = get_input_metadata(name);
+    if (definition.strings().exist("color_space_widget"))
+    {
+        if (IInputWidgetProxy* space_proxy = m_widget_proxies.get(definition.get<std::string>("color_space_widget")))
+        {
+            const QSignalBlocker blocker(space_proxy);
+            space_proxy->set("srgb");
+        }
+    }
+
     proxy->emit_signal_changed();
 }
 
