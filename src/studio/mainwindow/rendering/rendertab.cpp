@@ -158,6 +158,9 @@ void RenderTab::recreate_handlers()
         new ScenePickingHandler(
             m_render_widget, m_picking_mode_combo, *m_mouse_tracker, m_project_explorer, m_project, m_rendering_manager));
     connect(m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked, this, &RenderTab::signal_entity_picked);
+    connect(
+        m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked,
+        m_camera_controller.get(), &CameraController::slot_entity_picked);
     m_scene_picking_handler->set_enabled(!m_set_render_region_button->isChecked());
 
     m_render_region_handler.reset(new RenderRegionHandler(m_render_widget, *m_mouse_tracker));
