@@ -65,6 +65,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -339,6 +340,11 @@ namespace
                 search_paths.push_back_explicit_path(path.c_str());
         }
     };
+
+
+    // An option of write_to_text only: the document is written as a real write would
+    // give it, but the project is not touched (generated file names are not recorded).
+    const int LeaveProjectUnchanged = 1 << 16;
 
 
     //
@@ -896,6 +902,14 @@ namespace
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
                 }
 
+                if ((m_options & LeaveProjectUnchanged) != 0)
+                {
+                    ParamArray written_params(object.get_parameters());
+                    written_params.insert("filepath", filename);
+                    write_model_element("object", object.get_name(), object.get_model(), written_params);
+                    return;
+                }
+
                 object.get_parameters().insert("filepath", filename);
                 m_changes.m_curve_objects.push_back(&object);
             }
@@ -1102,6 +1116,43 @@ namespace
 
         return true;
     }
+}
+
+bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
+{
+    text.clear();
+
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(open_memstream(&buffer, &size));
+    if (file == nullptr)
+        return false;
+
+    const int options = OmitHeaderComment | OmitWritingGeometryFiles | OmitHandlingAssetFiles | LeaveProjectUnchanged;
+    ProjectChanges changes;
+    bool success = true;
+
+    try
+    {
+        write_header(file.get(), options, nullptr);
+
+        const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();
+        Writer writer(project, directory, file.get(), options, changes);
+        writer.write_project(project);
+    }
+    catch (const std::exception&)
+    {
+        success = false;
+    }
+
+    // Closing sets the buffer and its size.
+    std::fclose(file.release());
+
+    if (success)
+        text.assign(buffer, size);
+
+    std::free(buffer);
+    return success;
 }
 
 bool ProjectFileWriter::write(

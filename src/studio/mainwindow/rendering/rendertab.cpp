@@ -153,6 +153,9 @@ void RenderTab::recreate_handlers()
     connect(
         m_render_widget, &RenderWidget::signal_material_dropped,
         m_material_drop_handler.get(), &MaterialDropHandler::slot_material_dropped);
+    connect(
+        m_material_drop_handler.get(), &MaterialDropHandler::signal_project_modified,
+        this, &RenderTab::signal_project_modified);
 
     m_scene_picking_handler.reset(
         new ScenePickingHandler(

@@ -85,6 +85,7 @@ class RenderTab
     void signal_render_widget_context_menu(const QPoint& point);
     void signal_reset_zoom();
     void signal_clear_frame();
+    void signal_project_modified();
     void signal_camera_change_begin();
     void signal_camera_changed();
     void signal_camera_change_end();

@@ -40,6 +40,7 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
 #include <QSignalSpy>
@@ -363,6 +364,36 @@ class TestScenePicking
 
         manager.abort_rendering();
         QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+    }
+
+    // A camera move in the viewport is a change of the project: it is marked modified.
+    void camera_moves_in_the_viewport_mark_the_project_modified()
+    {
+        using lanterrow::studio::RenderingManager;
+
+        start_interactive_render();
+        RenderingManager& manager = *m_window->get_rendering_manager();
+        QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+
+        const renderer::Camera& camera = *m_window->get_project_manager()->get_project()->get_uncached_active_camera();
+        const foundation::Matrix4d before = camera.get_transform_sequence().get_earliest_transform().get_local_to_parent();
+
+        QTest::mousePress(render_widget(), Qt::LeftButton, Qt::ControlModifier, centre());
+        QMouseEvent move(QEvent::MouseMove, centre() + QPoint(60, 0), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(render_widget(), &move);
+        QTest::mouseRelease(render_widget(), Qt::LeftButton, Qt::ControlModifier, centre() + QPoint(60, 0));
+
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+        QCOMPARE(m_window->windowTitle(), QString("* cornell_box - lanterrow.studio"));
+        QVERIFY(studiotestutils::wait_until([&camera, &before]()
+        {
+            return camera.get_transform_sequence().get_earliest_transform().get_local_to_parent() != before;
+        }));
+
+        QTest::qWait(300);
+        manager.abort_rendering();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+        m_window->grab().save(studiotestutils::output_path("camera_moved_marks_the_project_modified.png"));
     }
 
     // Key F turns the camera, where it stands, to the centre of the instance picked last;
