@@ -55,6 +55,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QRect>
 #include <QGridLayout>
@@ -178,6 +179,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_application_settings_window(nullptr)
   , m_rendering_settings_window(nullptr)
   , m_false_colors_window(nullptr)
+  , m_project_file_watcher(nullptr)
   , m_rendering_manager(m_status_bar)
   , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
@@ -751,6 +753,8 @@ void MainWindow::build_connections()
 
     connect(a.m_toolbar_monitor_project, &QAction::toggled, a.m_file_monitor_project, &QAction::setChecked);
     connect(a.m_file_monitor_project, &QAction::toggled, a.m_toolbar_monitor_project, &QAction::setChecked);
+    connect(a.m_toolbar_monitor_project, &QAction::toggled, this, &MainWindow::slot_toggle_project_file_monitoring);
+    connect(a.m_file_monitor_project, &QAction::toggled, this, &MainWindow::slot_toggle_project_file_monitoring);
 
     connect(
         &m_project_manager, &ProjectManager::signal_load_project_async_complete,
@@ -906,7 +910,13 @@ bool MainWindow::save_project(QString filepath)
     // The writer rebases the project's asset paths: no render may read them meanwhile.
     stop_rendering();
 
+    if (m_project_file_watcher != nullptr)
+        stop_monitoring_project_file();
+
     const bool successful = m_project_manager.save_project_as(filepath.toUtf8().constData());
+
+    if (m_project_file_watcher != nullptr)
+        start_monitoring_project_file();
 
     if (successful)
         update_recent_files_menu(filepath);
@@ -980,6 +990,9 @@ void MainWindow::on_project_change()
         if (m_project_manager.is_project_open() && m_was_rendering_before_open)
             start_rendering(InteractiveRendering);
     }
+
+    if (m_project_file_watcher != nullptr)
+        start_monitoring_project_file();
 
     if (m_script_running)
         m_has_script_baseline = take_project_text(m_script_baseline);
@@ -1167,6 +1180,60 @@ void MainWindow::slot_project_modified()
 {
     m_project_manager.set_project_dirty_flag();
     update_window_title();
+}
+
+void MainWindow::enable_project_file_monitoring()
+{
+    if (m_project_file_watcher != nullptr)
+        return;
+
+    m_project_file_watcher = new QFileSystemWatcher(this);
+    connect(m_project_file_watcher, &QFileSystemWatcher::fileChanged, this, &MainWindow::slot_project_file_changed);
+    LOG_INFO(global_logger(), "project file monitoring is now enabled.");
+
+    start_monitoring_project_file();
+}
+
+void MainWindow::disable_project_file_monitoring()
+{
+    if (m_project_file_watcher == nullptr)
+        return;
+
+    delete m_project_file_watcher;
+    m_project_file_watcher = nullptr;
+    LOG_INFO(global_logger(), "project file monitoring is now disabled.");
+}
+
+void MainWindow::start_monitoring_project_file()
+{
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && project->has_path())
+        m_project_file_watcher->addPath(QString::fromUtf8(project->get_path()));
+}
+
+void MainWindow::stop_monitoring_project_file()
+{
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && project->has_path())
+        m_project_file_watcher->removePath(QString::fromUtf8(project->get_path()));
+}
+
+// The menu's and the toolbar's actions mirror each other, so one toggle may come twice.
+void MainWindow::slot_toggle_project_file_monitoring(const bool checked)
+{
+    if (checked)
+        enable_project_file_monitoring();
+    else disable_project_file_monitoring();
+
+    m_application_settings.insert_path("ui.watch_file_changes", m_project_file_watcher != nullptr);
+}
+
+void MainWindow::slot_project_file_changed(const QString& filepath)
+{
+    LOG_INFO(global_logger(), "project file changed on disk, reloading it.");
+
+    m_project_file_watcher->removePath(filepath);
+    slot_reload_project();
 }
 
 void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)
@@ -1848,6 +1915,13 @@ void MainWindow::slot_apply_application_settings()
             global_logger().set_verbosity_level(level);
         else LOG_ERROR(global_logger(), "invalid message verbosity level \"%s\".", level_name);
     }
+
+    // Checking the toolbar's action checks the menu's and toggles the monitoring.
+    const bool watch_file_changes = m_application_settings.get_path_optional<bool>("ui.watch_file_changes", false);
+    m_actions->m_toolbar_monitor_project->setChecked(watch_file_changes);
+    if (watch_file_changes)
+        enable_project_file_monitoring();
+    else disable_project_file_monitoring();
 
     emit signal_application_settings_modified();
 }

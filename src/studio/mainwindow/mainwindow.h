@@ -24,6 +24,7 @@ class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QFileSystemWatcher;
 class QPoint;
 class QRect;
 class QLabel;
@@ -131,6 +132,8 @@ class MainWindow
     void slot_pack_project_as();
     void slot_close_project();
     void slot_project_modified();
+    void slot_toggle_project_file_monitoring(const bool checked);
+    void slot_project_file_changed(const QString& filepath);
     void slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful);
 
     void slot_start_interactive_rendering();
@@ -180,6 +183,7 @@ class MainWindow
     ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
     RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
     FalseColorsWindow*                          m_false_colors_window;             // child of the window, dropped at project changes and render starts
+    QFileSystemWatcher*                         m_project_file_watcher;            // child of the window while monitoring is on
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
@@ -244,6 +248,10 @@ class MainWindow
 
     void prepare_project_open();
     bool take_project_text(std::string& text);
+    void enable_project_file_monitoring();
+    void disable_project_file_monitoring();
+    void start_monitoring_project_file();
+    void stop_monitoring_project_file();
     void update_workspace();
     void update_window_title();
     void set_file_widgets_enabled(const bool enabled, const RenderingMode mode);
