@@ -617,6 +617,34 @@ class TestProjectExplorer
         QVERIFY2(qBlue(right) > 2 * qRed(right) && qBlue(right) > 2 * qGreen(right), qPrintable(QString::number(right, 16)));
     }
 
+    // Cancelled after a colour was tried, the dialog puts the spectral "green" back as it
+    // was: its space and its samples, not the swatch's 8-bit sRGB approximation.
+    void color_dialog_cancelled_restores_a_spectral_color()
+    {
+        EntityEditor* editor = click(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" }));
+        QVERIFY(editor != nullptr);
+        const std::string values_before = value(editor, "color");
+        QCOMPARE(value(editor, "color_space"), std::string("spectral"));
+
+        QTimer::singleShot(0, []()
+        {
+            if (QColorDialog* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()))
+            {
+                dialog->setCurrentColor(QColor(0, 0, 255));
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(attribute_editor_contents()->findChild<QToolButton*>("color_picker"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const renderer::ColorEntity* green = find(assembly().colors(), "green");
+        QCOMPARE(std::string(green->get_parameters().get<std::string>("color_space")), std::string("spectral"));
+        QVERIFY(green->get_values().size() > 3);
+        editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, "color_space"), std::string("spectral"));
+        QCOMPARE(value(editor, "color"), values_before);
+    }
+
     // Typed and committed, a value moves the slider's knob off the place where 0 showed:
     // a signed range stays centred on 0 when it is refitted.
     void exposure_slider_follows_the_value_typed_in_its_field_data()
