@@ -4,6 +4,7 @@
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
 #include "foundation/image/imagefileerror.h"
+#include "foundation/image/imagefilepath.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
@@ -56,7 +57,7 @@ struct GenericProgressiveImageFileReader::Impl
     void open()
     {
         m_input.reset();
-        m_input = OIIO::ImageInput::open(m_filename);
+        m_input = OIIO::ImageInput::open(get_image_file_path_on_disk(m_filename));
 
         if (!m_input)
             throw ExceptionIOError(read_error_text(OIIO::geterror(), m_filename).c_str());

@@ -232,6 +232,35 @@ struct Frame::Impl
             path = candidate;
         else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
     }
+
+    // Search paths confined to their root (a packed project's) take the checkpoint file of
+    // one function inside the root, or switch the function off when it would lie outside.
+    void confine_checkpoint_path(
+        const Frame&        frame,
+        const SearchPaths&  search_paths,
+        const char*         function_name,
+        bool&               enabled,
+        std::string&        path)
+    {
+        if (!enabled || !search_paths.is_confined_to_root())
+            return;
+
+        try
+        {
+            path = search_paths.qualify(path.c_str()).c_str();
+        }
+        catch (const ExceptionPathOutsideRoot& e)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "frame \"%s\": %s; disabling checkpoint %s.",
+                frame.get_name(),
+                e.what(),
+                function_name);
+            enabled = false;
+            path.clear();
+        }
+    }
 };
 
 
@@ -283,6 +312,9 @@ void Frame::build(
     const AOVFactoryRegistrar&  aov_factory_registrar)
 {
     extract_parameters();
+
+    impl->confine_checkpoint_path(*this, search_paths, "creation", impl->m_checkpoint_create, impl->m_checkpoint_create_path);
+    impl->confine_checkpoint_path(*this, search_paths, "resuming", impl->m_checkpoint_resume, impl->m_checkpoint_resume_path);
 
     check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
 
@@ -415,12 +447,20 @@ void Frame::load_reference_image(const SearchPaths& search_paths)
 {
     LOG_INFO(global_logger(), "loading reference image %s...", impl->m_ref_image_path.c_str());
 
-    const APIString file_path = search_paths.qualify(impl->m_ref_image_path.c_str());
-
     try
     {
+        const APIString file_path = search_paths.qualify(impl->m_ref_image_path.c_str());
         GenericImageFileReader reader;
         impl->m_ref_image.reset(reader.read(file_path.c_str()));
+    }
+    catch (const ExceptionPathOutsideRoot& e)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to load reference image of frame \"%s\": %s; continuing without a reference image.",
+            get_name(),
+            e.what());
+        return;
     }
     catch (const ExceptionIOError&)
     {

@@ -44,11 +44,12 @@ namespace
             const SearchPaths&      search_paths)
           : Texture(name, params)
           , m_filepath(
-                search_paths.qualify(
-                    params.get_required<std::string>("filename", "").c_str()).c_str())
+                qualify(search_paths, params.get_required<std::string>("filename", ""), m_refusal))
           , m_color_space(read_color_space())
           , m_reader(&global_logger())
         {
+            if (!m_refusal.empty())
+                LOG_ERROR(global_logger(), "while defining texture \"%s\": %s.", name, m_refusal.c_str());
         }
 
         void release() override
@@ -133,12 +134,27 @@ namespace
         }
 
       private:
+        std::string                         m_refusal;      // why the search paths refuse the file name
         const std::string                   m_filepath;
         const ColorSpace                    m_color_space;
         std::mutex                          m_mutex;
         GenericProgressiveImageFileReader   m_reader;
         CanvasProperties                    m_props;
         std::exception_ptr                  m_open_failure;
+
+        // The file that the name leads to; empty, with the reason, when the search paths refuse it.
+        static std::string qualify(const SearchPaths& search_paths, const std::string& filename, std::string& refusal)
+        {
+            try
+            {
+                return search_paths.qualify(filename.c_str()).c_str();
+            }
+            catch (const ExceptionPathOutsideRoot& e)
+            {
+                refusal = e.what();
+                return std::string();
+            }
+        }
 
         std::string get_filename() const
         {
@@ -157,6 +173,9 @@ namespace
         {
             if (m_reader.is_open())
                 return;
+
+            if (!m_refusal.empty())
+                throw ExceptionIOError(failure_text(m_refusal.c_str()).c_str());
 
             if (m_open_failure)
                 std::rethrow_exception(m_open_failure);
