@@ -7,6 +7,7 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/tile.h"
@@ -14,6 +15,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -47,7 +49,11 @@ namespace
                 search_paths.qualify(
                     params.get_required<std::string>("filename", "").c_str()).c_str())
           , m_color_space(read_color_space())
-          , m_reader(&global_logger())
+          , m_reader(
+                &global_logger(),
+                params.get_optional<std::uint64_t>(
+                    "max_tile_size",
+                    GenericProgressiveImageFileReader::DefaultMaxTileSize))
         {
         }
 
@@ -173,6 +179,12 @@ namespace
                 fail_to_open(
                     ExceptionUnsupportedImageFormat(
                         failure_text((std::string(e.what()) + " (file \"" + m_filepath + "\")").c_str()).c_str()));
+            }
+            catch (const ExceptionImageTooLarge& e)
+            {
+                fail_to_open(
+                    ExceptionImageTooLarge(
+                        failure_text((std::string(e.what()) + "; the parameter \"max_tile_size\" raises the limit").c_str()).c_str()));
             }
             catch (const ExceptionIOError& e)
             {
