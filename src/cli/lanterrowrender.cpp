@@ -203,8 +203,9 @@ namespace
             read_quietly<std::size_t>(params, "passes", 1),
             get_samples_per_pixel(params));
 
+        // Rendering threads log too: a checkpoint that could not be written, for one.
         EventCounters event_counters;
-        LoggedEventCounter logged_events(event_counters);
+        LoggedEventCounter logged_events(event_counters, LoggedEventCounter::AllThreads);
 
         const SearchPaths resource_search_paths;
         MasterRenderer renderer(project, params, resource_search_paths, &display.tile_callback_factory());

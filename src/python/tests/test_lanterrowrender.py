@@ -187,6 +187,20 @@ class TestRendering(unittest.TestCase):
             self.assertNotIn("ran out of memory", outcome.stderr)
             self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
 
+    def test_an_error_logged_on_a_rendering_thread_fails_the_run(self):
+        with tempfile.TemporaryDirectory() as directory:
+            # The checkpoint's directory would have to be made inside a file.
+            blocker = os.path.join(directory, "blocker")
+            with open(blocker, "w") as f:
+                f.write("not a directory")
+            path = write_cornell_box(directory, "24 8", "8 8", {
+                "checkpoint_create": "true", "checkpoint_create_path": os.path.join(blocker, "box.checkpoint.exr")})
+            outcome = run([path, "-o", os.path.join(directory, "box.png"), "--threads", "2",
+                           "--set", "uniform_pixel_renderer.samples=1"])
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("failed to write checkpoint file", outcome.stderr)
+            self.assertIn("but 1 error was logged while rendering.", outcome.stderr)
+
     def test_a_project_file_whose_load_logs_an_error_is_not_rendered(self):
         with tempfile.TemporaryDirectory() as directory:
             path = write_cornell_box(directory, "24 8", "8 8")
