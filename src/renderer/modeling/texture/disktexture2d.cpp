@@ -7,6 +7,7 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/tile.h"
@@ -14,6 +15,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -46,7 +48,11 @@ namespace
           , m_filepath(
                 qualify(search_paths, params.get_required<std::string>("filename", ""), m_refusal))
           , m_color_space(read_color_space())
-          , m_reader(&global_logger())
+          , m_reader(
+                &global_logger(),
+                params.get_optional<std::uint64_t>(
+                    "max_tile_size",
+                    GenericProgressiveImageFileReader::DefaultMaxTileSize))
         {
             if (!m_refusal.empty())
                 LOG_ERROR(global_logger(), "while defining texture \"%s\": %s.", name, m_refusal.c_str());
@@ -192,6 +198,12 @@ namespace
                 fail_to_open(
                     ExceptionUnsupportedImageFormat(
                         failure_text((std::string(e.what()) + " (file \"" + m_filepath + "\")").c_str()).c_str()));
+            }
+            catch (const ExceptionImageTooLarge& e)
+            {
+                fail_to_open(
+                    ExceptionImageTooLarge(
+                        failure_text((std::string(e.what()) + "; the parameter \"max_tile_size\" raises the limit").c_str()).c_str()));
             }
             catch (const ExceptionIOError& e)
             {
