@@ -348,6 +348,27 @@ namespace
 
 
     //
+    // A generated geometry file, written under a temporary name and put in place only
+    // once the whole project is written, just before the project file: an interrupted
+    // or failed save leaves the previous project and its files as they were.
+    //
+
+    struct GeometryFile
+    {
+        const char*         m_kind;         // "mesh" or "curve"
+        FileReplacement     m_replacement;
+
+        GeometryFile(const char* kind, const std::string& path)
+          : m_kind(kind)
+          , m_replacement(path)
+        {
+        }
+    };
+
+    typedef std::vector<std::unique_ptr<GeometryFile>> GeometryFiles;
+
+
+    //
     // The document writer.
     //
 
@@ -359,12 +380,14 @@ namespace
             const bf::path&     target_directory,
             std::FILE*          file,
             const int           options,
-            ProjectChanges&     changes)
+            ProjectChanges&     changes,
+            GeometryFiles&      geometry_files)
           : m_target_directory(target_directory)
           , m_file(file)
           , m_options(options)
           , m_indenter(4)
           , m_changes(changes)
+          , m_geometry_files(geometry_files)
         {
             // Generated geometry files must not take the place of a file the project
             // refers to.
@@ -406,6 +429,7 @@ namespace
         const int               m_options;
         Indenter                m_indenter;
         ProjectChanges&         m_changes;
+        GeometryFiles&          m_geometry_files;
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
 
         //
@@ -864,9 +888,11 @@ namespace
             }
         }
 
-        std::string target_path(const std::string& filename) const
+        // The temporary path to write the geometry file of that name to.
+        const char* add_geometry_file(const char* kind, const std::string& filename)
         {
-            return (m_target_directory / filename).string();
+            m_geometry_files.emplace_back(new GeometryFile(kind, (m_target_directory / filename).string()));
+            return m_geometry_files.back()->m_replacement.get_temporary_path();
         }
 
         void write_objects(ObjectContainer& objects)
@@ -896,7 +922,7 @@ namespace
                 const std::string filename = claim_geometry_file(object.get_name(), ".binarycurve");
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                    !CurveObjectWriter::write(object, target_path(filename).c_str()))
+                    !CurveObjectWriter::write(object, add_geometry_file("curve", filename)))
                 {
                     throw Exception(
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -946,7 +972,7 @@ namespace
                     const std::string filename = claim_geometry_file(object.get_name(), ".binarymesh");
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                        !MeshObjectWriter::write(object, object.get_name(), target_path(filename).c_str()))
+                        !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename)))
                     {
                         throw Exception(
                             format("the mesh of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1074,6 +1100,8 @@ namespace
                 }
             }
 
+            // Destroyed last: whatever is not committed is removed.
+            GeometryFiles geometry_files;
             FileReplacement replacement(filepath);
 
             std::unique_ptr<std::FILE, FileCloser> file(std::fopen(replacement.get_temporary_path(), "wt"));
@@ -1085,7 +1113,7 @@ namespace
 
             write_header(file.get(), options, extra_comments);
 
-            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes);
+            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes, geometry_files);
             writer.write_project(project);
 
             // A full disk shows in the stream's error flag or when closing.
@@ -1096,6 +1124,26 @@ namespace
             {
                 LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
                 return false;
+            }
+
+            // Everything is written: the geometry files take their places, the project
+            // file last.
+            for (const std::unique_ptr<GeometryFile>& geometry_file : geometry_files)
+            {
+                try
+                {
+                    geometry_file->m_replacement.commit();
+                }
+                catch (const std::exception& e)
+                {
+                    LOG_ERROR(
+                        global_logger(),
+                        "failed to write %s file %s: %s.",
+                        geometry_file->m_kind,
+                        geometry_file->m_replacement.get_destination(),
+                        e.what());
+                    throw;
+                }
             }
 
             replacement.commit();
