@@ -1178,6 +1178,7 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
 
     const int options = OmitHeaderComment | OmitWritingGeometryFiles | OmitHandlingAssetFiles | LeaveProjectUnchanged;
     ProjectChanges changes;
+    GeometryFiles geometry_files;
     bool success = true;
 
     try
@@ -1185,7 +1186,7 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
         write_header(file.get(), options, nullptr);
 
         const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();
-        Writer writer(project, directory, file.get(), options, changes);
+        Writer writer(project, directory, file.get(), options, changes, geometry_files);
         writer.write_project(project);
     }
     catch (const std::exception&)
