@@ -5,6 +5,10 @@
 #include "foundation/utility/log/logger.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <string>
 
 using namespace foundation;
 
@@ -36,6 +40,33 @@ namespace
         }
 
         return current;
+    }
+
+    // The messages logged since the first of the live report-once scopes began.
+    struct ReportedMessages
+    {
+        std::mutex              m_mutex;
+        std::size_t             m_scope_count = 0;
+        std::set<std::string>   m_messages;
+    };
+
+    ReportedMessages& reported_messages()
+    {
+        static ReportedMessages messages;
+        return messages;
+    }
+
+    void log_once(const LogMessage::Category category, const std::string& message)
+    {
+        ReportedMessages& reported = reported_messages();
+
+        {
+            std::lock_guard<std::mutex> lock(reported.m_mutex);
+            if (reported.m_scope_count > 0 && !reported.m_messages.insert(message).second)
+                return;
+        }
+
+        LOG(global_logger(), category, "%s", message.c_str());
     }
 }
 
@@ -160,12 +191,10 @@ void ParamArray::report_missing_value(
     const std::string&      default_value,
     const MessageContext&   context)
 {
-    LOG_ERROR(
-        global_logger(),
-        "%srequired parameter \"%s\" not found; continuing using value \"%s\".",
-        context.get(),
-        name,
-        default_value.c_str());
+    log_once(
+        LogMessage::Error,
+        std::string(context.get()) + "required parameter \"" + name + "\" not found; continuing using value \"" +
+        default_value + "\".");
 }
 
 void ParamArray::report_invalid_value(
@@ -174,24 +203,34 @@ void ParamArray::report_invalid_value(
     const std::string&      default_value,
     const MessageContext&   context)
 {
-    LOG_ERROR(
-        global_logger(),
-        "%sinvalid value \"%s\" for parameter \"%s\"; continuing using value \"%s\".",
-        context.get(),
-        value,
-        name,
-        default_value.c_str());
+    log_once(
+        LogMessage::Error,
+        std::string(context.get()) + "invalid value \"" + value + "\" for parameter \"" + name +
+        "\"; continuing using value \"" + default_value + "\".");
 }
 
 void ParamArray::report_without_effect(
     const char*             name,
     const MessageContext&   context)
 {
-    LOG_WARNING(
-        global_logger(),
-        "%sparameter \"%s\" has no effect in this build.",
-        context.get(),
-        name);
+    log_once(
+        LogMessage::Warning,
+        std::string(context.get()) + "parameter \"" + name + "\" has no effect in this build.");
+}
+
+ParamArray::ReportOnceScope::ReportOnceScope()
+{
+    ReportedMessages& reported = reported_messages();
+    std::lock_guard<std::mutex> lock(reported.m_mutex);
+    ++reported.m_scope_count;
+}
+
+ParamArray::ReportOnceScope::~ReportOnceScope()
+{
+    ReportedMessages& reported = reported_messages();
+    std::lock_guard<std::mutex> lock(reported.m_mutex);
+    if (--reported.m_scope_count == 0)
+        reported.m_messages.clear();
 }
 
 }   // namespace renderer

@@ -147,6 +147,19 @@ class ParamArray
         const char*                     name,
         const MessageContext&           context = MessageContext());
 
+    // While one lives, a message of the reads and reports above that was logged already,
+    // on any thread, is not logged again: a render reads the same parameters once per
+    // thread and component. Scopes nest; the messages are forgotten when the last ends.
+    class ReportOnceScope
+    {
+      public:
+        ReportOnceScope();
+        ~ReportOnceScope();
+
+        ReportOnceScope(const ReportOnceScope&) = delete;
+        ReportOnceScope& operator=(const ReportOnceScope&) = delete;
+    };
+
   private:
     void insert_path_text(const char* path, const char* value);
 

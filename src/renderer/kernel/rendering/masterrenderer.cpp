@@ -111,6 +111,9 @@ struct MasterRenderer::Impl
 
     RenderingResult render(IRendererController& renderer_controller)
     {
+        // Every rendering thread's components read the same parameters.
+        const ParamArray::ReportOnceScope report_once;
+
         RenderingResult result;
 
         if (m_project.get_scene() == nullptr)
@@ -135,6 +138,16 @@ struct MasterRenderer::Impl
         if (device_name != "cpu")
         {
             LOG_ERROR(global_logger(), "unknown render device: %s.", device_name.c_str());
+            return result;
+        }
+
+        // A tiled render of no pass would succeed with an empty frame.
+        if (m_params.get_optional<std::string>("frame_renderer", "generic") != "progressive" &&
+            m_params.get_optional<std::size_t>("passes", 1) == 0)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "invalid value \"0\" for parameter \"passes\": a render makes at least one pass; nothing was rendered.");
             return result;
         }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -81,5 +82,37 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
             EXPECT_EQ(row.expected_warnings, counters.get_warning_count());
             EXPECT_EQ(row.expected_errors, counters.get_error_count());
         }
+    }
+
+    TEST_CASE(Update_GivenAllThreads_CountsWhatEveryThreadLogged)
+    {
+        const global_log_test::CapturedGlobalLog log;
+
+        EventCounters counters;
+        LoggedEventCounter logged(counters, LoggedEventCounter::AllThreads);
+
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            threads.emplace_back(
+                []()
+                {
+                    for (std::size_t j = 0; j < 100; ++j)
+                    {
+                        LOG_ERROR(global_logger(), "e");
+                        LOG_WARNING(global_logger(), "w");
+                    }
+                });
+        }
+
+        LOG_ERROR(global_logger(), "e");
+
+        for (std::thread& thread : threads)
+            thread.join();
+
+        logged.update();
+
+        EXPECT_EQ(800, counters.get_warning_count());
+        EXPECT_EQ(801, counters.get_error_count());
     }
 }

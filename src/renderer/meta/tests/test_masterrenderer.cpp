@@ -210,7 +210,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             EXPECT_EQ((std::vector<std::string>{ "begin", "abort" }), controller.m_events);
 
             const std::string expected =
-                std::string("error: invalid value for \"") + row.m_name + "\" parameter: \"" + row.m_value + "\".\n";
+                std::string("error: invalid value for \"") + row.m_name + "\" parameter: \"" + row.m_value +
+                "\"; the valid values are ";
             EXPECT_NEQ(std::string::npos, log.find(expected));
         }
     }
@@ -222,7 +223,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         ScriptedController controller;
         std::string log;
         EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, render(controller, &log).m_status);
-        EXPECT_NEQ(std::string::npos, log.find("error: invalid value for \"lighting_engine\" parameter: \"\".\n"));
+        EXPECT_NEQ(std::string::npos, log.find("error: invalid value for \"lighting_engine\" parameter: \"\"; the valid values are \"pt\", \"bdpt\" and \"sppm\".\n"));
     }
 
     TEST_CASE_F(Render_GivenControllerStatuses_EndsOrRepeatsTheCyclesAsAsked, Fixture)
