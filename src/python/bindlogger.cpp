@@ -6,6 +6,8 @@
 
 #include "renderer/global/globallogger.h"
 
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/log/consolelogtarget.h"
 #include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/log/logmessage.h"
@@ -13,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bindlogger
@@ -87,6 +90,47 @@ namespace bindlogger
         return *targets;
     }
 
+    // Writes the warnings and errors of the library to standard error for a script that
+    // has no log target of its own, so that a failed read or render says why. Attached
+    // by the extension module only: a host that embeds the bindings has its own targets.
+    class DefaultLogTarget
+      : public ILogTarget
+    {
+      public:
+        DefaultLogTarget()
+          : m_console(foundation::create_console_log_target(stderr))
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            if (category >= LogMessage::Warning)
+                m_console->write(category, file, line, header, message);
+        }
+
+      private:
+        foundation::auto_release_ptr<ILogTarget> m_console;
+    };
+
+    // The logger the default target is attached to, if it still is.
+    Logger* default_target_logger = nullptr;
+
+    ILogTarget& default_target()
+    {
+        static ILogTarget* target = new DefaultLogTarget();     // never destroyed: the logger outlives the module
+        return *target;
+    }
+
     ILogTargetWrap& extract_target(const bpy::object& target)
     {
         bpy::extract<ILogTargetWrap&> extractor(target);
@@ -109,7 +153,16 @@ namespace bindlogger
         if (!attached)
             targets.push_back(AttachedTarget{ &logger, &wrap, target });
 
+        // The script's own target replaces the default one.
+        const bool replaces_default = default_target_logger == &logger;
+        if (replaces_default)
+            default_target_logger = nullptr;
+
         ScopedGILUnlock unlock;
+
+        if (replaces_default)
+            logger.remove_target(&default_target());
+
         logger.add_target(&wrap);
     }
 
@@ -191,6 +244,15 @@ namespace bindlogger
         ScopedGILUnlock unlock;
         return logger.get_format(category);
     }
+}
+
+void add_default_log_target()
+{
+    using namespace bindlogger;
+
+    Logger& logger = renderer::global_logger();
+    logger.add_target(&default_target());
+    default_target_logger = &logger;
 }
 
 void bind_logger()
