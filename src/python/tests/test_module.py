@@ -1,3 +1,7 @@
+import ast
+import importlib.util
+import os
+import sys
 import threading
 import unittest
 
@@ -36,6 +40,66 @@ class TestModule(unittest.TestCase):
     def test_entry_point_is_python3(self):
         self.assertTrue(hasattr(_lanterrowpython, "Vector3f"))
         self.assertIs(lwr.Vector3f, _lanterrowpython.Vector3f)
+
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+
+# Modules of this tree: the package, its extension and the studio's built-in modules,
+# and the test modules that import one another.
+OWN_MODULES = {"lanterrow", "_lanterrowpython", "_lanterrowpythonbuiltin", "_lanterrowstudio"}
+
+
+def imported_modules(source):
+    """The top-level names of the modules that Python source imports."""
+    names = set()
+    for node in ast.walk(ast.parse(source)):
+        if isinstance(node, ast.Import):
+            names.update(alias.name.split(".")[0] for alias in node.names)
+        elif isinstance(node, ast.ImportFrom) and node.level == 0:
+            names.add(node.module.split(".")[0])
+    return names
+
+
+def readme_examples():
+    """The indented blocks of the README that are Python and import something."""
+    with open(os.path.join(ROOT, "README.md")) as f:
+        blocks, block = [], []
+        for line in f.read().splitlines() + [""]:
+            if line.startswith("    ") or (block and not line.strip()):
+                block.append(line[4:])
+            elif block:
+                blocks.append("\n".join(block))
+                block = []
+    examples = []
+    for text in blocks:
+        try:
+            if imported_modules(text):
+                examples.append(text)
+        except SyntaxError:
+            pass
+    return examples
+
+
+class TestSetup(unittest.TestCase):
+    # The set-up script installs what the module's Python code, its tests and the README's
+    # examples import: every module they import is found by this interpreter.
+    def test_every_module_the_python_code_and_the_readme_import_is_installed(self):
+        sources = []
+        for directory in ("src/python", "src/studio/python"):
+            for path, _, files in os.walk(os.path.join(ROOT, directory)):
+                for name in files:
+                    if name.endswith(".py"):
+                        with open(os.path.join(path, name)) as f:
+                            sources.append((os.path.join(path, name), f.read()))
+        examples = readme_examples()
+        self.assertTrue(any("import lanterrow" in example for example in examples))
+        sources += [("README.md", example) for example in examples]
+
+        tests = {name[:-3] for name in os.listdir(os.path.dirname(__file__)) if name.endswith(".py")}
+        for origin, source in sources:
+            for module in sorted(imported_modules(source) - OWN_MODULES - tests):
+                with self.subTest(origin=os.path.relpath(origin, ROOT), module=module):
+                    self.assertIsNotNone(importlib.util.find_spec(module), sys.executable)
 
 
 if __name__ == "__main__":
