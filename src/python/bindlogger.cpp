@@ -259,29 +259,43 @@ void bind_logger()
 {
     using namespace bindlogger;
 
-    bpy::class_<ILogTargetWrap, boost::shared_ptr<ILogTargetWrap>, boost::noncopyable>("ILogTarget")
-        .def("write", bpy::pure_virtual(&ILogTarget::write));
+    bpy::class_<ILogTargetWrap, boost::shared_ptr<ILogTargetWrap>, boost::noncopyable>(
+        "ILogTarget",
+        "Receives the messages of a logger: subclass it, define write(), and add it to global_logger().",
+        bpy::init<>(bpy::args("self"), "Makes a target; a subclass calls it from its own constructor."))
+        .def("write",
+             &pure_virtual_called<void, ILogTarget&, LogMessage::Category, const char*, std::size_t, const char*, const char*>,
+             bpy::args("self", "category", "file", "line", "header", "message"),
+             "Called with every message the logger lets through: its category, source file and line, formatted header and text.");
 
-    bpy::enum_<LogMessage::Category>("LogMessageCategory")
+    bpy::enum_<LogMessage::Category>("LogMessageCategory", "The category of a log message, from Debug to Fatal.")
         .value("Debug", LogMessage::Debug)
         .value("Info", LogMessage::Info)
         .value("Warning", LogMessage::Warning)
         .value("Error", LogMessage::Error)
         .value("Fatal", LogMessage::Fatal);
 
-    bpy::class_<Logger, boost::noncopyable>("Logger", bpy::no_init)
-        .def("set_enabled", &logger_set_enabled)
-        .def("set_verbosity_level", &logger_set_verbosity_level)
-        .def("get_verbosity_level", &logger_get_verbosity_level)
-        .def("reset_all_formats", &logger_reset_all_formats)
-        .def("reset_format", &logger_reset_format)
-        .def("set_all_formats", &logger_set_all_formats)
-        .def("set_format", &logger_set_format)
-        .def("get_format", &logger_get_format)
-        .def("add_target", &logger_add_target)
-        .def("remove_target", &logger_remove_target);
+    bpy::class_<Logger, boost::noncopyable>(
+        "Logger",
+        "The library's channel of messages; global_logger() gives the one the library logs to.",
+        bpy::no_init)
+        .def("set_enabled", &logger_set_enabled, bpy::args("self", "enabled"), "Lets messages through, or drops them all.")
+        .def("set_verbosity_level", &logger_set_verbosity_level, bpy::args("self", "level"),
+             "Drops the messages of the categories below a LogMessageCategory.")
+        .def("get_verbosity_level", &logger_get_verbosity_level, bpy::args("self"),
+             "The lowest LogMessageCategory that the logger lets through.")
+        .def("reset_all_formats", &logger_reset_all_formats, bpy::args("self"), "Gives every category the default header format.")
+        .def("reset_format", &logger_reset_format, bpy::args("self", "category"), "Gives a category the default header format.")
+        .def("set_all_formats", &logger_set_all_formats, bpy::args("self", "format"),
+             "Sets the header format of every category, such as \"{category}: {message}\".")
+        .def("set_format", &logger_set_format, bpy::args("self", "category", "format"), "Sets the header format of a category.")
+        .def("get_format", &logger_get_format, bpy::args("self", "category"), "The header format of a category.")
+        .def("add_target", &logger_add_target, bpy::args("self", "target"),
+             "Sends every message to an ILogTarget; the first target a script adds replaces the one writing to standard error.")
+        .def("remove_target", &logger_remove_target, bpy::args("self", "target"), "Stops sending messages to an ILogTarget.");
 
-    bpy::def("global_logger", &renderer::global_logger, bpy::return_value_policy<bpy::reference_existing_object>());
+    bpy::def("global_logger", &renderer::global_logger, bpy::return_value_policy<bpy::reference_existing_object>(),
+             "The Logger the library writes its messages to.");
 
     bpy::import("atexit").attr("register")(bpy::make_function(&detach_all_targets));
 }

@@ -1,6 +1,8 @@
 import ast
 import importlib.util
 import os
+import pydoc
+import re
 import sys
 import threading
 import unittest
@@ -40,6 +42,70 @@ class TestModule(unittest.TestCase):
     def test_entry_point_is_python3(self):
         self.assertTrue(hasattr(_lanterrowpython, "Vector3f"))
         self.assertIs(lwr.Vector3f, _lanterrowpython.Vector3f)
+
+
+# Boost.Python gives every callable a docstring of its signatures, one per overload,
+# each followed by the overload's own docstring when it has one.
+SIGNATURE = re.compile(r"^\w+\(.*\)( -> .*?)?( :)?$")
+POSITIONAL_NAME = re.compile(r"\barg\d+\b")
+
+
+def documented_callables(module):
+    """(qualified name, object) of every public function, method and property."""
+    for name in sorted(vars(module)):
+        value = getattr(module, name)
+        if name.startswith("_"):
+            continue
+        if callable(value) and not isinstance(value, type):
+            yield name, value
+        elif isinstance(value, type):
+            for member, attribute in sorted(vars(value).items()):
+                # The refusal to pickle is Boost.Python's, not the module's.
+                if member == "__reduce__":
+                    continue
+                if isinstance(attribute, staticmethod):
+                    attribute = attribute.__func__
+                if type(attribute).__name__ == "function" or isinstance(attribute, property):
+                    yield name + "." + member, attribute
+
+
+def undocumented_overloads(doc):
+    """The signatures of a Boost.Python docstring that no text of their own follows."""
+    lines = (doc or "").split("\n")
+    missing = []
+    for i, line in enumerate(lines):
+        if SIGNATURE.match(line):
+            following = lines[i + 1] if i + 1 < len(lines) else ""
+            if not following.startswith("    ") or not following.strip():
+                missing.append(line)
+    return missing
+
+
+class TestDocstrings(unittest.TestCase):
+    def test_every_class_function_and_method_says_what_it_does_and_names_its_arguments(self):
+        for name in sorted(vars(_lanterrowpython)):
+            value = getattr(_lanterrowpython, name)
+            if isinstance(value, type) and not name.startswith("_"):
+                with self.subTest(name=name):
+                    self.assertTrue((value.__doc__ or "").strip())
+
+        for name, value in documented_callables(_lanterrowpython):
+            with self.subTest(name=name):
+                doc = value.__doc__ or ""
+                if isinstance(value, property):
+                    self.assertTrue(doc.strip())
+                else:
+                    self.assertTrue(any(SIGNATURE.match(line) for line in doc.split("\n")), doc)
+                    self.assertEqual(undocumented_overloads(doc), [])
+                self.assertIsNone(POSITIONAL_NAME.search(doc), doc)
+
+    def test_help_lists_every_class_of_the_package(self):
+        self.assertTrue((lwr.__doc__ or "").strip())
+        text = pydoc.render_doc(lwr, renderer=pydoc.plaintext)
+        for name in ("Project", "MasterRenderer", "ILogTarget", "Vector3f"):
+            with self.subTest(name=name):
+                self.assertIn("class " + name + "(", text)
+                self.assertIn(getattr(lwr, name).__doc__.strip().split("\n")[0], text)
 
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
