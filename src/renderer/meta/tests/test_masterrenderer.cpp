@@ -289,7 +289,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray().insert("denoiser", "off").insert("checkpoint_create", "false").insert("checkpoint_resume", "false"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "on"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), "" },
-            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "unit tests/outputs/test_masterrenderer_box.exr"), ParamArray(), "" },
+            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "unit tests/outputs/test_masterrenderer_box.exr"), ParamArray(),
+              "warning: checkpoint file unit tests/outputs/test_masterrenderer_box.exr holds no samples and cannot restore the image: "
+              "set \"shading_result_framebuffer\" to \"permanent\" to save them.\n" },
             { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "unit tests/outputs/test_masterrenderer_missing.exr"), ParamArray(),
               "warning: no checkpoint found, starting a new render.\n" },
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },

@@ -985,6 +985,35 @@ namespace
         return 0;
     }
 
+    // Whether some pixel of a tile of accumulated samples has any. The framebuffers of
+    // a render that keeps no samples from pass to pass (the ephemeral ones) have none.
+    bool holds_samples(const Tile& framebuffer)
+    {
+        for (std::size_t i = 0, e = framebuffer.get_pixel_count(); i < e; ++i)
+        {
+            if (framebuffer.get_component<float>(i, 0) > 0.0f)
+                return true;
+        }
+
+        return false;
+    }
+
+    bool holds_samples(const ICanvas& framebuffers)
+    {
+        const CanvasProperties& props = framebuffers.properties();
+
+        for (std::size_t y = 0; y < props.m_tile_count_y; ++y)
+        {
+            for (std::size_t x = 0; x < props.m_tile_count_x; ++x)
+            {
+                if (holds_samples(framebuffers.tile(x, y)))
+                    return true;
+            }
+        }
+
+        return false;
+    }
+
     bool checkpoint_error(const char* message)
     {
         LOG_ERROR(global_logger(), "%s", message);
@@ -1051,6 +1080,16 @@ bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
         }
 
         writer.write();
+
+        // Said once per render, with its first checkpoint.
+        if (pass == impl->m_initial_pass && !holds_samples(rendering_buffer))
+        {
+            LOG_WARNING(
+                global_logger(),
+                "checkpoint file %s holds no samples and cannot restore the image: "
+                "set \"shading_result_framebuffer\" to \"permanent\" to save them.",
+                path.c_str());
+        }
     }
     catch (const std::exception& e)
     {
@@ -1208,6 +1247,8 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
             }
         }
 
+        bool has_samples = false;
+
         for (std::size_t y = 0; y < parts[0].m_props.m_tile_count_y; ++y)
         {
             for (std::size_t x = 0; x < parts[0].m_props.m_tile_count_x; ++x)
@@ -1220,6 +1261,7 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                 {
                     reader.choose_subimage(1);
                     reader.read_tile(x, y, framebuffer);
+                    has_samples = has_samples || holds_samples(*framebuffer);
 
                     // The next pass would develop the tile anyway; a finished render
                     // has no next pass.
@@ -1253,6 +1295,25 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                         aov.get_image().tile(x, y));
                 }
             }
+        }
+
+        // Refused when no pass is left to render: the render would end with a black image.
+        if (!has_samples)
+        {
+            const bool finished = last_pass + 1 >= pass_count;
+
+            LOG(
+                global_logger(),
+                finished ? LogMessage::Error : LogMessage::Warning,
+                "checkpoint file %s holds no samples: the image of its %s %s %s; "
+                "it was saved without \"shading_result_framebuffer\" \"permanent\".",
+                path.c_str(),
+                pretty_uint(last_pass + 1).c_str(),
+                plural(last_pass + 1, "pass", "passes"),
+                finished ? "cannot be restored and no pass is left to render" : "is not restored");
+
+            if (finished)
+                return false;
         }
 
         if (impl->m_denoiser_aov != nullptr)

@@ -317,12 +317,6 @@ namespace
                     PixelBlock block = pending.front();
                     pending.pop_front();
                     sample_pixel_block(block, uniform_samples, context);
-
-                    // A block that its uniform samples bring within the threshold
-                    // needs no batch, if its budget allows any.
-                    block.m_block_error = compute_block_error(clip(block.m_bbox, crop_box), *framebuffer, half_framebuffer);
-                    block.m_converged = block.m_block_error <= m_noise_threshold;
-
                     pending.push_back(block);
                 }
             }
@@ -340,14 +334,9 @@ namespace
                         ? std::min(m_max_samples - std::min(block.m_spp, m_max_samples), m_batch_size)
                         : m_batch_size;
 
+                // The noise is measured after a batch only: the uniform samples alone
+                // finish no block within the threshold.
                 if (batch == 0)
-                {
-                    block.m_converged = false;
-                    finished.push_back(block);
-                    continue;
-                }
-
-                if (block.m_converged)
                 {
                     finished.push_back(block);
                     continue;
