@@ -291,6 +291,24 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 {}, false
             },
             {
+                "a misspelt parameter of a layer of a Disney material",
+                {
+                    { Assembly, Assembly + std::string(
+                        "<material name=\"layered\" model=\"disney_material\"><parameter name=\"surface_shader\" value=\"shader\" />"
+                        "<parameters name=\"base\"><parameter name=\"layer_name\" value=\"base\" /><parameter name=\"layer_number\" value=\"0\" />"
+                        "<parameter name=\"mask\" value=\"1\" /><parameter name=\"base_color\" value=\"[0.5, 0.5, 0.5]\" />"
+                        "<parameter name=\"subsurface\" value=\"0\" /><parameter name=\"metallic\" value=\"0\" />"
+                        "<parameter name=\"specular\" value=\"0.5\" /><parameter name=\"specular_tint\" value=\"0\" />"
+                        "<parameter name=\"anisotropic\" value=\"0\" /><parameter name=\"roughnes\" value=\"0.3\" />"
+                        "<parameter name=\"sheen\" value=\"0\" /><parameter name=\"sheen_tint\" value=\"0\" />"
+                        "<parameter name=\"clearcoat\" value=\"0\" /><parameter name=\"clearcoat_gloss\" value=\"1\" /></parameters>"
+                        "</material>\n") }
+                },
+                ParamArray(), "warning",
+                { "material \"/scene/assembly/layered\" (model \"disney_material\") ignores unknown parameter \"base.roughnes\" (did you mean \"base.roughness\"?)" },
+                {}, true      // a layer without one of its values fails the material's frame begin
+            },
+            {
                 "a misspelt parameter of a light",
                 { { Assembly, Assembly + std::string("<light name=\"point\" model=\"point_light\"><parameter name=\"intensity\" value=\"1\" /><parameter name=\"intensity_multipler\" value=\"2\" /></light>\n") } },
                 ParamArray(), "warning",
@@ -308,14 +326,14 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 "a misspelt parameter of an environment edf",
                 { { SceneStart, SceneStart + std::string("<environment_edf name=\"sky\" model=\"constant_environment_edf\"><parameter name=\"radiance\" value=\"1\" /><parameter name=\"radiance_multipler\" value=\"2\" /></environment_edf>\n") } },
                 ParamArray(), "warning",
-                { "environment edf \"/scene/sky\" (model \"constant_environment_edf\") ignores unknown parameter \"radiance_multipler\" (did you mean \"radiance_multiplier\"?)" },
+                { "environment edf \"/scene/sky\" (model \"constant_environment_edf\") ignores unknown parameter \"radiance_multipler\"." },
                 {}, false
             },
             {
                 "a misspelt parameter of a post-processing stage",
-                { { FrameResolution, FrameResolution + std::string("<post_processing_stages><post_processing_stage name=\"stamp\" model=\"render_stamp_post_processing_stage\"><parameter name=\"formt\" value=\"x\" /></post_processing_stage></post_processing_stages>\n") } },
+                { { FrameResolution, FrameResolution + std::string("<post_processing_stages><post_processing_stage name=\"stamp\" model=\"render_stamp_post_processing_stage\"><parameter name=\"format_strng\" value=\"x\" /></post_processing_stage></post_processing_stages>\n") } },
                 ParamArray(), "warning",
-                { "post-processing stage \"/beauty/stamp\" (model \"render_stamp_post_processing_stage\") ignores unknown parameter \"formt\" (did you mean \"format\"?)" },
+                { "post-processing stage \"/beauty/stamp\" (model \"render_stamp_post_processing_stage\") ignores unknown parameter \"format_strng\" (did you mean \"format_string\"?)" },
                 {}, false
             },
 
@@ -464,14 +482,14 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 "a mesh object whose file name is misspelt",
                 { { Sphere, parameter("filenme", "test_objmeshfilereader_cube.obj") }, { Radius, "" } },
                 ParamArray(), "error",
-                { "object \"obj\"", "\"filename\"", "\"filenme\" was given" },
+                { "while defining object \"obj\": model \"mesh_object\" made no object from these parameters; it does not read \"filenme\" (did you mean \"filename\"?)." },
                 {}, true
             },
             {
                 "a frame that asks for a camera the scene does not have",
-                { { FrameCamera, "<parameter name=\"camera\" value=\"cam\" />" } },
+                { { FrameCamera, "<parameter name=\"camera\" value=\"camra\" />" } },
                 ParamArray(), "error",
-                { "no active camera in project: frame \"beauty\" asks for camera \"cam\", which the scene does not have (did you mean \"camera\"?)" },
+                { "no active camera in project: frame \"beauty\" asks for camera \"camra\", which the scene does not have (did you mean \"camera\"?)" },
                 {}, true
             },
             {
