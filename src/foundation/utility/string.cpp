@@ -365,6 +365,20 @@ std::uint64_t get_numbered_string_max_value(const std::string& pattern)
     return max_value - 1;
 }
 
+std::string join(const std::vector<std::string>& texts, const std::string& separator)
+{
+    std::string result;
+
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        if (i > 0)
+            result += separator;
+        result += texts[i];
+    }
+
+    return result;
+}
+
 std::string make_safe_filename(const std::string& name)
 {
     std::string result = name;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace foundation
 {
@@ -222,6 +223,9 @@ void split(const std::string& text, const std::string& delimiters, Container& fi
 
     fields.push_back(text.substr(position));
 }
+
+// The texts one after the other, with the separator between two of them.
+std::string join(const std::vector<std::string>& texts, const std::string& separator);
 
 // Remove the leading, trailing, or both runs of the given characters.
 std::string trim_left(const std::string& text, const std::string& characters = Blanks);

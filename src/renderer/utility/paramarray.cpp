@@ -160,7 +160,7 @@ std::string ParamArray::get_helper(
     if (value == nullptr)
     {
         if (is_required)
-            report_missing_value(name, default_value, context);
+            report_missing_value(name, is_path, default_value, context);
         return default_value;
     }
 
@@ -188,13 +188,28 @@ const char* ParamArray::find_value(const char* name, const bool is_path) const
 
 void ParamArray::report_missing_value(
     const char*             name,
+    const bool              is_path,
     const std::string&      default_value,
-    const MessageContext&   context)
+    const MessageContext&   context) const
 {
+    // A path's last name is looked for among the values of the set that would hold it.
+    const std::vector<std::string> names = is_path ? split_path(name) : std::vector<std::string>{ name };
+    const Dictionary* holder = names.empty() ? nullptr : find_innermost<const Dictionary>(*this, names);
+
+    std::vector<std::string> given;
+    if (holder != nullptr)
+    {
+        for (const auto& value : holder->strings())
+            given.emplace_back(value.key());
+    }
+
+    const std::string misspelt = names.empty() ? std::string() : find_closest(names.back(), given);
+    const std::string given_text = misspelt.empty() ? std::string() : ", but \"" + misspelt + "\" was given";
+
     log_once(
         LogMessage::Error,
-        std::string(context.get()) + "required parameter \"" + name + "\" not found; continuing using value \"" +
-        default_value + "\".");
+        std::string(context.get()) + "required parameter \"" + name + "\" not found" + given_text +
+        "; continuing using value \"" + default_value + "\".");
 }
 
 void ParamArray::report_invalid_value(

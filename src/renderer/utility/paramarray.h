@@ -166,10 +166,13 @@ class ParamArray
     // The stored text, or null when there is none.
     const char* find_value(const char* name, const bool is_path) const;
 
-    static void report_missing_value(
+    // The message names a given parameter whose name is close to the missing one, which
+    // is likely misspelt.
+    void report_missing_value(
         const char*                     name,
+        const bool                      is_path,
         const std::string&              default_value,
-        const MessageContext&           context);
+        const MessageContext&           context) const;
 
 };
 
@@ -212,7 +215,7 @@ T ParamArray::get_helper(
     {
         // The default's text is made only for the message.
         if (is_required)
-            report_missing_value(name, foundation::to_string(default_value), context);
+            report_missing_value(name, is_path, foundation::to_string(default_value), context);
         return default_value;
     }
 

@@ -431,6 +431,13 @@ TEST_SUITE(Foundation_Utility_String)
     // Replacing and formatting.
     //
 
+    TEST_CASE(Join_PutsTheSeparatorBetweenTwoTexts)
+    {
+        EXPECT_EQ("", join(vector<string>(), ", "));
+        EXPECT_EQ("a", join(vector<string>{ "a" }, ", "));
+        EXPECT_EQ("a, b, c", join(vector<string>{ "a", "b", "c" }, ", "));
+    }
+
     TEST_CASE(Replace_GivenEmptyString_ReturnsEmptyString)
     {
         const string result = replace("", "aa", "bbb");

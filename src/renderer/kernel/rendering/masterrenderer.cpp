@@ -14,6 +14,7 @@
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputbinder.h"
+#include "renderer/modeling/input/parameterchecker.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
@@ -130,7 +131,7 @@ struct MasterRenderer::Impl
 
         if (m_project.get_uncached_active_camera() == nullptr)
         {
-            LOG_ERROR(global_logger(), "no active camera in project.");
+            LOG_ERROR(global_logger(), "no active camera in project: %s.", describe_missing_camera().c_str());
             return result;
         }
 
@@ -210,6 +211,28 @@ struct MasterRenderer::Impl
         return result;
     }
 
+    // What the frame asks for, and what the scene has instead.
+    std::string describe_missing_camera() const
+    {
+        const Frame& frame = *m_project.get_frame();
+        const char* camera_name = frame.get_active_camera_name();
+
+        std::vector<std::string> cameras;
+        for (const Camera& camera : m_project.get_scene()->cameras())
+            cameras.emplace_back(camera.get_name());
+
+        const std::string closest = camera_name != nullptr ? find_closest(camera_name, cameras) : std::string();
+        const std::string others =
+            !closest.empty() ? format("did you mean \"{0}\"?", closest) :
+            cameras.empty() ? std::string("the scene has no camera") :
+            format("the scene's cameras are \"{0}\"", join(cameras, "\", \""));
+
+        return
+            camera_name != nullptr
+                ? format("frame \"{0}\" asks for camera \"{1}\", which the scene does not have ({2})", frame.get_name(), camera_name, others)
+                : format("frame \"{0}\" names no camera in its \"camera\" parameter ({1})", frame.get_name(), others);
+    }
+
     static RenderingResult::Status fail(IRendererController& renderer_controller, const char* reason)
     {
         renderer_controller.on_rendering_abort();
@@ -219,6 +242,9 @@ struct MasterRenderer::Impl
 
     RenderingResult::Status do_render(IRendererController& controller)
     {
+        // Once per render, not at every reinitialization of it.
+        bool parameters_checked = false;
+
         while (true)
         {
             controller.on_rendering_begin();
@@ -238,6 +264,12 @@ struct MasterRenderer::Impl
             {
                 controller.on_rendering_abort();
                 return RenderingResult::Aborted;
+            }
+
+            if (!parameters_checked)
+            {
+                check_entity_parameters(m_project);
+                parameters_checked = true;
             }
 
             m_frame_renderer_failed = false;

@@ -338,15 +338,13 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         EXPECT_EQ(8.0f, render.sample_count(0, 0));
     }
 
-    TEST_CASE(Create_GivenNoParameters_UsesTheRenderersDefaults)
+    TEST_CASE(Create_GivenNoParameters_UsesTheRenderersDefaultsWithoutAMessage)
     {
-        const AdaptiveRender render("8 8", "8 8", 0, ParamArray());
+        // Every parameter of the tile renderer has a documented default: leaving it out
+        // is no error. The sampling mode is a setting of the whole render.
+        const AdaptiveRender render("8 8", "8 8", 0, ParamArray().insert("sampling_mode", "qmc"));
 
-        for (const char* name : { "batch_size", "min_samples", "max_samples", "noise_threshold" })
-            EXPECT_TRUE(render.logged(std::string("error: required parameter \"") + name + "\" not found"));
-
-        EXPECT_TRUE(render.logged("continuing using value \"0\".\n"));
-        EXPECT_TRUE(render.logged("continuing using value \"256\".\n"));
-        EXPECT_TRUE(render.logged("continuing using value \"1\".\n"));
+        EXPECT_FALSE(render.logged("error: "));
+        EXPECT_FALSE(render.logged("warning: "));
     }
 }

@@ -158,7 +158,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         const Row rows[] =
         {
             { [](Fixture& f) { f.m_project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "nowhere"))); },
-              "error: no active camera in project.\n" },
+              "error: no active camera in project: frame \"frame\" asks for camera \"nowhere\", which the scene does "
+              "not have (the scene's cameras are \"camera\").\n" },
             { [](Fixture& f) { f.m_project->set_scene(auto_release_ptr<Scene>()); },
               "error: project does not contain a scene.\n" },
             { [](Fixture& f) { f.m_project->set_frame(auto_release_ptr<Frame>()); },

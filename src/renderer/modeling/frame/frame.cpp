@@ -9,6 +9,7 @@
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/denoiseraov.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
@@ -443,10 +444,16 @@ void Frame::create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov
 {
     if (aovs.size() > MaxAOVCount)
     {
+        std::vector<std::string> dropped;
+        for (std::size_t i = MaxAOVCount; i < aovs.size(); ++i)
+            dropped.emplace_back(aovs.get_by_index(i)->get_model());
+
         LOG_WARNING(
             global_logger(),
-            "could not create all aovs, keeping the first (%zu) aovs.",
-            MaxAOVCount);
+            "could not create all aovs, keeping the first (%zu) aovs: a frame holds at most %zu aovs; dropped: \"%s\".",
+            MaxAOVCount,
+            MaxAOVCount,
+            join(dropped, "\", \"").c_str());
     }
 
     std::size_t index = 0;
@@ -1754,6 +1761,17 @@ DictionaryArray FrameFactory::get_input_metadata()
         entry.insert("visible_if", visible_if_denoising());
 
         metadata.push_back(entry);
+    }
+
+    // What command lines and scripts set: checkpoints, the image that the frame's
+    // image is compared with, and where the images are written.
+    for (const char* name :
+        {
+            "checkpoint_create", "checkpoint_create_path", "checkpoint_resume", "checkpoint_resume_path",
+            "reference_image", "output_path", "output_filename"
+        })
+    {
+        metadata.push_back(make_hidden_input_metadata(name));
     }
 
     return metadata;

@@ -152,7 +152,7 @@ namespace
     float read_noise_threshold(const ParamArray& params)
     {
         const float DefaultNoiseThreshold = 1.0f;
-        const float threshold = params.get_required<float>("noise_threshold", DefaultNoiseThreshold);
+        const float threshold = params.get_optional<float>("noise_threshold", DefaultNoiseThreshold);
 
         // The variation of a pixel is its block's error divided by the threshold.
         if (threshold == 0.0f)
@@ -181,9 +181,9 @@ namespace
           : m_aov_accumulators(frame)
           , m_framebuffer_factory(framebuffer_factory)
           , m_sampling_mode(static_cast<SamplingContext::Mode>(get_sampling_context_mode(params)))
-          , m_batch_size(params.get_required<std::size_t>("batch_size", 16))
-          , m_min_samples(params.get_required<std::size_t>("min_samples", 0))
-          , m_max_samples(params.get_required<std::size_t>("max_samples", 256))
+          , m_batch_size(params.get_optional<std::size_t>("batch_size", 16))
+          , m_min_samples(params.get_optional<std::size_t>("min_samples", 0))
+          , m_max_samples(params.get_optional<std::size_t>("max_samples", 256))
           , m_noise_threshold(read_noise_threshold(params))
           , m_splitting_threshold(m_noise_threshold * 256.0f)
           , m_passes(params.get_optional<std::size_t>("passes", 1))
