@@ -4,10 +4,13 @@
 
 #include "renderer/modeling/project/projectfilereader.h"
 
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/utility/commandlineparser.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace lanterrow {
@@ -31,6 +34,35 @@ namespace
                 return true;
             begin = end + 1;
         }
+    }
+
+    // A whole number above 0 written with digits only.
+    bool parse_positive(const std::string& text, std::uint64_t& value)
+    {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+
+        try
+        {
+            value = foundation::from_string<std::uint64_t>(text);
+        }
+        catch (const foundation::ExceptionStringConversionError&)
+        {
+            return false;
+        }
+
+        return value > 0;
+    }
+
+    // "WxH", such as "640x480".
+    bool parse_resolution(const std::string& text, std::uint64_t& width, std::uint64_t& height)
+    {
+        const std::size_t x = text.find('x');
+
+        return
+            x != std::string::npos &&
+            parse_positive(text.substr(0, x), width) &&
+            parse_positive(text.substr(x + 1), height);
     }
 }
 
@@ -125,6 +157,14 @@ bool CommandLineHandler::check(shared::SuperLogger& logger) const
     if (!impl->m_output.is_set())
         error("no output image given (--output image).");
 
+    std::uint64_t width, height;
+    if (impl->m_resolution.is_set() && !parse_resolution(impl->m_resolution.value(), width, height))
+    {
+        error(
+            "option '--resolution': invalid value \"" + impl->m_resolution.value() +
+            "\"; expected WxH, the width and height in pixels, such as 640x480.");
+    }
+
     for (const std::string& assignment : impl->m_set.values())
     {
         const std::size_t equal = assignment.find('=');
@@ -160,13 +200,11 @@ std::string CommandLineHandler::get_thread_count() const
 
 std::string CommandLineHandler::get_resolution() const
 {
-    std::string resolution = impl->m_resolution.value();
+    std::uint64_t width, height;
+    if (!impl->m_resolution.is_set() || !parse_resolution(impl->m_resolution.value(), width, height))
+        return std::string();
 
-    const std::size_t x = resolution.find('x');
-    if (x != std::string::npos)
-        resolution[x] = ' ';
-
-    return resolution;
+    return foundation::to_string(width) + " " + foundation::to_string(height);
 }
 
 std::vector<CommandLineHandler::ParameterOverride> CommandLineHandler::get_parameter_overrides() const

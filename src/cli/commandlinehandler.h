@@ -45,7 +45,8 @@ class CommandLineHandler
     // Empty when not given.
     std::string get_thread_count() const;
 
-    // "W H", the frame parameter's form of "WxH"; empty when not given.
+    // "W H", the frame parameter's form of "WxH"; empty when not given. Valid after
+    // check() succeeded.
     std::string get_resolution() const;
 
     // In command-line order; valid after check() succeeded.

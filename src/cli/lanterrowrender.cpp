@@ -28,7 +28,9 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/imagefiletarget.h"
+#include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
@@ -42,6 +44,7 @@
 #include <exception>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -153,6 +156,41 @@ namespace
         return !event_counters.has_errors();
     }
 
+    // Warns about the overrides that no setting of the configuration reads; the frame's
+    // parameters are named as such.
+    void check_overrides(const std::vector<CommandLineHandler::ParameterOverride>& overrides, Logger& logger)
+    {
+        const DictionaryArray frame_inputs = FrameFactory::get_input_metadata();
+        const auto is_frame_parameter = [&frame_inputs](const std::string& name)
+        {
+            for (std::size_t i = 0; i < frame_inputs.size(); ++i)
+            {
+                if (frame_inputs[i].get<std::string>("name") == name)
+                    return true;
+            }
+            return false;
+        };
+
+        ParamArray configuration_overrides;
+
+        for (const CommandLineHandler::ParameterOverride& o : overrides)
+        {
+            const std::string name = o.m_path.substr(0, o.m_path.find('.'));
+
+            if (is_frame_parameter(name))
+            {
+                LOG_WARNING(
+                    logger,
+                    "option '--set': \"%s\" is a parameter of the frame, not of the configuration: %s; it is ignored.",
+                    name.c_str(),
+                    name == "resolution" ? "use --resolution WxH" : "set it in the frame of the project file");
+            }
+            else configuration_overrides.insert_path(o.m_path.c_str(), o.m_value);
+        }
+
+        Configuration::report_unknown_parameters(configuration_overrides, "option '--set': ");
+    }
+
     // The value at the path when it converts, without a message: the renderer reads it
     // again and reports it.
     template <typename T>
@@ -186,7 +224,6 @@ namespace
         bool        m_succeeded = false;
         bool        m_interrupted = false;  // by a signal, after some of the frame was rendered
         double      m_render_time = 0.0;
-        std::size_t m_error_count = 0;      // logged while preparing and rendering
     };
 
     RenderOutcome render(
@@ -203,10 +240,6 @@ namespace
             read_quietly<std::size_t>(params, "passes", 1),
             get_samples_per_pixel(params));
 
-        // Rendering threads log too: a checkpoint that could not be written, for one.
-        EventCounters event_counters;
-        LoggedEventCounter logged_events(event_counters, LoggedEventCounter::AllThreads);
-
         const SearchPaths resource_search_paths;
         MasterRenderer renderer(project, params, resource_search_paths, &display.tile_callback_factory());
 
@@ -216,7 +249,6 @@ namespace
         const MasterRenderer::RenderingResult result = renderer.render(controller);
 
         display.finish();
-        logged_events.update();
 
         outcome.m_succeeded = result.m_status == MasterRenderer::RenderingResult::Succeeded;
         outcome.m_interrupted =
@@ -224,7 +256,6 @@ namespace
             g_stop_signal != 0 &&
             display.is_anything_rendered();
         outcome.m_render_time = result.m_render_time;
-        outcome.m_error_count = event_counters.get_error_count();
 
         return outcome;
     }
@@ -241,6 +272,9 @@ namespace
             LOG_ERROR(logger, "cannot write %s: %s.", output_path.c_str(), reason.c_str());
             return 1;
         }
+
+        const std::vector<CommandLineHandler::ParameterOverride> overrides = handler.get_parameter_overrides();
+        check_overrides(overrides, logger);
 
         auto_release_ptr<Project> project = load_project(project_path, logger);
         if (project.get() == nullptr)
@@ -269,7 +303,7 @@ namespace
         if (!thread_count.empty())
             params.insert("rendering_threads", thread_count);
 
-        for (const CommandLineHandler::ParameterOverride& o : handler.get_parameter_overrides())
+        for (const CommandLineHandler::ParameterOverride& o : overrides)
             params.insert_path(o.m_path.c_str(), o.m_value);
 
         if (read_quietly<std::string>(params, "frame_renderer", "") == "progressive" &&
@@ -282,6 +316,10 @@ namespace
                 "rendering until interrupted.",
                 configuration_name.c_str());
         }
+
+        // The rendering threads' errors count too.
+        EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters, LoggedEventCounter::AllThreads);
 
         const RenderOutcome outcome = render(*project, params, logger);
 
@@ -336,7 +374,9 @@ namespace
             return 128 + g_stop_signal;
         }
 
-        if (outcome.m_error_count > 0)
+        logged_events.update();
+        const std::size_t error_count = event_counters.get_error_count();
+        if (error_count > 0)
         {
             LOG_ERROR(
                 logger,
@@ -344,8 +384,8 @@ namespace
                 project_path.c_str(),
                 outcome.m_render_time,
                 output_path.c_str(),
-                outcome.m_error_count,
-                outcome.m_error_count > 1 ? "s were" : " was");
+                error_count,
+                error_count > 1 ? "s were" : " was");
             return 1;
         }
 

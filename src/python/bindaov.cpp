@@ -66,15 +66,20 @@ void bind_aov()
 {
     using namespace bindaov;
 
-    bind_model_entity_class<AOV, renderer::Entity, renderer::AOVFactoryRegistrar>("AOV", &create_aov)
-        .def("get_channel_count", &AOV::get_channel_count)
-        .def("get_channel_names", &get_channel_names)
-        .def("has_color_data", &AOV::has_color_data)
-        .def("get_image", &get_image)
-        .def("get_cryptomatte_image", &get_cryptomatte_image);
+    bind_model_entity_class<AOV, renderer::Entity, renderer::AOVFactoryRegistrar>(
+        "AOV",
+        "An AOV entity: an image the frame renders besides the beauty image, such as depth or normals.",
+        &create_aov,
+        bpy::args("self", "model", "params"))
+        .def("get_channel_count", &AOV::get_channel_count, bpy::args("self"), "The number of channels of the AOV's image.")
+        .def("get_channel_names", &get_channel_names, bpy::args("self"), "The list of the names of the channels.")
+        .def("has_color_data", &AOV::has_color_data, bpy::args("self"), "Whether the AOV's image holds colours.")
+        .def("get_image", &get_image, bpy::args("self"), "The Image of an AOV of a frame, or None.")
+        .def("get_cryptomatte_image", &get_cryptomatte_image, bpy::args("self"),
+             "The cryptomatte Image of the AOV; None, as no AOV model keeps one.");
 
     bind_typed_entity_vector<AOV>("AOVContainer");
 
     bind_factory_and_registrar<IAOVFactory, renderer::AOVFactoryRegistrar>(
-        "IAOVFactory", "AOVFactoryRegistrar", &factory_create_aov);
+        "IAOVFactory", "AOVFactoryRegistrar", &factory_create_aov, bpy::args("self", "params"));
 }

@@ -86,42 +86,68 @@ void bind_assembly()
     using renderer::AssemblyInstanceContainer;
     using renderer::Entity;
 
-    bpy::class_<BaseGroup, boost::noncopyable>("BaseGroup", bpy::no_init)
-        .def("colors", &base_group_container<renderer::ColorContainer, &BaseGroup::colors>)
-        .def("textures", &base_group_container<renderer::TextureContainer, &BaseGroup::textures>)
-        .def("texture_instances", &base_group_container<renderer::TextureInstanceContainer, &BaseGroup::texture_instances>)
-        .def("shader_groups", &base_group_container<renderer::ShaderGroupContainer, &BaseGroup::shader_groups>)
-        .def("assemblies", &base_group_container<AssemblyContainer, &BaseGroup::assemblies>)
-        .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>)
-        .def("clear", &BaseGroup::clear);
+    bpy::class_<BaseGroup, boost::noncopyable>(
+        "BaseGroup", "What the scene and assemblies hold alike: colours, textures, shader groups and assemblies.", bpy::no_init)
+        .def("colors", &base_group_container<renderer::ColorContainer, &BaseGroup::colors>, bpy::args("self"),
+             "The ColorContainer of the group's colours.")
+        .def("textures", &base_group_container<renderer::TextureContainer, &BaseGroup::textures>, bpy::args("self"),
+             "The TextureContainer of the group's textures.")
+        .def("texture_instances", &base_group_container<renderer::TextureInstanceContainer, &BaseGroup::texture_instances>,
+             bpy::args("self"), "The TextureInstanceContainer of the group's texture instances.")
+        .def("shader_groups", &base_group_container<renderer::ShaderGroupContainer, &BaseGroup::shader_groups>, bpy::args("self"),
+             "The ShaderGroupContainer of the group's shader groups.")
+        .def("assemblies", &base_group_container<AssemblyContainer, &BaseGroup::assemblies>, bpy::args("self"),
+             "The AssemblyContainer of the group's assemblies.")
+        .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>,
+             bpy::args("self"), "The AssemblyInstanceContainer of the group's assembly instances.")
+        .def("clear", &BaseGroup::clear, bpy::args("self"), "Removes and destroys the entities of the group's six containers.");
 
-    bpy::class_<Assembly, Handle<Assembly>, bpy::bases<Entity, BaseGroup>, boost::noncopyable>("Assembly", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_assembly))
-        .def("__init__", bpy::make_constructor(&create_assembly_with_params))
-        .def("__init__", bpy::make_constructor(&create_assembly_with_model_and_params))
-        .def("bsdfs", &detail::owned_container<Assembly, renderer::BSDFContainer, &Assembly::bsdfs>)
-        .def("bssrdfs", &detail::owned_container<Assembly, renderer::BSSRDFContainer, &Assembly::bssrdfs>)
-        .def("edfs", &detail::owned_container<Assembly, renderer::EDFContainer, &Assembly::edfs>)
-        .def("surface_shaders", &detail::owned_container<Assembly, renderer::SurfaceShaderContainer, &Assembly::surface_shaders>)
-        .def("materials", &detail::owned_container<Assembly, renderer::MaterialContainer, &Assembly::materials>)
-        .def("lights", &detail::owned_container<Assembly, renderer::LightContainer, &Assembly::lights>)
-        .def("objects", &detail::owned_container<Assembly, renderer::ObjectContainer, &Assembly::objects>)
-        .def("object_instances", &detail::owned_container<Assembly, renderer::ObjectInstanceContainer, &Assembly::object_instances>)
-        .def("volumes", &detail::owned_container<Assembly, renderer::VolumeContainer, &Assembly::volumes>)
-        .def("clear", &Assembly::clear)
-        .def("compute_local_bbox", &Assembly::compute_local_bbox)
-        .def("compute_non_hierarchical_local_bbox", &Assembly::compute_non_hierarchical_local_bbox);
+    bpy::class_<Assembly, Handle<Assembly>, bpy::bases<Entity, BaseGroup>, boost::noncopyable>(
+        "Assembly", "An assembly entity: objects, their instances, materials, lights and what they need, placed as one.", bpy::no_init)
+        .def("__init__", named_constructor(&create_assembly, bpy::args("self", "name")), "Makes an empty assembly.")
+        .def("__init__", named_constructor(&create_assembly_with_params, bpy::args("self", "name", "params")),
+             "Makes an empty assembly with a dict of parameters.")
+        .def("__init__", named_constructor(&create_assembly_with_model_and_params, bpy::args("self", "model", "name", "params")),
+             "Makes an empty assembly of a model; raises RuntimeError for an unknown model.")
+        .def("bsdfs", &detail::owned_container<Assembly, renderer::BSDFContainer, &Assembly::bsdfs>, bpy::args("self"),
+             "The BSDFContainer of the assembly's BSDFs.")
+        .def("bssrdfs", &detail::owned_container<Assembly, renderer::BSSRDFContainer, &Assembly::bssrdfs>, bpy::args("self"),
+             "The BSSRDFContainer of the assembly's BSSRDFs.")
+        .def("edfs", &detail::owned_container<Assembly, renderer::EDFContainer, &Assembly::edfs>, bpy::args("self"),
+             "The EDFContainer of the assembly's EDFs.")
+        .def("surface_shaders", &detail::owned_container<Assembly, renderer::SurfaceShaderContainer, &Assembly::surface_shaders>,
+             bpy::args("self"), "The SurfaceShaderContainer of the assembly's surface shaders.")
+        .def("materials", &detail::owned_container<Assembly, renderer::MaterialContainer, &Assembly::materials>, bpy::args("self"),
+             "The MaterialContainer of the assembly's materials.")
+        .def("lights", &detail::owned_container<Assembly, renderer::LightContainer, &Assembly::lights>, bpy::args("self"),
+             "The LightContainer of the assembly's lights.")
+        .def("objects", &detail::owned_container<Assembly, renderer::ObjectContainer, &Assembly::objects>, bpy::args("self"),
+             "The ObjectContainer of the assembly's objects.")
+        .def("object_instances", &detail::owned_container<Assembly, renderer::ObjectInstanceContainer, &Assembly::object_instances>,
+             bpy::args("self"), "The ObjectInstanceContainer of the assembly's object instances.")
+        .def("volumes", &detail::owned_container<Assembly, renderer::VolumeContainer, &Assembly::volumes>, bpy::args("self"),
+             "The VolumeContainer of the assembly's volumes.")
+        .def("clear", &Assembly::clear, bpy::args("self"), "Removes and destroys every entity of the assembly.")
+        .def("compute_local_bbox", &Assembly::compute_local_bbox, bpy::args("self"),
+             "The AABB3f of the assembly's object instances and nested assembly instances, in its own coordinates.")
+        .def("compute_non_hierarchical_local_bbox", &Assembly::compute_non_hierarchical_local_bbox, bpy::args("self"),
+             "The AABB3f of the assembly's own object instances alone, in its own coordinates.");
 
     bind_typed_entity_map<Assembly>("AssemblyContainer");
 
-    bpy::class_<AssemblyInstance, Handle<AssemblyInstance>, bpy::bases<Entity>, boost::noncopyable>("AssemblyInstance", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_assembly_instance))
-        .def("transform_sequence", &detail::get_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>)
-        .def("set_transform_sequence", &detail::set_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>)
-        .def("get_vis_flags", &get_vis_flags)
-        .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox)
-        .def("get_assembly_name", &get_assembly_name)
-        .def("find_assembly", &find_assembly);
+    bpy::class_<AssemblyInstance, Handle<AssemblyInstance>, bpy::bases<Entity>, boost::noncopyable>(
+        "AssemblyInstance", "An assembly instance entity: an assembly placed in its parent by a transform sequence.", bpy::no_init)
+        .def("__init__", named_constructor(&create_assembly_instance, bpy::args("self", "name", "params", "assembly_name")),
+             "Makes an instance of the assembly of a name, placed by the identity until its transform sequence is set.")
+        .def("transform_sequence", &detail::get_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>,
+             bpy::args("self"), "The TransformSequence that places the assembly, a view into the instance.")
+        .def("set_transform_sequence", &detail::set_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>,
+             bpy::args("self", "sequence"), "Places the assembly by a copy of a TransformSequence.")
+        .def("get_vis_flags", &get_vis_flags, bpy::args("self"), "The visibility flags of the instance, one bit per kind of ray.")
+        .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox, bpy::args("self"),
+             "The AABB3f of the instance in its parent's coordinates, over the whole shutter interval.")
+        .def("get_assembly_name", &get_assembly_name, bpy::args("self"), "The name of the instantiated assembly.")
+        .def("find_assembly", &find_assembly, bpy::args("self"), "The instantiated Assembly, found in the instance's parents, or None.");
 
     bind_typed_entity_map<AssemblyInstance>("AssemblyInstanceContainer");
 

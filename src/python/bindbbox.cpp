@@ -35,19 +35,21 @@ namespace bindbbox
     }
 
     template <typename T>
-    void bind_class(const char* name)
+    void bind_class(const char* name, const char* doc)
     {
-        bpy::class_<AABB<T, 3>>(name, bpy::no_init)
-            .def("__init__", bpy::make_constructor(&construct_zero<T>))
-            .add_property("min", bpy::make_function(&get_min<T>, bpy::return_internal_reference<>()), &set_min<T>)
-            .add_property("max", bpy::make_function(&get_max<T>, bpy::return_internal_reference<>()), &set_max<T>)
-            .def("__str__", &to_text<T>)
-            .def("__repr__", &to_text<T>);
+        bpy::class_<AABB<T, 3>>(name, doc, bpy::no_init)
+            .def("__init__", named_constructor(&construct_zero<T>, bpy::args("self")), "Makes the box of the origin alone.")
+            .add_property("min", bpy::make_function(&get_min<T>, bpy::return_internal_reference<>()), &set_min<T>,
+                          "The corner of the smallest coordinates, a view into the box.")
+            .add_property("max", bpy::make_function(&get_max<T>, bpy::return_internal_reference<>()), &set_max<T>,
+                          "The corner of the largest coordinates, a view into the box.")
+            .def("__str__", &to_text<T>, bpy::args("self"), "The coordinates of min then max, separated by spaces.")
+            .def("__repr__", &to_text<T>, bpy::args("self"), "The coordinates of min then max, separated by spaces.");
     }
 }
 
 void bind_bbox()
 {
-    bindbbox::bind_class<float>("AABB3f");
-    bindbbox::bind_class<double>("AABB3d");
+    bindbbox::bind_class<float>("AABB3f", "An axis-aligned box of three-dimensional space, in single precision.");
+    bindbbox::bind_class<double>("AABB3d", "An axis-aligned box of three-dimensional space, in double precision.");
 }

@@ -18,5 +18,7 @@ void bind_bsdf()
         renderer::IBSDFFactory,
         renderer::BSDFFactoryRegistrar,
         bindbsdf::not_found>(
-        "BSDF", "BSDFContainer", "IBSDFFactory", "BSDFFactoryRegistrar");
+        "BSDF",
+        "A BSDF entity: how light scatters off or through a surface.",
+        "BSDFContainer", "IBSDFFactory", "BSDFFactoryRegistrar");
 }

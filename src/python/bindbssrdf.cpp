@@ -18,5 +18,7 @@ void bind_bssrdf()
         renderer::IBSSRDFFactory,
         renderer::BSSRDFFactoryRegistrar,
         bindbssrdf::not_found>(
-        "BSSRDF", "BSSRDFContainer", "IBSSRDFFactory", "BSSRDFFactoryRegistrar");
+        "BSSRDF",
+        "A BSSRDF entity: how light scatters beneath a surface, to leave it elsewhere.",
+        "BSSRDFContainer", "IBSSRDFFactory", "BSSRDFFactoryRegistrar");
 }

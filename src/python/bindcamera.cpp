@@ -61,19 +61,36 @@ void bind_camera()
         renderer::ICameraFactory,
         renderer::CameraFactoryRegistrar,
         not_found>(
-        "Camera", "CameraContainer", "ICameraFactory", "CameraFactoryRegistrar")
-        .def("transform_sequence", &detail::get_transform_sequence<Camera, &Camera::get_transform_sequence>)
-        .def("set_transform_sequence", &detail::set_transform_sequence<Camera, &Camera::get_transform_sequence>)
-        .def("get_shutter_open_begin_time", &Camera::get_shutter_open_begin_time)
-        .def("get_shutter_open_end_time", &Camera::get_shutter_open_end_time)
-        .def("get_shutter_close_begin_time", &Camera::get_shutter_close_begin_time)
-        .def("get_shutter_close_end_time", &Camera::get_shutter_close_end_time)
-        .def("get_shutter_time_interval", &Camera::get_shutter_time_interval)
-        .def("get_shutter_middle_time", &Camera::get_shutter_middle_time);
+        "Camera",
+        "A camera entity: how the scene is seen, placed by a transform sequence, with its shutter times.",
+        "CameraContainer",
+        "ICameraFactory",
+        "CameraFactoryRegistrar")
+        .def("transform_sequence", &detail::get_transform_sequence<Camera, &Camera::get_transform_sequence>, bpy::args("self"),
+             "The TransformSequence that places the camera, a view into the camera.")
+        .def("set_transform_sequence", &detail::set_transform_sequence<Camera, &Camera::get_transform_sequence>,
+             bpy::args("self", "sequence"), "Places the camera by a copy of a TransformSequence.")
+        .def("get_shutter_open_begin_time", &Camera::get_shutter_open_begin_time, bpy::args("self"),
+             "The time at which the shutter begins to open; valid once a render has begun.")
+        .def("get_shutter_open_end_time", &Camera::get_shutter_open_end_time, bpy::args("self"),
+             "The time at which the shutter is fully open; valid once a render has begun.")
+        .def("get_shutter_close_begin_time", &Camera::get_shutter_close_begin_time, bpy::args("self"),
+             "The time at which the shutter begins to close; valid once a render has begun.")
+        .def("get_shutter_close_end_time", &Camera::get_shutter_close_end_time, bpy::args("self"),
+             "The time at which the shutter is closed; valid once a render has begun.")
+        .def("get_shutter_time_interval", &Camera::get_shutter_time_interval, bpy::args("self"),
+             "The time from the shutter's opening to its closing; valid once a render has begun.")
+        .def("get_shutter_middle_time", &Camera::get_shutter_middle_time, bpy::args("self"),
+             "The time halfway between the shutter's opening and its closing; valid once a render has begun.");
 
-    bpy::class_<ProjectPoints, std::shared_ptr<ProjectPoints>, boost::noncopyable>("ProjectPoints", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_project_points))
-        .def("is_initialized", &ProjectPoints::is_initialized)
-        .def("project_point", &project_point)
-        .def("project_camera_space_point", &project_camera_space_point);
+    bpy::class_<ProjectPoints, std::shared_ptr<ProjectPoints>, boost::noncopyable>(
+        "ProjectPoints", "Projects points onto the image of a camera.", bpy::no_init)
+        .def("__init__", named_constructor(&create_project_points, bpy::args("self", "camera", "resolution")),
+             "Takes a camera over and readies it for a frame of a resolution (a Vector2u).")
+        .def("is_initialized", &ProjectPoints::is_initialized, bpy::args("self"),
+             "Whether the camera could be readied; a projector that is not projects nothing.")
+        .def("project_point", &project_point, bpy::args("self", "time", "point"),
+             "The Vector2d normalised device coordinates of a world-space point seen at a time, or None when the camera does not see it.")
+        .def("project_camera_space_point", &project_camera_space_point, bpy::args("self", "point"),
+             "The Vector2d normalised device coordinates of a point in camera space, or None when the camera does not see it.");
 }

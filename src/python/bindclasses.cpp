@@ -7,6 +7,9 @@ extern "C" __attribute__((visibility("default"))) void bind_lanterrow_python_cla
 {
     bpy::scope module;
 
+    // Python users read the Python signatures and the docstrings, not the C++ signatures.
+    const bpy::docstring_options docstrings(true, true, false);
+
     // These equal foundation::Lanterrow::get_lib_version() and change together with it.
     module.attr("LANTERROW_VERSION") = 20100;
     module.attr("LANTERROW_VERSION_MAJOR") = 2;

@@ -78,21 +78,28 @@ void bind_color()
 {
     using namespace bindcolor;
 
-    bpy::enum_<foundation::ColorSpace>("ColorSpace")
+    bpy::enum_<foundation::ColorSpace>("ColorSpace", "The colour space of colour values: linear RGB, sRGB, CIE XYZ or spectral.")
         .value("LinearRGB", foundation::ColorSpaceLinearRGB)
         .value("SRGB", foundation::ColorSpaceSRGB)
         .value("CIEXYZ", foundation::ColorSpaceCIEXYZ)
         .value("Spectral", foundation::ColorSpaceSpectral);
 
-    bpy::class_<ColorEntity, Handle<ColorEntity>, bpy::bases<renderer::Entity>, boost::noncopyable>("ColorEntity", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_color_entity))
-        .def("__init__", bpy::make_constructor(&create_color_entity_vals))
-        .def("__init__", bpy::make_constructor(&create_color_entity_vals_alpha))
-        .def("get_values", &color_entity_get_vals)
-        .def("get_alpha", &color_entity_get_alpha)
-        .def("get_color_space", &ColorEntity::get_color_space)
-        .def("get_wavelength_range", &color_entity_get_wavelength_range)
-        .def("get_multiplier", &ColorEntity::get_multiplier);
+    bpy::class_<ColorEntity, Handle<ColorEntity>, bpy::bases<renderer::Entity>, boost::noncopyable>(
+        "ColorEntity",
+        "A colour entity: values in a colour space, with alpha and a multiplier, that inputs of other entities read.",
+        bpy::no_init)
+        .def("__init__", named_constructor(&create_color_entity, bpy::args("self", "name", "params")),
+             "Makes a colour of a name and a dict of parameters, its values among them.")
+        .def("__init__", named_constructor(&create_color_entity_vals, bpy::args("self", "name", "params", "values")),
+             "Makes a colour of a name, a dict of parameters and a list of values.")
+        .def("__init__", named_constructor(&create_color_entity_vals_alpha, bpy::args("self", "name", "params", "values", "alpha")),
+             "Makes a colour of a name, a dict of parameters, a list of values and a list of alpha values.")
+        .def("get_values", &color_entity_get_vals, bpy::args("self"), "The list of the colour's values.")
+        .def("get_alpha", &color_entity_get_alpha, bpy::args("self"), "The list of the colour's alpha values.")
+        .def("get_color_space", &ColorEntity::get_color_space, bpy::args("self"), "The ColorSpace of the values.")
+        .def("get_wavelength_range", &color_entity_get_wavelength_range, bpy::args("self"),
+             "The Vector2f of the shortest and longest wavelengths, in nanometres, of spectral values.")
+        .def("get_multiplier", &ColorEntity::get_multiplier, bpy::args("self"), "The factor that scales the values.");
 
     bind_typed_entity_vector<ColorEntity>("ColorContainer");
 }

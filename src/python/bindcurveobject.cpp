@@ -128,11 +128,14 @@ namespace bindcurveobject
     }
 
     template <typename Curve>
-    void bind_curve_type(const char* name)
+    void bind_curve_type(const char* name, const char* doc)
     {
-        bpy::class_<Curve>(name, bpy::no_init)
-            .def("__init__", bpy::make_constructor(&create_zero_curve<Curve>))
-            .def("__init__", bpy::make_constructor(&create_curve<Curve>));
+        bpy::class_<Curve>(name, doc, bpy::no_init)
+            .def("__init__", named_constructor(&create_zero_curve<Curve>, bpy::args("self")),
+                 "Makes a segment whose control points are all at the origin, of width 0.")
+            .def("__init__", named_constructor(&create_curve<Curve>, bpy::args("self", "points", "widths", "opacities", "colors")),
+                 "Makes a segment of lists of its control points' coordinates, widths, opacities and RGB colours, "
+                 "or of one width, opacity and colour for every control point.");
 
         // The segments that curve objects hand out.
         bpy::register_ptr_to_python<Handle<Curve>>();
@@ -143,33 +146,47 @@ void bind_curve_object()
 {
     using namespace bindcurveobject;
 
-    bpy::enum_<CurveBasis>("CurveBasis")
+    bpy::enum_<CurveBasis>("CurveBasis", "The basis in which a curve file gives its cubic curves: linear, Bezier, B-spline or Catmull-Rom.")
         .value("Linear", CurveBasis::Linear)
         .value("Bezier", CurveBasis::Bezier)
         .value("BSpline", CurveBasis::BSpline)
         .value("CatmullRom", CurveBasis::CatmullRom);
 
-    bind_curve_type<BezierCurve1f>("Curve1Type");
-    bind_curve_type<BezierCurve3f>("Curve3Type");
+    bind_curve_type<BezierCurve1f>("Curve1Type", "A linear curve segment of two control points, with width, opacity and colour.");
+    bind_curve_type<BezierCurve3f>("Curve3Type", "A cubic Bezier curve segment of four control points, with width, opacity and colour.");
 
-    bpy::class_<CurveObject, Handle<CurveObject>, bpy::bases<renderer::Object>, boost::noncopyable>("CurveObject", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_curve_obj))
-        .def("get_basis", &CurveObject::get_basis)
-        .def("push_basis", &CurveObject::push_basis)
-        .def("get_curve_count", &CurveObject::get_curve_count)
-        .def("push_curve_count", &CurveObject::push_curve_count)
-        .def("reserve_curves1", &CurveObject::reserve_curves1)
-        .def("reserve_curves3", &CurveObject::reserve_curves3)
-        .def("push_curve1", &CurveObject::push_curve1)
-        .def("push_curve3", &CurveObject::push_curve3)
-        .def("get_curve1_count", &CurveObject::get_curve1_count)
-        .def("get_curve3_count", &CurveObject::get_curve3_count)
-        .def("get_curve1", &get_curve<BezierCurve1f, &CurveObject::get_curve1_count, &CurveObject::get_curve1>)
-        .def("get_curve3", &get_curve<BezierCurve3f, &CurveObject::get_curve3_count, &CurveObject::get_curve3>);
+    bpy::class_<CurveObject, Handle<CurveObject>, bpy::bases<renderer::Object>, boost::noncopyable>(
+        "CurveObject", "A curve object entity: linear or cubic curve segments, rendered as ribbons, such as hair.", bpy::no_init)
+        .def("__init__", named_constructor(&create_curve_obj, bpy::args("self", "name", "params")),
+             "Makes an empty curve object of a name and a dict of parameters.")
+        .def("get_basis", &CurveObject::get_basis, bpy::args("self"), "The CurveBasis the curves were given in.")
+        .def("push_basis", &CurveObject::push_basis, bpy::args("self", "basis"), "Sets the CurveBasis the curves are given in.")
+        .def("get_curve_count", &CurveObject::get_curve_count, bpy::args("self"),
+             "The number of curves of the basis: linear ones for the linear basis, cubic ones otherwise.")
+        .def("push_curve_count", &CurveObject::push_curve_count, bpy::args("self", "count"),
+             "Announces the number of curves to come.")
+        .def("reserve_curves1", &CurveObject::reserve_curves1, bpy::args("self", "count"), "Makes room for linear segments.")
+        .def("reserve_curves3", &CurveObject::reserve_curves3, bpy::args("self", "count"), "Makes room for cubic segments.")
+        .def("push_curve1", &CurveObject::push_curve1, bpy::args("self", "curve"), "Appends a Curve1Type segment; returns its index.")
+        .def("push_curve3", &CurveObject::push_curve3, bpy::args("self", "curve"),
+             "Appends a Curve3Type segment given in the object's basis, stored in Bezier form; returns its index.")
+        .def("get_curve1_count", &CurveObject::get_curve1_count, bpy::args("self"), "The number of linear segments.")
+        .def("get_curve3_count", &CurveObject::get_curve3_count, bpy::args("self"), "The number of cubic segments.")
+        .def("get_curve1", &get_curve<BezierCurve1f, &CurveObject::get_curve1_count, &CurveObject::get_curve1>,
+             bpy::args("self", "index"), "The linear segment of an index.")
+        .def("get_curve3", &get_curve<BezierCurve3f, &CurveObject::get_curve3_count, &CurveObject::get_curve3>,
+             bpy::args("self", "index"), "The cubic segment of an index, in Bezier form.");
 
-    bpy::class_<renderer::CurveObjectReader, boost::noncopyable>("CurveObjectReader", bpy::no_init)
-        .def("read", &read_curve_object).staticmethod("read");
+    bpy::class_<renderer::CurveObjectReader, boost::noncopyable>(
+        "CurveObjectReader", "Reads curve objects from files.", bpy::no_init)
+        .def("read", &read_curve_object, bpy::args("search_paths", "name", "params"),
+             "Reads the curve object of a name from the file its parameters name, found in a list of search paths; "
+             "raises RuntimeError on failure.")
+        .staticmethod("read");
 
-    bpy::class_<renderer::CurveObjectWriter, boost::noncopyable>("CurveObjectWriter", bpy::no_init)
-        .def("write", &write_curve_object).staticmethod("write");
+    bpy::class_<renderer::CurveObjectWriter, boost::noncopyable>(
+        "CurveObjectWriter", "Writes curve objects to files.", bpy::no_init)
+        .def("write", &write_curve_object, bpy::args("object", "filepath"),
+             "Writes a curve object to a file whose extension chooses the format; False on failure (the library logs why).")
+        .staticmethod("write");
 }

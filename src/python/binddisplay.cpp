@@ -14,6 +14,8 @@ namespace binddisplay
 
 void bind_display()
 {
-    bpy::class_<renderer::Display, Handle<renderer::Display>, bpy::bases<renderer::Entity>, boost::noncopyable>("Display", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&binddisplay::create_display));
+    bpy::class_<renderer::Display, Handle<renderer::Display>, bpy::bases<renderer::Entity>, boost::noncopyable>(
+        "Display", "A display entity: a plug-in that shows the frame as it renders.", bpy::no_init)
+        .def("__init__", named_constructor(&binddisplay::create_display, bpy::args("self", "name", "params")),
+             "Makes a display of a name and a dict of parameters, \"plugin_name\" among them.");
 }

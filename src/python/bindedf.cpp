@@ -18,5 +18,7 @@ void bind_edf()
         renderer::IEDFFactory,
         renderer::EDFFactoryRegistrar,
         bindedf::not_found>(
-        "EDF", "EDFContainer", "IEDFFactory", "EDFFactoryRegistrar");
+        "EDF",
+        "An EDF entity: how a surface emits light.",
+        "EDFContainer", "IEDFFactory", "EDFFactoryRegistrar");
 }

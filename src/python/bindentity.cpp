@@ -45,26 +45,32 @@ void bind_entity()
     // The references that Python keeps into library containers check against these.
     renderer::enable_entity_lifetime_tracking();
 
-    bpy::class_<Entity, Handle<Entity>, boost::noncopyable>("Entity", bpy::no_init)
-        .def("get_uid", &bindentity::get_uid)
-        .def("get_version_id", &bindentity::get_version_id)
-        .def("bump_version_id", &bindentity::bump_version_id)
-        .def("get_class_uid", &Entity::get_class_uid)
-        .def("get_name", &Entity::get_name)
-        .def("set_name", &bindentity::entity_set_name)
-        .def("get_parameters", &bindentity::entity_get_parameters)
-        .def("set_parameters", &bindentity::entity_set_parameters);
+    bpy::class_<Entity, Handle<Entity>, boost::noncopyable>(
+        "Entity", "The base of every entity of a project: a named, versioned set of parameters.", bpy::no_init)
+        .def("get_uid", &bindentity::get_uid, bpy::args("self"), "The unique id of the entity in this process.")
+        .def("get_version_id", &bindentity::get_version_id, bpy::args("self"), "The version of the entity, bumped when it changes.")
+        .def("bump_version_id", &bindentity::bump_version_id, bpy::args("self"), "Marks the entity as changed.")
+        .def("get_class_uid", &Entity::get_class_uid, bpy::args("self"), "The unique id of the entity's kind.")
+        .def("get_name", &Entity::get_name, bpy::args("self"), "The name of the entity.")
+        .def("set_name", &bindentity::entity_set_name, bpy::args("self", "name"), "Renames the entity.")
+        .def("get_parameters", &bindentity::entity_get_parameters, bpy::args("self"), "A dict of a copy of the entity's parameters.")
+        .def("set_parameters", &bindentity::entity_set_parameters, bpy::args("self", "params"),
+             "Replaces the entity's parameters with a dict.");
 
     bpy::class_<ConnectableEntity, Handle<ConnectableEntity>, bpy::bases<Entity>, boost::noncopyable>(
-        "ConnectableEntity", bpy::no_init);
+        "ConnectableEntity", "An entity whose inputs can be bound to colours, textures and other entities.", bpy::no_init);
 
-    bpy::class_<EntityVector, Handle<EntityVector>, boost::noncopyable>("EntityVector", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&bindentity::new_entity_vector))
-        .def("clear", &EntityVector::clear)
-        .def("__len__", static_cast<std::size_t (EntityVector::*)() const>(&EntityVector::size));
+    bpy::class_<EntityVector, Handle<EntityVector>, boost::noncopyable>(
+        "EntityVector", "An ordered list of entities, which owns them.", bpy::no_init)
+        .def("__init__", named_constructor(&bindentity::new_entity_vector, bpy::args("self")), "Makes an empty list.")
+        .def("clear", &EntityVector::clear, bpy::args("self"), "Removes and destroys every entity.")
+        .def("__len__", static_cast<std::size_t (EntityVector::*)() const>(&EntityVector::size), bpy::args("self"),
+             "The number of entities.");
 
-    bpy::class_<EntityMap, Handle<EntityMap>, boost::noncopyable>("EntityMap", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&bindentity::new_entity_map))
-        .def("clear", &EntityMap::clear)
-        .def("__len__", static_cast<std::size_t (EntityMap::*)() const>(&EntityMap::size));
+    bpy::class_<EntityMap, Handle<EntityMap>, boost::noncopyable>(
+        "EntityMap", "A collection of entities by name, which owns them.", bpy::no_init)
+        .def("__init__", named_constructor(&bindentity::new_entity_map, bpy::args("self")), "Makes an empty collection.")
+        .def("clear", &EntityMap::clear, bpy::args("self"), "Removes and destroys every entity.")
+        .def("__len__", static_cast<std::size_t (EntityMap::*)() const>(&EntityMap::size), bpy::args("self"),
+             "The number of entities.");
 }

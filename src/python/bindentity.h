@@ -19,7 +19,9 @@
 #include "foundation/utility/string.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace renderer { class TransformSequence; }
 
@@ -333,55 +335,86 @@ namespace detail
     }
 }
 
+namespace detail
+{
+    // The entity kind of a class name such as "BSDFContainer" or "BSDFFactoryRegistrar".
+    inline std::string kind_of(const char* class_name, const char* suffix)
+    {
+        const std::string name = class_name;
+        return foundation::ends_with(name, suffix) ? name.substr(0, name.size() - std::strlen(suffix)) : name;
+    }
+}
+
 template <typename T, typename... Derived>
 void bind_typed_entity_vector(const char* name)
 {
     using Container = renderer::TypedEntityVector<T>;
+    const std::string kind = detail::kind_of(name, "Container");
 
-    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityVector>, boost::noncopyable>(name, bpy::no_init)
-        .def("__init__", bpy::make_constructor(&detail::new_vector<T>))
-        .def("__getitem__", &detail::typed_entity_vector_get_item<T>)
-        .def("get_by_uid", &detail::get_by_uid<Container>)
-        .def("get_by_name", &detail::get_by_name<Container>)
-        .def("insert", &detail::typed_entity_vector_insert<T, Derived...>)
-        .def("remove", &detail::typed_entity_vector_remove<T>)
-        .def("__iter__", &detail::typed_entity_vector_get_iter<T>);
+    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityVector>, boost::noncopyable>(
+        name, ("An ordered list of " + kind + " entities, which owns them.").c_str(), bpy::no_init)
+        .def("__init__", named_constructor(&detail::new_vector<T>, bpy::args("self")), "Makes an empty list.")
+        .def("__getitem__", &detail::typed_entity_vector_get_item<T>, bpy::args("self", "index"),
+             "The entity at an index; negative indices count from the end.")
+        .def("get_by_uid", &detail::get_by_uid<Container>, bpy::args("self", "uid"), "The entity of a unique id, or None.")
+        .def("get_by_name", &detail::get_by_name<Container>, bpy::args("self", "name"), "The entity of a name, or None.")
+        .def("insert", &detail::typed_entity_vector_insert<T, Derived...>, bpy::args("self", "entity"),
+             "Takes an entity over, at the end of the list, and returns its index; its name must be free.")
+        .def("remove", &detail::typed_entity_vector_remove<T>, bpy::args("self", "entity"),
+             "Takes an entity out of the list and returns it, owning it; None when the list does not hold it.")
+        .def("__iter__", &detail::typed_entity_vector_get_iter<T>, bpy::args("self"), "Iterates over the entities in order.");
 }
 
 template <typename T, typename... Derived>
 void bind_typed_entity_map(const char* name)
 {
     using Container = renderer::TypedEntityMap<T>;
+    const std::string kind = detail::kind_of(name, "Container");
 
-    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityMap>, boost::noncopyable>(name, bpy::no_init)
-        .def("__init__", bpy::make_constructor(&detail::new_map<T>))
-        .def("__getitem__", &detail::typed_entity_map_get_item<T>)
-        .def("get_by_uid", &detail::get_by_uid<Container>)
-        .def("get_by_name", &detail::get_by_name<Container>)
-        .def("insert", &detail::typed_entity_map_insert<T, Derived...>)
-        .def("remove", &detail::typed_entity_map_remove<T>)
-        .def("remove_by_uid", &detail::typed_entity_map_remove_by_uid<T>)
-        .def("__iter__", &detail::typed_entity_map_get_iter<T>)
-        .def("keys", &detail::typed_entity_map_get_keys<T>)
-        .def("values", &detail::typed_entity_map_get_values<T>);
+    bpy::class_<Container, Handle<Container>, bpy::bases<renderer::EntityMap>, boost::noncopyable>(
+        name, ("A collection of " + kind + " entities by name, which owns them.").c_str(), bpy::no_init)
+        .def("__init__", named_constructor(&detail::new_map<T>, bpy::args("self")), "Makes an empty collection.")
+        .def("__getitem__", &detail::typed_entity_map_get_item<T>, bpy::args("self", "name"), "The entity of a name, or None.")
+        .def("get_by_uid", &detail::get_by_uid<Container>, bpy::args("self", "uid"), "The entity of a unique id, or None.")
+        .def("get_by_name", &detail::get_by_name<Container>, bpy::args("self", "name"), "The entity of a name, or None.")
+        .def("insert", &detail::typed_entity_map_insert<T, Derived...>, bpy::args("self", "entity"),
+             "Takes an entity over; its name must be free.")
+        .def("remove", &detail::typed_entity_map_remove<T>, bpy::args("self", "entity"),
+             "Takes an entity out of the collection and returns it, owning it; None when the collection does not hold it.")
+        .def("remove_by_uid", &detail::typed_entity_map_remove_by_uid<T>, bpy::args("self", "uid"),
+             "Takes the entity of a unique id out of the collection and returns it, owning it; None when there is none.")
+        .def("__iter__", &detail::typed_entity_map_get_iter<T>, bpy::args("self"), "Iterates over the names of the entities.")
+        .def("keys", &detail::typed_entity_map_get_keys<T>, bpy::args("self"), "The list of the names of the entities.")
+        .def("values", &detail::typed_entity_map_get_values<T>, bpy::args("self"), "The list of the entities.");
 }
 
-// The factory class with create, and the registrar class with lookup, of a kind.
-template <typename Factory, typename Registrar, typename Create>
-void bind_factory_and_registrar(const char* factory_name, const char* registrar_name, Create create)
+// The factory class with create, and the registrar class with lookup, of a kind; create
+// takes self and the arguments that create_names names.
+template <typename Factory, typename Registrar, typename Create, std::size_t N>
+void bind_factory_and_registrar(
+    const char*                     factory_name,
+    const char*                     registrar_name,
+    Create                          create,
+    const bpy::detail::keywords<N>& create_names)
 {
-    bpy::class_<Factory, boost::noncopyable>(factory_name, bpy::no_init)
-        .def("create", create);
+    const std::string kind = detail::kind_of(registrar_name, "FactoryRegistrar");
 
-    bpy::class_<Registrar, boost::noncopyable>(registrar_name, bpy::no_init)
-        .def("lookup", &detail::registrar_lookup<Factory, Registrar>, bpy::return_internal_reference<>());
+    bpy::class_<Factory, boost::noncopyable>(
+        factory_name, ("Makes the " + kind + " entities of one model.").c_str(), bpy::no_init)
+        .def("create", create, create_names, ("Makes a new " + kind + " entity of this model, owned by the caller.").c_str());
+
+    bpy::class_<Registrar, boost::noncopyable>(
+        registrar_name, ("The " + kind + " models of the library, by model name.").c_str(), bpy::no_init)
+        .def("lookup", &detail::registrar_lookup<Factory, Registrar>, bpy::args("self", "model"),
+             "The factory of a model, or None.", bpy::return_internal_reference<>());
 }
 
 // The same for a kind whose factories take a name and parameters.
 template <typename T, typename Factory, typename Registrar>
 void bind_factory_and_registrar(const char* factory_name, const char* registrar_name)
 {
-    bind_factory_and_registrar<Factory, Registrar>(factory_name, registrar_name, &detail::factory_create<T, Factory>);
+    bind_factory_and_registrar<Factory, Registrar>(
+        factory_name, registrar_name, &detail::factory_create<T, Factory>, bpy::args("self", "name", "params"));
 }
 
 namespace detail
@@ -400,17 +433,27 @@ namespace detail
 }
 
 // The entity class of a model-based kind with the static metadata methods, the
-// constructor by model and get_model, returned for the kind's own methods.
-template <typename T, typename Base, typename Registrar, typename Constructor>
+// constructor by model (with self and its arguments named by constructor_names) and
+// get_model, returned for the kind's own methods.
+template <typename T, typename Base, typename Registrar, typename Constructor, std::size_t N>
 bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_entity_class(
-    const char*     name,
-    Constructor     constructor)
+    const char*                     name,
+    const char*                     doc,
+    Constructor                     constructor,
+    const bpy::detail::keywords<N>& constructor_names)
 {
-    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, bpy::no_init);
-    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>).staticmethod("get_model_metadata")
-     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>).staticmethod("get_input_metadata")
-     .def("__init__", bpy::make_constructor(constructor))
-     .def("get_model", &detail::get_model<T>);
+    const std::string kind = name;
+
+    bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> c(name, doc, bpy::no_init);
+    c.def("get_model_metadata", &detail::get_entity_model_metadata<Registrar>,
+          ("A dict of the metadata of every " + kind + " model, by model name.").c_str())
+     .staticmethod("get_model_metadata")
+     .def("get_input_metadata", &detail::get_entity_input_metadata<Registrar>,
+          ("A dict of the inputs of every " + kind + " model by model name, each a dict of input metadata by input name.").c_str())
+     .staticmethod("get_input_metadata")
+     .def("__init__", named_constructor(constructor, constructor_names),
+          ("Makes a new " + kind + " entity of a model; raises RuntimeError for an unknown model.").c_str())
+     .def("get_model", &detail::get_model<T>, bpy::args("self"), "The name of the entity's model.");
     return c;
 }
 
@@ -419,11 +462,13 @@ bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_entit
 template <typename T, typename Base, typename Factory, typename Registrar, const char* NotFound>
 bpy::class_<T, Handle<T>, bpy::bases<Base>, boost::noncopyable> bind_model_kind(
     const char*     name,
+    const char*     doc,
     const char*     container_name,
     const char*     factory_name,
     const char*     registrar_name)
 {
-    auto c = bind_model_entity_class<T, Base, Registrar>(name, &detail::create_kind_by_model<Registrar, T, NotFound>);
+    auto c = bind_model_entity_class<T, Base, Registrar>(
+        name, doc, &detail::create_kind_by_model<Registrar, T, NotFound>, bpy::args("self", "model", "name", "params"));
 
     bind_typed_entity_vector<T>(container_name);
     bind_factory_and_registrar<T, Factory, Registrar>(factory_name, registrar_name);

@@ -45,9 +45,15 @@ void bind_environment()
         renderer::IEnvironmentEDFFactory,
         renderer::EnvironmentEDFFactoryRegistrar,
         edf_not_found>(
-        "EnvironmentEDF", "EnvironmentEDFContainer", "IEnvironmentEDFFactory", "EnvironmentEDFFactoryRegistrar")
-        .def("transform_sequence", &detail::get_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>)
-        .def("set_transform_sequence", &detail::set_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>);
+        "EnvironmentEDF",
+        "An environment EDF entity: the light that comes from infinitely far away, such as a sky.",
+        "EnvironmentEDFContainer",
+        "IEnvironmentEDFFactory",
+        "EnvironmentEDFFactoryRegistrar")
+        .def("transform_sequence", &detail::get_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>,
+             bpy::args("self"), "The TransformSequence that orients the environment, a view into it.")
+        .def("set_transform_sequence", &detail::set_transform_sequence<EnvironmentEDF, &EnvironmentEDF::get_transform_sequence>,
+             bpy::args("self", "sequence"), "Orients the environment by a copy of a TransformSequence.");
 
     // With a factory and a registrar class, so that the project's registrar of
     // environment shaders can be reached from Python like the others.
@@ -57,11 +63,20 @@ void bind_environment()
         renderer::IEnvironmentShaderFactory,
         renderer::EnvironmentShaderFactoryRegistrar,
         shader_not_found>(
-        "EnvironmentShader", "EnvironmentShaderContainer", "IEnvironmentShaderFactory", "EnvironmentShaderFactoryRegistrar");
+        "EnvironmentShader",
+        "An environment shader entity: what camera rays that leave the scene see.",
+        "EnvironmentShaderContainer",
+        "IEnvironmentShaderFactory",
+        "EnvironmentShaderFactoryRegistrar");
 
-    bpy::class_<Environment, Handle<Environment>, bpy::bases<renderer::Entity>, boost::noncopyable>("Environment", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_environment))
-        .def("get_environment_edf", &get_environment_edf)
-        .def("get_environment_shader", &get_environment_shader)
-        .def("get_model", &Environment::get_model);
+    bpy::class_<Environment, Handle<Environment>, bpy::bases<renderer::Entity>, boost::noncopyable>(
+        "Environment", "The environment entity of a scene: which environment EDF lights it and which environment shader it shows.",
+        bpy::no_init)
+        .def("__init__", named_constructor(&create_environment, bpy::args("self", "name", "params")),
+             "Makes an environment of a name and a dict of parameters, naming its EDF and shader.")
+        .def("get_environment_edf", &get_environment_edf, bpy::args("self"),
+             "The EnvironmentEDF that a render found for the environment, or None.")
+        .def("get_environment_shader", &get_environment_shader, bpy::args("self"),
+             "The EnvironmentShader that a render found for the environment, or None.")
+        .def("get_model", &Environment::get_model, bpy::args("self"), "The name of the environment's model.");
 }

@@ -125,19 +125,31 @@ void bind_frame()
 {
     using namespace bindframe;
 
-    bpy::class_<Frame, Handle<Frame>, bpy::bases<renderer::Entity>, boost::noncopyable>("Frame", bpy::no_init)
-        .def("get_input_metadata", &get_input_metadata).staticmethod("get_input_metadata")
-        .def("__init__", bpy::make_constructor(&create_frame))
-        .def("__init__", bpy::make_constructor(&create_frame_with_aovs))
-        .def("reset_crop_window", &Frame::reset_crop_window)
-        .def("has_crop_window", &Frame::has_crop_window)
-        .def("set_crop_window", &set_crop_window)
-        .def("get_crop_window", &get_crop_window)
-        .def("image", &image, bpy::with_custodian_and_ward_postcall<0, 1>())
-        .def("aovs", &detail::owned_container<Frame, renderer::AOVContainer, &Frame::aovs>)
-        .def("post_processing_stages", &detail::owned_container<Frame, renderer::PostProcessingStageContainer, &Frame::post_processing_stages>)
-        .def("write_main_image", &write_main_image)
-        .def("write_aov_images", &write_aov_images)
-        .def("write_main_and_aov_images_to_multipart_exr", &write_multipart_exr)
-        .def("archive", &archive);
+    bpy::class_<Frame, Handle<Frame>, bpy::bases<renderer::Entity>, boost::noncopyable>(
+        "Frame", "The frame entity: the image a render makes, its resolution, AOVs, crop window and post-processing.", bpy::no_init)
+        .def("get_input_metadata", &get_input_metadata, "A list of dicts of the metadata of the frame's parameters.")
+        .staticmethod("get_input_metadata")
+        .def("__init__", named_constructor(&create_frame, bpy::args("self", "name", "params")),
+             "Makes a frame of a name and a dict of parameters, such as \"resolution\" and \"camera\".")
+        .def("__init__", named_constructor(&create_frame_with_aovs, bpy::args("self", "name", "params", "aovs")),
+             "Makes a frame of a name, a dict of parameters and the AOVs of an AOVContainer, which stays the caller's.")
+        .def("reset_crop_window", &Frame::reset_crop_window, bpy::args("self"), "Makes the crop window the whole frame.")
+        .def("has_crop_window", &Frame::has_crop_window, bpy::args("self"), "Whether the crop window is smaller than the frame.")
+        .def("set_crop_window", &set_crop_window, bpy::args("self", "window"),
+             "Renders only the pixels of a [min x, min y, max x, max y] list, bounds included.")
+        .def("get_crop_window", &get_crop_window, bpy::args("self"), "The crop window as a [min x, min y, max x, max y] list.")
+        .def("image", &image, bpy::args("self"), "The frame's Image.", bpy::with_custodian_and_ward_postcall<0, 1>())
+        .def("aovs", &detail::owned_container<Frame, renderer::AOVContainer, &Frame::aovs>, bpy::args("self"),
+             "The AOVContainer of the frame's AOVs.")
+        .def("post_processing_stages",
+             &detail::owned_container<Frame, renderer::PostProcessingStageContainer, &Frame::post_processing_stages>,
+             bpy::args("self"), "The PostProcessingStageContainer of the frame's post-processing stages.")
+        .def("write_main_image", &write_main_image, bpy::args("self", "file_path"),
+             "Writes the image to a file whose extension chooses the format; False on failure (the library logs why).")
+        .def("write_aov_images", &write_aov_images, bpy::args("self", "file_path"),
+             "Writes each AOV's image to a file named after the path and the AOV; False if one fails (the library logs why).")
+        .def("write_main_and_aov_images_to_multipart_exr", &write_multipart_exr, bpy::args("self", "file_path"),
+             "Writes the image and the AOVs' images as the parts of one OpenEXR file; raises RuntimeError on failure.")
+        .def("archive", &archive, bpy::args("self", "directory"),
+             "Writes the image to a new file named after the date and time in a directory; returns its path, or None on failure.");
 }

@@ -22,6 +22,14 @@ namespace bindfresnel
 
 void bind_fresnel()
 {
-    bpy::def("artist_friendly_fresnel_conductor_reparameterization", &bindfresnel::af_conductor_reparam);
-    bpy::def("artist_friendly_fresnel_conductor_inverse_reparameterization", &bindfresnel::af_conductor_inverse_reparam);
+    bpy::def(
+        "artist_friendly_fresnel_conductor_reparameterization",
+        &bindfresnel::af_conductor_reparam,
+        bpy::args("r", "g"),
+        "The (n, k) tuple of a conductor's refractive index and extinction of its reflectivity r and edge tint g.");
+    bpy::def(
+        "artist_friendly_fresnel_conductor_inverse_reparameterization",
+        &bindfresnel::af_conductor_inverse_reparam,
+        bpy::args("n", "k"),
+        "The (r, g) tuple of a conductor's reflectivity and edge tint of its refractive index n and extinction k.");
 }

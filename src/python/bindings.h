@@ -44,6 +44,11 @@ void bind_renderer_controller();
 void bind_tile_callback();
 void bind_master_renderer();
 
+// Sends the library's warnings and errors to standard error until a script adds a log
+// target of its own; called by the extension module, not by a host program that embeds
+// the bindings.
+void add_default_log_target();
+
 // Runs every binding step in the current scope: the body of the extension module, and of
 // the built-in module of a host program that embeds the interpreter.
 extern "C" void bind_lanterrow_python_classes();

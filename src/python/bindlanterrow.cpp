@@ -24,12 +24,16 @@ void bind_lanterrow()
 {
     using foundation::Lanterrow;
 
-    bpy::def("get_lib_name", &Lanterrow::get_lib_name);
-    bpy::def("get_lib_version", &Lanterrow::get_lib_version);
-    bpy::def("get_lib_configuration", &Lanterrow::get_lib_configuration);
-    bpy::def("get_lib_compilation_date", &Lanterrow::get_lib_compilation_date);
-    bpy::def("get_lib_compilation_time", &Lanterrow::get_lib_compilation_time);
-    bpy::def("get_lib_cpu_features", &Lanterrow::get_lib_cpu_features);
-    bpy::def("get_synthetic_version_string", &Lanterrow::get_synthetic_version_string);
-    bpy::def("get_third_parties_versions", &bindlanterrow::get_third_parties_versions);
+    bpy::def("get_lib_name", &Lanterrow::get_lib_name, "The file name of the rendering library.");
+    bpy::def("get_lib_version", &Lanterrow::get_lib_version, "The version of the rendering library, as \"2.1.0-beta\".");
+    bpy::def("get_lib_configuration", &Lanterrow::get_lib_configuration,
+             "The build configuration of the rendering library (\"Release\" or \"Debug\").");
+    bpy::def("get_lib_compilation_date", &Lanterrow::get_lib_compilation_date, "The date on which the rendering library was compiled.");
+    bpy::def("get_lib_compilation_time", &Lanterrow::get_lib_compilation_time, "The time at which the rendering library was compiled.");
+    bpy::def("get_lib_cpu_features", &Lanterrow::get_lib_cpu_features,
+             "The processor instruction sets the rendering library was compiled for.");
+    bpy::def("get_synthetic_version_string", &Lanterrow::get_synthetic_version_string,
+             "The name, version and build configuration of the rendering library in one line.");
+    bpy::def("get_third_parties_versions", &bindlanterrow::get_third_parties_versions,
+             "A dict of the versions of the libraries the rendering library uses, by library name.");
 }

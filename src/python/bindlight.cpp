@@ -31,7 +31,9 @@ void bind_light()
         renderer::ILightFactory,
         renderer::LightFactoryRegistrar,
         not_found>(
-        "Light", "LightContainer", "ILightFactory", "LightFactoryRegistrar")
-        .def("set_transform", &light_set_transform)
-        .def("get_transform", &light_get_transform);
+        "Light",
+        "A light entity: a source of light that is not a surface, such as a point or a sun.",
+        "LightContainer", "ILightFactory", "LightFactoryRegistrar")
+        .def("set_transform", &light_set_transform, bpy::args("self", "transform"), "Places the light with a Transformd.")
+        .def("get_transform", &light_get_transform, bpy::args("self"), "The Transformd that places the light.");
 }

@@ -6,6 +6,8 @@
 
 #include "renderer/global/globallogger.h"
 
+#include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/log/consolelogtarget.h"
 #include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/log/logmessage.h"
@@ -13,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bindlogger
@@ -87,6 +90,47 @@ namespace bindlogger
         return *targets;
     }
 
+    // Writes the warnings and errors of the library to standard error for a script that
+    // has no log target of its own, so that a failed read or render says why. Attached
+    // by the extension module only: a host that embeds the bindings has its own targets.
+    class DefaultLogTarget
+      : public ILogTarget
+    {
+      public:
+        DefaultLogTarget()
+          : m_console(foundation::create_console_log_target(stderr))
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            if (category >= LogMessage::Warning)
+                m_console->write(category, file, line, header, message);
+        }
+
+      private:
+        foundation::auto_release_ptr<ILogTarget> m_console;
+    };
+
+    // The logger the default target is attached to, if it still is.
+    Logger* default_target_logger = nullptr;
+
+    ILogTarget& default_target()
+    {
+        static ILogTarget* target = new DefaultLogTarget();     // never destroyed: the logger outlives the module
+        return *target;
+    }
+
     ILogTargetWrap& extract_target(const bpy::object& target)
     {
         bpy::extract<ILogTargetWrap&> extractor(target);
@@ -109,7 +153,16 @@ namespace bindlogger
         if (!attached)
             targets.push_back(AttachedTarget{ &logger, &wrap, target });
 
+        // The script's own target replaces the default one.
+        const bool replaces_default = default_target_logger == &logger;
+        if (replaces_default)
+            default_target_logger = nullptr;
+
         ScopedGILUnlock unlock;
+
+        if (replaces_default)
+            logger.remove_target(&default_target());
+
         logger.add_target(&wrap);
     }
 
@@ -193,33 +246,56 @@ namespace bindlogger
     }
 }
 
+void add_default_log_target()
+{
+    using namespace bindlogger;
+
+    Logger& logger = renderer::global_logger();
+    logger.add_target(&default_target());
+    default_target_logger = &logger;
+}
+
 void bind_logger()
 {
     using namespace bindlogger;
 
-    bpy::class_<ILogTargetWrap, boost::shared_ptr<ILogTargetWrap>, boost::noncopyable>("ILogTarget")
-        .def("write", bpy::pure_virtual(&ILogTarget::write));
+    bpy::class_<ILogTargetWrap, boost::shared_ptr<ILogTargetWrap>, boost::noncopyable>(
+        "ILogTarget",
+        "Receives the messages of a logger: subclass it, define write(), and add it to global_logger().",
+        bpy::init<>(bpy::args("self"), "Makes a target; a subclass calls it from its own constructor."))
+        .def("write",
+             &pure_virtual_called<void, ILogTarget&, LogMessage::Category, const char*, std::size_t, const char*, const char*>,
+             bpy::args("self", "category", "file", "line", "header", "message"),
+             "Called with every message the logger lets through: its category, source file and line, formatted header and text.");
 
-    bpy::enum_<LogMessage::Category>("LogMessageCategory")
+    bpy::enum_<LogMessage::Category>("LogMessageCategory", "The category of a log message, from Debug to Fatal.")
         .value("Debug", LogMessage::Debug)
         .value("Info", LogMessage::Info)
         .value("Warning", LogMessage::Warning)
         .value("Error", LogMessage::Error)
         .value("Fatal", LogMessage::Fatal);
 
-    bpy::class_<Logger, boost::noncopyable>("Logger", bpy::no_init)
-        .def("set_enabled", &logger_set_enabled)
-        .def("set_verbosity_level", &logger_set_verbosity_level)
-        .def("get_verbosity_level", &logger_get_verbosity_level)
-        .def("reset_all_formats", &logger_reset_all_formats)
-        .def("reset_format", &logger_reset_format)
-        .def("set_all_formats", &logger_set_all_formats)
-        .def("set_format", &logger_set_format)
-        .def("get_format", &logger_get_format)
-        .def("add_target", &logger_add_target)
-        .def("remove_target", &logger_remove_target);
+    bpy::class_<Logger, boost::noncopyable>(
+        "Logger",
+        "The library's channel of messages; global_logger() gives the one the library logs to.",
+        bpy::no_init)
+        .def("set_enabled", &logger_set_enabled, bpy::args("self", "enabled"), "Lets messages through, or drops them all.")
+        .def("set_verbosity_level", &logger_set_verbosity_level, bpy::args("self", "level"),
+             "Drops the messages of the categories below a LogMessageCategory.")
+        .def("get_verbosity_level", &logger_get_verbosity_level, bpy::args("self"),
+             "The lowest LogMessageCategory that the logger lets through.")
+        .def("reset_all_formats", &logger_reset_all_formats, bpy::args("self"), "Gives every category the default header format.")
+        .def("reset_format", &logger_reset_format, bpy::args("self", "category"), "Gives a category the default header format.")
+        .def("set_all_formats", &logger_set_all_formats, bpy::args("self", "format"),
+             "Sets the header format of every category, such as \"{category}: {message}\".")
+        .def("set_format", &logger_set_format, bpy::args("self", "category", "format"), "Sets the header format of a category.")
+        .def("get_format", &logger_get_format, bpy::args("self", "category"), "The header format of a category.")
+        .def("add_target", &logger_add_target, bpy::args("self", "target"),
+             "Sends every message to an ILogTarget; the first target a script adds replaces the one writing to standard error.")
+        .def("remove_target", &logger_remove_target, bpy::args("self", "target"), "Stops sending messages to an ILogTarget.");
 
-    bpy::def("global_logger", &renderer::global_logger, bpy::return_value_policy<bpy::reference_existing_object>());
+    bpy::def("global_logger", &renderer::global_logger, bpy::return_value_policy<bpy::reference_existing_object>(),
+             "The Logger the library writes its messages to.");
 
     bpy::import("atexit").attr("register")(bpy::make_function(&detach_all_targets));
 }

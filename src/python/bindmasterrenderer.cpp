@@ -226,10 +226,19 @@ void bind_master_renderer()
 {
     using namespace bindmasterrenderer;
 
-    bpy::class_<MasterRendererWrapper, boost::shared_ptr<MasterRendererWrapper>, boost::noncopyable>("MasterRenderer", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_master_renderer))
-        .def("__init__", bpy::make_constructor(&create_master_renderer_with_tile_callback))
-        .def("get_parameters", &MasterRendererWrapper::get_parameters)
-        .def("set_parameters", &MasterRendererWrapper::set_parameters)
-        .def("render", &MasterRendererWrapper::render);
+    bpy::class_<MasterRendererWrapper, boost::shared_ptr<MasterRendererWrapper>, boost::noncopyable>(
+        "MasterRenderer", "Renders the frame of a project with the parameters of a configuration.", bpy::no_init)
+        .def("__init__", named_constructor(&create_master_renderer, bpy::args("self", "project", "params", "search_paths")),
+             "Makes a renderer of a Project, a dict of render parameters and a list of resource search paths.")
+        .def("__init__",
+             named_constructor(
+                 &create_master_renderer_with_tile_callback,
+                 bpy::args("self", "project", "params", "search_paths", "tile_callback")),
+             "Makes a renderer of a Project, a dict of render parameters and a list of resource search paths "
+             "that reports to an ITileCallback.")
+        .def("get_parameters", &MasterRendererWrapper::get_parameters, bpy::args("self"), "A dict of the render parameters.")
+        .def("set_parameters", &MasterRendererWrapper::set_parameters, bpy::args("self", "params"),
+             "Replaces the render parameters with a dict; not while rendering.")
+        .def("render", &MasterRendererWrapper::render, bpy::args("self", "controller"),
+             "Renders the frame, steered by an IRendererController; True when the render succeeded (the library logs why not).");
 }

@@ -18,5 +18,7 @@ void bind_material()
         renderer::IMaterialFactory,
         renderer::MaterialFactoryRegistrar,
         bindmaterial::not_found>(
-        "Material", "MaterialContainer", "IMaterialFactory", "MaterialFactoryRegistrar");
+        "Material",
+        "A material entity: the BSDF, BSSRDF, EDF, surface shader and volume that shade a surface.",
+        "MaterialContainer", "IMaterialFactory", "MaterialFactoryRegistrar");
 }

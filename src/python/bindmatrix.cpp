@@ -88,7 +88,7 @@ namespace bindmatrix
     std::string to_text(const UnalignedMatrix44<T>& m) { return values_to_text(&m[0], 16); }
 
     template <typename T, typename Other>
-    void bind_class(const char* name)
+    void bind_class(const char* name, const char* doc)
     {
         using M = UnalignedMatrix44<T>;
         using V3 = Vector<T, 3>;
@@ -97,30 +97,41 @@ namespace bindmatrix
         UnalignedMatrix44<T> (*make_rotation_axis)(const V3&, const T) = &M::make_rotation;
         UnalignedMatrix44<T> (*make_rotation_quaternion)(const Quaternion<T>&) = &M::make_rotation;
 
-        bpy::class_<M>(name)
-            .def(bpy::init<T>())
-            .def("__init__", bpy::make_constructor(&construct_from_list<T>))
-            .def(bpy::init<UnalignedMatrix44<Other>>())
-            .def("identity", &M::identity).staticmethod("identity")
-            .def("make_translation", &M::make_translation).staticmethod("make_translation")
-            .def("make_scaling", &M::make_scaling).staticmethod("make_scaling")
-            .def("make_rotation_x", &M::make_rotation_x).staticmethod("make_rotation_x")
-            .def("make_rotation_y", &M::make_rotation_y).staticmethod("make_rotation_y")
-            .def("make_rotation_z", &M::make_rotation_z).staticmethod("make_rotation_z")
-            .def("make_lookat", &M::make_lookat).staticmethod("make_lookat")
-            .def("make_rotation", make_rotation_angles)
-            .def("make_rotation", make_rotation_axis)
-            .def("make_rotation", make_rotation_quaternion).staticmethod("make_rotation")
-            .def("__getitem__", &MatrixIndexer<T>::get)
-            .def("__setitem__", &MatrixIndexer<T>::set)
-            .def("transpose", &transpose_matrix<T>)
-            .def("inverse", &invert_matrix<T>)
-            .def("__mul__", &multiply_matrix<T>)
-            .def("__mul__", &multiply_vector<T>)
-            .def("__str__", &to_text<T>)
-            .def("__repr__", &to_text<T>)
-            .def("extract_matrix3", &M::extract_matrix3)
-            .def("extract_translation", &M::extract_translation);
+        bpy::class_<M>(name, doc, bpy::init<>(bpy::args("self"), "Makes the zero matrix."))
+            .def(bpy::init<T>(bpy::args("self", "value"), "Makes a matrix whose elements all have the value."))
+            .def("__init__", named_constructor(&construct_from_list<T>, bpy::args("self", "values")),
+                 "Makes a matrix of a list of its 16 elements, row after row.")
+            .def(bpy::init<UnalignedMatrix44<Other>>(bpy::args("self", "other"), "Makes a copy of a matrix of the other precision."))
+            .def("identity", &M::identity, "The identity matrix.").staticmethod("identity")
+            .def("make_translation", &M::make_translation, bpy::args("t"), "The translation by a vector.")
+            .staticmethod("make_translation")
+            .def("make_scaling", &M::make_scaling, bpy::args("s"), "The scaling by a factor per axis.").staticmethod("make_scaling")
+            .def("make_rotation_x", &M::make_rotation_x, bpy::args("angle"), "The rotation about the x axis by an angle in radians.")
+            .staticmethod("make_rotation_x")
+            .def("make_rotation_y", &M::make_rotation_y, bpy::args("angle"), "The rotation about the y axis by an angle in radians.")
+            .staticmethod("make_rotation_y")
+            .def("make_rotation_z", &M::make_rotation_z, bpy::args("angle"), "The rotation about the z axis by an angle in radians.")
+            .staticmethod("make_rotation_z")
+            .def("make_lookat", &M::make_lookat, bpy::args("origin", "target", "up"),
+                 "The placement at an origin whose z axis points away from a target, with y towards up.")
+            .staticmethod("make_lookat")
+            .def("make_rotation", make_rotation_angles, bpy::args("alpha", "beta", "gamma"),
+                 "The rotation Rz(gamma) Rx(beta) Ry(alpha), angles in radians.")
+            .def("make_rotation", make_rotation_axis, bpy::args("axis", "angle"), "The rotation by an angle in radians about a unit axis.")
+            .def("make_rotation", make_rotation_quaternion, bpy::args("q"), "The rotation of a unit quaternion.")
+            .staticmethod("make_rotation")
+            .def("__getitem__", &MatrixIndexer<T>::get, bpy::args("self", "row_column"), "The element at a (row, column) tuple.")
+            .def("__setitem__", &MatrixIndexer<T>::set, bpy::args("self", "row_column", "value"),
+                 "Sets the element at a (row, column) tuple.")
+            .def("transpose", &transpose_matrix<T>, bpy::args("self"), "The transposed matrix.")
+            .def("inverse", &invert_matrix<T>, bpy::args("self"), "The inverse matrix; raises RuntimeError for a singular one.")
+            .def("__mul__", &multiply_matrix<T>, bpy::args("self", "other"), "The product of two matrices.")
+            .def("__mul__", &multiply_vector<T>, bpy::args("self", "v"), "The product of the matrix and a four-dimensional vector.")
+            .def("__str__", &to_text<T>, bpy::args("self"), "The 16 elements row after row, separated by spaces.")
+            .def("__repr__", &to_text<T>, bpy::args("self"), "The 16 elements row after row, separated by spaces.")
+            .def("extract_matrix3", &M::extract_matrix3, bpy::args("self"), "The upper-left 3 x 3 block.")
+            .def("extract_translation", &M::extract_translation, bpy::args("self"),
+                 "The translation part, the last column's first three elements.");
     }
 
     template <typename T>
@@ -133,8 +144,8 @@ namespace bindmatrix
 
 void bind_matrix()
 {
-    bindmatrix::bind_class<float, double>("Matrix4f");
-    bindmatrix::bind_class<double, float>("Matrix4d");
+    bindmatrix::bind_class<float, double>("Matrix4f", "A 4 x 4 matrix of single-precision floats.");
+    bindmatrix::bind_class<double, float>("Matrix4d", "A 4 x 4 matrix of double-precision floats.");
 
     bindmatrix::bind_imath_conversions<float>();
     bindmatrix::bind_imath_conversions<double>();

@@ -147,73 +147,111 @@ void bind_mesh_object()
     using namespace bindmeshobject;
     using std::size_t;
 
-    bpy::class_<Triangle>("Triangle", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_zero_triangle))
-        .def(bpy::init<size_t, size_t, size_t>())
-        .def(bpy::init<size_t, size_t, size_t, size_t>())
-        .def(bpy::init<size_t, size_t, size_t, size_t, size_t, size_t, size_t>())
-        .def(bpy::init<size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t>())
-        .def_readwrite("m_v0", &Triangle::m_v0)
-        .def_readwrite("m_v1", &Triangle::m_v1)
-        .def_readwrite("m_v2", &Triangle::m_v2)
-        .def_readwrite("m_n0", &Triangle::m_n0)
-        .def_readwrite("m_n1", &Triangle::m_n1)
-        .def_readwrite("m_n2", &Triangle::m_n2)
-        .def_readwrite("m_a0", &Triangle::m_a0)
-        .def_readwrite("m_a1", &Triangle::m_a1)
-        .def_readwrite("m_a2", &Triangle::m_a2)
-        .def_readwrite("m_pa", &Triangle::m_pa)
-        .def("has_vertex_attributes", &Triangle::has_vertex_attributes);
+    bpy::class_<Triangle>(
+        "Triangle",
+        "A triangle of a mesh: the indices of its vertices, normals and texture coordinates, and its material slot.",
+        bpy::no_init)
+        .def("__init__", named_constructor(&create_zero_triangle, bpy::args("self")), "Makes a triangle whose indices are all 0.")
+        .def(bpy::init<size_t, size_t, size_t>(bpy::args("self", "v0", "v1", "v2"),
+             "Makes a triangle of three vertex indices, without normals, texture coordinates or material slot."))
+        .def(bpy::init<size_t, size_t, size_t, size_t>(bpy::args("self", "v0", "v1", "v2", "pa"),
+             "Makes a triangle of three vertex indices and a material slot."))
+        .def(bpy::init<size_t, size_t, size_t, size_t, size_t, size_t, size_t>(
+             bpy::args("self", "v0", "v1", "v2", "n0", "n1", "n2", "pa"),
+             "Makes a triangle of three vertex indices, three normal indices and a material slot."))
+        .def(bpy::init<size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t>(
+             bpy::args("self", "v0", "v1", "v2", "n0", "n1", "n2", "a0", "a1", "a2", "pa"),
+             "Makes a triangle of three vertex, normal and texture coordinate indices, and a material slot."))
+        .def_readwrite("m_v0", &Triangle::m_v0, "The index of the first vertex.")
+        .def_readwrite("m_v1", &Triangle::m_v1, "The index of the second vertex.")
+        .def_readwrite("m_v2", &Triangle::m_v2, "The index of the third vertex.")
+        .def_readwrite("m_n0", &Triangle::m_n0, "The index of the first vertex's normal.")
+        .def_readwrite("m_n1", &Triangle::m_n1, "The index of the second vertex's normal.")
+        .def_readwrite("m_n2", &Triangle::m_n2, "The index of the third vertex's normal.")
+        .def_readwrite("m_a0", &Triangle::m_a0, "The index of the first vertex's texture coordinates.")
+        .def_readwrite("m_a1", &Triangle::m_a1, "The index of the second vertex's texture coordinates.")
+        .def_readwrite("m_a2", &Triangle::m_a2, "The index of the third vertex's texture coordinates.")
+        .def_readwrite("m_pa", &Triangle::m_pa, "The index of the material slot.")
+        .def("has_vertex_attributes", &Triangle::has_vertex_attributes, bpy::args("self"),
+             "Whether the triangle has the three indices of its texture coordinates.");
 
     // The elements that meshes hand out.
     bpy::register_ptr_to_python<Handle<Vector3f>>();
     bpy::register_ptr_to_python<Handle<Triangle>>();
 
-    bpy::class_<MeshObject, Handle<MeshObject>, bpy::bases<renderer::Object>, boost::noncopyable>("MeshObject", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_mesh_obj))
-        .def("reserve_vertices", &MeshObject::reserve_vertices)
-        .def("push_vertex", &MeshObject::push_vertex)
-        .def("get_vertex_count", &MeshObject::get_vertex_count)
-        .def("get_vertex", &get_element<Vector3f, &MeshObject::get_vertex_count, &MeshObject::get_vertex>)
-        .def("reserve_vertex_normals", &MeshObject::reserve_vertex_normals)
-        .def("push_vertex_normal", &MeshObject::push_vertex_normal)
-        .def("get_vertex_normal_count", &MeshObject::get_vertex_normal_count)
-        .def("get_vertex_normal", &get_element<Vector3f, &MeshObject::get_vertex_normal_count, &MeshObject::get_vertex_normal>)
-        .def("reserve_vertex_tangents", &MeshObject::reserve_vertex_tangents)
-        .def("push_vertex_tangent", &MeshObject::push_vertex_tangent)
-        .def("get_vertex_tangent_count", &MeshObject::get_vertex_tangent_count)
-        .def("get_vertex_tangent", &get_vertex_tangent)
-        .def("reserve_tex_coords", &MeshObject::reserve_tex_coords)
-        .def("push_tex_coords", &MeshObject::push_tex_coords)
-        .def("get_tex_coords_count", &MeshObject::get_tex_coords_count)
-        .def("get_tex_coords", &get_tex_coords)
-        .def("reserve_triangles", &MeshObject::reserve_triangles)
-        .def("push_triangle", &MeshObject::push_triangle)
-        .def("get_triangle_count", &MeshObject::get_triangle_count)
-        .def("get_triangle", &get_element<Triangle, &MeshObject::get_triangle_count, &MeshObject::get_triangle>)
-        .def("set_triangle", &set_triangle)
-        .def("set_motion_segment_count", &MeshObject::set_motion_segment_count)
-        .def("get_motion_segment_count", &MeshObject::get_motion_segment_count)
-        .def("set_vertex_pose", &set_pose<&MeshObject::set_vertex_pose, &MeshObject::get_vertex_count>)
-        .def("get_vertex_pose", &get_pose<&MeshObject::get_vertex_pose, &MeshObject::get_vertex_count>)
-        .def("clear_vertex_poses", &MeshObject::clear_vertex_poses)
-        .def("set_vertex_normal_pose", &set_pose<&MeshObject::set_vertex_normal_pose, &MeshObject::get_vertex_normal_count>)
-        .def("get_vertex_normal_pose", &get_pose<&MeshObject::get_vertex_normal_pose, &MeshObject::get_vertex_normal_count>)
-        .def("clear_vertex_normal_poses", &MeshObject::clear_vertex_normal_poses)
-        .def("set_vertex_tangent_pose", &set_pose<&MeshObject::set_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>)
-        .def("get_vertex_tangent_pose", &get_pose<&MeshObject::get_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>)
-        .def("clear_vertex_tangent_poses", &MeshObject::clear_vertex_tangent_poses)
-        .def("reserve_material_slots", &MeshObject::reserve_material_slots)
-        .def("push_material_slot", &push_material_slot);
+    bpy::class_<MeshObject, Handle<MeshObject>, bpy::bases<renderer::Object>, boost::noncopyable>(
+        "MeshObject", "A mesh object entity: triangles over vertices, with normals, tangents, texture coordinates and poses.", bpy::no_init)
+        .def("__init__", named_constructor(&create_mesh_obj, bpy::args("self", "name", "params")),
+             "Makes an empty mesh of a name and a dict of parameters.")
+        .def("reserve_vertices", &MeshObject::reserve_vertices, bpy::args("self", "count"), "Makes room for vertices.")
+        .def("push_vertex", &MeshObject::push_vertex, bpy::args("self", "vertex"), "Appends a Vector3f vertex; returns its index.")
+        .def("get_vertex_count", &MeshObject::get_vertex_count, bpy::args("self"), "The number of vertices.")
+        .def("get_vertex", &get_element<Vector3f, &MeshObject::get_vertex_count, &MeshObject::get_vertex>, bpy::args("self", "index"),
+             "The vertex of an index, a view into the mesh.")
+        .def("reserve_vertex_normals", &MeshObject::reserve_vertex_normals, bpy::args("self", "count"), "Makes room for normals.")
+        .def("push_vertex_normal", &MeshObject::push_vertex_normal, bpy::args("self", "normal"),
+             "Appends a Vector3f unit normal; returns its index.")
+        .def("get_vertex_normal_count", &MeshObject::get_vertex_normal_count, bpy::args("self"), "The number of normals.")
+        .def("get_vertex_normal", &get_element<Vector3f, &MeshObject::get_vertex_normal_count, &MeshObject::get_vertex_normal>,
+             bpy::args("self", "index"), "The normal of an index, a view into the mesh.")
+        .def("reserve_vertex_tangents", &MeshObject::reserve_vertex_tangents, bpy::args("self", "count"), "Makes room for tangents.")
+        .def("push_vertex_tangent", &MeshObject::push_vertex_tangent, bpy::args("self", "tangent"),
+             "Appends a Vector3f tangent of a vertex; returns its index.")
+        .def("get_vertex_tangent_count", &MeshObject::get_vertex_tangent_count, bpy::args("self"), "The number of tangents.")
+        .def("get_vertex_tangent", &get_vertex_tangent, bpy::args("self", "index"), "The tangent of an index.")
+        .def("reserve_tex_coords", &MeshObject::reserve_tex_coords, bpy::args("self", "count"), "Makes room for texture coordinates.")
+        .def("push_tex_coords", &MeshObject::push_tex_coords, bpy::args("self", "tex_coords"),
+             "Appends Vector2f texture coordinates; returns their index.")
+        .def("get_tex_coords_count", &MeshObject::get_tex_coords_count, bpy::args("self"), "The number of texture coordinates.")
+        .def("get_tex_coords", &get_tex_coords, bpy::args("self", "index"), "The texture coordinates of an index.")
+        .def("reserve_triangles", &MeshObject::reserve_triangles, bpy::args("self", "count"), "Makes room for triangles.")
+        .def("push_triangle", &MeshObject::push_triangle, bpy::args("self", "triangle"), "Appends a Triangle; returns its index.")
+        .def("get_triangle_count", &MeshObject::get_triangle_count, bpy::args("self"), "The number of triangles.")
+        .def("get_triangle", &get_element<Triangle, &MeshObject::get_triangle_count, &MeshObject::get_triangle>,
+             bpy::args("self", "index"), "The triangle of an index, a view into the mesh.")
+        .def("set_triangle", &set_triangle, bpy::args("self", "index", "triangle"), "Replaces the triangle of an index.")
+        .def("set_motion_segment_count", &MeshObject::set_motion_segment_count, bpy::args("self", "count"),
+             "Sets the number of motion segments, the poses of each vertex beyond its rest position.")
+        .def("get_motion_segment_count", &MeshObject::get_motion_segment_count, bpy::args("self"), "The number of motion segments.")
+        .def("set_vertex_pose", &set_pose<&MeshObject::set_vertex_pose, &MeshObject::get_vertex_count>,
+             bpy::args("self", "vertex_index", "segment_index", "vertex"), "Sets the position of a vertex in a motion segment.")
+        .def("get_vertex_pose", &get_pose<&MeshObject::get_vertex_pose, &MeshObject::get_vertex_count>,
+             bpy::args("self", "vertex_index", "segment_index"), "The position of a vertex in a motion segment.")
+        .def("clear_vertex_poses", &MeshObject::clear_vertex_poses, bpy::args("self"),
+             "Removes the vertex poses; the number of motion segments stays.")
+        .def("set_vertex_normal_pose", &set_pose<&MeshObject::set_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
+             bpy::args("self", "normal_index", "segment_index", "normal"), "Sets a normal in a motion segment.")
+        .def("get_vertex_normal_pose", &get_pose<&MeshObject::get_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
+             bpy::args("self", "normal_index", "segment_index"), "A normal in a motion segment.")
+        .def("clear_vertex_normal_poses", &MeshObject::clear_vertex_normal_poses, bpy::args("self"),
+             "Removes the normal poses; the number of motion segments stays.")
+        .def("set_vertex_tangent_pose", &set_pose<&MeshObject::set_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
+             bpy::args("self", "tangent_index", "segment_index", "tangent"), "Sets a tangent in a motion segment.")
+        .def("get_vertex_tangent_pose", &get_pose<&MeshObject::get_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
+             bpy::args("self", "tangent_index", "segment_index"), "A tangent in a motion segment.")
+        .def("clear_vertex_tangent_poses", &MeshObject::clear_vertex_tangent_poses, bpy::args("self"),
+             "Removes the tangent poses; the number of motion segments stays.")
+        .def("reserve_material_slots", &MeshObject::reserve_material_slots, bpy::args("self", "count"), "Makes room for material slots.")
+        .def("push_material_slot", &push_material_slot, bpy::args("self", "name"), "Appends a material slot of a name; returns its index.");
 
-    bpy::class_<renderer::MeshObjectReader, boost::noncopyable>("MeshObjectReader", bpy::no_init)
-        .def("read", &read_mesh_objects).staticmethod("read");
+    bpy::class_<renderer::MeshObjectReader, boost::noncopyable>("MeshObjectReader", "Reads mesh objects from files.", bpy::no_init)
+        .def("read", &read_mesh_objects, bpy::args("search_paths", "base_object_name", "params"),
+             "The list of the meshes of the file the parameters name, found in a list of search paths, "
+             "named after base_object_name; raises RuntimeError on failure.")
+        .staticmethod("read");
 
-    bpy::class_<renderer::MeshObjectWriter, boost::noncopyable>("MeshObjectWriter", bpy::no_init)
-        .def("write", &write_mesh_object).staticmethod("write");
+    bpy::class_<renderer::MeshObjectWriter, boost::noncopyable>("MeshObjectWriter", "Writes mesh objects to files.", bpy::no_init)
+        .def("write", &write_mesh_object, bpy::args("object", "object_name", "filename"),
+             "Writes a mesh under a name to a file whose extension chooses the format; False on failure (the library logs why).")
+        .staticmethod("write");
 
-    bpy::def("compute_smooth_vertex_normals", &renderer::compute_smooth_vertex_normals);
-    bpy::def("compute_smooth_vertex_tangents", &renderer::compute_smooth_vertex_tangents);
-    bpy::def("compute_signature", &compute_mesh_signature);
-    bpy::def("create_primitive_mesh", &create_mesh_prim);
+    bpy::def("compute_smooth_vertex_normals", &renderer::compute_smooth_vertex_normals, bpy::args("object"),
+             "Gives a mesh without normals one per vertex, the average of its faces' normals.");
+    bpy::def("compute_smooth_vertex_tangents", &renderer::compute_smooth_vertex_tangents, bpy::args("object"),
+             "Gives a mesh without tangents one per vertex, from its faces' texture coordinates.");
+    bpy::def("compute_signature", &compute_mesh_signature, bpy::args("hash", "object"),
+             "Appends a mesh's whole content to a MurmurHash: equal meshes give equal hashes.");
+    bpy::def("create_primitive_mesh", &create_mesh_prim, bpy::args("name", "params"),
+             "Makes a mesh of the primitive its parameters name (\"grid\", \"disk\", \"sphere\", \"cube\" ...), or None "
+             "for invalid parameters (the library logs why).");
 }

@@ -51,11 +51,15 @@ void bind_murmurhash()
 {
     using foundation::MurmurHash;
 
-    bpy::class_<MurmurHash>("MurmurHash")
-        .def("append", &bindmurmurhash::append)
-        .add_property("h1", &MurmurHash::get_h1)
-        .add_property("h2", &MurmurHash::get_h2)
-        .def("__eq__", &bindmurmurhash::equal)
-        .def("__ne__", &bindmurmurhash::not_equal)
-        .def("__lt__", &bindmurmurhash::less);
+    bpy::class_<MurmurHash>(
+        "MurmurHash",
+        "An incremental 128-bit MurmurHash of the values appended to it.",
+        bpy::init<>(bpy::args("self"), "Makes the hash of no value."))
+        .def("append", &bindmurmurhash::append, bpy::args("self", "value"),
+             "Hashes a str (its UTF-8 bytes), an int (as 32 bits) or a float (as 64 bits) into the hash; returns the hash.")
+        .add_property("h1", &MurmurHash::get_h1, "The first 64 bits of the hash.")
+        .add_property("h2", &MurmurHash::get_h2, "The last 64 bits of the hash.")
+        .def("__eq__", &bindmurmurhash::equal, bpy::args("self", "other"), "Whether both hashes are equal.")
+        .def("__ne__", &bindmurmurhash::not_equal, bpy::args("self", "other"), "Whether the hashes differ.")
+        .def("__lt__", &bindmurmurhash::less, bpy::args("self", "other"), "Orders hashes by h1, then h2.");
 }

@@ -125,26 +125,43 @@ void bind_object()
     using renderer::Object;
     using renderer::ObjectInstance;
 
-    bpy::class_<Object, Handle<Object>, bpy::bases<Entity>, boost::noncopyable>("Object", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&bindobject::create_object))
-        .def("get_model", &Object::get_model)
-        .def("compute_local_bbox", &Object::compute_local_bbox)
-        .def("material_slots", &bindobject::obj_material_slots)
-        .def("get_material_slot_count", &Object::get_material_slot_count)
-        .def("get_material_slot", &bindobject::obj_get_material_slot);
+    bpy::class_<Object, Handle<Object>, bpy::bases<Entity>, boost::noncopyable>(
+        "Object", "An object entity: geometry, such as a mesh or curves, that object instances place in an assembly.", bpy::no_init)
+        .def("__init__", named_constructor(&bindobject::create_object, bpy::args("self", "model", "name", "params")),
+             "Makes a new Object entity of a model; raises RuntimeError for an unknown model.")
+        .def("get_model", &Object::get_model, bpy::args("self"), "The name of the object's model.")
+        .def("compute_local_bbox", &Object::compute_local_bbox, bpy::args("self"), "The AABB3f of the object in its own coordinates.")
+        .def("material_slots", &bindobject::obj_material_slots, bpy::args("self"), "The list of the names of the material slots.")
+        .def("get_material_slot_count", &Object::get_material_slot_count, bpy::args("self"), "The number of material slots.")
+        .def("get_material_slot", &bindobject::obj_get_material_slot, bpy::args("self", "index"),
+             "The name of the material slot of an index.");
 
     // Mesh and curve objects convert to owned objects for insertion.
     bind_typed_entity_vector<Object, renderer::MeshObject, renderer::CurveObject>("ObjectContainer");
 
-    bpy::class_<ObjectInstance, Handle<ObjectInstance>, bpy::bases<Entity>, boost::noncopyable>("ObjectInstance", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&bindobject::create_obj_instance))
-        .def("__init__", bpy::make_constructor(&bindobject::create_obj_instance_with_back_mat))
-        .def("get_object_name", &bindobject::obj_inst_get_obj_name)
-        .def("find_object", &bindobject::obj_inst_find_object)
-        .def("get_transform", &bindobject::obj_inst_get_transform)
-        .def("bbox", &ObjectInstance::compute_parent_bbox)
-        .def("get_front_material_mappings", &bindobject::obj_inst_get_front_material_mappings)
-        .def("get_back_material_mappings", &bindobject::obj_inst_get_back_material_mappings);
+    bpy::class_<ObjectInstance, Handle<ObjectInstance>, bpy::bases<Entity>, boost::noncopyable>(
+        "ObjectInstance",
+        "An object instance entity: an object placed in its assembly, with the materials of its slots.",
+        bpy::no_init)
+        .def("__init__",
+             named_constructor(
+                 &bindobject::create_obj_instance,
+                 bpy::args("self", "name", "params", "object_name", "transform", "front_material_mappings")),
+             "Makes an instance of the object of a name, placed by a Transformd, with a dict of front materials by slot.")
+        .def("__init__",
+             named_constructor(
+                 &bindobject::create_obj_instance_with_back_mat,
+                 bpy::args("self", "name", "params", "object_name", "transform", "front_material_mappings", "back_material_mappings")),
+             "Makes an instance of the object of a name, placed by a Transformd, with dicts of front and back materials by slot.")
+        .def("get_object_name", &bindobject::obj_inst_get_obj_name, bpy::args("self"), "The name of the instantiated object.")
+        .def("find_object", &bindobject::obj_inst_find_object, bpy::args("self"),
+             "The instantiated Object, found in the instance's assembly and its parents, or None.")
+        .def("get_transform", &bindobject::obj_inst_get_transform, bpy::args("self"), "The Transformd that places the object.")
+        .def("bbox", &ObjectInstance::compute_parent_bbox, bpy::args("self"), "The AABB3f of the instance in its assembly's coordinates.")
+        .def("get_front_material_mappings", &bindobject::obj_inst_get_front_material_mappings, bpy::args("self"),
+             "A dict of the names of the front materials, by slot.")
+        .def("get_back_material_mappings", &bindobject::obj_inst_get_back_material_mappings, bpy::args("self"),
+             "A dict of the names of the back materials, by slot.");
 
     bind_typed_entity_vector<ObjectInstance>("ObjectInstanceContainer");
 

@@ -20,6 +20,9 @@ void bind_post_processing_stage()
         renderer::IPostProcessingStageFactory,
         renderer::PostProcessingStageFactoryRegistrar,
         bindpostprocessingstage::not_found>(
-        "PostProcessingStage", "PostProcessingStageContainer", "IPostProcessingStageFactory", "PostProcessingStageFactoryRegistrar")
-        .def("get_order", &PostProcessingStage::get_order);
+        "PostProcessingStage",
+        "A post-processing stage entity: an operation on the frame's image once it is rendered.",
+        "PostProcessingStageContainer", "IPostProcessingStageFactory", "PostProcessingStageFactoryRegistrar")
+        .def("get_order", &PostProcessingStage::get_order, bpy::args("self"),
+             "The rank of the stage among the frame's stages: lower orders run first.");
 }

@@ -310,77 +310,143 @@ void bind_project()
     using renderer::ProjectFileReader;
     using renderer::ProjectFileWriter;
 
-    bpy::class_<Configuration, Handle<Configuration>, bpy::bases<Entity>, boost::noncopyable>("Configuration", bpy::no_init)
-        .def("create_base_final", &create_base_final).staticmethod("create_base_final")
-        .def("create_base_interactive", &create_base_interactive).staticmethod("create_base_interactive")
-        .def("__init__", bpy::make_constructor(&create_config))
-        .def("__init__", bpy::make_constructor(&create_config_with_params))
-        .def("set_base", &config_set_base)
-        .def("get_base", &config_get_base)
-        .def("get_inherited_parameters", &config_get_inherited_parameters)
-        .def("insert_path", &config_insert_path)
-        .def("remove_path", &config_remove_path)
-        .def("get_metadata", &config_get_metadata).staticmethod("get_metadata");
+    bpy::class_<Configuration, Handle<Configuration>, bpy::bases<Entity>, boost::noncopyable>(
+        "Configuration",
+        "A render configuration entity: the parameters of a render, over those of a base configuration.",
+        bpy::no_init)
+        .def("create_base_final", &create_base_final, "Makes \"base_final\", the library's configuration of final renders.")
+        .staticmethod("create_base_final")
+        .def("create_base_interactive", &create_base_interactive,
+             "Makes \"base_interactive\", the library's configuration of interactive renders.")
+        .staticmethod("create_base_interactive")
+        .def("__init__", named_constructor(&create_config, bpy::args("self", "name")), "Makes a configuration without parameters.")
+        .def("__init__", named_constructor(&create_config_with_params, bpy::args("self", "name", "params")),
+             "Makes a configuration of a dict of parameters.")
+        .def("set_base", &config_set_base, bpy::args("self", "base"),
+             "Makes a Configuration, which the script keeps alive, or None the base whose parameters this one overrides.")
+        .def("get_base", &config_get_base, bpy::args("self"), "The base Configuration, or None.")
+        .def("get_inherited_parameters", &config_get_inherited_parameters, bpy::args("self"),
+             "A dict of the base's parameters overridden by this configuration's: what a render uses.")
+        .def("insert_path", &config_insert_path, bpy::args("self", "path", "value"),
+             "Sets the parameter of a dotted path, such as \"pt.max_bounces\", to a str, bool, int or float.")
+        .def("remove_path", &config_remove_path, bpy::args("self", "path"), "Removes the parameter of a dotted path, if there is one.")
+        .def("get_metadata", &config_get_metadata,
+             "A dict of the metadata of every render parameter: type, default, range, label and help.")
+        .staticmethod("get_metadata");
 
     bind_typed_entity_map<Configuration>("ConfigurationContainer");
 
-    bpy::class_<Project, Handle<Project>, bpy::bases<Entity>, boost::noncopyable>("Project", bpy::no_init)
-        .def("create_default", &create_default_project).staticmethod("create_default")
-        .def("create_cornell_box", &create_cornell_box_project).staticmethod("create_cornell_box")
-        .def("__init__", bpy::make_constructor(&create_project))
-        .def("add_default_configurations", &Project::add_default_configurations)
-        .def("configurations", &detail::owned_container<Project, renderer::ConfigurationContainer, &Project::configurations>)
-        .def("get_aov_factory_registrar", &project_registrar<renderer::AOV>, bpy::return_internal_reference<>())
-        .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::return_internal_reference<>())
-        .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::return_internal_reference<>())
-        .def("get_bssrdf_factory_registrar", &project_registrar<renderer::BSSRDF>, bpy::return_internal_reference<>())
-        .def("get_camera_factory_registrar", &project_registrar<renderer::Camera>, bpy::return_internal_reference<>())
-        .def("get_edf_factory_registrar", &project_registrar<renderer::EDF>, bpy::return_internal_reference<>())
-        .def("get_environment_edf_factory_registrar", &project_registrar<renderer::EnvironmentEDF>, bpy::return_internal_reference<>())
-        .def("get_environment_shader_factory_registrar", &project_registrar<renderer::EnvironmentShader>, bpy::return_internal_reference<>())
-        .def("get_light_factory_registrar", &project_registrar<renderer::Light>, bpy::return_internal_reference<>())
-        .def("get_material_factory_registrar", &project_registrar<renderer::Material>, bpy::return_internal_reference<>())
-        .def("get_object_factory_registrar", &project_registrar<renderer::Object>, bpy::return_internal_reference<>())
-        .def("get_post_processing_stage_factory_registrar", &project_registrar<renderer::PostProcessingStage>, bpy::return_internal_reference<>())
-        .def("get_surface_shader_factory_registrar", &project_registrar<renderer::SurfaceShader>, bpy::return_internal_reference<>())
-        .def("get_texture_factory_registrar", &project_registrar<renderer::Texture>, bpy::return_internal_reference<>())
-        .def("get_volume_factory_registrar", &project_registrar<renderer::Volume>, bpy::return_internal_reference<>())
-        .def("has_path", &Project::has_path)
-        .def("set_path", &project_set_path)
-        .def("get_path", &project_get_path)
-        .def("get_search_paths", &project_get_search_paths)
-        .def("set_search_paths", &project_set_search_paths)
-        .def("qualify_path", &project_qualify_path, (bpy::arg("self"), bpy::arg("filepath")))
-        .def("set_scene", &project_set_scene)
-        .def("get_scene", &project_get_scene)
-        .def("set_frame", &project_set_frame)
-        .def("get_frame", &project_get_frame)
-        .def("get_display", &project_get_display)
-        .def("set_display", &project_set_display)
-        .def("get_active_camera", &project_get_active_camera)
-        .def("_wrap_cpp_project_pointer", &wrap_cpp_project_pointer).staticmethod("_wrap_cpp_project_pointer");
+    bpy::class_<Project, Handle<Project>, bpy::bases<Entity>, boost::noncopyable>(
+        "Project", "A project: a scene, the frame to render and the render configurations, with its file's path and search paths.",
+        bpy::no_init)
+        .def("create_default", &create_default_project, "Makes a project of an empty scene, a frame and the default configurations.")
+        .staticmethod("create_default")
+        .def("create_cornell_box", &create_cornell_box_project, "Makes the project of the built-in Cornell box.")
+        .staticmethod("create_cornell_box")
+        .def("__init__", named_constructor(&create_project, bpy::args("self", "name")), "Makes an empty project.")
+        .def("add_default_configurations", &Project::add_default_configurations, bpy::args("self"),
+             "Adds the configurations \"final\" over \"base_final\" and \"interactive\" over \"base_interactive\".")
+        .def("configurations", &detail::owned_container<Project, renderer::ConfigurationContainer, &Project::configurations>,
+             bpy::args("self"), "The ConfigurationContainer of the project's configurations.")
+        .def("get_aov_factory_registrar", &project_registrar<renderer::AOV>, bpy::args("self"),
+             "The AOVFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_assembly_factory_registrar", &project_registrar<renderer::Assembly>, bpy::args("self"),
+             "The AssemblyFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_bsdf_factory_registrar", &project_registrar<renderer::BSDF>, bpy::args("self"),
+             "The BSDFFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_bssrdf_factory_registrar", &project_registrar<renderer::BSSRDF>, bpy::args("self"),
+             "The BSSRDFFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_camera_factory_registrar", &project_registrar<renderer::Camera>, bpy::args("self"),
+             "The CameraFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_edf_factory_registrar", &project_registrar<renderer::EDF>, bpy::args("self"),
+             "The EDFFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_environment_edf_factory_registrar", &project_registrar<renderer::EnvironmentEDF>, bpy::args("self"),
+             "The EnvironmentEDFFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_environment_shader_factory_registrar", &project_registrar<renderer::EnvironmentShader>, bpy::args("self"),
+             "The EnvironmentShaderFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_light_factory_registrar", &project_registrar<renderer::Light>, bpy::args("self"),
+             "The LightFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_material_factory_registrar", &project_registrar<renderer::Material>, bpy::args("self"),
+             "The MaterialFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_object_factory_registrar", &project_registrar<renderer::Object>, bpy::args("self"),
+             "The ObjectFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_post_processing_stage_factory_registrar", &project_registrar<renderer::PostProcessingStage>, bpy::args("self"),
+             "The PostProcessingStageFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_surface_shader_factory_registrar", &project_registrar<renderer::SurfaceShader>, bpy::args("self"),
+             "The SurfaceShaderFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_texture_factory_registrar", &project_registrar<renderer::Texture>, bpy::args("self"),
+             "The TextureFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("get_volume_factory_registrar", &project_registrar<renderer::Volume>, bpy::args("self"),
+             "The VolumeFactoryRegistrar of the project: the built-in models and those of its plug-ins.",
+             bpy::return_internal_reference<>())
+        .def("has_path", &Project::has_path, bpy::args("self"), "Whether the project has the path of a file.")
+        .def("set_path", &project_set_path, bpy::args("self", "path"), "Sets the path of the project's file.")
+        .def("get_path", &project_get_path, bpy::args("self"), "The path of the project's file, or None.")
+        .def("get_search_paths", &project_get_search_paths, bpy::args("self"), "The list of the project's explicit search paths.")
+        .def("set_search_paths", &project_set_search_paths, bpy::args("self", "paths"),
+             "Replaces the project's explicit search paths with a list of str.")
+        .def("qualify_path", &project_qualify_path, bpy::args("self", "filepath"),
+             "The path of a file found in the search paths, or the name unchanged when none holds it.")
+        .def("set_scene", &project_set_scene, bpy::args("self", "scene"), "Takes a Scene over as the project's.")
+        .def("get_scene", &project_get_scene, bpy::args("self"), "The project's Scene, or None.")
+        .def("set_frame", &project_set_frame, bpy::args("self", "frame"), "Takes a Frame over as the project's.")
+        .def("get_frame", &project_get_frame, bpy::args("self"), "The project's Frame, or None.")
+        .def("get_display", &project_get_display, bpy::args("self"), "The project's Display, or None.")
+        .def("set_display", &project_set_display, bpy::args("self", "display"), "Takes a Display over as the project's.")
+        .def("get_active_camera", &project_get_active_camera, bpy::args("self"),
+             "The Camera of the scene that the frame's \"camera\" parameter names, or None.")
+        .def("_wrap_cpp_project_pointer", &wrap_cpp_project_pointer, bpy::args("address"),
+             "The Project of the address a host program lends; raises RuntimeError when no live project has it.")
+        .staticmethod("_wrap_cpp_project_pointer");
 
-    bpy::enum_<ProjectFileReader::Options>("ProjectFileReaderOptions")
+    bpy::enum_<ProjectFileReader::Options>(
+        "ProjectFileReaderOptions", "Flags of ProjectFileReader.read(): parts of reading a project file to skip.")
         .value("Defaults", ProjectFileReader::Defaults)
         .value("OmitReadingMeshFiles", ProjectFileReader::OmitReadingMeshFiles)
         .value("OmitProjectFileUpdate", ProjectFileReader::OmitProjectFileUpdate)
         .value("OmitSearchPaths", ProjectFileReader::OmitSearchPaths)
         .value("OmitProjectSchemaValidation", ProjectFileReader::OmitProjectSchemaValidation);
 
-    bpy::class_<ProjectFileReader>("ProjectFileReader")
-        .def("read", &read_project)
-        .def("read", &read_project_with_options)
-        .def("load_builtin", &load_builtin);
+    bpy::class_<ProjectFileReader>(
+        "ProjectFileReader",
+        "Reads project files; a project that does not load gives None, and the library logs why.",
+        bpy::init<>(bpy::args("self"), "Makes a reader."))
+        .def("read", &read_project, bpy::args("self", "project_path", "schema_path"),
+             "The Project of a file, validated against a schema file (None: no schema), or None.")
+        .def("read", &read_project_with_options, bpy::args("self", "project_path", "schema_path", "options"),
+             "The Project of a file, read with ProjectFileReaderOptions, or None.")
+        .def("load_builtin", &load_builtin, bpy::args("self", "name"),
+             "The built-in project of a name, such as \"cornell_box\", or None.");
 
-    bpy::enum_<ProjectFileWriter::Options>("ProjectFileWriterOptions")
+    bpy::enum_<ProjectFileWriter::Options>(
+        "ProjectFileWriterOptions", "Flags of ProjectFileWriter.write(): parts of writing a project file to skip or add.")
         .value("Defaults", ProjectFileWriter::Defaults)
         .value("OmitHeaderComment", ProjectFileWriter::OmitHeaderComment)
         .value("OmitWritingGeometryFiles", ProjectFileWriter::OmitWritingGeometryFiles)
         .value("OmitHandlingAssetFiles", ProjectFileWriter::OmitHandlingAssetFiles)
         .value("CopyAllAssets", ProjectFileWriter::CopyAllAssets);
 
-    bpy::class_<ProjectFileWriter>("ProjectFileWriter")
-        .def("write", &write_project)
-        .def("write", &write_project_with_options)
-        .def("write", &write_project_with_comments);
+    bpy::class_<ProjectFileWriter>(
+        "ProjectFileWriter",
+        "Writes projects to files, with their geometry and assets; a write that fails gives False, and the library logs why.",
+        bpy::init<>(bpy::args("self"), "Makes a writer."))
+        .def("write", &write_project, bpy::args("self", "project", "path"), "Writes a project to a file; True on success.")
+        .def("write", &write_project_with_options, bpy::args("self", "project", "path", "options"),
+             "Writes a project to a file with ProjectFileWriterOptions flags (an int); True on success.")
+        .def("write", &write_project_with_comments, bpy::args("self", "project", "path", "options", "extra_comments"),
+             "Writes a project to a file with options and extra header comments (a str or None); True on success.");
 }

@@ -145,43 +145,50 @@ namespace bindquaternion
     }
 
     template <typename T>
-    void bind_class(const char* name)
+    void bind_class(const char* name, const char* doc)
     {
         using Q = Quaternion<T>;
         using V = Vector<T, 3>;
 
-        bpy::class_<Q>(name, bpy::no_init)
-            .def("__init__", bpy::make_constructor(&construct_zero<T>))
-            .def("make_identity", &make_identity<T>).staticmethod("make_identity")
-            .def("make_rotation", &make_rotation_axis_angle<T>)
-            .def("make_rotation", &make_rotation_from_to<T>).staticmethod("make_rotation")
-            .def(bpy::init<T, V>())
-            .def_readwrite("s", &Q::s)
-            .add_property("v", bpy::make_getter(&Q::v, bpy::return_internal_reference<>()), bpy::make_setter(&Q::v))
-            .def("__add__", &add<T>)
-            .def("__sub__", &sub<T>)
-            .def("__neg__", &neg<T>)
-            .def("__mul__", &scaled<T>)
-            .def("__rmul__", &scaled<T>)
-            .def("__truediv__", &div<T>)
-            .def("__iadd__", &in_place<T, const Q&, &add<T>>)
-            .def("__isub__", &in_place<T, const Q&, &sub<T>>)
-            .def("__imul__", &in_place<T, T, &scaled<T>>)
-            .def("__itruediv__", &in_place<T, T, &div<T>>)
-            .def("__mul__", &product<T>)
-            .def("__imul__", &in_place<T, const Q&, &product<T>>)
-            .def("__str__", &to_text<T>)
-            .def("__repr__", &to_text<T>)
-            .def("dot", &quat_dot_prod<T>)
-            .def("extract_axis_angle", &quat_extract_axis_angle<T>)
-            .def("conjugate", &quat_conjugate<T>)
-            .def("inverse", &quat_inverse<T>)
-            .def("square_norm", &quat_square_norm<T>)
-            .def("norm", &quat_norm<T>)
-            .def("normalize", &quat_normalize<T>)
-            .def("is_normalized", &quat_is_normalized<T>)
-            .def("is_normalized", &quat_is_normalized_with_eps<T>)
-            .def("slerp", &quat_slerp<T>);
+        bpy::class_<Q>(name, doc, bpy::no_init)
+            .def("__init__", named_constructor(&construct_zero<T>, bpy::args("self")), "Makes the zero quaternion.")
+            .def("make_identity", &make_identity<T>, "The quaternion of no rotation.").staticmethod("make_identity")
+            .def("make_rotation", &make_rotation_axis_angle<T>, bpy::args("axis", "angle"),
+                 "The rotation by an angle in radians about a unit axis.")
+            .def("make_rotation", &make_rotation_from_to<T>, bpy::args("from_direction", "to_direction"),
+                 "The shortest rotation that turns one unit direction into another.").staticmethod("make_rotation")
+            .def(bpy::init<T, V>(bpy::args("self", "s", "v"), "Makes a quaternion of its scalar and vector parts."))
+            .def_readwrite("s", &Q::s, "The scalar part.")
+            .add_property("v", bpy::make_getter(&Q::v, bpy::return_internal_reference<>()), bpy::make_setter(&Q::v),
+                          "The vector part, a view into the quaternion.")
+            .def("__add__", &add<T>, bpy::args("self", "other"), "The sum of two quaternions.")
+            .def("__sub__", &sub<T>, bpy::args("self", "other"), "The difference of two quaternions.")
+            .def("__neg__", &neg<T>, bpy::args("self"), "The opposite quaternion.")
+            .def("__mul__", &scaled<T>, bpy::args("self", "scalar"), "The quaternion multiplied by a number.")
+            .def("__rmul__", &scaled<T>, bpy::args("self", "scalar"), "The quaternion multiplied by a number.")
+            .def("__truediv__", &div<T>, bpy::args("self", "scalar"), "The quaternion divided by a number.")
+            .def("__iadd__", &in_place<T, const Q&, &add<T>>, bpy::args("self", "other"), "Adds a quaternion to this one.")
+            .def("__isub__", &in_place<T, const Q&, &sub<T>>, bpy::args("self", "other"), "Subtracts a quaternion from this one.")
+            .def("__imul__", &in_place<T, T, &scaled<T>>, bpy::args("self", "scalar"), "Multiplies this quaternion by a number.")
+            .def("__itruediv__", &in_place<T, T, &div<T>>, bpy::args("self", "scalar"), "Divides this quaternion by a number.")
+            .def("__mul__", &product<T>, bpy::args("self", "other"), "The Hamilton product of two quaternions.")
+            .def("__imul__", &in_place<T, const Q&, &product<T>>, bpy::args("self", "other"),
+                 "Replaces this quaternion by its Hamilton product with another.")
+            .def("__str__", &to_text<T>, bpy::args("self"), "The scalar part then the vector part, separated by spaces.")
+            .def("__repr__", &to_text<T>, bpy::args("self"), "The scalar part then the vector part, separated by spaces.")
+            .def("dot", &quat_dot_prod<T>, bpy::args("self", "other"), "The dot product of two quaternions.")
+            .def("extract_axis_angle", &quat_extract_axis_angle<T>, bpy::args("self"),
+                 "The unit axis and the angle in radians of a unit quaternion's rotation, as a tuple.")
+            .def("conjugate", &quat_conjugate<T>, bpy::args("self"), "The quaternion with the opposite vector part.")
+            .def("inverse", &quat_inverse<T>, bpy::args("self"), "The inverse quaternion.")
+            .def("square_norm", &quat_square_norm<T>, bpy::args("self"), "The square of the norm.")
+            .def("norm", &quat_norm<T>, bpy::args("self"), "The norm.")
+            .def("normalize", &quat_normalize<T>, bpy::args("self"), "The quaternion scaled to unit norm.")
+            .def("is_normalized", &quat_is_normalized<T>, bpy::args("self"), "Whether the norm is 1, to rounding.")
+            .def("is_normalized", &quat_is_normalized_with_eps<T>, bpy::args("self", "eps"),
+                 "Whether the square of the norm is within eps of 1.")
+            .def("slerp", &quat_slerp<T>, bpy::args("self", "other", "t"),
+                 "The spherical linear interpolation from this unit quaternion (t = 0) to another (t = 1).");
     }
 
     template <typename T>
@@ -196,8 +203,8 @@ void bind_quaternion()
 {
     using namespace bindquaternion;
 
-    bind_class<float>("Quaternionf");
-    bind_class<double>("Quaterniond");
+    bind_class<float>("Quaternionf", "A quaternion of a scalar part and a vector part, in single precision.");
+    bind_class<double>("Quaterniond", "A quaternion of a scalar part and a vector part, in double precision.");
 
     bind_imath_conversions<float>();
     bind_imath_conversions<double>();

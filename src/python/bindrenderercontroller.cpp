@@ -76,7 +76,9 @@ void bind_renderer_controller()
 {
     using renderer::IRendererController;
 
-    bpy::enum_<IRendererController::Status>("IRenderControllerStatus")
+    bpy::enum_<IRendererController::Status>(
+        "IRenderControllerStatus",
+        "What a renderer controller asks of the render: go on, pause, end with the image, abort, restart or reinitialise.")
         .value("ContinueRendering", IRendererController::ContinueRendering)
         .value("PauseRendering", IRendererController::PauseRendering)
         .value("TerminateRendering", IRendererController::TerminateRendering)
@@ -84,16 +86,25 @@ void bind_renderer_controller()
         .value("RestartRendering", IRendererController::RestartRendering)
         .value("ReinitializeRendering", IRendererController::ReinitializeRendering);
 
-    bpy::class_<IRendererControllerWrapper, boost::noncopyable>("IRendererController")
-        .def("on_rendering_begin", bpy::pure_virtual(&IRendererController::on_rendering_begin))
-        .def("on_rendering_success", bpy::pure_virtual(&IRendererController::on_rendering_success))
-        .def("on_rendering_abort", bpy::pure_virtual(&IRendererController::on_rendering_abort))
-        .def("on_frame_begin", bpy::pure_virtual(&IRendererController::on_frame_begin))
-        .def("on_frame_end", bpy::pure_virtual(&IRendererController::on_frame_end))
-        .def("on_progress", bpy::pure_virtual(&IRendererController::on_progress))
-        .def("get_status", bpy::pure_virtual(&IRendererController::get_status));
+    using Event = void (*)(IRendererController&);
+    const Event undefined_event = &pure_virtual_called<void, IRendererController&>;
+
+    bpy::class_<IRendererControllerWrapper, boost::noncopyable>(
+        "IRendererController",
+        "Follows a render and steers it: subclass it, define every method, and pass it to MasterRenderer.render().",
+        bpy::init<>(bpy::args("self"), "Makes a controller; a subclass calls it from its own constructor."))
+        .def("on_rendering_begin", undefined_event, bpy::args("self"), "Called when the render begins.")
+        .def("on_rendering_success", undefined_event, bpy::args("self"), "Called when the render has finished.")
+        .def("on_rendering_abort", undefined_event, bpy::args("self"), "Called when the render was aborted.")
+        .def("on_frame_begin", undefined_event, bpy::args("self"), "Called before each frame is rendered.")
+        .def("on_frame_end", undefined_event, bpy::args("self"), "Called after each frame is rendered.")
+        .def("on_progress", undefined_event, bpy::args("self"), "Called regularly while the frame renders.")
+        .def("get_status", &pure_virtual_called<IRendererController::Status, IRendererController&>, bpy::args("self"),
+             "Called regularly while rendering: returns an IRenderControllerStatus member, what the render is to do.");
 
     // Given the controller interface as its base, so that render() accepts it.
     bpy::class_<renderer::DefaultRendererController, bpy::bases<IRendererController>, boost::noncopyable>(
-        "DefaultRendererController");
+        "DefaultRendererController",
+        "A renderer controller that lets the render run to its end.",
+        bpy::init<>(bpy::args("self"), "Makes the controller."));
 }

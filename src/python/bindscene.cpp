@@ -32,12 +32,17 @@ void bind_scene()
 {
     using renderer::Scene;
 
-    bpy::class_<Scene, Handle<Scene>, bpy::bases<renderer::Entity, renderer::BaseGroup>, boost::noncopyable>("Scene", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&bindscene::create_scene))
-        .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>)
-        .def("get_environment", &bindscene::get_environment)
-        .def("set_environment", &bindscene::set_environment)
-        .def("environment_edfs", &detail::owned_container<Scene, renderer::EnvironmentEDFContainer, &Scene::environment_edfs>)
-        .def("environment_shaders", &detail::owned_container<Scene, renderer::EnvironmentShaderContainer, &Scene::environment_shaders>)
-        .def("compute_bbox", &Scene::compute_bbox);
+    bpy::class_<Scene, Handle<Scene>, bpy::bases<renderer::Entity, renderer::BaseGroup>, boost::noncopyable>(
+        "Scene", "The scene entity: the cameras, the environment and the assemblies of a project.", bpy::no_init)
+        .def("__init__", named_constructor(&bindscene::create_scene, bpy::args("self")), "Makes an empty scene.")
+        .def("cameras", &detail::owned_container<Scene, renderer::CameraContainer, &Scene::cameras>, bpy::args("self"),
+             "The CameraContainer of the scene's cameras.")
+        .def("get_environment", &bindscene::get_environment, bpy::args("self"), "The scene's Environment, or None.")
+        .def("set_environment", &bindscene::set_environment, bpy::args("self", "environment"),
+             "Takes an Environment over as the scene's, replacing the previous one.")
+        .def("environment_edfs", &detail::owned_container<Scene, renderer::EnvironmentEDFContainer, &Scene::environment_edfs>,
+             bpy::args("self"), "The EnvironmentEDFContainer of the scene's environment EDFs.")
+        .def("environment_shaders", &detail::owned_container<Scene, renderer::EnvironmentShaderContainer, &Scene::environment_shaders>,
+             bpy::args("self"), "The EnvironmentShaderContainer of the scene's environment shaders.")
+        .def("compute_bbox", &Scene::compute_bbox, bpy::args("self"), "The AABB3f of every assembly instance, in world coordinates.");
 }

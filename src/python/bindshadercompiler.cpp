@@ -36,9 +36,12 @@ void bind_shader_compiler()
 {
     using namespace bindshadercompiler;
 
-    bpy::class_<ShaderCompiler, Handle<ShaderCompiler>, boost::noncopyable>("ShaderCompiler", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_shader_compiler))
-        .def("clear_options", &ShaderCompiler::clear_options)
-        .def("add_option", &add_option)
-        .def("compile_buffer", &compile_buffer);
+    bpy::class_<ShaderCompiler, Handle<ShaderCompiler>, boost::noncopyable>(
+        "ShaderCompiler", "Compiles OSL source code into shader bytecode.", bpy::no_init)
+        .def("__init__", named_constructor(&create_shader_compiler, bpy::args("self", "stdosl_path")),
+             "Makes a compiler that includes the stdosl.h header at a path.")
+        .def("clear_options", &ShaderCompiler::clear_options, bpy::args("self"), "Removes every compiler option.")
+        .def("add_option", &add_option, bpy::args("self", "option"), "Adds a command-line option of the OSL compiler.")
+        .def("compile_buffer", &compile_buffer, bpy::args("self", "source"),
+             "The bytecode of OSL source code, or None when it does not compile (the library logs why).");
 }

@@ -78,12 +78,16 @@ void bind_shader_group()
 {
     using namespace bindshadergroup;
 
-    bpy::class_<ShaderGroup, Handle<ShaderGroup>, bpy::bases<renderer::Entity>, boost::noncopyable>("ShaderGroup", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_shader_group))
-        .def("add_shader", &add_shader)
-        .def("add_source_shader", &add_source_shader)
-        .def("add_connection", &add_connection)
-        .def("clear", &ShaderGroup::clear);
+    bpy::class_<ShaderGroup, Handle<ShaderGroup>, bpy::bases<renderer::Entity>, boost::noncopyable>(
+        "ShaderGroup", "A shader group entity: OSL shader layers and the connections between them.", bpy::no_init)
+        .def("__init__", named_constructor(&create_shader_group, bpy::args("self", "name")), "Makes an empty shader group.")
+        .def("add_shader", &add_shader, bpy::args("self", "type", "name", "layer", "params"),
+             "Adds a layer of a compiled shader, of a type such as \"shader\" or \"surface\", with a dict of parameter values.")
+        .def("add_source_shader", &add_source_shader, bpy::args("self", "type", "name", "layer", "source", "params"),
+             "Adds a layer of a shader given as OSL source code, with a dict of parameter values.")
+        .def("add_connection", &add_connection, bpy::args("self", "src_layer", "src_param", "dst_layer", "dst_param"),
+             "Connects an output parameter of a layer to an input parameter of a later layer.")
+        .def("clear", &ShaderGroup::clear, bpy::args("self"), "Removes every layer and connection.");
 
     bind_typed_entity_vector<ShaderGroup>("ShaderGroupContainer");
 }

@@ -100,14 +100,18 @@ void bind_shader_query()
 {
     using namespace bindshaderquery;
 
-    bpy::class_<ShaderQueryWrapper, std::shared_ptr<ShaderQueryWrapper>, boost::noncopyable>("ShaderQuery", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_query))
-        .def("__init__", bpy::make_constructor(&create_query_with_paths))
-        .def("open", &open)
-        .def("open_bytecode", &open_bytecode)
-        .def("get_shader_name", &get_shader_name)
-        .def("get_shader_type", &get_shader_type)
-        .def("get_num_params", &get_num_params)
-        .def("get_param_info", &get_param_info)
-        .def("get_metadata", &get_metadata);
+    bpy::class_<ShaderQueryWrapper, std::shared_ptr<ShaderQueryWrapper>, boost::noncopyable>(
+        "ShaderQuery", "Reads the name, type and parameters of a compiled OSL shader.", bpy::no_init)
+        .def("__init__", named_constructor(&create_query, bpy::args("self")), "Makes a query that finds no shader by name.")
+        .def("__init__", named_constructor(&create_query_with_paths, bpy::args("self", "search_paths")),
+             "Makes a query that finds shaders in a search path (a str) or a list of them.")
+        .def("open", &open, bpy::args("self", "shader_name"),
+             "Opens the compiled shader of a name found in the search paths; False if none.")
+        .def("open_bytecode", &open_bytecode, bpy::args("self", "bytecode"), "Opens a shader of its bytecode; False if it does not read.")
+        .def("get_shader_name", &get_shader_name, bpy::args("self"), "The name of the open shader.")
+        .def("get_shader_type", &get_shader_type, bpy::args("self"), "The type of the open shader, such as \"surface\".")
+        .def("get_num_params", &get_num_params, bpy::args("self"), "The number of parameters of the open shader.")
+        .def("get_param_info", &get_param_info, bpy::args("self", "index"),
+             "A dict of what the parameter of an index is: its name, type, whether it is an output, a closure, a struct or an array.")
+        .def("get_metadata", &get_metadata, bpy::args("self"), "A dict of the open shader's own metadata.");
 }

@@ -25,6 +25,9 @@ void bind_surface_shader()
         renderer::ISurfaceShaderFactory,
         renderer::SurfaceShaderFactoryRegistrar,
         bindsurfaceshader::not_found>(
-        "SurfaceShader", "SurfaceShaderContainer", "ISurfaceShaderFactory", "SurfaceShaderFactoryRegistrar")
-        .def("__init__", bpy::make_constructor(&bindsurfaceshader::create_surface_shader));
+        "SurfaceShader",
+        "A surface shader entity: what computes the colour of the points of a surface.",
+        "SurfaceShaderContainer", "ISurfaceShaderFactory", "SurfaceShaderFactoryRegistrar")
+        .def("__init__", named_constructor(&bindsurfaceshader::create_surface_shader, bpy::args("self", "model", "name")),
+             "Makes a new SurfaceShader entity of a model, without parameters; raises RuntimeError for an unknown model.");
 }

@@ -104,38 +104,50 @@ void bind_texture()
     using namespace bindtexture;
     using renderer::Entity;
 
-    bpy::enum_<renderer::TextureAddressingMode>("TextureAddressingMode")
+    bpy::enum_<renderer::TextureAddressingMode>(
+        "TextureAddressingMode", "How a texture instance reads outside the texture: clamped to its edge, or wrapped around.")
         .value("Clamp", renderer::TextureAddressingClamp)
         .value("Wrap", renderer::TextureAddressingWrap);
 
-    bpy::enum_<renderer::TextureFilteringMode>("TextureFilteringMode")
+    bpy::enum_<renderer::TextureFilteringMode>(
+        "TextureFilteringMode", "How a texture instance filters the texels of a lookup.")
         .value("Nearest", renderer::TextureFilteringNearest)
         .value("Bilinear", renderer::TextureFilteringBilinear)
         .value("Bicubic", renderer::TextureFilteringBicubic)
         .value("Feline", renderer::TextureFilteringFeline)
         .value("EWA", renderer::TextureFilteringEWA);
 
-    bpy::enum_<renderer::TextureAlphaMode>("TextureAlphaMode")
+    bpy::enum_<renderer::TextureAlphaMode>(
+        "TextureAlphaMode", "Where a texture instance takes its alpha from: the alpha channel, the luminance, or either as found.")
         .value("AlphaChannel", renderer::TextureAlphaModeAlphaChannel)
         .value("Luminance", renderer::TextureAlphaModeLuminance)
         .value("Detect", renderer::TextureAlphaModeDetect);
 
-    bind_model_entity_class<Texture, Entity, renderer::TextureFactoryRegistrar>("Texture", &create_texture)
-        .def("get_color_space", &Texture::get_color_space);
+    bind_model_entity_class<Texture, Entity, renderer::TextureFactoryRegistrar>(
+        "Texture",
+        "A texture entity: an image that inputs of other entities read through a texture instance.",
+        &create_texture,
+        bpy::args("self", "model", "name", "params", "search_paths"))
+        .def("get_color_space", &Texture::get_color_space, bpy::args("self"), "The ColorSpace of the texture's values.");
 
     bind_typed_entity_vector<Texture>("TextureContainer");
 
-    bpy::class_<TextureInstance, Handle<TextureInstance>, bpy::bases<Entity>, boost::noncopyable>("TextureInstance", bpy::no_init)
-        .def("__init__", bpy::make_constructor(&create_texture_instance))
-        .def("get_addressing_mode", &TextureInstance::get_addressing_mode)
-        .def("get_alpha_mode", &TextureInstance::get_alpha_mode)
-        .def("get_filtering_mode", &TextureInstance::get_filtering_mode)
-        .def("get_transform", &texture_inst_get_transform)
-        .def("get_texture_name", &texture_inst_get_texture_name)
-        .def("find_texture", &texture_inst_find_texture);
+    bpy::class_<TextureInstance, Handle<TextureInstance>, bpy::bases<Entity>, boost::noncopyable>(
+        "TextureInstance",
+        "A texture instance entity: a texture as inputs read it, placed and with its addressing, filtering and alpha.",
+        bpy::no_init)
+        .def("__init__", named_constructor(&create_texture_instance, bpy::args("self", "name", "params", "texture_name", "transform")),
+             "Makes an instance of the texture of a name, placed by a Transformf.")
+        .def("get_addressing_mode", &TextureInstance::get_addressing_mode, bpy::args("self"), "The TextureAddressingMode.")
+        .def("get_alpha_mode", &TextureInstance::get_alpha_mode, bpy::args("self"), "The TextureAlphaMode.")
+        .def("get_filtering_mode", &TextureInstance::get_filtering_mode, bpy::args("self"), "The TextureFilteringMode.")
+        .def("get_transform", &texture_inst_get_transform, bpy::args("self"), "The Transformf that places the texture.")
+        .def("get_texture_name", &texture_inst_get_texture_name, bpy::args("self"), "The name of the instantiated texture.")
+        .def("find_texture", &texture_inst_find_texture, bpy::args("self"),
+             "The instantiated Texture, found in the instance's parents, or None.");
 
     bind_typed_entity_vector<TextureInstance>("TextureInstanceContainer");
 
     bind_factory_and_registrar<ITextureFactory, renderer::TextureFactoryRegistrar>(
-        "ITextureFactory", "TextureFactoryRegistrar", &factory_create_texture);
+        "ITextureFactory", "TextureFactoryRegistrar", &factory_create_texture, bpy::args("self", "name", "params", "search_paths"));
 }

@@ -73,10 +73,18 @@ void bind_tile_callback()
 {
     using namespace bindtilecallback;
 
-    bpy::class_<ITileCallbackWrapper, boost::noncopyable>("ITileCallback")
-        .def("on_tiled_frame_begin", &ignore_frame_event)
-        .def("on_tiled_frame_end", &ignore_frame_event)
-        .def("on_tile_begin", &ignore_tile_event)
-        .def("on_tile_end", &ignore_tile_event)
-        .def("on_progressive_frame_update", &ignore_frame_event);
+    bpy::class_<ITileCallbackWrapper, boost::noncopyable>(
+        "ITileCallback",
+        "Watches a frame as it renders: subclass it, define the events of interest, and pass it to MasterRenderer.",
+        bpy::init<>(bpy::args("self"), "Makes a callback; a subclass calls it from its own constructor."))
+        .def("on_tiled_frame_begin", &ignore_frame_event, bpy::args("self", "frame"),
+             "Called before each pass of a tiled render; does nothing unless a subclass defines it.")
+        .def("on_tiled_frame_end", &ignore_frame_event, bpy::args("self", "frame"),
+             "Called after each pass of a tiled render; does nothing unless a subclass defines it.")
+        .def("on_tile_begin", &ignore_tile_event, bpy::args("self", "frame", "tile_x", "tile_y"),
+             "Called before a tile renders, or is denoised; does nothing unless a subclass defines it.")
+        .def("on_tile_end", &ignore_tile_event, bpy::args("self", "frame", "tile_x", "tile_y"),
+             "Called once a tile has rendered, or has been denoised; does nothing unless a subclass defines it.")
+        .def("on_progressive_frame_update", &ignore_frame_event, bpy::args("self", "frame"),
+             "Called when a progressive render has updated the frame; does nothing unless a subclass defines it.");
 }

@@ -91,26 +91,28 @@ namespace bindtransform
     std::string to_text(const UnalignedTransform<T>& t) { return values_to_text(&t.get_local_to_parent()[0], 16); }
 
     template <typename T, typename Other>
-    void bind_class(const char* name)
+    void bind_class(const char* name, const char* doc)
     {
         using X = UnalignedTransform<T>;
 
-        bpy::class_<X>(name)
-            .def("__init__", bpy::make_constructor(&construct_from_matrix<T>))
-            .def("__init__", bpy::make_constructor(&construct_from_matrices<T>))
-            .def(bpy::init<UnalignedTransform<Other>>())
-            .def("identity", &identity<T>).staticmethod("identity")
-            .def("get_local_to_parent", &get_local_to_parent<T>)
-            .def("get_parent_to_local", &get_parent_to_local<T>)
-            .def("__mul__", &compose<T>)
-            .def("point_to_local", &point_to_local<T>)
-            .def("point_to_parent", &point_to_parent<T>)
-            .def("vector_to_local", &vector_to_local<T>)
-            .def("vector_to_parent", &vector_to_parent<T>)
-            .def("normal_to_local", &normal_to_local<T>)
-            .def("normal_to_parent", &normal_to_parent<T>)
-            .def("__str__", &to_text<T>)
-            .def("__repr__", &to_text<T>);
+        bpy::class_<X>(name, doc, bpy::init<>(bpy::args("self"), "Makes the identity transform."))
+            .def("__init__", named_constructor(&construct_from_matrix<T>, bpy::args("self", "local_to_parent")),
+                 "Makes the transform of a local-to-parent matrix; raises RuntimeError for a singular one.")
+            .def("__init__", named_constructor(&construct_from_matrices<T>, bpy::args("self", "local_to_parent", "parent_to_local")),
+                 "Makes the transform of a matrix and its inverse; raises RuntimeError when they are not inverses.")
+            .def(bpy::init<UnalignedTransform<Other>>(bpy::args("self", "other"), "Makes a copy of a transform of the other precision."))
+            .def("identity", &identity<T>, "The identity transform.").staticmethod("identity")
+            .def("get_local_to_parent", &get_local_to_parent<T>, bpy::args("self"), "The matrix from local to parent coordinates.")
+            .def("get_parent_to_local", &get_parent_to_local<T>, bpy::args("self"), "The matrix from parent to local coordinates.")
+            .def("__mul__", &compose<T>, bpy::args("self", "other"), "The composition that applies this transform first, then the other.")
+            .def("point_to_local", &point_to_local<T>, bpy::args("self", "p"), "A point of the parent space in local coordinates.")
+            .def("point_to_parent", &point_to_parent<T>, bpy::args("self", "p"), "A point of the local space in parent coordinates.")
+            .def("vector_to_local", &vector_to_local<T>, bpy::args("self", "v"), "A vector of the parent space in local coordinates.")
+            .def("vector_to_parent", &vector_to_parent<T>, bpy::args("self", "v"), "A vector of the local space in parent coordinates.")
+            .def("normal_to_local", &normal_to_local<T>, bpy::args("self", "n"), "A normal of the parent space in local coordinates.")
+            .def("normal_to_parent", &normal_to_parent<T>, bpy::args("self", "n"), "A normal of the local space in parent coordinates.")
+            .def("__str__", &to_text<T>, bpy::args("self"), "The local-to-parent matrix's 16 elements, separated by spaces.")
+            .def("__repr__", &to_text<T>, bpy::args("self"), "The local-to-parent matrix's 16 elements, separated by spaces.");
     }
 
     using renderer::TransformSequence;
@@ -159,18 +161,25 @@ void bind_transform()
 {
     using namespace bindtransform;
 
-    bind_class<float, double>("Transformf");
-    bind_class<double, float>("Transformd");
+    bind_class<float, double>("Transformf", "A rigid or affine placement: a matrix and its inverse, in single precision.");
+    bind_class<double, float>("Transformd", "A rigid or affine placement: a matrix and its inverse, in double precision.");
 
     // The sequences that entities own reach Python as references bounded by the entity's life.
-    bpy::class_<TransformSequence, Handle<TransformSequence>>("TransformSequence")
-        .def("set_transform", &transform_seq_set_transform)
-        .def("get_transform", &transform_seq_get_transform)
-        .def("get_earliest_transform", &transform_seq_get_earliest)
-        .def("empty", &TransformSequence::empty)
-        .def("size", &TransformSequence::size)
-        .def("clear", &TransformSequence::clear)
-        .def("optimize", &TransformSequence::optimize)
-        .def("transforms", &transform_seq_transforms)
-        .def("__mul__", &transform_seq_multiply);
+    bpy::class_<TransformSequence, Handle<TransformSequence>>(
+        "TransformSequence",
+        "Transforms keyed by time, for what moves while the shutter is open.",
+        bpy::init<>(bpy::args("self"), "Makes a sequence without keys."))
+        .def("set_transform", &transform_seq_set_transform, bpy::args("self", "time", "transform"),
+             "Sets the Transformd of a time, replacing the key of that time.")
+        .def("get_transform", &transform_seq_get_transform, bpy::args("self", "index"), "The (time, Transformd) tuple of a key.")
+        .def("get_earliest_transform", &transform_seq_get_earliest, bpy::args("self"),
+             "The transform of the earliest key, or the identity without keys.")
+        .def("empty", &TransformSequence::empty, bpy::args("self"), "Whether the sequence has no key.")
+        .def("size", &TransformSequence::size, bpy::args("self"), "The number of keys.")
+        .def("clear", &TransformSequence::clear, bpy::args("self"), "Removes every key.")
+        .def("optimize", &TransformSequence::optimize, bpy::args("self"),
+             "Removes the keys whose transform equals that of every neighbouring key.")
+        .def("transforms", &transform_seq_transforms, bpy::args("self"), "The list of the (time, Transformd) tuples of the keys.")
+        .def("__mul__", &transform_seq_multiply, bpy::args("self", "other"),
+             "The composition of two sequences, keyed at the times of both, that applies this one first.");
 }

@@ -45,15 +45,22 @@ void bind_utility()
 {
     using renderer::EventCounters;
 
-    bpy::class_<EventCounters, boost::noncopyable>("EventCounters")
-        .def("clear", &EventCounters::clear)
-        .def("signal_warning", &EventCounters::signal_warning)
-        .def("signal_warnings", &bindutility::signal_warnings)
-        .def("signal_error", &EventCounters::signal_error)
-        .def("signal_errors", &bindutility::signal_errors)
-        .def("get_warning_count", &EventCounters::get_warning_count)
-        .def("get_error_count", &EventCounters::get_error_count)
-        .def("has_errors", &EventCounters::has_errors);
+    bpy::class_<EventCounters, boost::noncopyable>(
+        "EventCounters",
+        "Counts the warnings and errors of an operation, such as the loading of a project.",
+        bpy::init<>(bpy::args("self"), "Makes counters at zero."))
+        .def("clear", &EventCounters::clear, bpy::args("self"), "Sets both counts to zero.")
+        .def("signal_warning", &EventCounters::signal_warning, bpy::args("self"), "Counts one warning.")
+        .def("signal_warnings", &bindutility::signal_warnings, bpy::args("self", "count"), "Counts a number of warnings.")
+        .def("signal_error", &EventCounters::signal_error, bpy::args("self"), "Counts one error.")
+        .def("signal_errors", &bindutility::signal_errors, bpy::args("self", "count"), "Counts a number of errors.")
+        .def("get_warning_count", &EventCounters::get_warning_count, bpy::args("self"), "The number of warnings counted.")
+        .def("get_error_count", &EventCounters::get_error_count, bpy::args("self"), "The number of errors counted.")
+        .def("has_errors", &EventCounters::has_errors, bpy::args("self"), "Whether any error was counted.");
 
-    bpy::def("oiio_make_texture", &bindutility::oiio_make_texture);
+    bpy::def(
+        "oiio_make_texture",
+        &bindutility::oiio_make_texture,
+        bpy::args("in_path", "out_path", "in_colorspace", "out_depth"),
+        "Converts an image file into a tiled, mip-mapped texture file; raises RuntimeError on failure.");
 }

@@ -196,39 +196,49 @@ namespace bindvector
     template <typename T>
     auto component_constructor(const Vector<T, 4>*) { return &construct_4<T>; }
 
+    template <typename T>
+    auto component_names(const Vector<T, 2>*) { return bpy::args("self", "x", "y"); }
+    template <typename T>
+    auto component_names(const Vector<T, 3>*) { return bpy::args("self", "x", "y", "z"); }
+    template <typename T>
+    auto component_names(const Vector<T, 4>*) { return bpy::args("self", "x", "y", "z", "w"); }
+
     template <typename T, std::size_t N>
-    void bind_class(const char* name)
+    void bind_class(const char* name, const char* doc)
     {
         using V = Vector<T, N>;
+        const V* v = nullptr;
 
-        bpy::def("dot", &vec_dot<T, N>);
+        bpy::def("dot", &vec_dot<T, N>, bpy::args("a", "b"), "The dot product of two vectors.");
 
-        bpy::class_<V> c(name, bpy::no_init);
-        c.def("__init__", bpy::make_constructor(&construct_zero<T, N>))
-         .def("__init__", bpy::make_constructor(&construct_filled<T, N>))
-         .def("__init__", bpy::make_constructor(component_constructor(static_cast<const V*>(nullptr))))
-         .def("__init__", bpy::make_constructor(&construct_from_list<T, N>))
-         .def("__getitem__", &get_item<T, N>)
-         .def("__setitem__", &set_item<T, N>)
-         .def("__iadd__", &in_place_vector<V, &add<T, N>>)
-         .def("__add__", &add<T, N>)
-         .def("__isub__", &in_place_vector<V, &sub<T, N>>)
-         .def("__sub__", &sub<T, N>)
-         .def("__imul__", &in_place_scalar<V, T, &scale<T, N>>)
-         .def("__mul__", &scale<T, N>)
-         .def("__rmul__", &scale<T, N>)
-         .def("__itruediv__", &in_place_scalar<V, T, &div_scalar<T, N>>)
-         .def("__truediv__", &div_vector<T, N>)
-         .def("__truediv__", &div_scalar<T, N>)
-         .def("__eq__", &equal<T, N>)
-         .def("__ne__", &not_equal<T, N>)
-         .def("__str__", &to_text<T, N>)
-         .def("__repr__", &to_text<T, N>);
+        bpy::class_<V> c(name, doc, bpy::no_init);
+        c.def("__init__", named_constructor(&construct_zero<T, N>, bpy::args("self")), "Makes the zero vector.")
+         .def("__init__", named_constructor(&construct_filled<T, N>, bpy::args("self", "value")),
+              "Makes a vector whose components all have the value.")
+         .def("__init__", named_constructor(component_constructor(v), component_names(v)), "Makes a vector of its components.")
+         .def("__init__", named_constructor(&construct_from_list<T, N>, bpy::args("self", "values")),
+              "Makes a vector of a list of its components.")
+         .def("__getitem__", &get_item<T, N>, bpy::args("self", "index"), "The component at an index; negative indices count from the end.")
+         .def("__setitem__", &set_item<T, N>, bpy::args("self", "index", "value"), "Sets the component at an index.")
+         .def("__iadd__", &in_place_vector<V, &add<T, N>>, bpy::args("self", "other"), "Adds a vector to this one.")
+         .def("__add__", &add<T, N>, bpy::args("self", "other"), "The sum of two vectors.")
+         .def("__isub__", &in_place_vector<V, &sub<T, N>>, bpy::args("self", "other"), "Subtracts a vector from this one.")
+         .def("__sub__", &sub<T, N>, bpy::args("self", "other"), "The difference of two vectors.")
+         .def("__imul__", &in_place_scalar<V, T, &scale<T, N>>, bpy::args("self", "scalar"), "Multiplies this vector by a number.")
+         .def("__mul__", &scale<T, N>, bpy::args("self", "scalar"), "The vector multiplied by a number.")
+         .def("__rmul__", &scale<T, N>, bpy::args("self", "scalar"), "The vector multiplied by a number.")
+         .def("__itruediv__", &in_place_scalar<V, T, &div_scalar<T, N>>, bpy::args("self", "scalar"), "Divides this vector by a number.")
+         .def("__truediv__", &div_vector<T, N>, bpy::args("self", "other"), "The componentwise quotient of two vectors.")
+         .def("__truediv__", &div_scalar<T, N>, bpy::args("self", "scalar"), "The vector divided by a number.")
+         .def("__eq__", &equal<T, N>, bpy::args("self", "other"), "Whether every component equals the other vector's.")
+         .def("__ne__", &not_equal<T, N>, bpy::args("self", "other"), "Whether some component differs from the other vector's.")
+         .def("__str__", &to_text<T, N>, bpy::args("self"), "The components separated by spaces.")
+         .def("__repr__", &to_text<T, N>, bpy::args("self"), "The components separated by spaces.");
 
         if constexpr (std::is_floating_point<T>::value)
-            c.def("__neg__", &negate_float<T, N>);
+            c.def("__neg__", &negate_float<T, N>, bpy::args("self"), "The opposite vector.");
         else if constexpr (std::is_signed<T>::value)
-            c.def("__neg__", &negate<T, N>);
+            c.def("__neg__", &negate<T, N>, bpy::args("self"), "The opposite vector.");
     }
 
     template <typename V, typename ImathV>
@@ -243,35 +253,38 @@ void bind_vector()
 {
     using namespace bindvector;
 
-    bind_class<int, 2>("Vector2i");
-    bind_class<std::size_t, 2>("Vector2u");
-    bind_class<float, 2>("Vector2f");
-    bind_class<double, 2>("Vector2d");
-    bind_class<int, 3>("Vector3i");
-    bind_class<std::size_t, 3>("Vector3u");
-    bind_class<float, 3>("Vector3f");
-    bind_class<double, 3>("Vector3d");
-    bind_class<int, 4>("Vector4i");
-    bind_class<std::size_t, 4>("Vector4u");
-    bind_class<float, 4>("Vector4f");
-    bind_class<double, 4>("Vector4d");
+    bind_class<int, 2>("Vector2i", "A two-dimensional vector of 32-bit integers.");
+    bind_class<std::size_t, 2>("Vector2u", "A two-dimensional vector of unsigned 64-bit integers.");
+    bind_class<float, 2>("Vector2f", "A two-dimensional vector of single-precision floats.");
+    bind_class<double, 2>("Vector2d", "A two-dimensional vector of double-precision floats.");
+    bind_class<int, 3>("Vector3i", "A three-dimensional vector of 32-bit integers.");
+    bind_class<std::size_t, 3>("Vector3u", "A three-dimensional vector of unsigned 64-bit integers.");
+    bind_class<float, 3>("Vector3f", "A three-dimensional vector of single-precision floats.");
+    bind_class<double, 3>("Vector3d", "A three-dimensional vector of double-precision floats.");
+    bind_class<int, 4>("Vector4i", "A four-dimensional vector of 32-bit integers.");
+    bind_class<std::size_t, 4>("Vector4u", "A four-dimensional vector of unsigned 64-bit integers.");
+    bind_class<float, 4>("Vector4f", "A four-dimensional vector of single-precision floats.");
+    bind_class<double, 4>("Vector4d", "A four-dimensional vector of double-precision floats.");
 
-    bpy::def("norm", &vec_norm<float, 2>);
-    bpy::def("norm", &vec_norm<double, 2>);
-    bpy::def("norm", &vec_norm<float, 3>);
-    bpy::def("norm", &vec_norm<double, 3>);
-    bpy::def("norm", &vec_norm<float, 4>);
-    bpy::def("norm", &vec_norm<double, 4>);
+    const char* norm_doc = "The length of a floating-point vector.";
+    bpy::def("norm", &vec_norm<float, 2>, bpy::args("v"), norm_doc);
+    bpy::def("norm", &vec_norm<double, 2>, bpy::args("v"), norm_doc);
+    bpy::def("norm", &vec_norm<float, 3>, bpy::args("v"), norm_doc);
+    bpy::def("norm", &vec_norm<double, 3>, bpy::args("v"), norm_doc);
+    bpy::def("norm", &vec_norm<float, 4>, bpy::args("v"), norm_doc);
+    bpy::def("norm", &vec_norm<double, 4>, bpy::args("v"), norm_doc);
 
-    bpy::def("normalize", &vec_normalize<float, 2>);
-    bpy::def("normalize", &vec_normalize<double, 2>);
-    bpy::def("normalize", &vec_normalize<float, 3>);
-    bpy::def("normalize", &vec_normalize<double, 3>);
-    bpy::def("normalize", &vec_normalize<float, 4>);
-    bpy::def("normalize", &vec_normalize<double, 4>);
+    const char* normalize_doc = "The floating-point vector scaled to unit length.";
+    bpy::def("normalize", &vec_normalize<float, 2>, bpy::args("v"), normalize_doc);
+    bpy::def("normalize", &vec_normalize<double, 2>, bpy::args("v"), normalize_doc);
+    bpy::def("normalize", &vec_normalize<float, 3>, bpy::args("v"), normalize_doc);
+    bpy::def("normalize", &vec_normalize<double, 3>, bpy::args("v"), normalize_doc);
+    bpy::def("normalize", &vec_normalize<float, 4>, bpy::args("v"), normalize_doc);
+    bpy::def("normalize", &vec_normalize<double, 4>, bpy::args("v"), normalize_doc);
 
-    bpy::def("cross", &vec_cross<float>);
-    bpy::def("cross", &vec_cross<double>);
+    const char* cross_doc = "The cross product of two three-dimensional floating-point vectors.";
+    bpy::def("cross", &vec_cross<float>, bpy::args("a", "b"), cross_doc);
+    bpy::def("cross", &vec_cross<double>, bpy::args("a", "b"), cross_doc);
 
     bind_imath_conversions<foundation::Vector2i, Imath::Vec2<int>>();
     bind_imath_conversions<foundation::Vector2f, Imath::Vec2<float>>();

@@ -18,5 +18,7 @@ void bind_volume()
         renderer::IVolumeFactory,
         renderer::VolumeFactoryRegistrar,
         bindvolume::not_found>(
-        "Volume", "VolumeContainer", "IVolumeFactory", "VolumeFactoryRegistrar");
+        "Volume",
+        "A volume entity: a participating medium that absorbs and scatters light.",
+        "VolumeContainer", "IVolumeFactory", "VolumeFactoryRegistrar");
 }

@@ -4,4 +4,5 @@
 BOOST_PYTHON_MODULE(_lanterrowpython)
 {
     bind_lanterrow_python_classes();
+    add_default_log_target();
 }

@@ -4,6 +4,8 @@
 // files only.
 
 #include <boost/python.hpp>
+#include <boost/mpl/int.hpp>
+#include <boost/mpl/size.hpp>
 
 #include <cstddef>
 #include <string>
@@ -12,8 +14,30 @@ namespace bpy = boost::python;
 
 namespace foundation { class SearchPaths; }
 
+// bpy::make_constructor() of a factory function, with keywords that name self and then
+// every argument. make_constructor() counts keywords against the factory's arguments
+// alone, which leaves self unnamed ("arg1") in the signatures.
+template <typename F, std::size_t N>
+bpy::object named_constructor(F f, const bpy::detail::keywords<N>& keywords)
+{
+    using Signature = decltype(bpy::detail::get_signature(f));
+    static_assert(N == boost::mpl::size<Signature>::value, "self and every argument of the factory are named");
+    return bpy::detail::make_constructor_aux(
+        f, bpy::default_call_policies(), Signature(), keywords.range(), boost::mpl::int_<0>());
+}
+
 // Sets a Python exception of the given type and leaves the bound function.
 [[noreturn]] void raise_python_error(PyObject* type, const char* message);
+
+// The method of an interface that a Python subclass is to define, for a subclass that
+// does not: raises RuntimeError. A plain function rather than bpy::pure_virtual(), so
+// that it carries argument names and a docstring; the interface's wrapper still finds
+// a subclass's own method as an override.
+template <typename Result, typename... Args>
+Result pure_virtual_called(Args...)
+{
+    raise_python_error(PyExc_RuntimeError, "Pure virtual function called");
+}
 
 // Prints the pending Python error, with its traceback, on the interpreter's standard
 // error and clears it. Unlike PyErr_Print, a SystemExit is printed too, rather than

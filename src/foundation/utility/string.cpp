@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace foundation
 {
@@ -364,6 +365,20 @@ std::uint64_t get_numbered_string_max_value(const std::string& pattern)
     return max_value - 1;
 }
 
+std::string join(const std::vector<std::string>& texts, const std::string& separator)
+{
+    std::string result;
+
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        if (i > 0)
+            result += separator;
+        result += texts[i];
+    }
+
+    return result;
+}
+
 std::string make_safe_filename(const std::string& name)
 {
     std::string result = name;
@@ -407,6 +422,41 @@ int strcmp_nocase(const char* lhs, const char* rhs)
         ++lhs;
         ++rhs;
     }
+}
+
+std::size_t edit_distance(const std::string& lhs, const std::string& rhs)
+{
+    // Three rows of the distance table: the prefixes of lhs of length i - 2, i - 1 and i
+    // against every prefix of rhs.
+    const std::size_t n = rhs.size();
+    std::vector<std::size_t> before(n + 1), previous(n + 1), current(n + 1);
+
+    for (std::size_t j = 0; j <= n; ++j)
+        previous[j] = j;
+
+    for (std::size_t i = 1; i <= lhs.size(); ++i)
+    {
+        current[0] = i;
+
+        for (std::size_t j = 1; j <= n; ++j)
+        {
+            const std::size_t substitution = previous[j - 1] + (lhs[i - 1] == rhs[j - 1] ? 0 : 1);
+            current[j] = std::min({ previous[j] + 1, current[j - 1] + 1, substitution });
+
+            if (i > 1 && j > 1 && lhs[i - 1] == rhs[j - 2] && lhs[i - 2] == rhs[j - 1])
+                current[j] = std::min(current[j], before[j - 2] + 1);
+        }
+
+        before.swap(previous);
+        previous.swap(current);
+    }
+
+    return previous[n];
+}
+
+std::size_t get_max_slip_distance(const std::string& text)
+{
+    return std::min<std::size_t>(3, std::max<std::size_t>(1, text.size() / 4));
 }
 
 namespace

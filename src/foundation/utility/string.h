@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace foundation
 {
@@ -223,6 +224,9 @@ void split(const std::string& text, const std::string& delimiters, Container& fi
     fields.push_back(text.substr(position));
 }
 
+// The texts one after the other, with the separator between two of them.
+std::string join(const std::vector<std::string>& texts, const std::string& separator);
+
 // Remove the leading, trailing, or both runs of the given characters.
 std::string trim_left(const std::string& text, const std::string& characters = Blanks);
 std::string trim_right(const std::string& text, const std::string& characters = Blanks);
@@ -258,6 +262,19 @@ std::string pad_left(const std::string& text, const char fill, const std::size_t
 // Case-insensitive comparison: -1, 0 or 1.
 int strcmp_nocase(const char* lhs, const char* rhs);
 
+// The fewest insertions, deletions, substitutions and swaps of two neighbouring
+// characters that turn one text into the other.
+std::size_t edit_distance(const std::string& lhs, const std::string& rhs);
+
+// The most edits a slip of the keyboard makes in the text: a quarter of its characters,
+// at least 1 and at most 3.
+std::size_t get_max_slip_distance(const std::string& text);
+
+// The candidate string nearest to the text by edit distance (the first of equals) when it
+// is near enough to be a slip of the keyboard; else empty.
+template <typename Container>
+std::string find_closest(const std::string& text, const Container& candidates);
+
 // Fast parsers for bulk numeric text: no white space skipping, no locale, no
 // allocation, no range check. The end pointer receives the first character not consumed.
 std::int64_t fast_strtol_base10(const char* text, const char** end = nullptr);
@@ -267,5 +284,29 @@ double fast_strtod(const char* text, const char** end = nullptr);
 // that cross the library interface. free_string accepts null.
 char* duplicate_string(const char* text);
 void free_string(const char* text);
+
+
+//
+// find_closest() function implementation.
+//
+
+template <typename Container>
+std::string find_closest(const std::string& text, const Container& candidates)
+{
+    const std::string* closest = nullptr;
+    std::size_t closest_distance = get_max_slip_distance(text) + 1;
+
+    for (const std::string& candidate : candidates)
+    {
+        const std::size_t distance = edit_distance(text, candidate);
+        if (distance < closest_distance)
+        {
+            closest = &candidate;
+            closest_distance = distance;
+        }
+    }
+
+    return closest != nullptr ? *closest : std::string();
+}
 
 }   // namespace foundation

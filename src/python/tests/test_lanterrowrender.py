@@ -164,8 +164,6 @@ class TestRendering(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             png = os.path.join(directory, "box.png")
             cases = [
-                (["--resolution", "24xeight"],
-                 "error   | invalid value \"24 eight\" for parameter \"resolution\"; continuing using value \"512 512\".\n"),
                 (["--resolution", "24x8", "--set", "uniform_pixel_renderer.samples=many"],
                  "error   | invalid value \"many\" for parameter \"samples\"; continuing using value \"64\".\n"),
                 (["--resolution", "99999x99999"],

@@ -5,6 +5,10 @@
 #include "foundation/utility/log/logger.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <string>
 
 using namespace foundation;
 
@@ -36,6 +40,33 @@ namespace
         }
 
         return current;
+    }
+
+    // The messages logged since the first of the live report-once scopes began.
+    struct ReportedMessages
+    {
+        std::mutex              m_mutex;
+        std::size_t             m_scope_count = 0;
+        std::set<std::string>   m_messages;
+    };
+
+    ReportedMessages& reported_messages()
+    {
+        static ReportedMessages messages;
+        return messages;
+    }
+
+    void log_once(const LogMessage::Category category, const std::string& message)
+    {
+        ReportedMessages& reported = reported_messages();
+
+        {
+            std::lock_guard<std::mutex> lock(reported.m_mutex);
+            if (reported.m_scope_count > 0 && !reported.m_messages.insert(message).second)
+                return;
+        }
+
+        LOG(global_logger(), category, "%s", message.c_str());
     }
 }
 
@@ -129,7 +160,7 @@ std::string ParamArray::get_helper(
     if (value == nullptr)
     {
         if (is_required)
-            report_missing_value(name, default_value, context);
+            report_missing_value(name, is_path, default_value, context);
         return default_value;
     }
 
@@ -157,15 +188,28 @@ const char* ParamArray::find_value(const char* name, const bool is_path) const
 
 void ParamArray::report_missing_value(
     const char*             name,
+    const bool              is_path,
     const std::string&      default_value,
-    const MessageContext&   context)
+    const MessageContext&   context) const
 {
-    LOG_ERROR(
-        global_logger(),
-        "%srequired parameter \"%s\" not found; continuing using value \"%s\".",
-        context.get(),
-        name,
-        default_value.c_str());
+    // A path's last name is looked for among the values of the set that would hold it.
+    const std::vector<std::string> names = is_path ? split_path(name) : std::vector<std::string>{ name };
+    const Dictionary* holder = names.empty() ? nullptr : find_innermost<const Dictionary>(*this, names);
+
+    std::vector<std::string> given;
+    if (holder != nullptr)
+    {
+        for (const auto& value : holder->strings())
+            given.emplace_back(value.key());
+    }
+
+    const std::string misspelt = names.empty() ? std::string() : find_closest(names.back(), given);
+    const std::string given_text = misspelt.empty() ? std::string() : ", but \"" + misspelt + "\" was given";
+
+    log_once(
+        LogMessage::Error,
+        std::string(context.get()) + "required parameter \"" + name + "\" not found" + given_text +
+        "; continuing using value \"" + default_value + "\".");
 }
 
 void ParamArray::report_invalid_value(
@@ -174,24 +218,34 @@ void ParamArray::report_invalid_value(
     const std::string&      default_value,
     const MessageContext&   context)
 {
-    LOG_ERROR(
-        global_logger(),
-        "%sinvalid value \"%s\" for parameter \"%s\"; continuing using value \"%s\".",
-        context.get(),
-        value,
-        name,
-        default_value.c_str());
+    log_once(
+        LogMessage::Error,
+        std::string(context.get()) + "invalid value \"" + value + "\" for parameter \"" + name +
+        "\"; continuing using value \"" + default_value + "\".");
 }
 
 void ParamArray::report_without_effect(
     const char*             name,
     const MessageContext&   context)
 {
-    LOG_WARNING(
-        global_logger(),
-        "%sparameter \"%s\" has no effect in this build.",
-        context.get(),
-        name);
+    log_once(
+        LogMessage::Warning,
+        std::string(context.get()) + "parameter \"" + name + "\" has no effect in this build.");
+}
+
+ParamArray::ReportOnceScope::ReportOnceScope()
+{
+    ReportedMessages& reported = reported_messages();
+    std::lock_guard<std::mutex> lock(reported.m_mutex);
+    ++reported.m_scope_count;
+}
+
+ParamArray::ReportOnceScope::~ReportOnceScope()
+{
+    ReportedMessages& reported = reported_messages();
+    std::lock_guard<std::mutex> lock(reported.m_mutex);
+    if (--reported.m_scope_count == 0)
+        reported.m_messages.clear();
 }
 
 }   // namespace renderer

@@ -147,16 +147,32 @@ class ParamArray
         const char*                     name,
         const MessageContext&           context = MessageContext());
 
+    // While one lives, a message of the reads and reports above that was logged already,
+    // on any thread, is not logged again: a render reads the same parameters once per
+    // thread and component. Scopes nest; the messages are forgotten when the last ends.
+    class ReportOnceScope
+    {
+      public:
+        ReportOnceScope();
+        ~ReportOnceScope();
+
+        ReportOnceScope(const ReportOnceScope&) = delete;
+        ReportOnceScope& operator=(const ReportOnceScope&) = delete;
+    };
+
   private:
     void insert_path_text(const char* path, const char* value);
 
     // The stored text, or null when there is none.
     const char* find_value(const char* name, const bool is_path) const;
 
-    static void report_missing_value(
+    // The message names a given parameter whose name is close to the missing one, which
+    // is likely misspelt.
+    void report_missing_value(
         const char*                     name,
+        const bool                      is_path,
         const std::string&              default_value,
-        const MessageContext&           context);
+        const MessageContext&           context) const;
 
 };
 
@@ -199,7 +215,7 @@ T ParamArray::get_helper(
     {
         // The default's text is made only for the message.
         if (is_required)
-            report_missing_value(name, foundation::to_string(default_value), context);
+            report_missing_value(name, is_path, foundation::to_string(default_value), context);
         return default_value;
     }
 

@@ -79,6 +79,17 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
         if (count < 0)
             return std::max<std::int32_t>(1, core_count + count);
 
+        if (count > core_count)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "%s rendering threads are more than the %s logical cores of this machine: the threads beyond "
+                "%s add no speed and take memory.",
+                pretty_int(count).c_str(),
+                pretty_int(core_count).c_str(),
+                pretty_int(core_count).c_str());
+        }
+
         if (count > 0)
             return count;
     }

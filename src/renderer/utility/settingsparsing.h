@@ -36,8 +36,9 @@ SamplingContextMode get_sampling_context_mode(const ParamArray& params);
 // "qmc", "rng", or "unknown" for any other value.
 std::string get_sampling_context_mode_name(const SamplingContextMode mode);
 
-// "rendering_threads": "auto" or missing for the logical core count, a positive count,
-// or a negative offset from the core count (at least 1).
+// "rendering_threads": "auto" or missing for the logical core count, a positive count
+// (warned about above the core count), or a negative offset from the core count (at
+// least 1).
 std::size_t get_rendering_thread_count(const ParamArray& params);
 
 }   // namespace renderer

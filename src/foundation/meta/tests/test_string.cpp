@@ -431,6 +431,13 @@ TEST_SUITE(Foundation_Utility_String)
     // Replacing and formatting.
     //
 
+    TEST_CASE(Join_PutsTheSeparatorBetweenTwoTexts)
+    {
+        EXPECT_EQ("", join(vector<string>(), ", "));
+        EXPECT_EQ("a", join(vector<string>{ "a" }, ", "));
+        EXPECT_EQ("a, b, c", join(vector<string>{ "a", "b", "c" }, ", "));
+    }
+
     TEST_CASE(Replace_GivenEmptyString_ReturnsEmptyString)
     {
         const string result = replace("", "aa", "bbb");
@@ -934,5 +941,60 @@ TEST_SUITE(Foundation_Utility_String)
         EXPECT_EQ("10 ms", pretty_time(0.01, 0));
         EXPECT_EQ("10 ms", pretty_time(0.01, 3));
         EXPECT_EQ("10.0 ms", pretty_time(0.01, 4));
+    }
+
+    TEST_CASE(EditDistance_CountsInsertionsDeletionsSubstitutionsAndSwaps)
+    {
+        struct Row
+        {
+            const char*     m_lhs;
+            const char*     m_rhs;
+            std::size_t     m_distance;
+        };
+
+        const Row rows[] =
+        {
+            { "", "", 0 },
+            { "", "abc", 3 },
+            { "abc", "", 3 },
+            { "samples", "samples", 0 },
+            { "sampels", "samples", 1 },        // swap
+            { "sample", "samples", 1 },         // insertion
+            { "sampless", "samples", 1 },       // deletion
+            { "sanples", "samples", 1 },        // substitution
+            { "ca", "abc", 3 },
+            { "kitten", "sitting", 3 }
+        };
+
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(row.m_distance, edit_distance(row.m_lhs, row.m_rhs));
+            EXPECT_EQ(row.m_distance, edit_distance(row.m_rhs, row.m_lhs));
+        }
+    }
+
+    TEST_CASE(FindClosest_GivesTheNearestCandidateWhenItIsNearEnough)
+    {
+        const std::vector<std::string> candidates =
+            { "pt.max_bounces", "pt.max_diffuse_bounces", "uniform_pixel_renderer.samples", "passes", "pt", "sppm" };
+
+        const char* rows[][2] =
+        {
+            { "pt.max_bounce", "pt.max_bounces" },
+            { "uniform_pixel_renderer.sampels", "uniform_pixel_renderer.samples" },
+            { "uniform_pixel_rendrer.samples", "uniform_pixel_renderer.samples" },
+            { "pases", "passes" },
+            // Short texts allow one edit, long ones at most three.
+            { "pts", "pt" },
+            { "foo", "" },
+            { "uniform_pixel_rendr.smples", "" }
+        };
+
+        for (const auto& row : rows)
+            EXPECT_EQ(std::string(row[1]), find_closest(row[0], candidates));
+
+        // The first of equally near candidates.
+        EXPECT_EQ(std::string("abd"), find_closest("ab", std::vector<std::string>{ "abd", "abc", "abe" }));
+        EXPECT_EQ(std::string(), find_closest("pt", std::vector<std::string>()));
     }
 }

@@ -14,6 +14,7 @@
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputbinder.h"
+#include "renderer/modeling/input/parameterchecker.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/scene.h"
@@ -111,6 +112,9 @@ struct MasterRenderer::Impl
 
     RenderingResult render(IRendererController& renderer_controller)
     {
+        // Every rendering thread's components read the same parameters.
+        const ParamArray::ReportOnceScope report_once;
+
         RenderingResult result;
 
         if (m_project.get_scene() == nullptr)
@@ -127,7 +131,7 @@ struct MasterRenderer::Impl
 
         if (m_project.get_uncached_active_camera() == nullptr)
         {
-            LOG_ERROR(global_logger(), "no active camera in project.");
+            LOG_ERROR(global_logger(), "no active camera in project: %s.", describe_missing_camera().c_str());
             return result;
         }
 
@@ -135,6 +139,16 @@ struct MasterRenderer::Impl
         if (device_name != "cpu")
         {
             LOG_ERROR(global_logger(), "unknown render device: %s.", device_name.c_str());
+            return result;
+        }
+
+        // A tiled render of no pass would succeed with an empty frame.
+        if (m_params.get_optional<std::string>("frame_renderer", "generic") != "progressive" &&
+            m_params.get_optional<std::size_t>("passes", 1) == 0)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "invalid value \"0\" for parameter \"passes\": a render makes at least one pass; nothing was rendered.");
             return result;
         }
 
@@ -197,6 +211,28 @@ struct MasterRenderer::Impl
         return result;
     }
 
+    // What the frame asks for, and what the scene has instead.
+    std::string describe_missing_camera() const
+    {
+        const Frame& frame = *m_project.get_frame();
+        const char* camera_name = frame.get_active_camera_name();
+
+        std::vector<std::string> cameras;
+        for (const Camera& camera : m_project.get_scene()->cameras())
+            cameras.emplace_back(camera.get_name());
+
+        const std::string closest = camera_name != nullptr ? find_closest(camera_name, cameras) : std::string();
+        const std::string others =
+            !closest.empty() ? format("did you mean \"{0}\"?", closest) :
+            cameras.empty() ? std::string("the scene has no camera") :
+            format("the scene's cameras are \"{0}\"", join(cameras, "\", \""));
+
+        return
+            camera_name != nullptr
+                ? format("frame \"{0}\" asks for camera \"{1}\", which the scene does not have ({2})", frame.get_name(), camera_name, others)
+                : format("frame \"{0}\" names no camera in its \"camera\" parameter ({1})", frame.get_name(), others);
+    }
+
     static RenderingResult::Status fail(IRendererController& renderer_controller, const char* reason)
     {
         renderer_controller.on_rendering_abort();
@@ -206,6 +242,9 @@ struct MasterRenderer::Impl
 
     RenderingResult::Status do_render(IRendererController& controller)
     {
+        // Once per render, not at every reinitialization of it.
+        bool parameters_checked = false;
+
         while (true)
         {
             controller.on_rendering_begin();
@@ -225,6 +264,12 @@ struct MasterRenderer::Impl
             {
                 controller.on_rendering_abort();
                 return RenderingResult::Aborted;
+            }
+
+            if (!parameters_checked)
+            {
+                check_entity_parameters(m_project);
+                parameters_checked = true;
             }
 
             m_frame_renderer_failed = false;

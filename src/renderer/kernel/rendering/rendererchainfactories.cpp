@@ -13,6 +13,7 @@
 #include "renderer/kernel/rendering/generic/generictilerenderer.h"
 #include "renderer/kernel/rendering/iframerenderer.h"
 #include "renderer/kernel/rendering/permanentshadingresultframebufferfactory.h"
+#include "renderer/modeling/project/configuration.h"
 
 #include "foundation/utility/log/logger.h"
 
@@ -34,7 +35,12 @@ namespace
 
 bool report_invalid_chain_value(const char* name, const std::string& value)
 {
-    LOG_ERROR(global_logger(), "invalid value for \"%s\" parameter: \"%s\".", name, value.c_str());
+    LOG_ERROR(
+        global_logger(),
+        "invalid value for \"%s\" parameter: \"%s\"%s.",
+        name,
+        value.c_str(),
+        Configuration::describe_choices(name, value).c_str());
     return false;
 }
 

@@ -18,11 +18,14 @@
 #include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/paramsmetadata.h"
 
 #include "foundation/image/color.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/dictionary.h"
 
 #include <cstddef>
+#include <string>
 
 using namespace foundation;
 
@@ -98,6 +101,34 @@ void ShadingEngine::create_diagnostic_surface_shader(const ParamArray& params)
         m_diagnostic_surface_shader =
             DiagnosticSurfaceShaderFactory().create("__diagnostic_surface_shader", params.child("override_shading"));
     }
+}
+
+Dictionary ShadingEngine::get_params_metadata()
+{
+    std::string modes;
+    for (const KVPair<const char*, DiagnosticSurfaceShader::ShadingMode>& e : DiagnosticSurfaceShader::ShadingModeValues)
+        modes += (modes.empty() ? "" : "|") + std::string(e.m_key);
+
+    const ParamMetadata ambient_occlusion[] =
+    {
+        { "max_distance", "float", "1.0", nullptr, nullptr, "0.0", nullptr, "Ambient Occlusion Distance", "Distance up to which occluders darken the ambient occlusion" },
+        { "samples",      "int",   "16",  nullptr, nullptr, "1",   nullptr, "Ambient Occlusion Samples",  "Number of occlusion rays per shading point" }
+    };
+
+    return
+        Dictionary()
+            .insert(
+                "override_shading",
+                Dictionary()
+                    .insert(
+                        "mode",
+                        Dictionary()
+                            .insert("type", "enum")
+                            .insert("values", modes)
+                            .insert("default", "coverage")
+                            .insert("label", "Override Shading")
+                            .insert("help", "Diagnostic shading in place of every material's"))
+                    .insert("ambient_occlusion", make_params_metadata(ambient_occlusion)));
 }
 
 bool ShadingEngine::on_render_begin(

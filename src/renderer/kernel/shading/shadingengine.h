@@ -5,6 +5,7 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/autoreleaseptr.h"
 
+namespace foundation { class Dictionary; }
 namespace foundation { class IAbortSwitch; }
 namespace renderer { class AOVAccumulatorContainer; }
 namespace renderer { class OnFrameBeginRecorder; }
@@ -41,6 +42,9 @@ class ShadingEngine
     // Replaces the override by the diagnostic surface shader of the parameters'
     // "override_shading" block, when they have one.
     void create_diagnostic_surface_shader(const ParamArray& params);
+
+    // The description of the parameters of its block, as Configuration::get_metadata() has it.
+    static foundation::Dictionary get_params_metadata();
 
     bool on_render_begin(
         const Project&              project,

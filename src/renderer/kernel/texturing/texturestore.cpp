@@ -284,6 +284,19 @@ TextureStore::~TextureStore()
     delete impl;
 }
 
+namespace
+{
+    Dictionary tracking(const char* label, const char* help)
+    {
+        return
+            Dictionary()
+                .insert("type", "bool")
+                .insert("default", "false")
+                .insert("label", label)
+                .insert("help", help);
+    }
+}
+
 Dictionary TextureStore::get_params_metadata()
 {
     return
@@ -294,7 +307,10 @@ Dictionary TextureStore::get_params_metadata()
                     .insert("type", "int")
                     .insert("default", DefaultMaxSize)
                     .insert("label", "Texture Cache Size")
-                    .insert("help", "Texture cache size in bytes"));
+                    .insert("help", "Texture cache size in bytes"))
+            .insert("track_store_size", tracking("Track Store Size", "Log the size of the texture store"))
+            .insert("track_tile_loading", tracking("Track Tile Loading", "Log every texture tile loaded"))
+            .insert("track_tile_unloading", tracking("Track Tile Unloading", "Log every texture tile unloaded"));
 }
 
 std::uint64_t TextureStore::get_default_size()

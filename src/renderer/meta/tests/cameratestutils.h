@@ -114,6 +114,11 @@ class BegunCamera
 // steps is kept. The destructor ends the frame and the render.
 //
 
+// What the binding says of the square, to which no material is assigned.
+const char* const SquareWithoutMaterial =
+    "warning: object instance \"/scene/assembly/square_inst\": slot \"default\" of object \"square\" "
+    "has no material on either side.\n";
+
 class BegunCameraScene
   : public foundation::NonCopyable
 {

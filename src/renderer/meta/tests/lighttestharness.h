@@ -42,6 +42,10 @@ namespace light_test {
 // rendering thread's shading context over it. The log of the preparation is kept.
 //
 
+// What the preparation says of the box, to which no material is assigned.
+const char* const BoxWithoutMaterial =
+    "warning: object instance \"/scene/assembly/box_inst\" assigns no material to object \"box\".\n";
+
 class LightScene
   : public foundation::NonCopyable
 {

@@ -50,10 +50,10 @@ namespace
 
     void add_object_instance(Assembly& assembly, const char* object, const std::string& name, const char* material, const Transformd& transform)
     {
-        // The slot of the squares, and the one of primitive meshes.
+        // The slot of the object: "material" for the squares, "default" for primitive meshes.
         StringDictionary mappings;
         if (*material != '\0')
-            mappings.insert("material", material).insert("default", material);
+            mappings.insert(assembly.objects().get_by_name(object)->get_material_slot(0), material);
 
         assembly.object_instances().insert(
             ObjectInstanceFactory::create(

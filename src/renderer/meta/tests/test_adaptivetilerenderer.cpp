@@ -182,9 +182,10 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
 
         for (std::size_t y = 0; y < 24; ++y)
         {
+            // The uniform samples, then the one batch that finds no noise.
             for (std::size_t x = 0; x < 24; ++x)
             {
-                EXPECT_EQ(16.0f, render.sample_count(x, y));
+                EXPECT_EQ(32.0f, render.sample_count(x, y));
                 EXPECT_EQ(0.0f, aov_test::read_aov_pixel(*render.m_frame, "pixel_variation", x, y)[0]);
 
                 Color4f c;
@@ -194,13 +195,47 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
 
             for (std::size_t x = 24; x < 48; ++x)
             {
-                EXPECT_TRUE(render.sample_count(x, y) > 16.0f);
+                EXPECT_TRUE(render.sample_count(x, y) > 32.0f);
                 EXPECT_TRUE(render.sample_count(x, y) <= 256.0f);
             }
         }
 
         // Only the noisy tile stays below a half of converged pixels, if at all.
         EXPECT_FALSE(render.logged("convergence rate for tile (0, 0)"));
+    }
+
+    // No noise is found in a flat area (nor in a black one): it converges on its first
+    // batch, which the uniform samples never replace.
+    TEST_CASE(RenderTile_OnAFlatArea_TakesOneBatchAfterTheUniformSamplesUnlessTheBudgetIsSpent)
+    {
+        struct Row
+        {
+            const char*     m_min_samples;
+            const char*     m_max_samples;
+            float           m_spp;
+            bool            m_converged;
+        };
+
+        const Row rows[] =
+        {
+            { "16", "64", 32.0f, true },
+            { "0",  "64", 16.0f, true },
+            { "16", "20", 20.0f, false },       // the batch is cut short by the budget
+            { "16", "16", 16.0f, false }        // no batch left
+        };
+
+        for (const Row& row : rows)
+        {
+            const AdaptiveRender render("24 24", "24 24", 24, adaptive_params(row.m_min_samples, row.m_max_samples));
+
+            for (std::size_t y = 0; y < 24; ++y)
+            {
+                for (std::size_t x = 0; x < 24; ++x)
+                    EXPECT_EQ(row.m_spp, render.sample_count(x, y));
+            }
+
+            EXPECT_TRUE(render.logged(row.m_converged ? "total 576  converged 576 (100%)" : "total 576  converged 0 (0%)"));
+        }
     }
 
     TEST_CASE(RenderTile_OnANoisyAreaThatNeverConverges_TakesEveryBatchUpToMaxSamples)
@@ -262,11 +297,11 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
     TEST_CASE(RenderTile_OutsideTheCropWindow_DoesNothing_AndCountsPartialTilesWhole)
     {
         const AdaptiveRender render(
-            "48 24", "24 24", 48, adaptive_params("4", "8"), false, ParamArray().insert("crop_window", "0 0 11 23"));
+            "48 24", "24 24", 48, adaptive_params("4", "20"), false, ParamArray().insert("crop_window", "0 0 11 23"));
 
-        // The flat block converges on its uniform samples.
-        EXPECT_EQ(12 * 24 * 4, render.m_sample_renderer_factory.m_samples.size());
-        EXPECT_EQ(4.0f, render.sample_count(11, 23));
+        // The flat block converges on its first batch.
+        EXPECT_EQ(12 * 24 * 20, render.m_sample_renderer_factory.m_samples.size());
+        EXPECT_EQ(20.0f, render.sample_count(11, 23));
         EXPECT_EQ(0.0f, render.sample_count(12, 0));
         EXPECT_EQ(0.0f, render.sample_count(24, 0));
 
@@ -300,18 +335,16 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         const AdaptiveRender render("8 8", "8 8", 8, adaptive_params("4", "8", "0"));
 
         EXPECT_TRUE(render.logged("error: invalid value \"0\" for parameter \"noise_threshold\"; continuing using value \"1\".\n"));
-        EXPECT_EQ(4.0f, render.sample_count(0, 0));
+        EXPECT_EQ(8.0f, render.sample_count(0, 0));
     }
 
-    TEST_CASE(Create_GivenNoParameters_UsesTheRenderersDefaults)
+    TEST_CASE(Create_GivenNoParameters_UsesTheRenderersDefaultsWithoutAMessage)
     {
-        const AdaptiveRender render("8 8", "8 8", 0, ParamArray());
+        // Every parameter of the tile renderer has a documented default: leaving it out
+        // is no error. The sampling mode is a setting of the whole render.
+        const AdaptiveRender render("8 8", "8 8", 0, ParamArray().insert("sampling_mode", "qmc"));
 
-        for (const char* name : { "batch_size", "min_samples", "max_samples", "noise_threshold" })
-            EXPECT_TRUE(render.logged(std::string("error: required parameter \"") + name + "\" not found"));
-
-        EXPECT_TRUE(render.logged("continuing using value \"0\".\n"));
-        EXPECT_TRUE(render.logged("continuing using value \"256\".\n"));
-        EXPECT_TRUE(render.logged("continuing using value \"1\".\n"));
+        EXPECT_FALSE(render.logged("error: "));
+        EXPECT_FALSE(render.logged("warning: "));
     }
 }

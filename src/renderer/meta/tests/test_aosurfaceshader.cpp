@@ -181,13 +181,9 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_AOSurfaceShader)
         });
         EXPECT_EQ("error: invalid value \"Cosine\" for parameter \"sampling_method\", using default value \"uniform\".\n", global_log_test::problems(log));
 
-        // The three parameters are required.
+        // The three parameters have documented defaults: leaving them out is no error.
         log = global_log_test::logged([]() { AOSurfaceShaderFactory().create("ao", ParamArray()); });
-        EXPECT_EQ(
-            "error: required parameter \"samples\" not found; continuing using value \"16\".\n"
-            "error: required parameter \"max_distance\" not found; continuing using value \"1\".\n"
-            "error: required parameter \"sampling_method\" not found; continuing using value \"uniform\".\n",
-            global_log_test::problems(log));
+        EXPECT_EQ("", global_log_test::problems(log));
     }
 
     TEST_CASE(Evaluate_GivenNoSamples_IsWhite)

@@ -567,12 +567,13 @@ TEST_SUITE(Renderer_Modeling_Camera_PerspectiveCamera)
         EXPECT_EQ(
             (std::vector<std::string>{
                 "shutter_open_begin_time", "shutter_open_end_time", "shutter_close_begin_time", "shutter_close_end_time",
-                "shutter_curve_control_points", "film_dimensions", "film_width", "film_height", "aspect_ratio",
-                "focal_length", "horizontal_fov", "near_z", "shift_x", "shift_y" }),
+                "shutter_curve_control_points", "controller_target", "film_dimensions", "film_width", "film_height",
+                "aspect_ratio", "focal_length", "horizontal_fov", "near_z", "shift_x", "shift_y" }),
             metadata_test::names_of(metadata));
 
-        EXPECT_EQ(std::string("-0.001"), metadata[11].strings().get("default"));
-        EXPECT_EQ(std::string("180.0"), metadata[10].dictionaries().get("max").strings().get("value"));
+        EXPECT_EQ(std::string("hidden"), metadata[5].strings().get("type"));
+        EXPECT_EQ(std::string("-0.001"), metadata[12].strings().get("default"));
+        EXPECT_EQ(std::string("180.0"), metadata[11].dictionaries().get("max").strings().get("value"));
         EXPECT_EQ(std::string("soft"), metadata[0].dictionaries().get("max").strings().get("type"));
     }
 }

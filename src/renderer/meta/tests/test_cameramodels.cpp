@@ -214,9 +214,10 @@ TEST_SUITE(Renderer_Modeling_Camera_Models)
             std::vector<std::string>    m_inputs;
         };
 
+        // Every model's first inputs, the studio's camera target last.
         const std::vector<std::string> shutter{
             "shutter_open_begin_time", "shutter_open_end_time", "shutter_close_begin_time", "shutter_close_end_time",
-            "shutter_curve_control_points" };
+            "shutter_curve_control_points", "controller_target" };
         const std::vector<std::string> film{ "film_dimensions", "film_width", "film_height", "aspect_ratio" };
         const std::vector<std::string> lens{ "focal_length", "horizontal_fov" };
         const std::vector<std::string> clipping{ "near_z" };
@@ -272,15 +273,15 @@ TEST_SUITE(Renderer_Modeling_Camera_Models)
         EXPECT_EQ(std::string("thoby"), projection_type.dictionaries().get("items").strings().get("Thoby"));
 
         const DictionaryArray thin_lens = registrar.lookup("thinlens_camera")->get_input_metadata();
-        const Dictionary& f_stop = thin_lens[11];
+        const Dictionary& f_stop = thin_lens[12];
         EXPECT_EQ(std::string("8.0"), f_stop.strings().get("default"));
         EXPECT_EQ(std::string("256.0"), f_stop.dictionaries().get("max").strings().get("value"));
-        const Dictionary& blades = thin_lens[15];
+        const Dictionary& blades = thin_lens[16];
         EXPECT_EQ(std::string("integer"), blades.strings().get("type"));
         EXPECT_EQ(std::string("hard"), blades.dictionaries().get("min").strings().get("type"));
-        EXPECT_EQ(std::string("false"), thin_lens[13].dictionaries().get("visible_if").strings().get("autofocus_enabled"));
-        EXPECT_EQ(std::string("rebuild_form"), thin_lens[12].strings().get("on_change"));
-        const Dictionary& map = thin_lens[17];
+        EXPECT_EQ(std::string("false"), thin_lens[14].dictionaries().get("visible_if").strings().get("autofocus_enabled"));
+        EXPECT_EQ(std::string("rebuild_form"), thin_lens[13].strings().get("on_change"));
+        const Dictionary& map = thin_lens[18];
         EXPECT_EQ(std::string("colormap"), map.strings().get("type"));
         EXPECT_FALSE(map.strings().exist("default"));
         EXPECT_EQ(std::string("Texture Instances"), map.dictionaries().get("entity_types").strings().get("texture_instance"));

@@ -7,6 +7,7 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/coloraovs.h"
@@ -141,7 +142,7 @@ TEST_SUITE(Renderer_Modeling_AOV_ColorAOVs)
             EXPECT_EQ(row.m_default_model != nullptr, metadata.strings().exist("default_model"));
             if (row.m_default_model != nullptr)
                 EXPECT_EQ(std::string(row.m_default_model), metadata.strings().get("default_model"));
-            EXPECT_TRUE(factory.get_input_metadata().empty());
+            EXPECT_EQ(std::vector<std::string>{ "output_filename" }, metadata_test::names_of(factory.get_input_metadata()));
 
             const auto_release_ptr<AOV> aov = factory.create(ParamArray().insert("output_filename", "a.exr"));
             EXPECT_EQ(std::string(row.m_entity_name), aov->get_name());

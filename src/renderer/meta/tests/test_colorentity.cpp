@@ -54,24 +54,25 @@ TEST_SUITE(Renderer_Modeling_Color_ColorEntity)
 
         const Row rows[] =
         {
-            { nullptr, nullptr, ColorSpaceSRGB, Vector2f(0.0f, 0.0f),
-              "error: required parameter \"color_space\" not found; continuing using value \"srgb\".\n" },
+            // The documented defaults need no message; an error fails a project's load, so
+            // its message does not say that the colour goes on with a default.
+            { nullptr, nullptr, ColorSpaceSRGB, Vector2f(0.0f, 0.0f), "" },
             { "hsv", nullptr, ColorSpaceSRGB, Vector2f(0.0f, 0.0f),
-              "error: invalid value \"hsv\" for parameter \"color_space\", using default value \"srgb\".\n" },
+              "error: while defining color \"c\": invalid value \"hsv\" for parameter \"color_space\"; "
+              "the color spaces are \"linear_rgb\", \"srgb\", \"ciexyz\" and \"spectral\".\n" },
             { "linear_rgb", "380 780", ColorSpaceLinearRGB, Vector2f(0.0f, 0.0f), "" },
             { "ciexyz", nullptr, ColorSpaceCIEXYZ, Vector2f(0.0f, 0.0f), "" },
             { "spectral", "380 780", ColorSpaceSpectral, Vector2f(380.0f, 780.0f), "" },
             { "spectral", "700 400", ColorSpaceSpectral, Vector2f(400.0f, 700.0f),
-              "error: invalid value \"700.000000 400.000000\" for parameter \"wavelength_range\", "
-              "using default value \"400.000000 700.000000\".\n" },
+              "error: while defining color \"c\": invalid value \"700.000000 400.000000\" for parameter \"wavelength_range\"; "
+              "the range must start at 0 or above and end above its start.\n" },
             { "spectral", "-10 500", ColorSpaceSpectral, Vector2f(400.0f, 700.0f),
-              "error: invalid value \"-10.000000 500.000000\" for parameter \"wavelength_range\", "
-              "using default value \"400.000000 700.000000\".\n" },
+              "error: while defining color \"c\": invalid value \"-10.000000 500.000000\" for parameter \"wavelength_range\"; "
+              "the range must start at 0 or above and end above its start.\n" },
             { "spectral", "500 500", ColorSpaceSpectral, Vector2f(400.0f, 700.0f),
-              "error: invalid value \"500.000000 500.000000\" for parameter \"wavelength_range\", "
-              "using default value \"400.000000 700.000000\".\n" },
-            { "spectral", nullptr, ColorSpaceSpectral, Vector2f(400.0f, 700.0f),
-              "error: required parameter \"wavelength_range\" not found; continuing using value \"400 700\".\n" },
+              "error: while defining color \"c\": invalid value \"500.000000 500.000000\" for parameter \"wavelength_range\"; "
+              "the range must start at 0 or above and end above its start.\n" },
+            { "spectral", nullptr, ColorSpaceSpectral, Vector2f(400.0f, 700.0f), "" },
         };
 
         for (const Row& row : rows)
@@ -157,10 +158,10 @@ TEST_SUITE(Renderer_Modeling_Color_ColorEntity)
 
         const Row rows[] =
         {
-            { "srgb", "0.1 0.2", "error: 1 or 3 values required for \"srgb\" color space, got 2.\n" },
-            { "ciexyz", "1 2 3 4", "error: 1 or 3 values required for \"ciexyz\" color space, got 4.\n" },
-            { "linear_rgb", "", "error: 1 or 3 values required for \"linear_rgb\" color space, got 0.\n" },
-            { "spectral", "", "error: 1 or more values required for \"spectral\" color space, got 0.\n" },
+            { "srgb", "0.1 0.2", "error: while defining color \"c\": 1 or 3 values required for \"srgb\" color space, got 2.\n" },
+            { "ciexyz", "1 2 3 4", "error: while defining color \"c\": 1 or 3 values required for \"ciexyz\" color space, got 4.\n" },
+            { "linear_rgb", "", "error: while defining color \"c\": 1 or 3 values required for \"linear_rgb\" color space, got 0.\n" },
+            { "spectral", "", "error: while defining color \"c\": 1 or more values required for \"spectral\" color space, got 0.\n" },
             { "spectral", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31", "" },
             { "srgb", "1", "" },
         };

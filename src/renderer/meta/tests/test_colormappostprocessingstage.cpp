@@ -103,9 +103,8 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_ColorMapPostProcessingStage)
             { nullptr,              nullptr,    true,   "" },
             { "color_map",          "rainbow",  true,   "error: " + Context + "invalid value \"rainbow\" for parameter \"color_map\"; continuing using value \"inferno\".\n" },
             { "color_map",          "custom",   false,  "error: " + Context + "no file specified for custom color map.\n" },
-            { "auto_range",         "false",    true,
-                "error: " + Context + "required parameter \"range_min\" not found; continuing using value \"0\".\n"
-                "error: " + Context + "required parameter \"range_max\" not found; continuing using value \"1\".\n" },
+            // The range then defaults to [0, 1], which needs no message.
+            { "auto_range",         "false",    true,   "" },
             { "legend_bar_ticks",   "1",        true,   "error: " + Context + "invalid value \"1\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },
             { "legend_bar_ticks",   "0",        true,   "error: " + Context + "invalid value \"0\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },
             { "legend_bar_ticks",   "many",     true,   "error: " + Context + "invalid value \"many\" for parameter \"legend_bar_ticks\"; continuing using value \"8\".\n" },

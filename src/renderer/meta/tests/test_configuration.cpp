@@ -1,3 +1,4 @@
+#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/utility/paramarray.h"
 
@@ -5,7 +6,10 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -161,10 +165,11 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
 
         const char* expected[] =
         {
-            "adaptive_tile_renderer", "bdpt", "device", "generic_frame_renderer", "light_sampler", "lighting_engine",
-            "lighttracing_sample_generator", "passes", "progressive_frame_renderer", "pt", "rendering_threads",
-            "sample_generator", "sampling_mode", "spectrum_mode", "sppm", "texture_controlled_pixel_renderer",
-            "texture_store", "uniform_pixel_renderer", "use_embree"
+            "adaptive_tile_renderer", "bdpt", "device", "frame_renderer", "generic_frame_renderer",
+            "generic_sample_renderer", "light_sampler", "lighting_engine", "lighttracing_sample_generator", "passes",
+            "pixel_renderer", "progressive_frame_renderer", "pt", "rendering_threads", "sample_generator",
+            "sample_renderer", "sampling_mode", "shading_engine", "shading_result_framebuffer", "spectrum_mode", "sppm",
+            "texture_controlled_pixel_renderer", "texture_store", "tile_renderer", "uniform_pixel_renderer", "use_embree"
         };
 
         std::string keys;
@@ -254,8 +259,110 @@ TEST_SUITE(Renderer_Modeling_Project_Configuration)
             EXPECT_EQ(std::string(row[1]), value_at(metadata, row[0]));
 
         EXPECT_EQ(18, metadata.child("pt").dictionaries().size());
-        EXPECT_EQ(14, metadata.child("sppm").dictionaries().size());
+        EXPECT_EQ(21, metadata.child("sppm").dictionaries().size());
         EXPECT_EQ(2, metadata.child("light_sampler").dictionaries().size());
         EXPECT_EQ(4, metadata.child("adaptive_tile_renderer").dictionaries().size());
+    }
+
+    // A configuration whose parameters are those given as "path=value" pairs.
+    ParamArray params_of(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        ParamArray params;
+        for (const auto& value : values)
+            params.insert_path(value.first, value.second);
+        return params;
+    }
+
+    TEST_CASE(FindUnknownParameters_NamesWhatNoSettingReads)
+    {
+        struct Row
+        {
+            std::vector<std::pair<const char*, const char*>>    m_params;
+            std::vector<std::string>                            m_unknown;
+        };
+
+        const Row rows[] =
+        {
+            // Settings, chain choices and the settings of blocks, nested ones too.
+            { { { "passes", "4" }, { "tile_renderer", "adaptive" }, { "adaptive_tile_renderer.batch_size", "8" },
+                { "shading_result_framebuffer", "permanent" }, { "generic_sample_renderer.max_iterations", "4" },
+                { "shading_engine.override_shading.mode", "ambient_occlusion" },
+                { "shading_engine.override_shading.ambient_occlusion.samples", "4" },
+                { "texture_store.track_tile_loading", "true" }, { "sppm.view_photons", "true" },
+                { "progressive_frame_renderer.performance_statistics", "true" } },
+              {} },
+            // The settings that blocks inherit from the top level, inside a block.
+            { { { "uniform_pixel_renderer.passes", "2" }, { "generic_frame_renderer.rendering_threads", "2" } }, {} },
+            // Misspelt settings, blocks and values where a block is expected, in the set's order.
+            { { { "uniform_pixel_renderer.sampels", "16" }, { "foo", "1" }, { "pt", "1" },
+                { "uniform_pixel_rendrer.samples", "16" }, { "pt.max_bounces.x", "1" } },
+              { "foo", "pt", "pt.max_bounces.x", "uniform_pixel_renderer.sampels", "uniform_pixel_rendrer.samples" } },
+            // The inherited settings are known in blocks only.
+            { { { "shading_engine.override_shading.passes", "2" } }, { "shading_engine.override_shading.passes" } }
+        };
+
+        for (const Row& row : rows)
+            EXPECT_EQ(row.m_unknown, Configuration::find_unknown_parameters(params_of(row.m_params)));
+    }
+
+    TEST_CASE(FindUnknownParameters_KnowsEverySettingOfTheBaseConfigurations)
+    {
+        const auto_release_ptr<Configuration> base_final = BaseConfigurationFactory::create_base_final();
+        const auto_release_ptr<Configuration> base_interactive = BaseConfigurationFactory::create_base_interactive();
+
+        EXPECT_TRUE(Configuration::find_unknown_parameters(base_final->get_parameters()).empty());
+        EXPECT_TRUE(Configuration::find_unknown_parameters(base_interactive->get_parameters()).empty());
+    }
+
+    TEST_CASE(ReportUnknownParameters_WarnsOnceNamingTheClosestSettings)
+    {
+        struct Row
+        {
+            std::vector<std::pair<const char*, const char*>>    m_params;
+            std::string                                         m_log;
+        };
+
+        const Row rows[] =
+        {
+            { { { "pt.max_bounces", "4" } }, "" },
+            { { { "uniform_pixel_renderer.sampels", "16" } },
+              "warning: --set: unknown configuration parameter \"uniform_pixel_renderer.sampels\" "
+              "(did you mean \"uniform_pixel_renderer.samples\"?); it is ignored.\n" },
+            { { { "foo", "1" }, { "pt.max_bounce", "1" }, { "lighting_engin", "pt" } },
+              "warning: --set: unknown configuration parameters \"foo\", \"lighting_engin\" (did you mean "
+              "\"lighting_engine\"?) and \"pt.max_bounce\" (did you mean \"pt.max_bounces\"?); they are ignored.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            std::size_t count = 0;
+            const std::string log =
+                global_log_test::logged([&]() { count = Configuration::report_unknown_parameters(params_of(row.m_params), "--set: "); });
+
+            EXPECT_EQ(row.m_log, log);
+            EXPECT_EQ(Configuration::find_unknown_parameters(params_of(row.m_params)).size(), count);
+        }
+    }
+
+    TEST_CASE(DescribeChoices_ListsTheValidValuesAndTheChoiceThatTakesTheValue)
+    {
+        const char* rows[][3] =
+        {
+            { "lighting_engine", "ptt", "; the valid values are \"pt\", \"bdpt\" and \"sppm\"" },
+            { "lighting_engine", "lighttracing",
+              "; \"lighttracing\" is a sample generator, chosen by the \"sample_generator\" parameter; "
+              "the valid values are \"pt\", \"bdpt\" and \"sppm\"" },
+            // Taken by several other choices: none is named.
+            { "pixel_renderer", "generic", "; the valid values are \"uniform\" and \"texture\"" },
+            { "frame_renderer", "adaptive",
+              "; \"adaptive\" is a tile renderer, chosen by the \"tile_renderer\" parameter; "
+              "the valid values are \"generic\" and \"progressive\"" },
+            // Not a choice.
+            { "passes", "many", "" },
+            { "pt", "x", "" }
+        };
+
+        for (const auto& row : rows)
+            EXPECT_EQ(std::string(row[2]), Configuration::describe_choices(row[0], row[1]));
     }
 }

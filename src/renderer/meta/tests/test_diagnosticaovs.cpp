@@ -4,6 +4,7 @@
 #include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/aovtestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/diagnosticaovs.h"
@@ -90,7 +91,7 @@ TEST_SUITE(Renderer_Modeling_AOV_DiagnosticAOVs)
             EXPECT_EQ(std::string(row.m_model), metadata.strings().get("name"));
             EXPECT_EQ(std::string(row.m_label), metadata.strings().get("label"));
             EXPECT_FALSE(metadata.strings().exist("default_model"));
-            EXPECT_TRUE(factory->get_input_metadata().empty());
+            EXPECT_EQ(std::vector<std::string>{ "output_filename" }, metadata_test::names_of(factory->get_input_metadata()));
 
             auto_release_ptr<Frame> frame = aov_test::create_frame_with_aovs("3 3", "2 2", { row.m_model });
             const AOV* aov = frame->aovs().get_by_name(row.m_entity_name);

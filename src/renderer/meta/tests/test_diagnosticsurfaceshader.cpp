@@ -37,6 +37,14 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             ParamArray().insert_path("shading_engine.override_shading.mode", mode));
     }
 
+    // What the binding says of an instance of a square without a material.
+    std::string no_material_warning(const char* instance)
+    {
+        return
+            "warning: object instance \"/scene/assembly/" + std::string(instance) +
+            "\": slot \"material\" of object \"square\" has no material on either side.\n";
+    }
+
     // Every pixel of the render has that colour.
     bool all_pixels_are(const rendering_test::Render& render, const Color4f& expected)
     {
@@ -83,7 +91,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
 
             const rendering_test::Render render = render_override(project, row.m_mode);
             ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
-            EXPECT_EQ("", render.m_problems);
+            EXPECT_EQ(no_material_warning("square_inst"), render.m_problems);
             EXPECT_TRUE(all_pixels_are(render, row.m_expected));
         }
     }
@@ -96,7 +104,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         project.add_square("square", -12.5, true);
 
         const rendering_test::Render render = render_override(project, "depth");
-        EXPECT_EQ("", render.m_problems);
+        EXPECT_EQ(no_material_warning("square_inst"), render.m_problems);
         for (const Color4f& p : render.m_pixels)
             EXPECT_FEQ_EPS(Color4f(12.5f, 12.5f, 12.5f, 1.0f), p, 2.0e-4f);
     }
@@ -107,7 +115,9 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
         project.add_square("square", -12.5, true);
 
         const rendering_test::Render render = render_override(project, "normals");
-        EXPECT_EQ("error: invalid shading mode \"normals\", using default value \"coverage\".\n", render.m_problems);
+        EXPECT_EQ(
+            no_material_warning("square_inst") + "error: invalid shading mode \"normals\", using default value \"coverage\".\n",
+            render.m_problems);
         EXPECT_TRUE(all_pixels_are(render, Color4f(1.0f)));
     }
 
@@ -143,7 +153,7 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
             project.add_instance("square", "square_inst2", Vector3d(1.0, 0.0, 0.0));
 
             const rendering_test::Render render = render_override(project, row.m_mode);
-            EXPECT_EQ("", render.m_problems);
+            EXPECT_EQ(no_material_warning("square_inst") + no_material_warning("square_inst2"), render.m_problems);
 
             // Pixels (0, 0) and (0, 3) lie in the two triangles of the first instance; pixel
             // (3, 0) in the same triangle of the second.
@@ -263,14 +273,20 @@ TEST_SUITE(Renderer_Modeling_SurfaceShader_DiagnosticSurfaceShader)
                 std::string(DiagnosticSurfaceShader::ShadingModeNames[i].m_key));
         }
 
-        // The metadata's items map every label to its name.
+        // The metadata's items map every label to its name; the settings of the ambient
+        // occlusion mode follow as a parameter set.
         const DictionaryArray metadata = DiagnosticSurfaceShaderFactory().get_input_metadata();
-        ASSERT_EQ(1, metadata.size());
+        ASSERT_EQ(2, metadata.size());
+        EXPECT_EQ(std::string("ambient_occlusion"), metadata[1].get<std::string>("name"));
+        EXPECT_EQ(std::string("dictionary"), metadata[1].get<std::string>("type"));
+        EXPECT_TRUE(metadata[1].dictionary("parameters").strings().exist("max_distance"));
+        EXPECT_TRUE(metadata[1].dictionary("parameters").strings().exist("samples"));
         EXPECT_EQ(25, metadata[0].dictionary("items").strings().size());
         EXPECT_EQ(std::string("world_space_wireframe"), metadata[0].dictionary("items").get<std::string>("World-Space Wireframe"));
         EXPECT_EQ(std::string("rebuild_form"), metadata[0].get<std::string>("on_change"));
 
+        // The mode has a documented default: leaving it out is no error.
         const std::string log = global_log_test::logged([]() { DiagnosticSurfaceShaderFactory().create("d", ParamArray()); });
-        EXPECT_EQ("error: required parameter \"mode\" not found; continuing using value \"coverage\".\n", global_log_test::problems(log));
+        EXPECT_EQ("", global_log_test::problems(log));
     }
 }

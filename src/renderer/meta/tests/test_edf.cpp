@@ -589,12 +589,12 @@ TEST_SUITE(Renderer_Modeling_EDF_ConeEDF)
         EXPECT_EQ(0.0f, e.m_pdf);
     }
 
-    TEST_CASE(AngleParameter_WhenMissing_IsReportedAndNinetyDegreesAreUsed)
+    TEST_CASE(AngleParameter_WhenMissing_IsNinetyDegreesWithoutAMessage)
     {
         const auto_release_ptr<EDF> edf = create_cone(nullptr);
 
         const std::string log = global_log_test::logged([&]() { EXPECT_TRUE(begin_frame(*edf)); });
-        EXPECT_TRUE(log.find("required parameter \"angle\" not found") != std::string::npos);
+        EXPECT_EQ("", global_log_test::problems(log));
 
         edf_test::InputBlock data(*edf);
         EXPECT_EQ(1.0f, evaluate(*edf, data.data(), direction_test::local_direction(44.0f, 0.0f)).m_value);

@@ -295,13 +295,14 @@ TEST_SUITE(Renderer_Modeling_PostProcessingStage_PostProcessingStage)
 {
     using namespace entitykinds_test;
 
-    TEST_CASE(Constructor_ReadsTheRequiredOrder)
+    TEST_CASE(Constructor_ReadsTheOrder)
     {
         const char* rows[][3] =
         {
             { "3",      "3",    "" },
             { "-12",    "-12",  "" },
-            { nullptr,  "0",    "error: while defining post-processing stage \"/stage\": required parameter \"order\" not found; continuing using value \"0\".\n" },
+            // The documented default needs no message.
+            { nullptr,  "0",    "" },
             { "first",  "0",    "error: while defining post-processing stage \"/stage\": invalid value \"first\" for parameter \"order\"; continuing using value \"0\".\n" }
         };
 

@@ -156,11 +156,8 @@ TEST_SUITE(Renderer_Modeling_Camera_FisheyeLensCamera)
                 "Thoby", "equisolid angle",
                 "error: invalid value \"Thoby\" for parameter \"projection_type\", using default value \"equisolid_angle\".\n"
             },
-            {
-                nullptr, "equisolid angle",
-                "error: while defining camera \"/scene/camera\": required parameter \"projection_type\" not found; "
-                "continuing using value \"equisolid_angle\".\n"
-            }
+            // The documented default needs no message.
+            { nullptr, "equisolid angle", "" }
         };
 
         const BegunCamera equisolid(make_camera("equisolid_angle"));

@@ -474,7 +474,10 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         auto_release_ptr<Frame> frame;
         const std::string log = global_log_test::logged([&]() { frame = create_frame(resolution("8 8"), aovs); });
 
-        EXPECT_EQ("warning: could not create all aovs, keeping the first (16) aovs.\n", log);
+        EXPECT_EQ(
+            "warning: could not create all aovs, keeping the first (16) aovs: a frame holds at most 16 aovs; "
+            "dropped: \"unfiltered_test_aov\".\n",
+            log);
         ASSERT_EQ(Frame::MaxAOVCount, frame->aovs().size());
 
         for (std::size_t i = 0; i < Frame::MaxAOVCount; ++i)
@@ -593,8 +596,12 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             (std::vector<std::string>{
                 "camera", "resolution", "crop_window", "tile_size", "filter", "filter_size", "noise_seed",
                 "enable_dithering", "denoiser", "skip_denoised", "random_pixel_order", "prefilter_spikes",
-                "spike_threshold", "patch_distance_threshold", "denoise_scales", "mark_invalid_pixels" }),
+                "spike_threshold", "patch_distance_threshold", "denoise_scales", "mark_invalid_pixels",
+                // What editors do not offer but the frame reads.
+                "checkpoint_create", "checkpoint_create_path", "checkpoint_resume", "checkpoint_resume_path",
+                "reference_image", "output_path", "output_filename" }),
             metadata_test::names_of(metadata));
+        EXPECT_EQ(std::string("hidden"), metadata[16].strings().get("type"));
 
         EXPECT_EQ(std::string("rebuild_form"), metadata[8].strings().get("on_change"));
         EXPECT_EQ(std::string("write_outputs"), metadata[8].dictionaries().get("items").strings().get("Write Outputs"));

@@ -15,6 +15,7 @@
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
+#include "foundation/image/tile.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -81,7 +82,8 @@ namespace test_framecheckpoint
         const std::vector<const char*>& aov_models,
         const renderer::ParamArray&     frame_params,
         const std::size_t               passes,
-        const bool                      path_traced)
+        const bool                      path_traced,
+        const char*                     framebuffer = "permanent")
     {
         foundation::auto_release_ptr<renderer::Project> project(renderer::CornellBoxProjectFactory::create());
 
@@ -95,7 +97,7 @@ namespace test_framecheckpoint
                 renderer::ParamArray()
                     .insert("lighting_engine", path_traced ? "pt" : "")
                     .insert("sample_renderer", path_traced ? "generic" : "debug")
-                    .insert("shading_result_framebuffer", "permanent")
+                    .insert("shading_result_framebuffer", framebuffer)
                     .insert("rendering_threads", "2")
                     .insert("passes", passes)
                     .insert_path("uniform_pixel_renderer.samples", "2"));
@@ -367,6 +369,55 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
         EXPECT_TRUE(contains(problems, "the image of 4096 x 4096 pixels of 4 bytes takes 64.0 MB, more than the "));
     }
 
+    // A checkpoint saved from framebuffers that keep no samples (the ephemeral ones, the
+    // default) restores no image: the mistake is named when it is saved and when it is
+    // resumed, and a finished render is not resumed to a black image.
+    TEST_CASE(Render_GivenACheckpointWithoutSamples_SaysSoWhenSavingAndResumingAndRefusesAFinishedOne)
+    {
+        struct Row
+        {
+            const char*                         m_mistake;
+            std::size_t                         m_saved_passes;
+            std::size_t                         m_resumed_passes;   // 0: not resumed
+            MasterRenderer::RenderingResult::Status m_status;
+            const char*                         m_problems;         // with the path for %s
+        };
+
+        const Row rows[] =
+        {
+            { "save checkpoints with the ephemeral framebuffer", 2, 0, MasterRenderer::RenderingResult::Succeeded,
+              "warning: rendering 2 passes into the ephemeral shading result framebuffer: the image holds "
+              "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.\n"
+              "warning: checkpoint file %s holds no samples and cannot restore the image: "
+              "set \"shading_result_framebuffer\" to \"permanent\" to save them.\n" },
+            { "resume a finished render saved with the ephemeral framebuffer", 2, 2, MasterRenderer::RenderingResult::Aborted,
+              "error: checkpoint file %s holds no samples: the image of its 2 passes cannot be restored and no pass is "
+              "left to render; it was saved without \"shading_result_framebuffer\" \"permanent\".\n" },
+            { "resume an unfinished render saved with the ephemeral framebuffer", 1, 2, MasterRenderer::RenderingResult::Succeeded,
+              "warning: checkpoint file %s holds no samples: the image of its 1 pass is not restored; "
+              "it was saved without \"shading_result_framebuffer\" \"permanent\".\n"
+              "warning: rendering 2 passes into the ephemeral shading result framebuffer: the image holds "
+              "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string path = output_path("ephemeral.checkpoint.exr");
+            boost::filesystem::remove(path);
+
+            Render r = render("8 8", "4 4", {}, create_params(path), row.m_saved_passes, false, "ephemeral");
+
+            if (row.m_resumed_passes > 0)
+                r = render("8 8", "4 4", {}, resume_params(path), row.m_resumed_passes, false, "ephemeral");
+
+            std::string problems = row.m_problems;
+            problems.replace(problems.find("%s"), 2, path);
+
+            EXPECT_EQ(row.m_status, r.m_result.m_status);
+            EXPECT_EQ(problems, global_log_test::problems(r.m_log));
+        }
+    }
+
     // Checkpoints made by hand: part 0 fits an 8 x 8 frame of 4 x 4 tiles with a depth
     // AOV; the row changes one part.
     TEST_CASE(LoadCheckpoint_GivenAPartOfAnotherLayout_RefusesItBeforeReadingAnything)
@@ -405,8 +456,19 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
 
             {
                 const Image beauty(8, 8, 4, 4, 4, PixelFormatFloat);
-                const Image buffer(8, 8, row.m_buffer_tile_size, row.m_buffer_tile_size, row.m_buffer_channels, PixelFormatFloat);
+                Image buffer(8, 8, row.m_buffer_tile_size, row.m_buffer_tile_size, row.m_buffer_channels, PixelFormatFloat);
                 Image depth(8, 8, 4, 4, row.m_depth_names.size(), row.m_depth_format);
+
+                // One sample in every pixel of the rendering buffer: a pass was saved.
+                for (std::size_t ty = 0; ty < buffer.properties().m_tile_count_y; ++ty)
+                {
+                    for (std::size_t tx = 0; tx < buffer.properties().m_tile_count_x; ++tx)
+                    {
+                        Tile& tile = buffer.tile(tx, ty);
+                        for (std::size_t i = 0; i < tile.get_pixel_count(); ++i)
+                            tile.set_component(i, 0, 1.0f);
+                    }
+                }
 
                 const std::vector<std::string> names = numbered_channels(row.m_buffer_channels);
                 std::vector<const char*> buffer_names;

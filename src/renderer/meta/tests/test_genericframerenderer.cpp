@@ -430,6 +430,56 @@ TEST_SUITE(Renderer_Kernel_Rendering_Generic_GenericFrameRenderer)
         }
     }
 
+    TEST_CASE(Render_WithDenoisingOn_AnnouncesItWhenThereAreSeveralPassesAndShowsEveryTileToOneCallback)
+    {
+        struct Row
+        {
+            const char*     m_denoiser;
+            const char*     m_passes;
+            bool            m_announced;
+        };
+
+        const Row rows[] =
+        {
+            { "on",  "1", false },
+            { "on",  "3", true },
+            { "off", "3", false }
+        };
+
+        for (const Row& row : rows)
+        {
+            const auto_release_ptr<Frame> frame =
+                rendering_test::create_frame("20 10", "8 8", ParamArray().insert("denoiser", row.m_denoiser));
+            ScriptedChain chain;
+            auto_release_ptr<IFrameRenderer> frame_renderer =
+                chain.create(*frame, ParamArray().insert("passes", row.m_passes).insert("rendering_threads", "2"));
+
+            const CapturedGlobalLog log;
+            frame_renderer->render();
+            frame_renderer->stop_rendering();
+
+            EXPECT_EQ(row.m_announced, log.contains("info: --- beginning denoising pass ---\n"));
+
+            // After the last pass, every tile begins, row after row, and ends once denoised.
+            const std::vector<std::string> events = chain.m_tile_events.events();
+            std::size_t last_pass_end = events.size();
+            while (last_pass_end > 0 && events[last_pass_end - 1] != "tiled_frame_end")
+                --last_pass_end;
+
+            std::vector<std::string> expected;
+            if (std::string(row.m_denoiser) == "on")
+            {
+                for (const char* event : { "tile_begin", "tile_end" })
+                {
+                    for (const char* tile : { "0 0", "1 0", "2 0", "0 1", "1 1", "2 1" })
+                        expected.push_back(std::string(event) + " " + tile);
+                }
+            }
+
+            EXPECT_EQ(expected, std::vector<std::string>(events.begin() + last_pass_end, events.end()));
+        }
+    }
+
     TEST_CASE(Render_WaitsForEveryPass)
     {
         const auto_release_ptr<Frame> frame = rendering_test::create_frame("24 8", "8 8");

@@ -8,6 +8,7 @@
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/metadatatestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
@@ -176,7 +177,12 @@ TEST_SUITE(Renderer_Modeling_AOV_GeometricAOVs)
             EXPECT_EQ(row.m_default_model != nullptr, metadata.strings().exist("default_model"));
             if (row.m_default_model != nullptr)
                 EXPECT_EQ(std::string(row.m_default_model), metadata.strings().get("default_model"));
-            EXPECT_TRUE(factory->get_input_metadata().empty());
+            // The velocity reads the largest displacement it shows.
+            const std::vector<std::string> inputs =
+                std::string(row.m_model) == "screen_space_velocity_aov"
+                    ? std::vector<std::string>{ "output_filename", "max_displace" }
+                    : std::vector<std::string>{ "output_filename" };
+            EXPECT_EQ(inputs, metadata_test::names_of(factory->get_input_metadata()));
 
             auto_release_ptr<Frame> frame = aov_test::create_frame_with_aovs("3 2", "2 2", { row.m_model });
             const AOV* aov = frame->aovs().get_by_name(row.m_entity_name);

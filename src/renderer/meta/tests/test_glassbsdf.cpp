@@ -415,12 +415,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         {
             { "absorption", "", std::exp(-6.0f) },
             { "transmittance", "", 0.25f },
-            {
-                nullptr,
-                "error: while preparing bsdf \"/bsdf\" for rendering a frame: required parameter "
-                "\"volume_parameterization\" not found; continuing using value \"transmittance\".\n",
-                0.25f
-            },
+            // The documented default needs no message.
+            { nullptr, "", 0.25f },
             {
                 "beer",
                 "error: while preparing bsdf \"/bsdf\" for rendering a frame: invalid value \"beer\" for parameter "

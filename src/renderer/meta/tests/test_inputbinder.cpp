@@ -338,7 +338,8 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
                 EXPECT_EQ(1, error_count);
                 EXPECT_EQ(
                     "error: while binding inputs of bsdf \"/scene/outer/bsdf\": cannot bind \"" +
-                        std::string(row.m_value) + "\" to parameter \"multiplier\".\n",
+                        std::string(row.m_value) + "\" to parameter \"multiplier\": it is not a number, and no color "
+                        "or texture instance of that name is in assembly \"/scene/outer\" or the scene.\n",
                     log);
                 EXPECT_TRUE(bsdf.get_inputs().source("multiplier") == nullptr);
             }
@@ -369,16 +370,19 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
             const char* m_expected_entity;      // null: no entity
             bool        m_scalar_source;
             std::size_t m_error_count;
+            const char* m_reason;               // of the error, where there is one
         };
 
         const Row rows[] =
         {
-            { "target", "target", false, 0 },           // a BSDF of the same assembly
-            { "outer_bsdf", "outer_bsdf", false, 0 },   // a BSDF of an enclosing assembly
-            { "scene_color", "scene_color", false, 0 }, // a colour of the scene
-            { "outer", nullptr, false, 1 },             // an assembly: never resolved
-            { "missing", nullptr, false, 1 },
-            { "0", nullptr, true, 0 }
+            { "target", "target", false, 0, "" },           // a BSDF of the same assembly
+            { "outer_bsdf", "outer_bsdf", false, 0, "" },   // a BSDF of an enclosing assembly
+            { "scene_color", "scene_color", false, 0, "" }, // a colour of the scene
+            { "outer", nullptr, false, 1,                   // an assembly: never resolved
+              "it names the assembly of the scene, which this parameter does not take" },
+            { "missing", nullptr, false, 1,
+              "no entity of that name is in assembly \"/scene/outer/inner\", assembly \"/scene/outer\" or the scene" },
+            { "0", nullptr, true, 0, "" }
         };
 
         for (const Row& row : rows)
@@ -412,7 +416,7 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
             {
                 EXPECT_EQ(
                     "error: while binding inputs of bsdf \"/scene/outer/inner/bsdf\": cannot bind \"" +
-                        std::string(row.m_value) + "\" to parameter \"bsdf\".\n",
+                        std::string(row.m_value) + "\" to parameter \"bsdf\": " + row.m_reason + ".\n",
                     log);
             }
         }
@@ -426,7 +430,8 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
         std::string log;
         EXPECT_EQ(1, bind(log));
         EXPECT_EQ(
-            "error: while binding inputs of bsdf \"/scene/outer/bsdf\": cannot bind \"other\" to parameter \"reflectance\".\n",
+            "error: while binding inputs of bsdf \"/scene/outer/bsdf\": cannot bind \"other\" to parameter \"reflectance\": "
+            "it names the bsdf of assembly \"/scene/outer\", which this parameter does not take.\n",
             log);
         EXPECT_TRUE(bsdf.get_inputs().source("reflectance") == nullptr);
     }
@@ -451,7 +456,8 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
         EXPECT_EQ(2, bind(log));
         EXPECT_EQ(
             "error: duplicate entity \"twin\".\n"
-            "error: while binding inputs of bsdf \"/scene/outer/bsdf\": cannot bind \"target\" to parameter \"bsdf\".\n",
+            "error: while binding inputs of bsdf \"/scene/outer/bsdf\": cannot bind \"target\" to parameter \"bsdf\": "
+            "no entity of that name is in assembly \"/scene/outer\" or the scene.\n",
             log);
         EXPECT_TRUE(bsdf.get_inputs().get_entity("bsdf") == nullptr);
     }

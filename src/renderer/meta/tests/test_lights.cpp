@@ -204,7 +204,7 @@ TEST_SUITE(Renderer_Modeling_Light_SpotLight)
             "spot_light",
             ParamArray().insert("intensity", "2.0").insert("inner_angle", "20").insert("outer_angle", "30"),
             Placement);
-        EXPECT_EQ(std::string(), scene.log());
+        EXPECT_EQ(light_test::BoxWithoutMaterial, scene.log());
 
         const Vector3d axis = emission_axis(Placement);
         const Vector3d side = perpendicular(axis);
@@ -320,11 +320,12 @@ TEST_SUITE(Renderer_Modeling_Light_SpotLight)
 
     TEST_CASE(OnFrameBegin_GivenMissingOrEmptyCone_UsesTheDefaultAngles)
     {
+        // The angles have documented defaults: leaving them out is no error.
         const LightScene missing("spot_light", ParamArray().insert("intensity", "1.0"));
-        EXPECT_TRUE(
-            missing.log().find("required parameter \"inner_angle\" not found; continuing using value \"20\".") != std::string::npos);
-        EXPECT_TRUE(
-            missing.log().find("required parameter \"outer_angle\" not found; continuing using value \"30\".") != std::string::npos);
+        EXPECT_EQ(light_test::BoxWithoutMaterial, missing.log());
+        EXPECT_FEQ(
+            1.0f / ((1.0f - std::cos(deg_to_rad(15.0f))) * TwoPi<float>()),
+            light_test::sample_emission(missing, Vector2d(0.5)).m_probability);
 
         const LightScene empty(
             "spot_light",

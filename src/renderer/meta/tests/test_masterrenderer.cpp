@@ -158,7 +158,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         const Row rows[] =
         {
             { [](Fixture& f) { f.m_project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "nowhere"))); },
-              "error: no active camera in project.\n" },
+              "error: no active camera in project: frame \"frame\" asks for camera \"nowhere\", which the scene does "
+              "not have (the scene's cameras are \"camera\").\n" },
             { [](Fixture& f) { f.m_project->set_scene(auto_release_ptr<Scene>()); },
               "error: project does not contain a scene.\n" },
             { [](Fixture& f) { f.m_project->set_frame(auto_release_ptr<Frame>()); },
@@ -210,7 +211,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             EXPECT_EQ((std::vector<std::string>{ "begin", "abort" }), controller.m_events);
 
             const std::string expected =
-                std::string("error: invalid value for \"") + row.m_name + "\" parameter: \"" + row.m_value + "\".\n";
+                std::string("error: invalid value for \"") + row.m_name + "\" parameter: \"" + row.m_value +
+                "\"; the valid values are ";
             EXPECT_NEQ(std::string::npos, log.find(expected));
         }
     }
@@ -222,7 +224,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         ScriptedController controller;
         std::string log;
         EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, render(controller, &log).m_status);
-        EXPECT_NEQ(std::string::npos, log.find("error: invalid value for \"lighting_engine\" parameter: \"\".\n"));
+        EXPECT_NEQ(std::string::npos, log.find("error: invalid value for \"lighting_engine\" parameter: \"\"; the valid values are \"pt\", \"bdpt\" and \"sppm\".\n"));
     }
 
     TEST_CASE_F(Render_GivenControllerStatuses_EndsOrRepeatsTheCyclesAsAsked, Fixture)
@@ -288,7 +290,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray().insert("denoiser", "off").insert("checkpoint_create", "false").insert("checkpoint_resume", "false"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "on"), ParamArray(), "" },
             { ParamArray().insert("denoiser", "write_outputs"), ParamArray(), "" },
-            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "unit tests/outputs/test_masterrenderer_box.exr"), ParamArray(), "" },
+            { ParamArray().insert("checkpoint_create", "true").insert("checkpoint_create_path", "unit tests/outputs/test_masterrenderer_box.exr"), ParamArray(),
+              "warning: checkpoint file unit tests/outputs/test_masterrenderer_box.exr holds no samples and cannot restore the image: "
+              "set \"shading_result_framebuffer\" to \"permanent\" to save them.\n" },
             { ParamArray().insert("checkpoint_resume", "true").insert("output_path", "unit tests/outputs/test_masterrenderer_missing.exr"), ParamArray(),
               "warning: no checkpoint found, starting a new render.\n" },
             { ParamArray().insert("checkpoint_create", "true").insert("output_path", "box.png"), ParamArray(), "" },

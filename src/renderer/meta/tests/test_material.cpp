@@ -231,14 +231,13 @@ TEST_SUITE(Renderer_Modeling_Material_GenericMaterial)
             const char*     m_name;
             ParamArray      m_params;
             bool            m_bump;
-            const char*     m_message;
+            const char*     m_message;      // null: nothing is said of the material
         };
 
         const Row Rows[] =
         {
-            { "missing", ParamArray(), true,
-              "error: while preparing material \"/scene/assembly/missing\" for rendering a frame: required parameter "
-              "\"displacement_method\" not found; continuing using value \"bump\".\n" },
+            // The method has a documented default: leaving it out is no error.
+            { "missing", ParamArray(), true, nullptr },
             { "invalid", ParamArray().insert("displacement_method", "parallax"), true,
               "error: while preparing material \"/scene/assembly/invalid\" for rendering a frame: invalid value "
               "\"parallax\" for parameter \"displacement_method\"; continuing using value \"bump\".\n" },
@@ -269,7 +268,9 @@ TEST_SUITE(Renderer_Modeling_Material_GenericMaterial)
             ASSERT_TRUE(modifier != nullptr);
             EXPECT_EQ(row.m_bump, dynamic_cast<const BumpMappingModifier*>(modifier) != nullptr);
             EXPECT_EQ(!row.m_bump, dynamic_cast<const NormalMappingModifier*>(modifier) != nullptr);
-            EXPECT_TRUE(log.find(row.m_message) != std::string::npos);
+            if (row.m_message != nullptr)
+                EXPECT_TRUE(log.find(row.m_message) != std::string::npos);
+            else EXPECT_EQ(std::string::npos, log.find("/scene/assembly/" + std::string(row.m_name) + "\""));
         }
     }
 

@@ -471,7 +471,14 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObject)
         EXPECT_EQ(std::string("Mesh Object"), model.strings().get("label"));
 
         const DictionaryArray inputs = factory.get_input_metadata();
-        ASSERT_EQ(1, inputs.size());
+        ASSERT_EQ(15, inputs.size());
+
+        // What the file and primitive readers take, which editors do not offer.
+        for (std::size_t i = 1; i < inputs.size(); ++i)
+            EXPECT_EQ(std::string("hidden"), inputs[i].strings().get("type"));
+        EXPECT_EQ(std::string("filename"), inputs[1].strings().get("name"));
+        EXPECT_EQ(std::string("primitive"), inputs[6].strings().get("name"));
+        EXPECT_EQ(std::string("__base_object_name"), inputs[14].strings().get("name"));
 
         const Dictionary& alpha_map = inputs[0];
         EXPECT_EQ(std::string("alpha_map"), alpha_map.strings().get("name"));

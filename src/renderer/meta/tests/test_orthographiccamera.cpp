@@ -52,7 +52,7 @@ TEST_SUITE(Renderer_Modeling_Camera_OrthographicCamera)
                         camera.get_transform_sequence().set_transform(0.0f, placement);
                 });
             ASSERT_TRUE(begun.began());
-            EXPECT_EQ("", global_log_test::problems(begun.log()));
+            EXPECT_EQ(camera_test::SquareWithoutMaterial, global_log_test::problems(begun.log()));
 
             const Transformd transform = placed ? placement : Transformd::make_identity();
             const double depth = begun.scene().get_render_data().m_safe_diameter;

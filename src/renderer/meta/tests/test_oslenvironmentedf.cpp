@@ -34,7 +34,10 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
         const EnvironmentScene scene(
             "osl_environment_edf", ParamArray(),
             single_key(Matrix4d::make_rotation(normalize(Vector3d(1.0, 2.0, 0.5)), 0.6)));
-        EXPECT_EQ(std::string(), global_log_test::problems(scene.log()));
+        EXPECT_EQ(
+            "warning: environment edf \"/scene/env_edf\" has no shader group bound to \"osl_background\"; "
+            "the environment is black.\n",
+            global_log_test::problems(scene.log()));
         EXPECT_EQ(std::string(), run_environment_edf_harness(scene));
 
         DynamicSpectrum31f value;

@@ -10,7 +10,10 @@
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace foundation;
@@ -284,6 +287,64 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
 
         for (const Row& row : rows)
             EXPECT_EQ(row.expected, row.obtained);
+    }
+
+    TEST_CASE(Reports_InAReportOnceScope_AreLoggedOnceWhateverThreadRepeatsThem)
+    {
+        ParamArray params;
+        params.insert("word", "abc");
+
+        const auto read_everywhere = [&params]()
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                threads.emplace_back(
+                    [&params]()
+                    {
+                        params.get_optional<int>("word", 7);
+                        params.get_required<int>("missing", 7);
+                        ParamArray::report_without_effect("word");
+                    });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+
+            // Another default, another context: another message.
+            params.get_optional<int>("word", 8);
+            params.get_optional<int>("word", 7, MessageContext("in \"/t\": "));
+        };
+
+        const std::string once =
+            "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n"
+            "error: required parameter \"missing\" not found; continuing using value \"7\".\n"
+            "warning: parameter \"word\" has no effect in this build.\n"
+            "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"8\".\n"
+            "error: in \"/t\": invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n";
+
+        // Nested scopes share what was logged; once the last ends, messages are logged again.
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const ParamArray::ReportOnceScope outer;
+            std::string log;
+            {
+                const ParamArray::ReportOnceScope inner;
+                log = global_log_test::logged(read_everywhere);
+            }
+            log += global_log_test::logged(read_everywhere);
+
+            // The threads' messages come in any order.
+            std::vector<std::string> lines, expected;
+            split(log, "\n", lines);
+            split(once, "\n", expected);
+            std::sort(lines.begin(), lines.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(expected, lines);
+        }
+
+        // Without a scope every read logs.
+        const std::string log = global_log_test::logged(read_everywhere);
+        EXPECT_EQ(14, std::count(log.begin(), log.end(), '\n'));
     }
 
     TEST_CASE(StringReads_GivenAllowedValues_RejectOthers)

@@ -340,7 +340,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_UniformPixelRenderer)
         EXPECT_EQ("", messages[7]);
     }
 
-    TEST_CASE_F(Create_GivenNoSampleCount_ReportsItForEveryRendererAndTakes64, Fixture)
+    TEST_CASE_F(Create_GivenNoSampleCount_TakesTheDefault64WithoutAMessage, Fixture)
     {
         UniformPixelRendererFactory factory(*m_frame, &m_sample_renderer_factory, ParamArray().insert("sampling_mode", "qmc"));
 
@@ -348,8 +348,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_UniformPixelRenderer)
         IPixelRenderer* first = factory.create(0);
         IPixelRenderer* second = factory.create(1);
 
-        const std::string message = "error: required parameter \"samples\" not found; continuing using value \"64\".\n";
-        EXPECT_EQ(message + message, log.text());
+        EXPECT_EQ("", log.text());
         EXPECT_EQ(64, first->get_max_samples_per_pixel());
         EXPECT_EQ(2, m_capture.m_renderer_count);
 

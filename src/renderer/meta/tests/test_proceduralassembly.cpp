@@ -264,10 +264,13 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         EXPECT_EQ(std::string("archive_assembly"), factory.get_model());
         EXPECT_EQ(std::string("Archive Assembly"), factory.get_model_metadata().strings().get("label"));
 
+        // The file, then what the ray tracing kernels read of every assembly.
         const DictionaryArray inputs = factory.get_input_metadata();
-        ASSERT_EQ(1, inputs.size());
+        ASSERT_EQ(3, inputs.size());
         EXPECT_EQ(std::string("filename"), inputs[0].strings().get("name"));
         EXPECT_EQ(std::string("required"), inputs[0].strings().get("use"));
+        EXPECT_EQ(std::string("acceleration_structure"), inputs[1].strings().get("name"));
+        EXPECT_EQ(std::string("enable_intersection_filters"), inputs[2].strings().get("name"));
 
         auto_release_ptr<Assembly> assembly = factory.create("archive", ParamArray());
         EXPECT_EQ(std::string("archive_assembly"), assembly->get_model());

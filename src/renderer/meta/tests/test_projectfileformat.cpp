@@ -367,7 +367,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
               "            <bsdf name=\"paint\" model=\"lambertian_brdf\" />\n"
               "            <bsdf name=\"paint\" model=\"lambertian_brdf\" />\n"
               "        </assembly>\n", "", ProjectFileReader::Defaults,
-              at + "10: an entity with the path \"/paint\" already exists.\n" },
+              at + "10: an entity with the path \"/scene/a/paint\" already exists; this second one is dropped.\n" },
             { "        <assembly name=\"a\">\n"
               "            <parameter name=\"p\" value=\"1\">2</parameter>\n"
               "        </assembly>\n", "", ProjectFileReader::Defaults,
@@ -375,20 +375,21 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
             // An empty name and an absent one are the same name.
             { "        <assembly name=\"\" />\n"
               "        <assembly />\n", "", ProjectFileReader::OmitProjectSchemaValidation,
-              at + "9: an entity with the path \"/\" already exists.\n" },
+              at + "9: an entity with the path \"/scene/\" already exists; this second one is dropped.\n" },
             { "        <environment name=\"first\" model=\"generic_environment\" />\n"
               "        <environment name=\"second\" model=\"generic_environment\" />\n", "", ProjectFileReader::Defaults,
               at + "9: cannot define multiple environments.\n" },
             { "        <environment name=\"sky\" model=\"other_environment\" />\n", "", ProjectFileReader::Defaults,
-              at + "8: while defining environment \"sky\": invalid model \"other_environment\".\n" },
+              at + "8: while defining environment \"sky\": invalid model \"other_environment\"; "
+                   "the environment models are \"generic_environment\".\n" },
             { "        <assembly name=\"a\" model=\"other_assembly\" />\n", "", ProjectFileReader::Defaults,
-              at + "8: while defining assembly \"a\": invalid model \"other_assembly\".\n" },
+              at + "8: while defining assembly \"a\": invalid model \"other_assembly\"; the assembly models are \"" },
             { "        <texture name=\"t\" model=\"other_texture\" />\n", "", ProjectFileReader::Defaults,
-              at + "8: while defining texture \"t\": invalid model \"other_texture\".\n" },
+              at + "8: while defining texture \"t\": invalid model \"other_texture\"; the texture models are \"" },
             { "        <assembly name=\"a\">\n"
               "            <object name=\"o\" model=\"other_object\" />\n"
               "        </assembly>\n", "", ProjectFileReader::Defaults,
-              at + "9: while defining object \"o\": invalid model \"other_object\".\n" },
+              at + "9: while defining object \"o\": invalid model \"other_object\" (did you mean \"sphere_object\"?); the object models are \"" },
             { "        <assembly name=\"a\">\n"
               "            <object_instance name=\"i\" object=\"o\">\n"
               "                <assign_material slot=\"s\" side=\"inside\" material=\"m\" />\n"
@@ -427,7 +428,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
                   "            </aovs>\n"
                   "        </frame>\n"
                   "    </output>\n", ProjectFileReader::Defaults,
-              at + "22: while defining aov: invalid model \"other_aov\".\n" },
+              at + "22: while defining aov: invalid model \"other_aov\"; the aov models are \"albedo_aov\", " },
             { "", "    <output>\n"
                   "        <frame name=\"f\">\n"
                   "            <aovs>\n"
@@ -436,7 +437,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileFormat)
                   "            </aovs>\n"
                   "        </frame>\n"
                   "    </output>\n", ProjectFileReader::Defaults,
-              at + "23: an aov with the path \"/albedo\" already exists.\n" },
+              at + "23: an aov with the path \"/f/albedo\" already exists; this second one is dropped.\n" },
         };
 
         for (const Row& row : rows)

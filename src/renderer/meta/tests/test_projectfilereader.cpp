@@ -302,7 +302,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "            <bsdf name=\"paint\" model=\"nonexistent_brdf\" />\n"
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
-              "error: while reading " + path + ", at line 9: while defining bsdf \"paint\": invalid model \"nonexistent_brdf\".\n" },
+              "error: while reading " + path + ", at line 9: while defining bsdf \"paint\": invalid model \"nonexistent_brdf\"; "
+              "the bsdf models are \"" },
 
             // A missing mesh file.
             { make_project(

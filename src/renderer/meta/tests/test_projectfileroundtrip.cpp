@@ -106,7 +106,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
             project.get_frame()->get_parameters().insert("tile_size", "16 16");
 
             auto_release_ptr<Configuration> custom = ConfigurationFactory::create("custom", params_of("pt.max_bounces", "3"));
-            custom->get_parameters().push("special").insert("value", Special);
+            custom->get_parameters().push("texture_controlled_pixel_renderer").insert("file_path", Special);
             custom->set_base(project.configurations().get_by_name("final"));
             project.configurations().insert(custom);
 
@@ -250,7 +250,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
         const Configuration* custom = project.configurations().get_by_name("custom");
         ASSERT_TRUE(custom != nullptr);
         EXPECT_EQ(project.configurations().get_by_name("final"), custom->get_base());
-        EXPECT_EQ(std::string(Special), custom->get_parameters().get_path("special.value"));
+        EXPECT_EQ(std::string(Special), custom->get_parameters().get_path("texture_controlled_pixel_renderer.file_path"));
 
         ASSERT_EQ(2, project.search_paths().get_explicit_path_count());
         EXPECT_EQ(std::string("textures"), project.search_paths().get_explicit_path(1));

@@ -92,11 +92,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_RendererChainFactories)
 
         const Row rows[] =
         {
-            { "pixel_renderer",             "unifrom",  "error: invalid value for \"pixel_renderer\" parameter: \"unifrom\".\n" },
-            { "shading_result_framebuffer", "kept",     "error: invalid value for \"shading_result_framebuffer\" parameter: \"kept\".\n" },
-            { "tile_renderer",              "Generic",  "error: invalid value for \"tile_renderer\" parameter: \"Generic\".\n" },
-            { "frame_renderer",             "tiled",    "error: invalid value for \"frame_renderer\" parameter: \"tiled\".\n" },
-            { "frame_renderer",             "",         "error: invalid value for \"frame_renderer\" parameter: \"\".\n" },
+            { "pixel_renderer",             "unifrom",  "error: invalid value for \"pixel_renderer\" parameter: \"unifrom\"; the valid values are \"uniform\" and \"texture\".\n" },
+            { "shading_result_framebuffer", "kept",     "error: invalid value for \"shading_result_framebuffer\" parameter: \"kept\"; the valid values are \"ephemeral\" and \"permanent\".\n" },
+            { "tile_renderer",              "Generic",  "error: invalid value for \"tile_renderer\" parameter: \"Generic\"; the valid values are \"generic\", \"adaptive\", \"blank\" and \"debug\".\n" },
+            { "frame_renderer",             "tiled",    "error: invalid value for \"frame_renderer\" parameter: \"tiled\"; the valid values are \"generic\" and \"progressive\".\n" },
+            { "frame_renderer",             "",         "error: invalid value for \"frame_renderer\" parameter: \"\"; the valid values are \"generic\" and \"progressive\".\n" },
+            { "pixel_renderer",             "adaptive", "error: invalid value for \"pixel_renderer\" parameter: \"adaptive\"; \"adaptive\" is a tile renderer, chosen by the \"tile_renderer\" parameter; the valid values are \"uniform\" and \"texture\".\n" },
             { "tile_renderer",              "",         "error: cannot use the generic frame renderer without a tile renderer.\n" },
             { "pixel_renderer",             "",         "error: cannot use the generic tile renderer without a pixel renderer.\n" },
             { "shading_result_framebuffer", "",         "error: cannot use the generic tile renderer without a shading result framebuffer.\n" }

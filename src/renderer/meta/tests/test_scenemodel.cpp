@@ -187,7 +187,8 @@ TEST_SUITE(Renderer_Modeling_SceneModel)
             {
                 "no_such_color", "material", 1,
                 "error: while binding inputs of bsdf \"/scene/assembly/brdf\": "
-                "cannot bind \"no_such_color\" to parameter \"reflectance\".\n"
+                "cannot bind \"no_such_color\" to parameter \"reflectance\": it is not a number, and no color or "
+                "texture instance of that name is in assembly \"/scene/assembly\" or the scene.\n"
             },
             {
                 "red", "no_such_material", 1,
@@ -199,7 +200,8 @@ TEST_SUITE(Renderer_Modeling_SceneModel)
                 // that names a missing entity.
                 "no_such_color", "no_such_material", 2,
                 "error: while binding inputs of bsdf \"/scene/assembly/brdf\": "
-                "cannot bind \"no_such_color\" to parameter \"reflectance\".\n"
+                "cannot bind \"no_such_color\" to parameter \"reflectance\": it is not a number, and no color or "
+                "texture instance of that name is in assembly \"/scene/assembly\" or the scene.\n"
                 "error: while binding inputs of \"/scene/assembly/mesh_inst\": "
                 "could not locate entity \"no_such_material\".\n"
             }

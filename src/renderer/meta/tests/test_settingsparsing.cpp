@@ -29,6 +29,7 @@ TEST_SUITE(Renderer_Utility_SettingsParsing)
     {
         const std::int32_t n = static_cast<std::int32_t>(System::get_logical_cpu_core_count());
         const std::string core_count = to_string(n);
+        const std::string one_more = to_string(n + 1);
 
         struct Row
         {
@@ -40,7 +41,11 @@ TEST_SUITE(Renderer_Utility_SettingsParsing)
         {
             { nullptr, "-> " + core_count },
             { "auto", "-> " + core_count },
-            { "4", "-> 4" },
+            { core_count.c_str(), "-> " + core_count },
+            { one_more.c_str(),
+              "warning: " + pretty_int(n + 1) + " rendering threads are more than the " + pretty_int(n) +
+              " logical cores of this machine: the threads beyond " + pretty_int(n) + " add no speed and take memory.\n-> " +
+              one_more },
             { "-1", "-> " + to_string(std::max(1, n - 1)) },
             { "-16", "-> " + to_string(std::max(1, n - 16)) },
             { "0",

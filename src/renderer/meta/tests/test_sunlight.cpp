@@ -124,7 +124,7 @@ TEST_SUITE(Renderer_Modeling_Light_SunLight)
         for (const double theta : { 0.0, 50.0, 85.0 })
         {
             const LightScene scene("sun_light", ParamArray().insert("turbidity", "2.0"), sun_at(theta));
-            EXPECT_EQ(std::string(), global_log_test::problems(scene.log()));
+            EXPECT_EQ(light_test::BoxWithoutMaterial, global_log_test::problems(scene.log()));
 
             const DynamicSpectrum31f value = central_value(scene);
             for (const Band& band : Bands)
@@ -241,7 +241,7 @@ TEST_SUITE(Renderer_Modeling_Light_SunLight)
                         .insert("turbidity", "3.0")
                         .insert("turbidity_multiplier", "2.0"),
                     row.m_sky_matrix));
-            EXPECT_EQ(std::string(), global_log_test::problems(scene.log()));
+            EXPECT_EQ(light_test::BoxWithoutMaterial, global_log_test::problems(scene.log()));
 
             const double t = deg_to_rad(static_cast<double>(row.m_sun_theta));
             const double p = deg_to_rad(static_cast<double>(row.m_sun_phi));
@@ -292,20 +292,21 @@ TEST_SUITE(Renderer_Modeling_Light_SunLight)
         const LightScene distance(
             "sun_light", ParamArray().insert("turbidity", "2.0").insert("distance", "map_inst"), sun_at(40.0), with_texture);
         EXPECT_EQ(
-            "warning: distance between sun and scene \"/scene/assembly/light\" is not uniform, using default value of 149.6 million km.\n",
+            light_test::BoxWithoutMaterial +
+            std::string("warning: distance between sun and scene \"/scene/assembly/light\" is not uniform, using default value of 149.6 million km.\n"),
             global_log_test::problems(distance.log()));
         EXPECT_FEQ(reference[1], central_value(distance)[1]);
 
         const LightScene size(
             "sun_light", ParamArray().insert("turbidity", "2.0").insert("size_multiplier", "map_inst"), sun_at(40.0), with_texture);
         EXPECT_EQ(
-            "warning: size multiplier of the sun light \"/scene/assembly/light\" is not uniform.\n",
+            light_test::BoxWithoutMaterial + std::string("warning: size multiplier of the sun light \"/scene/assembly/light\" is not uniform.\n"),
             global_log_test::problems(size.log()));
         EXPECT_FEQ(reference[1], central_value(size)[1]);
 
         // A distance of 0 would give the sun no disk.
         const LightScene zero("sun_light", ParamArray().insert("turbidity", "2.0").insert("distance", "0"), sun_at(40.0));
-        EXPECT_NEQ(std::string(), global_log_test::problems(zero.log()));
+        EXPECT_NEQ(std::string(light_test::BoxWithoutMaterial), global_log_test::problems(zero.log()));
         EXPECT_FEQ(reference[1], central_value(zero)[1]);
     }
 }

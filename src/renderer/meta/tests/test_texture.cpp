@@ -184,11 +184,8 @@ TEST_SUITE(Renderer_Modeling_Texture_TextureFactories)
             { "linear_rgb", ColorSpaceLinearRGB, "" },
             { "srgb", ColorSpaceSRGB, "" },
             { "ciexyz", ColorSpaceCIEXYZ, "" },
-            {
-                nullptr, ColorSpaceLinearRGB,
-                "error: while defining texture \"/t\": required parameter \"color_space\" not found; "
-                "continuing using value \"linear_rgb\".\n"
-            },
+            // The documented default needs no message.
+            { nullptr, ColorSpaceLinearRGB, "" },
             {
                 "spectral", ColorSpaceLinearRGB,
                 "error: while defining texture \"/t\": invalid value \"spectral\" for parameter \"color_space\"; "

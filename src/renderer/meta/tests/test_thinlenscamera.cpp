@@ -600,7 +600,7 @@ TEST_SUITE(Renderer_Modeling_Camera_ThinLensCamera)
                 });
 
             ASSERT_TRUE(begun.began());
-            EXPECT_EQ("", global_log_test::problems(begun.log()));
+            EXPECT_EQ(camera_test::SquareWithoutMaterial, global_log_test::problems(begun.log()));
             EXPECT_TRUE(begun.log().find(row.m_expected_message) != std::string::npos);
 
             // The rays of the image centre from every lens point meet at the focal

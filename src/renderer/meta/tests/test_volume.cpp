@@ -246,11 +246,11 @@ TEST_SUITE(Renderer_Modeling_Volume)
         EXPECT_FEQ_EPS(peak, backward.volume().evaluate(backward.data(), backward.ray(), 0.5f, Vector3f(-1.0f, 0.0f, 0.0f)), 1.0e-3f);
     }
 
-    TEST_CASE(PhaseFunctionModel_WhenMissing_IsReportedAndIsotropicIsUsed)
+    TEST_CASE(PhaseFunctionModel_WhenMissing_IsIsotropicWithoutAMessage)
     {
         const VolumeTestSceneContext context(ParamArray().insert("absorption", "0.5").insert("scattering", "0.5"));
 
-        EXPECT_TRUE(context.log().find("required parameter \"phase_function_model\" not found; continuing using value \"isotropic\".") != std::string::npos);
+        EXPECT_EQ(std::string::npos, context.log().find("phase_function_model"));
         EXPECT_FEQ(RcpFourPi<float>(), context.volume().evaluate(context.data(), context.ray(), 0.5f, Vector3f(1.0f, 0.0f, 0.0f)));
         EXPECT_FEQ(RcpFourPi<float>(), context.volume().evaluate(context.data(), context.ray(), 0.5f, Vector3f(0.0f, -1.0f, 0.0f)));
     }

@@ -159,7 +159,9 @@ Dictionary ColorShadingAOVFactory::get_model_metadata() const
 
 DictionaryArray ColorShadingAOVFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+    add_common_input_metadata(metadata);
+    return metadata;
 }
 
 auto_release_ptr<AOV> ColorShadingAOVFactory::create(const ParamArray& params) const

@@ -5,6 +5,7 @@
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/utility/paramarray.h"
@@ -493,7 +494,14 @@ Dictionary CryptomatteAOVFactory::get_model_metadata() const
 
 DictionaryArray CryptomatteAOVFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+    add_common_input_metadata(metadata);
+    metadata.push_back(make_hidden_input_metadata("cryptomatte_num_layers"));
+
+    // Set by the factory itself.
+    metadata.push_back(make_hidden_input_metadata("cryptomatte_type"));
+
+    return metadata;
 }
 
 auto_release_ptr<AOV> CryptomatteAOVFactory::create(const ParamArray& params) const

@@ -349,7 +349,9 @@ Dictionary DiagnosticAOVFactory::get_model_metadata() const
 
 DictionaryArray DiagnosticAOVFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+    add_common_input_metadata(metadata);
+    return metadata;
 }
 
 auto_release_ptr<AOV> DiagnosticAOVFactory::create(const ParamArray& params) const

@@ -5,6 +5,7 @@
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/scene/scene.h"
@@ -232,7 +233,13 @@ Dictionary GeometricAOVFactory::get_model_metadata() const
 
 DictionaryArray GeometricAOVFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+    add_common_input_metadata(metadata);
+
+    if (m_model.m_reads_max_displace)
+        metadata.push_back(make_hidden_input_metadata("max_displace"));
+
+    return metadata;
 }
 
 auto_release_ptr<AOV> GeometricAOVFactory::create(const ParamArray& params) const

@@ -32,6 +32,10 @@ class IAOVFactory
     // A new AOV of this model, named by the model, with these parameters. May throw
     // foundation::ExceptionDictionaryKeyNotFound or renderer::ExceptionUnknownEntity.
     virtual foundation::auto_release_ptr<AOV> create(const ParamArray& params) const = 0;
+
+    // Appends the description of what every model reads: "output_filename", the file
+    // the frame writes the AOV's image to.
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
 };
 
 // Pointers to factories, not owned.

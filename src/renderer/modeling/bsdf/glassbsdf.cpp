@@ -283,7 +283,7 @@ namespace
             const OnFrameBeginMessageContext context("bsdf", this);
 
             const std::string parameterization =
-                get_parameters().get_required<std::string>(
+                get_parameters().get_optional<std::string>(
                     "volume_parameterization",
                     "transmittance",
                     std::vector<std::string>{ "transmittance", "absorption" },

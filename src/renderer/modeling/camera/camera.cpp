@@ -660,6 +660,9 @@ DictionaryArray CameraFactory::get_input_metadata()
     metadata.push_back(make_shutter_time_metadata("shutter_close_end_time", "Shutter Close End Time", "1.0"));
     metadata.push_back(make_input_metadata("shutter_curve_control_points", "Shutter Curve Control Points", "text", "optional"));
 
+    // Where the studio's camera controller keeps the point it turns around.
+    metadata.push_back(make_hidden_input_metadata("controller_target"));
+
     return metadata;
 }
 

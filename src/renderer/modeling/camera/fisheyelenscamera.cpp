@@ -84,7 +84,7 @@ namespace
                 return false;
 
             const std::string projection_type =
-                get_parameters().get_required<std::string>(
+                get_parameters().get_optional<std::string>(
                     "projection_type",
                     "equisolid_angle",
                     EntityDefMessageContext("camera", this));

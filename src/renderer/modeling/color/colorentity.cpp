@@ -132,7 +132,7 @@ void ColorEntity::extract_parameters()
 {
     const ParamArray& params = get_parameters();
 
-    const std::string color_space = params.get_required<std::string>("color_space", "srgb");
+    const std::string color_space = params.get_optional<std::string>("color_space", "srgb");
 
     impl->m_wavelength_range = Vector2f(0.0f, 0.0f);
 
@@ -147,21 +147,22 @@ void ColorEntity::extract_parameters()
         impl->m_color_space = ColorSpaceSpectral;
 
         const Vector2f DefaultRange(400.0f, 700.0f);
-        const Vector2f range = params.get_required<Vector2f>("wavelength_range", DefaultRange);
+        const Vector2f range = params.get_optional<Vector2f>("wavelength_range", DefaultRange);
 
         // Written so that a NaN bound is refused too.
         if (range[0] >= 0.0f && range[1] >= 0.0f && range[0] < range[1])
             impl->m_wavelength_range = range;
         else
         {
+            // An error fails a project's load: the message does not claim that it goes on.
             LOG_ERROR(
                 global_logger(),
-                "invalid value \"%f %f\" for parameter \"%s\", using default value \"%f %f\".",
+                "while defining color \"%s\": invalid value \"%f %f\" for parameter \"%s\"; "
+                "the range must start at 0 or above and end above its start.",
+                get_name(),
                 range[0],
                 range[1],
-                "wavelength_range",
-                DefaultRange[0],
-                DefaultRange[1]);
+                "wavelength_range");
 
             impl->m_wavelength_range = DefaultRange;
         }
@@ -170,9 +171,10 @@ void ColorEntity::extract_parameters()
     {
         LOG_ERROR(
             global_logger(),
-            "invalid value \"%s\" for parameter \"color_space\", using default value \"%s\".",
-            color_space.c_str(),
-            "srgb");
+            "while defining color \"%s\": invalid value \"%s\" for parameter \"color_space\"; "
+            "the color spaces are \"linear_rgb\", \"srgb\", \"ciexyz\" and \"spectral\".",
+            get_name(),
+            color_space.c_str());
 
         impl->m_color_space = ColorSpaceSRGB;
     }
@@ -187,13 +189,19 @@ void ColorEntity::check_validity() const
     if (impl->m_color_space == ColorSpaceSpectral)
     {
         if (count == 0)
-            LOG_ERROR(global_logger(), "1 or more values required for \"spectral\" color space, got 0.");
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while defining color \"%s\": 1 or more values required for \"spectral\" color space, got 0.",
+                get_name());
+        }
     }
     else if (count != 1 && count != 3)
     {
         LOG_ERROR(
             global_logger(),
-            "1 or 3 values required for \"%s\" color space, got %zu.",
+            "while defining color \"%s\": 1 or 3 values required for \"%s\" color space, got %zu.",
+            get_name(),
             color_space_name(impl->m_color_space),
             count);
     }

@@ -60,7 +60,7 @@ namespace
                 return false;
 
             const float angle =
-                get_parameters().get_required<float>("angle", 90.0f, OnFrameBeginMessageContext("edf", this));
+                get_parameters().get_optional<float>("angle", 90.0f, OnFrameBeginMessageContext("edf", this));
             m_cos_half_angle = std::cos(angle * 0.5f * 0.017453292f);
 
             return true;

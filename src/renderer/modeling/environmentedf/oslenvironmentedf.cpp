@@ -1,5 +1,6 @@
 #include "renderer/modeling/environmentedf/oslenvironmentedf.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -12,6 +13,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
 
 using namespace foundation;
 
@@ -66,6 +68,14 @@ namespace
                     ? static_cast<const ShaderGroup*>(entity)
                     : nullptr;
             m_shader_group = shader_group != nullptr && shader_group->is_valid() ? shader_group : nullptr;
+
+            if (shader_group == nullptr)
+            {
+                LOG_WARNING(
+                    global_logger(),
+                    "environment edf \"%s\" has no shader group bound to \"osl_background\"; the environment is black.",
+                    get_path().c_str());
+            }
 
             return true;
         }

@@ -9,6 +9,7 @@
 #include "renderer/modeling/aov/aovfactoryregistrar.h"
 #include "renderer/modeling/aov/denoiseraov.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
@@ -503,10 +504,16 @@ void Frame::create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov
 {
     if (aovs.size() > MaxAOVCount)
     {
+        std::vector<std::string> dropped;
+        for (std::size_t i = MaxAOVCount; i < aovs.size(); ++i)
+            dropped.emplace_back(aovs.get_by_index(i)->get_model());
+
         LOG_WARNING(
             global_logger(),
-            "could not create all aovs, keeping the first (%zu) aovs.",
-            MaxAOVCount);
+            "could not create all aovs, keeping the first (%zu) aovs: a frame holds at most %zu aovs; dropped: \"%s\".",
+            MaxAOVCount,
+            MaxAOVCount,
+            join(dropped, "\", \"").c_str());
     }
 
     std::size_t index = 0;
@@ -1045,6 +1052,35 @@ namespace
         return 0;
     }
 
+    // Whether some pixel of a tile of accumulated samples has any. The framebuffers of
+    // a render that keeps no samples from pass to pass (the ephemeral ones) have none.
+    bool holds_samples(const Tile& framebuffer)
+    {
+        for (std::size_t i = 0, e = framebuffer.get_pixel_count(); i < e; ++i)
+        {
+            if (framebuffer.get_component<float>(i, 0) > 0.0f)
+                return true;
+        }
+
+        return false;
+    }
+
+    bool holds_samples(const ICanvas& framebuffers)
+    {
+        const CanvasProperties& props = framebuffers.properties();
+
+        for (std::size_t y = 0; y < props.m_tile_count_y; ++y)
+        {
+            for (std::size_t x = 0; x < props.m_tile_count_x; ++x)
+            {
+                if (holds_samples(framebuffers.tile(x, y)))
+                    return true;
+            }
+        }
+
+        return false;
+    }
+
     bool checkpoint_error(const char* message)
     {
         LOG_ERROR(global_logger(), "%s", message);
@@ -1111,6 +1147,16 @@ bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
         }
 
         writer.write();
+
+        // Said once per render, with its first checkpoint.
+        if (pass == impl->m_initial_pass && !holds_samples(rendering_buffer))
+        {
+            LOG_WARNING(
+                global_logger(),
+                "checkpoint file %s holds no samples and cannot restore the image: "
+                "set \"shading_result_framebuffer\" to \"permanent\" to save them.",
+                path.c_str());
+        }
     }
     catch (const std::exception& e)
     {
@@ -1310,6 +1356,8 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
             }
         }
 
+        bool has_samples = false;
+
         for (std::size_t y = 0; y < parts[0].m_props.m_tile_count_y; ++y)
         {
             for (std::size_t x = 0; x < parts[0].m_props.m_tile_count_x; ++x)
@@ -1322,6 +1370,7 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                 {
                     reader.choose_subimage(1);
                     reader.read_tile(x, y, framebuffer);
+                    has_samples = has_samples || holds_samples(*framebuffer);
 
                     // The next pass would develop the tile anyway; a finished render
                     // has no next pass.
@@ -1355,6 +1404,25 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                         aov.get_image().tile(x, y));
                 }
             }
+        }
+
+        // Refused when no pass is left to render: the render would end with a black image.
+        if (!has_samples)
+        {
+            const bool finished = last_pass + 1 >= pass_count;
+
+            LOG(
+                global_logger(),
+                finished ? LogMessage::Error : LogMessage::Warning,
+                "checkpoint file %s holds no samples: the image of its %s %s %s; "
+                "it was saved without \"shading_result_framebuffer\" \"permanent\".",
+                path.c_str(),
+                pretty_uint(last_pass + 1).c_str(),
+                plural(last_pass + 1, "pass", "passes"),
+                finished ? "cannot be restored and no pass is left to render" : "is not restored");
+
+            if (finished)
+                return false;
         }
 
         if (impl->m_denoiser_aov != nullptr)
@@ -1795,6 +1863,17 @@ DictionaryArray FrameFactory::get_input_metadata()
         entry.insert("visible_if", visible_if_denoising());
 
         metadata.push_back(entry);
+    }
+
+    // What command lines and scripts set: checkpoints, the image that the frame's
+    // image is compared with, and where the images are written.
+    for (const char* name :
+        {
+            "checkpoint_create", "checkpoint_create_path", "checkpoint_resume", "checkpoint_resume_path",
+            "reference_image", "output_path", "output_filename"
+        })
+    {
+        metadata.push_back(make_hidden_input_metadata(name));
     }
 
     return metadata;

@@ -36,6 +36,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <utility>
@@ -101,6 +102,47 @@ namespace
 
     // The scope uid of the texture sources made for texture instances of the scene.
     const UniqueID SceneScopeUID = ~UniqueID(0);
+
+    const char* symbol_kind(const SymbolTable::SymbolID symbol_id)
+    {
+        switch (symbol_id)
+        {
+          case SymbolTable::SymbolAssembly:             return "assembly";
+          case SymbolTable::SymbolAssemblyInstance:     return "assembly instance";
+          case SymbolTable::SymbolBSDF:                 return "bsdf";
+          case SymbolTable::SymbolBSSRDF:               return "bssrdf";
+          case SymbolTable::SymbolCamera:               return "camera";
+          case SymbolTable::SymbolColor:                return "color";
+          case SymbolTable::SymbolEDF:                  return "edf";
+          case SymbolTable::SymbolEnvironment:          return "environment";
+          case SymbolTable::SymbolEnvironmentEDF:       return "environment edf";
+          case SymbolTable::SymbolEnvironmentShader:    return "environment shader";
+          case SymbolTable::SymbolMaterial:             return "material";
+          case SymbolTable::SymbolLight:                return "light";
+          case SymbolTable::SymbolObject:               return "object";
+          case SymbolTable::SymbolObjectInstance:       return "object instance";
+          case SymbolTable::SymbolShaderGroup:          return "shader group";
+          case SymbolTable::SymbolSurfaceShader:        return "surface shader";
+          case SymbolTable::SymbolTexture:              return "texture";
+          case SymbolTable::SymbolTextureInstance:      return "texture instance";
+          case SymbolTable::SymbolVolume:               return "volume";
+          default:                                      return "entity";
+        }
+    }
+
+    // The names of the entity's parameters that none of its inputs bears.
+    std::vector<std::string> collect_undeclared_names(const ConnectableEntity& entity)
+    {
+        std::vector<std::string> names;
+
+        for (const auto& param : entity.get_parameters().strings())
+        {
+            if (entity.get_inputs().find(param.key()) == entity.get_inputs().end())
+                names.emplace_back(param.key());
+        }
+
+        return names;
+    }
 }
 
 
@@ -366,12 +408,15 @@ void InputBinder::bind_entity_inputs(const char* entity_type, ConnectableEntity&
             param_value = params.get(i.name());
         else if (i.type() == InputRequired)
         {
+            const std::string misspelt = find_closest(i.name(), collect_undeclared_names(entity));
+
             LOG_ERROR(
                 global_logger(),
-                "while binding inputs of %s \"%s\": required parameter \"%s\" missing.",
+                "while binding inputs of %s \"%s\": required parameter \"%s\" missing%s.",
                 entity_type,
                 entity_path.c_str(),
-                i.name());
+                i.name(),
+                misspelt.empty() ? "" : (", but \"" + misspelt + "\" was given").c_str());
             ++m_error_count;
             continue;
         }
@@ -394,13 +439,71 @@ void InputBinder::bind_entity_inputs(const char* entity_type, ConnectableEntity&
 
         LOG_ERROR(
             global_logger(),
-            "while binding inputs of %s \"%s\": cannot bind \"%s\" to parameter \"%s\".",
+            "while binding inputs of %s \"%s\": cannot bind \"%s\" to parameter \"%s\": %s.",
             entity_type,
             entity_path.c_str(),
             param_value.c_str(),
-            i.name());
+            i.name(),
+            describe_unbound_value(param_value, i).c_str());
         ++m_error_count;
     }
+}
+
+std::string InputBinder::describe_unbound_value(
+    const std::string&              param_value,
+    const InputArray::iterator&     input) const
+{
+    // The scopes looked in, innermost first; a name found there is of a kind that the
+    // input does not take.
+    std::vector<std::string> scopes;
+    for (auto i = m_assembly_info.rbegin(); i != m_assembly_info.rend(); ++i)
+    {
+        const SymbolTable::SymbolID symbol_id = i->m_symbols->lookup(param_value);
+        const std::string scope = format("assembly \"{0}\"", i->m_assembly->get_path().c_str());
+
+        if (symbol_id != SymbolTable::SymbolNotFound)
+            return format("it names the {0} of {1}, which this parameter does not take", symbol_kind(symbol_id), scope);
+
+        scopes.push_back(scope);
+    }
+
+    const SymbolTable::SymbolID scene_symbol_id = m_scene_symbols.lookup(param_value);
+    if (scene_symbol_id != SymbolTable::SymbolNotFound)
+        return format("it names the {0} of the scene, which this parameter does not take", symbol_kind(scene_symbol_id));
+
+    scopes.push_back("the scene");
+
+    std::string looked_in;
+    for (std::size_t i = 0; i < scopes.size(); ++i)
+        looked_in += (i == 0 ? "" : i + 1 == scopes.size() ? " or " : ", ") + scopes[i];
+
+    std::string description =
+        input.format() == InputFormatEntityReference
+            ? "no entity of that name is in " + looked_in
+            : "it is not a number, and no color or texture instance of that name is in " + looked_in;
+
+    // Entities of other assemblies are not seen from here; they are named in path order.
+    std::vector<std::string> elsewhere;
+    for (const auto& assembly_symbols : m_assembly_symbols)
+    {
+        const SymbolTable::SymbolID symbol_id = assembly_symbols.second.lookup(param_value);
+
+        if (symbol_id != SymbolTable::SymbolNotFound)
+        {
+            elsewhere.push_back(
+                format(
+                    "; the {0} \"{1}\" of assembly \"{2}\" is not visible from there",
+                    symbol_kind(symbol_id),
+                    param_value,
+                    assembly_symbols.first->get_path().c_str()));
+        }
+    }
+
+    std::sort(elsewhere.begin(), elsewhere.end());
+    for (const std::string& text : elsewhere)
+        description += text;
+
+    return description;
 }
 
 bool InputBinder::try_bind_assembly_entity_to_input(

@@ -133,6 +133,11 @@ class InputBinder
         const char*                     param_value,
         const InputArray::iterator&     input);
 
+    // Why the value bound to nothing: what it was looked for as, and where.
+    std::string describe_unbound_value(
+        const std::string&              param_value,
+        const InputArray::iterator&     input) const;
+
     static bool try_bind_scalar_to_input(
         const std::string&              param_value,
         const InputArray::iterator&     input);

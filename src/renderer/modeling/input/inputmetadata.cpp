@@ -76,4 +76,34 @@ Dictionary make_numeric_input_metadata(
     return make_bounded_input_metadata(name, label, "numeric", use, default_value, min_value, min_type, max_value, max_type);
 }
 
+Dictionary make_hidden_input_metadata(const char* name)
+{
+    return Dictionary().insert("name", name).insert("type", "hidden").insert("use", "optional");
+}
+
+Dictionary make_parameter_set_metadata(
+    const char*                         name,
+    std::initializer_list<const char*>  value_names)
+{
+    return make_parameter_set_metadata(name, value_names.begin(), value_names.size());
+}
+
+Dictionary make_parameter_set_metadata(
+    const char*                         name,
+    const char* const*                  value_names,
+    const std::size_t                   value_name_count)
+{
+    Dictionary metadata = Dictionary().insert("name", name).insert("type", "dictionary").insert("use", "optional");
+
+    if (value_name_count > 0)
+    {
+        Dictionary names;
+        for (std::size_t i = 0; i < value_name_count; ++i)
+            names.insert(value_names[i], "");
+        metadata.insert("parameters", names);
+    }
+
+    return metadata;
+}
+
 }   // namespace renderer

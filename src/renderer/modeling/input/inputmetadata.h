@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+
 namespace foundation { class Dictionary; }
 
 namespace renderer
@@ -51,5 +54,22 @@ foundation::Dictionary make_numeric_input_metadata(
     const char*     min_type,
     const char*     max_value,
     const char*     max_type);
+
+// A value that the model reads but that editors do not offer: "name", "type" "hidden"
+// and "use" "optional". Editors build no widget for it; the parameter checks know it.
+foundation::Dictionary make_hidden_input_metadata(const char* name);
+
+// A set of parameters that the model reads, which editors do not offer: "name", "type"
+// "dictionary", "use" "optional" and, when names are given, "parameters", a dictionary
+// whose keys are the names of the values the set may hold (any name otherwise). The
+// name "*" stands for the sets of every other name, such as the layers of a material.
+foundation::Dictionary make_parameter_set_metadata(
+    const char*                         name,
+    std::initializer_list<const char*>  value_names = {});
+
+foundation::Dictionary make_parameter_set_metadata(
+    const char*                         name,
+    const char* const*                  value_names,
+    const std::size_t                   value_name_count);
 
 }   // namespace renderer

@@ -37,8 +37,8 @@ bool ConeLight::on_frame_begin(
     const ParamArray& params = get_parameters();
     const OnFrameBeginMessageContext context("light", this);
 
-    const double inner_half_angle = deg_to_rad(params.get_required<double>("inner_angle", DefaultInnerAngle, context)) * 0.5;
-    double outer_angle = params.get_required<double>("outer_angle", DefaultOuterAngle, context);
+    const double inner_half_angle = deg_to_rad(params.get_optional<double>("inner_angle", DefaultInnerAngle, context)) * 0.5;
+    double outer_angle = params.get_optional<double>("outer_angle", DefaultOuterAngle, context);
     const double tilt_angle = deg_to_rad(params.get_optional<double>("tilt_angle", 0.0, context));
 
     // A cone without extent has no density to sample it by.

@@ -3,6 +3,7 @@
 #include "foundation/math/vector.h"
 
 namespace foundation { class DictionaryArray; }
+namespace renderer { class Entity; }
 namespace renderer { class MessageContext; }
 namespace renderer { class ParamArray; }
 
@@ -19,8 +20,9 @@ namespace renderer
 class DecayLaw
 {
   public:
-    // At frame begin; an unconvertible value is reported in the context.
-    void read(const ParamArray& params, const MessageContext& context);
+    // At frame begin, from the light's parameters; an unconvertible value is reported
+    // in the context, and a law that reaches nothing is warned about.
+    void read(const Entity& light, const MessageContext& context);
 
     float compute_attenuation(
         const foundation::Vector3d&     target,

@@ -54,7 +54,7 @@ namespace
             if (!OmniLight::on_frame_begin(project, parent, recorder, abort_switch))
                 return false;
 
-            m_decay.read(get_parameters(), OnFrameBeginMessageContext("light", this));
+            m_decay.read(*this, OnFrameBeginMessageContext("light", this));
 
             return true;
         }

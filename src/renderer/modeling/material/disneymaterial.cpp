@@ -384,6 +384,14 @@ DictionaryArray DisneyMaterialFactory::get_input_metadata() const
     add_alpha_map_metadata(metadata);
     add_displacement_metadata(metadata);
 
+    // Every parameter set is a layer, whatever its name; the studio keeps there whether
+    // the layer's editor is folded.
+    Dictionary layer = make_parameter_set_metadata("*", { "layer_number", "layer_folded" });
+    const DictionaryArray layer_metadata = DisneyMaterialLayer::get_input_metadata();
+    for (std::size_t i = 0; i < layer_metadata.size(); ++i)
+        layer.dictionary("parameters").insert(layer_metadata[i].strings().get("name"), "");
+    metadata.push_back(layer);
+
     return metadata;
 }
 

@@ -200,7 +200,7 @@ std::unique_ptr<IBasisModifier> Material::create_basis_modifier(const MessageCon
     const ParamArray& params = get_parameters();
 
     const std::string method =
-        params.get_required<std::string>(
+        params.get_optional<std::string>(
             "displacement_method",
             "bump",
             std::vector<std::string>{ "bump", "normal" },

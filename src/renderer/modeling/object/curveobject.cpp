@@ -1,5 +1,6 @@
 #include "renderer/modeling/object/curveobject.h"
 
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/object/curveobjectreader.h"
 #include "renderer/utility/paramarray.h"
 
@@ -238,7 +239,19 @@ Dictionary CurveObjectFactory::get_model_metadata() const
 
 DictionaryArray CurveObjectFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+
+    // The curve file, or the curves to generate and their shape.
+    for (const char* name :
+        {
+            "filepath", "presplits", "basis", "radius",
+            "curves", "width", "length", "length_fuzziness", "root_width", "tip_width", "curliness"
+        })
+    {
+        metadata.push_back(make_hidden_input_metadata(name));
+    }
+
+    return metadata;
 }
 
 auto_release_ptr<Object> CurveObjectFactory::create(

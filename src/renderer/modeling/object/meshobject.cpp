@@ -1,6 +1,7 @@
 #include "renderer/modeling/object/meshobject.h"
 
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
 #include "renderer/modeling/object/meshobjectreader.h"
 #include "renderer/modeling/object/objectrasterizer.h"
@@ -491,6 +492,19 @@ DictionaryArray MeshObjectFactory::get_input_metadata() const
                     .insert("value", "1.0")
                     .insert("type", "hard"))
             .insert("use", "optional"));
+
+    // The mesh file, or a set of them by time for deformation motion blur, and how it
+    // is read; the primitive to generate instead, and its dimensions; the name of the
+    // object of a file that holds several meshes.
+    for (const char* name :
+        {
+            "filename", "obj_parsing_mode", "ignore_vertex_normals", "compute_smooth_normals", "compute_smooth_tangents",
+            "primitive", "resolution_u", "resolution_v", "width", "height", "radius", "major_radius", "minor_radius",
+            "__base_object_name"
+        })
+    {
+        metadata.push_back(make_hidden_input_metadata(name));
+    }
 
     return metadata;
 }

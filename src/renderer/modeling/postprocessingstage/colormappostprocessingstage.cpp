@@ -161,8 +161,8 @@ namespace
                 return false;
 
             m_auto_range = params.get_optional<bool>("auto_range", true, context);
-            m_range_min = m_auto_range ? 0.0f : params.get_required<float>("range_min", 0.0f, context);
-            m_range_max = m_auto_range ? 0.0f : params.get_required<float>("range_max", 1.0f, context);
+            m_range_min = m_auto_range ? 0.0f : params.get_optional<float>("range_min", 0.0f, context);
+            m_range_max = m_auto_range ? 0.0f : params.get_optional<float>("range_max", 1.0f, context);
 
             m_add_legend_bar = params.get_optional<bool>("add_legend_bar", true, context);
 

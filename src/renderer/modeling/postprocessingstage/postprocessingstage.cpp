@@ -24,7 +24,7 @@ PostProcessingStage::PostProcessingStage(const char* name, const ParamArray& par
     set_name(name);
 
     const EntityDefMessageContext context("post-processing stage", this);
-    m_order = get_parameters().get_required<int>("order", 0, context);
+    m_order = get_parameters().get_optional<int>("order", 0, context);
 }
 
 PostProcessingStage::~PostProcessingStage() = default;

@@ -5,6 +5,10 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace foundation { class Dictionary; }
 namespace renderer { class ParamArray; }
 
@@ -38,6 +42,22 @@ class Configuration
     // The description of every render setting, for settings editors: one child set per
     // setting or group of settings.
     static foundation::Dictionary get_metadata();
+
+    // The dotted paths of the parameters' values that the description names no setting
+    // for, in the parameters' order. The four settings that every component's block
+    // inherits from the top level ("passes", "spectrum_mode", "sampling_mode" and
+    // "rendering_threads") are known in the description's groups too.
+    static std::vector<std::string> find_unknown_parameters(const ParamArray& params);
+
+    // Logs one warning that names every unknown parameter after the prefix, each with the
+    // known setting closest to it when one is close; the number of unknown parameters.
+    static std::size_t report_unknown_parameters(const ParamArray& params, const char* prefix);
+
+    // For the message of an invalid value of a top-level choice such as "lighting_engine":
+    // "; the valid values are "pt", "bdpt" and "sppm"", preceded by the one other choice
+    // that takes the value when there is one ("; "lighttracing" is a sample generator,
+    // chosen by the "sample_generator" parameter"). Empty when the name is no choice.
+    static std::string describe_choices(const char* name, const std::string& value);
 
   private:
     friend class BaseConfigurationFactory;

@@ -40,6 +40,10 @@ struct ParseContext
     // color "red".
     std::vector<std::string>    m_entities;
 
+    // The names of the entities whose elements enclose the current one, the scene's
+    // included, outermost first: the path of what the current element defines.
+    std::vector<std::string>    m_entity_names;
+
     ParseContext(Project& project, const int options, EventCounters& event_counters, const std::string& filepath);
 
     // Logs at error level, prefixed with the file and the line, and counts one error.

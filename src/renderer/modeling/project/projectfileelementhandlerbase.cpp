@@ -23,6 +23,34 @@ std::string format_message(const char* format, ...)
     return result;
 }
 
+std::string describe_missing_parameter(const char* name, const ParamArray& params)
+{
+    std::vector<std::string> given;
+    for (const auto& value : params.strings())
+        given.emplace_back(value.key());
+
+    const std::string misspelt = find_closest(name, given);
+
+    return
+        misspelt.empty()
+            ? format_message("required parameter \"%s\" missing.", name)
+            : format_message("required parameter \"%s\" missing, but \"%s\" was given.", name, misspelt.c_str());
+}
+
+std::string describe_invalid_model(const std::string& model, const char* label, const std::vector<std::string>& models)
+{
+    const std::string closest = find_closest(model, models);
+    const std::string suggestion = closest.empty() ? std::string() : " (did you mean \"" + closest + "\"?)";
+
+    return
+        format_message(
+            "invalid model \"%s\"%s; the %s models are \"%s\".",
+            model.c_str(),
+            suggestion.c_str(),
+            label,
+            join(models, "\", \"").c_str());
+}
+
 //
 // <parameter>, <parameters> and the elements that take them.
 //

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 //
 // What the element handlers of the project file reader share: the identifiers of the
@@ -30,6 +31,23 @@ std::string format_message(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// The model names of the registrar's factories, in its order.
+template <typename Registrar>
+std::vector<std::string> get_model_names(const Registrar& registrar)
+{
+    const auto factories = registrar.get_factories();
+
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < factories.size(); ++i)
+        names.emplace_back(factories[i]->get_model());
+
+    return names;
+}
+
+// "invalid model "<model>"", with the model meant when one is close, then the models
+// of that kind (a label such as "bsdf").
+std::string describe_invalid_model(const std::string& model, const char* label, const std::vector<std::string>& models);
 
 // The identifiers of the elements of the format.
 enum ProjectElementID
@@ -132,6 +150,7 @@ class HandlerBase
     {
         leave_entity();
         m_context.m_entities.push_back(format_message("%s \"%s\"", kind, name.c_str()));
+        m_context.m_entity_names.push_back(name);
         m_entered = true;
     }
 
@@ -140,6 +159,7 @@ class HandlerBase
         if (m_entered)
         {
             m_context.m_entities.pop_back();
+            m_context.m_entity_names.pop_back();
             m_entered = false;
         }
     }
@@ -161,11 +181,19 @@ void insert_checked(
     if (entity.get() == nullptr)
         return;
 
+    // The entities of the container may have no parent yet: the path is made of the
+    // names of the enclosing elements' entities.
     if (container.get_by_name(entity->get_name()) != nullptr)
     {
+        std::string path;
+        for (const std::string& name : context.m_entity_names)
+            path += "/" + name;
+        path += "/";
+        path += entity->get_name();
+
         context.signal_error(
             line,
-            format_message("%s with the path \"%s\" already exists.", kind, entity->get_path().c_str()));
+            format_message("%s with the path \"%s\" already exists; this second one is dropped.", kind, path.c_str()));
         return;
     }
 
@@ -245,6 +273,22 @@ class ParametrizedElementHandler
     ParamArray m_params;
 };
 
+// "required parameter "<name>" missing.", naming a given parameter whose name is close,
+// which is likely misspelt.
+std::string describe_missing_parameter(const char* name, const ParamArray& params);
+
+// The parameters an element gave, for the handlers that read them; none for the others.
+inline const ParamArray& get_given_parameters(const ParametrizedElementHandler& handler)
+{
+    return handler.get_parameters();
+}
+
+inline const ParamArray& get_given_parameters(const HandlerBase& handler)
+{
+    static const ParamArray none;
+    return none;
+}
+
 class ParametersElementHandler
   : public ParametrizedElementHandler
 {
@@ -323,9 +367,9 @@ class NamedElementHandler
         Base::signal_error(format_message("while defining %s \"%s\": %s", m_label, m_name.c_str(), problem.c_str()));
     }
 
-    void signal_invalid_model()
+    void signal_invalid_model(const std::vector<std::string>& models)
     {
-        signal_entity_error(format_message("invalid model \"%s\".", m_model.c_str()));
+        signal_entity_error(describe_invalid_model(m_model, m_label, models));
     }
 
     // What the factory call made, or nothing after naming what it missed.
@@ -338,7 +382,7 @@ class NamedElementHandler
         }
         catch (const foundation::ExceptionDictionaryKeyNotFound& e)
         {
-            signal_entity_error(format_message("required parameter \"%s\" missing.", e.get_string()));
+            signal_entity_error(describe_missing_parameter(e.get_string(), get_given_parameters(*this)));
         }
         catch (const ExceptionUnknownEntity& e)
         {
@@ -374,7 +418,8 @@ class EntityElementHandler
 
         if (factory == nullptr)
         {
-            this->signal_invalid_model();
+            this->signal_invalid_model(
+                get_model_names(this->project().template get_factory_registrar<EntityType>()));
             return;
         }
 

@@ -1,5 +1,6 @@
 #include "renderer/modeling/project/projectfileelementhandlersobjects.h"
 
+#include "renderer/modeling/input/parameterchecker.h"
 #include "renderer/modeling/object/iobjectfactory.h"
 #include "renderer/modeling/object/objectfactoryregistrar.h"
 #include "renderer/modeling/project/projectfilereader.h"
@@ -27,7 +28,7 @@ void ObjectElementHandler::end_element()
     const IObjectFactory* factory = project().get_factory_registrar<Object>().lookup(m_model.c_str());
     if (factory == nullptr)
     {
-        signal_invalid_model();
+        signal_invalid_model(get_model_names(project().get_factory_registrar<Object>()));
         return;
     }
 
@@ -38,11 +39,21 @@ void ObjectElementHandler::end_element()
         // The factory has logged why it failed; this names the place in the project file.
         if (!factory->create(m_name.c_str(), m_params, project().search_paths(), omit_loading_assets, m_objects))
             signal_entity_error("the object could not be created.");
+        else if (m_objects.empty())
+        {
+            // Parameters that the model does not read are the likely cause.
+            const std::vector<std::string> unknown = find_unknown_parameters(m_params, factory->get_input_metadata());
+            signal_entity_error(
+                format_message(
+                    "model \"%s\" made no object from these parameters%s.",
+                    m_model.c_str(),
+                    unknown.empty() ? "" : ("; it does not read " + join(unknown, ", ")).c_str()));
+        }
     }
     catch (const ExceptionDictionaryKeyNotFound& e)
     {
         release_objects();
-        signal_entity_error(format_message("required parameter \"%s\" missing.", e.get_string()));
+        signal_entity_error(describe_missing_parameter(e.get_string(), m_params));
     }
     catch (const ExceptionUnknownEntity& e)
     {

@@ -74,7 +74,9 @@ void AOVElementHandler::end_element()
     const IAOVFactory* factory = project().get_factory_registrar<AOV>().lookup(m_model.c_str());
     if (factory == nullptr)
     {
-        signal_error(format_message("while defining aov: invalid model \"%s\".", m_model.c_str()));
+        signal_error(
+            "while defining aov: " +
+            describe_invalid_model(m_model, m_label, get_model_names(project().get_factory_registrar<AOV>())));
         return;
     }
 

@@ -118,7 +118,7 @@ void AssemblyElementHandler::end_element()
     const IAssemblyFactory* factory = project().get_factory_registrar<Assembly>().lookup(m_model.c_str());
     if (factory == nullptr)
     {
-        signal_invalid_model();
+        signal_invalid_model(get_model_names(project().get_factory_registrar<Assembly>()));
         return;
     }
 
@@ -151,7 +151,7 @@ void EnvironmentElementHandler::end_element()
 
     if (m_model == EnvironmentFactory::get_model())
         m_environment = EnvironmentFactory::create(m_name.c_str(), m_params);
-    else signal_invalid_model();
+    else signal_invalid_model({ EnvironmentFactory::get_model() });
 }
 
 //
@@ -166,6 +166,7 @@ void SceneElementHandler::start_element(const xercesc::Attributes& attrs)
     project().get_plugin_store().load_all_plugins_from_paths(project().search_paths());
 
     m_scene = SceneFactory::create();
+    m_context.m_entity_names.push_back(m_scene->get_name());
 }
 
 void SceneElementHandler::end_child_element(const ProjectElementID element, ElementHandlerType* handler)
@@ -213,6 +214,7 @@ void SceneElementHandler::end_child_element(const ProjectElementID element, Elem
 
 void SceneElementHandler::end_element()
 {
+    m_context.m_entity_names.pop_back();
     m_scene->get_parameters() = m_params;
 
     const AABB3f bbox = m_scene->compute_bbox();

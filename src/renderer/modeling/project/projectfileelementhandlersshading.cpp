@@ -73,7 +73,7 @@ void TextureElementHandler::end_element()
     const ITextureFactory* factory = project().get_factory_registrar<Texture>().lookup(m_model.c_str());
     if (factory == nullptr)
     {
-        signal_invalid_model();
+        signal_invalid_model(get_model_names(project().get_factory_registrar<Texture>()));
         return;
     }
 

@@ -332,6 +332,17 @@ namespace
         return project.get_format_revision() < Project::CurrentFormatRevision;
     }
 
+    // Warns about the parameters of the configurations that no render setting reads,
+    // once the format update has renamed the old ones.
+    void check_configurations(const Project& project)
+    {
+        for (const Configuration& configuration : project.configurations())
+        {
+            const std::string prefix = "configuration \"" + std::string(configuration.get_name()) + "\": ";
+            Configuration::report_unknown_parameters(configuration.get_parameters(), prefix.c_str());
+        }
+    }
+
     void postprocess_project(Project& project, EventCounters& event_counters, const int options)
     {
         if (event_counters.has_errors())
@@ -345,6 +356,8 @@ namespace
 
         if ((options & ProjectFileReader::OmitProjectFileUpdate) == 0 && is_older_format(project))
             upgrade_project(project, event_counters);
+
+        check_configurations(project);
     }
 
     struct BuiltinProject

@@ -133,6 +133,8 @@ DictionaryArray ArchiveAssemblyFactory::get_input_metadata() const
             .insert("file_picker_type", "project")
             .insert("use", "required"));
 
+    add_common_input_metadata(metadata);
+
     return metadata;
 }
 

@@ -5,6 +5,7 @@
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
 #include "renderer/modeling/entity/onrenderbeginrecorder.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
@@ -321,9 +322,24 @@ Dictionary AssemblyFactory::get_model_metadata() const
             .insert("label", "Generic Assembly");
 }
 
+void IAssemblyFactory::add_common_input_metadata(DictionaryArray& metadata)
+{
+    metadata.push_back(
+        make_parameter_set_metadata(
+            "acceleration_structure",
+            {
+                "algorithm", "time", "save_temporary_memory", "max_leaf_size", "bin_count",
+                "interior_node_traversal_cost", "triangle_intersection_cost"
+            }));
+
+    metadata.push_back(make_hidden_input_metadata("enable_intersection_filters"));
+}
+
 DictionaryArray AssemblyFactory::get_input_metadata() const
 {
-    return DictionaryArray();
+    DictionaryArray metadata;
+    add_common_input_metadata(metadata);
+    return metadata;
 }
 
 auto_release_ptr<Assembly> AssemblyFactory::create(

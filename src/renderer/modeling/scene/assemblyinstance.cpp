@@ -7,6 +7,7 @@
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 
 #include <string>
@@ -166,6 +167,13 @@ auto_release_ptr<AssemblyInstance> AssemblyInstanceFactory::create(
     const char*         assembly_name)
 {
     return auto_release_ptr<AssemblyInstance>(new AssemblyInstance(name, params, assembly_name));
+}
+
+DictionaryArray AssemblyInstanceFactory::get_input_metadata()
+{
+    DictionaryArray metadata;
+    metadata.push_back(VisibilityFlags::make_input_metadata());
+    return metadata;
 }
 
 }   // namespace renderer

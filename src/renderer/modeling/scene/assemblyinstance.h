@@ -6,6 +6,7 @@
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/math/aabb.h"
+#include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
@@ -107,6 +108,9 @@ class AssemblyInstanceFactory
         const char*         name,
         const ParamArray&   params,
         const char*         assembly_name);
+
+    // What the parameters of an assembly instance may hold: the "visibility" block.
+    static foundation::DictionaryArray get_input_metadata();
 };
 
 

@@ -32,6 +32,10 @@ class IAssemblyFactory
         const char*         name,
         const ParamArray&   params) const = 0;
 
+    // Appends the description of what the ray tracing kernels read of every assembly:
+    // the "acceleration_structure" set and "enable_intersection_filters".
+    static void add_common_input_metadata(foundation::DictionaryArray& metadata);
+
   protected:
     ~IAssemblyFactory() override = default;
 };

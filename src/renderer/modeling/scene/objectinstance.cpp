@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/entity/exceptionunknownentity.h"
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -13,6 +14,7 @@
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
 
 #include <OpenImageIO/ustring.h>
 
@@ -90,6 +92,45 @@ namespace
             // A slot without a mapping is no error.
             if (const char* material_name = mapped_material_name(mappings, object, i))
                 throw ExceptionUnknownEntity(material_name, context);
+        }
+    }
+
+    // Warns once per slot name of the mappings that the object does not have; an object
+    // without slots takes any name. The names of the other side's mappings, when given,
+    // were warned about already.
+    void warn_about_unknown_slots(
+        const StringDictionary& mappings,
+        const Object&           object,
+        const Entity*           instance,
+        const StringDictionary* warned)
+    {
+        const std::size_t slot_count = object.get_material_slot_count();
+        if (slot_count == 0)
+            return;
+
+        std::vector<std::string> slots;
+        for (std::size_t i = 0; i < slot_count; ++i)
+            slots.emplace_back(object.get_material_slot(i));
+
+        for (const auto& mapping : mappings)
+        {
+            if (std::find(slots.begin(), slots.end(), mapping.key()) != slots.end() ||
+                (warned != nullptr && warned->exist(mapping.key())))
+                continue;
+
+            const std::string closest = find_closest(mapping.key(), slots);
+
+            LOG_WARNING(
+                global_logger(),
+                "object instance \"%s\": material \"%s\" is assigned to slot \"%s\", which object \"%s\" "
+                "does not have (%s); the assignment is ignored.",
+                instance->get_path().c_str(),
+                mapping.value(),
+                mapping.key(),
+                object.get_name(),
+                closest.empty()
+                    ? ("its slots: \"" + join(slots, "\", \"") + "\"").c_str()
+                    : ("did you mean \"" + closest + "\"?").c_str());
         }
     }
 
@@ -354,6 +395,33 @@ void ObjectInstance::check_materials() const
 
     check_side(impl->m_front_material_mappings, *m_object, m_front_materials, this);
     check_side(impl->m_back_material_mappings, *m_object, m_back_materials, this);
+
+    warn_about_unknown_slots(impl->m_front_material_mappings, *m_object, this, nullptr);
+    warn_about_unknown_slots(impl->m_back_material_mappings, *m_object, this, &impl->m_front_material_mappings);
+
+    for (std::size_t i = 0, e = m_front_materials.size(); i < e; ++i)
+    {
+        if (m_front_materials[i] != nullptr || m_back_materials[i] != nullptr)
+            continue;
+
+        if (m_object->get_material_slot_count() > 0)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "object instance \"%s\": slot \"%s\" of object \"%s\" has no material on either side.",
+                get_path().c_str(),
+                m_object->get_material_slot(i),
+                impl->m_object_name.c_str());
+        }
+        else
+        {
+            LOG_WARNING(
+                global_logger(),
+                "object instance \"%s\" assigns no material to object \"%s\".",
+                get_path().c_str(),
+                impl->m_object_name.c_str());
+        }
+    }
 }
 
 bool ObjectInstance::uses_alpha_mapping() const
@@ -479,6 +547,12 @@ DictionaryArray ObjectInstanceFactory::get_input_metadata()
             .insert("type", "text")
             .insert("use", "optional")
             .insert("default", ""));
+
+    metadata.push_back(VisibilityFlags::make_input_metadata());
+    metadata.push_back(make_hidden_input_metadata("flip_normals"));
+
+    // Read by the photon tracers.
+    metadata.push_back(make_hidden_input_metadata("photon_target"));
 
     return metadata;
 }

@@ -110,6 +110,8 @@ class ObjectInstance
     // outwards (what an inner scope bound stays), check, which throws
     // ExceptionUnknownEntity naming the first name that no scope resolved. The
     // material arrays get one entry per material slot, at least one, on each side.
+    // The check of the materials also warns about assignments to slots the object
+    // does not have and about slots without a material on either side.
     void unbind_object();
     void bind_object(const ObjectContainer& objects);
     void check_object() const;

@@ -1,7 +1,10 @@
 #include "renderer/modeling/scene/visibilityflags.h"
 
+#include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramarray.h"
+
+#include "foundation/utility/dictionary.h"
 
 namespace renderer
 {
@@ -41,6 +44,11 @@ ParamArray VisibilityFlags::to_dictionary(const Type flags)
         params.insert(Names[i], (flags & (Type(1) << i)) != 0);
 
     return params;
+}
+
+foundation::Dictionary VisibilityFlags::make_input_metadata()
+{
+    return make_parameter_set_metadata("visibility", Names, Count);
 }
 
 }   // namespace renderer

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace foundation { class Dictionary; }
 namespace renderer { class MessageContext; }
 namespace renderer { class ParamArray; }
 
@@ -45,6 +46,9 @@ class VisibilityFlags
 
     // One value "true" or "false" per name; bits above the ten are ignored.
     static ParamArray to_dictionary(const Type flags);
+
+    // The input metadata of the "visibility" parameter set of instances.
+    static foundation::Dictionary make_input_metadata();
 };
 
 }   // namespace renderer

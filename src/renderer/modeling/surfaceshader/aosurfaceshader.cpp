@@ -40,10 +40,10 @@ namespace
         AOSurfaceShader(const char* name, const ParamArray& params)
           : SurfaceShader(name, params)
         {
-            m_samples = params.get_required<std::size_t>("samples", 16);
-            m_max_distance = params.get_required<double>("max_distance", 1.0);
+            m_samples = params.get_optional<std::size_t>("samples", 16);
+            m_max_distance = params.get_optional<double>("max_distance", 1.0);
 
-            const std::string sampling_method = params.get_required<std::string>("sampling_method", "uniform");
+            const std::string sampling_method = params.get_optional<std::string>("sampling_method", "uniform");
 
             if (sampling_method == "cosine")
                 m_sampling_method = CosineSampling;

@@ -265,7 +265,7 @@ DiagnosticSurfaceShader::DiagnosticSurfaceShader(const char* name, const ParamAr
   : SurfaceShader(name, params)
   , impl(new Impl())
 {
-    const std::string mode = params.get_required<std::string>("mode", "coverage");
+    const std::string mode = params.get_optional<std::string>("mode", "coverage");
 
     const KVPair<const char*, ShadingMode>* entry = nullptr;
     for (const KVPair<const char*, ShadingMode>& e : ShadingModeValues)
@@ -612,6 +612,9 @@ DictionaryArray DiagnosticSurfaceShaderFactory::get_input_metadata() const
         make_input_metadata("mode", "Mode", "enumeration", "required", "coverage")
             .insert("items", items)
             .insert("on_change", "rebuild_form"));
+
+    // Read in the "ambient_occlusion" mode.
+    metadata.push_back(make_parameter_set_metadata("ambient_occlusion", { "max_distance", "samples" }));
 
     return metadata;
 }

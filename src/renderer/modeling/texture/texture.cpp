@@ -50,7 +50,7 @@ Dictionary Texture::get_color_space_input_metadata()
 ColorSpace Texture::read_color_space() const
 {
     const std::string color_space =
-        get_parameters().get_required<std::string>(
+        get_parameters().get_optional<std::string>(
             "color_space",
             "linear_rgb",
             std::vector<std::string>{ "linear_rgb", "srgb", "ciexyz" },

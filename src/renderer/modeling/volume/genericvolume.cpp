@@ -88,7 +88,7 @@ namespace
             const OnFrameBeginMessageContext context("volume", this);
 
             const std::string model =
-                get_parameters().get_required<std::string>(
+                get_parameters().get_optional<std::string>(
                     "phase_function_model",
                     "isotropic",
                     { "isotropic", "henyey" },

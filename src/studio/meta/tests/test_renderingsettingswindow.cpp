@@ -340,6 +340,12 @@ class TestRenderingSettingsWindow
         QCOMPARE(own(project(), "Preview", "shading_result_framebuffer"), std::string("ephemeral"));
         QCOMPARE(own(project(), "Preview", "use_embree"), std::string("false"));
         QCOMPARE(own(project(), "Preview", "rendering_threads"), std::string("<absent>"));
+
+        // Every parameter the panels write is a setting the renderer reads.
+        QString unknown;
+        for (const std::string& path : renderer::Configuration::find_unknown_parameters(preview.get_parameters()))
+            unknown += QString::fromStdString(path) + " ";
+        QCOMPARE(unknown, QString());
     }
 
     void ok_writes_only_changes_and_never_loses_a_value()

@@ -851,10 +851,13 @@ Dictionary LightTracingSampleGeneratorFactory::get_params_metadata()
 {
     const ParamMetadata params[] =
     {
-        { "enable_ibl",         "bool", "true", nullptr, nullptr, nullptr, nullptr, "Enable IBL",                    "Also start light paths from the environment" },
-        { "enable_caustics",    "bool", "true", nullptr, nullptr, nullptr, nullptr, "Enable Caustics",               "Let light paths scatter off glossy and specular surfaces" },
-        { "max_bounces",        "int",  "-1",   nullptr, nullptr, "-1",    nullptr, "Max Bounces",                   "Maximum number of bounces of a light path (-1 = unlimited)" },
-        { "rr_min_path_length", "int",  "3",    nullptr, nullptr, "0",     nullptr, "Russian Roulette Start Bounce", "Consider pruning low contribution paths starting with this bounce (0 = never)" }
+        { "enable_ibl",                "bool",  "true",  nullptr, nullptr, nullptr, nullptr, "Enable IBL",                    "Also start light paths from the environment" },
+        { "enable_caustics",           "bool",  "true",  nullptr, nullptr, nullptr, nullptr, "Enable Caustics",               "Let light paths scatter off glossy and specular surfaces" },
+        { "max_bounces",               "int",   "-1",    nullptr, nullptr, "-1",    nullptr, "Max Bounces",                   "Maximum number of bounces of a light path (-1 = unlimited)" },
+        { "rr_min_path_length",        "int",   "3",     nullptr, nullptr, "0",     nullptr, "Russian Roulette Start Bounce", "Consider pruning low contribution paths starting with this bounce (0 = never)" },
+        { "transparency_threshold",    "float", "0.001", nullptr, nullptr, "0.0",   "1.0",   "Transparency Threshold",        "Rays toward the camera stop at surfaces once their opacity exceeds 1 minus this value" },
+        { "max_iterations",            "int",   "100",   nullptr, nullptr, "1",     nullptr, "Max Iterations",                "Maximum number of surfaces a ray toward the camera meets, plus one" },
+        { "report_self_intersections", "bool",  "false", nullptr, nullptr, nullptr, nullptr, "Report Self Intersections",     "Log the rays that hit the surface they left (diagnostic)" }
     };
 
     return make_params_metadata(params);

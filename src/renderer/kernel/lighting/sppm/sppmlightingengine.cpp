@@ -457,7 +457,14 @@ Dictionary SPPMLightingEngineFactory::get_params_metadata()
         { "env_photons_per_pass",               "int",      "1000000",  nullptr,    nullptr,    nullptr,    nullptr,    "IBL Photons per Pass",     "Number of environment photons per render pass" },
         { "initial_radius",                     "float",    "0.1",      nullptr,    "percent",  "0.0",      "100.0",    "Initial Radius",           "Initial photon gathering radius in percent of the scene diameter." },
         { "max_photons_per_estimate",           "int",      "100",      nullptr,    nullptr,    "1",        nullptr,    "Max Photons per Estimate", "Maximum number of photons used to estimate radiance" },
-        { "alpha",                              "float",    "0.7",      nullptr,    nullptr,    nullptr,    nullptr,    "Alpha",                    "Evolution rate of photon gathering radius" }
+        { "alpha",                              "float",    "0.7",      nullptr,    nullptr,    nullptr,    nullptr,    "Alpha",                    "Evolution rate of photon gathering radius" },
+        { "photon_packet_size",                 "int",      "100000",   nullptr,    nullptr,    "1",        nullptr,    "Photon Packet Size",       "Number of photons traced by one job" },
+        { "dl_light_samples",                   "float",    "1.0",      nullptr,    nullptr,    "0.0",      nullptr,    "Light Samples",            "Number of samples used to estimate direct lighting" },
+        { "dl_low_light_threshold",             "float",    "0.0",      nullptr,    nullptr,    "0.0",      nullptr,    "Low Light Threshold",      "Light contribution threshold to disable shadow rays" },
+        { "transparency_threshold",             "float",    "0.001",    nullptr,    nullptr,    "0.0",      "1.0",      "Transparency Threshold",   "Camera rays stop at surfaces once their opacity exceeds 1 minus this value" },
+        { "max_iterations",                     "int",      "100",      nullptr,    nullptr,    "1",        nullptr,    "Max Iterations",           "Maximum number of surfaces a camera ray meets, plus one" },
+        { "view_photons",                       "bool",     "false",    nullptr,    nullptr,    nullptr,    nullptr,    "View Photons",             "Render the photons in place of the lighting (diagnostic)" },
+        { "view_photons_radius",                "float",    "0.001",    nullptr,    nullptr,    "0.0",      nullptr,    "View Photons Radius",      "Radius of the photons rendered by View Photons" }
     };
 
     Dictionary metadata = make_params_metadata(params);

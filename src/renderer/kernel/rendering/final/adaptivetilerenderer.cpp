@@ -152,7 +152,7 @@ namespace
     float read_noise_threshold(const ParamArray& params)
     {
         const float DefaultNoiseThreshold = 1.0f;
-        const float threshold = params.get_required<float>("noise_threshold", DefaultNoiseThreshold);
+        const float threshold = params.get_optional<float>("noise_threshold", DefaultNoiseThreshold);
 
         // The variation of a pixel is its block's error divided by the threshold.
         if (threshold == 0.0f)
@@ -181,9 +181,9 @@ namespace
           : m_aov_accumulators(frame)
           , m_framebuffer_factory(framebuffer_factory)
           , m_sampling_mode(static_cast<SamplingContext::Mode>(get_sampling_context_mode(params)))
-          , m_batch_size(params.get_required<std::size_t>("batch_size", 16))
-          , m_min_samples(params.get_required<std::size_t>("min_samples", 0))
-          , m_max_samples(params.get_required<std::size_t>("max_samples", 256))
+          , m_batch_size(params.get_optional<std::size_t>("batch_size", 16))
+          , m_min_samples(params.get_optional<std::size_t>("min_samples", 0))
+          , m_max_samples(params.get_optional<std::size_t>("max_samples", 256))
           , m_noise_threshold(read_noise_threshold(params))
           , m_splitting_threshold(m_noise_threshold * 256.0f)
           , m_passes(params.get_optional<std::size_t>("passes", 1))
@@ -317,12 +317,6 @@ namespace
                     PixelBlock block = pending.front();
                     pending.pop_front();
                     sample_pixel_block(block, uniform_samples, context);
-
-                    // A block that its uniform samples bring within the threshold
-                    // needs no batch, if its budget allows any.
-                    block.m_block_error = compute_block_error(clip(block.m_bbox, crop_box), *framebuffer, half_framebuffer);
-                    block.m_converged = block.m_block_error <= m_noise_threshold;
-
                     pending.push_back(block);
                 }
             }
@@ -340,14 +334,9 @@ namespace
                         ? std::min(m_max_samples - std::min(block.m_spp, m_max_samples), m_batch_size)
                         : m_batch_size;
 
+                // The noise is measured after a batch only: the uniform samples alone
+                // finish no block within the threshold.
                 if (batch == 0)
-                {
-                    block.m_converged = false;
-                    finished.push_back(block);
-                    continue;
-                }
-
-                if (block.m_converged)
                 {
                     finished.push_back(block);
                     continue;

@@ -16,11 +16,11 @@ namespace renderer
 //
 // The tile renderer that samples each block of pixels until its noise is low enough.
 // The part of the tile inside the crop window is cut into blocks of at most 40 x 40
-// pixels; each gets "min_samples" uniform samples per pixel, then, unless these
-// already meet the threshold, batches of "batch_size" until its noise estimate (the
-// difference between the mean of all samples and the mean of every second sample,
-// relative to the square root of the pixel's brightness) is at most "noise_threshold"
-// or "max_samples" is reached. A block whose noise lies within 256 times the
+// pixels; each gets "min_samples" uniform samples per pixel, then batches of
+// "batch_size" until its noise estimate after a batch (the difference between the
+// mean of all samples and the mean of every second sample, relative to the square
+// root of the pixel's brightness) is at most "noise_threshold" or "max_samples" is
+// reached: the uniform samples alone never finish a block while budget is left. A block whose noise lies within 256 times the
 // threshold is split, so that each half stops on its own. Each pixel's sample count
 // and noise go to the frame's "pixel_sample_count" and "pixel_variation" AOVs when it
 // has them. An aborted tile with blocks still pending is not developed. The factories

@@ -40,8 +40,8 @@ namespace
             const ParamArray&                                   params,
             const std::size_t                                   thread_index)
           : PixelRendererBase(sample_renderer_factory, params, thread_index)
-          , m_min_sample_count(params.get_required<std::size_t>("min_samples", 0))
-          , m_max_sample_count(params.get_required<std::size_t>("max_samples", 64))
+          , m_min_sample_count(params.get_optional<std::size_t>("min_samples", 0))
+          , m_max_sample_count(params.get_optional<std::size_t>("max_samples", 64))
           , m_texture(texture)
         {
         }

@@ -27,7 +27,7 @@ namespace
             const ParamArray&           params,
             const std::size_t           thread_index)
           : PixelRendererBase(sample_renderer_factory, params, thread_index)
-          , m_sample_count(params.get_required<std::size_t>("samples", 64))
+          , m_sample_count(params.get_optional<std::size_t>("samples", 64))
         {
         }
 

@@ -10,6 +10,8 @@
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/utility/settingsparsing.h"
 
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
 #include "foundation/math/hash.h"
 #include "foundation/platform/thread.h"
 #include "foundation/utility/dictionary.h"
@@ -290,10 +292,42 @@ namespace
                     r.m_frame.post_process_aov_images();
 
                     if (r.m_frame.get_denoising_mode() == Frame::Denoise)
-                        r.m_frame.denoise(r.m_thread_count, &r.m_abort_switch);
+                        denoise();
                 }
 
                 r.m_rendering.store(false, std::memory_order_release);
+            }
+
+            // Tile callbacks see the denoised frame as tiles: the first callback is told
+            // of every tile before and after the frame is denoised.
+            void denoise()
+            {
+                GenericFrameRenderer& r = m_renderer;
+
+                if (r.m_pass_count > 1)
+                    LOG_INFO(global_logger(), "--- beginning denoising pass ---");
+
+                raise_denoising_tile_events(&ITileCallback::on_tile_begin);
+                r.m_frame.denoise(r.m_thread_count, &r.m_abort_switch);
+                raise_denoising_tile_events(&ITileCallback::on_tile_end);
+            }
+
+            // Rows in increasing y, and in a row tiles in increasing x.
+            void raise_denoising_tile_events(void (ITileCallback::*event)(const Frame*, std::size_t, std::size_t))
+            {
+                GenericFrameRenderer& r = m_renderer;
+
+                if (r.m_tile_callbacks.empty())
+                    return;
+
+                ITileCallback* tile_callback = r.m_tile_callbacks.front();
+                const CanvasProperties& props = r.m_frame.image().properties();
+
+                for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+                {
+                    for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+                        (tile_callback->*event)(&r.m_frame, tx, ty);
+                }
             }
 
             // Returns false when a tile job failed.

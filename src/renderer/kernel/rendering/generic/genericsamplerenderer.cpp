@@ -16,6 +16,7 @@
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/utility/paramsmetadata.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
@@ -23,6 +24,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
@@ -291,6 +293,18 @@ ISampleRenderer* GenericSampleRendererFactory::create(const std::size_t thread_i
             m_shading_system,
             thread_index,
             m_params);
+}
+
+Dictionary GenericSampleRendererFactory::get_params_metadata()
+{
+    const ParamMetadata params[] =
+    {
+        { "transparency_threshold",    "float", "0.001", nullptr, nullptr, "0.0",   "1.0",   "Transparency Threshold",    "Camera rays stop at surfaces once their opacity exceeds 1 minus this value" },
+        { "max_iterations",            "int",   "100",   nullptr, nullptr, "1",     nullptr, "Max Iterations",            "Maximum number of surfaces a camera ray meets, plus one" },
+        { "report_self_intersections", "bool",  "false", nullptr, nullptr, nullptr, nullptr, "Report Self Intersections", "Log the rays that hit the surface they left (diagnostic)" }
+    };
+
+    return make_params_metadata(params);
 }
 
 }   // namespace renderer

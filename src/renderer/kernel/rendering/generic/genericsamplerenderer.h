@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+namespace foundation { class Dictionary; }
 namespace renderer { class Frame; }
 namespace renderer { class ILightingEngineFactory; }
 namespace renderer { class OIIOTextureSystem; }
@@ -46,6 +47,9 @@ class GenericSampleRendererFactory
     void release() override;
 
     ISampleRenderer* create(const std::size_t thread_index) override;
+
+    // The description of the parameters of its block, as Configuration::get_metadata() has it.
+    static foundation::Dictionary get_params_metadata();
 
   private:
     const Scene&                m_scene;

@@ -684,6 +684,22 @@ Dictionary ProgressiveFrameRendererFactory::get_params_metadata()
             .insert("label", "Time Limit:")
             .insert("help", "Maximum rendering time"));
 
+    metadata.insert(
+        "performance_statistics",
+        Dictionary()
+            .insert("type", "bool")
+            .insert("default", "false")
+            .insert("label", "Performance Statistics")
+            .insert("help", "Log the samples per second and write their plot"));
+
+    metadata.insert(
+        "luminance_statistics",
+        Dictionary()
+            .insert("type", "bool")
+            .insert("default", "false")
+            .insert("label", "Luminance Statistics")
+            .insert("help", "Log the frame's average luminance and write the plot of its convergence"));
+
     return metadata;
 }
 
