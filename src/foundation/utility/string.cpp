@@ -379,6 +379,11 @@ std::string join(const std::vector<std::string>& texts, const std::string& separ
     return result;
 }
 
+std::string did_you_mean(const std::string& closest)
+{
+    return closest.empty() ? std::string() : " (did you mean \"" + closest + "\"?)";
+}
+
 std::string make_safe_filename(const std::string& name)
 {
     std::string result = name;

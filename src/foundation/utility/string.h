@@ -227,6 +227,9 @@ void split(const std::string& text, const std::string& delimiters, Container& fi
 // The texts one after the other, with the separator between two of them.
 std::string join(const std::vector<std::string>& texts, const std::string& separator);
 
+// ' (did you mean "closest"?)', or nothing when no name is close.
+std::string did_you_mean(const std::string& closest);
+
 // Remove the leading, trailing, or both runs of the given characters.
 std::string trim_left(const std::string& text, const std::string& characters = Blanks);
 std::string trim_right(const std::string& text, const std::string& characters = Blanks);

@@ -154,11 +154,7 @@ namespace
     {
         const std::string closest = find_closest(name, known_names);
 
-        std::string text = "\"" + prefix + name + "\"";
-        if (!closest.empty())
-            text += " (did you mean \"" + prefix + closest + "\"?)";
-
-        return text;
+        return "\"" + prefix + name + "\"" + did_you_mean(closest.empty() ? closest : prefix + closest);
     }
 
     // Every value and set that the known names do not name, described.

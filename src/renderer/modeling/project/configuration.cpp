@@ -364,8 +364,7 @@ std::size_t Configuration::report_unknown_parameters(const ParamArray& params, c
     std::vector<std::string> names;
     for (const std::string& path : unknown)
     {
-        const std::string closest = find_closest(path, known);
-        names.push_back(quoted(path) + (closest.empty() ? "" : " (did you mean " + quoted(closest) + "?)"));
+        names.push_back(quoted(path) + did_you_mean(find_closest(path, known)));
     }
 
     LOG_WARNING(

@@ -39,8 +39,7 @@ std::string describe_missing_parameter(const char* name, const ParamArray& param
 
 std::string describe_invalid_model(const std::string& model, const char* label, const std::vector<std::string>& models)
 {
-    const std::string closest = find_closest(model, models);
-    const std::string suggestion = closest.empty() ? std::string() : " (did you mean \"" + closest + "\"?)";
+    const std::string suggestion = did_you_mean(find_closest(model, models));
 
     return
         format_message(
