@@ -84,7 +84,9 @@ bool RendererComponents::create()
         create_lighting_engine_factory() &&
         create_sample_renderer_factory() &&
         create_sample_generator_factory() &&
-        check_not_given_empty(m_params, "pixel_renderer") &&
+        // The adaptive tile renderer samples pixels itself: the settings write no pixel renderer for it.
+        (m_params.get_optional<std::string>("tile_renderer", "") == "adaptive" ||
+         check_not_given_empty(m_params, "pixel_renderer")) &&
         create_pixel_renderer_factory(
             m_params,
             m_frame,

@@ -217,6 +217,17 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         }
     }
 
+    // The rendering settings' "Adaptive" sampler writes an empty pixel renderer.
+    TEST_CASE_F(Render_GivenAdaptiveTileRendererAndEmptyPixelRenderer_Succeeds, Fixture)
+    {
+        m_params.insert("pixel_renderer", "").insert("tile_renderer", "adaptive");
+
+        ScriptedController controller;
+        std::string log;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller, &log).m_status);
+        EXPECT_EQ(std::string::npos, log.find("error"));
+    }
+
     TEST_CASE_F(Render_GivenGenericSampleRendererWithoutLightingEngine_AbortsNamingTheLightingEngine, Fixture)
     {
         m_params.insert("sample_renderer", "generic");
