@@ -7,7 +7,9 @@
 # ~/.cache/lanterrow, outside the clone, so that every clone and CI run on the machine shares
 # it. OSL is installed into a staging folder beside the prefix and renamed into place when it
 # is complete, so that an interrupted build is never taken for a finished one; a lock keeps
-# two builds of one archive from running at once. CMAKE_BUILD_PARALLEL_LEVEL sets the jobs.
+# two builds of one archive from running at once. The libraries find each other next to
+# themselves, so that a copy of them (the build tree's) needs nothing of the prefix.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of jobs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,7 +59,8 @@ tar xzf "$archive" -C "$stage"
 run_logged configure.log cmake -S "$stage/$release" -B "$stage/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DLLVM_DIRECTORY=/usr/lib/llvm-15 \
     -DUSE_PYTHON=0 -DOSL_BUILD_TESTS=0 -DUSE_QT=0 -DUSE_PARTIO=0 -DSTOP_ON_WARNING=0 \
-    -DCMAKE_PROJECT_OSL_INCLUDE="$osl_dir/openimageio-existing-include-dirs.cmake"
+    -DCMAKE_PROJECT_OSL_INCLUDE="$osl_dir/openimageio-existing-include-dirs.cmake" \
+    '-DCMAKE_INSTALL_RPATH=$ORIGIN;$ORIGIN/../lib'
 run_logged build.log cmake --build "$stage/build"
 # Installed under the staging folder with the final paths, which OSL's CMake package names.
 run_logged install.log env DESTDIR="$stage/root" cmake --install "$stage/build"
