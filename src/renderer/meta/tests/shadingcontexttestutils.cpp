@@ -67,6 +67,7 @@ struct ThreadContext::Impl
             0.001f,
             1000)
     {
+        m_renderer_services.initialize(m_texture_store);
         register_closures(*m_shading_system);
     }
 };

@@ -12,6 +12,7 @@
 #include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <cstddef>
 #include <cstdint>
