@@ -923,8 +923,8 @@ void ShadingPoint::initialize_osl_shader_globals(
                 ? camera->get_shutter_close_end_time() - camera->get_shutter_open_begin_time()
                 : 0.0f;
 
-        // Shaders get no motion of the point: its velocity is not computed.
-        sg.dPdtime = OSL::Vec3(0.0f);
+        // The point's motion over the shutter is computed only for groups that read it.
+        sg.dPdtime = shader_group.uses_dPdtime_global() ? to_osl(get_world_space_point_velocity()) : OSL::Vec3(0.0f);
 
         sg.Ps = OSL::Vec3(0.0f);
         sg.dPsdx = OSL::Vec3(0.0f);

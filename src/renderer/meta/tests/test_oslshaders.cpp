@@ -229,6 +229,16 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
         EXPECT_FEQ(luminance(Color3f(0.25f)) / (luminance(Color3f(0.25f)) + luminance(Color3f(0.75f, 0.75f, 0.0f))), pdfs[0]);
     }
 
+    TEST_CASE_F(Globals_GiveTheMotionOfThePointOverTheShutterToShadersThatReadIt, Fixture)
+    {
+        // The assembly instance moves by (2, 0, 0) while the camera's shutter is open.
+        m_assembly_instance->transform_sequence().set_transform(
+            1.0f, scene_test::make_scaling_and_translation(1.0, m_offset + Vector3d(2.0, 0.0, 0.0)));
+        m_assembly_instance->transform_sequence().prepare();
+
+        EXPECT_FEQ(Color3f(2.0f, 0.0f, 0.0f), shade("Ci = color(dPdtime[0], dPdtime[1], dPdtime[2]) * background();"));
+    }
+
     TEST_CASE_F(Connection_FromATextureLayerGivesTheSurfaceLayerItsColour, Fixture)
     {
         auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("group");
