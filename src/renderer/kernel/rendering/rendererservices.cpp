@@ -20,6 +20,8 @@
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/shaderglobals.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>

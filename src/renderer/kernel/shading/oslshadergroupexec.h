@@ -6,11 +6,15 @@
 #include "foundation/image/color.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/oslversion.h>
+
 #include <cstdint>
 
 namespace foundation { class Arena; }
-namespace OSL { class PerThreadInfo; }
-namespace OSL { class ShadingContext; }
+OSL_NAMESPACE_ENTER
+class PerThreadInfo;
+class ShadingContext;
+OSL_NAMESPACE_EXIT
 namespace renderer { class OSLShadingSystem; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class ShadingPoint; }

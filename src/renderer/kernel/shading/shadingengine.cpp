@@ -22,6 +22,9 @@
 #include "foundation/image/color.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/oslconfig.h>
+#include <OSL/shaderglobals.h>
+
 #include <cstddef>
 
 using namespace foundation;

@@ -291,6 +291,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             get_path().c_str(),
             "dPdtime");
 
+        // Compiled to machine code now, at render start, rather than by the first
+        // rendering thread that runs the group while the others wait for it.
+        shading_system.optimize_group(shader_group_ref.get(), nullptr);
+
         return true;
     }
     catch (const std::exception& e)
