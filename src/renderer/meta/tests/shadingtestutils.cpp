@@ -143,14 +143,23 @@ foundation::auto_release_ptr<ShaderCompiler> make_shader_compiler()
     return ShaderCompilerFactory::create(StdOSLPath);
 }
 
-foundation::auto_release_ptr<ShaderGroup> make_shader_group(
-    OSLShadingSystem&                   shading_system,
+foundation::auto_release_ptr<ShaderGroup> make_source_shader_group(
     const char*                         name,
     const char*                         source,
     const ParamArray&                   params)
 {
     foundation::auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(name);
     group->add_source_shader("surface", name, "layer", source, params);
+    return group;
+}
+
+foundation::auto_release_ptr<ShaderGroup> make_shader_group(
+    OSLShadingSystem&                   shading_system,
+    const char*                         name,
+    const char*                         source,
+    const ParamArray&                   params)
+{
+    foundation::auto_release_ptr<ShaderGroup> group = make_source_shader_group(name, source, params);
 
     const foundation::auto_release_ptr<ShaderCompiler> compiler = make_shader_compiler();
     group->create_optimized_osl_shader_group(shading_system, compiler.get());

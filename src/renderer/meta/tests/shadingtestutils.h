@@ -71,8 +71,14 @@ std::string shader_source(const std::string& body);
 // A compiler of OSL source over that header.
 foundation::auto_release_ptr<ShaderCompiler> make_shader_compiler();
 
-// A shader group of one layer, "layer", given as OSL source with those parameter values,
-// and built on the shading system (it stays invalid when it does not build).
+// A shader group of one surface layer, "layer", of a shader named after the group, given
+// as OSL source with those parameter values; a render builds it.
+foundation::auto_release_ptr<ShaderGroup> make_source_shader_group(
+    const char*                         name,
+    const char*                         source,
+    const ParamArray&                   params = ParamArray());
+
+// That shader group built on the shading system (it stays invalid when it does not build).
 foundation::auto_release_ptr<ShaderGroup> make_shader_group(
     OSLShadingSystem&                   shading_system,
     const char*                         name,

@@ -1,4 +1,3 @@
-#include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
@@ -108,60 +107,27 @@ namespace osl_rendering_test
         return *project.get_scene()->assemblies().get_by_name("assembly");
     }
 
-    // A group of one layer whose shader runs that body.
-    auto_release_ptr<ShaderGroup> make_group(const char* name, const std::string& body)
-    {
-        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(name);
-        group->add_source_shader("surface", "lw_material", "layer", shading_test::shader_source(body).c_str(), ParamArray());
-        return group;
-    }
-
     // An OSL material "material" over a group "group" whose shader runs that body.
     void add_osl_material(Project& project, const std::string& body)
     {
         Assembly& assembly = assembly_of(project);
-        assembly.shader_groups().insert(make_group("group", body));
+        assembly.shader_groups().insert(shading_test::make_source_shader_group("group", shading_test::shader_source(body).c_str()));
 
         assembly.materials().insert(
             OSLMaterialFactory().create(
                 "material", ParamArray().insert("surface_shader", "physical_shader").insert("osl_surface", "group")));
     }
 
-    struct Render
+    // The project path traced on two threads with that many samples per pixel and bounces.
+    rendering_test::Render render(Project& project, const char* samples = "16", const char* bounces = "8")
     {
-        MasterRenderer::RenderingResult::Status m_status;
-        std::string                             m_log;
-        std::vector<Color4f>                    m_pixels;
-    };
-
-    // The project path traced in RGB with that many samples per pixel and bounces, with
-    // OSL's standard headers found in the build tree's shaders folder.
-    Render render(Project& project, const char* samples = "16", const char* bounces = "8")
-    {
-        ParamArray params;
-        params
-            .insert("lighting_engine", "pt")
-            .insert("sample_renderer", "generic")
-            .insert("pixel_renderer", "uniform")
-            .insert("tile_renderer", "generic")
-            .insert("frame_renderer", "generic")
-            .insert("rendering_threads", "2")
-            .insert("spectrum_mode", "rgb")
-            .insert("sampling_mode", "qmc")
-            .insert_path("uniform_pixel_renderer.samples", samples)
-            .insert_path("pt.max_bounces", bounces);
-
-        SearchPaths resource_search_paths;
-        resource_search_paths.push_back_explicit_path(boost::filesystem::absolute("../shaders").string().c_str());
-
-        MasterRenderer master(project, params, resource_search_paths);
-        DefaultRendererController controller;
-
-        Render result;
-        result.m_log = global_log_test::logged([&]() { result.m_status = master.render(controller).m_status; });
-        if (result.m_status == MasterRenderer::RenderingResult::Succeeded)
-            result.m_pixels = rendering_test::read_image(*project.get_frame());
-        return result;
+        return
+            rendering_test::render(
+                project,
+                ParamArray()
+                    .insert("rendering_threads", "2")
+                    .insert_path("uniform_pixel_renderer.samples", samples)
+                    .insert_path("pt.max_bounces", bounces));
     }
 
     // The mean of a channel over the pixels of the frame's centre half, which see the
@@ -243,7 +209,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
         {
             auto_release_ptr<Project> osl = make_sphere_project();
             add_osl_material(*osl, row.m_body);
-            const Render osl_render = render(*osl);
+            const rendering_test::Render osl_render = render(*osl);
 
             auto_release_ptr<Project> builtin = make_sphere_project();
             Assembly& assembly = assembly_of(*builtin);
@@ -259,10 +225,10 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
                 material_params.insert("bssrdf", "model");
             }
             assembly.materials().insert(GenericMaterialFactory().create("material", material_params));
-            const Render builtin_render = render(*builtin);
+            const rendering_test::Render builtin_render = render(*builtin);
 
-            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, osl_render.m_status);
-            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, builtin_render.m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, osl_render.m_result.m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, builtin_render.m_result.m_status);
             EXPECT_EQ(std::string(), global_log_test::problems(osl_render.m_log));
 
             // Within four standard errors of the difference, and the rounding of the renders.
@@ -285,16 +251,16 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
         auto_release_ptr<Project> project = make_sphere_project();
         add_osl_material(*project, "Ci = diffuse(N)");
 
-        const Render result = render(*project);
+        const rendering_test::Render result = render(*project);
 
-        EXPECT_NEQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+        EXPECT_NEQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
         EXPECT_NEQ(std::string::npos, result.m_log.find("error: osl: <buffer>:"));
         EXPECT_NEQ(std::string::npos, result.m_log.find(": error: Syntax error: syntax error\n"));
         EXPECT_NEQ(
             std::string::npos,
             result.m_log.find(
                 "error: failed to setup shader group \"/scene/assembly/group\": "
-                "the source of shader \"lw_material\" for layer \"layer\" did not compile.\n"));
+                "the source of shader \"group\" for layer \"layer\" did not compile.\n"));
     }
 
     TEST_CASE(Render_GivenACompiledShaderOnTheProjectsSearchPaths_RunsIt)
@@ -319,8 +285,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
             OSLMaterialFactory().create(
                 "material", ParamArray().insert("surface_shader", "physical_shader").insert("osl_surface", "group")));
 
-        const Render result = render(*project, "1");
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+        const rendering_test::Render result = render(*project, "1");
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
         EXPECT_EQ(std::string(), global_log_test::problems(result.m_log));
         EXPECT_FEQ(Color4f(0.5f, 2.0f, 4.0f, 1.0f), result.m_pixels[7 * 16 + 7]);
     }
@@ -329,11 +295,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
     {
         auto_release_ptr<Project> project =
             make_sphere_project("osl_environment_edf", ParamArray().insert("osl_background", "sky"));
-        project->get_scene()->shader_groups().insert(make_group("sky", "Ci = color(0.2, 0.4, 0.6) * background();"));
+        project->get_scene()->shader_groups().insert(
+            shading_test::make_source_shader_group("sky", shading_test::shader_source("Ci = color(0.2, 0.4, 0.6) * background();").c_str()));
         add_osl_material(*project, "Ci = diffuse(N);");
 
-        const Render result = render(*project);
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+        const rendering_test::Render result = render(*project);
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
         EXPECT_EQ(std::string(), global_log_test::problems(result.m_log));
 
         // Camera rays that leave the scene see the colour; the white sphere reflects it.
@@ -353,8 +320,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
             *project,
             "Ci = color(0, 1, 0) * lw_npr_shading() + lw_npr_contour(color(1, 0, 0), 1, 1, 1, 0, 0, 0, 0, 0);");
 
-        const Render result = render(*project, "4");
-        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+        const rendering_test::Render result = render(*project, "4");
+        ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
         EXPECT_EQ(std::string(), global_log_test::problems(result.m_log));
 
         // Inside, the flat shading colour; near the rim, the red line drawn over it.
@@ -386,8 +353,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
             auto_release_ptr<Project> project = make_sphere_project();
             add_osl_material(*project, row.m_body);
 
-            const Render result = render(*project, "4");
-            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_status);
+            const rendering_test::Render result = render(*project, "4");
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
             EXPECT_FEQ(row.m_centre, result.m_pixels[7 * 16 + 7]);
             EXPECT_FEQ(Color4f(1.0f), result.m_pixels[0]);
         }
