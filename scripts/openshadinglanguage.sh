@@ -59,7 +59,7 @@ tar xzf "$archive" -C "$stage"
 run_logged configure.log cmake -S "$stage/$release" -B "$stage/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DLLVM_DIRECTORY=/usr/lib/llvm-15 \
     -DUSE_PYTHON=0 -DOSL_BUILD_TESTS=0 -DUSE_QT=0 -DUSE_PARTIO=0 -DSTOP_ON_WARNING=0 \
-    -DCMAKE_PROJECT_OSL_INCLUDE="$osl_dir/openimageio-existing-include-dirs.cmake" \
+    -DCMAKE_PROJECT_OSL_INCLUDE="$root/cmake/openimageio-existing-include-dirs.cmake" \
     '-DCMAKE_INSTALL_RPATH=$ORIGIN;$ORIGIN/../lib'
 run_logged build.log cmake --build "$stage/build"
 # Installed under the staging folder with the final paths, which OSL's CMake package names.
