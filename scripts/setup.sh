@@ -12,7 +12,7 @@ packages=(
     libxerces-c-dev zlib1g-dev libminizip-dev liblz4-dev libstb-dev libeigen3-dev
     libopenimageio-dev openimageio-tools libopenexr-dev libimath-dev libopencolorio-dev
     libembree-dev libkseexpr-dev qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
-    fonts-roboto-unhinted
+    fonts-roboto-unhinted adwaita-icon-theme
     llvm-15-dev libclang-15-dev clang-15 libpugixml-dev flex bison
     xvfb xauth libgl1-mesa-dri
 )

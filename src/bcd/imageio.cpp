@@ -11,8 +11,11 @@
 
 // Standard headers.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace bcd
@@ -34,14 +37,16 @@ namespace
         return false;
     }
 
-    Imf::Slice float_slice(float* data, const int depth, const int width, const int channel, const int minX = 0, const int minY = 0)
+    // The slice of one channel of an image whose pixel (0, 0) is pixel (minX, minY) of
+    // the file. OpenEXR addresses a slice from pixel (0, 0) of the file, which may lie
+    // outside the image: Slice::Make computes that address in integers, never as a
+    // pointer outside the buffer.
+    Imf::Slice float_slice(float* data, const int depth, const int width, const int height, const int channel, const int minX = 0, const int minY = 0)
     {
         const std::size_t xStride = sizeof(float) * depth;
         const std::size_t yStride = xStride * width;
 
-        // The base pointer is that of pixel (0, 0) of the file's coordinates.
-        char* base = reinterpret_cast<char*>(data + channel) - minX * xStride - minY * yStride;
-        return Imf::Slice(Imf::FLOAT, base, xStride, yStride, 1, 1, 0.0);
+        return Imf::Slice::Make(Imf::FLOAT, data + channel, Imath::V2i(minX, minY), width, height, xStride, yStride);
     }
 
     bool write(const DeepImage<float>& image, const char* path, const std::vector<std::string>& names, std::string* error)
@@ -56,7 +61,7 @@ namespace
             for (int c = 0; c < static_cast<int>(names.size()); ++c)
             {
                 header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
-                frameBuffer.insert(names[c], float_slice(const_cast<float*>(image.data()), image.depth(), image.width(), c));
+                frameBuffer.insert(names[c], float_slice(const_cast<float*>(image.data()), image.depth(), image.width(), image.height(), c));
             }
 
             Imf::OutputFile file(temporaryPath.c_str(), header, Imf::globalThreadCount());
@@ -82,8 +87,14 @@ namespace
     bool read(DeepImage<float>& image, const int depth, Imf::InputFile& file, const std::vector<std::string>& names)
     {
         const Imath::Box2i dataWindow = file.header().dataWindow();
-        const int width = std::max(dataWindow.max.x - dataWindow.min.x + 1, 1);
-        const int height = std::max(dataWindow.max.y - dataWindow.min.y + 1, 1);
+        const std::int64_t windowWidth = std::int64_t(dataWindow.max.x) - dataWindow.min.x + 1;
+        const std::int64_t windowHeight = std::int64_t(dataWindow.max.y) - dataWindow.min.y + 1;
+
+        if (windowWidth > std::numeric_limits<int>::max() || windowHeight > std::numeric_limits<int>::max())
+            throw std::length_error("the data window is too large");
+
+        const int width = std::max(static_cast<int>(windowWidth), 1);
+        const int height = std::max(static_cast<int>(windowHeight), 1);
 
         image.resize(width, height, depth);
         image.fill(0.0f);
@@ -93,7 +104,7 @@ namespace
 
         Imf::FrameBuffer frameBuffer;
         for (int c = 0; c < depth; ++c)
-            frameBuffer.insert(names[c], float_slice(image.data(), depth, width, c, dataWindow.min.x, dataWindow.min.y));
+            frameBuffer.insert(names[c], float_slice(image.data(), depth, width, height, c, dataWindow.min.x, dataWindow.min.y));
 
         file.setFrameBuffer(frameBuffer);
         file.readPixels(dataWindow.min.y, dataWindow.max.y);

@@ -110,7 +110,9 @@ bool CommandLineHandler::check(shared::SuperLogger& logger) const
 
     for (const std::string& argument : impl->m_positional.values())
     {
-        if (argument.size() > 1 && argument[0] == '-')
+        if (argument.empty())
+            error("empty argument given: a project is a file name or builtin:NAME.");
+        else if (argument.size() > 1 && argument[0] == '-')
             error("unknown option: '" + argument + "'.");
         else if (!project.empty())
             error("more than one project given: " + project + " and " + argument + ".");

@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -126,13 +127,25 @@ namespace
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
 
-        auto_release_ptr<Frame> new_frame =
-            FrameFactory::create(
-                frame.get_name(),
-                params,
-                frame.aovs(),
-                project.search_paths(),
-                project.get_factory_registrar<AOV>());
+        auto_release_ptr<Frame> new_frame;
+
+        try
+        {
+            new_frame =
+                FrameFactory::create(
+                    frame.get_name(),
+                    params,
+                    frame.aovs(),
+                    project.search_paths(),
+                    project.get_factory_registrar<AOV>());
+        }
+        catch (const std::exception& e)
+        {
+            // A frame too large for this machine.
+            LOG_ERROR(global_logger(), "%s.", e.what());
+            return false;
+        }
+
         new_frame->post_processing_stages().swap(frame.post_processing_stages());
         project.set_frame(new_frame);
 
@@ -190,8 +203,9 @@ namespace
             read_quietly<std::size_t>(params, "passes", 1),
             get_samples_per_pixel(params));
 
+        // Rendering threads log too: a checkpoint that could not be written, for one.
         EventCounters event_counters;
-        LoggedEventCounter logged_events(event_counters);
+        LoggedEventCounter logged_events(event_counters, LoggedEventCounter::AllThreads);
 
         // The installation's shaders folder holds OSL's standard headers, with which the
         // shaders a project gives as source compile.

@@ -3,6 +3,7 @@
 #include "foundation/image/iprogressiveimagefilereader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +20,23 @@ namespace foundation
 // types without a pixel format ExceptionUnsupportedImageFormat. The attributes of a
 // subimage carry its name, when it has one, under "name".
 //
+// A file is read only by the reader of the format its extension names. What a file
+// declares is checked before any pixel is read: a subimage whose tile (whole image,
+// without tiles) would take more than the maximum tile size is refused, at open and
+// at choose_subimage, with ExceptionImageTooLarge naming the file; OpenEXR files are
+// checked against their own size first (exrfilecheck.h).
+//
 
 class GenericProgressiveImageFileReader
   : public IProgressiveImageFileReader
 {
   public:
-    explicit GenericProgressiveImageFileReader(Logger* logger = nullptr);
+    // 4 GiB: room for a 16384 x 16384 image of three float channels.
+    static constexpr std::uint64_t DefaultMaxTileSize = std::uint64_t(1) << 32;
+
+    explicit GenericProgressiveImageFileReader(
+        Logger*             logger = nullptr,
+        const std::uint64_t max_tile_size = DefaultMaxTileSize);
 
     ~GenericProgressiveImageFileReader() override;
 

@@ -106,4 +106,36 @@ bf::path safe_canonical(const bf::path& p)
     return ec ? p : result;
 }
 
+bool lies_below(const bf::path& path, const bf::path& directory)
+{
+    auto p = path.begin();
+
+    for (const bf::path& element : directory)
+    {
+        if (element == ".")
+            continue;
+
+        if (p == path.end() || *p != element)
+            return false;
+
+        ++p;
+    }
+
+    return true;
+}
+
+bool is_url(const char* name)
+{
+    const auto is_letter = [](const char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+
+    if (!is_letter(name[0]))
+        return false;
+
+    std::size_t i = 1;
+    while (is_letter(name[i]) || (name[i] >= '0' && name[i] <= '9') || name[i] == '+' || name[i] == '-' || name[i] == '.')
+        ++i;
+
+    return std::strncmp(name + i, "://", 3) == 0;
+}
+
 }   // namespace foundation

@@ -33,4 +33,12 @@ boost::filesystem::path find_next_available_path(const boost::filesystem::path& 
 // exist). Never throws.
 boost::filesystem::path safe_canonical(const boost::filesystem::path& p);
 
+// True when the path is the directory or lies below it, compared element by element;
+// "." elements of the directory are skipped. Both should be in one form (canonical).
+bool lies_below(const boost::filesystem::path& path, const boost::filesystem::path& directory);
+
+// True when the name begins with a URL scheme followed by "://" ("http://host/x.png"):
+// a letter, then letters, digits, '+', '-' or '.'.
+bool is_url(const char* name);
+
 }   // namespace foundation

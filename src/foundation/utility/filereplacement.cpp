@@ -42,6 +42,11 @@ const char* FileReplacement::get_temporary_path() const
     return m_temporary_path.c_str();
 }
 
+const char* FileReplacement::get_destination() const
+{
+    return m_destination.c_str();
+}
+
 void FileReplacement::commit()
 {
     bf::rename(m_temporary_path, m_destination);

@@ -24,6 +24,7 @@ class FileReplacement
     ~FileReplacement();
 
     const char* get_temporary_path() const;
+    const char* get_destination() const;
 
     // Throws boost::filesystem::filesystem_error when the rename fails.
     void commit();

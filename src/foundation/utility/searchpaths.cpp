@@ -1,5 +1,6 @@
 #include "foundation/utility/searchpaths.h"
 
+#include "foundation/platform/path.h"
 #include "foundation/utility/string.h"
 
 #include <boost/filesystem.hpp>
@@ -21,6 +22,7 @@ struct SearchPaths::Impl
     std::vector<std::string>    m_environment_paths;
     std::vector<std::string>    m_explicit_paths;
     std::vector<std::string>    m_all_paths;
+    bool                        m_confined_to_root = false;
 
     void update_all_paths()
     {
@@ -28,7 +30,23 @@ struct SearchPaths::Impl
         m_all_paths.insert(m_all_paths.end(), m_explicit_paths.begin(), m_explicit_paths.end());
     }
 
-    // The first existing candidate, from the last path to the first, then root/name.
+    // True when the path may be used: always, unless confined to the root, where it must
+    // lie inside the root once symbolic links and ".." are resolved.
+    bool is_allowed(const bf::path& path) const
+    {
+        if (!m_confined_to_root)
+            return true;
+
+        boost::system::error_code ec;
+        const bf::path root = bf::canonical(m_root_path, ec);
+        if (ec)
+            return false;
+
+        const bf::path resolved = bf::weakly_canonical(bf::absolute(path, root), ec);
+        return !ec && lies_below(resolved, root);
+    }
+
+    // The first allowed existing candidate, from the last path to the first, then root/name.
     bool find(const std::string& filepath, std::string& found, const std::string** found_in) const
     {
         for (auto i = m_all_paths.rbegin(); i != m_all_paths.rend(); ++i)
@@ -40,7 +58,7 @@ struct SearchPaths::Impl
                     : path;
             const bf::path candidate = directory / filepath;
 
-            if (bf::exists(candidate))
+            if (bf::exists(candidate) && is_allowed(candidate))
             {
                 found = candidate.string();
                 *found_in = &*i;
@@ -52,7 +70,7 @@ struct SearchPaths::Impl
         {
             const bf::path candidate = bf::path(m_root_path) / filepath;
 
-            if (bf::exists(candidate))
+            if (bf::exists(candidate) && is_allowed(candidate))
             {
                 found = candidate.string();
                 *found_in = nullptr;
@@ -63,6 +81,11 @@ struct SearchPaths::Impl
         return false;
     }
 };
+
+ExceptionPathOutsideRoot::ExceptionPathOutsideRoot(const char* root_path, const char* filepath)
+  : StringException(("refusing a path that leads outside the directory " + std::string(root_path)).c_str(), filepath)
+{
+}
 
 char SearchPaths::environment_path_separator()
 {
@@ -184,17 +207,31 @@ const char* SearchPaths::get_path(const std::size_t i) const
     return impl->m_all_paths[i].c_str();
 }
 
+void SearchPaths::set_confined_to_root(const bool confined)
+{
+    impl->m_confined_to_root = confined;
+}
+
+bool SearchPaths::is_confined_to_root() const
+{
+    return impl->m_confined_to_root;
+}
+
 bool SearchPaths::exist(const char* filepath) const
 {
     const bf::path path(filepath);
 
     if (path.has_root_directory())
-        return bf::exists(path);
+        return bf::exists(path) && impl->is_allowed(path);
 
     std::string found;
     const std::string* found_in;
 
-    return impl->find(filepath, found, &found_in) || bf::exists(path);
+    if (impl->find(filepath, found, &found_in))
+        return true;
+
+    // Without a root there is nothing but the current directory to take the name against.
+    return impl->m_root_path.empty() && bf::exists(path);
 }
 
 APIString SearchPaths::qualify(const char* filepath) const
@@ -206,23 +243,24 @@ APIString SearchPaths::qualify(const char* filepath) const
 
 void SearchPaths::qualify(const char* filepath, APIString* qualified_filepath, APIString* search_path) const
 {
-    if (bf::path(filepath).has_root_directory())
-    {
-        *qualified_filepath = APIString(filepath);
-        return;
-    }
-
     std::string found;
-    const std::string* found_in;
+    const std::string* found_in = nullptr;
 
-    if (impl->find(filepath, found, &found_in))
+    if (bf::path(filepath).has_root_directory())
+        found = filepath;
+    else if (!impl->find(filepath, found, &found_in))
     {
-        *qualified_filepath = APIString(found.c_str());
-
-        if (search_path != nullptr && found_in != nullptr)
-            *search_path = APIString(found_in->c_str());
+        // A name found nowhere stays relative to the root, never to the current directory.
+        found = impl->m_root_path.empty() ? std::string(filepath) : (bf::path(impl->m_root_path) / filepath).string();
     }
-    else *qualified_filepath = APIString(filepath);
+
+    if (!impl->is_allowed(found))
+        throw ExceptionPathOutsideRoot(impl->m_root_path.c_str(), filepath);
+
+    *qualified_filepath = APIString(found.c_str());
+
+    if (search_path != nullptr && found_in != nullptr)
+        *search_path = APIString(found_in->c_str());
 }
 
 APIString SearchPaths::to_string(const char separator) const
@@ -260,6 +298,9 @@ APIString SearchPaths::do_to_string(const char separator, const bool reversed) c
 
             path = (bf::path(impl->m_root_path) / item).string();
         }
+
+        if (!impl->is_allowed(path))
+            continue;
 
         if (!result.empty())
             result += separator;

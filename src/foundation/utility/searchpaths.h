@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/exceptions/stringexception.h"
 #include "foundation/utility/api/apistring.h"
 
 #include <cstddef>
@@ -10,8 +11,24 @@ namespace foundation
 //
 // Ordered search paths for relative file names: the absolute directories of an
 // environment variable, then explicit paths, and an optional root under which
-// relative paths are taken. Later paths take precedence over earlier ones.
+// relative paths are taken. Later paths take precedence over earlier ones. With a
+// root, relative names are never taken against the current directory.
 //
+// Search paths confined to their root (those of a project unpacked from an archive)
+// resolve names inside the root only: candidates outside it, reached through a search
+// path or a symbolic link, are passed over, and a name that can only lead outside (an
+// absolute name, one that climbs out of the root or follows a link out) makes
+// qualify() throw.
+//
+
+// Thrown by qualify() when search paths confined to their root refuse a name; the
+// string is the name.
+class ExceptionPathOutsideRoot
+  : public StringException
+{
+  public:
+    ExceptionPathOutsideRoot(const char* root_path, const char* filepath);
+};
 
 class SearchPaths
 {
@@ -50,19 +67,25 @@ class SearchPaths
     std::size_t get_path_count() const;
     const char* get_path(const std::size_t i) const;
 
-    // True when the name qualifies to an existing file, or exists itself.
+    void set_confined_to_root(const bool confined);
+    bool is_confined_to_root() const;
+
+    // True when the name qualifies to an existing file, or, without a root, exists
+    // itself. False for a name that confined search paths refuse.
     bool exist(const char* filepath) const;
 
     // An absolute name unchanged; else the first existing candidate trying the
     // paths from the last to the first (relative ones under the root), then
-    // root/name; else the name unchanged.
+    // root/name; else root/name, or the name unchanged without a root. Throws
+    // ExceptionPathOutsideRoot when confined to the root and the result lies outside.
     APIString qualify(const char* filepath) const;
 
     // The same; when a path found the name and search_path is not null, also that path as stored.
     void qualify(const char* filepath, APIString* qualified_filepath, APIString* search_path) const;
 
     // The root then every path, relative ones under the root (skipped without one),
-    // joined by the separator; reversed, the whole list in the opposite order.
+    // joined by the separator; reversed, the whole list in the opposite order. When
+    // confined to the root, paths outside it are left out.
     APIString to_string(const char separator = environment_path_separator()) const;
     APIString to_string_reversed(const char separator = environment_path_separator()) const;
 

@@ -97,6 +97,9 @@ namespace
     // The largest number of bytes one compressed byte can expand to.
     constexpr std::uint64_t LZ4MaxExpansion = 255;
 
+    // Blocks up to this size are decompressed at once, larger ones in doubling prefixes.
+    constexpr std::size_t FirstDecompressionSize = 1024 * 1024;
+
     // Refuses a block whose sizes its format, LZ4 or the rest of the file cannot hold.
     void check_block_sizes(
         const std::uint64_t raw_size,
@@ -191,13 +194,38 @@ bool LZ4CompressedReaderAdapter::fill_buffer()
     if (m_file.read_unbuf(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size)) < packed_size)
         throw ExceptionIOError("truncated compressed block");
 
-    if (m_buffer.size() < raw_size)
-        m_buffer.resize(static_cast<std::size_t>(raw_size));
+    // The block buffer grows only as far as the block has shown to decompress, doubling
+    // each time, so a block that claims far more than it holds costs about what it holds
+    // rather than what it claims.
+    const std::size_t raw = static_cast<std::size_t>(raw_size);
+    std::size_t size = std::min(raw, std::max(FirstDecompressionSize, m_buffer.size()));
 
-    if (!decompress(
-            m_compressed_buffer.data(), static_cast<std::size_t>(packed_size),
-            m_buffer.data(), static_cast<std::size_t>(raw_size)))
-        throw ExceptionIOError("corrupted compressed block");
+    for (;;)
+    {
+        if (m_buffer.size() < size)
+            m_buffer.resize(size);
+
+        // The whole block: its size is checked exactly.
+        if (size == raw)
+        {
+            if (!decompress(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size), m_buffer.data(), raw))
+                throw ExceptionIOError("corrupted compressed block");
+            break;
+        }
+
+        const int decompressed =
+            LZ4_decompress_safe_partial(
+                reinterpret_cast<const char*>(m_compressed_buffer.data()),
+                reinterpret_cast<char*>(m_buffer.data()),
+                static_cast<int>(packed_size),
+                static_cast<int>(size),
+                static_cast<int>(size));
+
+        if (decompressed < 0 || static_cast<std::size_t>(decompressed) < size)
+            throw ExceptionIOError("corrupted compressed block");
+
+        size = std::min(raw, 2 * size);
+    }
 
     m_buffer_index = 0;
     m_buffer_end = static_cast<std::size_t>(raw_size);

@@ -95,7 +95,9 @@ class CompressedWriterAdapter
 };
 
 // A corrupted, truncated or implausible block throws ExceptionIOError: no
-// block is ever served that did not decompress to exactly its raw size.
+// block is ever served that did not decompress to exactly its raw size. The
+// block buffer never grows much past what a block has shown to decompress to,
+// whatever size the block claims.
 class LZ4CompressedReaderAdapter
   : public CompressedReaderAdapter
 {

@@ -11,12 +11,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -133,6 +135,35 @@ namespace
             throw ZipException(make_message("error while reading zip", result).c_str());
     }
 
+    // A control byte (NUL above all: the file would be created under the name cut at it)
+    // or a backslash (a separator elsewhere) is refused in entry names.
+    bool is_unsafe_byte(const char c)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == '\\';
+    }
+
+    // The name with its unsafe bytes written as \xNN, fit for a message.
+    std::string printable_entry_name(const std::string& name)
+    {
+        const char* const Digits = "0123456789ABCDEF";
+        std::string result;
+
+        for (const char c : name)
+        {
+            if (is_unsafe_byte(c))
+            {
+                const unsigned char byte = static_cast<unsigned char>(c);
+                result += "\\x";
+                result += Digits[byte >> 4];
+                result += Digits[byte & 15];
+            }
+            else result += c;
+        }
+
+        return result;
+    }
+
     // True when the entry name would land outside the target directory.
     bool is_unsafe_entry_name(const std::string& name)
     {
@@ -148,6 +179,53 @@ namespace
         }
 
         return false;
+    }
+
+    // The file that the entry name designates below the target: its components without
+    // empty or "." ones, joined by '/'.
+    std::string make_entry_key(const std::string& name)
+    {
+        std::string key;
+
+        for (const bf::path& component : bf::path(name))
+        {
+            if (component.empty() || component == ".")
+                continue;
+
+            if (!key.empty())
+                key += '/';
+
+            key += component.string();
+        }
+
+        return key;
+    }
+
+    // Refuses the archive before anything of it is written: an entry whose name would
+    // land outside the target, or a second entry for a file already named.
+    void check_entry_names(const UnzipHandle& archive)
+    {
+        std::set<std::string> keys;
+
+        visit_entries(archive, [&](const std::string& name, const unz_file_info64&)
+        {
+            if (std::any_of(name.begin(), name.end(), is_unsafe_byte))
+            {
+                throw ZipException(
+                    ("refusing to unpack entry whose name holds a control character or a backslash: " +
+                     printable_entry_name(name)).c_str());
+            }
+
+            if (is_unsafe_entry_name(name))
+                throw ZipException(("refusing to unpack entry outside the target directory: " + name).c_str());
+
+            // Directories are created through the files under them.
+            if (!name.empty() && name.back() == '/')
+                return;
+
+            if (!keys.insert(make_entry_key(name)).second)
+                throw ZipException(("refusing to unpack archive holding two entries named " + name).c_str());
+        });
     }
 
     // Creates a directory and its missing parents, recording those it created, outermost first.
@@ -463,11 +541,12 @@ namespace
         // or the target itself being one, is never followed.
         const Descriptor target_directory = open_directory_at(AT_FDCWD, target.c_str(), target);
 
+        // Once the names are checked, each is created exactly as it reads: what failure
+        // removes is what was written.
+        check_entry_names(archive);
+
         visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
-            if (is_unsafe_entry_name(name))
-                throw ZipException(("refusing to unpack entry outside the target directory: " + name).c_str());
-
             // Directories are created through the files under them.
             if (!name.empty() && name.back() == '/')
                 return;

@@ -23,10 +23,12 @@ def run(arguments, **keywords):
     return subprocess.run([PROGRAM] + arguments, capture_output=True, text=True, timeout=600, **keywords)
 
 
-def write_cornell_box(directory, resolution, tile_size):
+def write_cornell_box(directory, resolution, tile_size, frame_parameters=None):
     """The built-in Cornell box as a project file, with a frame of the given resolution and tiles."""
     project = lwr.Project.create_cornell_box()
-    project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": resolution, "tile_size": tile_size}))
+    parameters = {"camera": "camera", "resolution": resolution, "tile_size": tile_size}
+    parameters.update(frame_parameters or {})
+    project.set_frame(silently(lambda: lwr.Frame("beauty", parameters)))
     path = os.path.join(directory, "box.lanterrow")
     assert silently(lambda: lwr.ProjectFileWriter().write(project, path))
     return path
@@ -60,6 +62,7 @@ class TestCommandLine(unittest.TestCase):
                 (["builtin:cornell_box", "builtin:default", "-o", png],
                  "more than one project given: builtin:cornell_box and builtin:default."),
                 (["builtin:cornell_box"], "no output image given (--output image)."),
+                (["", "builtin:cornell_box", "-o", png], "empty argument given: a project is a file name or builtin:NAME."),
                 (["-o", png], "no project given; see --help."),
                 (["builtin:cornell_box", "-o", png, "--set", "samples"],
                  "option '--set': expected path=value but got \"samples\"."),
@@ -165,12 +168,38 @@ class TestRendering(unittest.TestCase):
                  "error   | invalid value \"24 eight\" for parameter \"resolution\"; continuing using value \"512 512\".\n"),
                 (["--resolution", "24x8", "--set", "uniform_pixel_renderer.samples=many"],
                  "error   | invalid value \"many\" for parameter \"samples\"; continuing using value \"64\".\n"),
+                (["--resolution", "99999x99999"],
+                 "error   | frame \"beauty\" of resolution 99999 x 99999 needs more memory for its 1 image than the "),
             ]
             for arguments, message in cases:
                 with self.subTest(arguments=arguments):
                     outcome = run(["builtin:cornell_box", "-o", png, "--threads", "1"] + arguments)
                     self.assertEqual(outcome.returncode, 1, outcome.stderr)
                     self.assertIn(message, outcome.stderr)
+
+    def test_a_tile_larger_than_the_frame_is_refused_before_rendering(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "24 8", "100000 100000")
+            outcome = run([path, "-o", os.path.join(directory, "box.png")])
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("invalid value \"100000 100000\" for parameter \"tile_size\": tiles larger than the frame's "
+                          "resolution 24 x 8 are refused", outcome.stderr)
+            self.assertNotIn("ran out of memory", outcome.stderr)
+            self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
+
+    def test_an_error_logged_on_a_rendering_thread_fails_the_run(self):
+        with tempfile.TemporaryDirectory() as directory:
+            # The checkpoint's directory would have to be made inside a file.
+            blocker = os.path.join(directory, "blocker")
+            with open(blocker, "w") as f:
+                f.write("not a directory")
+            path = write_cornell_box(directory, "24 8", "8 8", {
+                "checkpoint_create": "true", "checkpoint_create_path": os.path.join(blocker, "box.checkpoint.exr")})
+            outcome = run([path, "-o", os.path.join(directory, "box.png"), "--threads", "2",
+                           "--set", "uniform_pixel_renderer.samples=1"])
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("failed to write checkpoint file", outcome.stderr)
+            self.assertIn("but 1 error was logged while rendering.", outcome.stderr)
 
     def test_a_project_file_whose_load_logs_an_error_is_not_rendered(self):
         with tempfile.TemporaryDirectory() as directory:

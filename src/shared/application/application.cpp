@@ -10,6 +10,9 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -76,6 +79,20 @@ namespace
     std::string settings_file_path(const char* settings_filename)
     {
         return foundation::safe_canonical(root_path() / "settings" / settings_filename).string();
+    }
+
+    // Why a file cannot be created in the directory, or an empty text when nothing
+    // about the directory forbids it.
+    std::string directory_write_problem(const bf::path& directory)
+    {
+        boost::system::error_code error;
+        if (!bf::is_directory(directory, error))
+            return "the directory " + directory.string() + " does not exist";
+
+        if (access(directory.c_str(), W_OK) != 0)
+            return "the directory " + directory.string() + " cannot be written (" + std::strerror(errno) + ")";
+
+        return std::string();
     }
 
     struct RequiredFeature
@@ -235,6 +252,15 @@ bool Application::load_settings(
     foundation::SettingsFileReader reader(logger);
     const std::string settings_path = settings_file_path(settings_filename);
 
+    // No settings file is what an application finds at its first start. A file whose
+    // existence cannot be told is left to the reader, which reports why.
+    boost::system::error_code error;
+    if (bf::status(settings_path, error).type() == bf::file_not_found)
+    {
+        LOG_INFO(logger, "no settings file at %s yet, using the default settings.", settings_path.c_str());
+        return false;
+    }
+
     if (!reader.read(settings_path.c_str(), schema_path.c_str(), settings))
     {
         LOG_ERROR(logger, "failed to load settings from %s.", settings_path.c_str());
@@ -256,7 +282,10 @@ bool Application::save_settings(
     foundation::SettingsFileWriter writer;
     if (!writer.write(settings_path.c_str(), settings))
     {
-        LOG_ERROR(logger, "failed to save settings to %s.", settings_path.c_str());
+        const std::string problem = directory_write_problem(bf::path(settings_path).parent_path());
+        if (problem.empty())
+            LOG_ERROR(logger, "failed to save settings to %s.", settings_path.c_str());
+        else LOG_ERROR(logger, "failed to save settings to %s: %s.", settings_path.c_str(), problem.c_str());
         return false;
     }
 

@@ -31,6 +31,7 @@
 #include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/projectfilewriter.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/surfaceshader/diagnosticsurfaceshader.h"
 #include "renderer/modeling/project/project.h"
@@ -54,6 +55,7 @@
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QRect>
 #include <QGridLayout>
@@ -177,11 +179,14 @@ MainWindow::MainWindow(QWidget* parent)
   , m_application_settings_window(nullptr)
   , m_rendering_settings_window(nullptr)
   , m_false_colors_window(nullptr)
+  , m_project_file_watcher(nullptr)
   , m_rendering_manager(m_status_bar)
   , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
   , m_was_rendering_before_open(false)
   , m_fullscreen(false)
+  , m_script_running(false)
+  , m_has_script_baseline(false)
 {
     initialize_ocio();
 
@@ -748,6 +753,8 @@ void MainWindow::build_connections()
 
     connect(a.m_toolbar_monitor_project, &QAction::toggled, a.m_file_monitor_project, &QAction::setChecked);
     connect(a.m_file_monitor_project, &QAction::toggled, a.m_toolbar_monitor_project, &QAction::setChecked);
+    connect(a.m_toolbar_monitor_project, &QAction::toggled, this, &MainWindow::slot_toggle_project_file_monitoring);
+    connect(a.m_file_monitor_project, &QAction::toggled, this, &MainWindow::slot_toggle_project_file_monitoring);
 
     connect(
         &m_project_manager, &ProjectManager::signal_load_project_async_complete,
@@ -782,15 +789,41 @@ bool MainWindow::can_close_project()
     }
 }
 
+void MainWindow::wait_for_project_load()
+{
+    while (m_project_manager.is_project_loading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void MainWindow::stop_rendering()
+{
+    if (m_rendering_manager.is_rendering())
+    {
+        m_rendering_manager.abort_rendering();
+        m_rendering_manager.wait_until_rendering_end();
+    }
+}
+
+void MainWindow::release_project()
+{
+    stop_rendering();
+    m_rendering_manager.clear_scheduled_actions();
+    remove_render_tabs();
+    destroy_project_explorer();
+}
+
 void MainWindow::new_project()
 {
-    destroy_project_explorer();
+    wait_for_project_load();
+    release_project();
     m_project_manager.create_project();
     on_project_change();
 }
 
 void MainWindow::prepare_project_open()
 {
+    wait_for_project_load();
+
     m_has_saved_state = true;
     m_was_rendering_before_open = m_rendering_manager.is_rendering();
     m_saved_render_tab_states.clear();
@@ -798,15 +831,7 @@ void MainWindow::prepare_project_open()
         m_saved_render_tab_states[entry.first] = entry.second->save_state();
 
     // Nothing may point into the project that the load frees on its thread.
-    if (m_rendering_manager.is_rendering())
-    {
-        m_rendering_manager.abort_rendering();
-        m_rendering_manager.wait_until_rendering_end();
-    }
-
-    m_rendering_manager.clear_scheduled_actions();
-    remove_render_tabs();
-    destroy_project_explorer();
+    release_project();
 
     set_file_widgets_enabled(false, NotRendering);
     set_project_explorer_enabled(false);
@@ -874,13 +899,24 @@ void MainWindow::open_and_render_project(const QString& filepath, const QString&
 
 bool MainWindow::save_project(QString filepath)
 {
+    wait_for_project_load();
+
     if (!m_project_manager.is_project_open())
         return false;
 
     if (QFileInfo(filepath).suffix() != "lanterrow")
         filepath += ".lanterrow";
 
+    // The writer rebases the project's asset paths: no render may read them meanwhile.
+    stop_rendering();
+
+    if (m_project_file_watcher != nullptr)
+        stop_monitoring_project_file();
+
     const bool successful = m_project_manager.save_project_as(filepath.toUtf8().constData());
+
+    if (m_project_file_watcher != nullptr)
+        start_monitoring_project_file();
 
     if (successful)
         update_recent_files_menu(filepath);
@@ -902,18 +938,23 @@ bool MainWindow::save_project(QString filepath)
 
 bool MainWindow::pack_project(QString filepath)
 {
+    wait_for_project_load();
+
     if (!m_project_manager.is_project_open())
         return false;
 
     if (QFileInfo(filepath).suffix() != "lanterrowz")
         filepath += ".lanterrowz";
 
+    stop_rendering();
+
     return m_project_manager.pack_project_as(filepath.toUtf8().constData());
 }
 
 void MainWindow::close_project()
 {
-    destroy_project_explorer();
+    wait_for_project_load();
+    release_project();
     m_project_manager.close_project();
     on_project_change();
 }
@@ -949,6 +990,47 @@ void MainWindow::on_project_change()
         if (m_project_manager.is_project_open() && m_was_rendering_before_open)
             start_rendering(InteractiveRendering);
     }
+
+    if (m_project_file_watcher != nullptr)
+        start_monitoring_project_file();
+
+    if (m_script_running)
+        m_has_script_baseline = take_project_text(m_script_baseline);
+}
+
+// False when no text can be taken: no project, a load under way (its thread owns the
+// project), or a render preparing its scene (its thread edits it).
+bool MainWindow::take_project_text(std::string& text)
+{
+    if (!m_project_manager.is_project_open() ||
+        m_project_manager.is_project_loading() ||
+        (m_rendering_manager.is_rendering() && m_rendering_manager.is_preparing_scene()))
+        return false;
+
+    // An unwritable project counts as the empty text.
+    ProjectFileWriter::write_to_text(*m_project_manager.get_project(), text);
+    return true;
+}
+
+void MainWindow::begin_script_run()
+{
+    m_script_running = true;
+    m_has_script_baseline = take_project_text(m_script_baseline);
+}
+
+void MainWindow::end_script_run()
+{
+    m_script_running = false;
+
+    std::string text;
+    if (!m_has_script_baseline || !take_project_text(text) || text == m_script_baseline)
+        return;
+
+    slot_project_modified();
+
+    // Rebuilding the render tabs would pull the view from under a running render.
+    if (!m_rendering_manager.is_rendering())
+        on_project_change();
 }
 
 void MainWindow::slot_new_project()
@@ -1015,6 +1097,7 @@ void MainWindow::slot_open_cornellbox_builtin_project()
     if (!can_close_project())
         return;
 
+    release_project();
     m_project_manager.load_builtin_project("cornell_box");
     on_project_change();
 }
@@ -1097,6 +1180,60 @@ void MainWindow::slot_project_modified()
 {
     m_project_manager.set_project_dirty_flag();
     update_window_title();
+}
+
+void MainWindow::enable_project_file_monitoring()
+{
+    if (m_project_file_watcher != nullptr)
+        return;
+
+    m_project_file_watcher = new QFileSystemWatcher(this);
+    connect(m_project_file_watcher, &QFileSystemWatcher::fileChanged, this, &MainWindow::slot_project_file_changed);
+    LOG_INFO(global_logger(), "project file monitoring is now enabled.");
+
+    start_monitoring_project_file();
+}
+
+void MainWindow::disable_project_file_monitoring()
+{
+    if (m_project_file_watcher == nullptr)
+        return;
+
+    delete m_project_file_watcher;
+    m_project_file_watcher = nullptr;
+    LOG_INFO(global_logger(), "project file monitoring is now disabled.");
+}
+
+void MainWindow::start_monitoring_project_file()
+{
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && project->has_path())
+        m_project_file_watcher->addPath(QString::fromUtf8(project->get_path()));
+}
+
+void MainWindow::stop_monitoring_project_file()
+{
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && project->has_path())
+        m_project_file_watcher->removePath(QString::fromUtf8(project->get_path()));
+}
+
+// The menu's and the toolbar's actions mirror each other, so one toggle may come twice.
+void MainWindow::slot_toggle_project_file_monitoring(const bool checked)
+{
+    if (checked)
+        enable_project_file_monitoring();
+    else disable_project_file_monitoring();
+
+    m_application_settings.insert_path("ui.watch_file_changes", m_project_file_watcher != nullptr);
+}
+
+void MainWindow::slot_project_file_changed(const QString& filepath)
+{
+    LOG_INFO(global_logger(), "project file changed on disk, reloading it.");
+
+    m_project_file_watcher->removePath(filepath);
+    slot_reload_project();
 }
 
 void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)
@@ -1358,6 +1495,9 @@ namespace
 
 void MainWindow::slot_set_render_region(const QRect& rect)
 {
+    // The frame keeps its crop window among the parameters that a save writes.
+    slot_project_modified();
+
     std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction(rect));
 
     if (m_rendering_manager.is_rendering())
@@ -1376,6 +1516,9 @@ void MainWindow::slot_set_render_region(const QRect& rect)
 
 void MainWindow::slot_clear_render_region()
 {
+    if (m_project_manager.get_project()->get_frame()->get_parameters().strings().exist("crop_window"))
+        slot_project_modified();
+
     std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction());
 
     if (m_rendering_manager.is_rendering())
@@ -1657,6 +1800,10 @@ void MainWindow::add_render_tab(const QString& label)
     connect(tab, &RenderTab::signal_camera_changed, &m_rendering_manager, &RenderingManager::slot_camera_changed);
     connect(tab, &RenderTab::signal_camera_change_end, &m_rendering_manager, &RenderingManager::slot_camera_change_end);
 
+    // A camera move is written into the project's camera at the next frame begin.
+    connect(tab, &RenderTab::signal_camera_changed, this, &MainWindow::slot_project_modified);
+    connect(tab, &RenderTab::signal_project_modified, this, &MainWindow::slot_project_modified);
+
     const int tab_index = m_tab_render_channels->addTab(tab, label);
 
     m_render_tabs[label.toStdString()] = tab;
@@ -1769,6 +1916,13 @@ void MainWindow::slot_apply_application_settings()
         else LOG_ERROR(global_logger(), "invalid message verbosity level \"%s\".", level_name);
     }
 
+    // Checking the toolbar's action checks the menu's and toggles the monitoring.
+    const bool watch_file_changes = m_application_settings.get_path_optional<bool>("ui.watch_file_changes", false);
+    m_actions->m_toolbar_monitor_project->setChecked(watch_file_changes);
+    if (watch_file_changes)
+        enable_project_file_monitoring();
+    else disable_project_file_monitoring();
+
     emit signal_application_settings_modified();
 }
 
@@ -1854,8 +2008,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
 
-        m_rendering_manager.abort_rendering();
-        m_rendering_manager.wait_until_rendering_end();
+        stop_rendering();
     }
 
     if (!can_close_project())
@@ -1866,7 +2019,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     slot_save_application_settings();
 
-    remove_render_tabs();
+    // A drop closes the project without closing the window: no view, tree or window of
+    // the project may stay behind.
+    release_project();
     m_project_manager.close_project();
 
     event->accept();

@@ -24,6 +24,7 @@ class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QFileSystemWatcher;
 class QPoint;
 class QRect;
 class QLabel;
@@ -56,8 +57,9 @@ namespace studio {
 // and rendering commands, and its enabling rules decide what the user can reach in
 // each state (no project, project open, rendering, loading).
 //
-// GUI thread only. Before the project is replaced or closed, a running render is
-// aborted and waited for and the render tab is removed, so that no view points into a
+// GUI thread only. Before the project is replaced, closed or written, whether from the
+// menus or from a script, a running render is aborted and waited for and the render tab
+// is removed, so that no render reads a project being changed and no view points into a
 // freed project.
 //
 
@@ -99,6 +101,18 @@ class MainWindow
     void close_project();
     void on_project_change();
 
+    // Serves the event loop until an asynchronous load has completed and its completion
+    // has been handled; at once when none runs. Every command that uses or replaces the
+    // project waits so, since the load thread takes the project over meanwhile.
+    void wait_for_project_load();
+
+    // Around each script run: a run that changed what a save keeps marks the project
+    // modified and refreshes the workspace (unless a render runs); a run that changed
+    // nothing leaves the views and the tree as they were. A project replaced during the
+    // run is watched from its arrival.
+    void begin_script_run();
+    void end_script_run();
+
     void start_rendering(const RenderingMode mode);
 
   signals:
@@ -118,6 +132,8 @@ class MainWindow
     void slot_pack_project_as();
     void slot_close_project();
     void slot_project_modified();
+    void slot_toggle_project_file_monitoring(const bool checked);
+    void slot_project_file_changed(const QString& filepath);
     void slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful);
 
     void slot_start_interactive_rendering();
@@ -167,6 +183,7 @@ class MainWindow
     ApplicationSettingsWindow*                  m_application_settings_window;     // child of the window, made on first use
     RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
     FalseColorsWindow*                          m_false_colors_window;             // child of the window, dropped at project changes and render starts
+    QFileSystemWatcher*                         m_project_file_watcher;            // child of the window while monitoring is on
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
@@ -176,6 +193,9 @@ class MainWindow
     bool                                        m_was_rendering_before_open;
     std::map<std::string, RenderTab::State>     m_saved_render_tab_states;
     bool                                        m_fullscreen;
+    bool                                        m_script_running;
+    bool                                        m_has_script_baseline;
+    std::string                                 m_script_baseline;                 // the project's text when the run began
     OCIO_NAMESPACE::ConstConfigRcPtr            m_ocio_config;
 
     QTabWidget*                                 m_tab_render_channels;
@@ -218,7 +238,20 @@ class MainWindow
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
+
+    // Aborts a running render and serves the event loop until it has ended.
+    void stop_rendering();
+
+    // Before the project is replaced or closed: the render stops, its pending edits are
+    // dropped, and the views and the tree that read the project go.
+    void release_project();
+
     void prepare_project_open();
+    bool take_project_text(std::string& text);
+    void enable_project_file_monitoring();
+    void disable_project_file_monitoring();
+    void start_monitoring_project_file();
+    void stop_monitoring_project_file();
     void update_workspace();
     void update_window_title();
     void set_file_widgets_enabled(const bool enabled, const RenderingMode mode);

@@ -6,9 +6,7 @@
 #include "pythoninterpreter.h"
 
 #include "studio/mainwindow/mainwindow.h"
-#include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/pythonconsole/outputredirector.h"
-#include "studio/mainwindow/rendering/renderingmanager.h"
 
 #include "shared/application/application.h"
 
@@ -184,6 +182,8 @@ bool PythonInterpreter::execute(const std::string& command, const bool notify)
     bool succeeded = false;
     bool exit_requested = false;
 
+    MainWindow* watching_window = begin_run(notify);
+
     {
         ScopedGILLock lock;
 
@@ -202,14 +202,16 @@ bool PythonInterpreter::execute(const std::string& command, const bool notify)
         else print_python_error();
     }
 
-    // The normal close: it asks whether to abort a render and to save changes.
+    end_run(watching_window);
+
+    // The normal close: it asks whether to abort a render and to save changes, the
+    // run's own included.
     if (exit_requested)
     {
         m_main_window->close();
         return false;
     }
 
-    finish_run(succeeded, notify);
     return succeeded;
 }
 
@@ -225,7 +227,7 @@ void PythonInterpreter::load_plugins()
 
     const bf::path plugins_path = installation_path("studio/plugins");
 
-    bool succeeded = false;
+    MainWindow* watching_window = begin_run(true);
 
     {
         ScopedGILLock lock;
@@ -233,7 +235,6 @@ void PythonInterpreter::load_plugins()
         {
             // The path goes to the loader as a value, never spliced into source text.
             bpy::import("lanterrow.studio.plugins").attr("load_plugins")(plugins_path.string());
-            succeeded = true;
         }
         catch (const bpy::error_already_set&)
         {
@@ -241,21 +242,23 @@ void PythonInterpreter::load_plugins()
         }
     }
 
-    finish_run(succeeded, true);
+    end_run(watching_window);
 }
 
-void PythonInterpreter::finish_run(const bool succeeded, const bool notify)
+MainWindow* PythonInterpreter::begin_run(const bool notify) const
 {
-    if (!succeeded || !notify || m_main_window == nullptr)
-        return;
+    if (!notify || m_main_window == nullptr)
+        return nullptr;
 
-    // Rebuilding the render tabs would pull the view from under a running render, and
-    // the project is not the manager's while it loads.
-    if (m_main_window->get_rendering_manager()->is_rendering() ||
-        m_main_window->get_project_manager()->is_project_loading())
-        return;
+    m_main_window->begin_script_run();
+    return m_main_window;
+}
 
-    m_main_window->on_project_change();
+void PythonInterpreter::end_run(MainWindow* watching_window) const
+{
+    // A window set aside during the run is not reached.
+    if (watching_window != nullptr && watching_window == m_main_window)
+        watching_window->end_script_run();
 }
 
 }   // namespace studio

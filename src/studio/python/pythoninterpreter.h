@@ -40,8 +40,9 @@ class PythonInterpreter
     // Runs script text, exactly as given, as a sequence of statements in the main
     // namespace. A Python error prints its traceback in the output pane; a SystemExit
     // asks the main window to close (which asks about a render and unsaved changes).
-    // When notify is true, a run that succeeded refreshes the main window for its
-    // project, unless a render or a load is under way. Returns whether the run succeeded.
+    // When notify is true, the main window watches the project across the run: a run
+    // that changed it marks it modified and refreshes the window, and a run that changed
+    // nothing leaves the window as it was. Returns whether the run succeeded.
     bool execute(const std::string& command, const bool notify);
 
     // Imports a module and binds it under a second name in the main namespace.
@@ -57,7 +58,9 @@ class PythonInterpreter
     PythonInterpreter();
     ~PythonInterpreter();
 
-    void finish_run(const bool succeeded, const bool notify);
+    // The main window that watches a run, or null: none is set, or notify is false.
+    MainWindow* begin_run(const bool notify) const;
+    void end_run(MainWindow* watching_window) const;
 };
 
 }   // namespace studio

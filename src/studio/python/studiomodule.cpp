@@ -1,7 +1,9 @@
 // The built-in module _lanterrowstudio: the application's project commands and its
 // handles for scripts typed in the console and for the Python plug-ins. The functions
-// act as the menus do, without their questions. Each one gives up the interpreter lock
-// while the application works, so that rendering threads calling Python go on.
+// act as the menus do, without their questions; since the console stays live while the
+// menus are disabled, the main window's commands first wait for a load under way and
+// stop a running render. Each function gives up the interpreter lock while the
+// application works, so that rendering threads calling Python go on.
 
 // Python's headers come first: Qt's "slots" macro would break them.
 #include "python/bindentity.h"
@@ -36,6 +38,15 @@ MainWindow& main_window()
     return *window;
 }
 
+// The project manager once no asynchronous load is under way: the load's thread owns
+// the project until it completes.
+ProjectManager& project_manager()
+{
+    MainWindow& window = main_window();
+    without_gil([&] { window.wait_for_project_load(); });
+    return *window.get_project_manager();
+}
+
 QString extract_path(const bpy::object& value, const char* parameter)
 {
     return QString::fromUtf8(extract_text(value, parameter).c_str());
@@ -57,7 +68,7 @@ bool open_project(const bpy::object& project_path)
 bool save_project()
 {
     MainWindow& window = main_window();
-    const renderer::Project* project = window.get_project_manager()->get_project();
+    const renderer::Project* project = project_manager().get_project();
     if (project == nullptr || !project->has_path())
         return false;
     const QString path = QString::fromUtf8(project->get_path());
@@ -88,7 +99,7 @@ void close_project()
 // closed or replaced, using it raises.
 bpy::object current_project()
 {
-    renderer::Project* project = main_window().get_project_manager()->get_project();
+    renderer::Project* project = project_manager().get_project();
     const bpy::converter::registration* registration =
         bpy::converter::registry::query(bpy::type_id<::Handle<renderer::Project>>());
     if (project == nullptr || registration == nullptr || registration->m_to_python == nullptr)
@@ -98,12 +109,12 @@ bpy::object current_project()
 
 bool is_project_dirty()
 {
-    return main_window().get_project_manager()->is_project_dirty();
+    return project_manager().is_project_dirty();
 }
 
 void set_project_dirty()
 {
-    main_window().get_project_manager()->set_project_dirty_flag();
+    project_manager().set_project_dirty_flag();
 }
 
 std::uint64_t main_window_address()

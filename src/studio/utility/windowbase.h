@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QShowEvent;
 
 namespace lanterrow {
 namespace studio {
@@ -17,7 +18,9 @@ extern const char* const ApplicationName;
 //
 // The base of the tool windows: remembers the window's geometry under its name in the
 // Qt settings store. A subclass builds its content and flags, then calls
-// load_settings(); the geometry is saved at every close. GUI thread only.
+// load_settings(); the geometry is saved at every close. A window without a saved
+// geometry opens centred over its parent's window, moved and shrunk into the screen
+// that shows it. GUI thread only.
 //
 
 class WindowBase
@@ -33,9 +36,13 @@ class WindowBase
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
-    const QString m_settings_key;
+    const QString   m_settings_key;
+    bool            m_placed;           // the window has a position of its own
+
+    void place_within_screen();
 };
 
 }   // namespace studio

@@ -1,14 +1,18 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/color.h"
+#include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/image/genericimagefilewriter.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/test.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,5 +76,127 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         EXPECT_EXCEPTION(ExceptionIOError, { reader.read_tile(1, 1, &more_channels); });
         EXPECT_EXCEPTION(ExceptionIOError, { reader.read_tile(1, 1, &half); });
         EXPECT_EXCEPTION(ExceptionIOError, { reader.read_tile(2, 0, &edge); });
+    }
+
+    std::string output_path(const char* name)
+    {
+        return std::string("unit tests/outputs/test_genericprogressiveimagefilereader_") + name;
+    }
+
+    // The bytes of an 8 x 8 PNG file.
+    std::string png_bytes()
+    {
+        const std::string path = output_path("picture.png");
+        image_test::write_image(image_test::make_rgb_image(8, 8), path.c_str());
+        return file_test::read_file(path);
+    }
+
+    // What opening the file threw, empty when nothing was thrown.
+    std::string open_failure(GenericProgressiveImageFileReader& reader, const std::string& path)
+    {
+        try
+        {
+            reader.open(path.c_str());
+        }
+        catch (const ExceptionIOError& e)
+        {
+            return e.what();
+        }
+
+        return std::string();
+    }
+
+    // Small files whose headers claim far more than they hold, or that the reader of
+    // their extension does not read: each is refused when opened, before any of what
+    // it claims is allocated, with a message naming the file.
+    TEST_CASE(Open_GivenFileThatClaimsMoreThanItHoldsOrIsNotOfItsExtensionsFormat_RefusesItNamingTheFile)
+    {
+        using image_test::exr_attribute;
+        using image_test::make_exr_header;
+
+        // A raw camera header (ARRI) of 43040 x 19935 pixels in 2282 bytes.
+        std::string raw(2282, '\0');
+        raw.replace(0, 4, "ARRI");
+        raw.replace(20, 8, image_test::exr_u32(43040) + image_test::exr_u32(19935));
+        raw.replace(668, 5, "ALEXA");
+
+        struct Row
+        {
+            const char*     m_name;
+            std::string     m_bytes;
+            const char*     m_reason;   // null when the reader's own message is enough
+        };
+
+        const Row rows[] =
+        {
+            // OpenEXR would allocate the 2 GB that the attribute claims.
+            { "claim.exr", make_exr_header(4, 4, "R", 1, exr_attribute("comment", "string", "abc", 0x7FFF0000)),
+              "attribute \"comment\" declares 2147418112 bytes, but only 4 bytes follow in the file" },
+            // OpenEXR would allocate the 512 MB offset table of 2^26 scanlines.
+            { "chunks.exr", make_exr_header(1, 1 << 26), "the header declares 67108864 chunks of pixels, but only 0 bytes follow it" },
+            { "huge.exr", make_exr_header(1 << 20, 1 << 20), "the image of 1048576 x 1048576 pixels of 2 bytes takes 2.0 TB, more than the 4.0 GB allowed" },
+            { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
+            // OpenImageIO would allocate the 16 GB of a screen of 65535 x 65535 RGBA pixels.
+            { "screen.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14),
+              "the image of 65535 x 65535 pixels of 4 channels takes 16.0 GB, more than the 4.0 GB allowed" },
+            // The raw camera reader would take these too, and decode 43040 x 19935 pixels.
+            { "camera.dpx", raw, nullptr },
+            { "picture.dpx", png_bytes(), nullptr },
+            { "picture.xyz", png_bytes(), "no image file reader exists for \".xyz\" files" },
+            // Its own format's reader is asked for the raw header, which declares too much.
+            { "camera.cr2", raw, "the image of 43040 x 19935 pixels of 3 channels takes 4.8 GB, more than the 4.0 GB allowed" }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string path = output_path(row.m_name);
+            file_test::write_file(path, row.m_bytes);
+
+            GenericProgressiveImageFileReader reader;
+            const std::string failure = open_failure(reader, path);
+
+            EXPECT_TRUE(failure.find(path) != std::string::npos);
+            if (row.m_reason != nullptr)
+                EXPECT_TRUE(failure.find(row.m_reason) != std::string::npos);
+            EXPECT_FALSE(reader.is_open());
+        }
+    }
+
+    // The tile of an 8 x 8 RGB float OpenEXR file (scanlines, or tiles of 4 x 4) and the
+    // image of an 8 x 8 RGB PNG file, against limits just above and just below them.
+    TEST_CASE(Open_GivenMaxTileSize_RefusesFilesWhoseTileTakesMore)
+    {
+        const std::string scanline_exr = output_path("limit.exr");
+        const std::string tiled_exr = output_path("limit_tiled.exr");
+        const std::string png = output_path("limit.png");
+
+        Image tiled(8, 8, 4, 4, 3, PixelFormatFloat);
+        image_test::write_image(image_test::make_rgb_image(8, 8), scanline_exr.c_str());
+        image_test::write_image(tiled, tiled_exr.c_str());
+        image_test::write_image(image_test::make_rgb_image(8, 8), png.c_str());
+
+        struct Row
+        {
+            const std::string&  m_path;
+            std::uint64_t       m_tile_size;
+        };
+
+        const Row rows[] =
+        {
+            { scanline_exr, 8 * 8 * 3 * 4 },
+            { tiled_exr, 4 * 4 * 3 * 4 },
+            { png, 8 * 8 * 3 }
+        };
+
+        for (const Row& row : rows)
+        {
+            GenericProgressiveImageFileReader fitting(nullptr, row.m_tile_size);
+            EXPECT_EQ("", open_failure(fitting, row.m_path));
+            EXPECT_TRUE(fitting.is_open());
+
+            GenericProgressiveImageFileReader refusing(nullptr, row.m_tile_size - 1);
+            EXPECT_EXCEPTION(ExceptionImageTooLarge, { refusing.open(row.m_path.c_str()); });
+            EXPECT_FALSE(refusing.is_open());
+        }
     }
 }

@@ -166,7 +166,6 @@ TEST_SUITE(Foundation_Utility_SearchPaths_Qualify)
     TEST_CASE_F(Qualify_GivenMissingOrAbsoluteName_ReturnsNameUnchanged, Fixture)
     {
         SearchPaths searchpaths;
-        searchpaths.set_root_path(m_base.string().c_str());
         searchpaths.push_back_explicit_path(m_one.string().c_str());
 
         EXPECT_EQ("missing.txt", str(searchpaths.qualify("missing.txt")));
@@ -174,6 +173,22 @@ TEST_SUITE(Foundation_Utility_SearchPaths_Qualify)
         EXPECT_FALSE(searchpaths.exist("missing.txt"));
         EXPECT_TRUE(searchpaths.exist("file.txt"));
         EXPECT_TRUE(searchpaths.exist((m_two / "file.txt").string().c_str()));
+    }
+
+    // With a root, a name found nowhere stays under the root: a file of that name in the
+    // current directory is neither found nor opened.
+    TEST_CASE_F(Qualify_GivenRootAndNameFoundNowhere_NeverTakesItFromTheCurrentDirectory, Fixture)
+    {
+        const std::string in_current_directory = "unit tests/outputs/test_searchpaths/root_file.txt";
+        ASSERT_TRUE(bf::exists(in_current_directory));
+
+        SearchPaths searchpaths;
+        searchpaths.set_root_path(m_one.string().c_str());
+        searchpaths.push_back_explicit_path(m_one.string().c_str());
+
+        EXPECT_EQ((m_one / in_current_directory).string(), str(searchpaths.qualify(in_current_directory.c_str())));
+        EXPECT_FALSE(searchpaths.exist(in_current_directory.c_str()));
+        EXPECT_EQ((m_one / "missing.txt").string(), str(searchpaths.qualify("missing.txt")));
     }
 
     TEST_CASE_F(RemoveExplicitPath_ForgetsThatPath, Fixture)
@@ -215,5 +230,101 @@ TEST_SUITE(Foundation_Utility_SearchPaths_Qualify)
         EXPECT_EQ("/root:/a:/b", std::string(copy.to_string().c_str()));
         EXPECT_EQ("/root", std::string(assigned.to_string().c_str()));
         EXPECT_EQ("/b:/a:/root", std::string(copy.to_string_reversed().c_str()));
+    }
+}
+
+// Search paths confined to their root resolve names inside it only.
+TEST_SUITE(Foundation_Utility_SearchPaths_Confined)
+{
+    // root/inside.txt, root/sub/deeper.txt, root/link -> outside, outside/secret.txt
+    struct Fixture
+    {
+        const bf::path  m_base;
+        const bf::path  m_root;
+        const bf::path  m_outside;
+        SearchPaths     m_search_paths;
+
+        Fixture()
+          : m_base(bf::absolute("unit tests/outputs/test_searchpaths_confined"))
+          , m_root(m_base / "root")
+          , m_outside(m_base / "outside")
+        {
+            bf::remove_all(m_base);
+            bf::create_directories(m_root / "sub");
+            bf::create_directories(m_outside);
+            file_test::write_file((m_root / "inside.txt").string(), std::string());
+            file_test::write_file((m_root / "sub/deeper.txt").string(), std::string());
+            file_test::write_file((m_outside / "secret.txt").string(), std::string());
+            file_test::write_file((m_outside / "inside.txt").string(), std::string());
+            bf::create_directory_symlink(m_outside, m_root / "link");
+
+            m_search_paths.set_root_path(m_root.string().c_str());
+            m_search_paths.set_confined_to_root(true);
+        }
+
+        // The qualified name, or the message of the refusal when qualify() throws for it.
+        std::string qualify(const std::string& name) const
+        {
+            try
+            {
+                return m_search_paths.qualify(name.c_str()).c_str();
+            }
+            catch (const ExceptionPathOutsideRoot& e)
+            {
+                return e.what();
+            }
+        }
+
+        std::string refusal(const std::string& name) const
+        {
+            return "refusing a path that leads outside the directory " + m_root.string() + ": " + name;
+        }
+    };
+
+    TEST_CASE_F(Qualify_GivenNamesLeadingOutsideTheRoot_RefusesThem, Fixture)
+    {
+        const std::string names[] =
+        {
+            (m_outside / "secret.txt").string(),
+            "../outside/secret.txt",
+            "sub/../../outside/secret.txt",
+            "link/secret.txt",
+            "../outside/missing.txt",
+            "/etc/passwd",
+        };
+
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(refusal(name), qualify(name));
+            EXPECT_FALSE(m_search_paths.exist(name.c_str()));
+        }
+    }
+
+    TEST_CASE_F(Qualify_GivenNamesInsideTheRoot_ResolvesThemThere, Fixture)
+    {
+        EXPECT_EQ((m_root / "inside.txt").string(), qualify("inside.txt"));
+        EXPECT_EQ((m_root / "sub/../inside.txt").string(), qualify("sub/../inside.txt"));
+        EXPECT_EQ((m_root / "sub/deeper.txt").string(), qualify((m_root / "sub/deeper.txt").string()));
+        EXPECT_EQ((m_root / "missing.txt").string(), qualify("missing.txt"));
+        EXPECT_TRUE(m_search_paths.exist("inside.txt"));
+    }
+
+    // Search paths outside the root are passed over, not searched.
+    TEST_CASE_F(Qualify_GivenSearchPathsOutsideTheRoot_PassesThemOver, Fixture)
+    {
+        m_search_paths.push_back_explicit_path("sub");
+        m_search_paths.push_back_explicit_path(m_outside.string().c_str());
+        m_search_paths.push_back_explicit_path("../outside");
+        m_search_paths.push_back_explicit_path("link");
+
+        EXPECT_EQ((m_root / "inside.txt").string(), qualify("inside.txt"));
+        EXPECT_EQ((m_root / "secret.txt").string(), qualify("secret.txt"));
+        EXPECT_EQ((m_root / "sub/deeper.txt").string(), qualify("deeper.txt"));
+        EXPECT_FALSE(m_search_paths.exist("secret.txt"));
+        EXPECT_EQ(m_root.string() + ":" + (m_root / "sub").string(), std::string(m_search_paths.to_string().c_str()));
+
+        // Unconfined, the same paths find the file outside.
+        m_search_paths.set_confined_to_root(false);
+        EXPECT_EQ((m_root / "link/secret.txt").string(), qualify("secret.txt"));
     }
 }

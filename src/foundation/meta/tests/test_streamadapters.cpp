@@ -1,12 +1,17 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/streamadapters.h"
 #include "foundation/utility/test.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace foundation;
@@ -228,6 +233,83 @@ TEST_SUITE(Foundation_Utility_LZ4CompressedStream)
 
             EXPECT_EQ(c.m_expected_thrown, thrown);
         }
+    }
+
+    // A block that claims 2 GB over the 8.3 MB of packed bytes that LZ4's ratio allows,
+    // read through the adapter without a format's bound, in a child process whose
+    // address space could not hold the claim: the block is refused for what it holds,
+    // never by running out of memory.
+    TEST_CASE(Read_GivenBlockThatClaimsFarMoreThanItHolds_RefusesItWithoutAllocatingTheClaim)
+    {
+        const std::uint64_t raw_size = LZ4CompressedReaderAdapter::MaxBlockSize;
+        const std::uint64_t packed_size = raw_size / 255 + 1;
+        write_bytes(Filename, make_lz4_block_claim("", raw_size, packed_size, static_cast<std::size_t>(packed_size)));
+
+        enum Outcome { Refused = 0, OutOfMemory = 1, Other = 2 };
+
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            rlimit limit;
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(System::get_process_virtual_memory_size() + (std::uint64_t(512) << 20));
+            setrlimit(RLIMIT_AS, &limit);
+
+            int outcome = Other;
+            try
+            {
+                BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+                LZ4CompressedReaderAdapter reader(file);
+                std::uint8_t byte;
+                reader.read(&byte, 1);
+            }
+            catch (const ExceptionIOError&)
+            {
+                outcome = Refused;
+            }
+            catch (const std::bad_alloc&)
+            {
+                outcome = OutOfMemory;
+            }
+
+            _exit(outcome);
+        }
+
+        ASSERT_TRUE(pid > 0);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(Refused, WEXITSTATUS(status));
+    }
+
+    // A 3 MB block is decompressed in growing prefixes: it reads back whole, and claiming
+    // one byte more than it holds, it is refused once the prefixes have passed.
+    TEST_CASE(Read_GivenLargeBlock_ReadsItBackOrRefusesItDamaged)
+    {
+        const std::vector<std::uint8_t> data = make_data(3 * 1024 * 1024, 7);
+
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Write);
+            LZ4CompressedWriterAdapter writer(file, data.size());
+            writer.write(data.data(), data.size());
+        }
+
+        const auto read_block = []()
+        {
+            BufferedFile file(Filename, BufferedFile::Binary, BufferedFile::Read);
+            LZ4CompressedReaderAdapter reader(file);
+            std::vector<std::uint8_t> contents(3 * 1024 * 1024 + 1);
+            contents.resize(reader.read(contents.data(), contents.size()));
+            return contents;
+        };
+
+        EXPECT_TRUE(data == read_block());
+
+        std::vector<std::uint8_t> bytes = read_bytes(Filename);
+        store_u64(bytes, 0, data.size() + 1);
+        write_bytes(Filename, bytes);
+
+        EXPECT_EXCEPTION(ExceptionIOError, { read_block(); });
     }
 
     TEST_CASE_F(ReadWhole_GivesTheStream, TwoBlockFixture)

@@ -404,6 +404,142 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove_all(Root);
     }
 
+    // Writes an archive holding the entries (name, contents), whose names may hold any
+    // byte: each is written with '#' in place of its control bytes, then patched in the
+    // local and central headers.
+    void make_archive_with_raw_names(
+        const std::string&                                      archive,
+        const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        std::vector<std::pair<std::string, std::string>> written;
+        for (const auto& entry : entries)
+        {
+            std::string placeholder = entry.first;
+            for (char& c : placeholder)
+            {
+                if (static_cast<unsigned char>(c) < 0x20)
+                    c = '#';
+            }
+            written.emplace_back(placeholder, entry.second);
+        }
+
+        make_archive(archive, written);
+
+        std::string bytes = file_test::read_file(archive);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            for (std::size_t at = bytes.find(written[i].first); at != std::string::npos; at = bytes.find(written[i].first, at + 1))
+                bytes.replace(at, entries[i].first.size(), entries[i].first);
+        }
+        file_test::write_file(archive, bytes);
+    }
+
+    // The name "..\0" "1/..\0" "2/VICTIM.txt" passes a check of its components for "..", but
+    // is created as "../../VICTIM.txt". Nothing of such an archive is written, before or
+    // after the entry, inside or outside the target.
+    TEST_CASE(Unzip_GivenEntryNameHoldingNul_WritesNothingAnywhere)
+    {
+        const bf::path Root = "unit tests/outputs/test_zip_edgecases_nul";
+        const bf::path Target = Root / "a/b/scene.unpacked";
+        const std::string Archive = (Root / "scene.zip").string();
+
+        bf::remove_all(Root);
+        bf::create_directories(Target.parent_path());
+        file_test::write_file((Root / "a/VICTIM.txt").string(), "victim");
+
+        using namespace std::string_literals;
+        make_archive_with_raw_names(
+            Archive,
+            {
+                { "ok.txt", "fine" },
+                { "..\0"s "1/..\0"s "2/VICTIM.txt", "overwritten" },
+                { "..\0"s "1/NEW.txt", "planted" },
+                { "late/../../x.txt", "refused" }
+            });
+
+        EXPECT_EQ(
+            "refusing to unpack entry whose name holds a control character or a backslash: ..\\x001/..\\x002/VICTIM.txt",
+            exception_message(Archive.c_str(), Target.string()));
+
+        EXPECT_EQ("victim", file_test::read_file((Root / "a/VICTIM.txt").string()));
+        EXPECT_TRUE((std::set<std::string>{ "a/VICTIM.txt", "scene.zip" }) == recursive_ls(Root));
+        EXPECT_FALSE(bf::exists(Target));
+
+        bf::remove_all(Root);
+    }
+
+    TEST_CASE(Unzip_GivenEntryNameHoldingControlByteOrBackslash_RefusesArchive)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_bytes.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_bytes";
+
+        struct Row
+        {
+            std::string     m_name;
+            const char*     m_printed;
+        };
+
+        const Row rows[] =
+        {
+            { "a\x01" "b.txt", "a\\x01b.txt" },
+            { "line\nbreak.txt", "line\\x0Abreak.txt" },
+            { "del\x7F.txt", "del\\x7F.txt" },
+            { "sub\\..\\..\\escaped.txt", "sub\\x5C..\\x5C..\\x5Cescaped.txt" },
+            { "sub\\file.txt", "sub\\x5Cfile.txt" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+            bf::remove(Archive);
+            make_archive_with_raw_names(Archive, { { "ok.txt", "fine" }, { row.m_name, "refused" } });
+
+            EXPECT_EQ(
+                std::string("refusing to unpack entry whose name holds a control character or a backslash: ") + row.m_printed,
+                exception_message(Archive.c_str(), Target));
+            EXPECT_FALSE(bf::exists(Target));
+        }
+    }
+
+    // A second entry for a file already unpacked would silently replace it.
+    TEST_CASE(Unzip_GivenTwoEntriesForOneFile_RefusesArchiveNamingTheEntry)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_twice.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_twice";
+
+        struct Row
+        {
+            const char*     m_first;
+            const char*     m_second;
+        };
+
+        const Row rows[] =
+        {
+            { "a.txt", "a.txt" },
+            { "sub/b.txt", "./sub/b.txt" },
+            { "sub/b.txt", "sub//b.txt" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+            bf::remove(Archive);
+            make_archive(Archive, { { row.m_first, "first" }, { "other.txt", "other" }, { row.m_second, "second" } });
+
+            EXPECT_EQ(
+                std::string("refusing to unpack archive holding two entries named ") + row.m_second,
+                exception_message(Archive.c_str(), Target));
+            EXPECT_FALSE(bf::exists(Target));
+        }
+
+        // Directory entries are no files: one beside the files under it is fine.
+        bf::remove_all(Target);
+        make_archive(Archive, { { "sub/", "" }, { "sub/b.txt", "b" }, { "sub/", "" } });
+        unzip(Archive, Target);
+        EXPECT_TRUE(std::set<std::string>{ "sub/b.txt" } == recursive_ls(Target));
+        bf::remove_all(Target);
+    }
+
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)
     {
         const ZipException e("error while writing to zip", -3);

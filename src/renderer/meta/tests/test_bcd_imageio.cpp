@@ -41,8 +41,7 @@ TEST_SUITE(BCD_ImageIO)
             for (int p = 0; p < 4; ++p)
                 data[c * 4 + p] = static_cast<float>(c) + p / 10.0f;
             header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
-            char* base = reinterpret_cast<char*>(&data[c * 4]) - (x0 + y0 * 2) * sizeof(float);
-            frameBuffer.insert(names[c], Imf::Slice(Imf::FLOAT, base, sizeof(float), 2 * sizeof(float)));
+            frameBuffer.insert(names[c], Imf::Slice::Make(Imf::FLOAT, &data[c * 4], Imath::V2i(x0, y0), 2, 2, sizeof(float), 2 * sizeof(float)));
         }
         Imf::OutputFile file(path, header);
         file.setFrameBuffer(frameBuffer);
@@ -78,19 +77,26 @@ TEST_SUITE(BCD_ImageIO)
         EXPECT_FEQ(1.3f, image.get(1, 1, 1));
     }
 
+    // Data windows on either side of (0, 0): OpenEXR addresses the image from the
+    // file's pixel (0, 0), outside it.
     TEST_CASE(LoadEXR_PutsTheDataWindowsCornerAtRow0Column0AndReadsMissingChannelsAs0)
     {
-        const char* path = "unit tests/outputs/test_bcd_imageio_window.exr";
-        write_file(path, { "B", "R" }, 10, 20);
+        const int corners[][2] = { { 10, 20 }, { -10, -20 } };
 
-        DeepImage<float> image;
-        ASSERT_TRUE(ImageIO::loadEXR(image, path));
+        for (const auto& corner : corners)
+        {
+            const char* path = "unit tests/outputs/test_bcd_imageio_window.exr";
+            write_file(path, { "B", "R" }, corner[0], corner[1]);
 
-        ASSERT_EQ(2, image.width());
-        ASSERT_EQ(3, image.depth());
-        EXPECT_FEQ(1.0f, image.get(0, 0, 0));       // R
-        EXPECT_FEQ(0.0f, image.get(0, 0, 1));       // G, missing
-        EXPECT_FEQ(0.1f, image.get(0, 1, 2));       // B
+            DeepImage<float> image;
+            ASSERT_TRUE(ImageIO::loadEXR(image, path));
+
+            ASSERT_EQ(2, image.width());
+            ASSERT_EQ(3, image.depth());
+            EXPECT_FEQ(1.0f, image.get(0, 0, 0));       // R
+            EXPECT_FEQ(0.0f, image.get(0, 0, 1));       // G, missing
+            EXPECT_FEQ(0.1f, image.get(0, 1, 2));       // B
+        }
     }
 
     TEST_CASE(WriteEXR_GivenDepth4_ReturnsFalseAndCreatesNoFile)

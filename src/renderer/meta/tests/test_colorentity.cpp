@@ -216,6 +216,7 @@ TEST_SUITE(Renderer_Modeling_Color_ColorEntity)
         EXPECT_EQ("rebuild_form", std::string(metadata[0].strings().get("on_change")));
         EXPECT_EQ("spectral", std::string(metadata[1].dictionary("visible_if").strings().get("color_space")));
         EXPECT_EQ("wavelength_range", std::string(metadata[2].strings().get("wavelength_range_widget")));
+        EXPECT_EQ("color_space", std::string(metadata[2].strings().get("color_space_widget")));
         EXPECT_EQ("hard", std::string(metadata[3].dictionary("max").strings().get("type")));
         EXPECT_EQ("10.0", std::string(metadata[4].dictionary("max").strings().get("value")));
         EXPECT_EQ("soft", std::string(metadata[4].dictionary("max").strings().get("type")));

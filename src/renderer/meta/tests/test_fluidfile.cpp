@@ -123,6 +123,8 @@ TEST_SUITE(Renderer_Modeling_Volume_FluidFile)
             { "test_fluidfile_huge.fluid", header(65536, 65536, 1, { 0, 1 }) + one_kilobyte, "the header announces 17179869184 bytes of voxels but the file holds 1024" },
             // A product of the resolutions and the channel count that wraps.
             { "test_fluidfile_wrapping.fluid", header(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, { 1, 1, 1, 1, 1, 1, 1, 1 }) + one_kilobyte, "cannot be represented" },
+            // No voxel, so no byte announced, over sides that no loop should walk.
+            { "test_fluidfile_noside.fluid", header(0, 0xFFFFFFFF, 0xFFFFFFFF, { 1 }), "a grid of 0 x 4294967295 x 4294967295 voxels, which has none" },
             { "test_fluidfile_signature.fluid", header(1, 1, 1, { 0, 1 }, "3DLF\1\0\0\0") + std::string(4, '\0'), "the signature is not that of a fluid file" },
             { "test_fluidfile_truncatedbody.fluid", header(2, 2, 2, { 1 }) + std::string(95, '\0'), "the header announces 96 bytes of voxels but the file holds 95" },
             { "test_fluidfile_truncatedheader.fluid", header(1, 1, 1, { 0, 1 }).substr(0, 40), "the header is truncated" },

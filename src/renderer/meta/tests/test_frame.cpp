@@ -305,6 +305,9 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             { "resolution", "640 480 ",     "error: invalid value \"640 480 \" for parameter \"resolution\"; continuing using value \"512 512\".\n" },
             { "resolution", "640",          "error: invalid value \"640\" for parameter \"resolution\"; continuing using value \"512 512\".\n" },
             { "tile_size",  "-8 8",         "error: invalid value \"-8 8\" for parameter \"tile_size\", using default value \"64 64\".\n" },
+            // Every rendering thread would allocate for the whole tile.
+            { "tile_size",  "101 8",        "error: invalid value \"101 8\" for parameter \"tile_size\": tiles larger than the frame's resolution 100 x 50 are refused; using default value \"64 64\".\n" },
+            { "tile_size",  "8 100000",     "error: invalid value \"8 100000\" for parameter \"tile_size\": tiles larger than the frame's resolution 100 x 50 are refused; using default value \"64 64\".\n" },
             { "filter",     "mitchell",     "error: invalid value \"mitchell\" for parameter \"filter\", using default value \"blackman-harris\".\n" },
             { "denoiser",   "On",           "error: invalid value \"On\" for parameter \"denoiser\", using default value \"off\".\n" }
         };
@@ -324,6 +327,22 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             EXPECT_EQ(resolution_invalid ? 512 : 100, props.m_canvas_width);
             EXPECT_EQ(64, props.m_tile_width);
             EXPECT_EQ(Frame::Off, frame->get_denoising_mode());
+        }
+    }
+
+    // Tiles of the frame's size, or up to the default size on a smaller frame, are taken.
+    TEST_CASE(Create_GivenTilesNoLargerThanTheFrameOrTheDefault_KeepsThem)
+    {
+        const char* const rows[][3] = { { "100 50", "100 50", "100" }, { "24 8", "64 64", "64" }, { "24 8", "32 8", "32" } };
+
+        for (const auto& row : rows)
+        {
+            ParamArray params = resolution(row[0]);
+            params.insert("tile_size", row[1]);
+
+            auto_release_ptr<Frame> frame;
+            EXPECT_EQ("", global_log_test::logged([&]() { frame = FrameFactory::create("frame", params); }));
+            EXPECT_EQ(from_string<std::size_t>(row[2]), frame->image().properties().m_tile_width);
         }
     }
 

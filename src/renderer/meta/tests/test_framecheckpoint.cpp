@@ -15,13 +15,17 @@
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +145,12 @@ namespace test_framecheckpoint
             names.push_back(name);
         }
         return names;
+    }
+
+    // Writes the 32-bit little-endian value over the bytes at the offset.
+    inline void overwrite_u32(std::string& bytes, const std::size_t offset, const std::uint32_t value)
+    {
+        bytes.replace(offset, 4, foundation::image_test::exr_u32(value));
     }
 }
 
@@ -282,6 +292,79 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
             EXPECT_EQ(std::string("error: ") + row.m_message + "\n", global_log_test::problems(r.m_log));
             EXPECT_FALSE(contains(r.m_log, "--- beginning rendering pass"));
         }
+    }
+
+    // A checkpoint damaged after it was written cannot be resumed, whatever the damage:
+    // the render stops with an error naming the file before anything is allocated for
+    // what the damaged header claims.
+    TEST_CASE(Render_ResumingADamagedCheckpoint_FailsNamingTheFile)
+    {
+        const std::string saved = output_path("intact.checkpoint.exr");
+        render("8 8", "4 4", {}, create_params(saved), 1, false);
+        const std::string intact = file_test::read_file(saved);
+        ASSERT_FALSE(intact.empty());
+
+        struct Row
+        {
+            const char*                         m_name;
+            std::function<void(std::string&)>   m_damage;
+            const char*                         m_reason;
+        };
+
+        const Row rows[] =
+        {
+            // The first channel of the rendering buffer part gets a pixel type that does not exist.
+            { "pixeltype.checkpoint.exr",
+              [](std::string& bytes)
+              {
+                  const std::size_t list = bytes.find("chlist", bytes.find("chlist") + 1) + 7 + 4;
+                  overwrite_u32(bytes, bytes.find('\0', list) + 1, 3);
+              },
+              "a channel has the unknown pixel type 3" },
+            // The last pass attribute claims 2 GB, which OpenEXR would allocate.
+            { "claim.checkpoint.exr",
+              [](std::string& bytes) { overwrite_u32(bytes, bytes.find("lanterrow:LastPass") + 19 + 7, 0x7FFF0000); },
+              "attribute \"lanterrow:LastPass\" declares 2147418112 bytes" },
+            { "lastpass.checkpoint.exr",
+              [](std::string& bytes) { bytes[bytes.find("lanterrow:LastPass") + 19 + 7 + 4] = 'x'; },
+              "the last pass \"x\" is not a number." }
+        };
+
+        for (const Row& row : rows)
+        {
+            std::string bytes = intact;
+            row.m_damage(bytes);
+            const std::string path = output_path(row.m_name);
+            file_test::write_file(path, bytes);
+
+            const Render r = render("8 8", "4 4", {}, resume_params(path), 2, false);
+
+            EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
+            const std::string problems = global_log_test::problems(r.m_log);
+            EXPECT_EQ(0, problems.find("error: failed to load checkpoint file " + path + ": "));
+            EXPECT_TRUE(contains(problems, row.m_reason));
+            EXPECT_FALSE(contains(r.m_log, "--- beginning rendering pass"));
+        }
+    }
+
+    // The denoiser's histograms of an 8 x 8 frame, replaced by a file that claims a
+    // 4096 x 4096 image.
+    TEST_CASE(Render_ResumingWithADenoiserFileThatClaimsMoreThanItsImage_FailsNamingTheFile)
+    {
+        const std::string path = output_path("sidefile.checkpoint.exr");
+        render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 1, false);
+
+        const std::string side_path = output_path("sidefile.checkpoint.denoiser.hist.exr");
+        ASSERT_TRUE(boost::filesystem::exists(side_path));
+        file_test::write_file(side_path, image_test::make_exr_header(4096, 4096, "Bin_0000", 2));
+
+        const Render r = render("8 8", "4 4", {}, resume_params(path).insert("denoiser", "on"), 2, false);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
+        const std::string problems = global_log_test::problems(r.m_log);
+        EXPECT_EQ(0, problems.find("error: failed to load checkpoint file " + path + ": "));
+        EXPECT_TRUE(contains(problems, side_path));
+        EXPECT_TRUE(contains(problems, "the image of 4096 x 4096 pixels of 4 bytes takes 64.0 MB, more than the "));
     }
 
     // Checkpoints made by hand: part 0 fits an 8 x 8 frame of 4 x 4 tiles with a depth

@@ -10,16 +10,18 @@
 #include <cstddef>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
 
 TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
 {
-    TEST_CASE(Update_RaisesTheCountsToWhatTheCountingThreadLogged)
+    TEST_CASE(Update_RaisesTheCountsToWhatTheCountedThreadsLogged)
     {
         struct Row
         {
+            LoggedEventCounter::Scope               scope;
             LogMessage::Category                    verbosity;
             std::function<void(EventCounters&)>     action;
             std::size_t                             expected_warnings;
@@ -29,7 +31,7 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
         const Row rows[] =
         {
             // Logged only.
-            { LogMessage::Debug,
+            { LoggedEventCounter::ConstructingThread, LogMessage::Debug,
               [](EventCounters&)
               {
                   LOG_WARNING(global_logger(), "w");
@@ -39,7 +41,7 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
               },
               1, 2 },
             // Logged and counted.
-            { LogMessage::Debug,
+            { LoggedEventCounter::ConstructingThread, LogMessage::Debug,
               [](EventCounters& counters)
               {
                   LOG_ERROR(global_logger(), "e");
@@ -50,7 +52,7 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
               },
               1, 2 },
             // Counted, and dropped below the verbosity level.
-            { LogMessage::Fatal,
+            { LoggedEventCounter::ConstructingThread, LogMessage::Fatal,
               [](EventCounters& counters)
               {
                   LOG_ERROR(global_logger(), "e");
@@ -59,12 +61,37 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
               },
               0, 1 },
             // Logged by another thread.
-            { LogMessage::Debug,
+            { LoggedEventCounter::ConstructingThread, LogMessage::Debug,
               [](EventCounters&)
               {
                   std::thread([]() { LOG_ERROR(global_logger(), "e"); }).join();
               },
               0, 0 },
+            // Logged by several threads at once, as rendering threads do, and this one.
+            { LoggedEventCounter::AllThreads, LogMessage::Debug,
+              [](EventCounters&)
+              {
+                  std::vector<std::thread> threads;
+                  for (std::size_t t = 0; t < 4; ++t)
+                  {
+                      threads.emplace_back(
+                          []()
+                          {
+                              for (std::size_t i = 0; i < 100; ++i)
+                              {
+                                  LOG_ERROR(global_logger(), "e");
+                                  if (i % 2 == 0)
+                                      LOG_WARNING(global_logger(), "w");
+                              }
+                          });
+                  }
+
+                  LOG_ERROR(global_logger(), "e");
+
+                  for (std::thread& thread : threads)
+                      thread.join();
+              },
+              200, 401 },
         };
 
         for (const Row& row : rows)
@@ -73,7 +100,7 @@ TEST_SUITE(Renderer_Modeling_Project_LoggedEventCounter)
             global_logger().set_verbosity_level(row.verbosity);
 
             EventCounters counters;
-            LoggedEventCounter logged(counters);
+            LoggedEventCounter logged(counters, row.scope);
             row.action(counters);
             logged.update();
             logged.update();

@@ -212,13 +212,13 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
         const Row rows[] =
         {
             { ParamArray().insert("filename", "missing.obj"),
-              "error: failed to load mesh file missing.obj: " },
+              "error: failed to load mesh file " + path_of("missing.obj") + ": " },
             { ParamArray().insert("filename", "parse.obj"),
               "error: failed to load mesh file " + path_of("parse.obj") + ": parse error on line 4.\n" },
             { ParamArray().insert("filename", "face.obj"),
               "error: failed to load mesh file " + path_of("face.obj") + ": invalid face definition on line 4.\n" },
             { ParamArray().insert("filename", "quad.txt"),
-              "error: failed to load mesh file quad.txt: " },
+              "error: failed to load mesh file " + path_of("quad.txt") + ": " },
             { both,
               "error: while reading geometry for object \"obj\": conflicting presence of both a \"filename\" parameter "
               "and a \"filename\" parameter group.\n" },

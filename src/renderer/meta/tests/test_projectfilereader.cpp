@@ -215,7 +215,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             EXPECT_TRUE(line.find(marking_plugin + ", ") != std::string::npos);
             EXPECT_TRUE(line.find(counting_plugin) != std::string::npos);
             EXPECT_TRUE(line.find(refusal + ", which may not run native code.") != std::string::npos);
-            EXPECT_TRUE(display_log.find("not loading plugin " + marking_plugin + " " + refusal + ".") != std::string::npos);
+
+            // The display looks for its library inside the unpacked directory only.
+            const std::string inside = (bf::absolute(root / "scene.unpacked") / "markingplugin.so").string();
+            EXPECT_TRUE(display_log.find("not loading plugin " + inside + " " + refusal + ".") != std::string::npos);
         }
 
         {
@@ -309,7 +312,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "            </object>\n"
                 "        </assembly>\n"),
               ProjectFileReader::Defaults,
-              "error: failed to load mesh file missing.obj: not found; search paths tried: " +
+              "error: failed to load mesh file " + (bf::absolute(OutputDirectory) / "missing.obj").string() +
+              ": not found; search paths tried: " +
               project_file_test::search_path_directory() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 

@@ -4,6 +4,7 @@
 #include "renderer/meta/tests/projectfiletestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
+#include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/environmentedf/hosekwilkiedata.h"
 #include "renderer/modeling/environmentedf/skymodels.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,7 +236,13 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_HosekWilkieData)
             float   m_clamped;
         };
 
-        const Row rows[] = { { 0.5f, 1.0f }, { -3.0f, 1.0f }, { 12.0f, 10.0f } };
+        // A turbidity texture can give a value that is not a number.
+        const Row rows[] =
+        {
+            { 0.5f, 1.0f }, { -3.0f, 1.0f }, { 12.0f, 10.0f },
+            { std::numeric_limits<float>::quiet_NaN(), 1.0f },
+            { std::numeric_limits<float>::infinity(), 10.0f }
+        };
 
         for (const Row& row : rows)
         {
@@ -480,6 +488,38 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_Skies)
 
                 // Through the fast power and logarithm.
                 EXPECT_FEQ_EPS(std::pow(expected[2], 0.8f) * LuminanceScale, spectrum_ciexyz(gamma.radiance_spectrum(d))[1], 1.0e-2f);
+            }
+        }
+    }
+
+    TEST_CASE(OnFrameBegin_GivenAnInputThatIsNotAFiniteNumber_FailsNamingTheInput)
+    {
+        // A colour whose value times its multiplier is beyond the largest float.
+        const auto add_color = [](TestSceneBase& base)
+        {
+            base.m_scene.colors().insert(
+                ColorEntityFactory::create(
+                    "huge",
+                    ParamArray().insert("color_space", "linear_rgb").insert("color", "3e38 3e38 3e38").insert("multiplier", "10")));
+        };
+
+        for (const char* model : Skies)
+        {
+            for (const char* input : { "turbidity", "turbidity_multiplier", "sun_theta", "luminance_gamma" })
+            {
+                EnvironmentScene scene(model, sky_params(40.0f, 70.0f, 2.0f).insert(input, "huge"), TransformSequence(), add_color);
+
+                OnFrameBeginRecorder recorder;
+                bool began = true;
+                const std::string log =
+                    global_log_test::logged(
+                        [&]() { began = scene.env_edf().on_frame_begin(scene.base().m_project, nullptr, recorder); });
+
+                EXPECT_FALSE(began);
+                EXPECT_TRUE(
+                    log.find(
+                        std::string("error: input \"") + input + "\" of environment edf \"" +
+                        scene.env_edf().get_path().c_str() + "\" is not a finite number") != std::string::npos);
             }
         }
     }

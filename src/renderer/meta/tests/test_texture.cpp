@@ -314,6 +314,44 @@ TEST_SUITE(Renderer_Modeling_Texture_DiskTexture2d)
         }
     }
 
+    // A 4 x 2 RGBA 8-bit PNG is one tile of 32 bytes.
+    TEST_CASE(Properties_GivenFileWhoseTileTakesMoreThanMaxTileSize_RefuseItNamingTheParameter)
+    {
+        const std::string filename = write_image_file("test_texture_limit.png", CanvasProperties(4, 2, 4, 2, 4, PixelFormatUInt8));
+
+        for (const char* max_tile_size : { "32", "31" })
+        {
+            auto_release_ptr<Texture> texture =
+                DiskTexture2dFactory().create(
+                    "t",
+                    ParamArray()
+                        .insert("filename", filename)
+                        .insert("color_space", "linear_rgb")
+                        .insert("max_tile_size", max_tile_size),
+                    SearchPaths());
+
+            std::string failure;
+            try
+            {
+                global_log_test::logged([&]() { texture->properties(); });
+            }
+            catch (const ExceptionIOError& e)
+            {
+                failure = e.what();
+            }
+
+            if (std::string(max_tile_size) == "32")
+                EXPECT_EQ("", failure);
+            else
+            {
+                EXPECT_TRUE(failure.find("texture \"/t\": ") == 0);
+                EXPECT_TRUE(failure.find("takes 32 bytes, more than the 31 bytes allowed") != std::string::npos);
+                EXPECT_TRUE(failure.find(filename) != std::string::npos);
+                EXPECT_TRUE(failure.find("the parameter \"max_tile_size\" raises the limit") != std::string::npos);
+            }
+        }
+    }
+
     TEST_CASE(OnRenderEnd_ClosesTheFileWhichTheNextRequestOpensAgain)
     {
         const std::string filename = write_image_file("test_texture_reopened.png", CanvasProperties(2, 2, 2, 2, 4, PixelFormatUInt8));

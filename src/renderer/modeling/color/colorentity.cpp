@@ -236,6 +236,7 @@ DictionaryArray ColorEntityFactory::get_input_metadata()
             .insert("type", "color")
             .insert("default", "0.0 0.0 0.0")
             .insert("wavelength_range_widget", "wavelength_range")
+            .insert("color_space_widget", "color_space")
             .insert("use", "required"));
 
     metadata.push_back(numeric_input("alpha", "Alpha", "1.0", "hard"));

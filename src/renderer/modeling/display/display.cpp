@@ -67,15 +67,21 @@ bool Display::open(
     const std::string plugin_filename =
         std::string(get_parameters().strings().get("plugin_name")) +
         SharedLibrary::get_default_file_extension();
-    const APIString plugin_path = search_paths.qualify(plugin_filename.c_str());
 
     close();
 
+    APIString plugin_path;
     Plugin* plugin;
 
     try
     {
+        plugin_path = search_paths.qualify(plugin_filename.c_str());
         plugin = plugin_store.load_plugin(plugin_path.c_str());
+    }
+    catch (const ExceptionPathOutsideRoot& e)
+    {
+        LOG_ERROR(global_logger(), "cannot open display \"%s\": %s.", get_name(), e.what());
+        return false;
     }
     catch (const ExceptionCannotLoadSharedLib& e)
     {

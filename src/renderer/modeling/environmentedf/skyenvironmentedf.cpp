@@ -1,5 +1,6 @@
 #include "renderer/modeling/environmentedf/skyenvironmentedf.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -11,6 +12,7 @@
 #include "foundation/math/fastmath.h"
 #include "foundation/math/sampling/mappings.h"
 #include "foundation/math/scalar.h"
+#include "foundation/utility/log/logger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,25 @@ bool SkyEnvironmentEDF::on_frame_begin(
     alignas(16) float values[9];
     const InputArray& inputs = get_inputs();
     inputs.evaluate_uniforms(values);
+
+    // A value that is not a finite number would reach the models' tables and exponentials.
+    std::size_t k = 0;
+    for (const auto& input : inputs)
+    {
+        const Source* source = input.source();
+
+        if (source != nullptr && source->is_uniform() && !std::isfinite(values[k]))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "input \"%s\" of environment edf \"%s\" is not a finite number; the environment edf is not used.",
+                input.name(),
+                get_path().c_str());
+            return false;
+        }
+
+        ++k;
+    }
 
     std::size_t i = 0;
     const float sun_theta = values[i++];

@@ -28,7 +28,9 @@ void compute_coefficients(
     const float                 sun_theta,
     HosekWilkieCoefficients&    coefficients)
 {
-    const float t = turbidity < 1.0f ? 0.0f : std::min(turbidity, 10.0f) - 1.0f;
+    // A turbidity that is not a number (a texture can hold one) counts as 1, like one
+    // below 1: it never reaches the table index.
+    const float t = turbidity > 1.0f ? std::min(turbidity, 10.0f) - 1.0f : 0.0f;
     const std::size_t i0 = static_cast<std::size_t>(t);
     const std::size_t i1 = std::min<std::size_t>(i0 + 1, 9);
     const float f = t - static_cast<float>(i0);

@@ -25,7 +25,7 @@ struct HosekWilkieCoefficients
 
 // The quintic Bezier blend over the solar elevation of the six control points of the
 // tables, interpolated linearly between the two nearest turbidities (T clamped to
-// [1, 10]) and between the ground albedos 0 and 1.
+// [1, 10], a T that is not a number taken as 1) and between the ground albedos 0 and 1.
 void compute_coefficients(
     const float                 turbidity,
     const float                 albedo,

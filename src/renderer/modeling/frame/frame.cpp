@@ -20,6 +20,7 @@
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/conversion.h"
+#include "foundation/image/exrfilecheck.h"
 #include "foundation/image/genericimagefilereader.h"
 #include "foundation/image/genericimagefilewriter.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
@@ -232,6 +233,35 @@ struct Frame::Impl
             path = candidate;
         else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
     }
+
+    // Search paths confined to their root (a packed project's) take the checkpoint file of
+    // one function inside the root, or switch the function off when it would lie outside.
+    void confine_checkpoint_path(
+        const Frame&        frame,
+        const SearchPaths&  search_paths,
+        const char*         function_name,
+        bool&               enabled,
+        std::string&        path)
+    {
+        if (!enabled || !search_paths.is_confined_to_root())
+            return;
+
+        try
+        {
+            path = search_paths.qualify(path.c_str()).c_str();
+        }
+        catch (const ExceptionPathOutsideRoot& e)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "frame \"%s\": %s; disabling checkpoint %s.",
+                frame.get_name(),
+                e.what(),
+                function_name);
+            enabled = false;
+            path.clear();
+        }
+    }
 };
 
 
@@ -283,6 +313,9 @@ void Frame::build(
     const AOVFactoryRegistrar&  aov_factory_registrar)
 {
     extract_parameters();
+
+    impl->confine_checkpoint_path(*this, search_paths, "creation", impl->m_checkpoint_create, impl->m_checkpoint_create_path);
+    impl->confine_checkpoint_path(*this, search_paths, "resuming", impl->m_checkpoint_resume, impl->m_checkpoint_resume_path);
 
     check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
 
@@ -347,7 +380,26 @@ void Frame::extract_parameters()
     impl->m_frame_width = static_cast<std::size_t>(resolution[0]);
     impl->m_frame_height = static_cast<std::size_t>(resolution[1]);
 
-    const Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
+    Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
+
+    // A tile larger than the frame renders no more of it, yet every rendering thread
+    // allocates for the whole tile. Tiles up to the default size suit any frame.
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        if (tile_size[i] > resolution[i] && tile_size[i] > DefaultTileSize[i])
+        {
+            LOG_ERROR(
+                global_logger(),
+                "invalid value \"%d %d\" for parameter \"tile_size\": tiles larger than the frame's resolution "
+                "%d x %d are refused; using default value \"%d %d\".",
+                tile_size[0], tile_size[1],
+                resolution[0], resolution[1],
+                DefaultTileSize[0], DefaultTileSize[1]);
+            tile_size = DefaultTileSize;
+            break;
+        }
+    }
+
     impl->m_tile_width = static_cast<std::size_t>(tile_size[0]);
     impl->m_tile_height = static_cast<std::size_t>(tile_size[1]);
 
@@ -415,12 +467,20 @@ void Frame::load_reference_image(const SearchPaths& search_paths)
 {
     LOG_INFO(global_logger(), "loading reference image %s...", impl->m_ref_image_path.c_str());
 
-    const APIString file_path = search_paths.qualify(impl->m_ref_image_path.c_str());
-
     try
     {
+        const APIString file_path = search_paths.qualify(impl->m_ref_image_path.c_str());
         GenericImageFileReader reader;
         impl->m_ref_image.reset(reader.read(file_path.c_str()));
+    }
+    catch (const ExceptionPathOutsideRoot& e)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to load reference image of frame \"%s\": %s; continuing without a reference image.",
+            get_name(),
+            e.what());
+        return;
     }
     catch (const ExceptionIOError&)
     {
@@ -1106,24 +1166,47 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
         }
     }
 
-    GenericProgressiveImageFileReader reader;
-    reader.open(path.c_str());
-
-    std::vector<CheckpointPart> parts;
-    while (reader.choose_subimage(parts.size()))
-    {
-        CheckpointPart part;
-        reader.read_canvas_properties(part.m_props);
-        reader.read_image_attributes(part.m_attributes);
-        part.m_name = part.m_attributes.exist("name") ? part.m_attributes.get("name") : "undefined";
-        part.m_channel_names = reader.read_channel_names();
-        parts.push_back(part);
-    }
-
-    // Nothing is read before every part that will be read is known to fit.
     const std::size_t stack_size = impl->m_aov_images->size();
     const std::size_t buffer_channel_count = 5 + 4 * stack_size;
 
+    // The parts of a checkpoint have the frame's tiles: a reader's usual limit, or the
+    // largest tile of the frame's own images when that is larger, bounds what a part
+    // may declare before its layout is compared with the frame's.
+    std::uint64_t max_tile_size =
+        std::max<std::uint64_t>(
+            GenericProgressiveImageFileReader::DefaultMaxTileSize,
+            static_cast<std::uint64_t>(m_props.m_tile_width * m_props.m_tile_height) * sizeof(float) * buffer_channel_count);
+    for (const AOV& aov : impl->m_aovs)
+    {
+        const CanvasProperties& props = aov.get_image().properties();
+        max_tile_size = std::max<std::uint64_t>(max_tile_size, props.m_tile_width * props.m_tile_height * props.m_pixel_size);
+    }
+
+    GenericProgressiveImageFileReader reader(nullptr, max_tile_size);
+    std::vector<CheckpointPart> parts;
+
+    // A file that cannot be read is a checkpoint that cannot be resumed.
+    try
+    {
+        reader.open(path.c_str());
+
+        while (reader.choose_subimage(parts.size()))
+        {
+            CheckpointPart part;
+            reader.read_canvas_properties(part.m_props);
+            reader.read_image_attributes(part.m_attributes);
+            part.m_name = part.m_attributes.exist("name") ? part.m_attributes.get("name") : "undefined";
+            part.m_channel_names = reader.read_channel_names();
+            parts.push_back(part);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(global_logger(), "failed to load checkpoint file %s: %s", path.c_str(), e.what());
+        return false;
+    }
+
+    // Nothing is read before every part that will be read is known to fit.
     if (parts.empty() || !parts[0].m_attributes.exist(LastPassAttribute))
         return checkpoint_error("incorrect checkpoint: some attributes are missing.");
 
@@ -1183,7 +1266,21 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
     if (impl->m_denoising_mode != Off && !side_files_exist(side_paths))
         return checkpoint_error("cannot load denoiser's checkpoint from disk because one or several files are missing.");
 
-    const std::uint64_t last_pass = from_string<std::uint64_t>(parts[0].m_attributes.get(LastPassAttribute));
+    std::uint64_t last_pass;
+
+    try
+    {
+        last_pass = from_string<std::uint64_t>(parts[0].m_attributes.get(LastPassAttribute));
+    }
+    catch (const ExceptionStringConversionError&)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to load checkpoint file %s: the last pass \"%s\" is not a number.",
+            path.c_str(),
+            parts[0].m_attributes.get(LastPassAttribute));
+        return false;
+    }
 
     try
     {
@@ -1197,6 +1294,11 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
 
             for (std::size_t i = 0; i < side_paths.size(); ++i)
             {
+                // The side file may hold no more than the image it restores.
+                check_exr_file(
+                    side_paths[i].c_str(),
+                    static_cast<std::uint64_t>(images[i]->width()) * images[i]->height() * images[i]->depth() * sizeof(float));
+
                 std::string error;
                 const bool loaded = bcd::ImageIO::loadMultiChannelsEXR(statistics[i], side_paths[i].c_str(), &error);
 

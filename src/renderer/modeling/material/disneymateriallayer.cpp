@@ -8,6 +8,7 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/colorspace.h"
+#include "foundation/image/imagefilepath.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
@@ -106,10 +107,14 @@ namespace
         }
     }
 
-    // A relative texture path names a file in the project's search paths, when there are some.
+    // A relative texture path names a file in the project's search paths, when there are
+    // some. Throws for a path that the search paths refuse or that is no file on disk.
     OIIO::ustring qualify_texture_path(const std::string& path, const SearchPaths* search_paths)
     {
-        return OIIO::ustring(search_paths != nullptr ? search_paths->qualify(path.c_str()).c_str() : path.c_str());
+        return
+            OIIO::ustring(
+                get_image_file_path_on_disk(
+                    search_paths != nullptr ? search_paths->qualify(path.c_str()).c_str() : path));
     }
 
     // Linear to sRGB with the exact power.
@@ -172,7 +177,15 @@ namespace
             if (!valid)
                 return KSeExpr::ExprType().Error();
 
-            m_path = qualify_texture_path(path, m_search_paths);
+            try
+            {
+                m_path = qualify_texture_path(path, m_search_paths);
+            }
+            catch (const Exception& e)
+            {
+                return fail(node, e.what());
+            }
+
             m_raw = !ends_with_exr(path);
 
             return KSeExpr::ExprType().FP(3).Varying();

@@ -349,6 +349,11 @@ auto_release_ptr<CurveObject> CurveObjectReader::read(
         GenericCurveFileReader reader(search_paths.qualify(filepath.c_str()).c_str(), radius, basis);
         reader.read(builder);
     }
+    catch (const ExceptionPathOutsideRoot& e)
+    {
+        LOG_ERROR(global_logger(), "while reading curves for object \"%s\": %s.", name, e.what());
+        return auto_release_ptr<CurveObject>();
+    }
     catch (const std::exception& e)
     {
         LOG_ERROR(global_logger(), "failed to load curve file %s: %s.", filepath.c_str(), e.what());

@@ -270,7 +270,21 @@ namespace
         const ParamArray&   params,
         MeshObjectVector&   objects)
     {
-        const std::string filepath = search_paths.qualify(filename).c_str();
+        std::string filepath;
+
+        try
+        {
+            filepath = search_paths.qualify(filename).c_str();
+        }
+        catch (const ExceptionPathOutsideRoot& e)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while reading geometry for object \"%s\": %s.",
+                base_object_name.c_str(),
+                e.what());
+            return false;
+        }
 
         if (!search_paths.exist(filename))
         {

@@ -4,6 +4,7 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/filesystem.h"
 
+#include "foundation/platform/path.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/dictionary.h"
@@ -48,25 +49,6 @@ namespace
     {
         const bf::path normal = bf::path(with_forward_slashes(relative_path)).lexically_normal();
         return !normal.empty() && !normal.has_root_path() && *normal.begin() != "..";
-    }
-
-    // True when the path lies in the directory or below, compared element by element.
-    bool lies_below(const bf::path& path, const bf::path& directory)
-    {
-        auto p = path.begin();
-
-        for (const bf::path& element : directory)
-        {
-            if (element == ".")
-                continue;
-
-            if (p == path.end() || *p != element)
-                return false;
-
-            ++p;
-        }
-
-        return true;
     }
 
     bool have_same_content(const bf::path& lhs, const bf::path& rhs)
@@ -152,6 +134,18 @@ namespace
 
         bool handle(std::string& path)
         {
+            // What search paths confined to the project's directory refuse is never copied.
+            APIString qualified, search_path;
+            try
+            {
+                m_search_paths.qualify(path.c_str(), &qualified, &search_path);
+            }
+            catch (const ExceptionPathOutsideRoot& e)
+            {
+                LOG_ERROR(global_logger(), "not copying the asset %s: %s.", path.c_str(), e.what());
+                return false;
+            }
+
             if (bf::path(path).has_root_directory())
             {
                 if (m_mode == AssetHandler::CopyAllAssets)
@@ -161,8 +155,6 @@ namespace
                 return true;
             }
 
-            APIString qualified, search_path;
-            m_search_paths.qualify(path.c_str(), &qualified, &search_path);
             const bf::path qualified_path(qualified.c_str());
 
             // An asset that cannot be found is not an error.

@@ -6,6 +6,7 @@
 #include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
 
+#include <atomic>
 #include <cstddef>
 #include <thread>
 
@@ -17,15 +18,17 @@ namespace renderer
 struct LoggedEventCounter::Impl
   : public ILogTarget
 {
-    EventCounters&          m_event_counters;
-    const std::thread::id   m_thread;
+    EventCounters&              m_event_counters;
+    const Scope                 m_scope;
+    const std::thread::id       m_thread;
 
-    // Written by write() on the counting thread only; the logger calls it under its lock.
-    std::size_t             m_warning_count = 0;
-    std::size_t             m_error_count = 0;
+    // Written by write() on any thread, read by update() on the constructing one.
+    std::atomic<std::size_t>    m_warning_count{ 0 };
+    std::atomic<std::size_t>    m_error_count{ 0 };
 
-    explicit Impl(EventCounters& event_counters)
+    Impl(EventCounters& event_counters, const Scope scope)
       : m_event_counters(event_counters)
+      , m_scope(scope)
       , m_thread(std::this_thread::get_id())
     {
     }
@@ -42,7 +45,7 @@ struct LoggedEventCounter::Impl
         const char*                 header,
         const char*                 message) override
     {
-        if (std::this_thread::get_id() != m_thread)
+        if (m_scope == ConstructingThread && std::this_thread::get_id() != m_thread)
             return;
 
         if (category == LogMessage::Warning)
@@ -52,8 +55,8 @@ struct LoggedEventCounter::Impl
     }
 };
 
-LoggedEventCounter::LoggedEventCounter(EventCounters& event_counters)
-  : impl(new Impl(event_counters))
+LoggedEventCounter::LoggedEventCounter(EventCounters& event_counters, const Scope scope)
+  : impl(new Impl(event_counters, scope))
 {
     global_logger().add_target(impl.get());
 }
@@ -66,12 +69,14 @@ LoggedEventCounter::~LoggedEventCounter()
 void LoggedEventCounter::update()
 {
     EventCounters& counters = impl->m_event_counters;
+    const std::size_t warning_count = impl->m_warning_count.load();
+    const std::size_t error_count = impl->m_error_count.load();
 
-    if (impl->m_warning_count > counters.get_warning_count())
-        counters.signal_warnings(impl->m_warning_count - counters.get_warning_count());
+    if (warning_count > counters.get_warning_count())
+        counters.signal_warnings(warning_count - counters.get_warning_count());
 
-    if (impl->m_error_count > counters.get_error_count())
-        counters.signal_errors(impl->m_error_count - counters.get_error_count());
+    if (error_count > counters.get_error_count())
+        counters.signal_errors(error_count - counters.get_error_count());
 }
 
 }   // namespace renderer

@@ -258,7 +258,8 @@ namespace
         return project;
     }
 
-    // A project unpacked from an archive (archive_filepath not null) loads no plug-in.
+    // A project unpacked from an archive (archive_filepath not null) loads no plug-in, and
+    // its search paths are confined to their root.
     auto_release_ptr<Project> load_project_file(
         const char*                 project_filepath,
         const char*                 schema_filepath,
@@ -280,6 +281,10 @@ namespace
             const bf::path directory = bf::absolute(project_filepath).parent_path();
             project->search_paths().set_root_path(directory.string().c_str());
         }
+
+        // What a packed project names is read from inside its unpacked directory only.
+        if (archive_filepath != nullptr)
+            project->search_paths().set_confined_to_root(true);
 
         return parse_project_file(project, project_filepath, schema_filepath, options, event_counters);
     }

@@ -65,6 +65,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -341,6 +342,32 @@ namespace
     };
 
 
+    // An option of write_to_text only: the document is written as a real write would
+    // give it, but the project is not touched (generated file names are not recorded).
+    const int LeaveProjectUnchanged = 1 << 16;
+
+
+    //
+    // A generated geometry file, written under a temporary name and put in place only
+    // once the whole project is written, just before the project file: an interrupted
+    // or failed save leaves the previous project and its files as they were.
+    //
+
+    struct GeometryFile
+    {
+        const char*         m_kind;         // "mesh" or "curve"
+        FileReplacement     m_replacement;
+
+        GeometryFile(const char* kind, const std::string& path)
+          : m_kind(kind)
+          , m_replacement(path)
+        {
+        }
+    };
+
+    typedef std::vector<std::unique_ptr<GeometryFile>> GeometryFiles;
+
+
     //
     // The document writer.
     //
@@ -353,12 +380,14 @@ namespace
             const bf::path&     target_directory,
             std::FILE*          file,
             const int           options,
-            ProjectChanges&     changes)
+            ProjectChanges&     changes,
+            GeometryFiles&      geometry_files)
           : m_target_directory(target_directory)
           , m_file(file)
           , m_options(options)
           , m_indenter(4)
           , m_changes(changes)
+          , m_geometry_files(geometry_files)
         {
             // Generated geometry files must not take the place of a file the project
             // refers to.
@@ -400,6 +429,7 @@ namespace
         const int               m_options;
         Indenter                m_indenter;
         ProjectChanges&         m_changes;
+        GeometryFiles&          m_geometry_files;
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
 
         //
@@ -858,9 +888,11 @@ namespace
             }
         }
 
-        std::string target_path(const std::string& filename) const
+        // The temporary path to write the geometry file of that name to.
+        const char* add_geometry_file(const char* kind, const std::string& filename)
         {
-            return (m_target_directory / filename).string();
+            m_geometry_files.emplace_back(new GeometryFile(kind, (m_target_directory / filename).string()));
+            return m_geometry_files.back()->m_replacement.get_temporary_path();
         }
 
         void write_objects(ObjectContainer& objects)
@@ -890,10 +922,18 @@ namespace
                 const std::string filename = claim_geometry_file(object.get_name(), ".binarycurve");
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                    !CurveObjectWriter::write(object, target_path(filename).c_str()))
+                    !CurveObjectWriter::write(object, add_geometry_file("curve", filename)))
                 {
                     throw Exception(
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
+                }
+
+                if ((m_options & LeaveProjectUnchanged) != 0)
+                {
+                    ParamArray written_params(object.get_parameters());
+                    written_params.insert("filepath", filename);
+                    write_model_element("object", object.get_name(), object.get_model(), written_params);
+                    return;
                 }
 
                 object.get_parameters().insert("filepath", filename);
@@ -932,7 +972,7 @@ namespace
                     const std::string filename = claim_geometry_file(object.get_name(), ".binarymesh");
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                        !MeshObjectWriter::write(object, object.get_name(), target_path(filename).c_str()))
+                        !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename)))
                     {
                         throw Exception(
                             format("the mesh of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1060,6 +1100,8 @@ namespace
                 }
             }
 
+            // Destroyed last: whatever is not committed is removed.
+            GeometryFiles geometry_files;
             FileReplacement replacement(filepath);
 
             std::unique_ptr<std::FILE, FileCloser> file(std::fopen(replacement.get_temporary_path(), "wt"));
@@ -1071,7 +1113,7 @@ namespace
 
             write_header(file.get(), options, extra_comments);
 
-            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes);
+            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes, geometry_files);
             writer.write_project(project);
 
             // A full disk shows in the stream's error flag or when closing.
@@ -1082,6 +1124,26 @@ namespace
             {
                 LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
                 return false;
+            }
+
+            // Everything is written: the geometry files take their places, the project
+            // file last.
+            for (const std::unique_ptr<GeometryFile>& geometry_file : geometry_files)
+            {
+                try
+                {
+                    geometry_file->m_replacement.commit();
+                }
+                catch (const std::exception& e)
+                {
+                    LOG_ERROR(
+                        global_logger(),
+                        "failed to write %s file %s: %s.",
+                        geometry_file->m_kind,
+                        geometry_file->m_replacement.get_destination(),
+                        e.what());
+                    throw;
+                }
             }
 
             replacement.commit();
@@ -1102,6 +1164,44 @@ namespace
 
         return true;
     }
+}
+
+bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
+{
+    text.clear();
+
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(open_memstream(&buffer, &size));
+    if (file == nullptr)
+        return false;
+
+    const int options = OmitHeaderComment | OmitWritingGeometryFiles | OmitHandlingAssetFiles | LeaveProjectUnchanged;
+    ProjectChanges changes;
+    GeometryFiles geometry_files;
+    bool success = true;
+
+    try
+    {
+        write_header(file.get(), options, nullptr);
+
+        const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();
+        Writer writer(project, directory, file.get(), options, changes, geometry_files);
+        writer.write_project(project);
+    }
+    catch (const std::exception&)
+    {
+        success = false;
+    }
+
+    // Closing sets the buffer and its size.
+    std::fclose(file.release());
+
+    if (success)
+        text.assign(buffer, size);
+
+    std::free(buffer);
+    return success;
 }
 
 bool ProjectFileWriter::write(

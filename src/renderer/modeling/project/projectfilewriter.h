@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace renderer { class Project; }
 
 namespace renderer
@@ -59,6 +61,13 @@ class ProjectFileWriter
         const char*     filepath,
         const int       options = Defaults,
         const char*     extra_comments = nullptr);
+
+    // The document that a plain write with OmitHeaderComment, OmitWritingGeometryFiles and
+    // OmitHandlingAssetFiles would give, made in memory: nothing is written or logged and
+    // the project is left exactly as it was, so that two texts taken at different times
+    // tell whether anything that a save keeps changed in between. False, with an empty
+    // text, when the project holds text that XML cannot hold.
+    static bool write_to_text(Project& project, std::string& text);
 };
 
 }   // namespace renderer

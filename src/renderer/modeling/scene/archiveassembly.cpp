@@ -1,5 +1,6 @@
 #include "renderer/modeling/scene/archiveassembly.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
@@ -8,6 +9,7 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <string>
@@ -64,7 +66,17 @@ namespace
                 return true;
 
             const std::string filename = get_parameters().get_required<std::string>("filename", "");
-            const APIString filepath = project.search_paths().qualify(filename.c_str());
+
+            APIString filepath;
+            try
+            {
+                filepath = project.search_paths().qualify(filename.c_str());
+            }
+            catch (const ExceptionPathOutsideRoot& e)
+            {
+                LOG_ERROR(global_logger(), "while expanding archive assembly \"%s\": %s.", get_path().c_str(), e.what());
+                return false;
+            }
 
             auto_release_ptr<Assembly> assembly =
                 ProjectFileReader().read_archive(

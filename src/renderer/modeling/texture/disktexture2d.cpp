@@ -7,6 +7,7 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/tile.h"
@@ -14,6 +15,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -44,11 +46,16 @@ namespace
             const SearchPaths&      search_paths)
           : Texture(name, params)
           , m_filepath(
-                search_paths.qualify(
-                    params.get_required<std::string>("filename", "").c_str()).c_str())
+                qualify(search_paths, params.get_required<std::string>("filename", ""), m_refusal))
           , m_color_space(read_color_space())
-          , m_reader(&global_logger())
+          , m_reader(
+                &global_logger(),
+                params.get_optional<std::uint64_t>(
+                    "max_tile_size",
+                    GenericProgressiveImageFileReader::DefaultMaxTileSize))
         {
+            if (!m_refusal.empty())
+                LOG_ERROR(global_logger(), "while defining texture \"%s\": %s.", name, m_refusal.c_str());
         }
 
         void release() override
@@ -133,12 +140,27 @@ namespace
         }
 
       private:
+        std::string                         m_refusal;      // why the search paths refuse the file name
         const std::string                   m_filepath;
         const ColorSpace                    m_color_space;
         std::mutex                          m_mutex;
         GenericProgressiveImageFileReader   m_reader;
         CanvasProperties                    m_props;
         std::exception_ptr                  m_open_failure;
+
+        // The file that the name leads to; empty, with the reason, when the search paths refuse it.
+        static std::string qualify(const SearchPaths& search_paths, const std::string& filename, std::string& refusal)
+        {
+            try
+            {
+                return search_paths.qualify(filename.c_str()).c_str();
+            }
+            catch (const ExceptionPathOutsideRoot& e)
+            {
+                refusal = e.what();
+                return std::string();
+            }
+        }
 
         std::string get_filename() const
         {
@@ -158,6 +180,9 @@ namespace
             if (m_reader.is_open())
                 return;
 
+            if (!m_refusal.empty())
+                throw ExceptionIOError(failure_text(m_refusal.c_str()).c_str());
+
             if (m_open_failure)
                 std::rethrow_exception(m_open_failure);
 
@@ -173,6 +198,12 @@ namespace
                 fail_to_open(
                     ExceptionUnsupportedImageFormat(
                         failure_text((std::string(e.what()) + " (file \"" + m_filepath + "\")").c_str()).c_str()));
+            }
+            catch (const ExceptionImageTooLarge& e)
+            {
+                fail_to_open(
+                    ExceptionImageTooLarge(
+                        failure_text((std::string(e.what()) + "; the parameter \"max_tile_size\" raises the limit").c_str()).c_str()));
             }
             catch (const ExceptionIOError& e)
             {

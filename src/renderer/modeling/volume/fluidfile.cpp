@@ -142,6 +142,17 @@ std::unique_ptr<VoxelGrid3fd> read_fluid_file(
     const std::uint64_t yres = read_u32(header + 12);
     const std::uint64_t zres = read_u32(header + 16);
 
+    // A grid with a side of 0 has no voxel, however long its other sides, and nothing
+    // that walks it would be bounded by the file.
+    if (xres == 0 || yres == 0 || zres == 0)
+    {
+        const std::string reason =
+            "the header announces a grid of " + std::to_string(xres) + " x " + std::to_string(yres) + " x " +
+            std::to_string(zres) + " voxels, which has none";
+        refuse(path, reason.c_str());
+        return nullptr;
+    }
+
     FluidChannels read_channels;
     std::size_t component_count = 0;
     for (std::size_t q = 0; q < FluidChannels::QuantityCount; ++q)

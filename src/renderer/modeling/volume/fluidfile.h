@@ -32,8 +32,8 @@ struct FluidChannels
 };
 
 // The grid stored in a fluid file, present quantities taking consecutive components in
-// header order; empty when the file cannot be opened, has the wrong signature, or
-// announces more data than it holds (the announced size is checked against the file's
+// header order; empty when the file cannot be opened, has the wrong signature, has a
+// resolution of 0, or announces more data than it holds (the announced size is checked against the file's
 // size before anything is allocated). Each failure is logged as an error naming the
 // file. channels is filled only on success.
 std::unique_ptr<foundation::VoxelGrid3fd> read_fluid_file(

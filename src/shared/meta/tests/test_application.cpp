@@ -220,22 +220,25 @@ TEST_SUITE(Shared_Application_ApplicationSettings)
                     .insert("geometry", Dictionary().insert("x", 10)));
     }
 
-    TEST_CASE(LoadSettings_GivenMissingFile_LogsJoinedPathAndFails)
+    // A first start: no error, the default settings stay.
+    TEST_CASE(LoadSettings_GivenMissingFile_SaysSoAtInfoLevelAndFails)
     {
         const std::string filename = "test_application_missing.xml";
         bool loaded = true;
         Dictionary settings;
 
         const std::string logged =
-            foundation::log_test::logged("{message}", [&](Logger& logger)
+            foundation::log_test::logged("{category}: {message}", [&](Logger& logger)
             {
-                loaded = Application::load_settings(filename.c_str(), settings, logger, LogMessage::Info);
+                loaded = Application::load_settings(filename.c_str(), settings, logger, LogMessage::Debug);
             });
 
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(settings.empty());
 
-        EXPECT_TRUE(foundation::ends_with(logged, "failed to load settings from " + joined_settings_path(filename) + ".\n"));
+        EXPECT_EQ(
+            "info: no settings file at " + joined_settings_path(filename) + " yet, using the default settings.\n",
+            logged);
     }
 
     TEST_CASE(LoadSettings_GivenValidFile_LogsCanonicalPathInCallersCategory)
@@ -298,7 +301,10 @@ TEST_SUITE(Shared_Application_ApplicationSettings)
 
         EXPECT_FALSE(saved);
         EXPECT_FALSE(bf::exists(directory));
-        EXPECT_EQ("error: failed to save settings to " + joined_settings_path(filename) + ".\n", logged);
+        EXPECT_EQ(
+            "error: failed to save settings to " + joined_settings_path(filename) + ": the directory " +
+                bf::path(joined_settings_path(filename)).parent_path().string() + " does not exist.\n",
+            logged);
     }
 
     TEST_CASE(SaveSettingsThenLoadSettings_GivenNestedDictionaries_GivesSameSettings)

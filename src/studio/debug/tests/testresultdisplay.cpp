@@ -253,23 +253,21 @@ TestRunnerThread::TestRunnerThread(
 
 namespace
 {
-    // Puts the current directory back and switches the logger on again however the
-    // run ends.
+    // Keeps the suites' messages away from the logger's targets (the main window's log
+    // among them) and puts the logger and the current directory back however the run
+    // ends. Suites that capture the global logger switch it on for their own target:
+    // switching it off alone would not do.
     class RunEnvironment
     {
       public:
         RunEnvironment()
+          : m_saved_logger(renderer::global_logger())
         {
+            const foundation::Logger detached;
+            renderer::global_logger().initialize_from(detached);
             renderer::global_logger().set_enabled(false);
-            try
-            {
-                m_previous_directory = shared::Application::change_current_directory_to_tests_root_path();
-            }
-            catch (...)
-            {
-                renderer::global_logger().set_enabled(true);
-                throw;
-            }
+
+            m_previous_directory = shared::Application::change_current_directory_to_tests_root_path();
             shared::Application::create_unit_tests_output_directories();
         }
 
@@ -277,11 +275,11 @@ namespace
         {
             boost::system::error_code error;
             boost::filesystem::current_path(m_previous_directory, error);
-            renderer::global_logger().set_enabled(true);
         }
 
       private:
-        boost::filesystem::path m_previous_directory;
+        const foundation::SaveLogFormatterConfig    m_saved_logger;
+        boost::filesystem::path                     m_previous_directory;
     };
 }
 

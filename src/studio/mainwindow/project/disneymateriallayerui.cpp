@@ -30,6 +30,12 @@
 
 #include <cstddef>
 
+// The layer buttons' icons are compiled into the application's resources.
+static void initialize_widget_icon_resources()
+{
+    Q_INIT_RESOURCE(studioicons);
+}
+
 using namespace foundation;
 
 namespace lanterrow {
@@ -37,9 +43,10 @@ namespace studio {
 
 namespace
 {
-    // A null icon when the image is not installed, so that buttons show their text.
+    // A null icon when the image is not in the resources, so that buttons show their text.
     QIcon load_resource_icon(const QString& path)
     {
+        initialize_widget_icon_resources();
         return QFile::exists(path) ? QIcon(path) : QIcon();
     }
 

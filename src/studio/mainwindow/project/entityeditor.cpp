@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -616,19 +618,73 @@ void EntityEditor::slot_open_color_picker(const QString& widget_name)
     connect(dialog, &QColorDialog::currentColorChanged, forward_signal, &ForwardColorChangedSignal::slot_color_changed);
     connect(forward_signal, &ForwardColorChangedSignal::signal_color_changed, this, &EntityEditor::slot_color_changed);
     connect(dialog, &QColorDialog::rejected, forward_signal, &ForwardColorChangedSignal::slot_color_reset);
-    connect(forward_signal, &ForwardColorChangedSignal::signal_color_reset, this, &EntityEditor::slot_color_changed);
+
+    // Cancelling puts back the colour as it was, in its own space (a spectral colour keeps
+    // its samples), not the swatch's 8-bit approximation of it.
+    const std::string value_before = proxy->get();
+    const std::string space_before = get_color_space(name);
+    connect(
+        forward_signal, &ForwardColorChangedSignal::signal_color_reset, this,
+        [this, name, value_before, space_before]() { restore_color(name, value_before, space_before); });
+
+    const QPointer<EntityEditor> self(this);
 
     dialog->exec();
+
+    // The rows follow a colour space that the pick changed. Rebuilt only now: during the
+    // dialog's loop the rebuild would delete the button whose click is being handled.
+    if (self != nullptr && get_color_space(name) != space_before)
+        rebuild_form(get_values());
+}
+
+std::string EntityEditor::get_color_space(const std::string& color_widget_name) const
+{
+    const Dictionary& definition = get_input_metadata(color_widget_name);
+    const IInputWidgetProxy* proxy =
+        definition.strings().exist("color_space_widget")
+            ? m_widget_proxies.get(definition.get<std::string>("color_space_widget"))
+            : nullptr;
+    return proxy != nullptr ? proxy->get() : std::string();
+}
+
+void EntityEditor::restore_color(const std::string& color_widget_name, const std::string& value, const std::string& space)
+{
+    IInputWidgetProxy* proxy = m_widget_proxies.get(color_widget_name);
+    if (proxy == nullptr)
+        return;
+
+    proxy->set(value);
+
+    set_color_space(color_widget_name, space);
+    proxy->emit_signal_changed();
+}
+
+void EntityEditor::set_color_space(const std::string& color_widget_name, const std::string& space)
+{
+    const Dictionary& definition = get_input_metadata(color_widget_name);
+    if (!definition.strings().exist("color_space_widget"))
+        return;
+
+    if (IInputWidgetProxy* space_proxy = m_widget_proxies.get(definition.get<std::string>("color_space_widget")))
+    {
+        const QSignalBlocker blocker(space_proxy);
+        space_proxy->set(space);
+    }
 }
 
 void EntityEditor::slot_color_changed(const QString& widget_name, const QColor& color)
 {
-    IInputWidgetProxy* proxy = m_widget_proxies.get(widget_name.toStdString());
+    const std::string name = widget_name.toStdString();
+    IInputWidgetProxy* proxy = m_widget_proxies.get(name);
     if (proxy == nullptr)
         return;
 
     const Color3d value(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0);
     proxy->set(to_string(value));
+
+    // The dialog picks sRGB values: the colour becomes an sRGB colour, so that the render
+    // shows what the swatch shows. The new space goes with the colour in one apply.
+    set_color_space(name, "srgb");
     proxy->emit_signal_changed();
 }
 

@@ -110,6 +110,14 @@ class EntityEditor
     bool is_input_widget_visible(const foundation::Dictionary& definition, const foundation::Dictionary& values) const;
     const foundation::Dictionary& get_input_metadata(const std::string& name) const;
 
+    // The value of the colour-space input that a colour input names; empty for none.
+    std::string get_color_space(const std::string& color_widget_name) const;
+
+    void set_color_space(const std::string& color_widget_name, const std::string& space);
+
+    // Puts the colour input and its colour space back to the values given.
+    void restore_color(const std::string& color_widget_name, const std::string& value, const std::string& space);
+
     void create_input_widgets(const foundation::Dictionary& definition, const bool visible);
     void place_row(const foundation::Dictionary& definition, const bool visible, QWidget* first, QWidget* second = nullptr);
     void create_text_input_widgets(const foundation::Dictionary& definition, const bool visible);

@@ -97,6 +97,16 @@ ProjectExplorer::ProjectExplorer(
 
 ProjectExplorer::~ProjectExplorer()
 {
+    // The windows opened from the tree (search paths, material assignments, browsers,
+    // entity forms) work on this project through its items: they go before them, so
+    // that none is left to write into a project closed or replaced.
+    // Context menus are their callers' to delete.
+    for (QWidget* child : m_tree_widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        if (child->windowType() == Qt::Window || child->windowType() == Qt::Dialog)
+            delete child;
+    }
+
     // The items unregister themselves and point into the context: they go first.
     m_tree_widget->viewport()->removeEventFilter(this);
     disconnect(m_tree_widget, nullptr, this, nullptr);

@@ -32,7 +32,8 @@ namespace studio {
 // the user does there to the items: context menus, the selected item's form in the
 // attribute editor, editor windows on activation, deletion on the Delete key. Owns
 // the project builder, the item registry and the context every item receives. One
-// explorer per open project; its destruction clears the tree first. GUI thread only.
+// explorer per open project; its destruction deletes the windows opened from the tree
+// and clears the tree first. GUI thread only.
 //
 
 class ProjectExplorer

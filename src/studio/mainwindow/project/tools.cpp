@@ -224,8 +224,11 @@ void LineEditDoubleSliderAdaptor::slot_apply_line_edit_value()
 
 void LineEditDoubleSliderAdaptor::adjust_slider(const double value)
 {
-    const double lower = value >= 0.0 ? 0.0 : -2.0 * std::abs(value);
+    // A range that reaches below 0 stays centred on 0: fitted to [0, 2v], a positive value
+    // would show where 0 showed before.
+    const bool is_signed = value < 0.0 || m_slider->minimum() < 0.0;
     const double upper = value == 0.0 ? 1.0 : 2.0 * std::abs(value);
+    const double lower = is_signed ? -upper : 0.0;
 
     m_slider->setRange(lower, upper);
     m_slider->setPageStep((upper - lower) / 10.0);

@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
@@ -128,9 +129,25 @@ void CameraController::save_camera_target()
         to_string(target.x) + " " + to_string(target.y) + " " + to_string(target.z));
 }
 
+void CameraController::slot_entity_picked(ScenePicker::PickingResult result)
+{
+    if (result.m_object_instance != nullptr)
+    {
+        const AABB3d bbox(result.m_object_instance->compute_parent_bbox());
+        m_pivot = result.m_assembly_instance_transform.point_to_parent(bbox.center());
+    }
+    else m_pivot = scene_center();
+}
+
 void CameraController::slot_frame_modified()
 {
     configure_controller();
+}
+
+Vector3d CameraController::scene_center() const
+{
+    const AABB3f scene_bbox = m_project.get_scene() != nullptr ? m_project.get_scene()->compute_bbox() : AABB3f::invalid();
+    return scene_bbox.is_valid() ? Vector3d(scene_bbox.center()) : Vector3d(0.0);
 }
 
 Camera* CameraController::fetch_camera() const
@@ -140,8 +157,7 @@ Camera* CameraController::fetch_camera() const
 
 void CameraController::configure_controller()
 {
-    const AABB3f scene_bbox = m_project.get_scene() != nullptr ? m_project.get_scene()->compute_bbox() : AABB3f::invalid();
-    m_pivot = scene_bbox.is_valid() ? Vector3d(scene_bbox.center()) : Vector3d(0.0);
+    m_pivot = scene_center();
 
     Camera* camera = fetch_camera();
     Vector3d target = m_pivot;

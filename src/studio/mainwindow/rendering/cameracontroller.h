@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/kernel/rendering/scenepicker.h"
+
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/ui/cameracontroller.h"
@@ -19,11 +21,12 @@ namespace studio {
 
 //
 // Moves a scene camera with the mouse (Control + left: tumble, + Alt or middle: track,
-// right: dolly) and key F (look at the pivot) over a viewport widget. It changes its own
-// copy of the placement and writes it into the camera only in update_camera_transform(),
-// which applies the move to every key of the camera's transform sequence, so the
-// camera's motion is kept. Without a camera of its own it uses the project's active
-// camera, looked up at each use. GUI thread only.
+// right: dolly) and key F (look at the pivot: the centre of the object instance picked
+// last, else of the scene) over a viewport widget. It changes its own copy of the
+// placement and writes it into the camera only in update_camera_transform(), which
+// applies the move to every key of the camera's transform sequence, so the camera's
+// motion is kept. Without a camera of its own it uses the project's active camera,
+// looked up at each use. GUI thread only.
 //
 
 class CameraController
@@ -48,6 +51,8 @@ class CameraController
     void signal_camera_change_end();
 
   public slots:
+    // The instance picked becomes what key F frames; nothing picked, the scene.
+    void slot_entity_picked(renderer::ScenePicker::PickingResult result);
     void slot_frame_modified();
 
   protected:
@@ -65,6 +70,7 @@ class CameraController
     // are applied relative to it.
     foundation::Transformd                      m_initial_transform;
 
+    foundation::Vector3d scene_center() const;
     renderer::Camera* fetch_camera() const;
     void configure_controller();
     bool handle_mouse_button_press_event(const QMouseEvent* event);

@@ -48,6 +48,8 @@ LightPathsTab::LightPathsTab(
   : m_project(project)
   , m_application_settings(application_settings)
   , m_rendering_manager(rendering_manager)
+  , m_has_picked_pixel(false)
+  , m_picked_pixel(0, 0)
 {
     setObjectName("render_widget_tab");
 
@@ -82,15 +84,29 @@ LightPathsWidget* LightPathsTab::get_light_paths_widget() const
 void LightPathsTab::slot_entity_picked(ScenePicker::PickingResult result)
 {
     const CanvasProperties& props = m_project.get_frame()->image().properties();
-    m_picking_handler->pick(
-        Vector2i(
-            static_cast<int>(props.m_canvas_width * result.m_ndc.x),
-            static_cast<int>(props.m_canvas_height * result.m_ndc.y)));
+    const Vector2i pixel(
+        static_cast<int>(props.m_canvas_width * result.m_ndc.x),
+        static_cast<int>(props.m_canvas_height * result.m_ndc.y));
+
+    m_has_picked_pixel = true;
+    m_picked_pixel = pixel;
+
+    m_picking_handler->pick(pixel);
 }
 
 void LightPathsTab::slot_rectangle_selection(const QRect& rect)
 {
-    m_picking_handler->pick(AABB2i(Vector2i(rect.left(), rect.top()), Vector2i(rect.right(), rect.bottom())));
+    // A click reaches the tab twice: picked at its pixel when the button goes down, then
+    // as the one-pixel rectangle of that pixel when it comes up.
+    const bool is_picked_pixel =
+        m_has_picked_pixel &&
+        rect.topLeft() == rect.bottomRight() &&
+        rect.left() == m_picked_pixel.x &&
+        rect.top() == m_picked_pixel.y;
+    m_has_picked_pixel = false;
+
+    if (!is_picked_pixel)
+        m_picking_handler->pick(AABB2i(Vector2i(rect.left(), rect.top()), Vector2i(rect.right(), rect.bottom())));
 }
 
 void LightPathsTab::slot_light_path_selection_changed(const int selected_light_path_index, const int total_light_paths) const

@@ -2,6 +2,8 @@
 
 #include "renderer/kernel/rendering/scenepicker.h"
 
+#include "foundation/math/vector.h"
+
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -69,6 +71,8 @@ class LightPathsTab
     QToolButton*                                m_prev_light_path_button;
     QToolButton*                                m_next_light_path_button;
     QLabel*                                     m_info_label;
+    bool                                        m_has_picked_pixel;     // the last pick was of a pixel
+    foundation::Vector2i                        m_picked_pixel;
     std::unique_ptr<WidgetZoomHandler>          m_zoom_handler;
     std::unique_ptr<ScrollAreaPanHandler>       m_pan_handler;
     std::unique_ptr<MouseCoordinatesTracker>    m_mouse_tracker;

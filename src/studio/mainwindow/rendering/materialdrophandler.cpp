@@ -158,6 +158,8 @@ void MaterialDropHandler::assign_material(const int sides)
         std::unique_ptr<RenderingManager::IScheduledAction>(
             new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)),
         m_project);
+
+    emit signal_project_modified();
 }
 
 }   // namespace studio

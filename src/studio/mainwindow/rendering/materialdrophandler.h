@@ -28,6 +28,10 @@ class MaterialDropHandler
   public:
     MaterialDropHandler(renderer::Project& project, RenderingManager& rendering_manager);
 
+  signals:
+    // A material was put on an instance, or scheduled to be.
+    void signal_project_modified();
+
   public slots:
     void slot_material_dropped(const foundation::Vector2d& drop_pos, const QString& material_name);
 

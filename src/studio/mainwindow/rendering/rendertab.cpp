@@ -17,16 +17,17 @@
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPoint>
 #include <QScrollArea>
 #include <QSizePolicy>
 #include <QString>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -58,8 +59,15 @@ RenderTab::RenderTab(
     create_toolbar();
     create_scrollarea();
 
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_scroll_area);
+    // A main window of its own holds the toolbar over the scroll area, so that the
+    // toolbar's overflow button unfolds the items a narrow tab cannot show.
+    QMainWindow* toolbar_host = new QMainWindow();
+    toolbar_host->setObjectName("render_toolbar_host");
+    toolbar_host->setContextMenuPolicy(Qt::NoContextMenu);
+    toolbar_host->setAnimated(false);
+    toolbar_host->addToolBar(m_toolbar);
+    toolbar_host->setCentralWidget(m_scroll_area);
+    layout->addWidget(toolbar_host);
 
     recreate_handlers();
 }
@@ -83,13 +91,13 @@ ScenePickingHandler* RenderTab::get_scene_picking_handler() const
 
 void RenderTab::set_clear_frame_button_enabled(const bool enabled)
 {
-    m_clear_frame_button->setEnabled(enabled);
+    m_clear_frame_action->setEnabled(enabled);
 }
 
 void RenderTab::set_render_region_buttons_enabled(const bool enabled)
 {
-    m_set_render_region_button->setEnabled(enabled);
-    m_clear_render_region_button->setEnabled(enabled);
+    m_set_render_region_action->setEnabled(enabled);
+    m_clear_render_region_action->setEnabled(enabled);
 }
 
 void RenderTab::clear()
@@ -115,7 +123,7 @@ void RenderTab::reset_zoom()
 
 void RenderTab::update_size()
 {
-    m_set_render_region_button->setChecked(false);
+    m_set_render_region_action->setChecked(false);
 
     const foundation::CanvasProperties& props = m_project.get_frame()->image().properties();
     m_render_widget->resize(props.m_canvas_width, props.m_canvas_height);
@@ -153,16 +161,22 @@ void RenderTab::recreate_handlers()
     connect(
         m_render_widget, &RenderWidget::signal_material_dropped,
         m_material_drop_handler.get(), &MaterialDropHandler::slot_material_dropped);
+    connect(
+        m_material_drop_handler.get(), &MaterialDropHandler::signal_project_modified,
+        this, &RenderTab::signal_project_modified);
 
     m_scene_picking_handler.reset(
         new ScenePickingHandler(
             m_render_widget, m_picking_mode_combo, *m_mouse_tracker, m_project_explorer, m_project, m_rendering_manager));
     connect(m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked, this, &RenderTab::signal_entity_picked);
-    m_scene_picking_handler->set_enabled(!m_set_render_region_button->isChecked());
+    connect(
+        m_scene_picking_handler.get(), &ScenePickingHandler::signal_entity_picked,
+        m_camera_controller.get(), &CameraController::slot_entity_picked);
+    m_scene_picking_handler->set_enabled(!m_set_render_region_action->isChecked());
 
     m_render_region_handler.reset(new RenderRegionHandler(m_render_widget, *m_mouse_tracker));
     m_render_region_handler->set_mode(
-        m_set_render_region_button->isChecked()
+        m_set_render_region_action->isChecked()
             ? RenderRegionHandler::RenderRegionMode
             : RenderRegionHandler::RectangleSelectionMode);
     connect(m_render_region_handler.get(), &RenderRegionHandler::signal_render_region, this, &RenderTab::slot_set_render_region);
@@ -173,7 +187,7 @@ void RenderTab::recreate_handlers()
     m_pixel_color_tracker.reset(
         new PixelColorTracker(m_render_widget, m_r_label, m_g_label, m_b_label, m_a_label, *m_mouse_tracker, *m_render_widget));
     m_pixel_inspector.reset(new PixelInspectorHandler(m_render_widget, *m_mouse_tracker, *m_render_widget));
-    m_pixel_inspector->set_enabled(m_pixel_inspector_button->isChecked());
+    m_pixel_inspector->set_enabled(m_pixel_inspector_action->isChecked());
 }
 
 void RenderTab::slot_toggle_pixel_inspector(const bool checked)
@@ -196,7 +210,7 @@ void RenderTab::slot_toggle_render_region(const bool checked)
 
 void RenderTab::slot_set_render_region(const QRect& rect)
 {
-    m_set_render_region_button->setChecked(false);
+    m_set_render_region_action->setChecked(false);
     emit signal_set_render_region(rect);
 }
 
@@ -207,24 +221,27 @@ void RenderTab::slot_render_widget_context_menu(const QPoint& point)
 
 namespace
 {
-    QToolButton* add_button(
+    // A toolbar action of the tab. Its shortcut belongs to the tab, so it works whenever
+    // the tab is shown, also while the toolbar hides the action's button.
+    QAction* add_action(
+        QWidget*            tab,
         QToolBar*           toolbar,
-        const QString&      icon_name,
+        const char*         icon_name,
         const QString&      name,
         const QString&      shortcut = QString())
     {
-        QToolButton* button = new QToolButton();
-        button->setIcon(load_icons(icon_name));
-        button->setText(name);
+        QAction* action = new QAction(load_icons(icon_name), name, tab);
+        action->setIconText(name);  // the button's text, which would otherwise lose a trailing "..."
         if (shortcut.isEmpty())
-            button->setToolTip(name);
+            action->setToolTip(name);
         else
         {
-            button->setShortcut(QKeySequence(shortcut));
-            button->setToolTip(combine_name_and_shortcut(name, QKeySequence(shortcut)));
+            action->setShortcut(QKeySequence(shortcut));
+            action->setToolTip(combine_name_and_shortcut(name, action->shortcut()));
         }
-        toolbar->addWidget(button);
-        return button;
+        tab->addAction(action);
+        toolbar->addAction(action);
+        return action;
     }
 }
 
@@ -233,35 +250,37 @@ void RenderTab::create_toolbar()
     m_toolbar = new QToolBar();
     m_toolbar->setObjectName("render_toolbar");
     m_toolbar->setIconSize(QSize(18, 18));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
 
-    QToolButton* save_aovs_button = add_button(m_toolbar, "rendertab_save_all_aovs", "Save Frame and AOVs...");
-    connect(save_aovs_button, &QToolButton::clicked, this, &RenderTab::signal_save_frame_and_aovs);
+    QAction* save_aovs_action = add_action(this, m_toolbar, "rendertab_save_all_aovs", "Save Frame and AOVs...");
+    connect(save_aovs_action, &QAction::triggered, this, &RenderTab::signal_save_frame_and_aovs);
 
-    QToolButton* quicksave_aovs_button = add_button(m_toolbar, "rendertab_quicksave_all_aovs", "Quicksave Frame and AOVs");
-    connect(quicksave_aovs_button, &QToolButton::clicked, this, &RenderTab::signal_quicksave_frame_and_aovs);
-
-    m_toolbar->addSeparator();
-
-    m_set_render_region_button = add_button(m_toolbar, "rendertab_set_render_region", "Set Render Region", "R");
-    m_set_render_region_button->setCheckable(true);
-    connect(m_set_render_region_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_render_region);
-
-    m_clear_render_region_button = add_button(m_toolbar, "rendertab_clear_render_region", "Clear Render Region", "C");
-    connect(m_clear_render_region_button, &QToolButton::clicked, this, &RenderTab::signal_clear_render_region);
-
-    m_clear_frame_button = add_button(m_toolbar, "rendertab_clear_frame", "Clear Frame", "X");
-    connect(m_clear_frame_button, &QToolButton::clicked, this, &RenderTab::signal_clear_frame);
+    QAction* quicksave_aovs_action = add_action(this, m_toolbar, "rendertab_quicksave_all_aovs", "Quicksave Frame and AOVs");
+    connect(quicksave_aovs_action, &QAction::triggered, this, &RenderTab::signal_quicksave_frame_and_aovs);
 
     m_toolbar->addSeparator();
 
-    QToolButton* reset_zoom_button = add_button(m_toolbar, "rendertab_reset_zoom", "Reset Zoom", "*");
-    connect(reset_zoom_button, &QToolButton::clicked, this, &RenderTab::signal_reset_zoom);
+    m_set_render_region_action = add_action(this, m_toolbar, "rendertab_set_render_region", "Set Render Region", "R");
+    m_set_render_region_action->setCheckable(true);
+    connect(m_set_render_region_action, &QAction::toggled, this, &RenderTab::slot_toggle_render_region);
+
+    m_clear_render_region_action = add_action(this, m_toolbar, "rendertab_clear_render_region", "Clear Render Region", "C");
+    connect(m_clear_render_region_action, &QAction::triggered, this, &RenderTab::signal_clear_render_region);
+
+    m_clear_frame_action = add_action(this, m_toolbar, "rendertab_clear_frame", "Clear Frame", "X");
+    connect(m_clear_frame_action, &QAction::triggered, this, &RenderTab::signal_clear_frame);
 
     m_toolbar->addSeparator();
 
-    m_pixel_inspector_button = add_button(m_toolbar, "rendertab_toggle_pixel_inspector", "Toggle Pixel Inspector");
-    m_pixel_inspector_button->setCheckable(true);
-    connect(m_pixel_inspector_button, &QToolButton::toggled, this, &RenderTab::slot_toggle_pixel_inspector);
+    QAction* reset_zoom_action = add_action(this, m_toolbar, "rendertab_reset_zoom", "Reset Zoom", "*");
+    connect(reset_zoom_action, &QAction::triggered, this, &RenderTab::signal_reset_zoom);
+
+    m_toolbar->addSeparator();
+
+    m_pixel_inspector_action = add_action(this, m_toolbar, "rendertab_toggle_pixel_inspector", "Toggle Pixel Inspector", "I");
+    m_pixel_inspector_action->setCheckable(true);
+    connect(m_pixel_inspector_action, &QAction::toggled, this, &RenderTab::slot_toggle_pixel_inspector);
 
     m_toolbar->addSeparator();
 

@@ -12,13 +12,13 @@
 
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPoint;
 class QRect;
 class QScrollArea;
 class QToolBar;
-class QToolButton;
 namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MaterialDropHandler; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
@@ -85,6 +85,7 @@ class RenderTab
     void signal_render_widget_context_menu(const QPoint& point);
     void signal_reset_zoom();
     void signal_clear_frame();
+    void signal_project_modified();
     void signal_camera_change_begin();
     void signal_camera_changed();
     void signal_camera_change_end();
@@ -101,15 +102,15 @@ class RenderTab
     RenderWidget*                       m_render_widget;
     QScrollArea*                        m_scroll_area;
     QToolBar*                           m_toolbar;
-    QToolButton*                        m_set_render_region_button;
-    QToolButton*                        m_clear_render_region_button;
-    QToolButton*                        m_clear_frame_button;
+    QAction*                            m_set_render_region_action;
+    QAction*                            m_clear_render_region_action;
+    QAction*                            m_clear_frame_action;
     QLabel*                             m_info_label;
     QLabel*                             m_r_label;
     QLabel*                             m_g_label;
     QLabel*                             m_b_label;
     QLabel*                             m_a_label;
-    QToolButton*                        m_pixel_inspector_button;
+    QAction*                            m_pixel_inspector_action;
     QComboBox*                          m_picking_mode_combo;
     ProjectExplorer&                    m_project_explorer;
     renderer::Project&                  m_project;

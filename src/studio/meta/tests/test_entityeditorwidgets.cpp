@@ -68,6 +68,9 @@ class TestEntityEditorWidgets
         QTest::newRow("finishing 4 keeps the range") << 0.0 << 10.0 << "4" << true << 0.0 << 10.0 << "4.0";
         QTest::newRow("finishing a word") << 0.0 << 10.0 << "abc" << true << 0.0 << 1.0 << "0.0";
         QTest::newRow("finishing an empty text") << 0.0 << 10.0 << "" << true << 0.0 << 1.0 << "";
+        QTest::newRow("finishing 1 keeps a signed range signed") << -64.0 << 64.0 << "1" << true << -2.0 << 2.0 << "1.0";
+        QTest::newRow("finishing 0 keeps a signed range signed") << -64.0 << 64.0 << "0" << true << -1.0 << 1.0 << "0.0";
+        QTest::newRow("typing 100 widens a signed range") << -64.0 << 64.0 << "100" << false << -200.0 << 200.0 << "100";
     }
 
     void double_adaptor_refits_the_slider_around_the_value()

@@ -401,6 +401,59 @@ class TestLightPaths
         QVERIFY(light_paths_tab() == nullptr);
     }
 
+    // A click in the render view picks the paths of its pixel once, however many of the
+    // view's handlers see it.
+    void a_click_in_the_render_view_picks_its_light_paths_once()
+    {
+        using namespace test_lightpaths;
+
+        set_resolution(project(), "128 128");
+        project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "true");
+        m_window->on_project_change();
+        m_window->show();
+        m_window->start_rendering(lanterrow::studio::MainWindow::FinalRendering);
+        QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(light_paths_tab() != nullptr);
+
+        // A pixel that holds paths, in a view as large as the frame.
+        const renderer::LightPathRecorder& recorder = project().get_light_path_recorder();
+        renderer::LightPathArray at_pixel;
+        QPoint pixel;
+        for (int i = 128 * 64; i < 128 * 128 && at_pixel.empty(); ++i)
+        {
+            pixel = QPoint(i % 128, i / 128);
+            recorder.query(pixel.x(), pixel.y(), pixel.x(), pixel.y(), at_pixel);
+        }
+        QVERIFY(!at_pixel.empty());
+        lanterrow::studio::RenderWidget* render_widget = m_window->get_render_tab()->get_render_widget();
+        QCOMPARE(render_widget->size(), QSize(128, 128));
+
+        LogCapture log;
+        QTest::mouseClick(render_widget, Qt::LeftButton, Qt::NoModifier, pixel);
+        QCoreApplication::processEvents();
+
+        const auto count = [](const std::string& text, const std::string& what)
+        {
+            int n = 0;
+            for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1))
+                ++n;
+            return n;
+        };
+        const std::string found =
+            foundation::pretty_uint(at_pixel.size()) + (at_pixel.size() > 1 ? " light paths" : " light path") +
+            foundation::format(" found at pixel ({0}, {1}).", pixel.x(), pixel.y());
+        QVERIFY2(count(log.text(), found) == 1, log.text().c_str());
+        QVERIFY2(count(log.text(), " found ") == 1, log.text().c_str());
+        QVERIFY2(count(log.text(), "displaying all ") == 1, log.text().c_str());
+
+        // A drag still picks its rectangle.
+        LogCapture drag_log;
+        QTest::mousePress(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseMove(render_widget, QPoint(20, 30));
+        QTest::mouseRelease(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+        QVERIFY2(drag_log.contains(" found in rectangle (10, 10)-(20, 30)."), drag_log.text().c_str());
+    }
+
     void view_draws_nested_instances_and_same_named_objects_apart()
     {
         using namespace test_lightpaths;

@@ -7,6 +7,7 @@
 
 #include "shared/application/application.h"
 
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
@@ -27,6 +28,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 #include <boost/filesystem/path.hpp>
@@ -336,6 +338,74 @@ class TestMainWindow
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(autosave->isChecked());
         QCOMPARE(settings.get_path_optional<std::string>("autosave"), std::string("true"));
+    }
+
+    // Switched on from the toolbar, monitoring reloads the project when its file changes on
+    // disk; the menu's action mirrors the toolbar's and the settings keep the choice.
+    void project_file_monitoring_reloads_a_project_changed_on_disk()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        const QString path = QDir(output_path("")).absoluteFilePath("monitored.lanterrow");
+        QFile::remove(path);
+        QVERIFY(m_window->save_project(path));
+
+        QToolBar* toolbar = m_window->findChild<QToolBar*>("main_toolbar");
+        QAction* toolbar_action = nullptr;
+        for (QAction* a : toolbar->actions())
+        {
+            if (a->text() == "Toggle Project File Monitoring")
+                toolbar_action = a;
+        }
+        QVERIFY(toolbar_action != nullptr && toolbar_action->isEnabled());
+        QTest::mouseClick(toolbar->widgetForAction(toolbar_action), Qt::LeftButton);
+
+        renderer::ParamArray& settings = m_window->get_application_settings();
+        QVERIFY(toolbar_action->isChecked());
+        QVERIFY(action("action_file_monitor_project")->isChecked());
+        QCOMPARE(settings.get_path_optional<std::string>("ui.watch_file_changes"), std::string("true"));
+        QTextEdit* log = m_window->findChild<QTextEdit*>("textedit_log");
+        QCOMPARE(log->toPlainText().count("project file monitoring is now enabled."), 1);
+
+        // Another program changes the camera's focal length.
+        QString text = project_text(path);
+        QVERIFY(text.contains("<parameter name=\"focal_length\" value=\"0.035\" />"));
+        text.replace("<parameter name=\"focal_length\" value=\"0.035\" />", "<parameter name=\"focal_length\" value=\"0.05\" />");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QFile::WriteOnly | QFile::Truncate));
+            file.write(text.toUtf8());
+        }
+
+        const auto focal_length = [this]()
+        {
+            const renderer::Project* project = m_window->get_project_manager()->get_project();
+            return project != nullptr && project->get_uncached_active_camera() != nullptr
+                ? project->get_uncached_active_camera()->get_parameters().get_optional<std::string>("focal_length")
+                : std::string();
+        };
+        QVERIFY(wait_until([this, &focal_length]()
+        {
+            return !m_window->get_project_manager()->is_project_loading() && focal_length() == "0.05";
+        }, 20000));
+        QVERIFY(log->toPlainText().contains("project file changed on disk, reloading it."));
+        QCOMPARE(m_window->windowTitle(), QString("monitored.lanterrow - lanterrow.studio"));
+        m_window->grab().save(output_path("main_window_project_file_monitoring.png"));
+
+        // Saved, then switched off, the choice comes back with Reload Settings.
+        action("action_tools_save_settings")->trigger();
+        settings.insert_path("ui.watch_file_changes", "false");
+        m_window->slot_apply_application_settings();
+        QVERIFY(!toolbar_action->isChecked());
+        QVERIFY(!action("action_file_monitor_project")->isChecked());
+        QCOMPARE(log->toPlainText().count("project file monitoring is now disabled."), 1);
+        action("action_tools_reload_settings")->trigger();
+        QVERIFY(toolbar_action->isChecked());
+        QVERIFY(action("action_file_monitor_project")->isChecked());
+
+        // Off from the menu; the settings file closes with it off.
+        action("action_file_monitor_project")->trigger();
+        QVERIFY(!toolbar_action->isChecked());
+        QCOMPARE(settings.get_path_optional<std::string>("ui.watch_file_changes"), std::string("false"));
     }
 
     void pause_resume_actions_mirror_each_other()

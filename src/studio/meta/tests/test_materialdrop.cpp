@@ -194,14 +194,17 @@ class TestMaterialDrop
         drop(pixel, "red_material", QString());
         QVERIFY(instance->get_front_material_mappings() == front);
         QVERIFY(m_popup == nullptr);
+        QVERIFY(!m_window->get_project_manager()->is_project_dirty());
 
-        // The front side: every front slot gets the material; the back side stays.
+        // The front side: every front slot gets the material; the back side stays; the
+        // project is modified.
         const foundation::StringDictionary back = instance->get_back_material_mappings();
         drop(pixel, "red_material", "Front Side");
         QCOMPARE(instance->get_front_material_mappings().size(), front.size());
         for (const auto& mapping : instance->get_front_material_mappings())
             QCOMPARE(std::string(mapping.value()), std::string("red_material"));
         QVERIFY(instance->get_back_material_mappings() == back);
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
     }
 
     void a_drop_during_a_render_is_scheduled_like_every_other_edit()

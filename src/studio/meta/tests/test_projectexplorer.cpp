@@ -13,12 +13,14 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/utility/doubleslider.h"
 
 #include "shared/application/application.h"
 
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/color/colorentity.h"
+#include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -40,11 +42,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -52,6 +57,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QtTest>
@@ -229,6 +236,17 @@ class TestProjectExplorer
     QString log_text() const
     {
         return m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
+    }
+
+    // Clicks the item in the tree, which selects it alone and shows its form.
+    EntityEditor* click(ItemBase* item) const
+    {
+        for (QTreeWidgetItem* parent = item->QTreeWidgetItem::parent(); parent != nullptr; parent = parent->parent())
+            parent->setExpanded(true);
+        tree()->scrollToItem(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->visualItemRect(item).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_window->get_attribute_editor()->get_entity_editor();
     }
 
     void use_quick_render_settings()
@@ -561,6 +579,127 @@ class TestProjectExplorer
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
         QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }) != nullptr);
+    }
+
+    // A colour picked in the dialog is an sRGB colour: the spectral "green" becomes the
+    // sRGB blue that the swatch shows, its wavelength range left alone, and the wall
+    // renders blue.
+    void color_picked_in_the_dialog_becomes_an_srgb_color()
+    {
+        use_quick_render_settings();
+        EntityEditor* editor = click(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" }));
+        QVERIFY(editor != nullptr);
+        QCOMPARE(value(editor, "color_space"), std::string("spectral"));
+
+        QTimer::singleShot(0, []()
+        {
+            if (QColorDialog* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()))
+            {
+                dialog->setCurrentColor(QColor(0, 0, 255));
+                dialog->accept();
+            }
+        });
+        QTest::mouseClick(attribute_editor_contents()->findChild<QToolButton*>("color_picker"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const renderer::ColorEntity* green = find(assembly().colors(), "green");
+        QCOMPARE(std::string(green->get_parameters().get<std::string>("color_space")), std::string("srgb"));
+        QCOMPARE(std::string(green->get_parameters().get<std::string>("wavelength_range")), std::string("400 700"));
+        QCOMPARE(green->get_values().size(), std::size_t(3));
+        QCOMPARE(green->get_values()[0], 0.0f);
+        QCOMPARE(green->get_values()[1], 0.0f);
+        QCOMPARE(green->get_values()[2], 1.0f);
+
+        // The form shows the new space, without the spectral-only row.
+        editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, "color_space"), std::string("srgb"));
+        QCOMPARE(value(editor, "color"), std::string("0 0 1"));
+        QVERIFY(!attribute_editor_contents()->findChild<QLineEdit*>("wavelength_range")->isVisible());
+
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        m_window->grab().save(output_path("color_picked_blue_for_green.png"));
+
+        const QImage image = m_window->get_render_tab()->get_render_widget()->capture();
+        const QRgb right = image.pixel(image.width() * 9 / 10, image.height() / 2);
+        QVERIFY2(qBlue(right) > 2 * qRed(right) && qBlue(right) > 2 * qGreen(right), qPrintable(QString::number(right, 16)));
+    }
+
+    // Cancelled after a colour was tried, the dialog puts the spectral "green" back as it
+    // was: its space and its samples, not the swatch's 8-bit sRGB approximation.
+    void color_dialog_cancelled_restores_a_spectral_color()
+    {
+        EntityEditor* editor = click(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" }));
+        QVERIFY(editor != nullptr);
+        const std::string values_before = value(editor, "color");
+        QCOMPARE(value(editor, "color_space"), std::string("spectral"));
+
+        QTimer::singleShot(0, []()
+        {
+            if (QColorDialog* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()))
+            {
+                dialog->setCurrentColor(QColor(0, 0, 255));
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(attribute_editor_contents()->findChild<QToolButton*>("color_picker"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const renderer::ColorEntity* green = find(assembly().colors(), "green");
+        QCOMPARE(std::string(green->get_parameters().get<std::string>("color_space")), std::string("spectral"));
+        QVERIFY(green->get_values().size() > 3);
+        editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, "color_space"), std::string("spectral"));
+        QCOMPARE(value(editor, "color"), values_before);
+    }
+
+    // Typed and committed, a value moves the slider's knob off the place where 0 showed:
+    // a signed range stays centred on 0 when it is refitted.
+    void exposure_slider_follows_the_value_typed_in_its_field_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("side");      // of the knob from the centre
+
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("12") << "12" << 1;
+        QTest::newRow("-0.5") << "-0.5" << -1;
+        QTest::newRow("0") << "0" << 0;
+    }
+
+    void exposure_slider_follows_the_value_typed_in_its_field()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, side);
+
+        click(item({ "Project", "Scene", "Assemblies", "assembly", "EDFs", "light_material_edf" }));
+        QLineEdit* line_edit = attribute_editor_contents()->findChild<QLineEdit*>("exposure");
+        QVERIFY(line_edit != nullptr);
+
+        // The slider of the row: beside the line edit in the row's layout.
+        DoubleSlider* slider = nullptr;
+        for (const QHBoxLayout* row : attribute_editor_contents()->findChildren<QHBoxLayout*>())
+        {
+            if (row->indexOf(line_edit) == 0)
+                slider = qobject_cast<DoubleSlider*>(row->itemAt(1)->widget());
+        }
+        QVERIFY(slider != nullptr);
+        QCOMPARE(slider->value(), 0.0);
+        QCOMPARE(slider->minimum() + slider->maximum(), 0.0);
+
+        QTest::mouseClick(line_edit, Qt::LeftButton);
+        QTest::keyClick(line_edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line_edit, text);
+        QTest::keyClick(line_edit, Qt::Key_Return);
+
+        const double typed = text.toDouble();
+        QCOMPARE(slider->value(), typed);
+        const double centre = (slider->minimum() + slider->maximum()) / 2.0;
+        QCOMPARE(slider->value() > centre ? 1 : slider->value() < centre ? -1 : 0, side);
+        QCOMPARE(find(assembly().edfs(), "light_material_edf")->get_parameters().get<double>("exposure"), typed);
+
+        QCoreApplication::processEvents();
+        m_window->findChild<QDockWidget*>("attribute_editor")->grab().save(
+            output_path(QString("exposure_slider_%1.png").arg(QTest::currentDataTag())));
     }
 
     void deleting_an_assembly_deletes_its_instances()

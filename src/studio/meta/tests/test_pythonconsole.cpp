@@ -1,13 +1,21 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/project/itembase.h"
+#include "studio/mainwindow/project/projectexplorer.h"
+#include "studio/mainwindow/project/searchpathswindow.h"
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/pythonconsole/pythoneditor.h"
 #include "studio/mainwindow/pythonconsole/pythonsyntaxhighlighter.h"
 #include "studio/mainwindow/pythonconsole/zoomableplaintextedit.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/rendering/rendertab.h"
+#include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/python/pythoninterpreter.h"
 
 #include "shared/application/application.h"
+
+#include "renderer/modeling/project/project.h"
 
 #include <QAction>
 #include <QColor>
@@ -16,14 +24,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QImage>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QVector>
 #include <QtTest>
 
@@ -60,6 +75,38 @@ class TestPythonConsole
         m_console->execute(text);
         QCoreApplication::processEvents();
         return output();
+    }
+
+    // Types the line into the editor in place of its text and clicks Execute All Code.
+    void type_and_run(const QString& line)
+    {
+        m_console->slot_clear_output();
+        PythonEditor* editor = m_console->get_editor();
+        editor->clear();
+        editor->setFocus();
+        QTest::keyClicks(editor, line);
+
+        QToolBar* toolbar = m_console->findChild<QToolBar*>("python_console_toolbar");
+        QAction* execute_all = nullptr;
+        for (QAction* action : toolbar->actions())
+        {
+            if (action->text().startsWith("Execute All Code"))
+                execute_all = action;
+        }
+        QVERIFY(execute_all != nullptr);
+        QTest::mouseClick(toolbar->widgetForAction(execute_all), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // Starts an interactive render of the Cornell box and waits until its workers trace.
+    void start_interactive_render_of_the_cornell_box()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        RenderingManager* manager = m_window->get_rendering_manager();
+        QVERIFY(wait_until([manager]() { return manager->is_rendering() && !manager->is_preparing_scene(); }));
+        QTest::qWait(200);
+        QVERIFY(manager->is_rendering());
     }
 
     // The foreground colour at a position of a block, as the highlighter left it.
@@ -216,6 +263,140 @@ class TestPythonConsole
         QCOMPARE(run("print(studio.open_project(target), studio.current_project() is not None)\n"), QString("True True\n"));
         QCOMPARE(run("print(studio.open_project('no such file.lanterrow'))\n"), QString("False\n"));
         QVERIFY(m_window->get_project_manager()->is_project_open());
+    }
+
+    // Closing or replacing the project from the console while an interactive render runs
+    // stops the render first: its workers and the display read the project and the view.
+    void replacing_the_project_during_a_render_stops_the_render_first_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("project_open");
+
+        QTest::newRow("close_project") << "studio.close_project()" << false;
+        QTest::newRow("new_project") << "studio.new_project()" << true;
+    }
+
+    void replacing_the_project_during_a_render_stops_the_render_first()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, project_open);
+
+        start_interactive_render_of_the_cornell_box();
+        type_and_run(line);
+
+        QVERIFY2(!output().contains("Error"), qPrintable(output()));
+        QVERIFY(!m_window->get_rendering_manager()->is_rendering());
+        QCOMPARE(m_window->get_project_manager()->is_project_open(), project_open);
+        QCOMPARE(m_window->get_render_tab() != nullptr, project_open);
+        QCOMPARE(
+            m_window->get_project_manager()->is_project_open() &&
+                QString(m_window->get_project_manager()->get_project()->get_name()) == "default",
+            project_open);
+
+        m_window->grab().save(output_path(QString("python_console_%1_during_render.png").arg(QTest::currentDataTag())));
+    }
+
+    // The project belongs to the load's thread until the load completes: a script that
+    // closes the project during a load waits for it, and the close is what remains.
+    void closing_the_project_during_a_load_waits_for_the_load()
+    {
+        // The load waits in the pool behind a task that the timer releases.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int thread_count = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore blocker;
+        pool->start([&blocker]() { blocker.acquire(); });
+
+        m_window->open_project_async("builtin:cornell_box");
+        QVERIFY(m_window->get_project_manager()->is_project_loading());
+        QTimer::singleShot(200, [&blocker]() { blocker.release(); });
+        type_and_run("studio.close_project()");
+
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        pool->waitForDone();
+        pool->setMaxThreadCount(thread_count);
+
+        QVERIFY2(!output().contains("Error"), qPrintable(output()));
+        QVERIFY(!m_window->get_project_manager()->is_project_open());
+        QVERIFY(m_window->get_render_tab() == nullptr);
+    }
+
+    // The non-modal windows opened from the tree work on the project through its items:
+    // closing or replacing the project from the console closes them too, so that none
+    // writes into the freed project afterwards.
+    void windows_opened_from_the_tree_go_with_their_project_data()
+    {
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("close_project") << "studio.close_project()";
+        QTest::newRow("new_project") << "studio.new_project()";
+    }
+
+    void windows_opened_from_the_tree_go_with_their_project()
+    {
+        QFETCH(QString, line);
+
+        m_window->slot_open_cornellbox_builtin_project();
+        QTreeWidget* tree = m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+        std::unique_ptr<QMenu> menu(static_cast<ItemBase*>(tree->topLevelItem(0))->get_single_item_context_menu());
+        for (QAction* action : menu->actions())
+        {
+            if (action->text() == "Edit Search Paths...")
+                action->trigger();
+        }
+        SearchPathsWindow* window = tree->findChild<SearchPathsWindow*>();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->grab().save(output_path(QString("python_console_search_paths_before_%1.png").arg(QTest::currentDataTag())));
+
+        type_and_run(line);
+        QVERIFY2(!output().contains("Error"), qPrintable(output()));
+        QVERIFY(tree->findChild<SearchPathsWindow*>() == nullptr);
+    }
+
+    // A line that changes nothing in the project leaves the render, the tree and the
+    // modified state as they were; a line that changes the scene marks the project
+    // modified, so that closing asks, and saving keeps the change.
+    void console_lines_mark_the_project_modified_exactly_when_they_change_it()
+    {
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        QTreeWidget* tree = m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+        tree->expandAll();
+        QTreeWidgetItem* green = tree->findItems("green", Qt::MatchExactly | Qt::MatchRecursive).first();
+        tree->setCurrentItem(green);
+        const ProjectExplorer* explorer = m_window->get_project_explorer();
+        const QImage rendered = m_window->get_render_tab()->get_render_widget()->capture();
+
+        type_and_run("print(studio.current_project().get_scene().assemblies()['assembly'].colors().get_by_name('green').get_name())");
+        QCOMPARE(output(), QString("green\n"));
+        QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+        QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
+        QVERIFY(m_window->get_project_explorer() == explorer);
+        QVERIFY(tree->currentItem() == green && green->isSelected());
+        QVERIFY(tree->findItems("Colors", Qt::MatchExactly | Qt::MatchRecursive).last()->isExpanded());
+        QVERIFY(m_window->get_render_tab()->get_render_widget()->capture() == rendered);
+        m_window->grab().save(output_path("python_console_line_changing_nothing.png"));
+
+        type_and_run(
+            "studio.current_project().get_scene().assemblies()['assembly'].edfs().get_by_name('light_material_edf')"
+            ".set_parameters({'radiance': 'light_radiance', 'radiance_multiplier': '2.5'})");
+        QVERIFY2(!output().contains("Error"), qPrintable(output()));
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+        QCOMPARE(m_window->windowTitle(), QString("* cornell_box - lanterrow.studio"));
+        m_window->grab().save(output_path("python_console_line_changing_the_scene.png"));
+
+        const QString path = QDir(output_path("python_console_edited.lanterrow")).absolutePath();
+        QFile::remove(path);
+        m_dialogs->m_button_answers = { QMessageBox::Save };
+        m_dialogs->m_file_answers = { QStringList(path) };
+        m_window->slot_close_project();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        QVERIFY(!m_window->get_project_manager()->is_project_open());
+        QVERIFY(file_bytes(path).contains("<parameter name=\"radiance_multiplier\" value=\"2.5\" />"));
     }
 
     void studio_module_hands_out_checked_addresses_and_refuses_wrong_arguments()

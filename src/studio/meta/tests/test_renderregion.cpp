@@ -125,6 +125,7 @@ class TestRenderRegion
         drag(widget, region.topLeft(), region.bottomRight());
         QVERIFY(!set_region->isChecked());
         QVERIFY(frame.has_crop_window());
+        QVERIFY(window.get_project_manager()->is_project_dirty());
         QCOMPARE(frame.get_crop_window().min, foundation::Vector2u(region.left(), region.top()));
         QCOMPARE(frame.get_crop_window().max, foundation::Vector2u(region.right(), region.bottom()));
 
@@ -146,8 +147,14 @@ class TestRenderRegion
         QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->image().convertToFormat(image.format()), image);
 
+        // Clearing a region is a change too; clearing none is not.
+        window.get_project_manager()->clear_project_dirty_flag();
         QTest::mouseClick(tool_button(tab, "Clear Render Region"), Qt::LeftButton);
         QVERIFY(!frame.has_crop_window());
+        QVERIFY(window.get_project_manager()->is_project_dirty());
+        window.get_project_manager()->clear_project_dirty_flag();
+        QTest::mouseClick(tool_button(tab, "Clear Render Region"), Qt::LeftButton);
+        QVERIFY(!window.get_project_manager()->is_project_dirty());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "studio/mainwindow/rendering/scenepickinghandler.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -18,9 +19,11 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/transformsequence.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/math/aabb.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
@@ -34,8 +37,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaObject>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
 #include <QSignalSpy>
@@ -146,6 +151,23 @@ class TestScenePicking
         using lanterrow::studio::MainWindow;
         m_window->start_rendering(MainWindow::FinalRendering);
         QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+    }
+
+    // Starts an interactive render and waits for its first tiles: its frame has begun.
+    void start_interactive_render()
+    {
+        m_window->start_rendering(lanterrow::studio::MainWindow::InteractiveRendering);
+        QVERIFY(studiotestutils::wait_until([this]()
+        {
+            const QImage image = render_widget()->capture();
+            int sum = 0;
+            for (int y = 1; y < 10; ++y)
+            {
+                for (int x = 1; x < 10; ++x)
+                    sum += qGray(image.pixel(image.width() * x / 10, image.height() * y / 10));
+            }
+            return sum > 0;
+        }));
     }
 
   private slots:
@@ -342,6 +364,96 @@ class TestScenePicking
 
         manager.abort_rendering();
         QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+    }
+
+    // A camera move in the viewport is a change of the project: it is marked modified.
+    void camera_moves_in_the_viewport_mark_the_project_modified()
+    {
+        using lanterrow::studio::RenderingManager;
+
+        start_interactive_render();
+        RenderingManager& manager = *m_window->get_rendering_manager();
+        QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+
+        const renderer::Camera& camera = *m_window->get_project_manager()->get_project()->get_uncached_active_camera();
+        const foundation::Matrix4d before = camera.get_transform_sequence().get_earliest_transform().get_local_to_parent();
+
+        QTest::mousePress(render_widget(), Qt::LeftButton, Qt::ControlModifier, centre());
+        QMouseEvent move(QEvent::MouseMove, centre() + QPoint(60, 0), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(render_widget(), &move);
+        QTest::mouseRelease(render_widget(), Qt::LeftButton, Qt::ControlModifier, centre() + QPoint(60, 0));
+
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+        QCOMPARE(m_window->windowTitle(), QString("* cornell_box - lanterrow.studio"));
+        QVERIFY(studiotestutils::wait_until([&camera, &before]()
+        {
+            return camera.get_transform_sequence().get_earliest_transform().get_local_to_parent() != before;
+        }));
+
+        QTest::qWait(300);
+        manager.abort_rendering();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+        m_window->grab().save(studiotestutils::output_path("camera_moved_marks_the_project_modified.png"));
+    }
+
+    // Key F turns the camera, where it stands, to the centre of the instance picked last;
+    // with nothing picked, to the centre of the scene.
+    void frame_key_looks_at_the_picked_instance_data()
+    {
+        QTest::addColumn<QPoint>("click");      // in tenths of the view
+        QTest::addColumn<QString>("instance");
+
+        QTest::newRow("left wall") << QPoint(1, 5) << "left_wall_inst";
+        QTest::newRow("background") << QPoint(-1, -1) << "";
+    }
+
+    void frame_key_looks_at_the_picked_instance()
+    {
+        using lanterrow::studio::RenderingManager;
+
+        QFETCH(QPoint, click);
+        QFETCH(QString, instance);
+
+        start_interactive_render();
+        RenderingManager& manager = *m_window->get_rendering_manager();
+
+        QSignalSpy picked(m_window->get_render_tab(), &lanterrow::studio::RenderTab::signal_entity_picked);
+        QTest::mouseClick(
+            render_widget(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(render_widget()->width() * click.x() / 10, render_widget()->height() * click.y() / 10));
+        QCOMPARE(picked.count(), 1);
+
+        const renderer::Project& project = *m_window->get_project_manager()->get_project();
+        const renderer::Assembly& assembly = *project.get_scene()->assemblies().begin();
+        const foundation::Vector3d target =
+            instance.isEmpty()
+                ? foundation::Vector3d(project.get_scene()->compute_bbox().center())
+                : foundation::Vector3d(
+                      assembly.object_instances().get_by_name(instance.toUtf8().constData())->compute_parent_bbox().center());
+
+        const renderer::Camera& camera = *project.get_uncached_active_camera();
+        const foundation::Matrix4d before = camera.get_transform_sequence().get_earliest_transform().get_local_to_parent();
+
+        QTest::keyClick(render_widget(), Qt::Key_F);
+        QVERIFY(studiotestutils::wait_until([&camera, &before]()
+        {
+            return camera.get_transform_sequence().get_earliest_transform().get_local_to_parent() != before;
+        }));
+
+        // The camera stays where it was and looks along -Z at the target.
+        const foundation::Matrix4d after = camera.get_transform_sequence().get_earliest_transform().get_local_to_parent();
+        const foundation::Vector3d position(after(0, 3), after(1, 3), after(2, 3));
+        const foundation::Vector3d view = -foundation::normalize(foundation::Vector3d(after(0, 2), after(1, 2), after(2, 2)));
+        QVERIFY(foundation::norm(position - foundation::Vector3d(before(0, 3), before(1, 3), before(2, 3))) < 1.0e-9);
+        QVERIFY2(
+            foundation::norm(view - foundation::normalize(target - position)) < 1.0e-6,
+            qPrintable(QString("view %1 %2 %3").arg(view.x).arg(view.y).arg(view.z)));
+
+        QTest::qWait(300);
+        manager.abort_rendering();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+        render_widget()->grab().save(
+            studiotestutils::output_path(QString("frame_key_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
     }
 
     // A reinitialisation asked for while the scene is prepared outlives the frame begin:

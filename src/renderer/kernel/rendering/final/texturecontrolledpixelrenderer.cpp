@@ -6,8 +6,10 @@
 #include "renderer/kernel/rendering/pixelrendererbase.h"
 #include "renderer/modeling/frame/frame.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/image/imagefilepath.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
@@ -19,6 +21,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using namespace foundation;
 
@@ -126,8 +129,20 @@ void TextureControlledPixelRendererFactory::release()
 
 bool TextureControlledPixelRendererFactory::load_texture(const char* file_path)
 {
+    std::string path_on_disk;
+
+    try
+    {
+        path_on_disk = get_image_file_path_on_disk(file_path);
+    }
+    catch (const ExceptionIOError& e)
+    {
+        LOG_ERROR(global_logger(), "%s.", e.what());
+        return false;
+    }
+
     OIIO::ImageCache* cache = OIIO::ImageCache::create(true);
-    OIIO::ImageBuf source(file_path, 0, 0, cache);
+    OIIO::ImageBuf source(path_on_disk, 0, 0, cache);
     const bool read = source.read(0, 0, true, OIIO::TypeUnknown);
 
     // The shared cache stays up for its other users.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace foundation
+{
+
+//
+// Checks an OpenEXR file before any library reads it: the OpenEXR library allocates
+// what a header declares (an attribute's size, the chunk offset tables, the line and
+// tile buffers) before it finds out that the file does not hold it.
+//
+// Every attribute of every part must lie inside the file, every channel must have one
+// of the three pixel types and a sampling of at least 1, the offset tables of all
+// parts must fit in what follows the headers, and the pixels that a reader holds at
+// once (a tile, or the whole image of a part stored in scanlines) may take at most
+// max_tile_size bytes. The headers are then read by the OpenEXR library itself and
+// must pass its own checks. Deep data is refused. Any failure throws
+// ExceptionIOError with a message naming the file, ExceptionImageTooLarge when the
+// pixels held at once would take too much.
+//
+
+void check_exr_file(const char* filename, const std::uint64_t max_tile_size);
+
+}   // namespace foundation
