@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 
 #include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -147,6 +148,7 @@ Color3f OSLShaderGroupExec::execute_background(
     sg.renderer = m_osl_shading_system.renderer();
     sg.raytype = VisibilityFlags::CameraRay;
 
+    const RendererServices::ShaderGroupScope scope(shader_group);
     m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
 
     return process_background_tree(sg.Ci);
@@ -162,6 +164,7 @@ void OSLShaderGroupExec::do_execute(
     shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_osl_shading_system.renderer());
 
     // What OSL answers is not used: the closure tree is the globals' Ci.
+    const RendererServices::ShaderGroupScope scope(shader_group);
     m_osl_shading_system.execute(
         *m_osl_shading_context,
         shader_group.osl_shader_group(),

@@ -23,6 +23,7 @@
 #include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/networktestutils.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/arena.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -34,6 +35,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -43,6 +46,7 @@ namespace osl_shaders_test
 {
     using namespace foundation;
     using namespace renderer;
+    using foundation::network_test::LoopbackListener;
 
     // The triangle scene seen by a pinhole camera in a 640 x 480 frame, with its ray
     // tracing structures; shaders run at a hit of the triangle, and what they leave as
@@ -106,6 +110,62 @@ namespace osl_shaders_test
             return group->is_valid() ? shade(*group) : Color3f(-1.0f);
         }
     };
+
+    // Two texels side by side: the left one red and green, the right one blue. False
+    // when the file cannot be written.
+    bool write_two_texels(const std::string& path)
+    {
+        boost::filesystem::create_directories(boost::filesystem::path(path).parent_path());
+        const float texels[] = { 0.2f, 0.4f, 0.0f, 0.0f, 0.0f, 0.6f };
+        std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
+        return
+            output != nullptr &&
+            output->open(path, OIIO::ImageSpec(2, 1, 3, OIIO::TypeDesc::FLOAT)) &&
+            output->write_image(OIIO::TypeDesc::FLOAT, texels) &&
+            output->close();
+    }
+
+    // The ways a shader looks up a texture by name; each leaves the colour read at
+    // (0.25, 0.5), or the resolution for gettextureinfo(), with blue 1 added when the
+    // lookup fails: a refused lookup gives (0, 0, 1).
+    const char* const TextureLookups[] =
+    {
+        "string e = \"\"; color c = texture(NAME, u, v, \"interp\", \"closest\", \"errormessage\", e); int failed = e != \"\";",
+        "string e = \"\"; color c = environment(NAME, vector(0, 0, 1), \"errormessage\", e); int failed = e != \"\";",
+        "string e = \"\"; color c = texture3d(NAME, point(u, v, 0), \"errormessage\", e); int failed = e != \"\";",
+        "int r[2] = { 0, 0 }; int failed = !gettextureinfo(NAME, \"resolution\", r); color c = color(r[0], r[1], 0);"
+    };
+
+    // The name as the parameter gives it, known when the group is set up, and the same
+    // name made at run time, which the shading system cannot know in advance.
+    const char* const TextureNames[] = { "map", "(u < 10 ? map : \"\")" };
+
+    // A shader reading the texture "map" by that lookup under that name.
+    std::string texture_lookup_source(const std::string& lookup, const std::string& name)
+    {
+        std::string body = lookup;
+        for (std::size_t i = body.find("NAME"); i != std::string::npos; i = body.find("NAME"))
+            body.replace(i, 4, name);
+
+        return "surface lw_lookup(string map = \"\") { " + body + " Ci = (c + color(0, 0, failed)) * background(); }";
+    }
+
+    // The number of lines of the text that hold the part.
+    std::size_t count_lines_with(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        std::size_t begin = 0;
+
+        while (begin < text.size())
+        {
+            const std::size_t end = std::min(text.find('\n', begin), text.size());
+            if (text.substr(begin, end - begin).find(part) != std::string::npos)
+                ++count;
+            begin = end + 1;
+        }
+
+        return count;
+    }
 
     // The bytecode of the source, empty when it does not compile.
     std::string compile(const std::string& source)
@@ -308,17 +368,8 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
 
     TEST_CASE_F(Texture_IsLookedUpThroughTheTextureSystem, Fixture)
     {
-        const std::string directory = "unit tests/outputs/test_oslshaders";
-        boost::filesystem::create_directories(directory);
-        const std::string path = boost::filesystem::absolute(directory + "/lw_two_texels.exr").string();
-
-        // Two texels side by side: the left one red and green, the right one blue.
-        const float texels[] = { 0.2f, 0.4f, 0.0f, 0.0f, 0.0f, 0.6f };
-        std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
-        ASSERT_TRUE(output != nullptr);
-        ASSERT_TRUE(output->open(path, OIIO::ImageSpec(2, 1, 3, OIIO::TypeDesc::FLOAT)));
-        ASSERT_TRUE(output->write_image(OIIO::TypeDesc::FLOAT, texels));
-        output->close();
+        const std::string path = boost::filesystem::absolute("unit tests/outputs/test_oslshaders/lw_two_texels.exr").string();
+        ASSERT_TRUE(write_two_texels(path));
 
         const auto_release_ptr<ShaderGroup> group =
             make_group(
@@ -329,6 +380,112 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
 
         EXPECT_FEQ(Color3f(0.2f, 0.4f, 0.0f), shade(*group, 0.25f, 0.5f));
         EXPECT_FEQ(Color3f(0.0f, 0.0f, 0.6f), shade(*group, 0.75f, 0.1f));
+    }
+
+    // Every lookup of a URL fails without a request; each name is logged once, with
+    // the group, however many points look it up.
+    TEST_CASE_F(Texture_NamedByAURL_IsRefusedWithoutARequest, Fixture)
+    {
+        const LoopbackListener listener;
+
+        for (std::size_t i = 0; i < sizeof(TextureLookups) / sizeof(TextureLookups[0]); ++i)
+        {
+            for (std::size_t j = 0; j < sizeof(TextureNames) / sizeof(TextureNames[0]); ++j)
+            {
+                const std::string url = listener.url("http", ("lw_" + std::to_string(i) + "_" + std::to_string(j) + ".mp4").c_str());
+                const std::string group_name = "url_lookup_" + std::to_string(i) + "_" + std::to_string(j);
+
+                const global_log_test::CapturedGlobalLog log;
+                const auto_release_ptr<ShaderGroup> group =
+                    shading_test::make_shader_group(
+                        services().get_shading_system(),
+                        group_name.c_str(),
+                        texture_lookup_source(TextureLookups[i], TextureNames[j]).c_str(),
+                        ParamArray().insert("map", ("string " + url).c_str()));
+                ASSERT_TRUE(group->is_valid());
+
+                EXPECT_FEQ(Color3f(0.0f, 0.0f, 1.0f), shade(*group, 0.25f, 0.5f));
+                EXPECT_FEQ(Color3f(0.0f, 0.0f, 1.0f), shade(*group, 0.75f, 0.1f));
+
+                const std::string problems = global_log_test::problems(log.text());
+                EXPECT_EQ(1, count_lines_with(problems, url));
+                EXPECT_EQ(1, count_lines_with(problems, "shader group \"/" + group_name + "\""));
+            }
+        }
+
+        EXPECT_EQ(0, listener.connection_count());
+    }
+
+    // A project confined to its folder, as a packed one is, reads the textures inside
+    // it; an absolute name and one that climbs out give zeros and an error, even when
+    // the file they name exists.
+    TEST_CASE_F(Texture_OfAConfinedProject_IsReadInsideItsFolderOnly, Fixture)
+    {
+        const boost::filesystem::path base = boost::filesystem::absolute("unit tests/outputs/test_oslshaders/confined");
+        ASSERT_TRUE(write_two_texels((base / "project/textures/inside.exr").string()));
+        ASSERT_TRUE(write_two_texels((base / "outside.exr").string()));
+
+        m_project.search_paths().set_root_path((base / "project").string().c_str());
+        m_project.search_paths().set_confined_to_root(true);
+
+        struct Row
+        {
+            std::string     m_name;
+            Color3f         m_expected;
+        };
+
+        const Row Rows[] =
+        {
+            { "textures/inside.exr", Color3f(0.2f, 0.4f, 0.0f) },
+            { (base / "outside.exr").string(), Color3f(0.0f, 0.0f, 1.0f) },
+            { "../outside.exr", Color3f(0.0f, 0.0f, 1.0f) },
+            { "textures/../../outside.exr", Color3f(0.0f, 0.0f, 1.0f) }
+        };
+
+        for (const Row& row : Rows)
+        {
+            const global_log_test::CapturedGlobalLog log;
+
+            for (const char* name : TextureNames)
+            {
+                const auto_release_ptr<ShaderGroup> group =
+                    make_group(
+                        texture_lookup_source(TextureLookups[0], name),
+                        ParamArray().insert("map", ("string " + row.m_name).c_str()));
+                ASSERT_TRUE(group->is_valid());
+
+                EXPECT_FEQ(row.m_expected, shade(*group, 0.25f, 0.5f));
+            }
+
+            // Once for the name, whichever group looks it up.
+            const bool refused = row.m_expected[2] == 1.0f;
+            EXPECT_EQ(refused ? 1 : 0, count_lines_with(global_log_test::problems(log.text()), "\"" + row.m_name + "\" refused"));
+        }
+    }
+
+    // A plain project's relative name is found through its search paths, as its image
+    // files are.
+    TEST_CASE_F(Texture_OfAPlainProject_IsFoundThroughItsSearchPaths, Fixture)
+    {
+        const boost::filesystem::path base = boost::filesystem::absolute("unit tests/outputs/test_oslshaders/searched");
+        ASSERT_TRUE(write_two_texels((base / "maps/lw_searched.exr").string()));
+
+        m_project.search_paths().set_root_path(base.string().c_str());
+        m_project.search_paths().push_back_explicit_path("maps");
+
+        for (const char* lookup : { TextureLookups[0], TextureLookups[3] })
+        {
+            for (const char* name : TextureNames)
+            {
+                const auto_release_ptr<ShaderGroup> group =
+                    make_group(
+                        texture_lookup_source(lookup, name),
+                        ParamArray().insert("map", "string lw_searched.exr"));
+                ASSERT_TRUE(group->is_valid());
+
+                EXPECT_FEQ(lookup == TextureLookups[0] ? Color3f(0.2f, 0.4f, 0.0f) : Color3f(2.0f, 1.0f, 0.0f), shade(*group));
+            }
+        }
     }
 
     TEST_CASE_F(RendererServices_AnswerTheShadersAttributeUserDataAndSpaceQueries, Fixture)
