@@ -156,7 +156,7 @@ namespace
 
     thread_local ThreadTextureNames t_texture_names;
 
-    // The group whose lookups the thread makes, null outside any.
+    // The group that the thread sets up, null outside any.
     thread_local const ShaderGroup* t_shader_group = nullptr;
 
     // By its content: the texture system may hand a file to a reader other than that
@@ -598,9 +598,9 @@ bool RendererServices::getmessage(
     return false;
 }
 
-RendererServices::TextureHandle* RendererServices::get_texture_handle(OIIO::ustring filename, OSL::ShadingContext*)
+RendererServices::TextureHandle* RendererServices::get_texture_handle(OIIO::ustring filename, OSL::ShadingContext* context)
 {
-    return find_texture_name(filename).m_handle;
+    return find_texture_name(filename, context).m_handle;
 }
 
 bool RendererServices::texture(
@@ -624,7 +624,7 @@ bool RendererServices::texture(
     // A handle is one that get_texture_handle() gave for a name it resolved.
     if (texture_handle == nullptr)
     {
-        const ResolvedTextureName& resolved = find_texture_name(filename);
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
         if (resolved.m_handle == nullptr)
         {
             float* const derivatives[3] = { dresultds, dresultdt, nullptr };
@@ -659,7 +659,7 @@ bool RendererServices::texture3d(
 {
     if (texture_handle == nullptr)
     {
-        const ResolvedTextureName& resolved = find_texture_name(filename);
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
         if (resolved.m_handle == nullptr)
         {
             float* const derivatives[3] = { dresultds, dresultdt, dresultdr };
@@ -692,7 +692,7 @@ bool RendererServices::environment(
 {
     if (texture_handle == nullptr)
     {
-        const ResolvedTextureName& resolved = find_texture_name(filename);
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
         if (resolved.m_handle == nullptr)
         {
             float* const derivatives[3] = { dresultds, dresultdt, nullptr };
@@ -720,7 +720,7 @@ bool RendererServices::get_texture_info(
     OIIO::ustring*                  errormessage)
 {
     if (texture_handle == nullptr)
-        texture_handle = find_texture_name(filename).m_handle;
+        texture_handle = find_texture_name(filename, shading_context).m_handle;
 
     return
         texture_handle != nullptr &&
@@ -743,7 +743,7 @@ bool RendererServices::get_texture_info(
     OIIO::ustring*                  errormessage)
 {
     if (texture_handle == nullptr)
-        texture_handle = find_texture_name(filename).m_handle;
+        texture_handle = find_texture_name(filename, shading_context).m_handle;
 
     return
         texture_handle != nullptr &&
@@ -752,7 +752,9 @@ bool RendererServices::get_texture_info(
             subimage, dataname, datatype, data, errormessage);
 }
 
-const RendererServices::ResolvedTextureName& RendererServices::find_texture_name(const OIIO::ustring name)
+const RendererServices::ResolvedTextureName& RendererServices::find_texture_name(
+    const OIIO::ustring             name,
+    const OSL::ShadingContext*      context)
 {
     ThreadTextureNames& names = t_texture_names;
 
@@ -766,10 +768,12 @@ const RendererServices::ResolvedTextureName& RendererServices::find_texture_name
     if (i != names.m_names.end())
         return i->second;
 
-    return names.m_names.emplace(name, resolve_texture_name(name)).first->second;
+    return names.m_names.emplace(name, resolve_texture_name(name, context)).first->second;
 }
 
-RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(const OIIO::ustring name)
+RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(
+    const OIIO::ustring             name,
+    const OSL::ShadingContext*      context)
 {
     std::lock_guard<std::mutex> lock(m_texture_names_mutex);
 
@@ -795,7 +799,9 @@ RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(con
 
     if (resolved.m_handle == nullptr)
     {
-        const std::string group = t_shader_group != nullptr ? t_shader_group->get_path().c_str() : "";
+        const auto running = m_running_groups.find(context);
+        const ShaderGroup* shader_group = running != m_running_groups.end() ? *running->second : t_shader_group;
+        const std::string group = shader_group != nullptr ? shader_group->get_path().c_str() : "";
         resolved.m_refusal = OIIO::ustring("texture \"" + name.string() + "\" refused: " + refusal);
         LOG_ERROR(
             global_logger(),
@@ -806,6 +812,18 @@ RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(con
 
     m_texture_names.emplace(name, resolved);
     return resolved;
+}
+
+void RendererServices::register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group)
+{
+    std::lock_guard<std::mutex> lock(m_texture_names_mutex);
+    m_running_groups[context] = running_group;
+}
+
+void RendererServices::unregister_shading_context(const OSL::ShadingContext* context)
+{
+    std::lock_guard<std::mutex> lock(m_texture_names_mutex);
+    m_running_groups.erase(context);
 }
 
 RendererServices::ShaderGroupScope::ShaderGroupScope(const ShaderGroup& shader_group)

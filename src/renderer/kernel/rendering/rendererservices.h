@@ -204,8 +204,13 @@ class RendererServices
     // Zeroes the two derivatives that follow a value of that type, but for a string.
     static void clear_derivatives(const OIIO::TypeDesc& type, void* val);
 
-    // While it lives, the texture names that the calling thread looks up are those of
-    // that group, which a refusal names: made around the set-up and every run of a group.
+    // A rendering thread's shading context and where the thread keeps the group it runs,
+    // which refusals of the names it looks up name; registered for the context's life.
+    void register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group);
+    void unregister_shading_context(const OSL::ShadingContext* context);
+
+    // While it lives, refusals of names that the calling thread looks up through no
+    // registered context name that group: made around the set-up of a group.
     class ShaderGroupScope
       : public foundation::NonCopyable
     {
@@ -244,10 +249,11 @@ class RendererServices
     std::uint64_t                                           m_texture_name_generation;
     std::mutex                                              m_texture_names_mutex;
     std::unordered_map<OIIO::ustring, ResolvedTextureName>  m_texture_names;
+    std::unordered_map<const OSL::ShadingContext*, const ShaderGroup* const*> m_running_groups;
 
     // From the calling thread's table; the first lookup of a name resolves it.
-    const ResolvedTextureName& find_texture_name(const OIIO::ustring name);
-    ResolvedTextureName resolve_texture_name(const OIIO::ustring name);
+    const ResolvedTextureName& find_texture_name(const OIIO::ustring name, const OSL::ShadingContext* context);
+    ResolvedTextureName resolve_texture_name(const OIIO::ustring name, const OSL::ShadingContext* context);
 
     bool get_camera_matrix(const float time, const bool inverse, OSL::Matrix44& result) const;
 

@@ -16,6 +16,7 @@ class PerThreadInfo;
 class ShadingContext;
 OSL_NAMESPACE_EXIT
 namespace renderer { class OSLShadingSystem; }
+namespace renderer { class RendererServices; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class ShadingPoint; }
 
@@ -91,6 +92,8 @@ class OSLShaderGroupExec
     foundation::Arena&      m_arena;
     OSL::PerThreadInfo*     m_osl_thread_info;
     OSL::ShadingContext*    m_osl_shading_context;
+    RendererServices*       m_renderer_services;        // null for services of another kind
+    mutable const ShaderGroup* m_running_group;         // which texture lookups come from
 
     void do_execute(
         const ShaderGroup&      shader_group,
