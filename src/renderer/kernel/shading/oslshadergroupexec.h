@@ -92,8 +92,10 @@ class OSLShaderGroupExec
     foundation::Arena&      m_arena;
     OSL::PerThreadInfo*     m_osl_thread_info;
     OSL::ShadingContext*    m_osl_shading_context;
-    RendererServices*       m_renderer_services;        // null for services of another kind
-    mutable const ShaderGroup* m_running_group;         // which texture lookups come from
+    RendererServices*       m_renderer_services;    // null for services of another kind
+
+    // The group that runs, which the services name in refusals of its texture names.
+    mutable const ShaderGroup*  m_running_group;
 
     void do_execute(
         const ShaderGroup&      shader_group,

@@ -23,6 +23,8 @@
 #include "foundation/math/textforms.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/meta/tests/networktestutils.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/arena.h"
@@ -486,6 +488,29 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
                 EXPECT_FEQ(lookup == TextureLookups[0] ? Color3f(0.2f, 0.4f, 0.0f) : Color3f(2.0f, 1.0f, 0.0f), shade(*group));
             }
         }
+    }
+
+    // OpenEXR content is checked whatever the extension: this header claims an attribute
+    // of 2 GB that the file does not hold.
+    TEST_CASE_F(Texture_InOpenEXR_IsCheckedBeforeTheTextureSystemReadsIt, Fixture)
+    {
+        const boost::filesystem::path base = boost::filesystem::absolute("unit tests/outputs/test_oslshaders/checked");
+        boost::filesystem::create_directories(base);
+        m_project.search_paths().set_root_path(base.string().c_str());
+
+        file_test::write_file(
+            (base / "lw_claim.png").string(),
+            image_test::make_exr_header(4, 4, "R", 1, image_test::exr_attribute("comment", "string", "abc", 0x7FFF0000)));
+
+        const global_log_test::CapturedGlobalLog log;
+        const auto_release_ptr<ShaderGroup> group =
+            make_group(
+                texture_lookup_source(TextureLookups[0], TextureNames[0]),
+                ParamArray().insert("map", "string lw_claim.png"));
+        ASSERT_TRUE(group->is_valid());
+
+        EXPECT_FEQ(Color3f(0.0f, 0.0f, 1.0f), shade(*group));
+        EXPECT_EQ(1, count_lines_with(global_log_test::problems(log.text()), "\"lw_claim.png\" refused"));
     }
 
     TEST_CASE_F(RendererServices_AnswerTheShadersAttributeUserDataAndSpaceQueries, Fixture)
