@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs every build and run-time dependency of Lanterrow from Debian packages.
-# A quick no-op when everything is already installed.
+# Installs every build and run-time dependency of Lanterrow from Debian packages, then builds
+# OpenShadingLanguage from its release source into a cache shared by the machine's clones
+# (scripts/openshadinglanguage.sh). A quick no-op when everything is already installed.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ninja-build pkg-config python3 python3-dev
@@ -11,6 +13,7 @@ packages=(
     libopenimageio-dev openimageio-tools libopenexr-dev libimath-dev libopencolorio-dev
     libembree-dev libkseexpr-dev qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
     fonts-roboto-unhinted adwaita-icon-theme
+    llvm-15-dev libclang-15-dev clang-15 libpugixml-dev flex bison
     xvfb xauth libgl1-mesa-dri
 )
 
@@ -21,13 +24,13 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+scripts/openshadinglanguage.sh

@@ -240,7 +240,10 @@ namespace
             read_quietly<std::size_t>(params, "passes", 1),
             get_samples_per_pixel(params));
 
-        const SearchPaths resource_search_paths;
+        // The installation's shaders folder holds OSL's standard headers, with which the
+        // shaders a project gives as source compile.
+        SearchPaths resource_search_paths;
+        lanterrow::shared::Application::initialize_resource_search_paths(resource_search_paths);
         MasterRenderer renderer(project, params, resource_search_paths, &display.tile_callback_factory());
 
         catch_stop_signals();

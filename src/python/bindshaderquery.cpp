@@ -89,10 +89,9 @@ namespace bindshaderquery
         return dictionary_to_bpy_dict(wrapper.query().get_param_info(index));
     }
 
-    // A shader's own metadata; no shader opens in this build, so it is always empty.
-    bpy::dict get_metadata(ShaderQueryWrapper&)
+    bpy::dict get_metadata(ShaderQueryWrapper& wrapper)
     {
-        return bpy::dict();
+        return dictionary_to_bpy_dict(wrapper.query().get_metadata());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <OpenEXR/OpenEXRConfig.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/oiioversion.h>
+#include <OSL/oslversion.h>
 #include <Imath/ImathConfig.h>
 #include <boost/version.hpp>
 #include <embree3/rtcore_config.h>
@@ -57,7 +58,6 @@ namespace
     }
 }
 
-// OpenShadingLanguage has no row while the build uses its own stand-in for it.
 LibraryVersionArray ThirdParties::get_versions()
 {
     LibraryVersionArray versions;
@@ -74,6 +74,7 @@ LibraryVersionArray ThirdParties::get_versions()
     push_back(versions, "OpenColorIO", OCIO_VERSION_STR);
     push_back(versions, "OpenEXR", OPENEXR_VERSION_STRING);
     push_back(versions, "OpenImageIO", OIIO_VERSION_STRING);
+    push_back(versions, "OpenShadingLanguage", OSL_LIBRARY_VERSION_STRING);
     push_back(versions, "SeExpr", "KSeExpr " LANTERROW_KSEEXPR_VERSION);
     push_back(versions, "Xerces-C++", XERCES_FULLVERSIONDOT);
     push_back(versions, "zlib", ZLIB_VERSION);

@@ -1,18 +1,52 @@
+import os
 import unittest
 
 import lanterrow as lwr
 
 from test_project import recorded
 
+STDOSL = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "shaders", "stdosl.h")
+
+SOURCE = """
+shader lw_python_test(
+    float Kd = 0.8 [[ string help = "diffuse weight" ]],
+    color tint = color(1, 0.5, 0.25),
+    output color Cout = 0)
+    [[ string help = "a shader of the Python tests" ]]
+{
+    Cout = tint * Kd;
+}
+"""
+
 
 class TestShaderCompiler(unittest.TestCase):
-    def test_compiling_fails_without_an_osl_runtime(self):
-        compiler = lwr.ShaderCompiler("stdosl.h")
+    def test_compiled_source_opens_in_the_query_with_its_name_and_parameters(self):
+        compiler = lwr.ShaderCompiler(STDOSL)
         compiler.add_option("-O2")
-        compiler.clear_options()
-        result, messages = recorded(lambda: compiler.compile_buffer("shader s() {}"))
+        bytecode = compiler.compile_buffer(SOURCE)
+        self.assertIsInstance(bytecode, str)
+
+        query = lwr.ShaderQuery()
+        self.assertIs(query.open_bytecode(bytecode), True)
+        self.assertEqual((query.get_shader_name(), query.get_shader_type(), query.get_num_params()),
+                         ("lw_python_test", "shader", 3))
+
+        kd, tint, cout = (query.get_param_info(i) for i in range(3))
+        self.assertEqual((kd["name"], kd["type"], kd["default"], kd["isoutput"], kd["isarray"]),
+                         ("Kd", "float", 0.8, False, False))
+        self.assertEqual(kd["metadata"]["help"], {"name": "help", "type": "string", "value": "diffuse weight"})
+        self.assertEqual((tint["type"], str(tint["default"])), ("color", "1 0.5 0.25"))
+        self.assertNotIn("metadata", tint)
+        self.assertIs(cout["isoutput"], True)
+        self.assertEqual(query.get_metadata()["help"]["value"], "a shader of the Python tests")
+        with self.assertRaises(IndexError):
+            query.get_param_info(3)
+
+    def test_source_that_does_not_compile_gives_none_with_the_compilers_error(self):
+        compiler = lwr.ShaderCompiler(STDOSL)
+        result, messages = recorded(lambda: compiler.compile_buffer("shader s() { Ci = diffuse(N) }"))
         self.assertIsNone(result)
-        self.assertTrue(any("this build has no OSL runtime" in message for _, message in messages), messages)
+        self.assertTrue(any("syntax error" in message for _, message in messages), messages)
 
     def test_text_arguments(self):
         with self.assertRaises(TypeError):
@@ -22,12 +56,12 @@ class TestShaderCompiler(unittest.TestCase):
 
 
 class TestShaderQuery(unittest.TestCase):
-    def test_opening_fails_without_an_osl_runtime(self):
+    def test_opening_a_shader_it_cannot_find_fails_and_knows_no_shader(self):
         for query in (lwr.ShaderQuery(), lwr.ShaderQuery("/shaders"), lwr.ShaderQuery(["/a", "/b"]), lwr.ShaderQuery([])):
             with self.subTest(query=query):
-                result, messages = recorded(lambda: query.open("as_noise"))
+                result, messages = recorded(lambda: query.open("lw_no_such_shader"))
                 self.assertIs(result, False)
-                self.assertTrue(any("this build has no OSL runtime" in message for _, message in messages), messages)
+                self.assertTrue(any("lw_no_such_shader" in message for _, message in messages), messages)
                 self.assertIs(recorded(lambda: query.open_bytecode("shader s"))[0], False)
                 self.assertEqual((query.get_shader_name(), query.get_shader_type(), query.get_num_params()), ("", "", 0))
                 self.assertEqual(query.get_metadata(), {})

@@ -39,10 +39,10 @@ TEST_SUITE(Foundation_Core_Version)
         const char* expected_names[] =
         {
             "BCD", "Boost", "Embree", "Imath", "libjpeg-turbo", "LibTIFF", "LZ4",
-            "OpenColorIO", "OpenEXR", "OpenImageIO", "SeExpr", "Xerces-C++", "zlib"
+            "OpenColorIO", "OpenEXR", "OpenImageIO", "OpenShadingLanguage", "SeExpr", "Xerces-C++", "zlib"
         };
 
-        ASSERT_EQ(13, versions.size());
+        ASSERT_EQ(14, versions.size());
 
         for (std::size_t i = 0; i < versions.size(); ++i)
         {
@@ -54,7 +54,8 @@ TEST_SUITE(Foundation_Core_Version)
             to_string(BOOST_VERSION / 100000) + "." + to_string(BOOST_VERSION / 100 % 1000) + "." + to_string(BOOST_VERSION % 100),
             std::string(versions[1].second.c_str()));
         EXPECT_EQ(std::string(LZ4_versionString()), std::string(versions[6].second.c_str()));
-        EXPECT_TRUE(starts_with(versions[10].second.c_str(), "KSeExpr 4."));
+        EXPECT_EQ(std::string("1.12.14.0"), std::string(versions[10].second.c_str()));
+        EXPECT_TRUE(starts_with(versions[11].second.c_str(), "KSeExpr 4."));
     }
 
     TEST_CASE(GetVersions_CalledTwice_ReturnsEqualArrays)

@@ -59,7 +59,8 @@ CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
             m_error_handler.get()));
 
     m_shading_system->attribute("lockgeom", 1);
-    m_shading_system->attribute("colorspace", "Linear");
+    // The renderer's linear RGB has the Rec. 709 primaries; OSL names its colour spaces by them.
+    m_shading_system->attribute("colorspace", "Rec709");
     m_shading_system->attribute("commonspace", "world");
     m_shading_system->attribute("statistics:level", 1);
 

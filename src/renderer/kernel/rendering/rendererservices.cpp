@@ -1,5 +1,6 @@
 #include "renderer/kernel/rendering/rendererservices.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
@@ -12,18 +13,35 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/transformsequence.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/exrfilecheck.h"
+#include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/image.h"
+#include "foundation/image/imagefilepath.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
 
+#include <OSL/shaderglobals.h>
+
+#include <OpenImageIO/texture.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <fstream>
 #include <limits>
+#include <string>
 
 using namespace foundation;
 
@@ -125,6 +143,73 @@ namespace
         const float values[3] = { value[0], value[1], value[2] };
         return write_value(expected, type, values, val, derivatives);
     }
+
+    // Every services object takes a new generation at each render, so that the threads'
+    // tables of the names of another render or another project are not used.
+    std::atomic<std::uint64_t> g_texture_name_generation(0);
+
+    struct ThreadTextureNames
+    {
+        std::uint64_t   m_generation = 0;
+        std::unordered_map<OIIO::ustring, RendererServices::ResolvedTextureName> m_names;
+    };
+
+    thread_local ThreadTextureNames t_texture_names;
+
+    // The group that the thread sets up, null outside any.
+    thread_local const ShaderGroup* t_shader_group = nullptr;
+
+    // By its content: the texture system may hand a file to a reader other than that
+    // of its extension.
+    bool is_openexr_file(const std::string& path)
+    {
+        unsigned char magic[4] = { 0, 0, 0, 0 };
+        std::ifstream file(path, std::ios::binary);
+        file.read(reinterpret_cast<char*>(magic), sizeof(magic));
+        return file && magic[0] == 0x76 && magic[1] == 0x2f && magic[2] == 0x31 && magic[3] == 0x01;
+    }
+
+    // The absolute path of the file that the project names so; throws, naming the file,
+    // for a name the search paths refuse, a URL, what is no regular file and an OpenEXR
+    // file that fails its check.
+    std::string find_texture_file(const SearchPaths& search_paths, const char* name)
+    {
+        const std::string path = get_image_file_path_on_disk(search_paths.qualify(name).c_str());
+
+        if (!boost::filesystem::is_regular_file(path))
+            throw ExceptionIOError(("no file \"" + path + "\" exists").c_str());
+
+        if (is_openexr_file(path))
+            check_exr_file(path.c_str(), GenericProgressiveImageFileReader::DefaultMaxTileSize);
+
+        return path;
+    }
+
+    // A refused lookup: the fill value in every channel, no derivatives, and why.
+    bool refuse_lookup(
+        const RendererServices::ResolvedTextureName&    resolved,
+        const OIIO::TextureOpt&                         options,
+        const int                                       nchannels,
+        float*                                          result,
+        float* const                                    derivatives[3],
+        OIIO::ustring*                                  errormessage)
+    {
+        for (int i = 0; i < nchannels; ++i)
+        {
+            result[i] = options.fill;
+
+            for (int j = 0; j < 3; ++j)
+            {
+                if (derivatives[j] != nullptr)
+                    derivatives[j][i] = 0.0f;
+            }
+        }
+
+        if (errormessage != nullptr)
+            *errormessage = resolved.m_refusal;
+
+        return false;
+    }
 }
 
 RendererServices::RendererServices(const Project& project, OIIO::TextureSystem& texture_sys)
@@ -135,6 +220,7 @@ RendererServices::RendererServices(const Project& project, OIIO::TextureSystem& 
   , m_resolution{ 0, 0 }
   , m_shutter{ 0.0f, 0.0f }
   , m_shutter_interval(0.0f)
+  , m_texture_name_generation(++g_texture_name_generation)
 {
     #define LW_ADD_ATTR_GETTER(name, fun) m_global_attr_getters[OIIO::ustring(name)] = &RendererServices::get_attr_##fun
 
@@ -184,6 +270,11 @@ RendererServices::RendererServices(const Project& project, OIIO::TextureSystem& 
 void RendererServices::initialize(TextureStore& texture_store)
 {
     m_texture_store = &texture_store;
+
+    // Names are resolved again, with the search paths of this render.
+    m_texture_names.clear();
+    m_texture_name_generation = ++g_texture_name_generation;
+
     m_camera = m_project.get_uncached_active_camera();
 
     if (m_camera != nullptr)
@@ -505,6 +596,245 @@ bool RendererServices::getmessage(
         return write_float(trace_data.m_v, type, val, derivatives);
 
     return false;
+}
+
+RendererServices::TextureHandle* RendererServices::get_texture_handle(OIIO::ustring filename, OSL::ShadingContext* context)
+{
+    return find_texture_name(filename, context).m_handle;
+}
+
+bool RendererServices::texture(
+    OIIO::ustring                   filename,
+    TextureHandle*                  texture_handle,
+    TexturePerthread*               texture_thread_info,
+    OIIO::TextureOpt&               options,
+    OSL::ShaderGlobals*             sg,
+    float                           s,
+    float                           t,
+    float                           dsdx,
+    float                           dtdx,
+    float                           dsdy,
+    float                           dtdy,
+    int                             nchannels,
+    float*                          result,
+    float*                          dresultds,
+    float*                          dresultdt,
+    OIIO::ustring*                  errormessage)
+{
+    // A handle is one that get_texture_handle() gave for a name it resolved.
+    if (texture_handle == nullptr)
+    {
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
+        if (resolved.m_handle == nullptr)
+        {
+            float* const derivatives[3] = { dresultds, dresultdt, nullptr };
+            return refuse_lookup(resolved, options, nchannels, result, derivatives, errormessage);
+        }
+        texture_handle = resolved.m_handle;
+    }
+
+    return
+        OSL::RendererServices::texture(
+            filename, texture_handle, texture_thread_info, options, sg,
+            s, t, dsdx, dtdx, dsdy, dtdy,
+            nchannels, result, dresultds, dresultdt, errormessage);
+}
+
+bool RendererServices::texture3d(
+    OIIO::ustring                   filename,
+    TextureHandle*                  texture_handle,
+    TexturePerthread*               texture_thread_info,
+    OIIO::TextureOpt&               options,
+    OSL::ShaderGlobals*             sg,
+    const OSL::Vec3&                P,
+    const OSL::Vec3&                dPdx,
+    const OSL::Vec3&                dPdy,
+    const OSL::Vec3&                dPdz,
+    int                             nchannels,
+    float*                          result,
+    float*                          dresultds,
+    float*                          dresultdt,
+    float*                          dresultdr,
+    OIIO::ustring*                  errormessage)
+{
+    if (texture_handle == nullptr)
+    {
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
+        if (resolved.m_handle == nullptr)
+        {
+            float* const derivatives[3] = { dresultds, dresultdt, dresultdr };
+            return refuse_lookup(resolved, options, nchannels, result, derivatives, errormessage);
+        }
+        texture_handle = resolved.m_handle;
+    }
+
+    return
+        OSL::RendererServices::texture3d(
+            filename, texture_handle, texture_thread_info, options, sg,
+            P, dPdx, dPdy, dPdz,
+            nchannels, result, dresultds, dresultdt, dresultdr, errormessage);
+}
+
+bool RendererServices::environment(
+    OIIO::ustring                   filename,
+    TextureHandle*                  texture_handle,
+    TexturePerthread*               texture_thread_info,
+    OIIO::TextureOpt&               options,
+    OSL::ShaderGlobals*             sg,
+    const OSL::Vec3&                R,
+    const OSL::Vec3&                dRdx,
+    const OSL::Vec3&                dRdy,
+    int                             nchannels,
+    float*                          result,
+    float*                          dresultds,
+    float*                          dresultdt,
+    OIIO::ustring*                  errormessage)
+{
+    if (texture_handle == nullptr)
+    {
+        const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);
+        if (resolved.m_handle == nullptr)
+        {
+            float* const derivatives[3] = { dresultds, dresultdt, nullptr };
+            return refuse_lookup(resolved, options, nchannels, result, derivatives, errormessage);
+        }
+        texture_handle = resolved.m_handle;
+    }
+
+    return
+        OSL::RendererServices::environment(
+            filename, texture_handle, texture_thread_info, options, sg,
+            R, dRdx, dRdy,
+            nchannels, result, dresultds, dresultdt, errormessage);
+}
+
+bool RendererServices::get_texture_info(
+    OIIO::ustring                   filename,
+    TextureHandle*                  texture_handle,
+    TexturePerthread*               texture_thread_info,
+    OSL::ShadingContext*            shading_context,
+    int                             subimage,
+    OIIO::ustring                   dataname,
+    OIIO::TypeDesc                  datatype,
+    void*                           data,
+    OIIO::ustring*                  errormessage)
+{
+    if (texture_handle == nullptr)
+        texture_handle = find_texture_name(filename, shading_context).m_handle;
+
+    return
+        texture_handle != nullptr &&
+        OSL::RendererServices::get_texture_info(
+            filename, texture_handle, texture_thread_info, shading_context,
+            subimage, dataname, datatype, data, errormessage);
+}
+
+bool RendererServices::get_texture_info(
+    OIIO::ustring                   filename,
+    TextureHandle*                  texture_handle,
+    float                           s,
+    float                           t,
+    TexturePerthread*               texture_thread_info,
+    OSL::ShadingContext*            shading_context,
+    int                             subimage,
+    OIIO::ustring                   dataname,
+    OIIO::TypeDesc                  datatype,
+    void*                           data,
+    OIIO::ustring*                  errormessage)
+{
+    if (texture_handle == nullptr)
+        texture_handle = find_texture_name(filename, shading_context).m_handle;
+
+    return
+        texture_handle != nullptr &&
+        OSL::RendererServices::get_texture_info(
+            filename, texture_handle, s, t, texture_thread_info, shading_context,
+            subimage, dataname, datatype, data, errormessage);
+}
+
+const RendererServices::ResolvedTextureName& RendererServices::find_texture_name(
+    const OIIO::ustring             name,
+    const OSL::ShadingContext*      context)
+{
+    ThreadTextureNames& names = t_texture_names;
+
+    if (names.m_generation != m_texture_name_generation)
+    {
+        names.m_names.clear();
+        names.m_generation = m_texture_name_generation;
+    }
+
+    const auto i = names.m_names.find(name);
+    if (i != names.m_names.end())
+        return i->second;
+
+    return names.m_names.emplace(name, resolve_texture_name(name, context)).first->second;
+}
+
+RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(
+    const OIIO::ustring             name,
+    const OSL::ShadingContext*      context)
+{
+    std::lock_guard<std::mutex> lock(m_texture_names_mutex);
+
+    const auto i = m_texture_names.find(name);
+    if (i != m_texture_names.end())
+        return i->second;
+
+    ResolvedTextureName resolved = { nullptr, OIIO::ustring() };
+    std::string refusal;
+
+    try
+    {
+        const std::string path = find_texture_file(m_project.search_paths(), name.c_str());
+        resolved.m_handle = texturesys()->get_texture_handle(OIIO::ustring(path));
+
+        if (resolved.m_handle == nullptr)
+            refusal = "the texture system cannot open \"" + path + "\"";
+    }
+    catch (const std::exception& e)
+    {
+        refusal = e.what();
+    }
+
+    if (resolved.m_handle == nullptr)
+    {
+        const auto running = m_running_groups.find(context);
+        const ShaderGroup* shader_group = running != m_running_groups.end() ? *running->second : t_shader_group;
+        const std::string group = shader_group != nullptr ? shader_group->get_path().c_str() : "";
+        resolved.m_refusal = OIIO::ustring("texture \"" + name.string() + "\" refused: " + refusal);
+        LOG_ERROR(
+            global_logger(),
+            "shader group \"%s\": %s.",
+            group.c_str(),
+            resolved.m_refusal.c_str());
+    }
+
+    m_texture_names.emplace(name, resolved);
+    return resolved;
+}
+
+void RendererServices::register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group)
+{
+    std::lock_guard<std::mutex> lock(m_texture_names_mutex);
+    m_running_groups[context] = running_group;
+}
+
+void RendererServices::unregister_shading_context(const OSL::ShadingContext* context)
+{
+    std::lock_guard<std::mutex> lock(m_texture_names_mutex);
+    m_running_groups.erase(context);
+}
+
+RendererServices::ShaderGroupScope::ShaderGroupScope(const ShaderGroup& shader_group)
+  : m_previous(t_shader_group)
+{
+    t_shader_group = &shader_group;
+}
+
+RendererServices::ShaderGroupScope::~ShaderGroupScope()
+{
+    t_shader_group = m_previous;
 }
 
 void RendererServices::clear_derivatives(const OIIO::TypeDesc& type, void* val)

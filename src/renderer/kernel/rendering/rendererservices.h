@@ -1,14 +1,19 @@
 #pragma once
 
+#include "foundation/core/concepts/noncopyable.h"
+
 #include <OSL/rendererservices.h>
 
 #include <OpenImageIO/typedesc.h>
 #include <OpenImageIO/ustring.h>
 
+#include <cstdint>
+#include <mutex>
 #include <unordered_map>
 
 namespace renderer { class Camera; }
 namespace renderer { class Project; }
+namespace renderer { class ShaderGroup; }
 namespace renderer { class TextureStore; }
 
 namespace renderer
@@ -26,6 +31,16 @@ namespace renderer
 // shading system, which does not own it, and calls initialize() before each render.
 // Between two initialize() calls it is read by every rendering thread at once; queries
 // write only into the calling thread's shading point.
+//
+// Texture names that shaders look up are files of the project, found as its image files
+// are: through its search paths, inside its folder only when they are confined to it,
+// never a URL or anything but a regular file, OpenEXR files checked before any library
+// reads them. The texture system is given only the absolute path of a name so resolved.
+// A name is resolved once per render: those the shading system knows when it sets a
+// group up when it asks for their handles, the others at their first lookup, after
+// which each thread finds them in a table of its own. A refused name is logged once,
+// with the shader group that looked it up first; its lookups fail, leaving the fill
+// value (zero unless the shader gives one) and an error message.
 //
 
 class RendererServices
@@ -107,8 +122,112 @@ class RendererServices
         void*                           val,
         bool                            derivatives) override;
 
+    // Null for a refused name.
+    TextureHandle* get_texture_handle(OIIO::ustring filename, OSL::ShadingContext* context) override;
+
+    bool texture(
+        OIIO::ustring                   filename,
+        TextureHandle*                  texture_handle,
+        TexturePerthread*               texture_thread_info,
+        OIIO::TextureOpt&               options,
+        OSL::ShaderGlobals*             sg,
+        float                           s,
+        float                           t,
+        float                           dsdx,
+        float                           dtdx,
+        float                           dsdy,
+        float                           dtdy,
+        int                             nchannels,
+        float*                          result,
+        float*                          dresultds,
+        float*                          dresultdt,
+        OIIO::ustring*                  errormessage) override;
+
+    bool texture3d(
+        OIIO::ustring                   filename,
+        TextureHandle*                  texture_handle,
+        TexturePerthread*               texture_thread_info,
+        OIIO::TextureOpt&               options,
+        OSL::ShaderGlobals*             sg,
+        const OSL::Vec3&                P,
+        const OSL::Vec3&                dPdx,
+        const OSL::Vec3&                dPdy,
+        const OSL::Vec3&                dPdz,
+        int                             nchannels,
+        float*                          result,
+        float*                          dresultds,
+        float*                          dresultdt,
+        float*                          dresultdr,
+        OIIO::ustring*                  errormessage) override;
+
+    bool environment(
+        OIIO::ustring                   filename,
+        TextureHandle*                  texture_handle,
+        TexturePerthread*               texture_thread_info,
+        OIIO::TextureOpt&               options,
+        OSL::ShaderGlobals*             sg,
+        const OSL::Vec3&                R,
+        const OSL::Vec3&                dRdx,
+        const OSL::Vec3&                dRdy,
+        int                             nchannels,
+        float*                          result,
+        float*                          dresultds,
+        float*                          dresultdt,
+        OIIO::ustring*                  errormessage) override;
+
+    // A refused name leaves the error message alone: the shading system would report a
+    // message it is given at every run of a group whose query it folds away.
+    bool get_texture_info(
+        OIIO::ustring                   filename,
+        TextureHandle*                  texture_handle,
+        TexturePerthread*               texture_thread_info,
+        OSL::ShadingContext*            shading_context,
+        int                             subimage,
+        OIIO::ustring                   dataname,
+        OIIO::TypeDesc                  datatype,
+        void*                           data,
+        OIIO::ustring*                  errormessage) override;
+
+    bool get_texture_info(
+        OIIO::ustring                   filename,
+        TextureHandle*                  texture_handle,
+        float                           s,
+        float                           t,
+        TexturePerthread*               texture_thread_info,
+        OSL::ShadingContext*            shading_context,
+        int                             subimage,
+        OIIO::ustring                   dataname,
+        OIIO::TypeDesc                  datatype,
+        void*                           data,
+        OIIO::ustring*                  errormessage) override;
+
     // Zeroes the two derivatives that follow a value of that type, but for a string.
     static void clear_derivatives(const OIIO::TypeDesc& type, void* val);
+
+    // A rendering thread's shading context and where the thread keeps the group it runs,
+    // which refusals of the names it looks up name; registered for the context's life.
+    void register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group);
+    void unregister_shading_context(const OSL::ShadingContext* context);
+
+    // While it lives, refusals of names that the calling thread looks up through no
+    // registered context name that group: made around the set-up of a group.
+    class ShaderGroupScope
+      : public foundation::NonCopyable
+    {
+      public:
+        explicit ShaderGroupScope(const ShaderGroup& shader_group);
+        ~ShaderGroupScope();
+
+      private:
+        const ShaderGroup* const m_previous;
+    };
+
+    // What a texture name resolves to: the handle of its file, or null and why it is refused.
+    struct ResolvedTextureName
+    {
+        TextureHandle*                  m_handle;
+        OIIO::ustring                   m_refusal;
+    };
 
   private:
     typedef bool (RendererServices::*AttrGetterFun)(
@@ -125,6 +244,16 @@ class RendererServices
     float                                                   m_shutter_interval;
     std::unordered_map<OIIO::ustring, AttrGetterFun>        m_global_attr_getters;
     std::unordered_map<OIIO::ustring, UserDataGetterFun>    m_global_user_data_getters;
+
+    // The names resolved since the last initialize(), which gave a new generation.
+    std::uint64_t                                           m_texture_name_generation;
+    std::mutex                                              m_texture_names_mutex;
+    std::unordered_map<OIIO::ustring, ResolvedTextureName>  m_texture_names;
+    std::unordered_map<const OSL::ShadingContext*, const ShaderGroup* const*> m_running_groups;
+
+    // From the calling thread's table; the first lookup of a name resolves it.
+    const ResolvedTextureName& find_texture_name(const OIIO::ustring name, const OSL::ShadingContext* context);
+    ResolvedTextureName resolve_texture_name(const OIIO::ustring name, const OSL::ShadingContext* context);
 
     bool get_camera_matrix(const float time, const bool inverse, OSL::Matrix44& result) const;
 

@@ -25,6 +25,7 @@
 #include "foundation/utility/arena.h"
 #include "foundation/utility/log/logger.h"
 
+#include <OSL/genclosure.h>
 #include <OSL/oslclosure.h>
 
 #include <algorithm>

@@ -8,12 +8,16 @@
 #include "foundation/math/basis.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/oslversion.h>
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 
 namespace foundation { class Arena; }
-namespace OSL { struct ClosureColor; }
+OSL_NAMESPACE_ENTER
+struct ClosureColor;
+OSL_NAMESPACE_EXIT
 namespace renderer { class OSLShadingSystem; }
 
 namespace renderer

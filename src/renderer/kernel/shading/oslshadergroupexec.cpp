@@ -1,6 +1,7 @@
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 
 #include "renderer/kernel/lighting/scatteringmode.h"
+#include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -24,11 +25,18 @@ OSLShaderGroupExec::OSLShaderGroupExec(OSLShadingSystem& shading_system, Arena& 
   , m_arena(arena)
   , m_osl_thread_info(shading_system.create_thread_info())
   , m_osl_shading_context(shading_system.get_context(m_osl_thread_info))
+  , m_renderer_services(dynamic_cast<RendererServices*>(shading_system.renderer()))
+  , m_running_group(nullptr)
 {
+    if (m_renderer_services != nullptr)
+        m_renderer_services->register_shading_context(m_osl_shading_context, &m_running_group);
 }
 
 OSLShaderGroupExec::~OSLShaderGroupExec()
 {
+    if (m_renderer_services != nullptr)
+        m_renderer_services->unregister_shading_context(m_osl_shading_context);
+
     if (m_osl_shading_context != nullptr)
         m_osl_shading_system.release_context(m_osl_shading_context);
 
@@ -147,6 +155,7 @@ Color3f OSLShaderGroupExec::execute_background(
     sg.renderer = m_osl_shading_system.renderer();
     sg.raytype = VisibilityFlags::CameraRay;
 
+    m_running_group = &shader_group;
     m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
 
     return process_background_tree(sg.Ci);
@@ -162,6 +171,7 @@ void OSLShaderGroupExec::do_execute(
     shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_osl_shading_system.renderer());
 
     // What OSL answers is not used: the closure tree is the globals' Ci.
+    m_running_group = &shader_group;
     m_osl_shading_system.execute(
         *m_osl_shading_context,
         shader_group.osl_shader_group(),

@@ -6,12 +6,17 @@
 #include "foundation/image/color.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/oslversion.h>
+
 #include <cstdint>
 
 namespace foundation { class Arena; }
-namespace OSL { class PerThreadInfo; }
-namespace OSL { class ShadingContext; }
+OSL_NAMESPACE_ENTER
+class PerThreadInfo;
+class ShadingContext;
+OSL_NAMESPACE_EXIT
 namespace renderer { class OSLShadingSystem; }
+namespace renderer { class RendererServices; }
 namespace renderer { class ShaderGroup; }
 namespace renderer { class ShadingPoint; }
 
@@ -87,6 +92,10 @@ class OSLShaderGroupExec
     foundation::Arena&      m_arena;
     OSL::PerThreadInfo*     m_osl_thread_info;
     OSL::ShadingContext*    m_osl_shading_context;
+    RendererServices*       m_renderer_services;    // null for services of another kind
+
+    // The group that runs, which the services name in refusals of its texture names.
+    mutable const ShaderGroup*  m_running_group;
 
     void do_execute(
         const ShaderGroup&      shader_group,

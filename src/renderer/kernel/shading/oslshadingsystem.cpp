@@ -16,6 +16,9 @@ OSLShadingSystem::OSLShadingSystem(
         texture_system != nullptr ? &texture_system->get() : nullptr,
         error_handler)
 {
+    // A source layer loads its bytecode under its shader's name each time its group is
+    // built; groups are rebuilt after edits, and two groups may name different code alike.
+    attribute("allow_shader_replacement", 1);
 }
 
 void OSLShadingSystem::release()

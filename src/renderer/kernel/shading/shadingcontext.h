@@ -6,10 +6,14 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/math/vector.h"
 
+#include <OSL/oslversion.h>
+
 #include <cstddef>
 
 namespace foundation { class Arena; }
-namespace OSL { class ShadingContext; }
+OSL_NAMESPACE_ENTER
+class ShadingContext;
+OSL_NAMESPACE_EXIT
 namespace renderer { class EDF; }
 namespace renderer { class ILightingEngine; }
 namespace renderer { class Intersector; }

@@ -24,6 +24,9 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/dictionary.h"
 
+#include <OSL/oslconfig.h>
+#include <OSL/shaderglobals.h>
+
 #include <cstddef>
 #include <string>
 

@@ -19,6 +19,9 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/transformsequence.h"
 
+#include <OSL/oslconfig.h>
+#include <OSL/shaderglobals.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -893,88 +896,94 @@ void ShadingPoint::initialize_osl_shader_globals(
     const std::uint32_t         ray_type,
     OSL::RendererServices*      renderer) const
 {
+    static_assert(
+        sizeof(OSL::ShaderGlobals) == sizeof(m_shader_globals) && alignof(OSL::ShaderGlobals) <= 8,
+        "the shading point's room for OSL's shader globals does not fit them");
+
     assert(hit_surface());
+
+    OSL::ShaderGlobals& sg = get_osl_shader_globals();
 
     if (!(m_members & HasOSLShaderGlobals))
     {
         const ObjectInstance& object_instance = get_object_instance();
 
-        m_shader_globals.P = to_osl(get_point());
-        m_shader_globals.I = to_osl(m_ray.m_dir);
+        sg.P = to_osl(get_point());
+        sg.I = to_osl(m_ray.m_dir);
 
-        m_shader_globals.flipHandedness =
+        sg.flipHandedness =
             get_assembly_instance_transform_sequence().swaps_handedness(assembly_instance_transform()) !=
             object_instance.transform_swaps_handedness() ? 1 : 0;
 
         if (m_ray.m_has_differentials)
         {
-            m_shader_globals.dPdx = to_osl(get_dpdx());
-            m_shader_globals.dPdy = to_osl(get_dpdy());
-            m_shader_globals.dIdx = to_osl(m_ray.m_rx.m_dir - m_ray.m_dir);
-            m_shader_globals.dIdy = to_osl(m_ray.m_ry.m_dir - m_ray.m_dir);
-            m_shader_globals.dudx = get_duvdx(0)[0];
-            m_shader_globals.dudy = get_duvdy(0)[0];
-            m_shader_globals.dvdx = get_duvdx(0)[1];
-            m_shader_globals.dvdy = get_duvdy(0)[1];
+            sg.dPdx = to_osl(get_dpdx());
+            sg.dPdy = to_osl(get_dpdy());
+            sg.dIdx = to_osl(m_ray.m_rx.m_dir - m_ray.m_dir);
+            sg.dIdy = to_osl(m_ray.m_ry.m_dir - m_ray.m_dir);
+            sg.dudx = get_duvdx(0)[0];
+            sg.dudy = get_duvdy(0)[0];
+            sg.dvdx = get_duvdx(0)[1];
+            sg.dvdy = get_duvdy(0)[1];
         }
         else
         {
-            m_shader_globals.dPdx = OSL::Vec3(0.0f);
-            m_shader_globals.dPdy = OSL::Vec3(0.0f);
-            m_shader_globals.dIdx = OSL::Vec3(0.0f);
-            m_shader_globals.dIdy = OSL::Vec3(0.0f);
-            m_shader_globals.dudx = 0.0f;
-            m_shader_globals.dudy = 0.0f;
-            m_shader_globals.dvdx = 0.0f;
-            m_shader_globals.dvdy = 0.0f;
+            sg.dPdx = OSL::Vec3(0.0f);
+            sg.dPdy = OSL::Vec3(0.0f);
+            sg.dIdx = OSL::Vec3(0.0f);
+            sg.dIdy = OSL::Vec3(0.0f);
+            sg.dudx = 0.0f;
+            sg.dudy = 0.0f;
+            sg.dvdx = 0.0f;
+            sg.dvdy = 0.0f;
         }
 
-        m_shader_globals.dPdz = OSL::Vec3(0.0f);
+        sg.dPdz = OSL::Vec3(0.0f);
 
-        m_shader_globals.N = to_osl(get_shading_normal());
-        m_shader_globals.Ng = to_osl(get_geometric_normal());
-        m_shader_globals.backfacing = get_side() == ObjectInstance::FrontSide ? 0 : 1;
+        sg.N = to_osl(get_shading_normal());
+        sg.Ng = to_osl(get_geometric_normal());
+        sg.backfacing = get_side() == ObjectInstance::FrontSide ? 0 : 1;
 
-        m_shader_globals.u = get_uv(0)[0];
-        m_shader_globals.v = get_uv(0)[1];
-        m_shader_globals.dPdu = to_osl(get_dpdu(0));
-        m_shader_globals.dPdv = to_osl(get_dpdv(0));
+        sg.u = get_uv(0)[0];
+        sg.v = get_uv(0)[1];
+        sg.dPdu = to_osl(get_dpdu(0));
+        sg.dPdv = to_osl(get_dpdv(0));
 
         const Camera* camera = get_scene().get_active_camera();
-        m_shader_globals.time = m_ray.m_time.m_absolute;
-        m_shader_globals.dtime =
+        sg.time = m_ray.m_time.m_absolute;
+        sg.dtime =
             camera != nullptr
                 ? camera->get_shutter_close_end_time() - camera->get_shutter_open_begin_time()
                 : 0.0f;
 
-        // Shaders get no motion of the point: its velocity is not computed.
-        m_shader_globals.dPdtime = OSL::Vec3(0.0f);
+        // The point's motion over the shutter is computed only for groups that read it.
+        sg.dPdtime = shader_group.uses_dPdtime_global() ? to_osl(get_world_space_point_velocity()) : OSL::Vec3(0.0f);
 
-        m_shader_globals.Ps = OSL::Vec3(0.0f);
-        m_shader_globals.dPsdx = OSL::Vec3(0.0f);
-        m_shader_globals.dPsdy = OSL::Vec3(0.0f);
+        sg.Ps = OSL::Vec3(0.0f);
+        sg.dPsdx = OSL::Vec3(0.0f);
+        sg.dPsdy = OSL::Vec3(0.0f);
 
         m_osl_trace_data = OSLTraceData();
 
         m_obj_transform_info.m_assembly_instance_transform = &get_assembly_instance_transform_sequence();
         m_obj_transform_info.m_object_instance_transform = &object_instance.get_transform();
 
-        m_shader_globals.renderstate = const_cast<ShadingPoint*>(this);
-        m_shader_globals.tracedata = &m_osl_trace_data;
-        m_shader_globals.objdata = nullptr;
-        m_shader_globals.context = nullptr;
-        m_shader_globals.renderer = renderer;
-        m_shader_globals.object2common = &m_obj_transform_info;
-        m_shader_globals.shader2common = nullptr;
+        sg.renderstate = const_cast<ShadingPoint*>(this);
+        sg.tracedata = &m_osl_trace_data;
+        sg.objdata = nullptr;
+        sg.context = nullptr;
+        sg.renderer = renderer;
+        sg.object2common = &m_obj_transform_info;
+        sg.shader2common = nullptr;
 
         m_members |= HasOSLShaderGlobals;
     }
 
-    m_shader_globals.raytype = static_cast<int>(ray_type);
-    m_shader_globals.Ci = nullptr;
+    sg.raytype = static_cast<int>(ray_type);
+    sg.Ci = nullptr;
 
     // Only emission needs the area of the emitting surface.
-    m_shader_globals.surfacearea =
+    sg.surfacearea =
         ray_type == VisibilityFlags::LightRay && shader_group.has_emission_closures()
             ? shader_group.get_surface_area(m_assembly_instance, &get_object_instance())
             : 0.0f;
@@ -1184,7 +1193,7 @@ void PoisonImpl<renderer::ShadingPoint>::do_poison(renderer::ShadingPoint& point
     poison_slots<float>(point.m_osl_trace_data.m_Ng);
     always_poison(point.m_osl_trace_data.m_u);
     always_poison(point.m_osl_trace_data.m_v);
-    poison_globals(point.m_shader_globals);
+    poison_globals(point.get_osl_shader_globals());
     poison_slots<float>(point.m_surface_shader_diffuse);
     poison_slots<float>(point.m_surface_shader_glossy);
     poison_slots<float>(point.m_surface_shader_emission);

@@ -12,13 +12,16 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/poison.h"
 
-#include <OSL/shaderglobals.h>
+#include <OSL/oslversion.h>
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 
-namespace OSL { class RendererServices; }
+OSL_NAMESPACE_ENTER
+class RendererServices;
+struct ShaderGlobals;
+OSL_NAMESPACE_EXIT
 namespace renderer { class Assembly; }
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class Material; }
@@ -388,7 +391,9 @@ class ShadingPoint
 
     mutable OSLObjectTransformInfo          m_obj_transform_info;
     mutable OSLTraceData                    m_osl_trace_data;
-    mutable OSL::ShaderGlobals              m_shader_globals;
+    // OSL's shader globals, held as bytes so that this header does without OSL's own
+    // (shadingpoint.cpp checks their size and alignment).
+    alignas(8) mutable unsigned char        m_shader_globals[296];
 
     // What the NPR helper leaves for the attribute queries of OSL shaders.
     mutable foundation::Color3f             m_surface_shader_diffuse;
@@ -810,7 +815,7 @@ inline const foundation::Vector3d& ShadingPoint::get_offset_point(const foundati
 
 inline OSL::ShaderGlobals& ShadingPoint::get_osl_shader_globals() const
 {
-    return m_shader_globals;
+    return reinterpret_cast<OSL::ShaderGlobals&>(m_shader_globals);
 }
 
 }   // namespace renderer

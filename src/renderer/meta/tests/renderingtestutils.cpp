@@ -14,6 +14,8 @@
 #include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <boost/filesystem.hpp>
+
 #include <stdexcept>
 #include <thread>
 
@@ -306,7 +308,8 @@ Render render(Project& project, const ParamArray& params)
     Render result;
 
     // The renderer keeps a reference to the search paths.
-    const foundation::SearchPaths search_paths;
+    foundation::SearchPaths search_paths;
+    search_paths.push_back_explicit_path(boost::filesystem::absolute("../shaders").string().c_str());
     MasterRenderer master(project, render_params, search_paths);
     DefaultRendererController controller;
     result.m_log = global_log_test::logged([&]() { result.m_result = master.render(controller); });

@@ -191,6 +191,7 @@ std::vector<foundation::Color4f> read_image(const Frame& frame);
 // warning and error lines of that, and its result. The render is tiled, path traced on
 // one thread in RGB with one sample per pixel, by the generic sample, tile and frame
 // renderers and the uniform pixel renderer; the given parameters are written over these.
+// OSL source layers compile over the standard header of the build tree's shaders folder.
 struct Render
 {
     std::vector<foundation::Color4f>    m_pixels;

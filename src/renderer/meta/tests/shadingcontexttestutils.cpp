@@ -5,6 +5,7 @@
 #include "renderer/kernel/lighting/tracer.h"
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 #include "renderer/kernel/rendering/rendererservices.h"
+#include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
@@ -66,6 +67,8 @@ struct ThreadContext::Impl
             0.001f,
             1000)
     {
+        m_renderer_services.initialize(m_texture_store);
+        register_closures(*m_shading_system);
     }
 };
 

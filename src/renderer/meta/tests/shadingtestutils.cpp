@@ -1,5 +1,6 @@
 #include "renderer/meta/tests/shadingtestutils.h"
 
+#include "renderer/kernel/shading/closures.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
 
@@ -8,14 +9,21 @@
 namespace renderer {
 namespace shading_test {
 
-TestOSLShadingSystem::TestOSLShadingSystem(OIIOTextureSystem* texture_system)
-  : m_shading_system(OSLShadingSystemFactory::create(nullptr, texture_system, &m_error_handler))
+TestOSLShadingSystem::TestOSLShadingSystem(const bool register_closures)
+  : m_project(scene_test::make_project())
+  , m_texture_system(OIIOTextureSystemFactory::create(false))
+  , m_renderer_services(new RendererServices(*m_project, m_texture_system->get()))
+  , m_shading_system(OSLShadingSystemFactory::create(m_renderer_services.get(), m_texture_system, &m_error_handler))
 {
+    if (register_closures)
+        renderer::register_closures(*m_shading_system);
 }
 
 TestOSLShadingSystem::~TestOSLShadingSystem()
 {
     m_shading_system->release();
+    m_renderer_services.reset();
+    m_texture_system->release();
 }
 
 TriangleScene::TriangleScene(const foundation::Transformd& object_instance_transform)
@@ -96,33 +104,65 @@ ShadingPoint TriangleScene::make_hit(const float u, const float v, const bool fr
     return shading_point;
 }
 
-void set_group_behaviour(
-    OSLShadingSystem&                   shading_system,
-    const char*                         name,
-    const std::vector<const char*>&     closures,
-    const std::vector<const char*>&     globals,
-    OSL::ClosureColor*                  closure_tree)
-{
-    std::vector<OIIO::ustring> closure_names, global_names;
-    for (const char* c : closures)
-        closure_names.push_back(OIIO::ustring(c));
-    for (const char* g : globals)
-        global_names.push_back(OIIO::ustring(g));
+const char* const StdOSLPath = "../shaders/stdosl.h";
 
-    shading_system.standin_set_group_needs(name, closure_names, global_names);
-    shading_system.standin_set_group_closure_tree(name, closure_tree);
+const char* const LanterrowClosures = R"(
+closure color lw_ashikhmin_shirley(normal N, vector T, color diffuse_reflectance, color glossy_reflectance,
+    float exponent_u, float exponent_v, float fresnel_multiplier) [[ int builtin = 1 ]];
+closure color lw_blinn(normal N, float exponent, float ior) [[ int builtin = 1 ]];
+closure color lw_disney(normal N, vector T, color base_color, float subsurface, float metallic, float specular,
+    float specular_tint, float anisotropic, float roughness, float sheen, float sheen_tint, float clearcoat,
+    float clearcoat_gloss) [[ int builtin = 1 ]];
+closure color lw_oren_nayar(color reflectance, normal N, float roughness) [[ int builtin = 1 ]];
+closure color lw_sheen(normal N) [[ int builtin = 1 ]];
+closure color lw_glass(normal N, vector T, color surface_transmittance, color reflection_tint, color refraction_tint,
+    float roughness, float anisotropy, float ior, color volume_transmittance,
+    float volume_transmittance_distance) [[ int builtin = 1 ]];
+closure color lw_glossy(normal N, vector T, float roughness, float anisotropy, float ior) [[ int builtin = 1 ]];
+closure color lw_metal(normal N, vector T, color normal_reflectance, color edge_tint, float roughness,
+    float anisotropy) [[ int builtin = 1 ]];
+closure color lw_plastic(normal N, color specular_reflectance, float specular_reflectance_multiplier,
+    float roughness, float ior, color diffuse_reflectance, float diffuse_reflectance_multiplier,
+    float internal_scattering) [[ int builtin = 1 ]];
+closure color lw_subsurface(string profile, normal N, color reflectance, color mfp, float ior) [[ int builtin = 1 ]];
+closure color lw_randomwalk_glass(normal N, color reflectance, color mfp, float ior, float roughness) [[ int builtin = 1 ]];
+closure color lw_matte(color matte_color, float matte_alpha) [[ int builtin = 1 ]];
+closure color lw_npr_shading() [[ int builtin = 1 ]];
+closure color lw_npr_contour(color line_color, float opacity, float width, int object_contours,
+    int material_contours, int occlusion_contours, float occlusion_threshold, int crease_contours,
+    float crease_angle) [[ int builtin = 1 ]];
+)";
+
+std::string shader_source(const std::string& body)
+{
+    return std::string(LanterrowClosures) + "shader s() { " + body + " }";
 }
 
-foundation::auto_release_ptr<ShaderGroup> make_valid_shader_group(
+foundation::auto_release_ptr<ShaderCompiler> make_shader_compiler()
+{
+    return ShaderCompilerFactory::create(StdOSLPath);
+}
+
+foundation::auto_release_ptr<ShaderGroup> make_source_shader_group(
+    const char*                         name,
+    const char*                         source,
+    const ParamArray&                   params)
+{
+    foundation::auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(name);
+    group->add_source_shader("surface", name, "layer", source, params);
+    return group;
+}
+
+foundation::auto_release_ptr<ShaderGroup> make_shader_group(
     OSLShadingSystem&                   shading_system,
     const char*                         name,
-    const std::vector<const char*>&     closures,
-    OSL::ClosureColor*                  closure_tree)
+    const char*                         source,
+    const ParamArray&                   params)
 {
-    set_group_behaviour(shading_system, name, closures, std::vector<const char*>(), closure_tree);
+    foundation::auto_release_ptr<ShaderGroup> group = make_source_shader_group(name, source, params);
 
-    foundation::auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(name);
-    group->create_optimized_osl_shader_group(shading_system);
+    const foundation::auto_release_ptr<ShaderCompiler> compiler = make_shader_compiler();
+    group->create_optimized_osl_shader_group(shading_system, compiler.get());
     return group;
 }
 

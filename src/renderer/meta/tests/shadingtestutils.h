@@ -2,15 +2,19 @@
 
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
+#include "renderer/kernel/rendering/rendererservices.h"
+#include "renderer/kernel/shading/oiiotexturesystem.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/testutils.h"
@@ -21,23 +25,24 @@
 #include "foundation/utility/dictionary.h"
 
 #include <OSL/oslclosure.h>
-#include <OSL/oslexec.h>
 
 #include <cstddef>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace renderer {
 namespace shading_test {
 
-// The stand-in OSL shading system, whose messages go to the global logger.
+// An OSL shading system over renderer services of an empty project, with the renderer's
+// closures registered unless said otherwise; its messages go to the global logger.
 class TestOSLShadingSystem
   : public foundation::NonCopyable
 {
   public:
-    explicit TestOSLShadingSystem(OIIOTextureSystem* texture_system = nullptr);
+    explicit TestOSLShadingSystem(const bool register_closures = true);
 
     ~TestOSLShadingSystem();
 
@@ -45,9 +50,40 @@ class TestOSLShadingSystem
     OSLShadingSystem* operator->() const { return m_shading_system; }
 
   private:
-    OIIOErrorHandler    m_error_handler;
-    OSLShadingSystem*   m_shading_system;
+    foundation::auto_release_ptr<Project>   m_project;
+    OIIOTextureSystem*                      m_texture_system;
+    std::unique_ptr<RendererServices>       m_renderer_services;
+    OIIOErrorHandler                        m_error_handler;
+    OSLShadingSystem*                       m_shading_system;
 };
+
+// OSL's standard header in the build tree, from the tests root.
+extern const char* const StdOSLPath;
+
+// OSL declarations of the renderer's closures that OSL's standard header does not declare,
+// for the shaders of the tests that use them.
+extern const char* const LanterrowClosures;
+
+// The source of a surface shader without parameters that runs that body, after the
+// declarations above.
+std::string shader_source(const std::string& body);
+
+// A compiler of OSL source over that header.
+foundation::auto_release_ptr<ShaderCompiler> make_shader_compiler();
+
+// A shader group of one surface layer, "layer", of a shader named after the group, given
+// as OSL source with those parameter values; a render builds it.
+foundation::auto_release_ptr<ShaderGroup> make_source_shader_group(
+    const char*                         name,
+    const char*                         source,
+    const ParamArray&                   params = ParamArray());
+
+// That shader group built on the shading system (it stays invalid when it does not build).
+foundation::auto_release_ptr<ShaderGroup> make_shader_group(
+    OSLShadingSystem&                   shading_system,
+    const char*                         name,
+    const char*                         source,
+    const ParamArray&                   params = ParamArray());
 
 
 //
@@ -91,23 +127,6 @@ class TriangleScene
 };
 
 
-// What the stand-in shading system's groups of that name report as needed closures and
-// globals, and the closure tree they leave when they run.
-void set_group_behaviour(
-    OSLShadingSystem&                   shading_system,
-    const char*                         name,
-    const std::vector<const char*>&     closures,
-    const std::vector<const char*>&     globals = std::vector<const char*>(),
-    OSL::ClosureColor*                  closure_tree = nullptr);
-
-// A built shader group of that behaviour.
-foundation::auto_release_ptr<ShaderGroup> make_valid_shader_group(
-    OSLShadingSystem&                   shading_system,
-    const char*                         name,
-    const std::vector<const char*>&     closures,
-    OSL::ClosureColor*                  closure_tree = nullptr);
-
-
 //
 // Closure trees built by hand, as a shader group would leave them in Ci; the builder owns
 // every node it makes.
@@ -124,7 +143,7 @@ class ClosureTreeBuilder
         OSL::ClosureComponent* c = static_cast<OSL::ClosureComponent*>(allocate(sizeof(OSL::ClosureComponent) + sizeof(Params)));
         c->id = id;
         c->w = OSL::Vec3(weight.x, weight.y, weight.z);
-        std::memcpy(c->mem, &params, sizeof(Params));
+        std::memcpy(c->data(), &params, sizeof(Params));
         return c;
     }
 

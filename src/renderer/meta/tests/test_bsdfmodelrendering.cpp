@@ -1,7 +1,4 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
-#include "renderer/kernel/shading/closureparams.h"
-#include "renderer/kernel/shading/closures.h"
-#include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
@@ -26,6 +23,7 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
@@ -36,8 +34,6 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
-
-#include <OSL/oslclosure.h>
 
 #include <cmath>
 #include <cstddef>
@@ -319,9 +315,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
         }
     }
 
-    // The sphere of an OSL material whose shader group leaves the closure tree, built
-    // by the shading system given, which must outlive the render.
-    auto_release_ptr<Project> osl_sphere_project(OSLShadingSystem& shading_system, OSL::ClosureColor* closure_tree)
+    // The sphere of an OSL material whose shader group, compiled by the render, runs
+    // that body.
+    auto_release_ptr<Project> osl_sphere_project(const char* body)
     {
         auto_release_ptr<Project> project =
             sphere_project(
@@ -329,8 +325,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
                     "material", ParamArray().insert("surface_shader", "physical_shader").insert("osl_surface", "surface")));
 
         Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
-        assembly.shader_groups().insert(
-            shading_test::make_valid_shader_group(shading_system, "surface", { "diffuse", "reflection" }, closure_tree));
+        assembly.shader_groups().insert(shading_test::make_source_shader_group("surface", shading_test::shader_source(body).c_str()));
 
         return project;
     }
@@ -373,15 +368,6 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
     // samples: a white furnace shows the composite's albedo of 1.
     TEST_CASE(Render_GivenAWhiteFurnace_CompositesOfALambertianAndAMirrorShowTheirAlbedoOf1)
     {
-        shading_test::TestOSLShadingSystem shading_system;
-        register_closures(*shading_system);
-
-        shading_test::ClosureTreeBuilder tree;
-        OSL::ClosureColor* closure_tree =
-            tree.add(
-                tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(0.0f) }),
-                tree.component(ReflectionID, OSL::Color3(0.5f), ReflectionClosureParams{ OSL::Vec3(0.0f), 1.5f }));
-
         struct Row
         {
             const char*                                 m_name;
@@ -404,7 +390,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_BSDFModels)
             },
             {
                 "osl diffuse + reflection",
-                [&] { return osl_sphere_project(*shading_system, closure_tree); }
+                [] { return osl_sphere_project("Ci = 0.5 * diffuse(N) + 0.5 * reflection(N, 1.5);"); }
             }
         };
 

@@ -27,6 +27,7 @@
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
+#include <OSL/genclosure.h>
 #include <OSL/oslclosure.h>
 #include <OSL/oslexec.h>
 
@@ -57,7 +58,6 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
           : m_arena(new Arena())
           , m_basis(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f))
         {
-            register_closures(*m_shading_system);
         }
     };
 
@@ -107,7 +107,8 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
             { "transparent", TransparentID, 1, 1 }
         };
 
-        shading_test::TestOSLShadingSystem shading_system;
+        // A shading system of its own, on which nothing registered the closures yet.
+        shading_test::TestOSLShadingSystem shading_system(false);
         const std::string log = global_log_test::logged([&]() { register_closures(*shading_system); });
 
         std::string expected_log;
@@ -130,7 +131,7 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
         }
         EXPECT_EQ(expected_log, log);
 
-        // The keyword parameters are named; the subsurface profiles are not closures.
+        // The keyword parameters are named.
         const char* name = "lw_glossy";
         int id;
         const OSL::ClosureParam* params;
@@ -138,10 +139,6 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
         EXPECT_EQ(std::string("energy_compensation"), params[5].key);
         EXPECT_EQ(std::string("fresnel_weight"), params[6].key);
         EXPECT_TRUE(params[4].key == nullptr);
-
-        name = nullptr;
-        id = SubsurfaceGaussianID;
-        EXPECT_FALSE(shading_system->query_closure(&name, &id, &params));
     }
 
     TEST_CASE_F(ScatteringModes_AreThoseOfTheModelsAndTheSheenIsGlossy, Fixture)

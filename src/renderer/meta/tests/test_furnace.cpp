@@ -3,6 +3,7 @@
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/meta/tests/texturetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
@@ -30,6 +31,7 @@
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/textureinstance.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/modeling/volume/ivolumefactory.h"
 #include "renderer/modeling/volume/volume.h"
@@ -508,10 +510,21 @@ namespace furnace_test
         }
     }
 
+    // The OSL environment EDF shades with the group "white_background", which emits
+    // radiance 1.
     void add_environment(Scene& scene, const Setup& setup)
     {
-        if (setup.m_env_model != nullptr)
-            scene_test::set_edf_environment(scene, setup.m_env_model, setup.m_env_params);
+        if (setup.m_env_model == nullptr)
+            return;
+
+        scene_test::set_edf_environment(scene, setup.m_env_model, setup.m_env_params);
+
+        if (std::string(setup.m_env_model) == "osl_environment_edf")
+        {
+            scene.shader_groups().insert(
+                shading_test::make_source_shader_group(
+                    "white_background", "shader white_background() { Ci = background(); }"));
+        }
     }
 
     // White colours that cases bind by name, in the scene and in the assembly: in linear
@@ -994,8 +1007,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
     TEST_CASE(Furnace_GivenEveryEnvironmentEDFOfConstantRadiance_ReadsOne)
     {
-        // The two analytic skies have no constant configuration, and the OSL environment
-        // EDF would need a compiled background shader, which this build cannot run.
+        // The two analytic skies have no constant configuration.
         const std::vector<Case> cases =
         {
             { "constant_environment_edf", environment("constant_environment_edf", Radiance1), exactly(1.0) },
@@ -1026,6 +1038,11 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             {
                 "mirrorball_map_environment_edf of a texture",
                 environment("mirrorball_map_environment_edf", ParamArray().insert("radiance", "map_inst")),
+                exactly(1.0)
+            },
+            {
+                "osl_environment_edf of a background shader",
+                environment("osl_environment_edf", ParamArray().insert("osl_background", "white_background")),
                 exactly(1.0)
             }
         };

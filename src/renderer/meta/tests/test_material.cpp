@@ -327,15 +327,20 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
     {
         shading_test::TestOSLShadingSystem m_shading_system;
 
-        // An OSL material over a group of those closures, built unless said otherwise.
-        Material& add_osl_material(const char* name, const std::vector<const char*>& closures, const bool build = true)
+        // An OSL material over a group whose shader runs that body, built unless said otherwise.
+        Material& add_osl_material(const char* name, const char* body, const bool build = true)
         {
             const std::string group_name = std::string(name) + "_group";
-            shading_test::set_group_behaviour(*m_shading_system, group_name.c_str(), closures);
-
             auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(group_name.c_str());
+            group->add_source_shader(
+                "surface", name, "layer",
+                shading_test::shader_source(body).c_str(),
+                ParamArray());
             if (build)
-                group->create_optimized_osl_shader_group(*m_shading_system);
+            {
+                const auto_release_ptr<ShaderCompiler> compiler = shading_test::make_shader_compiler();
+                group->create_optimized_osl_shader_group(*m_shading_system, compiler.get());
+            }
             m_assembly->shader_groups().insert(group);
 
             return add_material("osl_material", name, ParamArray().insert("osl_surface", group_name));
@@ -344,9 +349,9 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
 
     TEST_CASE_F(FrameBegin_StandsForTheGroupWithAProxyOfEveryKindOfClosureItHas, Fixture)
     {
-        Material& emitter = add_osl_material("emitter", { "emission" });
-        Material& surface = add_osl_material("surface", { "diffuse", "lw_subsurface" });
-        Material& nothing = add_osl_material("nothing", {});
+        Material& emitter = add_osl_material("emitter", "Ci = emission();");
+        Material& surface = add_osl_material("surface", "Ci = diffuse(N) + lw_subsurface(\"gaussian\", N, 0.5, 1, 1.3);");
+        Material& nothing = add_osl_material("nothing", "Ci = 0;");
 
         begin();
 
@@ -375,7 +380,7 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
 
     TEST_CASE_F(FrameBegin_GivenGroupThatDidNotBuild_ActsAsIfItHadNone, Fixture)
     {
-        Material& material = add_osl_material("material", { "emission", "diffuse" }, false);
+        Material& material = add_osl_material("material", "Ci = emission() + diffuse(N);", false);
 
         begin();
 
@@ -386,10 +391,10 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
         EXPECT_TRUE(material.get_render_data().m_bsdf == nullptr);
     }
 
-    TEST_CASE_F(Render_GivenGroupWithAShaderLayer_FailsWithTheErrorThatThisBuildHasNoOSLRuntime, Fixture)
+    TEST_CASE_F(Render_GivenGroupWithAShaderOSLCannotFind_FailsNamingTheShaderOnce, Fixture)
     {
         auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("marble_group");
-        group->add_shader("surface", "as_marble", "marble_layer", ParamArray());
+        group->add_shader("surface", "lw_no_such_shader", "marble_layer", ParamArray());
         m_assembly->shader_groups().insert(group);
         Material& material = add_material("osl_material", "marble", ParamArray().insert("osl_surface", "marble_group"));
 
@@ -397,9 +402,7 @@ TEST_SUITE(Renderer_Modeling_Material_OSLMaterial)
         EXPECT_FALSE(m_scene.create_optimized_osl_shader_groups(*m_shading_system));
 
         const std::string text = log.text();
-        const std::string error =
-            "error: osl: shader group \"marble_group\": cannot load shader \"as_marble\" for layer "
-            "\"marble_layer\": this build has no OSL runtime.\n";
+        const std::string error = "error: error adding shader \"lw_no_such_shader\" for layer \"marble_layer\".\n";
         EXPECT_TRUE(text.find(error) != std::string::npos);
         EXPECT_EQ(text.find(error), text.rfind(error));
 

@@ -44,7 +44,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
     // for its arena. The points that the data were evaluated at are kept.
     struct Fixture
     {
-        shading_test::TestOSLShadingSystem                  m_shading_system;
         auto_release_ptr<Project>                           m_project;
         std::unique_ptr<shading_context_test::ThreadContext> m_context;
         auto_release_ptr<BSDF>                              m_bsdf;
@@ -56,7 +55,6 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
           , m_context(new shading_context_test::ThreadContext(*m_project))
           , m_bsdf(OSLBSDFFactory::create())
         {
-            register_closures(*m_shading_system);
         }
 
         // The data of the BSDF at a point of the frame where the group left the tree.

@@ -33,7 +33,6 @@ TEST_SUITE(Renderer_Modeling_EDF_OSL)
 
     struct Fixture
     {
-        shading_test::TestOSLShadingSystem                  m_shading_system;
         auto_release_ptr<Project>                           m_project;
         std::unique_ptr<shading_context_test::ThreadContext> m_context;
         auto_release_ptr<EDF>                               m_edf;
@@ -46,7 +45,6 @@ TEST_SUITE(Renderer_Modeling_EDF_OSL)
           , m_edf(OSLEDFFactory::create())
           , m_point(bsdf_test::make_hit_point(ObjectInstance::FrontSide))
         {
-            register_closures(*m_shading_system);
         }
 
         const void* data(OSL::ClosureColor* ci)

@@ -19,8 +19,6 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
 
-#include <OSL/oslclosure.h>
-
 #include <string>
 
 TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
@@ -49,11 +47,9 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
 
     TEST_CASE(Evaluate_GivenABuiltBackgroundGroup_GivesItsColour)
     {
-        // A group built by a shading system of its own, left with a background closure.
+        // A group built by a shading system of its own, whose shader emits a background colour.
         const auto_release_ptr<Project> other = scene_test::make_project();
         shading_context_test::ThreadContext builder(*other);
-        shading_test::ClosureTreeBuilder tree;
-        OSL::ClosureColor* background = tree.component(BackgroundID, OSL::Color3(0.2f, 0.3f, 0.4f));
 
         const EnvironmentScene scene(
             "osl_environment_edf",
@@ -62,7 +58,9 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
             [&](TestSceneBase& base)
             {
                 base.m_scene.shader_groups().insert(
-                    shading_test::make_valid_shader_group(builder.get_shading_system(), "background", { "background" }, background));
+                    shading_test::make_shader_group(
+                        builder.get_shading_system(), "background",
+                        "shader background() { Ci = color(0.2, 0.3, 0.4) * background(); }"));
             });
         EXPECT_EQ(std::string(), global_log_test::problems(scene.log()));
 
@@ -73,7 +71,7 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
         EXPECT_EQ(RcpFourPi<float>(), scene.env_edf().evaluate_pdf(Vector3f(0.0f, 1.0f, 0.0f)));
     }
 
-    TEST_CASE(Render_GivenGroupWithAShaderLayer_FailsWithTheErrorThatThisBuildHasNoOSLRuntime)
+    TEST_CASE(Render_GivenGroupWithAShaderOSLCannotFind_FailsNamingTheShader)
     {
         project_file_test::Read read =
             project_file_test::write_and_read(
@@ -81,7 +79,7 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
                 "shader_layer.lanterrow",
                 project_file_test::make_project(
                     "        <shader_group name=\"sky_group\">\n"
-                    "            <shader type=\"shader\" name=\"as_sky\" layer=\"sky_layer\" />\n"
+                    "            <shader type=\"shader\" name=\"lw_no_such_sky\" layer=\"sky_layer\" />\n"
                     "        </shader_group>\n"
                     "        <environment_edf name=\"sky\" model=\"osl_environment_edf\">\n"
                     "            <parameter name=\"osl_background\" value=\"sky_group\" />\n"
@@ -96,8 +94,6 @@ TEST_SUITE(Renderer_Modeling_EnvironmentEDF_OSL)
         EXPECT_NEQ(MasterRenderer::RenderingResult::Succeeded, render.m_status);
         EXPECT_NEQ(
             std::string::npos,
-            render.m_log.find(
-                "error: osl: shader group \"sky_group\": cannot load shader \"as_sky\" for layer \"sky_layer\": "
-                "this build has no OSL runtime.\n"));
+            render.m_log.find("error: error adding shader \"lw_no_such_sky\" for layer \"sky_layer\".\n"));
     }
 }

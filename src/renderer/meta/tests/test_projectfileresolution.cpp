@@ -18,6 +18,7 @@
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/meta/tests/networktestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
@@ -29,94 +30,17 @@
 
 #include <minizip/zip.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace test_projectfileresolution
 {
     namespace bf = boost::filesystem;
-
-    // A TCP socket listening on the loopback interface that counts the connections it
-    // receives, closing each at once, until it is destroyed.
-    class LoopbackListener
-    {
-      public:
-        LoopbackListener()
-          : m_socket(socket(AF_INET, SOCK_STREAM, 0))
-          , m_port(0)
-          , m_stop(false)
-          , m_connection_count(0)
-        {
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = 0;
-            bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-            listen(m_socket, 8);
-
-            socklen_t length = sizeof(address);
-            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-            m_port = ntohs(address.sin_port);
-
-            m_thread = std::thread([this]() { serve(); });
-        }
-
-        ~LoopbackListener()
-        {
-            m_stop = true;
-            m_thread.join();
-            close(m_socket);
-        }
-
-        LoopbackListener(const LoopbackListener&) = delete;
-        LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-        std::string url(const char* scheme, const char* file) const
-        {
-            return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + "/" + file;
-        }
-
-        int connection_count() const
-        {
-            return m_connection_count;
-        }
-
-      private:
-        const int           m_socket;
-        unsigned short      m_port;
-        std::atomic<bool>   m_stop;
-        std::atomic<int>    m_connection_count;
-        std::thread         m_thread;
-
-        void serve()
-        {
-            while (!m_stop)
-            {
-                pollfd request = { m_socket, POLLIN, 0 };
-                if (poll(&request, 1, 10) == 1)
-                {
-                    const int connection = accept(m_socket, nullptr, nullptr);
-                    if (connection >= 0)
-                    {
-                        ++m_connection_count;
-                        close(connection);
-                    }
-                }
-            }
-        }
-    };
+    using foundation::network_test::LoopbackListener;
 
     // A one-pixel text PNM image; a comment tells copies apart.
     std::string make_image(const char* mark, const char* rgb)

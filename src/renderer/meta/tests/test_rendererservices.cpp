@@ -40,7 +40,6 @@ TEST_SUITE(Renderer_Kernel_Rendering_RendererServices)
         std::unique_ptr<TextureStore>               m_texture_store;
         OIIOTextureSystem*                          m_texture_system;
         std::unique_ptr<RendererServices>           m_services;
-        shading_test::TestOSLShadingSystem          m_shading_system;
         auto_release_ptr<ShaderGroup>               m_group;
 
         Fixture()
@@ -56,7 +55,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_RendererServices)
             m_services.reset(new RendererServices(m_scene.m_project, m_texture_system->get()));
             m_services->initialize(*m_texture_store);
 
-            m_group = shading_test::make_valid_shader_group(*m_shading_system, "group", {});
+            m_group = shading_test::make_shader_group(
+                m_scene.services().get_shading_system(), "group", "shader group() { Ci = diffuse(N); }");
         }
 
         ~Fixture()

@@ -165,43 +165,49 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
     {
         shading_test::TestOSLShadingSystem m_shading_system;
 
-        // A group whose OSL group will report those closures and globals.
-        auto_release_ptr<ShaderGroup> make_group(
-            const char*                             name,
-            const std::vector<const char*>&         closures,
-            const std::vector<const char*>&         globals = std::vector<const char*>())
+        // A group of one layer whose shader runs that body; not built.
+        static auto_release_ptr<ShaderGroup> make_group(const char* name, const std::string& body)
         {
-            shading_test::set_group_behaviour(*m_shading_system, name, closures, globals);
-            return ShaderGroupFactory::create(name);
+            auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create(name);
+            group->add_source_shader(
+                "surface", name, "layer",
+                shading_test::shader_source(body).c_str(),
+                ParamArray());
+            return group;
+        }
+
+        bool build(ShaderGroup& group, IAbortSwitch* abort_switch = nullptr)
+        {
+            const auto_release_ptr<ShaderCompiler> compiler = shading_test::make_shader_compiler();
+            return group.create_optimized_osl_shader_group(*m_shading_system, compiler.get(), abort_switch);
         }
     };
 
-    TEST_CASE_F(Create_GivenCompiledLayer_FailsWithTheErrorThatThisBuildHasNoOSLRuntime, Fixture)
+    TEST_CASE_F(Create_GivenCompiledLayerThatOSLCannotFind_FailsNamingTheShaderAndTheLayer, Fixture)
     {
         auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("marble");
-        group->add_shader("shader", "as_marble", "marble_layer", ParamArray().insert("Kd", "float 0.5"));
-        group->add_shader("surface", "as_closure", "closure_layer", ParamArray());
+        group->add_shader("shader", "lw_no_such_shader", "marble_layer", ParamArray().insert("Kd", "float 0.5"));
+        group->add_shader("surface", "lw_other_shader", "closure_layer", ParamArray());
 
         const CapturedGlobalLog log;
         EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system));
 
-        EXPECT_EQ(
-            "debug: setting up shader group \"/marble\"...\n"
-            "error: osl: shader group \"marble\": cannot load shader \"as_marble\" for layer \"marble_layer\": "
-                "this build has no OSL runtime.\n"
-            "error: error adding shader \"as_marble\" for layer \"marble_layer\".\n",
-            log.text());
+        EXPECT_TRUE(log.contains("debug: setting up shader group \"/marble\"...\n"));
+        EXPECT_TRUE(log.contains("lw_no_such_shader"));
+        EXPECT_TRUE(log.contains("error: error adding shader \"lw_no_such_shader\" for layer \"marble_layer\".\n"));
+        EXPECT_FALSE(log.contains("lw_other_shader"));
         EXPECT_FALSE(group->is_valid());
         EXPECT_EQ(2, group->shaders().size());
 
-        // The failed group was ended: nothing is left open.
-        EXPECT_FALSE(m_shading_system->ShaderGroupEnd());
+        // The failed group was ended: the next one builds.
+        auto_release_ptr<ShaderGroup> next = make_group("next", "Ci = diffuse(N);");
+        EXPECT_TRUE(build(*next));
     }
 
-    TEST_CASE_F(Create_GivenSourceLayer_NeedsACompilerAndTheStandInCompilerRefusesTheSource, Fixture)
+    TEST_CASE_F(Create_GivenSourceThatDoesNotCompile_FailsWithTheCompilersErrorNamingTheGroupAndTheShader, Fixture)
     {
         auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("source");
-        group->add_source_shader("surface", "plastic", "plastic_layer", "shader plastic() {}", ParamArray());
+        group->add_source_shader("surface", "plastic", "plastic_layer", "shader plastic() { Ci = diffuse(N) }", ParamArray());
 
         {
             const CapturedGlobalLog log;
@@ -209,17 +215,17 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
             EXPECT_TRUE(log.contains("error: OSL source shader found but shader compiler is not available.\n"));
         }
 
-        const auto_release_ptr<ShaderCompiler> compiler = ShaderCompilerFactory::create("stdosl.h");
-
         {
             const CapturedGlobalLog log;
-            EXPECT_FALSE(group->create_optimized_osl_shader_group(*m_shading_system, compiler.get()));
-            EXPECT_TRUE(log.contains("error: osl: cannot compile OSL source: this build has no OSL runtime.\n"));
+            EXPECT_FALSE(build(*group));
+            EXPECT_TRUE(log.contains("error: osl: <buffer>:1: error: Syntax error: syntax error\n"));
             EXPECT_TRUE(
                 log.contains(
                     "error: failed to setup shader group \"/source\": "
                     "the source of shader \"plastic\" for layer \"plastic_layer\" did not compile.\n"));
         }
+
+        EXPECT_FALSE(group->is_valid());
     }
 
     TEST_CASE_F(Create_GivenConnectionThatOSLRefuses_FailsNamingTheConnection, Fixture)
@@ -233,69 +239,68 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
         EXPECT_FALSE(group->is_valid());
     }
 
-    TEST_CASE_F(Create_GivenGroupWithoutLayers_BuildsAndReportsWhatItHas, Fixture)
+    TEST_CASE_F(Create_GivenShaderWithoutClosures_BuildsAndReportsWhatItHas, Fixture)
     {
-        auto_release_ptr<ShaderGroup> group = make_group("empty", {});
+        auto_release_ptr<ShaderGroup> group = make_group("empty", "Ci = 0;");
 
         const CapturedGlobalLog log;
-        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+        EXPECT_TRUE(build(*group));
 
         EXPECT_TRUE(group->is_valid());
         EXPECT_EQ(0, group->get_flags());
-        EXPECT_EQ(
-            "debug: setting up shader group \"/empty\"...\n"
-            "debug: shader group \"/empty\" does not have bsdf closures.\n"
-            "debug: shader group \"/empty\" does not have emission closures.\n"
-            "debug: shader group \"/empty\" does not have transparent closures.\n"
-            "debug: shader group \"/empty\" does not have lw_subsurface closures.\n"
-            "debug: shader group \"/empty\" does not have debug closures.\n"
-            "debug: shader group \"/empty\" does not have NPR closures.\n"
-            "debug: shader group \"/empty\" does not have lw_matte closures.\n"
-            "debug: shader group \"/empty\" does not use the dPdtime global.\n",
-            log.text());
+        EXPECT_TRUE(
+            log.contains(
+                "debug: shader group \"/empty\" does not have bsdf closures.\n"
+                "debug: shader group \"/empty\" does not have emission closures.\n"
+                "debug: shader group \"/empty\" does not have transparent closures.\n"
+                "debug: shader group \"/empty\" does not have lw_subsurface closures.\n"
+                "debug: shader group \"/empty\" does not have debug closures.\n"
+                "debug: shader group \"/empty\" does not have NPR closures.\n"
+                "debug: shader group \"/empty\" does not have lw_matte closures.\n"
+                "debug: shader group \"/empty\" does not use the dPdtime global.\n"));
     }
 
     TEST_CASE_F(Create_SetsTheFlagOfEveryClosureKindAndOfTheMotionGlobal, Fixture)
     {
         struct Row
         {
-            std::vector<const char*>    m_closures;
-            std::vector<const char*>    m_globals;
-            std::uint32_t               m_flags;
+            const char*     m_body;
+            std::uint32_t   m_flags;
         };
 
+        // A closure behind a test of a global is one the shader can produce.
         const Row Rows[] =
         {
-            { { "transparent" }, {}, ShaderGroup::TransparentClosures },
-            { { "background" }, { "P", "N" }, ShaderGroup::BSDFClosures },
-            { { "diffuse", "lw_glossy" }, { "dPdtime" }, ShaderGroup::BSDFClosures | ShaderGroup::UsesdPdtimeGlobal },
-            { { "emission" }, {}, ShaderGroup::EmissionClosures },
-            { { "lw_subsurface", "lw_randomwalk_glass" }, {}, ShaderGroup::SubsurfaceClosures },
-            { { "debug" }, {}, ShaderGroup::DebugClosures },
-            { { "lw_npr_shading", "lw_npr_contour" }, {}, ShaderGroup::NPRClosures },
-            { { "holdout" }, {}, ShaderGroup::MatteClosures },
-            { { "lw_matte", "emission" }, {}, ShaderGroup::MatteClosures | ShaderGroup::EmissionClosures }
+            { "Ci = transparent();", ShaderGroup::TransparentClosures },
+            { "if (P[0] > N[2]) Ci = background();", ShaderGroup::BSDFClosures },
+            { "Ci = diffuse(N); if (dPdtime[0] > 0) Ci += lw_glossy(N, dPdu, 0.5, 0, 1.5);",
+              ShaderGroup::BSDFClosures | ShaderGroup::UsesdPdtimeGlobal },
+            { "Ci = emission();", ShaderGroup::EmissionClosures },
+            { "Ci = lw_subsurface(\"gaussian\", N, 0.5, 1, 1.3) + lw_randomwalk_glass(N, 0.5, 1, 1.3, 0.1);",
+              ShaderGroup::SubsurfaceClosures },
+            { "Ci = debug(\"tag\");", ShaderGroup::DebugClosures },
+            { "Ci = lw_npr_shading() + lw_npr_contour(color(1, 0, 0), 1, 1, 1, 0, 0, 0, 0, 0);", ShaderGroup::NPRClosures },
+            { "Ci = holdout();", ShaderGroup::MatteClosures },
+            { "Ci = lw_matte(color(1, 0, 0), 0.5) + emission();", ShaderGroup::MatteClosures | ShaderGroup::EmissionClosures }
         };
 
         for (const Row& row : Rows)
         {
-            auto_release_ptr<ShaderGroup> group = make_group("group", row.m_closures, row.m_globals);
-            EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+            auto_release_ptr<ShaderGroup> group = make_group("group", row.m_body);
+            EXPECT_TRUE(build(*group));
             EXPECT_EQ(row.m_flags, group->get_flags());
         }
     }
 
     TEST_CASE_F(Create_OnValidGroup_ChangesNothingAndReleaseKeepsTheFlags, Fixture)
     {
-        auto_release_ptr<ShaderGroup> group = make_group("emitter", { "emission" });
-        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+        auto_release_ptr<ShaderGroup> group = make_group("emitter", "Ci = emission();");
+        EXPECT_TRUE(build(*group));
         OSL::ShaderGroup* osl_group = &group->osl_shader_group();
-
-        m_shading_system->standin_set_group_needs("emitter", { OIIO::ustring("transparent") }, {});
 
         {
             const CapturedGlobalLog log;
-            EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
+            EXPECT_TRUE(build(*group));
             EXPECT_EQ("", log.text());
         }
 
@@ -306,6 +311,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
         EXPECT_FALSE(group->is_valid());
         EXPECT_EQ(ShaderGroup::EmissionClosures, group->get_flags());
 
+        // The layer keeps its bytecode: a second build needs no compiler.
         EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system));
         group->clear();
         EXPECT_FALSE(group->is_valid());
@@ -314,14 +320,13 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
 
     TEST_CASE_F(Create_WhenAbortedBeforeALayer_SucceedsLeavingTheGroupInvalid, Fixture)
     {
-        auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("marble");
-        group->add_shader("shader", "as_marble", "marble_layer", ParamArray());
+        auto_release_ptr<ShaderGroup> group = make_group("marble", "Ci = diffuse(N);");
 
         AbortSwitch abort_switch;
         abort_switch.abort();
 
         const CapturedGlobalLog log;
-        EXPECT_TRUE(group->create_optimized_osl_shader_group(*m_shading_system, nullptr, &abort_switch));
+        EXPECT_TRUE(build(*group, &abort_switch));
         EXPECT_FALSE(group->is_valid());
         EXPECT_FALSE(log.contains("error"));
     }
@@ -349,17 +354,18 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
         auto_release_ptr<Scene> scene = SceneFactory::create();
 
         auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
-        assembly->shader_groups().insert(make_group("inner", {}));
+        assembly->shader_groups().insert(make_group("inner", "Ci = diffuse(N);"));
         Assembly* assembly_ptr = assembly.get();
         scene->assemblies().insert(assembly);
 
         auto_release_ptr<ShaderGroup> failing = ShaderGroupFactory::create("failing");
-        failing->add_shader("shader", "as_marble", "marble_layer", ParamArray());
+        failing->add_shader("shader", "lw_no_such_shader", "marble_layer", ParamArray());
         scene->shader_groups().insert(failing);
-        scene->shader_groups().insert(make_group("last", {}));
+        scene->shader_groups().insert(make_group("last", "Ci = diffuse(N);"));
 
+        const auto_release_ptr<ShaderCompiler> compiler = shading_test::make_shader_compiler();
         const CapturedGlobalLog log;
-        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system));
+        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, compiler.get()));
 
         EXPECT_TRUE(assembly_ptr->shader_groups().get_by_name("inner")->is_valid());
         EXPECT_FALSE(scene->shader_groups().get_by_name("failing")->is_valid());
@@ -367,7 +373,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
 
         // The group's failure is reported once, naming it.
         const std::string text = log.text();
-        const std::string error = "shader group \"failing\": cannot load shader \"as_marble\"";
+        const std::string error = "error: error adding shader \"lw_no_such_shader\" for layer \"marble_layer\".\n";
         EXPECT_TRUE(text.find(error) != std::string::npos);
         EXPECT_EQ(text.find(error), text.rfind(error));
 
@@ -378,12 +384,13 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
     TEST_CASE_F(BaseGroup_WhenAborted_Fails, Fixture)
     {
         auto_release_ptr<Scene> scene = SceneFactory::create();
-        scene->shader_groups().insert(make_group("group", {}));
+        scene->shader_groups().insert(make_group("group", "Ci = diffuse(N);"));
 
         AbortSwitch abort_switch;
         abort_switch.abort();
 
-        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, nullptr, &abort_switch));
+        const auto_release_ptr<ShaderCompiler> compiler = shading_test::make_shader_compiler();
+        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, compiler.get(), &abort_switch));
         EXPECT_FALSE(scene->shader_groups().get_by_name("group")->is_valid());
     }
 }

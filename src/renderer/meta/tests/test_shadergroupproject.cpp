@@ -128,12 +128,12 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_Project)
             std::string("noise_layer:out->plastic_layer:p_color"),
             group->shader_connections().get_by_index(0)->get_name());
 
-        // The group cannot build in this build (the render finds no OSL headers to
-        // compile with): the render fails, naming it.
+        // The source is no valid OSL: the render fails, naming the group, its layer and
+        // the compiler's error.
         const environment_edf_test::SmallRender render(*read_back.m_project);
         // The device cannot start: the render stops before any frame.
         EXPECT_NEQ(MasterRenderer::RenderingResult::Succeeded, render.m_status);
-        EXPECT_NEQ(std::string::npos, render.m_log.find("error: OSL source shader found but shader compiler is not available.\n"));
+        EXPECT_NEQ(std::string::npos, render.m_log.find("error: osl: <buffer>:3: error: Not allowed: 'color & string'\n"));
         EXPECT_NEQ(
             std::string::npos,
             render.m_log.find(

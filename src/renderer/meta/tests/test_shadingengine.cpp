@@ -126,7 +126,6 @@ namespace shading_engine_test
         AOVAccumulatorContainer             m_aov_accumulators;
         ShadingEngine                       m_engine;
         ShadingResult                       m_result;
-        shading_test::ClosureTreeBuilder    m_tree;
 
         Fixture()
           : m_sampling_context(m_rng, SamplingContext::RNGMode, 0, 1)
@@ -150,15 +149,15 @@ namespace shading_engine_test
                 registrar.lookup(model)->create("material", ParamArray(params).insert("surface_shader", "recorder")));
         }
 
-        // An OSL material over a group that leaves the tree, with the alpha map.
-        void add_osl_material(const char* closure, OSL::ClosureColor* tree, const char* alpha_map = "1.0")
+        // An OSL material with the alpha map, over a group whose shader runs that body.
+        void add_osl_material(const char* body, const char* alpha_map = "1.0")
         {
-            m_assembly->shader_groups().insert(ShaderGroupFactory::create("group"));
             add_material("osl_material", ParamArray().insert("osl_surface", "group").insert("alpha_map", alpha_map));
 
             create_services();
-            shading_test::set_group_behaviour(services().get_shading_system(), "group", { closure }, {}, tree);
-            m_scene.create_optimized_osl_shader_groups(services().get_shading_system());
+            m_assembly->shader_groups().insert(
+                shading_test::make_shader_group(
+                    services().get_shading_system(), "group", shading_test::shader_source(body).c_str()));
             begin();
         }
 
@@ -168,12 +167,6 @@ namespace shading_engine_test
                 m_sampling_context, m_pixel_context, services().get(), make_hit(0.25f, 0.5f),
                 m_aov_accumulators, m_result);
         }
-    };
-
-    struct MatteParams
-    {
-        OSL::Color3 m_color;
-        float       m_alpha;
     };
 }
 
@@ -225,7 +218,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
 
     TEST_CASE_F(ShadeHitPoint_GivenHoldout_IsFinalWithTheMatteAndRunsNoShader, Fixture)
     {
-        add_osl_material("holdout", m_tree.component(HoldoutID, OSL::Color3(1.0f)));
+        add_osl_material("Ci = holdout();");
 
         EXPECT_TRUE(shade_hit());
 
@@ -236,9 +229,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
 
     TEST_CASE_F(ShadeHitPoint_GivenMatte_IsFinalWithItsColourAndAlpha, Fixture)
     {
-        add_osl_material(
-            "lw_matte",
-            m_tree.component(MatteID, OSL::Color3(1.0f), MatteParams{ OSL::Color3(1.0f, 0.0f, 0.0f), 0.5f }));
+        add_osl_material("Ci = lw_matte(color(1, 0, 0), 0.5);");
 
         EXPECT_TRUE(shade_hit());
 
@@ -249,7 +240,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingEngine)
     TEST_CASE_F(ShadeHitPoint_GivenTransparency_ScalesTheSurfaceAlphaBeforeTheShaderRuns, Fixture)
     {
         // A transparency of 0.75 leaves an opacity of 0.25 on a surface of alpha 0.8.
-        add_osl_material("transparent", m_tree.component(TransparentID, OSL::Color3(0.75f)), "0.8");
+        add_osl_material("Ci = 0.75 * transparent();", "0.8");
 
         EXPECT_FALSE(shade_hit());
 

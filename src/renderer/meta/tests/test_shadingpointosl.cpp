@@ -47,7 +47,7 @@ namespace shading_point_osl_test
         return bits;
     }
 
-    // A triangle scene whose shading services run a group of the given behaviour.
+    // A triangle scene whose shading services build groups of one shader.
     struct Fixture
       : public shading_test::TriangleScene
     {
@@ -56,12 +56,11 @@ namespace shading_point_osl_test
         {
         }
 
-        auto_release_ptr<ShaderGroup> make_group(
-            const char*                     name,
-            const std::vector<const char*>& closures,
-            OSL::ClosureColor*              closure_tree = nullptr)
+        // A built group whose shader runs that body.
+        auto_release_ptr<ShaderGroup> make_group(const char* name, const char* body)
         {
-            return shading_test::make_valid_shader_group(services().get_shading_system(), name, closures, closure_tree);
+            return shading_test::make_shader_group(
+                services().get_shading_system(), name, shading_test::shader_source(body).c_str());
         }
     };
 
@@ -96,7 +95,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLState)
     TEST_CASE_F(InitializeGlobals_FillsThePointsGeometryAndThePointersOSLHandsBack, Fixture)
     {
         prepare();
-        const auto_release_ptr<ShaderGroup> group = make_group("group", {});
+        const auto_release_ptr<ShaderGroup> group = make_group("group", "Ci = diffuse(N);");
         const ShadingPoint shading_point = make_hit(0.25f, 0.5f, true, ShadingRay::Time(0.3f, 0.6f));
 
         shading_point.initialize_osl_shader_globals(*group, VisibilityFlags::CameraRay, nullptr);
@@ -140,7 +139,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLState)
     TEST_CASE_F(InitializeGlobals_OnABackHit_MarksItBackFacing, Fixture)
     {
         prepare();
-        const auto_release_ptr<ShaderGroup> group = make_group("group", {});
+        const auto_release_ptr<ShaderGroup> group = make_group("group", "Ci = diffuse(N);");
         const ShadingPoint shading_point = make_hit(0.25f, 0.5f, false);
 
         shading_point.initialize_osl_shader_globals(*group, VisibilityFlags::CameraRay, nullptr);
@@ -152,7 +151,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLState)
     TEST_CASE_F(InitializeGlobals_GivenRayWithDifferentials_FillsTheScreenSpaceDerivatives, Fixture)
     {
         prepare();
-        const auto_release_ptr<ShaderGroup> group = make_group("group", {});
+        const auto_release_ptr<ShaderGroup> group = make_group("group", "Ci = diffuse(N);");
         const ShadingPoint shading_point = make_hit_with_differentials(*this);
 
         shading_point.initialize_osl_shader_globals(*group, VisibilityFlags::CameraRay, nullptr);
@@ -172,7 +171,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLState)
     TEST_CASE_F(InitializeGlobals_Again_KeepsTheGeometryAndUpdatesRayTypeSurfaceAreaAndClosures, Fixture)
     {
         prepare();
-        const auto_release_ptr<ShaderGroup> emitter = make_group("emitter", { "emission" });
+        const auto_release_ptr<ShaderGroup> emitter = make_group("emitter", "Ci = emission();");
         const ShadingPoint shading_point = make_hit(0.25f, 0.5f);
         const ObjectInstance* object_instance = m_assembly->object_instances().get_by_index(0);
         emitter->set_surface_area(m_assembly_instance, object_instance, 0.5f);
@@ -194,7 +193,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLState)
         EXPECT_TRUE(sg.Ci == nullptr);
 
         // A group without emission closures has no use for it.
-        const auto_release_ptr<ShaderGroup> other = make_group("other", { "diffuse" });
+        const auto_release_ptr<ShaderGroup> other = make_group("other", "Ci = diffuse(N);");
         other->set_surface_area(m_assembly_instance, object_instance, 0.5f);
         shading_point.initialize_osl_shader_globals(*other, VisibilityFlags::LightRay, nullptr);
         EXPECT_EQ(0.0f, sg.surfacearea);
@@ -229,7 +228,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLObjectTransformInfo)
         const ShadingPoint::OSLObjectTransformInfo& prepare_and_hit(ShadingPoint& shading_point, auto_release_ptr<ShaderGroup>& group)
         {
             prepare();
-            group = make_group("group", {});
+            group = make_group("group", "Ci = diffuse(N);");
             shading_point = make_hit(0.25f, 0.5f);
             shading_point.initialize_osl_shader_globals(*group, VisibilityFlags::CameraRay, nullptr);
             return transform_info_of(shading_point);
@@ -282,7 +281,7 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingPoint_OSLObjectTransformInfo)
     TEST_CASE_F(Transforms_GivenIdentityObjectInstance_AreTheAssemblyInstanceTransformAndItsInverse, Fixture)
     {
         prepare();
-        const auto_release_ptr<ShaderGroup> group = make_group("group", {});
+        const auto_release_ptr<ShaderGroup> group = make_group("group", "Ci = diffuse(N);");
         const ShadingPoint shading_point = make_hit(0.25f, 0.5f);
         shading_point.initialize_osl_shader_globals(*group, VisibilityFlags::CameraRay, nullptr);
         const ShadingPoint::OSLObjectTransformInfo& info = transform_info_of(shading_point);
@@ -370,7 +369,6 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
     struct ExecFixture
       : public Fixture
     {
-        shading_test::ClosureTreeBuilder    m_tree;
         auto_release_ptr<ShaderGroup>       m_group;
         ShadingPoint                        m_shading_point;
 
@@ -378,7 +376,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
         ExecFixture()
         {
             prepare();
-            m_group = make_group("group", { "transparent" }, m_tree.component(TransparentID, OSL::Color3(0.25f)));
+            m_group = make_group("group", "Ci = 0.25 * transparent();");
             m_shading_point = make_hit(0.25f, 0.5f);
         }
 
@@ -411,8 +409,9 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
         {
             (exec.*row.m_operation)(*m_group, m_shading_point);
             EXPECT_EQ(int(row.m_ray_type), globals().raytype);
-            ASSERT_TRUE(globals().Ci != nullptr);
-            EXPECT_EQ(int(TransparentID), globals().Ci->id);
+            Alpha alpha;
+            process_transparency_tree(globals().Ci, alpha);
+            EXPECT_FEQ(0.75f, alpha[0]);
         }
     }
 
@@ -430,7 +429,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
         EXPECT_EQ(int(VisibilityFlags::ShadowRay), globals().raytype);
 
         // No transparent closure: opaque.
-        const auto_release_ptr<ShaderGroup> opaque = make_group("opaque", {});
+        const auto_release_ptr<ShaderGroup> opaque = make_group("opaque", "Ci = diffuse(N);");
         exec.execute_shadow(*opaque, m_shading_point, alpha);
         EXPECT_EQ(1.0f, alpha[0]);
     }
@@ -438,7 +437,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaderGroupExec)
     TEST_CASE_F(ExecuteBackground_ReturnsTheBackgroundColourOfTheTree, ExecFixture)
     {
         const auto_release_ptr<ShaderGroup> background =
-            make_group("background", { "background" }, m_tree.component(BackgroundID, OSL::Color3(0.2f, 0.3f, 0.4f)));
+            make_group("background", "Ci = color(0.2, 0.3, 0.4) * background();");
 
         EXPECT_EQ(
             Color3f(0.2f, 0.3f, 0.4f),
@@ -455,9 +454,8 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
     TEST_CASE_F(ExecuteOSLBackground_ConvertsTheColourInTheThreadsSpectrumMode, Fixture)
     {
         prepare();
-        shading_test::ClosureTreeBuilder tree;
         const auto_release_ptr<ShaderGroup> group =
-            make_group("background", { "background" }, tree.component(BackgroundID, OSL::Color3(0.5f, -0.25f, 0.25f)));
+            make_group("background", "Ci = color(0.5, -0.25, 0.25) * background();");
 
         {
             // In RGB mode the colour as it is, negative channel included.
@@ -487,35 +485,32 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
     TEST_CASE_F(ChooseBSDFClosureShadingBasis_TakesTheBasisOfTheClosureChosenByTheSecondSample, Fixture)
     {
         prepare();
-        register_closures(services().get_shading_system());
 
-        shading_test::ClosureTreeBuilder tree;
-        OSL::ClosureColor* ci =
-            tree.add(
-                tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(1.0f, 0.0f, 0.0f) }),
-                tree.component(SheenID, OSL::Color3(0.5f), SheenClosureParams{ OSL::Vec3(0.0f, 2.0f, 1.0f) }));
+        const auto_release_ptr<ShaderGroup> two_closures =
+            make_group("two", "Ci = 0.5 * diffuse(vector(1, 0, 0)) + 0.5 * lw_sheen(vector(0, 2, 1));");
+        const auto_release_ptr<ShaderGroup> emitter = make_group("emitter", "Ci = emission();");
 
         const Vector3d hit_normal = make_hit(0.25f, 0.5f).get_shading_basis().get_normal();
 
         struct Row
         {
             float               m_s;
-            OSL::ClosureColor*  m_ci;
+            const ShaderGroup*  m_group;
             Vector3d            m_normal;
         };
 
         const Row Rows[] =
         {
-            { 0.2f, ci, Vector3d(1.0, 0.0, 0.0) },
-            { 0.7f, ci, normalize(Vector3d(0.0, 2.0, 1.0)) },
+            { 0.2f, two_closures.get(), Vector3d(1.0, 0.0, 0.0) },
+            { 0.7f, two_closures.get(), normalize(Vector3d(0.0, 2.0, 1.0)) },
             // Without BSDF closures the basis stays.
-            { 0.2f, tree.component(EmissionID, OSL::Color3(1.0f)), hit_normal }
+            { 0.2f, emitter.get(), hit_normal }
         };
 
         for (const Row& row : Rows)
         {
             ShadingPoint point = make_hit(0.25f, 0.5f);
-            point.get_osl_shader_globals().Ci = row.m_ci;
+            services().get().execute_osl_shading(*row.m_group, point);
 
             // The first sample is not used.
             services().get().choose_bsdf_closure_shading_basis(point, Vector2f(0.9f, row.m_s));
@@ -527,23 +522,20 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingContext)
     TEST_CASE_F(ExecuteOSLBump_TakesASubsurfaceClosuresBasisBelowOneHalfAndABSDFClosuresOtherwise, Fixture)
     {
         prepare();
-        register_closures(services().get_shading_system());
 
-        SubsurfaceClosureParams subsurface = SubsurfaceClosureParams();
-        subsurface.profile = OIIO::ustring("gaussian");
-        subsurface.N = OSL::Vec3(1.0f, 0.0f, 0.0f);
-        subsurface.reflectance = OSL::Color3(0.5f);
-        subsurface.mean_free_path = OSL::Color3(0.1f);
-        subsurface.ior = 1.3f;
-
-        shading_test::ClosureTreeBuilder tree;
-        OSL::ClosureColor* diffuse = tree.component(DiffuseID, OSL::Color3(0.5f), DiffuseClosureParams{ OSL::Vec3(0.0f, 2.0f, 1.0f) });
-        OSL::ClosureColor* ci = tree.add(tree.component(SubsurfaceID, OSL::Color3(1.0f), subsurface), diffuse);
-        OSL::ClosureColor* dropped = tree.add(tree.component(SubsurfaceID, OSL::Color3(0.0f), subsurface), diffuse);
-
-        const auto_release_ptr<ShaderGroup> with_subsurface = make_group("with_subsurface", { "lw_subsurface", "diffuse" }, ci);
-        const auto_release_ptr<ShaderGroup> without_subsurface = make_group("without_subsurface", { "diffuse" }, ci);
-        const auto_release_ptr<ShaderGroup> all_dropped = make_group("all_dropped", { "lw_subsurface", "diffuse" }, dropped);
+        const auto_release_ptr<ShaderGroup> with_subsurface =
+            make_group(
+                "with_subsurface",
+                "Ci = lw_subsurface(\"gaussian\", vector(1, 0, 0), 0.5, 0.1, 1.3) + 0.5 * diffuse(vector(0, 2, 1));");
+        const auto_release_ptr<ShaderGroup> without_subsurface =
+            make_group("without_subsurface", "Ci = 0.5 * diffuse(vector(0, 2, 1));");
+        // The weight is known only when the shader runs: the group has subsurface closures.
+        const auto_release_ptr<ShaderGroup> all_dropped =
+            make_group(
+                "all_dropped",
+                "float w = u > 2 ? 1 : 0; "
+                "Ci = w * lw_subsurface(\"gaussian\", vector(1, 0, 0), 0.5, 0.1, 1.3) + 0.5 * diffuse(vector(0, 2, 1));");
+        ASSERT_TRUE(all_dropped->has_subsurface_closures());
 
         const Vector3d hit_normal = make_hit(0.25f, 0.5f).get_shading_basis().get_normal();
         const Vector3d subsurface_normal(1.0, 0.0, 0.0);

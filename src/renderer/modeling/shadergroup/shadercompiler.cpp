@@ -17,13 +17,11 @@ namespace renderer
 struct ShaderCompiler::Impl
 {
     const std::string           m_stdosl_path;
-    OIIOErrorHandler            m_error_handler;
-    mutable OSL::OSLCompiler    m_compiler;
+    mutable OIIOErrorHandler    m_error_handler;
     std::vector<std::string>    m_options;
 
     explicit Impl(const char* stdosl_path)
       : m_stdosl_path(stdosl_path)
-      , m_compiler(&m_error_handler)
     {
     }
 };
@@ -55,9 +53,11 @@ void ShaderCompiler::add_option(const char* option)
 
 bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const
 {
-    std::string code;
+    // An OSL compiler keeps the symbols of what it compiled: one serves one source.
+    OSL::OSLCompiler compiler(&impl->m_error_handler);
 
-    if (!impl->m_compiler.compile_buffer(
+    std::string code;
+    if (!compiler.compile_buffer(
             source != nullptr ? source : "",
             code,
             impl->m_options,

@@ -1,6 +1,7 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/modeling/shadergroup/shader.h"
 #include "renderer/utility/paramarray.h"
@@ -223,6 +224,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
 
     try
     {
+        // The texture names that the shading system knows are resolved while it sets the
+        // group up (the queries of closures and globals below optimize it already).
+        const RendererServices::ShaderGroupScope scope(*this);
+
         OSL::ShaderGroupRef shader_group_ref = shading_system.ShaderGroupBegin(get_name());
 
         if (shader_group_ref.get() == nullptr)
@@ -290,6 +295,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
                 : "shader group \"%s\" does not use the %s global.",
             get_path().c_str(),
             "dPdtime");
+
+        // Compiled to machine code now, at render start, rather than by the first
+        // rendering thread that runs the group while the others wait for it.
+        shading_system.optimize_group(shader_group_ref.get(), nullptr);
 
         return true;
     }

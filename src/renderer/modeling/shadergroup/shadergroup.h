@@ -7,10 +7,14 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
+#include <OSL/oslversion.h>
+
 #include <cstdint>
 
 namespace foundation { class IAbortSwitch; }
-namespace OSL { class ShaderGroup; }
+OSL_NAMESPACE_ENTER
+class ShaderGroup;
+OSL_NAMESPACE_EXIT
 namespace renderer { class AssemblyInstance; }
 namespace renderer { class ObjectInstance; }
 namespace renderer { class OSLShadingSystem; }

@@ -2,31 +2,132 @@
 
 #include "renderer/global/globallogger.h"
 
-#include "foundation/utility/api/apistring.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/tostring.h"
 
 #include <OSL/oslquery.h>
 
 #include <cassert>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 
 namespace renderer
 {
 
+namespace
+{
+    // The text of the first value of a parameter or metadata item, for the types that
+    // have one: an int, a float, a string or a triple. False for any other type.
+    bool value_text(const OSL::OSLQuery::Parameter& param, std::string& text)
+    {
+        const OIIO::TypeDesc& type = param.type;
+
+        if (type.arraylen != 0)
+            return false;
+
+        if (type == OIIO::TypeInt && !param.idefault.empty())
+            text = to_string(param.idefault[0]);
+        else if (type == OIIO::TypeFloat && !param.fdefault.empty())
+            text = to_string(param.fdefault[0]);
+        else if (type == OIIO::TypeString && !param.sdefault.empty())
+            text = param.sdefault[0].string();
+        else if (type.basetype == OIIO::TypeDesc::FLOAT && type.aggregate == OIIO::TypeDesc::VEC3 && param.fdefault.size() >= 3)
+            text = to_string(Vector3f(param.fdefault[0], param.fdefault[1], param.fdefault[2]));
+        else return false;
+
+        return true;
+    }
+
+    // One dictionary per metadata item, named by the item.
+    Dictionary metadata_dictionary(const std::vector<OSL::OSLQuery::Parameter>& items)
+    {
+        Dictionary result;
+
+        for (const OSL::OSLQuery::Parameter& item : items)
+        {
+            Dictionary entry;
+            entry.insert("name", item.name.c_str());
+            entry.insert("type", item.type.c_str());
+
+            std::string value;
+            if (value_text(item, value))
+                entry.insert("value", value);
+
+            result.insert(item.name.c_str(), std::move(entry));
+        }
+
+        return result;
+    }
+
+    Dictionary param_dictionary(const OSL::OSLQuery::Parameter& param)
+    {
+        Dictionary info;
+        info.insert("name", param.name.c_str());
+        info.insert("type", param.type.c_str());
+        info.insert("validdefault", param.validdefault);
+        info.insert("isoutput", param.isoutput);
+        info.insert("isclosure", param.isclosure);
+        info.insert("isstruct", param.isstruct);
+
+        if (param.isstruct)
+            info.insert("structname", param.structname.c_str());
+
+        // An unsized array has a negative length.
+        const bool is_array = param.type.arraylen != 0;
+        info.insert("isarray", is_array);
+        if (is_array)
+            info.insert("arraylen", param.type.arraylen);
+
+        if (param.validdefault)
+        {
+            std::string value;
+            if (value_text(param, value))
+                info.insert("default", value);
+            else if (param.type == OIIO::TypeDesc(OIIO::TypeDesc::FLOAT, 2) && param.fdefault.size() >= 2)
+                info.insert("default", to_string(Vector2f(param.fdefault[0], param.fdefault[1])));
+        }
+
+        if (!param.metadata.empty())
+            info.insert("metadata", metadata_dictionary(param.metadata));
+
+        return info;
+    }
+}
+
 struct ShaderQuery::Impl
 {
-    std::string     m_search_path;
-    OSL::OSLQuery   m_query;
+    std::string                                         m_search_path;
+    std::unique_ptr<OSL::OSLQuery>                      m_query;
+    mutable std::unique_ptr<Dictionary>                 m_metadata;
+    mutable std::vector<std::unique_ptr<Dictionary>>    m_params;
 
-    bool opened(const bool success)
+    // Nothing of the shader opened before survives, whether this one opens or not.
+    void reset()
+    {
+        m_query.reset(new OSL::OSLQuery());
+        m_metadata.reset();
+        m_params.clear();
+    }
+
+    // OSL keeps no message of a file it found but could not read.
+    bool opened(const bool success, const std::string& what)
     {
         if (!success)
-            LOG_ERROR(global_logger(), "osl: %s", m_query.geterror().c_str());
-        return success;
+        {
+            const std::string error = m_query->geterror();
+            LOG_ERROR(global_logger(), "osl: %s", error.empty() ? ("cannot read " + what + ".").c_str() : error.c_str());
+            return false;
+        }
+
+        m_params.resize(m_query->nparams());
+        return true;
     }
 };
 
@@ -34,6 +135,7 @@ ShaderQuery::ShaderQuery(const char* search_path)
   : impl(new Impl())
 {
     impl->m_search_path = search_path;
+    impl->reset();
 }
 
 ShaderQuery::~ShaderQuery()
@@ -48,47 +150,48 @@ void ShaderQuery::release()
 
 bool ShaderQuery::open(const char* shader_name)
 {
-    return impl->opened(impl->m_query.open(shader_name, impl->m_search_path));
+    impl->reset();
+    return impl->opened(impl->m_query->open(shader_name, impl->m_search_path), std::string("shader \"") + shader_name + "\"");
 }
 
 bool ShaderQuery::open_bytecode(const char* shader_code)
 {
-    return impl->opened(impl->m_query.open_bytecode(shader_code));
+    impl->reset();
+    return impl->opened(impl->m_query->open_bytecode(shader_code), "the compiled shader");
 }
 
 const char* ShaderQuery::get_shader_name() const
 {
-    return impl->m_query.shadername().c_str();
+    return impl->m_query->shadername().string().c_str();
 }
 
 const char* ShaderQuery::get_shader_type() const
 {
-    return impl->m_query.shadertype().c_str();
+    return impl->m_query->shadertype().string().c_str();
 }
 
 std::size_t ShaderQuery::get_param_count() const
 {
-    return impl->m_query.nparams();
+    return impl->m_params.size();
 }
 
-Dictionary ShaderQuery::get_param_info(const std::size_t index) const
+const Dictionary& ShaderQuery::get_param_info(const std::size_t index) const
 {
-    const OSL::OSLQuery::Parameter* param = impl->m_query.getparam(index);
-    assert(param != nullptr);
+    assert(index < impl->m_params.size());
 
-    Dictionary info;
-    info.insert("name", param->name.c_str());
-    info.insert("type", param->type.c_str());
-    info.insert("validdefault", param->validdefault);
-    info.insert("isoutput", param->isoutput);
-    info.insert("isclosure", param->isclosure);
-    info.insert("isstruct", param->isstruct);
-    info.insert("isarray", param->type.arraylen != 0);
-    if (param->isstruct)
-        info.insert("structname", param->structname.c_str());
-    if (param->type.arraylen != 0)
-        info.insert("arraylen", param->type.arraylen);
-    return info;
+    std::unique_ptr<Dictionary>& info = impl->m_params[index];
+    if (!info)
+        info.reset(new Dictionary(param_dictionary(*impl->m_query->getparam(index))));
+
+    return *info;
+}
+
+const Dictionary& ShaderQuery::get_metadata() const
+{
+    if (!impl->m_metadata)
+        impl->m_metadata.reset(new Dictionary(metadata_dictionary(impl->m_query->metadata())));
+
+    return *impl->m_metadata;
 }
 
 auto_release_ptr<ShaderQuery> ShaderQueryFactory::create(const char* search_path)

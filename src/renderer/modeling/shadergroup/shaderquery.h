@@ -11,9 +11,11 @@ namespace foundation { class SearchPaths; }
 namespace renderer
 {
 
-// Reads the name, type and parameters of a compiled OSL shader, found by name in its
-// search paths or given as compiled text. A failed open is logged, and the query then
-// knows no shader. Not thread-safe; made by ShaderQueryFactory, destroyed by release().
+// Reads the name, type, parameters and metadata of a compiled OSL shader, found by name
+// in its search paths or given as compiled text. A failed open is logged, and the query
+// then knows no shader. Each open forgets the previous shader and every dictionary handed
+// out for it. Not thread-safe (the dictionaries are made on first request); made by
+// ShaderQueryFactory, destroyed by release().
 class ShaderQuery
   : public foundation::IUnknown
 {
@@ -29,8 +31,13 @@ class ShaderQuery
     std::size_t get_param_count() const;
 
     // "name", "type", "validdefault", "isoutput", "isclosure", "isstruct", "isarray",
-    // "structname" for a structure and "arraylen" for an array. index < get_param_count().
-    foundation::Dictionary get_param_info(const std::size_t index) const;
+    // "structname" for a structure, "arraylen" for an array, "default" for a value whose
+    // text form is known, and the dictionary "metadata" of the parameter's metadata, one
+    // dictionary ("name", "type", "value") per item. index < get_param_count().
+    const foundation::Dictionary& get_param_info(const std::size_t index) const;
+
+    // The shader's own metadata, one dictionary ("name", "type", "value") per item.
+    const foundation::Dictionary& get_metadata() const;
 
   private:
     friend class ShaderQueryFactory;

@@ -1,6 +1,7 @@
 #include "basegroupitem.h"
 
 #include "studio/mainwindow/project/assemblycollectionitem.h"
+#include "studio/mainwindow/project/shadergroupitem.h"
 #include "studio/mainwindow/project/texturecollectionitem.h"
 #include "studio/mainwindow/project/textureitem.h"
 
@@ -47,10 +48,8 @@ void BaseGroupItem::add_items(BaseGroup& base_group)
     addChild(m_texture_instance_collection_item);
     m_texture_instance_collection_item->add_items(base_group.texture_instances());
 
-    m_shader_group_collection_item =
-        new ShaderGroupCollectionItem(m_editor_context, new_guid(), "Shader Groups", base_group, this);
+    m_shader_group_collection_item = new ShaderGroupCollectionItem(m_editor_context, base_group, this);
     addChild(m_shader_group_collection_item);
-    m_shader_group_collection_item->add_items(base_group.shader_groups());
 
     m_assembly_collection_item =
         new AssemblyCollectionItem(m_editor_context, base_group.assemblies(), base_group, this);
@@ -107,7 +106,7 @@ TextureInstanceCollectionItem* BaseGroupItem::get_texture_instance_collection_it
     return m_texture_instance_collection_item;
 }
 
-BaseGroupItem::ShaderGroupCollectionItem* BaseGroupItem::get_shader_group_collection_item() const
+ShaderGroupCollectionItem* BaseGroupItem::get_shader_group_collection_item() const
 {
     return m_shader_group_collection_item;
 }

@@ -10,6 +10,7 @@
 class QTreeWidgetItem;
 namespace lanterrow { namespace studio { class AssemblyCollectionItem; } }
 namespace lanterrow { namespace studio { class AssemblyInstanceItem; } }
+namespace lanterrow { namespace studio { class ShaderGroupCollectionItem; } }
 namespace lanterrow { namespace studio { class TextureCollectionItem; } }
 namespace lanterrow { namespace studio { class TextureInstanceItem; } }
 namespace renderer { class Assembly; }
@@ -36,7 +37,6 @@ class BaseGroupItem
 {
   public:
     typedef SingleModelCollectionItem<renderer::ColorEntity, renderer::BaseGroup, BaseGroupItem> ColorCollectionItem;
-    typedef SingleModelCollectionItem<renderer::ShaderGroup, renderer::BaseGroup, BaseGroupItem> ShaderGroupCollectionItem;
     typedef InstanceCollectionItem<renderer::AssemblyInstance, AssemblyInstanceItem, renderer::BaseGroup> AssemblyInstanceCollectionItem;
 
     BaseGroupItem(

@@ -216,9 +216,9 @@ class TestMaterials
         QCOMPARE(menu_entries(std::unique_ptr<QMenu>(materials_node()->get_single_item_context_menu()).get()),
                  QStringList({ "Create Generic Material...", "Create OSL Material...", "Create Disney Material...", "Import Disney Material..." }));
 
-        // A shader group whose shader the stand-in cannot load.
+        // A shader group whose shader OSL cannot find.
         foundation::auto_release_ptr<renderer::ShaderGroup> group = renderer::ShaderGroupFactory::create("marble");
-        group->add_shader("surface", "as_marble", "layer1", renderer::ParamArray());
+        group->add_shader("surface", "lw_no_such_shader", "layer1", renderer::ParamArray());
         assembly().shader_groups().insert(group);
 
         trigger(materials_node(), { "Create OSL Material..." });
@@ -257,8 +257,7 @@ class TestMaterials
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "1");
         m_window->start_rendering(MainWindow::FinalRendering);
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
-        QVERIFY2(log_text().contains("shader group \"marble\": cannot load shader \"as_marble\""), qPrintable(log_text().right(2000)));
-        QVERIFY(log_text().contains("this build has no OSL runtime."));
+        QVERIFY2(log_text().contains("error adding shader \"lw_no_such_shader\" for layer \"layer1\"."), qPrintable(log_text().right(2000)));
     }
 
     void disney_material_exported_as_wood_dmt_imports_back_as_wood1()

@@ -15,6 +15,8 @@
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/utility/doubleslider.h"
 
+#include "shared/application/application.h"
+
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/color/colorentity.h"
@@ -26,12 +28,17 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
+#include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
 #include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +47,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -714,6 +722,64 @@ class TestProjectExplorer
         QVERIFY(m_window->get_project_explorer()->select_entity(instance_uid) == nullptr);
         QCoreApplication::processEvents();
         m_window->grab().save(output_path("project_explorer_assembly_deleted.png"));
+    }
+
+    void shader_group_lists_its_layers_and_their_parameters_read_through_the_query()
+    {
+        // A compiled shader in a folder of the project's search paths, and a group over a
+        // source layer feeding it; the compiled layer sets one of its parameters.
+        QDir directory(QDir(output_path("")).absoluteFilePath("explorer_shader_group"));
+        directory.removeRecursively();
+        QVERIFY(directory.mkpath("shaders"));
+
+        const std::string stdosl_path = std::string(lanterrow::shared::Application::get_root_path()) + "/shaders/stdosl.h";
+        foundation::APIString code;
+        QVERIFY(
+            renderer::ShaderCompilerFactory::create(stdosl_path.c_str())->compile_buffer(
+                "surface lw_tint(color tint = 0.8, float roughness = 0.5) { Ci = tint * diffuse(N); }", code));
+        {
+            QFile file(directory.absoluteFilePath("shaders/lw_tint.oso"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(code.c_str());
+        }
+
+        foundation::auto_release_ptr<renderer::ShaderGroup> group = renderer::ShaderGroupFactory::create("surface_group");
+        group->add_source_shader(
+            "shader", "lw_checker", "checker_layer",
+            "shader lw_checker(float scale = 4, string label = \"tiles\", output color out = 0) { out = color(mod(floor(u * scale), 2)); }",
+            renderer::ParamArray());
+        group->add_shader("surface", "lw_tint", "tint_layer", renderer::ParamArray().insert("roughness", "float 0.25"));
+        group->add_connection("checker_layer", "out", "tint_layer", "tint");
+        project().get_scene()->shader_groups().insert(group);
+        project().search_paths().push_back_explicit_path("shaders");
+
+        const QString path = directory.absoluteFilePath("shader_group.lanterrow");
+        QVERIFY(m_window->save_project(path));
+        QVERIFY(m_window->open_project(path));
+
+        ItemBase* group_item = item({ "Project", "Scene", "Shader Groups", "surface_group" });
+        QVERIFY(group_item != nullptr);
+        QCOMPARE(child_titles(group_item), QStringList({ "checker_layer (lw_checker)", "tint_layer (lw_tint)" }));
+        QCOMPARE(
+            child_titles(group_item->child(0)),
+            QStringList({ "float scale = 4", "string label = tiles", "output color out = 0 0 0" }));
+        QCOMPARE(child_titles(group_item->child(1)), QStringList({ "color tint = 0.8 0.8 0.8", "float roughness = 0.25" }));
+
+        // The explorer, widened to show the whole lines, with the group's layers open.
+        select(group_item);
+        for (QTreeWidgetItem* parent = group_item; parent != nullptr; parent = parent->parent())
+            parent->setExpanded(true);
+        group_item->child(0)->setExpanded(true);
+        group_item->child(1)->setExpanded(true);
+        QDockWidget* dock = nullptr;
+        for (QWidget* widget = tree(); widget != nullptr && dock == nullptr; widget = widget->parentWidget())
+            dock = qobject_cast<QDockWidget*>(widget);
+        QVERIFY(dock != nullptr);
+        m_window->resizeDocks({ dock }, { 520 }, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        tree()->scrollToItem(group_item->child(1)->child(1));
+        QCoreApplication::processEvents();
+        m_window->grab().save(output_path("project_explorer_shader_group.png"));
     }
 
     void entity_browser_filter_lists_only_matching_names()
