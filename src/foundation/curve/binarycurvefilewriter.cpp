@@ -2,6 +2,7 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/curve/icurvewalker.h"
+#include "foundation/utility/binaryfileheader.h"
 #include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
@@ -65,15 +66,7 @@ void BinaryCurveFileWriter::write(const ICurveWalker& walker)
     check_writable(walker);
 
     if (!m_file.is_open())
-    {
-        if (!m_file.open(m_filename.c_str(), BufferedFile::Binary, BufferedFile::Write))
-            throw ExceptionIOError();
-
-        checked_write(m_file, "BINARYCURVE", 11);
-        checked_write(m_file, FormatVersion);
-
-        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BinaryCurveFileWriter::BlockSize));
-    }
+        create_compressed_binary_file(m_file, m_filename, "BINARYCURVE", FormatVersion, BlockSize, m_writer);
 
     WriterAdapter& writer = *m_writer;
 
@@ -113,25 +106,7 @@ void BinaryCurveFileWriter::write(const ICurveWalker& walker)
 
 void BinaryCurveFileWriter::close()
 {
-    if (!m_file.is_open())
-        return;
-
-    // The last block goes out before the file closes.
-    try
-    {
-        m_writer->flush_buffer();
-    }
-    catch (...)
-    {
-        m_writer.reset();
-        m_file.close();
-        throw;
-    }
-
-    m_writer.reset();
-
-    if (!m_file.close())
-        throw ExceptionIOError();
+    close_compressed_binary_file(m_file, m_writer);
 }
 
 }   // namespace foundation

@@ -3,6 +3,7 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/mesh/imeshwalker.h"
+#include "foundation/utility/binaryfileheader.h"
 #include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
@@ -111,15 +112,7 @@ BinaryMeshFileWriter::~BinaryMeshFileWriter()
 void BinaryMeshFileWriter::write(const IMeshWalker& walker)
 {
     if (!m_file.is_open())
-    {
-        if (!m_file.open(m_filename.c_str(), BufferedFile::Binary, BufferedFile::Write))
-            throw ExceptionIOError();
-
-        checked_write(m_file, "BINARYMESH", 10);
-        checked_write(m_file, FormatVersion);
-
-        m_writer.reset(new LZ4CompressedWriterAdapter(m_file, BinaryMeshFileWriter::BlockSize));
-    }
+        create_compressed_binary_file(m_file, m_filename, "BINARYMESH", FormatVersion, BlockSize, m_writer);
 
     RecordWriter records(*m_writer);
 
@@ -167,25 +160,7 @@ void BinaryMeshFileWriter::write(const IMeshWalker& walker)
 
 void BinaryMeshFileWriter::close()
 {
-    if (!m_file.is_open())
-        return;
-
-    // The last block goes out before the file closes.
-    try
-    {
-        m_writer->flush_buffer();
-    }
-    catch (...)
-    {
-        m_writer.reset();
-        m_file.close();
-        throw;
-    }
-
-    m_writer.reset();
-
-    if (!m_file.close())
-        throw ExceptionIOError();
+    close_compressed_binary_file(m_file, m_writer);
 }
 
 }   // namespace foundation

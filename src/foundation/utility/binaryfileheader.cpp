@@ -3,6 +3,7 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/utility/bufferedfile.h"
 #include "foundation/utility/checkedio.h"
+#include "foundation/utility/streamadapters.h"
 
 #include <cstring>
 #include <vector>
@@ -38,6 +39,48 @@ std::uint16_t open_versioned_binary_file(
     std::uint16_t version;
     checked_read(file, version);
     return version;
+}
+
+void create_compressed_binary_file(
+    BufferedFile&                                   file,
+    const std::string&                              filename,
+    const char*                                     signature,
+    const std::uint16_t                             version,
+    const std::size_t                               block_size,
+    std::unique_ptr<LZ4CompressedWriterAdapter>&    writer)
+{
+    if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Write))
+        throw ExceptionIOError();
+
+    checked_write(file, signature, std::strlen(signature));
+    checked_write(file, version);
+
+    writer.reset(new LZ4CompressedWriterAdapter(file, block_size));
+}
+
+void close_compressed_binary_file(
+    BufferedFile&                                   file,
+    std::unique_ptr<LZ4CompressedWriterAdapter>&    writer)
+{
+    if (!file.is_open())
+        return;
+
+    // The last block goes out before the file closes.
+    try
+    {
+        writer->flush_buffer();
+    }
+    catch (...)
+    {
+        writer.reset();
+        file.close();
+        throw;
+    }
+
+    writer.reset();
+
+    if (!file.close())
+        throw ExceptionIOError();
 }
 
 }   // namespace foundation

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace foundation { class BufferedFile; }
+namespace foundation { class LZ4CompressedWriterAdapter; }
 
 namespace foundation
 {
@@ -30,5 +33,23 @@ std::uint16_t open_versioned_binary_file(
     const std::string&  filename,
     const char*         signature,
     const char*         format);
+
+// The writers' side of a versioned file whose body is LZ4-compressed: opens the file
+// for binary writing (ExceptionIOError when it cannot be opened), writes the signature
+// and the version, and starts the body in blocks of block_size bytes.
+void create_compressed_binary_file(
+    BufferedFile&                                   file,
+    const std::string&                              filename,
+    const char*                                     signature,
+    const std::uint16_t                             version,
+    const std::size_t                               block_size,
+    std::unique_ptr<LZ4CompressedWriterAdapter>&    writer);
+
+// Writes the body's last block and closes the file; nothing when the file is not open.
+// The writer is released and the file closed even when the block cannot be written,
+// and a file that fails to close throws ExceptionIOError.
+void close_compressed_binary_file(
+    BufferedFile&                                   file,
+    std::unique_ptr<LZ4CompressedWriterAdapter>&    writer);
 
 }   // namespace foundation

@@ -173,6 +173,17 @@ class MicrofacetBRDFHelper
   private:
     static void flip(foundation::Vector3f& w);
 
+    // The pair in the local frame, flipped, its half vector m and cos_om = wo . m; false
+    // when the pair has no density (a direction in the tangent plane, no half vector).
+    static bool compute_half_vector(
+        const foundation::Basis3f&          shading_basis,
+        const foundation::Vector3f&         outgoing,
+        const foundation::Vector3f&         incoming,
+        foundation::Vector3f&               wo,
+        foundation::Vector3f&               wi,
+        foundation::Vector3f&               m,
+        float&                              cos_om);
+
     static bool is_above_geometric_surface(
         const foundation::Vector3f&         geometric_normal,
         const foundation::Vector3f&         n,
@@ -357,6 +368,34 @@ inline void MicrofacetBRDFHelper<MDF, Flip>::flip(foundation::Vector3f& w)
         w.y = std::abs(w.y);
 }
 
+// Always inlined: a call would cost the two callers, evaluated per shading pair.
+template <typename MDF, bool Flip>
+__attribute__((always_inline)) inline bool MicrofacetBRDFHelper<MDF, Flip>::compute_half_vector(
+    const foundation::Basis3f&          shading_basis,
+    const foundation::Vector3f&         outgoing,
+    const foundation::Vector3f&         incoming,
+    foundation::Vector3f&               wo,
+    foundation::Vector3f&               wi,
+    foundation::Vector3f&               m,
+    float&                              cos_om)
+{
+    wo = shading_basis.transform_to_local(outgoing);
+    wi = shading_basis.transform_to_local(incoming);
+
+    if (wo.y == 0.0f || wi.y == 0.0f)
+        return false;
+
+    flip(wo);
+    flip(wi);
+
+    m = wo + wi;
+    if (!microfacet_helper_impl::safe_normalize(m))
+        return false;
+
+    cos_om = foundation::dot(wo, m);
+    return cos_om != 0.0f;
+}
+
 // The mirror image of w through the tangent plane of the shading normal n is
 // w - 2 (w . n) n; where n is the geometric normal, it is never below.
 template <typename MDF, bool Flip>
@@ -467,21 +506,9 @@ float MicrofacetBRDFHelper<MDF, Flip>::evaluate(
     const FresnelFun&                   f,
     DynamicSpectrum31f&                 value)
 {
-    foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
-    foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
-
-    if (wo.y == 0.0f || wi.y == 0.0f)
-        return 0.0f;
-
-    flip(wo);
-    flip(wi);
-
-    foundation::Vector3f m = wo + wi;
-    if (!microfacet_helper_impl::safe_normalize(m))
-        return 0.0f;
-
-    const float cos_om = foundation::dot(wo, m);
-    if (cos_om == 0.0f)
+    foundation::Vector3f wo, wi, m;
+    float cos_om;
+    if (!compute_half_vector(shading_basis, outgoing, incoming, wo, wi, m, cos_om))
         return 0.0f;
 
     const float D = MDF::D(m, alpha_x, alpha_y);
@@ -501,21 +528,9 @@ float MicrofacetBRDFHelper<MDF, Flip>::pdf(
     const foundation::Vector3f&         outgoing,
     const foundation::Vector3f&         incoming)
 {
-    foundation::Vector3f wo = shading_basis.transform_to_local(outgoing);
-    foundation::Vector3f wi = shading_basis.transform_to_local(incoming);
-
-    if (wo.y == 0.0f || wi.y == 0.0f)
-        return 0.0f;
-
-    flip(wo);
-    flip(wi);
-
-    foundation::Vector3f m = wo + wi;
-    if (!microfacet_helper_impl::safe_normalize(m))
-        return 0.0f;
-
-    const float cos_om = foundation::dot(wo, m);
-    if (cos_om == 0.0f)
+    foundation::Vector3f wo, wi, m;
+    float cos_om;
+    if (!compute_half_vector(shading_basis, outgoing, incoming, wo, wi, m, cos_om))
         return 0.0f;
 
     return MDF::pdf(wo, m, alpha_x, alpha_y) / std::abs(4.0f * cos_om);

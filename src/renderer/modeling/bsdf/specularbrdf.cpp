@@ -5,6 +5,7 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfinputmetadata.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bsdf/diracbsdf.h"
 #include "renderer/modeling/bsdf/bsdfwrapper.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/utility/paramarray.h"
@@ -32,11 +33,11 @@ namespace
     const char* Model = "specular_brdf";
 
     class SpecularBRDFImpl
-      : public BSDF
+      : public DiracBSDF
     {
       public:
         SpecularBRDFImpl(const char* name, const ParamArray& params)
-          : BSDF(name, Reflective, ScatteringMode::Specular, params)
+          : DiracBSDF(name, Reflective, ScatteringMode::Specular, params)
         {
             get_inputs().declare("reflectance", InputFormatReflectance);
             get_inputs().declare("reflectance_multiplier", InputFormatScalar, "1.0");
@@ -74,32 +75,6 @@ namespace
 
             if (sample.m_mode != ScatteringMode::None)
                 sample.m_value.m_beauty = sample.m_value.m_glossy;
-        }
-
-        float evaluate(
-            const void*                 data,
-            const bool                  adjoint,
-            const bool                  cosine_mult,
-            const Vector3f&             geometric_normal,
-            const Basis3f&              shading_basis,
-            const Vector3f&             outgoing,
-            const Vector3f&             incoming,
-            const int                   modes,
-            DirectShadingComponents&    value) const override
-        {
-            return 0.0f;
-        }
-
-        float evaluate_pdf(
-            const void*                 data,
-            const bool                  adjoint,
-            const Vector3f&             geometric_normal,
-            const Basis3f&              shading_basis,
-            const Vector3f&             outgoing,
-            const Vector3f&             incoming,
-            const int                   modes) const override
-        {
-            return 0.0f;
         }
     };
 

@@ -6,6 +6,7 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfinputmetadata.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bsdf/diracbsdf.h"
 #include "renderer/modeling/bsdf/interfaceior.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/modeling/input/inputmetadata.h"
@@ -45,11 +46,11 @@ namespace
     const char* Model = "specular_btdf";
 
     class SpecularBTDF
-      : public BSDF
+      : public DiracBSDF
     {
       public:
         SpecularBTDF(const char* name, const ParamArray& params)
-          : BSDF(name, Transmissive, ScatteringMode::Specular, params)
+          : DiracBSDF(name, Transmissive, ScatteringMode::Specular, params)
         {
             get_inputs().declare("reflectance", InputFormatReflectance);
             get_inputs().declare("reflectance_multiplier", InputFormatScalar, "1.0");
@@ -165,32 +166,6 @@ namespace
             if (refracted)
                 sample.compute_transmitted_differentials(eta);
             else sample.compute_reflected_differentials();
-        }
-
-        float evaluate(
-            const void*                 data,
-            const bool                  adjoint,
-            const bool                  cosine_mult,
-            const Vector3f&             geometric_normal,
-            const Basis3f&              shading_basis,
-            const Vector3f&             outgoing,
-            const Vector3f&             incoming,
-            const int                   modes,
-            DirectShadingComponents&    value) const override
-        {
-            return 0.0f;
-        }
-
-        float evaluate_pdf(
-            const void*                 data,
-            const bool                  adjoint,
-            const Vector3f&             geometric_normal,
-            const Basis3f&              shading_basis,
-            const Vector3f&             outgoing,
-            const Vector3f&             incoming,
-            const int                   modes) const override
-        {
-            return 0.0f;
         }
 
         float sample_ior(

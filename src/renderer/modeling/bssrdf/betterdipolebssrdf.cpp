@@ -26,47 +26,33 @@ namespace
     const char* Model = "better_dipole_bssrdf";
 
     class BetterDipoleBSSRDF
-      : public DipoleBSSRDF
+      : public DipoleBSSRDFModel<BetterDipoleBSSRDF>
     {
       public:
         BetterDipoleBSSRDF(const char* name, const ParamArray& params)
-          : DipoleBSSRDF(name, params)
+          : DipoleBSSRDFModel(name, params, Model)
         {
         }
 
-        void release() override
+        static float alpha_from_rho(const float rho, const float eta)
         {
-            delete this;
+            return compute_alpha_prime(ComputeRdBetterDipole(eta), rho);
         }
 
-        const char* get_model() const override
+        static void source_depths(
+            const DipoleBSSRDFInputValues&  values,
+            const std::size_t               i,
+            float&                          z_real,
+            float&                          z_virtual)
         {
-            return Model;
-        }
-
-        void prepare_inputs(
-            Arena&                  arena,
-            const ShadingPoint&     shading_point,
-            void*                   data) const override
-        {
-            do_prepare_inputs(
-                shading_point,
-                *static_cast<DipoleBSSRDFInputValues*>(data),
-                [](const float rho, const float eta)
-                {
-                    return compute_alpha_prime(ComputeRdBetterDipole(eta), rho);
-                },
-                [](const DipoleBSSRDFInputValues& values, const std::size_t i, float& z_real, float& z_virtual)
-                {
-                    // As evaluate_profile places them.
-                    const float eta = values.m_base_values.m_eta;
-                    const float a = (1.0f + fresnel_second_moment_x3(eta)) / (1.0f - fresnel_first_moment_x2(eta));
-                    const float sigma_s_prime = (1.0f - values.m_g) * values.m_sigma_s[i];
-                    const float sigma_t_prime = values.m_sigma_a[i] + sigma_s_prime;
-                    const float d = (2.0f * values.m_sigma_a[i] + sigma_s_prime) / (3.0f * sigma_t_prime * sigma_t_prime);
-                    z_real = 1.0f / sigma_t_prime;
-                    z_virtual = z_real + 4.0f * a * d;
-                });
+            // As evaluate_profile places them.
+            const float eta = values.m_base_values.m_eta;
+            const float a = (1.0f + fresnel_second_moment_x3(eta)) / (1.0f - fresnel_first_moment_x2(eta));
+            const float sigma_s_prime = (1.0f - values.m_g) * values.m_sigma_s[i];
+            const float sigma_t_prime = values.m_sigma_a[i] + sigma_s_prime;
+            const float d = (2.0f * values.m_sigma_a[i] + sigma_s_prime) / (3.0f * sigma_t_prime * sigma_t_prime);
+            z_real = 1.0f / sigma_t_prime;
+            z_virtual = z_real + 4.0f * a * d;
         }
 
         void evaluate_profile(

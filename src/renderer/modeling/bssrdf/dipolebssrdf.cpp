@@ -14,9 +14,10 @@ using namespace foundation;
 namespace renderer
 {
 
-DipoleBSSRDF::DipoleBSSRDF(const char* name, const ParamArray& params)
-  : SeparableBSSRDF(name, params)
+DipoleBSSRDF::DipoleBSSRDF(const char* name, const ParamArray& params, const char* model)
+  : SeparableBSSRDFModel(name, params)
   , m_has_sigma_sources(false)
+  , m_model(model)
 {
     InputArray& inputs = get_inputs();
     inputs.declare("weight", InputFormatScalar, "1.0");
@@ -29,6 +30,16 @@ DipoleBSSRDF::DipoleBSSRDF(const char* name, const ParamArray& params)
     inputs.declare("g", InputFormatScalar, "0.0");
     inputs.declare("ior", InputFormatScalar);
     inputs.declare("fresnel_weight", InputFormatScalar, "1.0");
+}
+
+void DipoleBSSRDF::release()
+{
+    delete this;
+}
+
+const char* DipoleBSSRDF::get_model() const
+{
+    return m_model;
 }
 
 bool DipoleBSSRDF::on_frame_begin(
@@ -45,54 +56,6 @@ bool DipoleBSSRDF::on_frame_begin(
         get_inputs().source("sigma_s") != nullptr;
 
     return true;
-}
-
-std::size_t DipoleBSSRDF::compute_input_data_size() const
-{
-    return sizeof(DipoleBSSRDFInputValues);
-}
-
-bool DipoleBSSRDF::sample(
-    const ShadingContext&       shading_context,
-    SamplingContext&            sampling_context,
-    const void*                 data,
-    const ShadingPoint&         outgoing_point,
-    const Vector3f&             outgoing_dir,
-    BSSRDFSample&               bssrdf_sample,
-    BSDFSample&                 bsdf_sample) const
-{
-    const DipoleBSSRDFInputValues* values = static_cast<const DipoleBSSRDFInputValues*>(data);
-    return
-        do_sample(
-            shading_context,
-            sampling_context,
-            data,
-            values->m_base_values,
-            outgoing_point,
-            outgoing_dir,
-            bssrdf_sample,
-            bsdf_sample);
-}
-
-void DipoleBSSRDF::evaluate(
-    const void*                 data,
-    const ShadingPoint&         outgoing_point,
-    const Vector3f&             outgoing_dir,
-    const ShadingPoint&         incoming_point,
-    const Vector3f&             incoming_dir,
-    const int                   modes,
-    DynamicSpectrum31f&         value) const
-{
-    const DipoleBSSRDFInputValues* values = static_cast<const DipoleBSSRDFInputValues*>(data);
-    do_evaluate(
-        data,
-        values->m_base_values,
-        outgoing_point,
-        outgoing_dir,
-        incoming_point,
-        incoming_dir,
-        modes,
-        value);
 }
 
 namespace

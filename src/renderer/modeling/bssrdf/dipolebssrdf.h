@@ -63,34 +63,18 @@ struct DipoleBSSRDFInputValues
 //
 
 class DipoleBSSRDF
-  : public SeparableBSSRDF
+  : public SeparableBSSRDFModel<DipoleBSSRDFInputValues>
 {
   public:
+    void release() override;
+
+    const char* get_model() const override;
+
     bool on_frame_begin(
         const Project&              project,
         const BaseGroup*            parent,
         OnFrameBeginRecorder&       recorder,
         foundation::IAbortSwitch*   abort_switch = nullptr) override;
-
-    std::size_t compute_input_data_size() const override;
-
-    bool sample(
-        const ShadingContext&       shading_context,
-        SamplingContext&            sampling_context,
-        const void*                 data,
-        const ShadingPoint&         outgoing_point,
-        const foundation::Vector3f& outgoing_dir,
-        BSSRDFSample&               bssrdf_sample,
-        BSDFSample&                 bsdf_sample) const override;
-
-    void evaluate(
-        const void*                 data,
-        const ShadingPoint&         outgoing_point,
-        const foundation::Vector3f& outgoing_dir,
-        const ShadingPoint&         incoming_point,
-        const foundation::Vector3f& incoming_dir,
-        const int                   modes,
-        DynamicSpectrum31f&         value) const override;
 
     float sample_profile(
         const void*                 data,
@@ -105,17 +89,34 @@ class DipoleBSSRDF
     // True when both coefficient inputs are bound; set at each frame begin.
     bool m_has_sigma_sources;
 
-    DipoleBSSRDF(const char* name, const ParamArray& params);
+    DipoleBSSRDF(const char* name, const ParamArray& params, const char* model);
 
-    // The shared derivation; alpha_from_rho gives the albedo of a clamped reflectance,
-    // and source_depths(values, channel, z_real, z_virtual) the distances of the
-    // model's two sources from the surface, from which radii are sampled.
-    template <typename AlphaFun, typename DepthsFun>
-    void do_prepare_inputs(
+  private:
+    const char* const m_model;
+};
+
+//
+// The shared derivation of a dipole model's inputs at a point. Model::alpha_from_rho(rho,
+// eta) gives the albedo of a clamped reflectance, and Model::source_depths(values,
+// channel, z_real, z_virtual) the distances of the model's two sources from the surface,
+// from which radii are sampled.
+//
+
+template <typename Model>
+class DipoleBSSRDFModel
+  : public DipoleBSSRDF
+{
+  public:
+    void prepare_inputs(
+        foundation::Arena&          arena,
         const ShadingPoint&         shading_point,
-        DipoleBSSRDFInputValues&    values,
-        AlphaFun                    alpha_from_rho,
-        DepthsFun                   source_depths) const;
+        void*                       data) const override;
+
+  protected:
+    DipoleBSSRDFModel(const char* name, const ParamArray& params, const char* model)
+      : DipoleBSSRDF(name, params, model)
+    {
+    }
 };
 
 // Shows the inputs of every dipole model.
@@ -128,16 +129,16 @@ class DipoleBSSRDFFactory
 
 
 //
-// DipoleBSSRDF class implementation.
+// DipoleBSSRDFModel class implementation.
 //
 
-template <typename AlphaFun, typename DepthsFun>
-void DipoleBSSRDF::do_prepare_inputs(
+template <typename Model>
+void DipoleBSSRDFModel<Model>::prepare_inputs(
+    foundation::Arena&          arena,
     const ShadingPoint&         shading_point,
-    DipoleBSSRDFInputValues&    values,
-    AlphaFun                    alpha_from_rho,
-    DepthsFun                   source_depths) const
+    void*                       data) const
 {
+    DipoleBSSRDFInputValues& values = *static_cast<DipoleBSSRDFInputValues*>(data);
     const std::size_t n = DynamicSpectrum31f::size();
 
     values.m_alpha_prime.set(0.0f);
@@ -165,7 +166,7 @@ void DipoleBSSRDF::do_prepare_inputs(
             values.m_reflectance[i] = rho;
             values.m_mfp[i] = mfp;
 
-            const float alpha = alpha_from_rho(rho, values.m_base_values.m_eta);
+            const float alpha = Model::alpha_from_rho(rho, values.m_base_values.m_eta);
             values.m_sigma_s[i] = alpha / mfp;
             values.m_sigma_a[i] = 1.0f / mfp - values.m_sigma_s[i];
         }
@@ -183,7 +184,7 @@ void DipoleBSSRDF::do_prepare_inputs(
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        source_depths(values, i, values.m_zr[i], values.m_zv[i]);
+        Model::source_depths(values, i, values.m_zr[i], values.m_zv[i]);
 
         const float sigma_tr = values.m_sigma_tr[i];
         const float real = std::exp(-sigma_tr * values.m_zr[i]);

@@ -29,49 +29,35 @@ namespace
     const char* Model = "directional_dipole_bssrdf";
 
     class DirectionalDipoleBSSRDF
-      : public DipoleBSSRDF
+      : public DipoleBSSRDFModel<DirectionalDipoleBSSRDF>
     {
       public:
         DirectionalDipoleBSSRDF(const char* name, const ParamArray& params)
-          : DipoleBSSRDF(name, params)
+          : DipoleBSSRDFModel(name, params, Model)
         {
         }
 
-        void release() override
+        // A fit of the albedo to the reflectance instead of an inversion.
+        static float alpha_from_rho(const float rho, const float eta)
         {
-            delete this;
+            return 1.0f - std::exp(rho * (-5.09406f + rho * (2.61188f - 4.31805f * rho)));
         }
 
-        const char* get_model() const override
+        static void source_depths(
+            const DipoleBSSRDFInputValues&  values,
+            const std::size_t               i,
+            float&                          z_real,
+            float&                          z_virtual)
         {
-            return Model;
-        }
-
-        void prepare_inputs(
-            Arena&                  arena,
-            const ShadingPoint&     shading_point,
-            void*                   data) const override
-        {
-            // A fit of the albedo to the reflectance instead of an inversion.
-            do_prepare_inputs(
-                shading_point,
-                *static_cast<DipoleBSSRDFInputValues*>(data),
-                [](const float rho, const float eta)
-                {
-                    return 1.0f - std::exp(rho * (-5.09406f + rho * (2.61188f - 4.31805f * rho)));
-                },
-                [](const DipoleBSSRDFInputValues& values, const std::size_t i, float& z_real, float& z_virtual)
-                {
-                    // As evaluate_profile places them for light leaving along the normal.
-                    const float rcp_eta = 1.0f / values.m_base_values.m_eta;
-                    const float cphi = 0.25f * (1.0f - fresnel_first_moment_x2(rcp_eta));
-                    const float ce = 0.5f * (1.0f - fresnel_second_moment_x3(rcp_eta));
-                    const float a = (1.0f - ce) / (2.0f * cphi);
-                    const float d = 1.0f / (3.0f * (values.m_sigma_a[i] + (1.0f - values.m_g) * values.m_sigma_s[i]));
-                    const float de = 2.131f * d / std::sqrt(values.m_alpha_prime[i]);
-                    z_real = 1.0f / (3.0f * (values.m_sigma_a[i] + values.m_sigma_s[i]));
-                    z_virtual = 2.0f * a * de;
-                });
+            // As evaluate_profile places them for light leaving along the normal.
+            const float rcp_eta = 1.0f / values.m_base_values.m_eta;
+            const float cphi = 0.25f * (1.0f - fresnel_first_moment_x2(rcp_eta));
+            const float ce = 0.5f * (1.0f - fresnel_second_moment_x3(rcp_eta));
+            const float a = (1.0f - ce) / (2.0f * cphi);
+            const float d = 1.0f / (3.0f * (values.m_sigma_a[i] + (1.0f - values.m_g) * values.m_sigma_s[i]));
+            const float de = 2.131f * d / std::sqrt(values.m_alpha_prime[i]);
+            z_real = 1.0f / (3.0f * (values.m_sigma_a[i] + values.m_sigma_s[i]));
+            z_virtual = 2.0f * a * de;
         }
 
         void evaluate_profile(

@@ -34,11 +34,11 @@ namespace
     const float RMaxFactor = 3.7169256f;
 
     class GaussianBSSRDF
-      : public SeparableBSSRDF
+      : public SeparableBSSRDFModel<GaussianBSSRDFInputValues>
     {
       public:
         GaussianBSSRDF(const char* name, const ParamArray& params)
-          : SeparableBSSRDF(name, params)
+          : SeparableBSSRDFModel(name, params)
         {
             declare_bssrdf_inputs(get_inputs());
         }
@@ -51,11 +51,6 @@ namespace
         const char* get_model() const override
         {
             return Model;
-        }
-
-        std::size_t compute_input_data_size() const override
-        {
-            return sizeof(GaussianBSSRDFInputValues);
         }
 
         void prepare_inputs(
@@ -93,49 +88,6 @@ namespace
             }
 
             values->m_base_values.m_max_radius = max_sd * RMaxFactor;
-        }
-
-        bool sample(
-            const ShadingContext&   shading_context,
-            SamplingContext&        sampling_context,
-            const void*             data,
-            const ShadingPoint&     outgoing_point,
-            const Vector3f&         outgoing_dir,
-            BSSRDFSample&           bssrdf_sample,
-            BSDFSample&             bsdf_sample) const override
-        {
-            const GaussianBSSRDFInputValues* values = static_cast<const GaussianBSSRDFInputValues*>(data);
-            return
-                do_sample(
-                    shading_context,
-                    sampling_context,
-                    data,
-                    values->m_base_values,
-                    outgoing_point,
-                    outgoing_dir,
-                    bssrdf_sample,
-                    bsdf_sample);
-        }
-
-        void evaluate(
-            const void*             data,
-            const ShadingPoint&     outgoing_point,
-            const Vector3f&         outgoing_dir,
-            const ShadingPoint&     incoming_point,
-            const Vector3f&         incoming_dir,
-            const int               modes,
-            DynamicSpectrum31f&     value) const override
-        {
-            const GaussianBSSRDFInputValues* values = static_cast<const GaussianBSSRDFInputValues*>(data);
-            do_evaluate(
-                data,
-                values->m_base_values,
-                outgoing_point,
-                outgoing_dir,
-                incoming_point,
-                incoming_dir,
-                modes,
-                value);
         }
 
         float sample_profile(

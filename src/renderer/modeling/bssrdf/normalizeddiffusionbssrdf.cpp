@@ -31,11 +31,11 @@ namespace
     const char* Model = "normalized_diffusion_bssrdf";
 
     class NormalizedDiffusionBSSRDF
-      : public SeparableBSSRDF
+      : public SeparableBSSRDFModel<NormalizedDiffusionBSSRDFInputValues>
     {
       public:
         NormalizedDiffusionBSSRDF(const char* name, const ParamArray& params)
-          : SeparableBSSRDF(name, params)
+          : SeparableBSSRDFModel(name, params)
         {
             declare_bssrdf_inputs(get_inputs());
         }
@@ -48,11 +48,6 @@ namespace
         const char* get_model() const override
         {
             return Model;
-        }
-
-        std::size_t compute_input_data_size() const override
-        {
-            return sizeof(NormalizedDiffusionBSSRDFInputValues);
         }
 
         void prepare_inputs(
@@ -89,49 +84,6 @@ namespace
             }
 
             values->m_base_values.m_max_radius = max_radius;
-        }
-
-        bool sample(
-            const ShadingContext&   shading_context,
-            SamplingContext&        sampling_context,
-            const void*             data,
-            const ShadingPoint&     outgoing_point,
-            const Vector3f&         outgoing_dir,
-            BSSRDFSample&           bssrdf_sample,
-            BSDFSample&             bsdf_sample) const override
-        {
-            const NormalizedDiffusionBSSRDFInputValues* values = static_cast<const NormalizedDiffusionBSSRDFInputValues*>(data);
-            return
-                do_sample(
-                    shading_context,
-                    sampling_context,
-                    data,
-                    values->m_base_values,
-                    outgoing_point,
-                    outgoing_dir,
-                    bssrdf_sample,
-                    bsdf_sample);
-        }
-
-        void evaluate(
-            const void*             data,
-            const ShadingPoint&     outgoing_point,
-            const Vector3f&         outgoing_dir,
-            const ShadingPoint&     incoming_point,
-            const Vector3f&         incoming_dir,
-            const int               modes,
-            DynamicSpectrum31f&     value) const override
-        {
-            const NormalizedDiffusionBSSRDFInputValues* values = static_cast<const NormalizedDiffusionBSSRDFInputValues*>(data);
-            do_evaluate(
-                data,
-                values->m_base_values,
-                outgoing_point,
-                outgoing_dir,
-                incoming_point,
-                incoming_dir,
-                modes,
-                value);
         }
 
         float sample_profile(

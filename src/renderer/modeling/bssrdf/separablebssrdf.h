@@ -96,6 +96,71 @@ class SeparableBSSRDF
     LambertianBRDFInputValues           m_brdf_data;
 };
 
+//
+// A separable model whose input block is Values, ending in the shared tail
+// m_base_values: the block's size, and sampling and evaluation over that tail.
+//
+
+template <typename Values>
+class SeparableBSSRDFModel
+  : public SeparableBSSRDF
+{
+  public:
+    std::size_t compute_input_data_size() const override
+    {
+        return sizeof(Values);
+    }
+
+    bool sample(
+        const ShadingContext&       shading_context,
+        SamplingContext&            sampling_context,
+        const void*                 data,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        BSSRDFSample&               bssrdf_sample,
+        BSDFSample&                 bsdf_sample) const override
+    {
+        const Values* values = static_cast<const Values*>(data);
+        return
+            do_sample(
+                shading_context,
+                sampling_context,
+                data,
+                values->m_base_values,
+                outgoing_point,
+                outgoing_dir,
+                bssrdf_sample,
+                bsdf_sample);
+    }
+
+    void evaluate(
+        const void*                 data,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        const ShadingPoint&         incoming_point,
+        const foundation::Vector3f& incoming_dir,
+        const int                   modes,
+        DynamicSpectrum31f&         value) const override
+    {
+        const Values* values = static_cast<const Values*>(data);
+        do_evaluate(
+            data,
+            values->m_base_values,
+            outgoing_point,
+            outgoing_dir,
+            incoming_point,
+            incoming_dir,
+            modes,
+            value);
+    }
+
+  protected:
+    SeparableBSSRDFModel(const char* name, const ParamArray& params)
+      : SeparableBSSRDF(name, params)
+    {
+    }
+};
+
 // Fresnel transmission at a cosine mu into a medium of relative index eta, blended
 // with full transmission by 1 - fresnel_weight.
 float bssrdf_fresnel_transmission(const float mu, const float eta, const float fresnel_weight);

@@ -26,44 +26,30 @@ namespace
     const char* Model = "standard_dipole_bssrdf";
 
     class StandardDipoleBSSRDF
-      : public DipoleBSSRDF
+      : public DipoleBSSRDFModel<StandardDipoleBSSRDF>
     {
       public:
         StandardDipoleBSSRDF(const char* name, const ParamArray& params)
-          : DipoleBSSRDF(name, params)
+          : DipoleBSSRDFModel(name, params, Model)
         {
         }
 
-        void release() override
+        static float alpha_from_rho(const float rho, const float eta)
         {
-            delete this;
+            return compute_alpha_prime(ComputeRdStandardDipole(eta), rho);
         }
 
-        const char* get_model() const override
+        static void source_depths(
+            const DipoleBSSRDFInputValues&  values,
+            const std::size_t               i,
+            float&                          z_real,
+            float&                          z_virtual)
         {
-            return Model;
-        }
-
-        void prepare_inputs(
-            Arena&                  arena,
-            const ShadingPoint&     shading_point,
-            void*                   data) const override
-        {
-            do_prepare_inputs(
-                shading_point,
-                *static_cast<DipoleBSSRDFInputValues*>(data),
-                [](const float rho, const float eta)
-                {
-                    return compute_alpha_prime(ComputeRdStandardDipole(eta), rho);
-                },
-                [](const DipoleBSSRDFInputValues& values, const std::size_t i, float& z_real, float& z_virtual)
-                {
-                    // One reduced mean free path below, and 4/3 A of them above the surface.
-                    const float fdr = fresnel_internal_diffuse_reflectance(values.m_base_values.m_eta);
-                    const float a = (1.0f + fdr) / (1.0f - fdr);
-                    z_real = 1.0f / (values.m_sigma_a[i] + (1.0f - values.m_g) * values.m_sigma_s[i]);
-                    z_virtual = (1.0f + (4.0f / 3.0f) * a) * z_real;
-                });
+            // One reduced mean free path below, and 4/3 A of them above the surface.
+            const float fdr = fresnel_internal_diffuse_reflectance(values.m_base_values.m_eta);
+            const float a = (1.0f + fdr) / (1.0f - fdr);
+            z_real = 1.0f / (values.m_sigma_a[i] + (1.0f - values.m_g) * values.m_sigma_s[i]);
+            z_virtual = (1.0f + (4.0f / 3.0f) * a) * z_real;
         }
 
         void evaluate_profile(

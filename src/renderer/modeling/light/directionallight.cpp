@@ -28,11 +28,11 @@ namespace
     const char* Model = "directional_light";
 
     class DirectionalLight
-      : public UniformEmissionLight
+      : public ParallelLight<UniformEmissionLight, DirectionalLight>
     {
       public:
         DirectionalLight(const char* name, const ParamArray& params)
-          : UniformEmissionLight(name, params, "irradiance", "irradiance_multiplier")
+          : ParallelLight(name, params, "irradiance", "irradiance_multiplier")
         {
         }
 
@@ -78,59 +78,11 @@ namespace
             probability = 1.0f;
         }
 
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            sample_beam(light_transform, s, m_scene_sphere.m_center, m_scene_sphere.m_radius, position, outgoing, value, probability);
-        }
-
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            const LightTargetArray&     light_targets,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            Vector3d center;
-            double radius;
-            Vector2d disk_s;
-            choose_emission_disk(m_scene_sphere, light_targets, s, center, radius, disk_s);
-
-            sample_beam(light_transform, disk_s, center, radius, position, outgoing, value, probability);
-        }
-
-        float compute_distance_attenuation(
-            const Vector3d&             target,
-            const Vector3d&             position) const override
-        {
-            return 1.0f;
-        }
-
       private:
-        SceneSphere m_scene_sphere;
+        friend class ParallelLight<UniformEmissionLight, DirectionalLight>;
 
-        void sample_beam(
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            const Vector3d&             center,
-            const double                radius,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const
+        void compute_beam_value(const Vector3d& outgoing, DynamicSpectrum31f& value) const
         {
-            sample_parallel_disk(
-                get_light_axis(light_transform), s, center, radius, m_scene_sphere.m_safe_diameter,
-                position, outgoing, probability);
             value = m_values.m_value;
         }
     };

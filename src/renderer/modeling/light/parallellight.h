@@ -1,9 +1,13 @@
 #pragma once
 
+#include "renderer/modeling/light/light.h"
+#include "renderer/utility/dynamicspectrum.h"
+
 #include "foundation/math/vector.h"
 
 namespace renderer { class LightTargetArray; }
 namespace renderer { class Project; }
+namespace renderer { class ShadingContext; }
 
 namespace renderer
 {
@@ -56,5 +60,80 @@ void sample_parallel_disk(
     foundation::Vector3d&       position,
     foundation::Vector3d&       outgoing,
     float&                      probability);
+
+//
+// The emission of a parallel light over its base class Base: rays of the beam over the
+// scene's sphere or over one light target, carrying
+// Derived::compute_beam_value(outgoing, value), and no attenuation with distance.
+// Derived reads m_scene_sphere when a frame begins.
+//
+
+template <typename Base, typename Derived>
+class ParallelLight
+  : public Base
+{
+  public:
+    using Base::Base;
+
+    using Base::sample;
+
+    void sample(
+        const ShadingContext&           shading_context,
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector2d&     s,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const override
+    {
+        sample_beam(
+            light_transform, s, m_scene_sphere.m_center, m_scene_sphere.m_radius, position, outgoing, value, probability);
+    }
+
+    void sample(
+        const ShadingContext&           shading_context,
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector2d&     s,
+        const LightTargetArray&         light_targets,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const override
+    {
+        foundation::Vector3d center;
+        double radius;
+        foundation::Vector2d disk_s;
+        choose_emission_disk(m_scene_sphere, light_targets, s, center, radius, disk_s);
+
+        sample_beam(light_transform, disk_s, center, radius, position, outgoing, value, probability);
+    }
+
+    float compute_distance_attenuation(
+        const foundation::Vector3d&     target,
+        const foundation::Vector3d&     position) const override
+    {
+        return 1.0f;
+    }
+
+  protected:
+    SceneSphere m_scene_sphere;
+
+  private:
+    void sample_beam(
+        const foundation::Transformd&   light_transform,
+        const foundation::Vector2d&     s,
+        const foundation::Vector3d&     center,
+        const double                    radius,
+        foundation::Vector3d&           position,
+        foundation::Vector3d&           outgoing,
+        DynamicSpectrum31f&             value,
+        float&                          probability) const
+    {
+        sample_parallel_disk(
+            Light::get_light_axis(light_transform), s, center, radius, m_scene_sphere.m_safe_diameter,
+            position, outgoing, probability);
+        static_cast<const Derived*>(this)->compute_beam_value(outgoing, value);
+    }
+};
 
 }   // namespace renderer

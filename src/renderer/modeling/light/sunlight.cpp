@@ -124,11 +124,11 @@ namespace
     }
 
     class SunLight
-      : public Light
+      : public ParallelLight<Light, SunLight>
     {
       public:
         SunLight(const char* name, const ParamArray& params)
-          : Light(name, params)
+          : ParallelLight(name, params)
         {
             get_inputs().declare("environment_edf", InputFormatEntityReference, "");
             get_inputs().declare("turbidity", InputFormatScalar);
@@ -228,51 +228,15 @@ namespace
 
             position = target + safe_diameter * n + sample_disk_offset(-n, s, disk_radius);
             outgoing = normalize(target - position);
-            compute_value(outgoing.y, value);
+            compute_beam_value(outgoing, value);
             probability = 1.0f;
         }
 
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            sample_beam(light_transform, s, m_scene_sphere.m_center, m_scene_sphere.m_radius, position, outgoing, value, probability);
-        }
-
-        void sample(
-            const ShadingContext&       shading_context,
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            const LightTargetArray&     light_targets,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const override
-        {
-            Vector3d center;
-            double radius;
-            Vector2d disk_s;
-            choose_emission_disk(m_scene_sphere, light_targets, s, center, radius, disk_s);
-
-            sample_beam(light_transform, disk_s, center, radius, position, outgoing, value, probability);
-        }
-
-        float compute_distance_attenuation(
-            const Vector3d&             target,
-            const Vector3d&             position) const override
-        {
-            return 1.0f;
-        }
-
       private:
+        friend class ParallelLight<Light, SunLight>;
+
         InputValues         m_values;
         float               m_solid_angle = 0.0f;
-        SceneSphere         m_scene_sphere;
         RegularSpectrum31f  m_rayleigh;
         RegularSpectrum31f  m_aerosol;
 
@@ -307,12 +271,12 @@ namespace
                 m_values.m_turbidity = turbidity * turbidity_multiplier;
         }
 
-        // The attenuated solar radiance along a direction of world y component out_y,
-        // times the solid angle, in the thread's spectrum representation.
-        void compute_value(const double out_y, DynamicSpectrum31f& value) const
+        // The attenuated solar radiance along a world direction, times the solid angle,
+        // in the thread's spectrum representation.
+        void compute_beam_value(const Vector3d& outgoing, DynamicSpectrum31f& value) const
         {
             // The zenith angle in degrees; the clamp keeps a rounding past -1 defined.
-            const float cos_theta = std::min(std::max(-static_cast<float>(out_y), -1.0f), 1.0f);
+            const float cos_theta = std::min(std::max(-static_cast<float>(outgoing.y), -1.0f), 1.0f);
             const float h = 93.885f - std::acos(cos_theta) * 57.2957763671875f;
 
             // Below the horizon by more than 3.885 degrees, and at the limit itself,
@@ -346,22 +310,6 @@ namespace
 
             value.set(radiance, g_std_lighting_conditions, DynamicSpectrum31f::Illuminance);
             value *= m_solid_angle;
-        }
-
-        void sample_beam(
-            const Transformd&           light_transform,
-            const Vector2d&             s,
-            const Vector3d&             center,
-            const double                radius,
-            Vector3d&                   position,
-            Vector3d&                   outgoing,
-            DynamicSpectrum31f&         value,
-            float&                      probability) const
-        {
-            sample_parallel_disk(
-                get_light_axis(light_transform), s, center, radius, m_scene_sphere.m_safe_diameter,
-                position, outgoing, probability);
-            compute_value(outgoing.y, value);
         }
     };
 }

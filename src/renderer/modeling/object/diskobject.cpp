@@ -20,17 +20,9 @@ DiskObject::DiskObject(const char* name, const ParamArray& params)
 
 DiskObject::~DiskObject() = default;
 
-bool DiskObject::on_frame_begin(
-    const Project&          project,
-    const BaseGroup*        parent,
-    OnFrameBeginRecorder&   recorder,
-    IAbortSwitch*           abort_switch)
+void DiskObject::cache_sizes()
 {
-    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
-        return false;
-
     m_radius = procedural_object::read_size_for_frame(*this, "disk object", "radius");
-    return true;
 }
 
 AABB3f DiskObject::compute_local_bbox() const

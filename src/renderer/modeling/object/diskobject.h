@@ -6,11 +6,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
-namespace foundation { class IAbortSwitch; }
-namespace renderer { class BaseGroup; }
-namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
-namespace renderer { class Project; }
 namespace renderer { class ShadingRay; }
 
 namespace renderer
@@ -27,12 +23,6 @@ class DiskObject
   : public procedural_object::Shape
 {
   public:
-    bool on_frame_begin(
-        const Project&              project,
-        const BaseGroup*            parent,
-        OnFrameBeginRecorder&       recorder,
-        foundation::IAbortSwitch*   abort_switch = nullptr) override;
-
     // Flat: (-r, 0, -r) to (r, 0, r), from the parameters.
     foundation::AABB3f compute_local_bbox() const override;
 
@@ -55,6 +45,8 @@ class DiskObject
     DiskObject(const char* name, const ParamArray& params);
 
     ~DiskObject() override;
+
+    void cache_sizes() override;
 
     // The hit point's x and z when the ray meets the disk in its interval.
     bool hit(const ShadingRay& ray, double& t, double& x, double& z) const;

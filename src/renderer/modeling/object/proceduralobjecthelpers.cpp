@@ -78,6 +78,19 @@ const char* Shape::get_material_slot(const std::size_t index) const
     return "default";
 }
 
+bool Shape::on_frame_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnFrameBeginRecorder&   recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!ProceduralObject::on_frame_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    cache_sizes();
+    return true;
+}
+
 
 //
 // ShapeFactory class implementation.

@@ -11,10 +11,14 @@
 #include <vector>
 
 namespace foundation { class Dictionary; }
+namespace foundation { class IAbortSwitch; }
 namespace foundation { class SearchPaths; }
+namespace renderer { class BaseGroup; }
 namespace renderer { class Object; }
 namespace renderer { class ObjectArray; }
+namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
+namespace renderer { class Project; }
 
 //
 // What the built-in procedural shapes and their factories share.
@@ -33,7 +37,8 @@ double read_size_for_frame(const Object& object, const char* kind, const char* n
 
 //
 // Base of the built-in shapes: an object of one model with one material slot,
-// "default". A shape is made by its factory and destroyed through release().
+// "default". A shape is made by its factory and destroyed through release(); it caches
+// its sizes when a frame begins.
 //
 
 class Shape
@@ -47,10 +52,19 @@ class Shape
     std::size_t get_material_slot_count() const override;
     const char* get_material_slot(const std::size_t index) const override;
 
+    bool on_frame_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnFrameBeginRecorder&       recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
+
   protected:
     Shape(const char* name, const ParamArray& params, const char* model);
 
     ~Shape() override;
+
+    // Reads the sizes for the frame (read_size_for_frame) into the shape's members.
+    virtual void cache_sizes() = 0;
 
   private:
     const char* const m_model;

@@ -22,15 +22,8 @@ RectangleObject::RectangleObject(const char* name, const ParamArray& params)
 
 RectangleObject::~RectangleObject() = default;
 
-bool RectangleObject::on_frame_begin(
-    const Project&          project,
-    const BaseGroup*        parent,
-    OnFrameBeginRecorder&   recorder,
-    IAbortSwitch*           abort_switch)
+void RectangleObject::cache_sizes()
 {
-    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
-        return false;
-
     const double w = procedural_object::read_size_for_frame(*this, "rectangle object", "width");
     const double h = procedural_object::read_size_for_frame(*this, "rectangle object", "height");
 
@@ -39,8 +32,6 @@ bool RectangleObject::on_frame_begin(
     m_origin = Vector3d(-w / 2.0, 0.0, h / 2.0);
     m_normal = Vector3d(0.0, 1.0, 0.0);
     m_degenerate = w / 2.0 == 0.0 || h / 2.0 == 0.0;
-
-    return true;
 }
 
 AABB3f RectangleObject::compute_local_bbox() const

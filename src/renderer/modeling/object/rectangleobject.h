@@ -6,11 +6,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
-namespace foundation { class IAbortSwitch; }
-namespace renderer { class BaseGroup; }
-namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
-namespace renderer { class Project; }
 namespace renderer { class ShadingRay; }
 
 namespace renderer
@@ -28,12 +24,6 @@ class RectangleObject
   : public procedural_object::Shape
 {
   public:
-    bool on_frame_begin(
-        const Project&              project,
-        const BaseGroup*            parent,
-        OnFrameBeginRecorder&       recorder,
-        foundation::IAbortSwitch*   abort_switch = nullptr) override;
-
     // Flat: (-w / 2, 0, -h / 2) to (w / 2, 0, h / 2), from the parameters.
     foundation::AABB3f compute_local_bbox() const override;
 
@@ -64,6 +54,8 @@ class RectangleObject
     RectangleObject(const char* name, const ParamArray& params);
 
     ~RectangleObject() override;
+
+    void cache_sizes() override;
 
     // The ray parameter and the surface parameters when the ray meets the rectangle in
     // its interval.

@@ -23,20 +23,11 @@ SphereObject::SphereObject(const char* name, const ParamArray& params)
 
 SphereObject::~SphereObject() = default;
 
-bool SphereObject::on_frame_begin(
-    const Project&          project,
-    const BaseGroup*        parent,
-    OnFrameBeginRecorder&   recorder,
-    IAbortSwitch*           abort_switch)
+void SphereObject::cache_sizes()
 {
-    if (!Shape::on_frame_begin(project, parent, recorder, abort_switch))
-        return false;
-
     m_center = Vector3d(0.0);
     m_radius = procedural_object::read_size_for_frame(*this, "sphere object", "radius");
     m_rcp_radius = 1.0 / m_radius;
-
-    return true;
 }
 
 AABB3f SphereObject::compute_local_bbox() const

@@ -6,11 +6,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
 
-namespace foundation { class IAbortSwitch; }
-namespace renderer { class BaseGroup; }
-namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class ParamArray; }
-namespace renderer { class Project; }
 namespace renderer { class ShadingRay; }
 
 namespace renderer
@@ -27,12 +23,6 @@ class SphereObject
   : public procedural_object::Shape
 {
   public:
-    bool on_frame_begin(
-        const Project&              project,
-        const BaseGroup*            parent,
-        OnFrameBeginRecorder&       recorder,
-        foundation::IAbortSwitch*   abort_switch = nullptr) override;
-
     // (-r, -r, -r) to (r, r, r), from the parameters.
     foundation::AABB3f compute_local_bbox() const override;
 
@@ -56,6 +46,8 @@ class SphereObject
     SphereObject(const char* name, const ParamArray& params);
 
     ~SphereObject() override;
+
+    void cache_sizes() override;
 
     // The ray parameter of the nearest intersection in the ray's interval.
     bool hit(const ShadingRay& ray, double& t) const;
