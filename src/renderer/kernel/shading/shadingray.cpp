@@ -11,7 +11,7 @@ namespace renderer
 
 const Volume* ShadingRay::Medium::get_volume() const
 {
-    return m_material != nullptr ? m_material->get_uncached_volume() : nullptr;
+    return m_material != nullptr ? m_material->get_render_data().m_volume : nullptr;
 }
 
 void ShadingRay::add_medium(

@@ -69,7 +69,8 @@ class ShadingRay
         const Material*         m_material;         // the material of that crossing
         float                   m_ior;
 
-        // The volume of the entry's material; null without material or volume.
+        // The volume of the entry's material, as resolved when its frame began; null
+        // without material or volume.
         const Volume* get_volume() const;
     };
 

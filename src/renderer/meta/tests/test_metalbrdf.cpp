@@ -6,6 +6,7 @@
 #include "renderer/meta/tests/bsdftestharness.h"
 #include "renderer/meta/tests/directiontestutils.h"
 #include "renderer/meta/tests/reflectionbrdftestutils.h"
+#include "renderer/meta/tests/shadingcontexttestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
@@ -13,8 +14,14 @@
 #include "renderer/modeling/bsdf/metalbrdf.h"
 #include "renderer/modeling/bsdf/microfacetalbedotables.h"
 #include "renderer/modeling/input/inputarray.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/testutils.h"
 
 #include "foundation/math/basis.h"
 #include "foundation/math/fresnel.h"
@@ -276,6 +283,69 @@ TEST_SUITE(Renderer_Modeling_BSDF_MetalBRDF)
         const BSDFSample sample = sample_once(*bsdf, inside.data(), direction_test::local_direction(30.0f, 0.0f), false, ScatteringMode::All);
         ASSERT_EQ(ScatteringMode::Glossy, sample.m_mode);
         EXPECT_EQ(0.3f, sample.m_min_roughness);
+    }
+
+    // The metal's inputs evaluated at hits of a begun scene match the blocks prepared at
+    // the same hits, begun and evaluated in either spectrum mode, also on a thread of
+    // another mode than the frame's.
+    TEST_CASE(EvaluateInputs_InABegunScene_GivesThePreparedBlockOfEachHit)
+    {
+        const DynamicSpectrumMode::Mode Modes[] = { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral };
+        for (const DynamicSpectrumMode::Mode begin_mode : Modes)
+        {
+            for (const DynamicSpectrumMode::Mode thread_mode : Modes)
+            {
+                const Parameters parameters = { 0.85f, 0.4f, 0.15f, 0.2f, 1.0f };
+                BSDF* bsdf = nullptr;
+
+                const source_test::ScopedSpectrumMode begin_scope(begin_mode);
+                const shading_context_test::BegunScene scene(
+                    [&](TestSceneBase& base)
+                    {
+                        auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+                        auto_release_ptr<BSDF> metal = create_metal(parameters);
+                        bsdf = metal.get();
+                        assembly->bsdfs().insert(metal);
+                        base.m_scene.assemblies().insert(assembly);
+                        base.m_scene.assembly_instances().insert(
+                            AssemblyInstanceFactory::create("assembly_instance", ParamArray(), "assembly"));
+                    });
+
+                const source_test::ScopedSpectrumMode thread_scope(thread_mode);
+                const std::size_t band_count = DynamicSpectrum31f::size();
+
+                // Outside any medium, then inside one of index 1.33 with a ray of min roughness
+                // 0.3, then outside again: each hit reads its own ray.
+                const float media[] = { 0.0f, 1.33f, 0.0f };
+                for (const float medium_ior : media)
+                {
+                    const float min_roughness = medium_ior > 0.0f ? 0.3f : 0.0f;
+                    ShadingPoint hit =
+                        bsdf_test::make_hit_point(
+                            ObjectInstance::FrontSide,
+                            medium_ior > 0.0f ? std::vector<float>{ medium_ior } : std::vector<float>(),
+                            min_roughness);
+                    ShadingPointBuilder(hit).set_uvs(Vector2f(0.5f));
+
+                    PreparedInputs prepared(*bsdf, min_roughness, medium_ior);
+                    const MetalBRDFInputValues& expected = prepared.values<MetalBRDFInputValues>();
+                    const MetalBRDFInputValues& values =
+                        *static_cast<const MetalBRDFInputValues*>(bsdf->evaluate_inputs(scene.shading_context(), hit));
+
+                    EXPECT_EQ(expected.m_roughness, values.m_roughness);
+                    EXPECT_EQ(expected.m_anisotropy, values.m_anisotropy);
+                    EXPECT_EQ(expected.m_outside_ior, values.m_outside_ior);
+                    EXPECT_EQ(expected.m_energy_compensation, values.m_energy_compensation);
+                    for (std::size_t i = 0; i < band_count; ++i)
+                    {
+                        EXPECT_EQ(expected.m_normal_reflectance[i], values.m_normal_reflectance[i]);
+                        EXPECT_EQ(expected.m_n[i], values.m_n[i]);
+                        EXPECT_EQ(expected.m_k[i], values.m_k[i]);
+                        EXPECT_EQ(expected.m_fresnel_average[i], values.m_fresnel_average[i]);
+                    }
+                }
+            }
+        }
     }
 
     TEST_CASE(Evaluate_InSpectralModeGivesEachBandItsConductorFresnel)

@@ -1,5 +1,7 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/entity/onframebeginrecorder.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
@@ -173,12 +175,20 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingRay)
         EXPECT_EQ(std::string("p2"), ray.get_previous_medium()->m_object_instance->get_name());
     }
 
-    TEST_CASE(MediumVolume_IsTheMaterialsVolume)
+    // Rays read the volume that the material resolved when its frame began: binding
+    // another one during the frame changes nothing until the next frame.
+    TEST_CASE(MediumVolume_IsTheVolumeTheMaterialResolvedAtFrameBegin)
     {
         auto_release_ptr<Volume> volume(new scene_test::Modeled<scene_test::InertVolume>("test_volume", "volume", ParamArray()));
+        auto_release_ptr<Volume> other(new scene_test::Modeled<scene_test::InertVolume>("other_volume", "volume", ParamArray()));
         auto_release_ptr<scene_test::TestMaterial> with_volume(new scene_test::TestMaterial("with_volume"));
         with_volume->with_volume(*volume);
         auto_release_ptr<scene_test::TestMaterial> without_volume(new scene_test::TestMaterial("without_volume"));
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        OnFrameBeginRecorder recorder;
+        ASSERT_TRUE(with_volume->on_frame_begin(*project, nullptr, recorder));
+        ASSERT_TRUE(without_volume->on_frame_begin(*project, nullptr, recorder));
 
         const ShadingRay::Medium media[] =
         {
@@ -190,5 +200,11 @@ TEST_SUITE(Renderer_Kernel_Shading_ShadingRay)
         EXPECT_TRUE(media[0].get_volume() == nullptr);
         EXPECT_TRUE(media[1].get_volume() == nullptr);
         EXPECT_TRUE(media[2].get_volume() == volume.get());
+
+        with_volume->with_volume(*other);
+        EXPECT_TRUE(media[2].get_volume() == volume.get());
+
+        with_volume->on_frame_end(*project, nullptr);
+        without_volume->on_frame_end(*project, nullptr);
     }
 }

@@ -1,5 +1,6 @@
 #include "renderer/modeling/bsdf/metalbrdf.h"
 
+#include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfwrapper.h"
 #include "renderer/modeling/bsdf/ggxreflectionbrdf.h"
@@ -13,11 +14,13 @@
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/arena.h"
 #include "foundation/utility/dictionary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 using namespace foundation;
 
@@ -61,6 +64,43 @@ namespace
             return Model;
         }
 
+        bool on_frame_begin(
+            const Project&              project,
+            const BaseGroup*            parent,
+            OnFrameBeginRecorder&       recorder,
+            IAbortSwitch*               abort_switch) override
+        {
+            if (!BSDF::on_frame_begin(project, parent, recorder, abort_switch))
+                return false;
+
+            // Uniform inputs give the same conductor at every point: it is derived once.
+            const void* uniform_values = get_inputs().get_uniform_values();
+            if (uniform_values != nullptr)
+            {
+                std::memcpy(static_cast<void*>(&m_uniform_values), uniform_values, get_inputs().compute_data_size());
+                derive_conductor(m_uniform_values);
+            }
+
+            return true;
+        }
+
+        void* evaluate_inputs(
+            const ShadingContext&       shading_context,
+            const ShadingPoint&         shading_point) const override
+        {
+            // The uniform block is there, in this thread's spectrum mode, exactly when
+            // the conductor was derived from it at frame begin.
+            if (get_inputs().get_uniform_values() == nullptr)
+                return BSDF::evaluate_inputs(shading_context, shading_point);
+
+            MetalBRDFInputValues* values =
+                static_cast<MetalBRDFInputValues*>(shading_context.get_arena().allocate(sizeof(MetalBRDFInputValues)));
+            *values = m_uniform_values;
+            prepare_lobe_inputs(shading_point, *values);
+
+            return values;
+        }
+
         void prepare_inputs(
             Arena&                      arena,
             const ShadingPoint&         shading_point,
@@ -68,28 +108,8 @@ namespace
         {
             MetalBRDFInputValues* values = static_cast<MetalBRDFInputValues*>(data);
 
-            values->m_n.set(0.0f);
-            values->m_k.set(0.0f);
-            values->m_fresnel_average.set(0.0f);
-
             prepare_lobe_inputs(shading_point, *values);
-
-            artist_friendly_fresnel_conductor_reparameterization(
-                values->m_normal_reflectance,
-                values->m_edge_tint,
-                values->m_n,
-                values->m_k);
-
-            // The fit is taken over reflectances and tints in [0, 1]; beyond, the
-            // average can pass 1 far enough for the compensation to turn negative.
-            DynamicSpectrum31f r, g;
-            for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
-            {
-                r[i] = saturate(values->m_normal_reflectance[i]);
-                g[i] = saturate(values->m_edge_tint[i]);
-            }
-
-            average_artist_friendly_fresnel_reflectance_conductor(r, g, values->m_fresnel_average);
+            derive_conductor(*values);
         }
 
         static FresnelConductorFun make_fresnel(const MetalBRDFInputValues& values)
@@ -123,6 +143,37 @@ namespace
                 const float f_ms = f_avg * f_avg * e_avg / (1.0f - f_avg * (1.0f - e_avg));
                 value[i] *= 1.0f + lost * f_ms;
             }
+        }
+
+      private:
+        // The inputs evaluated and the conductor derived at frame begin, when every
+        // input is uniform.
+        MetalBRDFInputValues m_uniform_values;
+
+        // The complex index of refraction and the average reflectance of the normal
+        // reflectance and the edge tint.
+        static void derive_conductor(MetalBRDFInputValues& values)
+        {
+            values.m_n.set(0.0f);
+            values.m_k.set(0.0f);
+            values.m_fresnel_average.set(0.0f);
+
+            artist_friendly_fresnel_conductor_reparameterization(
+                values.m_normal_reflectance,
+                values.m_edge_tint,
+                values.m_n,
+                values.m_k);
+
+            // The fit is taken over reflectances and tints in [0, 1]; beyond, the
+            // average can pass 1 far enough for the compensation to turn negative.
+            DynamicSpectrum31f r, g;
+            for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
+            {
+                r[i] = saturate(values.m_normal_reflectance[i]);
+                g[i] = saturate(values.m_edge_tint[i]);
+            }
+
+            average_artist_friendly_fresnel_reflectance_conductor(r, g, values.m_fresnel_average);
         }
     };
 

@@ -183,10 +183,12 @@ namespace
             const SpecularBTDFInputValues* values = static_cast<const SpecularBTDFInputValues*>(data);
             const float d = values->m_volume_density * values->m_volume_scale * distance;
 
+            // Clear glass, or no volume density, takes no exponential: exp(0) is 1.
             for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
             {
                 const float a = 1.0f - values->m_transmittance[i] * values->m_transmittance_multiplier;
-                absorption[i] = std::exp(-a * d);
+                const float x = -a * d;
+                absorption[i] = x == 0.0f ? 1.0f : std::exp(x);
             }
         }
     };

@@ -37,7 +37,7 @@ namespace renderer
 //
 // At frame begin the material resolves its entities once into its render data, which
 // shading reads on every hit from any number of threads until frame end. The base fills
-// the surface shader and the alpha map; each model fills the rest after it.
+// the surface shader, the alpha map and the volume; each model fills the rest after it.
 //
 
 class Material
@@ -91,7 +91,8 @@ class Material
     virtual bool has_emission() const;
 
     // The surface shader is the bound one, else the scene's default surface shader; the
-    // alpha map is the source bound to "alpha_map"; everything else is none.
+    // alpha map is the source bound to "alpha_map", the volume the entity bound to
+    // "volume"; everything else is none.
     bool on_frame_begin(
         const Project&              project,
         const BaseGroup*            parent,
