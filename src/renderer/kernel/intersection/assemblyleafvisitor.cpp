@@ -30,6 +30,19 @@ namespace
         return tree.get_items().data() + node.get_item_index();
     }
 
+    // Whether the ray leaves a surface of this very instance, and then starts exactly off
+    // the surface, unless its object instance biases rays.
+    inline bool starts_off_surface(
+        const AssemblyInstance&     assembly_instance,
+        const ShadingPoint*         parent_shading_point)
+    {
+        return
+            parent_shading_point != nullptr &&
+            parent_shading_point->hit_surface() &&
+            &parent_shading_point->get_assembly_instance() == &assembly_instance &&
+            parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone;
+    }
+
     // The origin and direction of the ray in the space of the assembly instance whose
     // transform at the ray's time is given. Inlined into both visitors: the call and its
     // register shuffles cost about 20 instructions per ray.
@@ -44,11 +57,7 @@ namespace
     {
         local_dir = identity ? ray.m_dir : transform.vector_to_local(ray.m_dir);
 
-        // A ray leaving a surface of this very instance starts exactly off the surface.
-        if (parent_shading_point != nullptr &&
-            parent_shading_point->hit_surface() &&
-            &parent_shading_point->get_assembly_instance() == &assembly_instance &&
-            parent_shading_point->get_object_instance().get_ray_bias_method() == ObjectInstance::RayBiasMethodNone)
+        if (starts_off_surface(assembly_instance, parent_shading_point))
             local_org = parent_shading_point->get_offset_point(local_dir);
         else local_org = identity ? ray.m_org : transform.point_to_local(ray.m_org);
     }
@@ -109,27 +118,26 @@ namespace
     };
 
     // The reciprocals and signs of the direction of the ray in the item's space: those of
-    // the scene-space ray when the walk computed them and the item's transform is the
-    // identity, the direction being the same.
+    // the scene-space ray when the walk computed them (they are null otherwise) and the
+    // item's transform is the identity, the direction being the same.
     RayInfo3d local_ray_info(
         const AssemblyTree::Item&   item,
         const Ray3d&                local_ray,
-        const bool                  has_ray_info,
-        const RayInfo3d&            ray_info)
+        const RayInfo3d*            ray_info)
     {
-        return has_ray_info && item.m_static_identity ? ray_info : RayInfo3d(local_ray);
+        return ray_info != nullptr && item.m_static_identity ? *ray_info : RayInfo3d(local_ray);
     }
 
     // The walk of the item's triangle tree: its compact form when it has one and the ray
     // suits it (that walk needs no reciprocals), otherwise its hierarchy, through moving
-    // boxes when it holds moving triangles at the ray's normalized time.
+    // boxes when it holds moving triangles at the ray's normalized time. Inlined into
+    // both walks of each visitor, as a call costs about a tenth of the set-up.
     template <typename Visitor>
-    void intersect_triangle_tree(
+    __attribute__((always_inline)) inline void intersect_triangle_tree(
         const AssemblyTree::Item&   item,
         const Ray3d&                ray,
         const double                ray_time,
-        const bool                  has_ray_info,
-        const RayInfo3d&            ray_info,
+        const RayInfo3d*            ray_info,
         Visitor&                    visitor)
     {
         typedef bvh::Intersector<TriangleTree, Visitor, Ray3d> Intersector;
@@ -141,7 +149,7 @@ namespace
             CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
         else
         {
-            const RayInfo3d local_info = local_ray_info(item, ray, has_ray_info, ray_info);
+            const RayInfo3d local_info = local_ray_info(item, ray, ray_info);
             if (tree.m_moving_triangle_count == 0)
                 Intersector::intersect_no_motion(tree, ray, local_info, visitor);
             else Intersector::intersect_motion(tree, ray, local_info, ray_time, visitor);
@@ -237,7 +245,7 @@ bool AssemblyLeafVisitor::visit(
             ++m_triangle_tree_traversal_count;
             TriangleLeafVisitor visitor(*item.m_triangle_tree, point);
             intersect_triangle_tree(
-                item, local_ray, static_cast<double>(local_ray.m_time.m_normalized), m_has_ray_info, ray_info, visitor);
+                item, local_ray, static_cast<double>(local_ray.m_time.m_normalized), m_has_ray_info ? &ray_info : nullptr, visitor);
             visitor.read_hit_triangle_data();
         }
         else if (item.m_embree_scene != nullptr)
@@ -257,6 +265,39 @@ bool AssemblyLeafVisitor::visit(
 
     distance = local_ray.m_tmax;
     return true;
+}
+
+void AssemblyLeafVisitor::visit_direct(const AssemblyTree::Item& item, const ShadingRay& ray)
+{
+    // visit() on the one leaf, knowing its one item: an identity that does not move, a
+    // triangle tree and nothing else. The point's ray is the traced one, its origin
+    // moved off the surface that the ray leaves; there is no earlier hit to keep aside.
+    const AssemblyInstance& assembly_instance = *item.m_assembly_instance;
+
+    if ((ray.m_flags & assembly_instance.get_vis_flags()) == 0)
+        return;
+
+    ShadingPoint& point = m_shading_point;
+    ShadingRay& local_ray = point.m_ray;
+
+    if (starts_off_surface(assembly_instance, m_parent_shading_point))
+        local_ray.m_org = m_parent_shading_point->get_offset_point(ray.m_dir);
+
+    ++m_triangle_tree_traversal_count;
+    TriangleLeafVisitor visitor(*item.m_triangle_tree, point);
+    intersect_triangle_tree(
+        item, local_ray, static_cast<double>(local_ray.m_time.m_normalized), nullptr, visitor);
+    visitor.read_hit_triangle_data();
+
+    // Rounding may put a hit at the ray's tmax, which the walk does not keep.
+    if (point.m_primitive_type != ShadingPoint::PrimitiveNone && local_ray.m_tmax < ray.m_tmax)
+        set_assembly_instance(item, *item.m_static_transform);
+    else
+    {
+        local_ray.m_tmax = ray.m_tmax;
+        point.m_primitive_type = ShadingPoint::PrimitiveNone;
+        point.m_members = 0;
+    }
 }
 
 void AssemblyLeafVisitor::set_assembly_instance(const AssemblyTree::Item& item, const Transformd& transform) const
@@ -352,7 +393,7 @@ bool AssemblyLeafProbeVisitor::visit(
             ++m_triangle_tree_traversal_count;
             const double ray_time = static_cast<double>(ray.m_time.m_normalized);
             TriangleLeafProbeVisitor visitor(*item.m_triangle_tree, ray_time, ray.m_flags);
-            intersect_triangle_tree(item, local_ray, ray_time, m_has_ray_info, ray_info, visitor);
+            intersect_triangle_tree(item, local_ray, ray_time, m_has_ray_info ? &ray_info : nullptr, visitor);
 
             if (visitor.hit())
             {
@@ -406,6 +447,29 @@ bool AssemblyLeafProbeVisitor::visit(
 
     distance = ray.m_tmax;
     return true;
+}
+
+void AssemblyLeafProbeVisitor::visit_direct(const AssemblyTree::Item& item, const ShadingRay& ray)
+{
+    // As AssemblyLeafVisitor::visit_direct().
+    const AssemblyInstance& assembly_instance = *item.m_assembly_instance;
+
+    if ((ray.m_flags & assembly_instance.get_vis_flags()) == 0)
+        return;
+
+    const Ray3d local_ray(
+        starts_off_surface(assembly_instance, m_parent_shading_point)
+            ? m_parent_shading_point->get_offset_point(ray.m_dir)
+            : ray.m_org,
+        ray.m_dir,
+        ray.m_tmin,
+        ray.m_tmax);
+
+    ++m_triangle_tree_traversal_count;
+    const double ray_time = static_cast<double>(ray.m_time.m_normalized);
+    TriangleLeafProbeVisitor visitor(*item.m_triangle_tree, ray_time, ray.m_flags);
+    intersect_triangle_tree(item, local_ray, ray_time, nullptr, visitor);
+    m_hit = visitor.hit();
 }
 
 }   // namespace renderer

@@ -29,6 +29,10 @@ namespace renderer
 // were not computed (a tree of one leaf has no boxes to test), a visitor computes
 // those of each instance's ray where a triangle tree needs them.
 //
+// visit_direct() stands for the whole walk of a tree whose direct item is given (see
+// AssemblyTree::get_direct_item()): it goes straight to that item's triangle tree and
+// finds what the walk finds, to the bit.
+//
 
 // Closest hit, written into the shading point, which holds a copy of the traced ray.
 // The walk goes over the traced ray itself: the visitor puts each instance's origin and
@@ -51,6 +55,8 @@ class AssemblyLeafVisitor
         const ShadingRay&               ray,
         const foundation::RayInfo3d&    ray_info,
         double&                         distance);
+
+    void visit_direct(const AssemblyTree::Item& item, const ShadingRay& ray);
 
   private:
     ShadingPoint&                       m_shading_point;
@@ -85,6 +91,8 @@ class AssemblyLeafProbeVisitor
         const ShadingRay&               ray,
         const foundation::RayInfo3d&    ray_info,
         double&                         distance);
+
+    void visit_direct(const AssemblyTree::Item& item, const ShadingRay& ray);
 
     bool hit() const;
 

@@ -190,6 +190,7 @@ AssemblyTree::AssemblyTree(const Scene& scene)
   : m_scene(scene)
   , m_use_embree(false)
   , m_rebuild_all(false)
+  , m_direct_item(nullptr)
 {
 }
 
@@ -447,6 +448,17 @@ void AssemblyTree::resolve_child_structures()
                 : nullptr;
         item.m_static_identity = item.m_static_transform != nullptr && item.m_static_transform->is_identity();
         item.m_has_procedural_objects = has_procedural_objects(*item.m_assembly);
+    }
+
+    m_direct_item = nullptr;
+    if (m_items.size() == 1)
+    {
+        const Item& item = m_items.front();
+        if (item.m_static_identity &&
+            item.m_triangle_tree != nullptr &&
+            item.m_curve_tree == nullptr &&
+            !item.m_has_procedural_objects)
+            m_direct_item = &item;
     }
 }
 

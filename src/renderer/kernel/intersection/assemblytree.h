@@ -96,6 +96,14 @@ class AssemblyTree
     const CurveTreeContainer& get_curve_trees() const;
     const EmbreeSceneContainer& get_embree_scenes() const;
 
+    // The only item, when it needs nothing but its triangle tree, in a space that is the
+    // scene's: one instance of the assembly holding all the scene's object instances,
+    // whose transform does not move and is the identity, and whose object instances are
+    // all meshes (already in the tree's space). Rays then go straight to that tree, as
+    // the walk of this tree, the instance's ray and its other structures would change
+    // nothing. Null otherwise, and with the Embree back end. Resolved by update().
+    const Item* get_direct_item() const;
+
   private:
     // What an assembly's child structures were made of.
     struct AssemblyState
@@ -124,6 +132,7 @@ class AssemblyTree
     EmbreeSceneContainer                            m_embree_scenes;
     bool                                            m_use_embree;
     bool                                            m_rebuild_all;
+    const Item*                                     m_direct_item;
 
     void rebuild_assembly_tree();
 
@@ -162,6 +171,11 @@ inline bool AssemblyTree::use_embree() const
 inline const std::vector<AssemblyTree::Item>& AssemblyTree::get_items() const
 {
     return m_items;
+}
+
+inline const AssemblyTree::Item* AssemblyTree::get_direct_item() const
+{
+    return m_direct_item;
 }
 
 inline const AssemblyTree::TriangleTreeContainer& AssemblyTree::get_triangle_trees() const

@@ -148,16 +148,25 @@ bool Intersector::trace(
     shading_point.m_primitive_type = ShadingPoint::PrimitiveNone;
 
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
-    RayInfo3d ray_info;
-    const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
 
-    AssemblyLeafVisitor visitor(
-        shading_point,
-        tree,
-        m_triangle_tree_traversal_count,
-        parent_shading_point,
-        has_ray_info);
-    AssemblyTreeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
+    if (const AssemblyTree::Item* item = tree.get_direct_item())
+    {
+        AssemblyLeafVisitor visitor(shading_point, tree, m_triangle_tree_traversal_count, parent_shading_point, false);
+        visitor.visit_direct(*item, shading_ray);
+    }
+    else
+    {
+        RayInfo3d ray_info;
+        const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
+
+        AssemblyLeafVisitor visitor(
+            shading_point,
+            tree,
+            m_triangle_tree_traversal_count,
+            parent_shading_point,
+            has_ray_info);
+        AssemblyTreeIntersector::intersect_no_motion(tree, shading_ray, ray_info, visitor);
+    }
 
     // The visitor left the last instance's ray in the point.
     shading_point.m_ray.m_org = shading_ray.m_org;
@@ -192,6 +201,14 @@ bool Intersector::trace_probe(
     ++m_probe_ray_count;
 
     const AssemblyTree& tree = m_trace_context.get_assembly_tree();
+
+    if (const AssemblyTree::Item* item = tree.get_direct_item())
+    {
+        AssemblyLeafProbeVisitor visitor(tree, m_triangle_tree_traversal_count, parent_shading_point, false);
+        visitor.visit_direct(*item, shading_ray);
+        return visitor.hit();
+    }
+
     RayInfo3d ray_info;
     const bool has_ray_info = compute_ray_info(tree, shading_ray, ray_info);
 
