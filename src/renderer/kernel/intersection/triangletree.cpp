@@ -27,6 +27,7 @@
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/memory.h"
 #include "foundation/utility/siphash.h"
@@ -42,6 +43,11 @@ using namespace foundation;
 
 namespace renderer
 {
+
+class TriangleTree::BinaryTree
+  : public bvh::Tree<AlignedVector<bvh::Node<AABB3f>>>
+{
+};
 
 namespace
 {
@@ -61,6 +67,18 @@ namespace
     Vector3f get_vertex_at_step(const StaticTriangleTess& tess, const std::uint32_t vertex, const std::size_t k)
     {
         return k == 0 ? tess.m_vertices[vertex] : tess.get_vertex_pose(vertex, k - 1);
+    }
+
+    // The vertices of a static triangle in assembly space, as the tree stores them.
+    void transform_triangle(
+        const Transformd&           transform,
+        const StaticTriangleTess&   tess,
+        const Triangle&             triangle,
+        Vector3f                    vertices[3])
+    {
+        vertices[0] = transform.point_to_parent(tess.m_vertices[triangle.m_v0]);
+        vertices[1] = transform.point_to_parent(tess.m_vertices[triangle.m_v1]);
+        vertices[2] = transform.point_to_parent(tess.m_vertices[triangle.m_v2]);
     }
 
     //
@@ -125,9 +143,11 @@ namespace
                     if (square_area(v0, v1, v2) == 0.0f)
                         continue;
 
-                    const Vector3f t0 = transform.point_to_parent(v0);
-                    const Vector3f t1 = transform.point_to_parent(v1);
-                    const Vector3f t2 = transform.point_to_parent(v2);
+                    Vector3f transformed[3];
+                    transform_triangle(transform, tess, triangle, transformed);
+                    const Vector3f& t0 = transformed[0];
+                    const Vector3f& t1 = transformed[1];
+                    const Vector3f& t2 = transformed[2];
 
                     if (square_area(t0, t1, t2) == 0.0f)
                         continue;
@@ -240,6 +260,157 @@ namespace
         }
     };
 
+    // What the packets need of the assembly's object instances, by instance index: their
+    // transform, their mesh's static tessellation (null for other objects) and their
+    // visibility.
+    struct PacketSource
+    {
+        const Transformd*           m_transform;
+        const StaticTriangleTess*   m_tess;
+        std::uint32_t               m_vis_flags;
+    };
+
+    std::vector<PacketSource> get_packet_sources(const Assembly& assembly)
+    {
+        const ObjectInstanceContainer& object_instances = assembly.object_instances();
+        std::vector<PacketSource> sources;
+
+        for (std::size_t i = 0; i < object_instances.size(); ++i)
+        {
+            const ObjectInstance& object_instance = *object_instances.get_by_index(i);
+            const MeshObject* mesh = get_mesh_object(object_instance);
+            sources.push_back(PacketSource{
+                &object_instance.get_transform(),
+                mesh != nullptr ? &mesh->get_static_triangle_tess() : nullptr,
+                object_instance.get_vis_flags() });
+        }
+
+        return sources;
+    }
+
+    //
+    // Derives the compact form of a static tree from a binary hierarchy over its items,
+    // whose leaves refer to the items through key_of(position): the packets of a compact
+    // leaf hold the items of its binary leaves in order, read again from the meshes, in
+    // parallel. Returns false, leaving no compact form, when the tree is too large for
+    // the leaf references.
+    //
+
+    template <typename BinaryTree, typename KeyOf>
+    bool build_compact_form(
+        TriangleTree&               tree,
+        const BinaryTree&           binary,
+        const KeyOf&                key_of,
+        ParallelLoop&               loop,
+        Statistics&                 statistics)
+    {
+        typedef typename BinaryTree::NodeType BinaryNodeType;
+        const std::size_t Lanes = TrianglePacket::Lanes;
+
+        // The items of a binary leaf go to consecutive lanes.
+        struct Run
+        {
+            std::size_t     m_first_lane;
+            std::size_t     m_first_item;
+            std::size_t     m_item_count;
+        };
+
+        std::vector<Run> runs;
+        std::size_t packet_count = 0;
+        std::size_t item_count = 0;
+        bool fits = true;
+
+        const auto make_leaf =
+            [&](const BinaryNodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+            {
+                const std::size_t first = packet_count;
+                std::size_t lane = first * Lanes;
+
+                for (std::size_t i = 0; i < leaf_count; ++i)
+                {
+                    runs.push_back(Run{ lane, leaves[i]->get_item_index(), leaves[i]->get_item_count() });
+                    lane += leaves[i]->get_item_count();
+                }
+
+                packet_count = (lane + Lanes - 1) / Lanes;
+
+                const std::size_t count = packet_count - first;
+                if (first >= (std::size_t(1) << TriangleTree::CompactLeafFirstBits) || count > TriangleTree::CompactLeafMaxPackets)
+                    fits = false;
+
+                return static_cast<std::uint32_t>(
+                    (count << TriangleTree::CompactLeafFirstBits) | (first & ((1u << TriangleTree::CompactLeafFirstBits) - 1)));
+            };
+
+        for (const BinaryNodeType& node : binary.m_nodes)
+        {
+            if (node.is_leaf())
+                item_count += node.get_item_count();
+        }
+
+        // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
+        tree.m_compact_leaves_apart = item_count <= TriangleTree::CompactSmallTreeItems;
+        const std::size_t leaf_items = tree.m_compact_leaves_apart ? 1 : Lanes;
+
+        bvh::CompactTreeBuilder<BinaryTree, decltype(make_leaf)> builder(binary, leaf_items, make_leaf);
+        builder.build(tree.m_compact_nodes);
+
+        if (!fits)
+        {
+            clear_release_memory(tree.m_compact_nodes);
+            return false;
+        }
+
+        tree.m_compact_nodes.shrink_to_fit();
+
+        // Lanes past a leaf's triangles keep no visibility flags.
+        tree.m_triangle_packets.resize(packet_count);
+
+        const std::vector<PacketSource> sources = get_packet_sources(tree.m_arguments.m_assembly);
+        const std::size_t RunsPerIteration = 4096;
+
+        loop.run((runs.size() + RunsPerIteration - 1) / RunsPerIteration, [&](const std::size_t iteration)
+        {
+            const std::size_t end = std::min(runs.size(), (iteration + 1) * RunsPerIteration);
+
+            for (std::size_t r = iteration * RunsPerIteration; r < end; ++r)
+            {
+                for (std::size_t k = 0; k < runs[r].m_item_count; ++k)
+                {
+                    const TriangleKey key = key_of(runs[r].m_first_item + k);
+                    const PacketSource& source = sources[key.m_object_instance_index];
+
+                    Vector3f vertices[3];
+                    transform_triangle(*source.m_transform, *source.m_tess, source.m_tess->m_primitives[key.m_triangle_index], vertices);
+                    const GTriangleType triangle(vertices[0], vertices[1], vertices[2]);
+
+                    const std::size_t lane = runs[r].m_first_lane + k;
+                    TrianglePacket& packet = tree.m_triangle_packets[lane / Lanes];
+                    const std::size_t l = lane % Lanes;
+
+                    for (std::size_t a = 0; a < 3; ++a)
+                    {
+                        packet.m_v0[a][l] = triangle.m_p0[a];
+                        packet.m_e0[a][l] = triangle.m_e0[a];
+                        packet.m_e1[a][l] = triangle.m_e1[a];
+                    }
+
+                    packet.m_vis_flags_pa[l] =
+                        (source.m_vis_flags & TrianglePacket::VisFlagsMask) |
+                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
+                    packet.m_object_instance_index[l] = key.m_object_instance_index;
+                    packet.m_triangle_index[l] = key.m_triangle_index;
+                }
+            }
+        });
+
+        statistics.insert_size(
+            "compact form size",
+            tree.m_compact_nodes.capacity() * sizeof(bvh::CompactNode) + tree.m_triangle_packets.capacity() * sizeof(TrianglePacket));
+
+        return true;
+    }
+
     std::size_t clamp_count(const std::size_t count)
     {
         return std::max<std::size_t>(count, 1);
@@ -262,11 +433,15 @@ TriangleTree::Arguments::Arguments(
     const Scene&            scene,
     const UniqueID          triangle_tree_uid,
     const AABB3f&           bbox,
-    const Assembly&         assembly)
+    const Assembly&         assembly,
+    const std::size_t       thread_count,
+    const bool              keep_hierarchy)
   : m_scene(scene)
   , m_triangle_tree_uid(triangle_tree_uid)
   , m_bbox(bbox)
   , m_assembly(assembly)
+  , m_thread_count(thread_count)
+  , m_keep_hierarchy(keep_hierarchy)
 {
 }
 
@@ -301,17 +476,18 @@ TriangleTree::TriangleTree(const Arguments& arguments)
         static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
         m_arguments.m_assembly.get_path().c_str());
 
-    if (algorithm == "bvh")
-        build_bvh(params, time, save_temporary_memory, statistics);
-    else build_sbvh(params, time, save_temporary_memory, statistics);
+    ParallelLoop loop(global_logger(), m_arguments.m_thread_count);
 
-    if (m_moving_triangle_count == 0)
-        build_compact_form(statistics);
+    if (algorithm == "bvh")
+        build_bvh(params, time, save_temporary_memory, loop, statistics);
+    else build_sbvh(params, time, save_temporary_memory, loop, statistics);
 
     stopwatch.measure();
 
     statistics.insert_time("total build time", stopwatch.get_seconds());
-    statistics.insert_size("nodes alignment", std::min<std::size_t>(alignment(m_nodes.data()), 256));
+    statistics.insert_size(
+        "nodes alignment",
+        std::min<std::size_t>(alignment(m_nodes.empty() ? static_cast<const void*>(m_compact_nodes.data()) : m_nodes.data()), 256));
 
     LOG_DEBUG(
         global_logger(),
@@ -335,7 +511,9 @@ std::size_t TriangleTree::get_memory_size() const
           sizeof(*this)
         + m_nodes.capacity() * sizeof(NodeType)
         + m_triangle_keys.capacity() * sizeof(TriangleKey)
-        + m_leaf_data.capacity() * sizeof(std::uint8_t);
+        + m_leaf_data.capacity() * sizeof(std::uint8_t)
+        + m_compact_nodes.capacity() * sizeof(bvh::CompactNode)
+        + m_triangle_packets.capacity() * sizeof(TrianglePacket);
 }
 
 void TriangleTree::update_non_geometry(const bool enable_intersection_filters)
@@ -368,6 +546,7 @@ void TriangleTree::build_bvh(
     const ParamArray&       params,
     const double            time,
     const bool              save_temporary_memory,
+    ParallelLoop&           loop,
     Statistics&             statistics)
 {
     BuildStopwatch stopwatch;
@@ -383,6 +562,12 @@ void TriangleTree::build_bvh(
 
     count_triangles(vertex_infos, "bvh");
 
+    // Only the leaf records of the hierarchy need the vertex infos: they are collected
+    // again for them.
+    const bool keep_hierarchy = m_moving_triangle_count > 0 || m_arguments.m_keep_hierarchy;
+    if (!keep_hierarchy)
+        clear_release_memory(vertex_infos);
+
     // A leaf size of 0 would leave no room for any item.
     const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
     const float interior_node_traversal_cost =
@@ -391,26 +576,41 @@ void TriangleTree::build_bvh(
         params.get_optional<float>("triangle_intersection_cost", TriangleTreeDefaultTriangleIntersectionCost);
 
     typedef bvh::SAHPartitioner<std::vector<AABB3f>> Partitioner;
-    Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost);
+    Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost, &loop);
 
-    bvh::Builder<TriangleTree, Partitioner> builder;
-    builder.build<DefaultWallclockTimer>(*this, partitioner, keys.size(), max_leaf_size);
+    // The hierarchy with the items' own precision, half the size of the tree's nodes.
+    BinaryTree binary;
+    bvh::Builder<BinaryTree, Partitioner> builder;
+    builder.build<DefaultWallclockTimer>(binary, partitioner, keys.size(), max_leaf_size, loop);
 
-    // Leaves of fewer items than the maximum outgrow the reservation.
-    m_nodes.shrink_to_fit();
+    statistics.merge(bvh::TreeStatistics<BinaryTree>(binary, m_arguments.m_bbox).get_statistics());
 
-    statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
-
-    // The boxes and the vertices are never held at the same time.
     stopwatch.start();
+    partitioner.release_scratch_memory();
     clear_release_memory(bboxes);
-
-    std::vector<Vector3f> vertices;
-    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, nullptr, nullptr, &vertices, nullptr);
 
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
 
-    store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+    const bool compact_alone =
+        !keep_hierarchy &&
+        build_compact_form(
+            *this, binary, [&keys, &ordering](const std::size_t p) { return keys[ordering[p]]; }, loop, statistics);
+
+    if (!compact_alone)
+    {
+        copy_hierarchy(binary);
+        clear_release_memory(binary.m_nodes);
+
+        std::vector<Vector3f> vertices;
+        collect_triangles<AABB3f>(
+            m_arguments, time, save_temporary_memory,
+            nullptr, vertex_infos.empty() ? &vertex_infos : nullptr, &vertices, nullptr);
+
+        store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+        if (keep_hierarchy && m_moving_triangle_count == 0)
+            build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, loop, statistics);
+    }
 
     stopwatch.measure();
 
@@ -419,10 +619,35 @@ void TriangleTree::build_bvh(
     statistics.insert_time("store time", stopwatch.get_seconds());
 }
 
+void TriangleTree::copy_hierarchy(const BinaryTree& binary)
+{
+    m_nodes.clear();
+    m_nodes.reserve(binary.m_nodes.size());
+
+    for (const BinaryTree::NodeType& node : binary.m_nodes)
+    {
+        NodeType copy;
+        if (node.is_interior())
+        {
+            copy.make_interior();
+            copy.set_child_node_index(node.get_child_node_index());
+            copy.set_left_bbox(AABB3d(node.get_left_bbox()));
+            copy.set_right_bbox(AABB3d(node.get_right_bbox()));
+        }
+        else
+        {
+            copy.set_item_count(node.get_item_count());
+            copy.set_item_index(node.get_item_index());
+        }
+        m_nodes.push_back(copy);
+    }
+}
+
 void TriangleTree::build_sbvh(
     const ParamArray&       params,
     const double            time,
     const bool              save_temporary_memory,
+    ParallelLoop&           loop,
     Statistics&             statistics)
 {
     BuildStopwatch stopwatch;
@@ -479,6 +704,16 @@ void TriangleTree::build_sbvh(
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
 
     store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+    // The compact form alone serves the rays of a static tree.
+    if (m_moving_triangle_count == 0 &&
+        build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, loop, statistics) &&
+        !m_arguments.m_keep_hierarchy)
+    {
+        clear_release_memory(m_nodes);
+        clear_release_memory(m_triangle_keys);
+        clear_release_memory(m_leaf_data);
+    }
 
     stopwatch.measure();
 
@@ -636,83 +871,6 @@ void TriangleTree::store_triangles(
     }
 
     statistics.insert_percent("fat leaves", fat_leaf_count, leaf_count);
-}
-
-
-void TriangleTree::build_compact_form(Statistics& statistics)
-{
-    bool fits = true;
-
-    // The packets of the binary leaves' static records, in order.
-    const auto make_leaf =
-        [this, &fits](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
-        {
-            const std::size_t first = m_triangle_packets.size();
-            std::size_t lane = TrianglePacket::Lanes;
-
-            for (std::size_t i = 0; i < leaf_count; ++i)
-            {
-                const NodeType& leaf = *leaves[i];
-                const std::uint8_t* p = get_leaf_records(leaf);
-
-                for (std::size_t k = 0; k < leaf.get_item_count(); ++k)
-                {
-                    std::uint32_t header[2];
-                    std::memcpy(header, p, sizeof(header));
-                    GTriangleType triangle;
-                    std::memcpy(&triangle, p + sizeof(header), sizeof(triangle));
-                    p += sizeof(header) + sizeof(triangle);
-
-                    if (lane == TrianglePacket::Lanes)
-                    {
-                        m_triangle_packets.emplace_back();
-                        std::memset(&m_triangle_packets.back(), 0, sizeof(TrianglePacket));
-                        lane = 0;
-                    }
-
-                    TrianglePacket& packet = m_triangle_packets.back();
-                    for (std::size_t a = 0; a < 3; ++a)
-                    {
-                        packet.m_v0[a][lane] = triangle.m_p0[a];
-                        packet.m_e0[a][lane] = triangle.m_e0[a];
-                        packet.m_e1[a][lane] = triangle.m_e1[a];
-                    }
-                    const TriangleKey& key = m_triangle_keys[leaf.get_item_index() + k];
-                    packet.m_vis_flags_pa[lane] =
-                        (header[0] & TrianglePacket::VisFlagsMask) |
-                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
-                    packet.m_object_instance_index[lane] = key.m_object_instance_index;
-                    packet.m_triangle_index[lane] = key.m_triangle_index;
-                    ++lane;
-                }
-            }
-
-            const std::size_t count = m_triangle_packets.size() - first;
-            if (first >= (std::size_t(1) << CompactLeafFirstBits) || count > CompactLeafMaxPackets)
-                fits = false;
-
-            return static_cast<std::uint32_t>((count << CompactLeafFirstBits) | (first & ((1u << CompactLeafFirstBits) - 1)));
-        };
-
-    // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
-    m_compact_leaves_apart = m_triangle_keys.size() <= CompactSmallTreeItems;
-    const std::size_t leaf_items = m_compact_leaves_apart ? 1 : TrianglePacket::Lanes;
-
-    typedef bvh::CompactTreeBuilder<TriangleTree, decltype(make_leaf)> Builder;
-    Builder builder(*this, leaf_items, make_leaf);
-    builder.build(m_compact_nodes);
-
-    if (!fits)
-    {
-        m_compact_nodes.clear();
-        m_compact_nodes.shrink_to_fit();
-        m_triangle_packets.clear();
-        m_triangle_packets.shrink_to_fit();
-    }
-
-    statistics.insert_size(
-        "compact form size",
-        m_compact_nodes.capacity() * sizeof(bvh::CompactNode) + m_triangle_packets.capacity() * sizeof(TrianglePacket));
 }
 
 
