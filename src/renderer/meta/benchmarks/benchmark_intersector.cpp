@@ -676,8 +676,8 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     //
     // The builds of the million triangles of the ray benchmarks by the built-in BVH and
     // by the Embree path, from scene to the first ray: the median, fastest and slowest
-    // of five builds, the memory that a build adds to the process at its peak and once
-    // done, and the bytes of the structures themselves.
+    // of three builds on the logical cores, the memory that a build adds to the process
+    // at its peak and once done, and the bytes of the structures themselves.
     //
 
     class BuildSideBySideFixture
@@ -695,11 +695,8 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
             LOG_INFO(m_logger, "  %-28s %24s %14s %14s %14s",
                 "kernel", "build seconds", "peak added", "kept", "structure");
 
-            global_logger().add_target(m_log_target); // TMP
-            global_logger().set_verbosity_level(LogMessage::Debug); // TMP
             measure("built-in bvh", BVH);
             measure("embree path", EmbreePath);
-            global_logger().remove_target(m_log_target); // TMP
         }
 
         ~BuildSideBySideFixture()
@@ -713,7 +710,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
         }
 
       private:
-        static const std::size_t Builds = 1;
+        static const std::size_t Builds = 3;
 
         Logger          m_logger;
         ILogTarget*     m_log_target;
