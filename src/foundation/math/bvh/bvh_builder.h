@@ -4,6 +4,8 @@
 #include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/stopwatch.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -195,7 +197,10 @@ void Builder<Tree, Partitioner>::build(
 
     loop.run(order.size(), [&](const std::size_t i)
     {
+        // A subtree of n items has at most 2 n - 1 nodes; the pages not written to take
+        // no memory.
         Subtree& subtree = subtrees[order[i]];
+        subtree.m_nodes.reserve(2 * (subtree.m_end - subtree.m_begin));
         subtree.m_nodes.push_back(NodeType());
         subdivide_recurse(
             subtree.m_nodes, partitioner, 0, subtree.m_begin, subtree.m_end, subtree.m_bbox, subtree.m_depth);
@@ -334,7 +339,10 @@ void Builder<Tree, Partitioner>::lay_out(
             else tree.m_nodes.push_back(node);
         }
 
+        // The workers' heaps keep what they free; giving each subtree's pages back as
+        // it is copied keeps the nodes from being held twice.
         std::vector<NodeType>().swap(nodes);
+        malloc_trim(0);
         return;
     }
 

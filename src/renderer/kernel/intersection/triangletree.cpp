@@ -292,27 +292,30 @@ namespace
     // Derives the compact form of a static tree from a binary hierarchy over its items,
     // whose leaves refer to the items through key_of(position): the packets of a compact
     // leaf hold the items of its binary leaves in order, read again from the meshes, in
-    // parallel. Returns false, leaving no compact form, when the tree is too large for
-    // the leaf references.
+    // parallel. Once the compact nodes are made, before the packets, release_hierarchy()
+    // may free the binary hierarchy. Returns false, leaving no compact form and the
+    // hierarchy untouched, when the tree is too large for the leaf references.
     //
 
-    template <typename BinaryTree, typename KeyOf>
+    template <typename BinaryTree, typename KeyOf, typename ReleaseHierarchy>
     bool build_compact_form(
         TriangleTree&               tree,
         const BinaryTree&           binary,
         const KeyOf&                key_of,
+        const ReleaseHierarchy&     release_hierarchy,
         ParallelLoop&               loop,
         Statistics&                 statistics)
     {
         typedef typename BinaryTree::NodeType BinaryNodeType;
         const std::size_t Lanes = TrianglePacket::Lanes;
 
-        // The items of a binary leaf go to consecutive lanes.
+        // The items of a binary leaf go to consecutive lanes. The fields fit the leaf
+        // references when the compact form does.
         struct Run
         {
-            std::size_t     m_first_lane;
-            std::size_t     m_first_item;
-            std::size_t     m_item_count;
+            std::uint32_t   m_first_lane;
+            std::uint32_t   m_first_item;
+            std::uint32_t   m_item_count;
         };
 
         std::vector<Run> runs;
@@ -328,7 +331,10 @@ namespace
 
                 for (std::size_t i = 0; i < leaf_count; ++i)
                 {
-                    runs.push_back(Run{ lane, leaves[i]->get_item_index(), leaves[i]->get_item_count() });
+                    runs.push_back(Run{
+                        static_cast<std::uint32_t>(lane),
+                        static_cast<std::uint32_t>(leaves[i]->get_item_index()),
+                        static_cast<std::uint32_t>(leaves[i]->get_item_count()) });
                     lane += leaves[i]->get_item_count();
                 }
 
@@ -342,11 +348,17 @@ namespace
                     (count << TriangleTree::CompactLeafFirstBits) | (first & ((1u << TriangleTree::CompactLeafFirstBits) - 1)));
             };
 
+        std::size_t leaf_count = 0;
         for (const BinaryNodeType& node : binary.m_nodes)
         {
             if (node.is_leaf())
+            {
+                ++leaf_count;
                 item_count += node.get_item_count();
+            }
         }
+
+        runs.reserve(leaf_count);
 
         // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
         tree.m_compact_leaves_apart = item_count <= TriangleTree::CompactSmallTreeItems;
@@ -362,6 +374,7 @@ namespace
         }
 
         tree.m_compact_nodes.shrink_to_fit();
+        release_hierarchy();
 
         // Lanes past a leaf's triangles keep no visibility flags.
         tree.m_triangle_packets.resize(packet_count);
@@ -579,7 +592,10 @@ void TriangleTree::build_bvh(
     Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost, &loop);
 
     // The hierarchy with the items' own precision, half the size of the tree's nodes.
+    // Room for the most nodes that the items can make: the array never moves while it
+    // grows, and the pages that it does not fill take no memory.
     BinaryTree binary;
+    binary.m_nodes.reserve(2 * keys.size());
     bvh::Builder<BinaryTree, Partitioner> builder;
     builder.build<DefaultWallclockTimer>(binary, partitioner, keys.size(), max_leaf_size, loop);
 
@@ -594,7 +610,8 @@ void TriangleTree::build_bvh(
     const bool compact_alone =
         !keep_hierarchy &&
         build_compact_form(
-            *this, binary, [&keys, &ordering](const std::size_t p) { return keys[ordering[p]]; }, loop, statistics);
+            *this, binary, [&keys, &ordering](const std::size_t p) { return keys[ordering[p]]; },
+            [&binary]() { clear_release_memory(binary.m_nodes); }, loop, statistics);
 
     if (!compact_alone)
     {
@@ -609,7 +626,7 @@ void TriangleTree::build_bvh(
         store_triangles(ordering, vertex_infos, vertices, keys, statistics);
 
         if (keep_hierarchy && m_moving_triangle_count == 0)
-            build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, loop, statistics);
+            build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, []() {}, loop, statistics);
     }
 
     stopwatch.measure();
@@ -707,7 +724,7 @@ void TriangleTree::build_sbvh(
 
     // The compact form alone serves the rays of a static tree.
     if (m_moving_triangle_count == 0 &&
-        build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, loop, statistics) &&
+        build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, []() {}, loop, statistics) &&
         !m_arguments.m_keep_hierarchy)
     {
         clear_release_memory(m_nodes);
