@@ -8,6 +8,9 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <unistd.h>
 
@@ -194,6 +197,13 @@ std::uint64_t System::get_process_virtual_memory_size()
 std::uint64_t System::get_peak_process_virtual_memory_size()
 {
     return proc_kb_value("/proc/self/status", "VmPeak");
+}
+
+void System::release_free_heap_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 const char* System::get_cpu_architecture()

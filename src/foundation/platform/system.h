@@ -85,6 +85,10 @@ class System
     static std::uint64_t get_process_virtual_memory_size();
     static std::uint64_t get_peak_process_virtual_memory_size();
 
+    // Gives the free pages of the process's heaps back to the operating system where
+    // the C library can (a thread's heap otherwise keeps what the thread freed).
+    static void release_free_heap_memory();
+
     static const char* get_cpu_architecture();
 
     // At least 1.

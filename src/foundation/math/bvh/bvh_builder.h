@@ -1,10 +1,9 @@
 #pragma once
 
 #include "foundation/math/bvh/bvh_node.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/stopwatch.h"
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cassert>
@@ -20,7 +19,8 @@ namespace bvh {
 // The node array holds the root first, siblings side by side, and the whole subtree of
 // a left child before anything below its right sibling. Child boxes are the exact
 // unions of their items' boxes, computed in the item precision and widened to the
-// node precision.
+// node precision; the partitioner gives each node's box as it partitions the node, so
+// that no pass over the items computes them apart.
 //
 // Nodes at MaxTreeDepth are leaves whatever the partitioner would do, so that chains of
 // unbalanced splits never make a tree deeper than its traversal can follow.
@@ -70,36 +70,36 @@ class Builder
   private:
     double m_build_time = 0.0;
 
-    // A subtree left to a thread of the parallel build: its range, its box and its
-    // depth, then its nodes, its root first, laid out as in the serial build.
+    // A subtree left to a thread of the parallel build: its range and its depth, then
+    // its box and its nodes, its root first, laid out as in the serial build.
     struct Subtree
     {
         std::size_t             m_begin;
         std::size_t             m_end;
-        AABBType                m_bbox;
         std::size_t             m_depth;
+        ItemAABBType            m_bbox;
         std::vector<NodeType>   m_nodes;
     };
 
     // A node of the top of the tree in the parallel build: an interior node over two
-    // children of the top, or a subtree.
+    // children of the top, with its box, or a subtree.
     struct TopNode
     {
-        NodeType        m_node;
+        ItemAABBType    m_bbox;
         std::size_t     m_children[2];
         std::size_t     m_subtree;
     };
 
     static constexpr std::size_t NoSubtree = ~std::size_t(0);
 
+    // Builds the node over [begin, end) and its subtree; returns the node's box.
     template <typename NodeVector>
-    static void subdivide_recurse(
+    static ItemAABBType subdivide_recurse(
         NodeVector&         nodes,
         Partitioner&        partitioner,
         const std::size_t   node_index,
         const std::size_t   begin,
         const std::size_t   end,
-        const AABBType&     bbox,
         const std::size_t   depth);
 
     // Splits the nodes of more than grain items with all threads; returns the top node.
@@ -111,7 +111,6 @@ class Builder
         const std::size_t       grain,
         const std::size_t       begin,
         const std::size_t       end,
-        const AABBType&         bbox,
         const std::size_t       depth);
 
     // Writes the top node into the tree's node index, as the serial build would.
@@ -147,9 +146,7 @@ void Builder<Tree, Partitioner>::build(
 
     tree.m_nodes.push_back(NodeType());
 
-    const AABBType root_bbox(partitioner.compute_bbox(0, size));
-
-    subdivide_recurse(tree.m_nodes, partitioner, 0, 0, size, root_bbox, 0);
+    subdivide_recurse(tree.m_nodes, partitioner, 0, 0, size, 0);
 
     stopwatch.measure();
     m_build_time = stopwatch.get_seconds();
@@ -181,8 +178,7 @@ void Builder<Tree, Partitioner>::build(
 
     std::vector<TopNode> top;
     std::vector<Subtree> subtrees;
-    const AABBType root_bbox(partitioner.compute_bbox(0, size, loop));
-    const std::size_t root = split_top(top, subtrees, partitioner, loop, grain, 0, size, root_bbox, 0);
+    const std::size_t root = split_top(top, subtrees, partitioner, loop, grain, 0, size, 0);
 
     // The largest subtrees first.
     std::vector<std::size_t> order(subtrees.size());
@@ -202,8 +198,8 @@ void Builder<Tree, Partitioner>::build(
         Subtree& subtree = subtrees[order[i]];
         subtree.m_nodes.reserve(2 * (subtree.m_end - subtree.m_begin));
         subtree.m_nodes.push_back(NodeType());
-        subdivide_recurse(
-            subtree.m_nodes, partitioner, 0, subtree.m_begin, subtree.m_end, subtree.m_bbox, subtree.m_depth);
+        subtree.m_bbox =
+            subdivide_recurse(subtree.m_nodes, partitioner, 0, subtree.m_begin, subtree.m_end, subtree.m_depth);
     });
 
     std::size_t node_count = 1 + 2 * (top.size() - subtrees.size());
@@ -221,49 +217,49 @@ void Builder<Tree, Partitioner>::build(
 
 template <typename Tree, typename Partitioner>
 template <typename NodeVector>
-void Builder<Tree, Partitioner>::subdivide_recurse(
+typename Builder<Tree, Partitioner>::ItemAABBType Builder<Tree, Partitioner>::subdivide_recurse(
     NodeVector&             nodes,
     Partitioner&            partitioner,
     const std::size_t       node_index,
     const std::size_t       begin,
     const std::size_t       end,
-    const AABBType&         bbox,
     const std::size_t       depth)
 {
     assert(begin <= end);
 
-    const std::size_t pivot =
-        end - begin >= 2 && depth < MaxTreeDepth
-            ? partitioner.partition(begin, end, ItemAABBType(bbox))
-            : end;
+    ItemAABBType bbox;
+    std::size_t pivot = end;
+
+    if (end - begin >= 2 && depth < MaxTreeDepth)
+        pivot = partitioner.partition(begin, end, bbox);
+    else bbox = partitioner.compute_bbox(begin, end);
 
     if (pivot == end)
     {
         NodeType& node = nodes[node_index];
         node.set_item_count(end - begin);
         node.set_item_index(begin);
-        return;
+        return bbox;
     }
 
     assert(begin < pivot && pivot < end);
 
-    const AABBType left_bbox(partitioner.compute_bbox(begin, pivot));
-    const AABBType right_bbox(partitioner.compute_bbox(pivot, end));
-
     const std::size_t child_index = nodes.size();
+
+    // Appending may move the nodes: they are referred to by index.
+    nodes.push_back(NodeType());
+    nodes.push_back(NodeType());
+
+    const ItemAABBType left_bbox = subdivide_recurse(nodes, partitioner, child_index, begin, pivot, depth + 1);
+    const ItemAABBType right_bbox = subdivide_recurse(nodes, partitioner, child_index + 1, pivot, end, depth + 1);
 
     NodeType& node = nodes[node_index];
     node.make_interior();
     node.set_child_node_index(child_index);
-    node.set_left_bbox(left_bbox);
-    node.set_right_bbox(right_bbox);
+    node.set_left_bbox(AABBType(left_bbox));
+    node.set_right_bbox(AABBType(right_bbox));
 
-    // The reference to the node is not used past this point: appending may move it.
-    nodes.push_back(NodeType());
-    nodes.push_back(NodeType());
-
-    subdivide_recurse(nodes, partitioner, child_index, begin, pivot, left_bbox, depth + 1);
-    subdivide_recurse(nodes, partitioner, child_index + 1, pivot, end, right_bbox, depth + 1);
+    return bbox;
 }
 
 template <typename Tree, typename Partitioner>
@@ -275,36 +271,29 @@ std::size_t Builder<Tree, Partitioner>::split_top(
     const std::size_t       grain,
     const std::size_t       begin,
     const std::size_t       end,
-    const AABBType&         bbox,
     const std::size_t       depth)
 {
     const std::size_t index = top.size();
-    top.push_back(TopNode{ NodeType(), { 0, 0 }, NoSubtree });
+    top.push_back(TopNode{ ItemAABBType(), { 0, 0 }, NoSubtree });
 
     // A node of fewer items, or one that is not split, goes to a thread as a whole.
+    ItemAABBType bbox;
     const std::size_t pivot =
         end - begin > grain && depth < MaxTreeDepth
-            ? partitioner.partition(begin, end, ItemAABBType(bbox), loop)
+            ? partitioner.partition(begin, end, bbox, loop)
             : end;
 
     if (pivot == end)
     {
         top[index].m_subtree = subtrees.size();
-        subtrees.push_back(Subtree{ begin, end, bbox, depth, std::vector<NodeType>() });
+        subtrees.push_back(Subtree{ begin, end, depth, ItemAABBType(), std::vector<NodeType>() });
         return index;
     }
 
-    const AABBType left_bbox(partitioner.compute_bbox(begin, pivot, loop));
-    const AABBType right_bbox(partitioner.compute_bbox(pivot, end, loop));
+    top[index].m_bbox = bbox;
 
-    NodeType node;
-    node.make_interior();
-    node.set_left_bbox(left_bbox);
-    node.set_right_bbox(right_bbox);
-    top[index].m_node = node;
-
-    const std::size_t left = split_top(top, subtrees, partitioner, loop, grain, begin, pivot, left_bbox, depth + 1);
-    const std::size_t right = split_top(top, subtrees, partitioner, loop, grain, pivot, end, right_bbox, depth + 1);
+    const std::size_t left = split_top(top, subtrees, partitioner, loop, grain, begin, pivot, depth + 1);
+    const std::size_t right = split_top(top, subtrees, partitioner, loop, grain, pivot, end, depth + 1);
     top[index].m_children[0] = left;
     top[index].m_children[1] = right;
 
@@ -342,13 +331,22 @@ void Builder<Tree, Partitioner>::lay_out(
         // The workers' heaps keep what they free; giving each subtree's pages back as
         // it is copied keeps the nodes from being held twice.
         std::vector<NodeType>().swap(nodes);
-        malloc_trim(0);
+        System::release_free_heap_memory();
         return;
     }
 
+    // The boxes of subtrees are known once they are built.
+    const auto bbox_of = [&top, &subtrees](const std::size_t index)
+    {
+        return top[index].m_subtree != NoSubtree ? subtrees[top[index].m_subtree].m_bbox : top[index].m_bbox;
+    };
+
     const std::size_t child_index = tree.m_nodes.size();
-    NodeType node = top_node.m_node;
+    NodeType node;
+    node.make_interior();
     node.set_child_node_index(child_index);
+    node.set_left_bbox(AABBType(bbox_of(top_node.m_children[0])));
+    node.set_right_bbox(AABBType(bbox_of(top_node.m_children[1])));
     tree.m_nodes[node_index] = node;
 
     tree.m_nodes.push_back(NodeType());

@@ -3,6 +3,7 @@
 #include "foundation/math/bvh/bvh_partitionerbase.h"
 #include "foundation/utility/job/parallelloop.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <limits>
@@ -19,10 +20,10 @@ namespace bvh {
 // by the ratio of the side's half surface area to the node's. Ties keep the first
 // minimum found: x before y before z, then the candidate with most items on the left.
 //
-// All arithmetic is in the precision of the item boxes. The serial partition()
-// allocates nothing. The form that takes a loop sweeps chunks of the node's positions on
-// the loop's threads, each chunk starting from the exact union of the items before or
-// after it, and makes the same choice to the bit.
+// All arithmetic is in the precision of the item boxes. The node's box comes out of the
+// sweeps. The serial partition() allocates nothing. The form that takes a loop sweeps
+// chunks of the node's positions on the loop's threads, each chunk starting from the
+// exact union of the items before or after it, and makes the same choice to the bit.
 //
 
 template <typename AABBVector>
@@ -42,16 +43,16 @@ class SAHPartitioner
         ParallelLoop*       loop = nullptr);
 
     // Returns a pivot strictly between begin and end after splitting the range there, or
-    // end when the node is to be a leaf. bbox is the box of the items of [begin, end).
+    // end when the node is to be a leaf; sets bbox to the box of the items of [begin, end).
     std::size_t partition(
         const std::size_t   begin,
         const std::size_t   end,
-        const AABBType&     bbox);
+        AABBType&           bbox);
 
     std::size_t partition(
         const std::size_t   begin,
         const std::size_t   end,
-        const AABBType&     bbox,
+        AABBType&           bbox,
         ParallelLoop&       loop);
 
   private:
@@ -60,12 +61,14 @@ class SAHPartitioner
     using Base::m_indices;
 
     // The cheapest split of a sweep, with its axis and the items left of it; a left count
-    // of 0 when no candidate was cheaper than the largest cost.
+    // of 0 when no candidate was cheaper than the largest cost. The box is the union of
+    // the items that the sweep went over and of the boxes it started from.
     struct Split
     {
         ValueType       m_cost;
         std::size_t     m_dim;
         std::size_t     m_left_count;
+        AABBType        m_bbox;
     };
 
     const std::size_t       m_max_leaf_size;
@@ -73,8 +76,12 @@ class SAHPartitioner
     const ValueType         m_item_intersection_cost;
     std::vector<ValueType>  m_left_areas;       // by position
 
-    // Whether the node may be split at all.
-    bool is_splittable(const std::size_t begin, const std::size_t end, const AABBType& bbox) const;
+    // Whether a node of more items than a leaf may take, of this box, may be split.
+    static bool has_area(const AABBType& bbox)
+    {
+        // A node box without area gives no cost ratio.
+        return bbox.rank() + 1 >= Dimension;
+    }
 
     // The candidates of the positions [chunk_begin, chunk_end) of the node [begin, end)
     // on axis dim, in sweep order (the most items on the left first): left is the union
@@ -126,34 +133,35 @@ SAHPartitioner<AABBVector>::SAHPartitioner(
 }
 
 template <typename AABBVector>
-bool SAHPartitioner<AABBVector>::is_splittable(
-    const std::size_t       begin,
-    const std::size_t       end,
-    const AABBType&         bbox) const
-{
-    assert(begin < end);
-
-    // A node box without area gives no cost ratio.
-    return bbox.rank() + 1 >= Dimension && end - begin > m_max_leaf_size;
-}
-
-template <typename AABBVector>
 std::size_t SAHPartitioner<AABBVector>::partition(
     const std::size_t       begin,
     const std::size_t       end,
-    const AABBType&         bbox)
+    AABBType&               bbox)
 {
-    if (!is_splittable(begin, end, bbox))
-        return end;
+    assert(begin < end);
 
-    Split best{ std::numeric_limits<ValueType>::max(), 0, 0 };
+    if (end - begin <= std::max<std::size_t>(m_max_leaf_size, 1))
+    {
+        bbox = this->compute_bbox(begin, end);
+        return end;
+    }
+
+    Split best{ std::numeric_limits<ValueType>::max(), 0, 0, AABBType() };
 
     for (std::size_t d = 0; d < Dimension; ++d)
     {
-        best = first_cheapest(
-            best,
-            sweep(d, begin, end, begin, end, AABBType::invalid(), AABBType::invalid(), &m_left_areas[begin]));
+        const Split split =
+            sweep(d, begin, end, begin, end, AABBType::invalid(), AABBType::invalid(), &m_left_areas[begin]);
+
+        // The sweeps of two or more items go over all of them.
+        if (d == 0)
+            bbox = split.m_bbox;
+
+        best = first_cheapest(best, split);
     }
+
+    if (!has_area(bbox))
+        return end;
 
     return finish(begin, end, bbox, best, nullptr);
 }
@@ -162,37 +170,49 @@ template <typename AABBVector>
 std::size_t SAHPartitioner<AABBVector>::partition(
     const std::size_t       begin,
     const std::size_t       end,
-    const AABBType&         bbox,
+    AABBType&               bbox,
     ParallelLoop&           loop)
 {
-    if (!is_splittable(begin, end, bbox))
+    assert(begin < end);
+
+    if (end - begin <= std::max<std::size_t>(m_max_leaf_size, 1))
+    {
+        bbox = this->compute_bbox(begin, end);
         return end;
+    }
 
     const ItemChunks chunks(begin, end, loop);
     const std::size_t m = chunks.count();
     const std::vector<AABBType> chunk_bboxes = this->compute_chunk_bboxes(chunks, loop);
 
-    // Each chunk's sweep on each axis, in parallel; its left areas are its own.
+    bbox = AABBType::invalid();
+    for (std::size_t c = 0; c < m; ++c)
+        bbox.insert(chunk_bboxes[c]);
+
+    if (!has_area(bbox))
+        return end;
+
+    // Each chunk's sweep, axis by axis: the chunks' left areas are at their positions.
     std::vector<Split> splits(Dimension * m);
-    loop.run(Dimension * m, [&](const std::size_t task)
+    for (std::size_t d = 0; d < Dimension; ++d)
     {
-        const std::size_t d = task / m;
-        const std::size_t c = task % m;
+        loop.run(m, [&](const std::size_t c)
+        {
+            AABBType left = AABBType::invalid();
+            for (std::size_t i = 0; i < c; ++i)
+                left.insert(chunk_bboxes[d * m + i]);
 
-        AABBType left = AABBType::invalid();
-        for (std::size_t i = 0; i < c; ++i)
-            left.insert(chunk_bboxes[d * m + i]);
+            AABBType right = AABBType::invalid();
+            for (std::size_t i = c + 1; i < m; ++i)
+                right.insert(chunk_bboxes[d * m + i]);
 
-        AABBType right = AABBType::invalid();
-        for (std::size_t i = c + 1; i < m; ++i)
-            right.insert(chunk_bboxes[d * m + i]);
-
-        std::vector<ValueType> left_areas(chunks.end(c) - chunks.begin(c));
-        splits[task] = sweep(d, begin, end, chunks.begin(c), chunks.end(c), left, right, left_areas.data());
-    });
+            splits[d * m + c] =
+                sweep(d, begin, end, chunks.begin(c), chunks.end(c), left, right, &m_left_areas[chunks.begin(c)]);
+        });
+    }
 
     // In sweep order: the axes in turn, each from its last chunk to its first.
-    Split best{ std::numeric_limits<ValueType>::max(), 0, 0 };
+    Split best{ std::numeric_limits<ValueType>::max(), 0, 0, AABBType() };
     for (std::size_t d = 0; d < Dimension; ++d)
     {
         for (std::size_t c = m; c-- > 0; )
@@ -226,7 +246,7 @@ typename SAHPartitioner<AABBVector>::Split SAHPartitioner<AABBVector>::sweep(
     }
 
     // Candidates with k = p - begin items on the left, k from the chunk's largest down.
-    Split best{ std::numeric_limits<ValueType>::max(), dim, 0 };
+    Split best{ std::numeric_limits<ValueType>::max(), dim, 0, AABBType() };
     for (std::size_t p = chunk_end; p-- > std::max(chunk_begin, begin + 1); )
     {
         right.insert(m_bboxes[indices[p]]);
@@ -243,6 +263,9 @@ typename SAHPartitioner<AABBVector>::Split SAHPartitioner<AABBVector>::sweep(
             best.m_left_count = k;
         }
     }
+
+    best.m_bbox = left;
+    best.m_bbox.insert(right);
 
     return best;
 }

@@ -33,7 +33,8 @@ TEST_SUITE(Foundation_Math_BVH_SAHPartitioner)
 
     std::size_t partition_all(Partitioner& partitioner, const std::size_t size)
     {
-        return partitioner.partition(0, size, partitioner.compute_bbox(0, size));
+        AABB3d bbox;
+        return partitioner.partition(0, size, bbox);
     }
 
     TEST_CASE(Partition_FourBoxesInTwoPairsAlongX_SplitsBetweenThePairsOnX)

@@ -424,6 +424,24 @@ namespace
         return true;
     }
 
+    // The fewest triangles that the tree is built for on more than one thread.
+    const std::size_t ParallelBuildMinTriangles = 16384;
+
+    // The triangles of the meshes of the assembly's object instances, dropped ones included.
+    std::size_t count_mesh_triangles(const Assembly& assembly)
+    {
+        std::size_t count = 0;
+
+        for (const ObjectInstance& object_instance : assembly.object_instances())
+        {
+            const MeshObject* mesh = get_mesh_object(object_instance);
+            if (mesh != nullptr)
+                count += mesh->get_static_triangle_tess().m_primitives.size();
+        }
+
+        return count;
+    }
+
     std::size_t clamp_count(const std::size_t count)
     {
         return std::max<std::size_t>(count, 1);
@@ -489,7 +507,10 @@ TriangleTree::TriangleTree(const Arguments& arguments)
         static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
         m_arguments.m_assembly.get_path().c_str());
 
-    ParallelLoop loop(global_logger(), m_arguments.m_thread_count);
+    // Starting the workers costs more than they save on small trees.
+    const std::size_t thread_count =
+        count_mesh_triangles(m_arguments.m_assembly) < ParallelBuildMinTriangles ? 1 : m_arguments.m_thread_count;
+    ParallelLoop loop(global_logger(), thread_count);
 
     if (algorithm == "bvh")
         build_bvh(params, time, save_temporary_memory, loop, statistics);
