@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -203,6 +204,19 @@ void System::release_free_heap_memory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void System::advise_huge_pages(const void* data, const std::size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    const std::uintptr_t PageSize = std::uintptr_t(1) << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + PageSize - 1) & ~(PageSize - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PageSize - 1);
+
+    // Advice only: a kernel without large pages leaves the range as it is.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 

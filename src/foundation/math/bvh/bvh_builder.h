@@ -315,18 +315,21 @@ void Builder<Tree, Partitioner>::lay_out(
         // The subtree's root goes where its parent put it, the rest after the nodes so
         // far: local node j > 0 becomes node base + j - 1.
         std::vector<NodeType>& nodes = subtrees[top_node.m_subtree].m_nodes;
-        const std::size_t offset = tree.m_nodes.size() - 1;
+        const std::size_t first = tree.m_nodes.size();
+        const std::size_t offset = first - 1;
 
-        for (std::size_t j = 0; j < nodes.size(); ++j)
+        const auto rebase = [offset](NodeType& node)
         {
-            NodeType node = nodes[j];
             if (node.is_interior())
                 node.set_child_node_index(node.get_child_node_index() + offset);
+        };
 
-            if (j == 0)
-                tree.m_nodes[node_index] = node;
-            else tree.m_nodes.push_back(node);
-        }
+        tree.m_nodes[node_index] = nodes[0];
+        rebase(tree.m_nodes[node_index]);
+
+        tree.m_nodes.insert(tree.m_nodes.end(), nodes.begin() + 1, nodes.end());
+        for (std::size_t i = first; i < tree.m_nodes.size(); ++i)
+            rebase(tree.m_nodes[i]);
 
         // The workers' heaps keep what they free; giving each subtree's pages back as
         // it is copied keeps the nodes from being held twice.

@@ -26,6 +26,7 @@
 #include "foundation/math/intersection/aabbtriangle.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/log/logger.h"
@@ -614,9 +615,11 @@ void TriangleTree::build_bvh(
 
     // The hierarchy with the items' own precision, half the size of the tree's nodes.
     // Room for the most nodes that the items can make: the array never moves while it
-    // grows, and the pages that it does not fill take no memory.
+    // grows, and the pages that it does not fill take no memory. Large pages save most
+    // of the page faults of filling it.
     BinaryTree binary;
     binary.m_nodes.reserve(2 * keys.size());
+    System::advise_huge_pages(binary.m_nodes.data(), binary.m_nodes.capacity() * sizeof(BinaryTree::NodeType));
     bvh::Builder<BinaryTree, Partitioner> builder;
     builder.build<DefaultWallclockTimer>(binary, partitioner, keys.size(), max_leaf_size, loop);
 
