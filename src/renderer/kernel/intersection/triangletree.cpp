@@ -84,10 +84,10 @@ namespace
 
     //
     // Appends the triangles of the assembly's mesh object instances, in assembly space, to
-    // the outputs that are not null. Static triangles of no area or not touching the
-    // tree's box are dropped; so are moving ones whose union of step boxes, or box at the
-    // build time, is flat in two axes, or whose union does not touch the tree's box.
-    // Collecting twice gives the same triangles in the same order.
+    // the outputs that are not null, on the loop's threads. Static triangles of no area or
+    // not touching the tree's box are dropped; so are moving ones whose union of step
+    // boxes, or box at the build time, is flat in two axes, or whose union does not touch
+    // the tree's box. Collecting twice gives the same triangles in the same order.
     //
 
     template <typename AABBType>
@@ -95,13 +95,16 @@ namespace
         const TriangleTree::Arguments&      arguments,
         const double                        time,
         const bool                          save_temporary_memory,
+        ParallelLoop&                       loop,
         std::vector<TriangleKey>*           keys,
         std::vector<TriangleVertexInfo>*    vertex_infos,
         std::vector<Vector3f>*              vertices,
         std::vector<AABBType>*              bboxes)
     {
         const ObjectInstanceContainer& object_instances = arguments.m_assembly.object_instances();
+        const std::size_t TrianglesPerIteration = 16384;
 
+        std::size_t item_count = 0;
         std::size_t vertex_count = 0;
 
         for (std::size_t i = 0; i < object_instances.size(); ++i)
@@ -119,97 +122,156 @@ namespace
 
             // A mesh without poses does not move, whatever its segment count says.
             const std::size_t m = tess.has_vertex_poses() ? tess.get_motion_segment_count() : 0;
+            const std::size_t triangle_vertex_count = 3 * (m + 1);
 
             if (save_temporary_memory)
             {
-                if (keys) keys->reserve(keys->size() + triangle_count);
-                if (vertex_infos) vertex_infos->reserve(vertex_infos->size() + triangle_count);
-                if (bboxes) bboxes->reserve(bboxes->size() + triangle_count);
-                if (vertices) vertices->reserve(vertices->size() + 3 * triangle_count * (m + 1));
+                if (keys) keys->reserve(item_count + triangle_count);
+                if (vertex_infos) vertex_infos->reserve(item_count + triangle_count);
+                if (bboxes) bboxes->reserve(item_count + triangle_count);
+                if (vertices) vertices->reserve(vertex_count + triangle_vertex_count * triangle_count);
             }
 
-            for (std::size_t j = 0; j < triangle_count; ++j)
+            // Room for every triangle: each iteration writes the triangles that it keeps
+            // from the start of its own range, and the ranges are closed up after.
+            if (keys) keys->resize(item_count + triangle_count);
+            if (vertex_infos) vertex_infos->resize(item_count + triangle_count);
+            if (bboxes) bboxes->resize(item_count + triangle_count);
+            if (vertices) vertices->resize(vertex_count + triangle_vertex_count * triangle_count);
+
+            const std::size_t iteration_count = (triangle_count + TrianglesPerIteration - 1) / TrianglesPerIteration;
+            std::vector<std::size_t> kept_counts(iteration_count);
+
+            loop.run(iteration_count, [&](const std::size_t iteration)
             {
-                const Triangle& triangle = tess.m_primitives[j];
-                const std::uint32_t indices[3] = { triangle.m_v0, triangle.m_v1, triangle.m_v2 };
+                const std::size_t first = iteration * TrianglesPerIteration;
+                const std::size_t last = std::min(first + TrianglesPerIteration, triangle_count);
+                std::size_t out = item_count + first;
 
-                AABB3f bbox;
-
-                if (m == 0)
+                for (std::size_t j = first; j < last; ++j)
                 {
-                    const Vector3f& v0 = tess.m_vertices[triangle.m_v0];
-                    const Vector3f& v1 = tess.m_vertices[triangle.m_v1];
-                    const Vector3f& v2 = tess.m_vertices[triangle.m_v2];
+                    const Triangle& triangle = tess.m_primitives[j];
+                    const std::uint32_t indices[3] = { triangle.m_v0, triangle.m_v1, triangle.m_v2 };
+                    Vector3f* out_vertices =
+                        vertices ? &(*vertices)[vertex_count + triangle_vertex_count * (out - item_count)] : nullptr;
 
-                    if (square_area(v0, v1, v2) == 0.0f)
-                        continue;
+                    AABB3f bbox;
 
-                    Vector3f transformed[3];
-                    transform_triangle(transform, tess, triangle, transformed);
-                    const Vector3f& t0 = transformed[0];
-                    const Vector3f& t1 = transformed[1];
-                    const Vector3f& t2 = transformed[2];
-
-                    if (square_area(t0, t1, t2) == 0.0f)
-                        continue;
-
-                    if (!intersect(arguments.m_bbox, t0, t1, t2))
-                        continue;
-
-                    bbox = AABB3f::invalid();
-                    bbox.insert(t0);
-                    bbox.insert(t1);
-                    bbox.insert(t2);
-
-                    if (vertices)
+                    if (m == 0)
                     {
-                        vertices->push_back(t0);
-                        vertices->push_back(t1);
-                        vertices->push_back(t2);
+                        const Vector3f& v0 = tess.m_vertices[triangle.m_v0];
+                        const Vector3f& v1 = tess.m_vertices[triangle.m_v1];
+                        const Vector3f& v2 = tess.m_vertices[triangle.m_v2];
+
+                        if (square_area(v0, v1, v2) == 0.0f)
+                            continue;
+
+                        Vector3f transformed[3];
+                        transform_triangle(transform, tess, triangle, transformed);
+                        const Vector3f& t0 = transformed[0];
+                        const Vector3f& t1 = transformed[1];
+                        const Vector3f& t2 = transformed[2];
+
+                        if (square_area(t0, t1, t2) == 0.0f)
+                            continue;
+
+                        if (!intersect(arguments.m_bbox, t0, t1, t2))
+                            continue;
+
+                        bbox = AABB3f::invalid();
+                        bbox.insert(t0);
+                        bbox.insert(t1);
+                        bbox.insert(t2);
+
+                        if (out_vertices)
+                        {
+                            out_vertices[0] = t0;
+                            out_vertices[1] = t1;
+                            out_vertices[2] = t2;
+                        }
                     }
-                }
-                else
-                {
-                    std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
-                    AABB3f motion_bbox = AABB3f::invalid();
-
-                    for (std::size_t k = 0; k <= m; ++k)
+                    else
                     {
-                        for (const std::uint32_t index : indices)
-                            step_bboxes[k].insert(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
-                        motion_bbox.insert(step_bboxes[k]);
-                    }
+                        std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
+                        AABB3f motion_bbox = AABB3f::invalid();
 
-                    if (motion_bbox.rank() < 2 || !AABB3f::overlap(motion_bbox, arguments.m_bbox))
-                        continue;
-
-                    const MotionStep step = find_motion_step(time, m);
-                    bbox = lerp(step_bboxes[step.m_step], step_bboxes[step.m_step + 1], step.m_fraction);
-
-                    if (bbox.rank() < 2)
-                        continue;
-
-                    if (vertices)
-                    {
                         for (std::size_t k = 0; k <= m; ++k)
                         {
                             for (const std::uint32_t index : indices)
-                                vertices->push_back(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                                step_bboxes[k].insert(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                            motion_bbox.insert(step_bboxes[k]);
                         }
+
+                        if (motion_bbox.rank() < 2 || !AABB3f::overlap(motion_bbox, arguments.m_bbox))
+                            continue;
+
+                        const MotionStep step = find_motion_step(time, m);
+                        bbox = lerp(step_bboxes[step.m_step], step_bboxes[step.m_step + 1], step.m_fraction);
+
+                        if (bbox.rank() < 2)
+                            continue;
+
+                        if (out_vertices)
+                        {
+                            for (std::size_t k = 0; k <= m; ++k)
+                            {
+                                for (const std::uint32_t index : indices)
+                                    *out_vertices++ = transform.point_to_parent(get_vertex_at_step(tess, index, k));
+                            }
+                        }
+                    }
+
+                    if (keys)
+                        (*keys)[out] = TriangleKey(i, triangle.m_pa, j);
+
+                    if (vertex_infos)
+                        (*vertex_infos)[out] = TriangleVertexInfo{ 0, m, vis_flags };
+
+                    if (bboxes)
+                        (*bboxes)[out] = AABBType(bbox);
+
+                    ++out;
+                }
+
+                kept_counts[iteration] = out - (item_count + first);
+            });
+
+            // Each range moves down to the end of the kept triangles before it.
+            const std::size_t mesh_item_begin = item_count;
+            for (std::size_t iteration = 0; iteration < iteration_count; ++iteration)
+            {
+                const std::size_t from = mesh_item_begin + iteration * TrianglesPerIteration;
+                const std::size_t count = kept_counts[iteration];
+
+                if (from != item_count)
+                {
+                    if (keys) std::copy_n(keys->begin() + from, count, keys->begin() + item_count);
+                    if (vertex_infos) std::copy_n(vertex_infos->begin() + from, count, vertex_infos->begin() + item_count);
+                    if (bboxes) std::copy_n(bboxes->begin() + from, count, bboxes->begin() + item_count);
+                    if (vertices)
+                    {
+                        std::copy_n(
+                            vertices->begin() + vertex_count + triangle_vertex_count * (from - mesh_item_begin),
+                            triangle_vertex_count * count,
+                            vertices->begin() + vertex_count + triangle_vertex_count * (item_count - mesh_item_begin));
                     }
                 }
 
-                if (keys)
-                    keys->emplace_back(i, triangle.m_pa, j);
-
-                if (vertex_infos)
-                    vertex_infos->push_back(TriangleVertexInfo{ vertex_count, m, vis_flags });
-
-                if (bboxes)
-                    bboxes->push_back(AABBType(bbox));
-
-                vertex_count += 3 * (m + 1);
+                item_count += count;
             }
+
+            if (vertex_infos)
+            {
+                for (std::size_t k = mesh_item_begin; k < item_count; ++k)
+                    (*vertex_infos)[k].m_vertex_index = vertex_count + triangle_vertex_count * (k - mesh_item_begin);
+            }
+
+            vertex_count += triangle_vertex_count * (item_count - mesh_item_begin);
+
+            if (keys) keys->resize(item_count);
+            if (vertex_infos) vertex_infos->resize(item_count);
+            if (bboxes) bboxes->resize(item_count);
+            if (vertices) vertices->resize(vertex_count);
         }
     }
 
@@ -590,7 +652,7 @@ void TriangleTree::build_bvh(
     std::vector<TriangleKey> keys;
     std::vector<TriangleVertexInfo> vertex_infos;
     std::vector<AABB3f> bboxes;
-    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, nullptr, &bboxes);
+    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, loop, &keys, &vertex_infos, nullptr, &bboxes);
 
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
@@ -644,7 +706,7 @@ void TriangleTree::build_bvh(
 
         std::vector<Vector3f> vertices;
         collect_triangles<AABB3f>(
-            m_arguments, time, save_temporary_memory,
+            m_arguments, time, save_temporary_memory, loop,
             nullptr, vertex_infos.empty() ? &vertex_infos : nullptr, &vertices, nullptr);
 
         store_triangles(ordering, vertex_infos, vertices, keys, statistics);
@@ -698,7 +760,7 @@ void TriangleTree::build_sbvh(
     std::vector<TriangleVertexInfo> vertex_infos;
     std::vector<Vector3f> vertices;
     std::vector<AABB3d> bboxes;
-    collect_triangles<AABB3d>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, &vertices, &bboxes);
+    collect_triangles<AABB3d>(m_arguments, time, save_temporary_memory, loop, &keys, &vertex_infos, &vertices, &bboxes);
 
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
