@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace foundation {
@@ -100,8 +102,6 @@ class PartitionerBase
     // Bounding box of the items at positions [begin, end).
     AABBType compute_bbox(const std::size_t begin, const std::size_t end) const;
 
-    AABBType compute_bbox(const std::size_t begin, const std::size_t end, ParallelLoop& loop) const;
-
     const AABBVector& get_bboxes() const
     {
         return m_bboxes;
@@ -168,25 +168,56 @@ PartitionerBase<AABBVector>::PartitionerBase(const AABBVector& bboxes, ParallelL
 template <typename AABBVector>
 void PartitionerBase<AABBVector>::sort_axis(const std::size_t dim)
 {
-    // The keys side by side with their items: the sort reads no box.
+    // A least significant digit radix sort of the sums' bits, made to order as the sums
+    // do, from the items in index order: being stable, it leaves equal sums in index
+    // order, as a comparison sort of (sum, index) would.
+    using Bits = typename std::conditional<sizeof(ValueType) == 8, std::uint64_t, std::uint32_t>::type;
+    static_assert(sizeof(Bits) == sizeof(ValueType), "sort keys are the sums' bits");
+
+    // Items fit 32 bits, as they do in the nodes.
     struct Key
     {
-        ValueType       m_sum;
-        std::size_t     m_item;
-
-        bool operator<(const Key& rhs) const
-        {
-            return m_sum < rhs.m_sum || (!(rhs.m_sum < m_sum) && m_item < rhs.m_item);
-        }
+        Bits            m_bits;
+        std::uint32_t   m_item;
     };
 
     const std::size_t size = m_bboxes.size();
+    const Bits SignBit = Bits(1) << (8 * sizeof(Bits) - 1);
 
     std::vector<Key> keys(size);
     for (std::size_t i = 0; i < size; ++i)
-        keys[i] = Key{ m_bboxes[i].min[dim] + m_bboxes[i].max[dim], i };
+    {
+        // Adding zero turns -0 into +0, which compares equal to it.
+        const ValueType sum = m_bboxes[i].min[dim] + m_bboxes[i].max[dim] + ValueType(0);
+        Bits bits;
+        std::memcpy(&bits, &sum, sizeof(bits));
+        keys[i] = Key{ (bits & SignBit) != 0 ? ~bits : bits | SignBit, static_cast<std::uint32_t>(i) };
+    }
 
-    std::sort(keys.begin(), keys.end());
+    std::vector<Key> sorted(size);
+    for (std::size_t shift = 0; shift < 8 * sizeof(Bits); shift += 8)
+    {
+        std::size_t offsets[256] = {};
+        for (const Key& key : keys)
+            ++offsets[(key.m_bits >> shift) & 255];
+
+        // A digit that all the keys share moves none.
+        if (offsets[(keys.empty() ? Bits(0) : keys[0].m_bits >> shift) & 255] == size)
+            continue;
+
+        std::size_t offset = 0;
+        for (std::size_t& o : offsets)
+        {
+            const std::size_t count = o;
+            o = offset;
+            offset += count;
+        }
+
+        for (const Key& key : keys)
+            sorted[offsets[(key.m_bits >> shift) & 255]++] = key;
+
+        keys.swap(sorted);
+    }
 
     IndexVector& indices = m_indices[dim];
     indices.resize(size);
@@ -236,11 +267,12 @@ void PartitionerBase<AABBVector>::sort_indices(
     const std::size_t m = chunks.count();
     const IndexVector& split_indices = m_indices[dim];
 
-    loop.run(m, [&](const std::size_t c)
-    {
-        for (std::size_t i = chunks.begin(c), e = chunks.end(c); i < e; ++i)
-            m_tags[split_indices[i]] = i < pivot ? 0 : 1;
-    });
+    // On one thread: the tags of neighbouring items are written in any order, and
+    // threads writing them would contend for their cache lines.
+    for (std::size_t i = begin; i < pivot; ++i)
+        m_tags[split_indices[i]] = 0;
+    for (std::size_t i = pivot; i < end; ++i)
+        m_tags[split_indices[i]] = 1;
 
     // The items of each chunk that go left, per axis.
     std::vector<std::size_t> left_counts(Dimension * m, 0);
@@ -341,28 +373,6 @@ std::vector<typename PartitionerBase<AABBVector>::AABBType> PartitionerBase<AABB
     });
 
     return bboxes;
-}
-
-template <typename AABBVector>
-typename PartitionerBase<AABBVector>::AABBType PartitionerBase<AABBVector>::compute_bbox(
-    const std::size_t   begin,
-    const std::size_t   end,
-    ParallelLoop&       loop) const
-{
-    const ItemChunks chunks(begin, end, loop);
-    std::vector<AABBType> bboxes(chunks.count());
-
-    loop.run(chunks.count(), [&](const std::size_t c)
-    {
-        bboxes[c] = compute_bbox(0, chunks.begin(c), chunks.end(c));
-    });
-
-    // Unions are exact: the chunks give the box of the whole range.
-    AABBType bbox = AABBType::invalid();
-    for (const AABBType& b : bboxes)
-        bbox.insert(b);
-
-    return bbox;
 }
 
 template <typename AABBVector>
