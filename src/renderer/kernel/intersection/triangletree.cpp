@@ -440,6 +440,8 @@ namespace
         release_hierarchy();
 
         // Lanes past a leaf's triangles keep no visibility flags.
+        tree.m_triangle_packets.reserve(packet_count);
+        System::advise_huge_pages(tree.m_triangle_packets.data(), packet_count * sizeof(TrianglePacket));
         tree.m_triangle_packets.resize(packet_count);
 
         const std::vector<PacketSource> sources = get_packet_sources(tree.m_arguments.m_assembly);
