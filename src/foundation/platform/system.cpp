@@ -8,7 +8,11 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -194,6 +198,26 @@ std::uint64_t System::get_process_virtual_memory_size()
 std::uint64_t System::get_peak_process_virtual_memory_size()
 {
     return proc_kb_value("/proc/self/status", "VmPeak");
+}
+
+void System::release_free_heap_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void System::advise_huge_pages(const void* data, const std::size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    const std::uintptr_t PageSize = std::uintptr_t(1) << 21;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + PageSize - 1) & ~(PageSize - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PageSize - 1);
+
+    // Advice only: a kernel without large pages leaves the range as it is.
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 const char* System::get_cpu_architecture()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -84,6 +85,14 @@ class System
 
     static std::uint64_t get_process_virtual_memory_size();
     static std::uint64_t get_peak_process_virtual_memory_size();
+
+    // Gives the free pages of the process's heaps back to the operating system where
+    // the C library can (a thread's heap otherwise keeps what the thread freed).
+    static void release_free_heap_memory();
+
+    // Asks for the whole large pages inside [data, data + size) to be backed by large
+    // pages when they are first touched: a large array then takes far fewer page faults.
+    static void advise_huge_pages(const void* data, const std::size_t size);
 
     static const char* get_cpu_architecture();
 

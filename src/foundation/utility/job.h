@@ -6,4 +6,5 @@
 #include "foundation/utility/job/ijob.h"
 #include "foundation/utility/job/jobmanager.h"
 #include "foundation/utility/job/jobqueue.h"
+#include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/job/workerthread.h"

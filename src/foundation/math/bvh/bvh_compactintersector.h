@@ -6,6 +6,7 @@
 
 #include <nmmintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -117,6 +118,15 @@ class CompactIntersector
     }
 
     static void intersect(
+        const CompactNode*              nodes,
+        const Ray<double, 3>&           ray,
+        Visitor&                        visitor);
+
+    // The walk of any ray, for those that intersect() does not support: the boxes tested
+    // one at a time in double precision, as Intersector tests the boxes of the binary
+    // tree that the compact form was made from, which enters every leaf that the binary
+    // walk enters. Slower, nearest child first as well.
+    static void intersect_any_ray(
         const CompactNode*              nodes,
         const Ray<double, 3>&           ray,
         Visitor&                        visitor);
@@ -379,6 +389,97 @@ void CompactIntersector<Visitor, StackSize>::intersect(
 
             const Pending& pending = stack[--stack_size];
             if (AnyHit || pending.m_entry < far_limit_f)
+            {
+                current = pending.m_child;
+                break;
+            }
+        }
+    }
+}
+
+template <typename Visitor, std::size_t StackSize>
+void CompactIntersector<Visitor, StackSize>::intersect_any_ray(
+    const CompactNode*                  nodes,
+    const Ray<double, 3>&               ray,
+    Visitor&                            visitor)
+{
+    struct AnyPending
+    {
+        std::uint32_t   m_child;
+        double          m_entry;
+    };
+
+    const RayInfo<double, 3> ray_info(ray);
+
+    AnyPending stack[StackSize];
+    std::size_t stack_size = 0;
+
+    double far_limit = ray.m_tmax;
+    std::uint32_t current = CompactNode::Wide;
+
+    while (true)
+    {
+        if (current & CompactNode::Leaf)
+        {
+            double distance = far_limit;
+            if (!visitor.visit(current & ~CompactNode::Leaf, ray, distance))
+                return;
+
+            far_limit = std::min(distance, far_limit);
+        }
+        else
+        {
+            const CompactNode* node = &nodes[current & ~CompactNode::Wide];
+            const std::size_t width = current & CompactNode::Wide ? CompactNode::Width : CompactNode::HalfWidth;
+            const std::size_t base = stack_size;
+
+            for (std::size_t lane = 0; lane < width; ++lane)
+            {
+                const CompactNode& half = node[lane / CompactNode::HalfWidth];
+                const std::size_t l = lane % CompactNode::HalfWidth;
+
+                // A missing child: its box is inverted.
+                if (half.m_bounds[0][l] > half.m_bounds[1][l])
+                    continue;
+
+                // The slab test of the binary walk: a slab distance that is not a number
+                // leaves the running value.
+                double entry = ray.m_tmin;
+                double exit = far_limit;
+                for (std::size_t a = 0; a < 3; ++a)
+                {
+                    const double near_plane = half.m_bounds[2 * a + (ray_info.m_sgn_dir[a] ? 0 : 1)][l];
+                    const double far_plane = half.m_bounds[2 * a + (ray_info.m_sgn_dir[a] ? 1 : 0)][l];
+                    const double tnear = (near_plane - ray.m_org[a]) * ray_info.m_rcp_dir[a];
+                    const double tfar = (far_plane - ray.m_org[a]) * ray_info.m_rcp_dir[a];
+                    if (tnear > entry)
+                        entry = tnear;
+                    if (tfar < exit)
+                        exit = tfar;
+                }
+
+                if (!(entry <= exit && entry < far_limit))
+                    continue;
+
+                // Farthest first on the stack, so that the nearest is popped next.
+                const AnyPending child{ half.m_children[l], entry };
+                std::size_t i = stack_size++;
+                while (i > base && stack[i - 1].m_entry < child.m_entry)
+                {
+                    stack[i] = stack[i - 1];
+                    --i;
+                }
+                stack[i] = child;
+            }
+        }
+
+        while (true)
+        {
+            if (stack_size == 0)
+                return;
+
+            const AnyPending& pending = stack[--stack_size];
+            if (AnyHit || pending.m_entry < far_limit)
             {
                 current = pending.m_child;
                 break;

@@ -33,8 +33,8 @@ class MiddlePartitioner
     }
 
     // Returns a pivot strictly between begin and end after splitting the range there, or
-    // end when the range is not split. bbox is the box of the items of [begin, end).
-    std::size_t partition(const std::size_t begin, const std::size_t end, const AABBType& bbox);
+    // end when the range is not split; sets bbox to the box of the items of [begin, end).
+    std::size_t partition(const std::size_t begin, const std::size_t end, AABBType& bbox);
 
   private:
     using Base::Dimension;
@@ -53,9 +53,11 @@ template <typename AABBVector>
 std::size_t MiddlePartitioner<AABBVector>::partition(
     const std::size_t       begin,
     const std::size_t       end,
-    const AABBType&         bbox)
+    AABBType&               bbox)
 {
     assert(begin <= end);
+
+    bbox = this->compute_bbox(begin, end);
 
     if (end - begin <= m_max_leaf_size)
         return end;

@@ -8,6 +8,8 @@
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/bvhtestutils.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/job/parallelloop.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/test.h"
 
 #include <algorithm>
@@ -31,7 +33,8 @@ TEST_SUITE(Foundation_Math_BVH_SAHPartitioner)
 
     std::size_t partition_all(Partitioner& partitioner, const std::size_t size)
     {
-        return partitioner.partition(0, size, partitioner.compute_bbox(0, size));
+        AABB3d bbox;
+        return partitioner.partition(0, size, bbox);
     }
 
     TEST_CASE(Partition_FourBoxesInTwoPairsAlongX_SplitsBetweenThePairsOnX)
@@ -349,5 +352,61 @@ TEST_SUITE(Foundation_Math_BVH_Builder)
         ASSERT_EQ(first.size(), tree.m_nodes.size());
         EXPECT_EQ(0, std::memcmp(first.data(), tree.m_nodes.data(), first.size() * sizeof(bvh_test::TestTree3d::NodeType)));
         EXPECT_TRUE(builder.get_build_time() >= 0.0);
+    }
+
+    // Boxes on a lattice, whose centre sums are equal by the thousand: the order of
+    // equal sums decides the tree.
+    AABB3fVector lattice_boxes(const std::size_t side)
+    {
+        AABB3fVector bboxes;
+        for (std::size_t i = 0; i < side * side * side; ++i)
+        {
+            const Vector3f corner(
+                static_cast<float>(i % side),
+                static_cast<float>(i / side % side),
+                static_cast<float>(i / (side * side)));
+            bboxes.push_back(AABB3f(corner, corner + Vector3f(i % 3 == 0 ? 0.5f : 1.0f)));
+        }
+        return bboxes;
+    }
+
+    // Three evenly spaced clusters of equal boxes: splits after the first and after the
+    // second cluster cost the same, thousands of positions apart.
+    AABB3fVector cluster_boxes()
+    {
+        AABB3fVector bboxes;
+        for (std::size_t i = 0; i < 15000; ++i)
+        {
+            const float x = 10.0f * static_cast<float>(i % 3);
+            bboxes.push_back(AABB3f(Vector3f(x, 0.0f, 0.0f), Vector3f(x + 1.0f, 1.0f, 1.0f)));
+        }
+        return bboxes;
+    }
+
+    TEST_CASE(Build_OnAnyNumberOfThreads_GivesTheTreeOfTheSerialBuild)
+    {
+        typedef bvh::SAHPartitioner<AABB3fVector> Partitioner;
+        typedef bvh_test::TestTree3d::NodeType NodeType;
+
+        const AABB3fVector cases[] = { random_boxes<AABB3f>(30000), lattice_boxes(28), cluster_boxes() };
+
+        for (const AABB3fVector& bboxes : cases)
+        {
+            const SAHBuild<bvh_test::TestTree3d, AABB3fVector> serial(bboxes, 2);
+
+            for (const std::size_t thread_count : { 1, 2, 4, 15 })
+            {
+                Logger logger;
+                ParallelLoop loop(logger, thread_count);
+                Partitioner partitioner(bboxes, 2, 1.0f, 1.0f, &loop);
+                bvh_test::TestTree3d tree;
+                bvh::Builder<bvh_test::TestTree3d, Partitioner> builder;
+                builder.build<DefaultWallclockTimer>(tree, partitioner, bboxes.size(), 2, loop);
+
+                ASSERT_EQ(serial.m_tree.m_nodes.size(), tree.m_nodes.size());
+                EXPECT_EQ(0, std::memcmp(serial.m_tree.m_nodes.data(), tree.m_nodes.data(), tree.m_nodes.size() * sizeof(NodeType)));
+                EXPECT_TRUE(serial.m_ordering == partitioner.get_item_ordering());
+            }
+        }
     }
 }

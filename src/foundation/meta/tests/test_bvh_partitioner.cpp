@@ -26,7 +26,7 @@ TEST_SUITE(Foundation_Math_BVH_MiddlePartitioner)
         bboxes.push_back(box(1.0, -1.0, 2.0, 0.0));
 
         Partitioner partitioner(bboxes, 1);
-        const AABB2d bbox = partitioner.compute_bbox(0, bboxes.size());
+        AABB2d bbox;
         const std::size_t pivot = partitioner.partition(0, bboxes.size(), bbox);
 
         EXPECT_EQ(1, pivot);
@@ -40,7 +40,7 @@ TEST_SUITE(Foundation_Math_BVH_MiddlePartitioner)
         bboxes.push_back(box(1.0, 1.0, 2.0, 2.0));
 
         Partitioner partitioner(bboxes, 1);
-        const AABB2d bbox = partitioner.compute_bbox(0, bboxes.size());
+        AABB2d bbox;
         const std::size_t pivot = partitioner.partition(0, bboxes.size(), bbox);
 
         EXPECT_EQ(1, pivot);
@@ -55,7 +55,7 @@ TEST_SUITE(Foundation_Math_BVH_MiddlePartitioner)
         bboxes.push_back(box(1.0, -2.0, 2.0, -1.0));
 
         Partitioner partitioner(bboxes, 1);
-        const AABB2d bbox = partitioner.compute_bbox(0, bboxes.size());
+        AABB2d bbox;
         const std::size_t pivot = partitioner.partition(0, bboxes.size(), bbox);
 
         EXPECT_EQ(2, pivot);
@@ -69,7 +69,7 @@ TEST_SUITE(Foundation_Math_BVH_MiddlePartitioner)
         bboxes.push_back(box(1.0, 1.0, 2.0, 2.0));
 
         Partitioner partitioner(bboxes, 1);
-        const AABB2d bbox = partitioner.compute_bbox(0, bboxes.size());
+        AABB2d bbox;
         const std::size_t pivot = partitioner.partition(0, bboxes.size(), bbox);
 
         EXPECT_EQ(1, pivot);
@@ -80,7 +80,7 @@ TEST_SUITE(Foundation_Math_BVH_MiddlePartitioner)
         AABB2dVector bboxes(4, box(-1.0, -1.0, 1.0, 1.0));
 
         Partitioner partitioner(bboxes, 1);
-        const AABB2d bbox = partitioner.compute_bbox(0, bboxes.size());
+        AABB2d bbox;
 
         const std::size_t pivot1 = partitioner.partition(0, bboxes.size(), bbox);
         EXPECT_EQ(2, pivot1);

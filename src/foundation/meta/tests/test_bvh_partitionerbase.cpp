@@ -4,6 +4,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -56,6 +57,52 @@ TEST_SUITE(Foundation_Math_BVH_PartitionerBase)
 
         // Items 0 and 1 have equal centers along y; item 2 is last.
         EXPECT_EQ(2u, partitioner.get_indices(1)[2]);
+    }
+
+    // Whether every axis is in the order of a stable sort by center sum.
+    template <typename AABBType>
+    bool is_in_center_sum_order(const std::vector<AABBType>& bboxes)
+    {
+        const bvh::PartitionerBase<std::vector<AABBType>> partitioner(bboxes);
+
+        for (std::size_t d = 0; d < AABBType::Dimension; ++d)
+        {
+            std::vector<std::size_t> expected(bboxes.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = i;
+
+            std::stable_sort(expected.begin(), expected.end(), [&bboxes, d](const std::size_t lhs, const std::size_t rhs)
+            {
+                return bboxes[lhs].min[d] + bboxes[lhs].max[d] < bboxes[rhs].min[d] + bboxes[rhs].max[d];
+            });
+
+            if (expected != partitioner.get_indices(d))
+                return false;
+        }
+
+        return true;
+    }
+
+    TEST_CASE(Constructor_GivenSignedZerosNegativeAndEqualSums_SortsBySumThenIndex)
+    {
+        // Sums of -0 and +0 are equal; negative sums of every magnitude come first.
+        const double Values[] = { -0.0, 0.0, -1.0, 1.0, -0.5, 3.0e30, -3.0e30, 2.0, -2.0, 1.0e-30, -1.0e-30 };
+        const std::size_t ValueCount = sizeof(Values) / sizeof(Values[0]);
+
+        std::vector<AABB3d> boxes_d;
+        std::vector<AABB3f> boxes_f;
+        for (std::size_t i = 0; i < 300; ++i)
+        {
+            const double x = Values[(7 * i) % ValueCount];
+            const double y = Values[(5 * i + 3) % ValueCount];
+            const double z = Values[(i * i) % ValueCount];
+            const AABB3d bbox(Vector3d(x, y, z), Vector3d(x, y, z));
+            boxes_d.push_back(bbox);
+            boxes_f.push_back(AABB3f(bbox));
+        }
+
+        EXPECT_TRUE(is_in_center_sum_order(boxes_d));
+        EXPECT_TRUE(is_in_center_sum_order(boxes_f));
     }
 
     TEST_CASE(SortIndices_GivenSmallRange_ReordersOtherAxesStably)

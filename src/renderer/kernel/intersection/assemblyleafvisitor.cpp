@@ -130,7 +130,8 @@ namespace
 
     // The walk of the item's triangle tree: its compact form when it has one and the ray
     // suits it (that walk needs no reciprocals), otherwise its hierarchy, through moving
-    // boxes when it holds moving triangles at the ray's normalized time. Inlined into
+    // boxes when it holds moving triangles at the ray's normalized time, or, when the
+    // compact form is all the tree keeps, the compact form's walk of any ray. Inlined into
     // both walks of each visitor, as a call costs about a tenth of the set-up.
     template <typename Visitor>
     __attribute__((always_inline)) inline void intersect_triangle_tree(
@@ -147,6 +148,8 @@ namespace
 
         if (!tree.m_compact_nodes.empty() && CompactIntersector::is_supported(ray))
             CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        else if (tree.m_nodes.empty())
+            CompactIntersector::intersect_any_ray(tree.m_compact_nodes.data(), ray, visitor);
         else
         {
             const RayInfo3d local_info = local_ray_info(item, ray, ray_info);

@@ -15,6 +15,7 @@
 #include "foundation/math/bvh/bvh_builder.h"
 #include "foundation/math/bvh/bvh_sahpartitioner.h"
 #include "foundation/math/bvh/bvh_statistics.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/memory.h"
@@ -191,6 +192,7 @@ AssemblyTree::AssemblyTree(const Scene& scene)
   , m_use_embree(false)
   , m_rebuild_all(false)
   , m_direct_item(nullptr)
+  , m_build_thread_count(System::get_logical_cpu_core_count())
 {
 }
 
@@ -212,6 +214,11 @@ void AssemblyTree::set_use_embree(const bool value)
         m_use_embree = value;
         m_rebuild_all = true;
     }
+}
+
+void AssemblyTree::set_build_thread_count(const std::size_t thread_count)
+{
+    m_build_thread_count = thread_count;
 }
 
 std::size_t AssemblyTree::get_memory_size() const
@@ -405,7 +412,8 @@ void AssemblyTree::create_triangle_tree(const Assembly& assembly, const std::uin
         m_triangle_tree_repository, m_triangle_trees, assembly.get_uid(), mesh_hash,
         [this, &assembly]()
         {
-            const TriangleTree::Arguments arguments(m_scene, assembly.get_uid(), compute_parent_bbox(assembly), assembly);
+            const TriangleTree::Arguments arguments(
+                m_scene, assembly.get_uid(), compute_parent_bbox(assembly), assembly, m_build_thread_count);
             return std::unique_ptr<ILazyFactory<TriangleTree>>(new TriangleTreeFactory(arguments));
         });
 }

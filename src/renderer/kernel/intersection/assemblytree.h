@@ -88,6 +88,10 @@ class AssemblyTree
     void set_use_embree(const bool value);
     bool use_embree() const;
 
+    // The threads that build the child structures made from the next update() on, the
+    // logical core count at first. The structures are the same whatever the count.
+    void set_build_thread_count(const std::size_t thread_count);
+
     std::size_t get_memory_size() const;
 
     // Read by the intersector.
@@ -133,6 +137,7 @@ class AssemblyTree
     bool                                            m_use_embree;
     bool                                            m_rebuild_all;
     const Item*                                     m_direct_item;
+    std::size_t                                     m_build_thread_count;
 
     void rebuild_assembly_tree();
 

@@ -53,6 +53,11 @@ void TraceContext::update()
     m_assembly_tree->update();
 }
 
+void TraceContext::set_build_thread_count(const std::size_t thread_count)
+{
+    m_assembly_tree->set_build_thread_count(thread_count);
+}
+
 void TraceContext::set_use_embree(const bool use_embree)
 {
     m_assembly_tree->set_use_embree(use_embree);

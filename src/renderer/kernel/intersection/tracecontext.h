@@ -38,6 +38,9 @@ class TraceContext
     // Selects Embree or the built-in trees from the next update() on.
     void set_use_embree(const bool use_embree);
 
+    // The threads that build the acceleration structures at the next update().
+    void set_build_thread_count(const std::size_t thread_count);
+
   private:
     const Scene&                    m_scene;
     std::unique_ptr<AssemblyTree>   m_assembly_tree;

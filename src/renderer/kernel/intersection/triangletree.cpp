@@ -26,7 +26,9 @@
 #include "foundation/math/intersection/aabbtriangle.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/transform.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/memory.h"
 #include "foundation/utility/siphash.h"
@@ -42,6 +44,11 @@ using namespace foundation;
 
 namespace renderer
 {
+
+class TriangleTree::BinaryTree
+  : public bvh::Tree<AlignedVector<bvh::Node<AABB3f>>>
+{
+};
 
 namespace
 {
@@ -63,12 +70,24 @@ namespace
         return k == 0 ? tess.m_vertices[vertex] : tess.get_vertex_pose(vertex, k - 1);
     }
 
+    // The vertices of a static triangle in assembly space, as the tree stores them.
+    void transform_triangle(
+        const Transformd&           transform,
+        const StaticTriangleTess&   tess,
+        const Triangle&             triangle,
+        Vector3f                    vertices[3])
+    {
+        vertices[0] = transform.point_to_parent(tess.m_vertices[triangle.m_v0]);
+        vertices[1] = transform.point_to_parent(tess.m_vertices[triangle.m_v1]);
+        vertices[2] = transform.point_to_parent(tess.m_vertices[triangle.m_v2]);
+    }
+
     //
     // Appends the triangles of the assembly's mesh object instances, in assembly space, to
-    // the outputs that are not null. Static triangles of no area or not touching the
-    // tree's box are dropped; so are moving ones whose union of step boxes, or box at the
-    // build time, is flat in two axes, or whose union does not touch the tree's box.
-    // Collecting twice gives the same triangles in the same order.
+    // the outputs that are not null, on the loop's threads. Static triangles of no area or
+    // not touching the tree's box are dropped; so are moving ones whose union of step
+    // boxes, or box at the build time, is flat in two axes, or whose union does not touch
+    // the tree's box. Collecting twice gives the same triangles in the same order.
     //
 
     template <typename AABBType>
@@ -76,13 +95,16 @@ namespace
         const TriangleTree::Arguments&      arguments,
         const double                        time,
         const bool                          save_temporary_memory,
+        ParallelLoop&                       loop,
         std::vector<TriangleKey>*           keys,
         std::vector<TriangleVertexInfo>*    vertex_infos,
         std::vector<Vector3f>*              vertices,
         std::vector<AABBType>*              bboxes)
     {
         const ObjectInstanceContainer& object_instances = arguments.m_assembly.object_instances();
+        const std::size_t TrianglesPerIteration = 16384;
 
+        std::size_t item_count = 0;
         std::size_t vertex_count = 0;
 
         for (std::size_t i = 0; i < object_instances.size(); ++i)
@@ -100,95 +122,156 @@ namespace
 
             // A mesh without poses does not move, whatever its segment count says.
             const std::size_t m = tess.has_vertex_poses() ? tess.get_motion_segment_count() : 0;
+            const std::size_t triangle_vertex_count = 3 * (m + 1);
 
             if (save_temporary_memory)
             {
-                if (keys) keys->reserve(keys->size() + triangle_count);
-                if (vertex_infos) vertex_infos->reserve(vertex_infos->size() + triangle_count);
-                if (bboxes) bboxes->reserve(bboxes->size() + triangle_count);
-                if (vertices) vertices->reserve(vertices->size() + 3 * triangle_count * (m + 1));
+                if (keys) keys->reserve(item_count + triangle_count);
+                if (vertex_infos) vertex_infos->reserve(item_count + triangle_count);
+                if (bboxes) bboxes->reserve(item_count + triangle_count);
+                if (vertices) vertices->reserve(vertex_count + triangle_vertex_count * triangle_count);
             }
 
-            for (std::size_t j = 0; j < triangle_count; ++j)
+            // Room for every triangle: each iteration writes the triangles that it keeps
+            // from the start of its own range, and the ranges are closed up after.
+            if (keys) keys->resize(item_count + triangle_count);
+            if (vertex_infos) vertex_infos->resize(item_count + triangle_count);
+            if (bboxes) bboxes->resize(item_count + triangle_count);
+            if (vertices) vertices->resize(vertex_count + triangle_vertex_count * triangle_count);
+
+            const std::size_t iteration_count = (triangle_count + TrianglesPerIteration - 1) / TrianglesPerIteration;
+            std::vector<std::size_t> kept_counts(iteration_count);
+
+            loop.run(iteration_count, [&](const std::size_t iteration)
             {
-                const Triangle& triangle = tess.m_primitives[j];
-                const std::uint32_t indices[3] = { triangle.m_v0, triangle.m_v1, triangle.m_v2 };
+                const std::size_t first = iteration * TrianglesPerIteration;
+                const std::size_t last = std::min(first + TrianglesPerIteration, triangle_count);
+                std::size_t out = item_count + first;
 
-                AABB3f bbox;
-
-                if (m == 0)
+                for (std::size_t j = first; j < last; ++j)
                 {
-                    const Vector3f& v0 = tess.m_vertices[triangle.m_v0];
-                    const Vector3f& v1 = tess.m_vertices[triangle.m_v1];
-                    const Vector3f& v2 = tess.m_vertices[triangle.m_v2];
+                    const Triangle& triangle = tess.m_primitives[j];
+                    const std::uint32_t indices[3] = { triangle.m_v0, triangle.m_v1, triangle.m_v2 };
+                    Vector3f* out_vertices =
+                        vertices ? &(*vertices)[vertex_count + triangle_vertex_count * (out - item_count)] : nullptr;
 
-                    if (square_area(v0, v1, v2) == 0.0f)
-                        continue;
+                    AABB3f bbox;
 
-                    const Vector3f t0 = transform.point_to_parent(v0);
-                    const Vector3f t1 = transform.point_to_parent(v1);
-                    const Vector3f t2 = transform.point_to_parent(v2);
-
-                    if (square_area(t0, t1, t2) == 0.0f)
-                        continue;
-
-                    if (!intersect(arguments.m_bbox, t0, t1, t2))
-                        continue;
-
-                    bbox = AABB3f::invalid();
-                    bbox.insert(t0);
-                    bbox.insert(t1);
-                    bbox.insert(t2);
-
-                    if (vertices)
+                    if (m == 0)
                     {
-                        vertices->push_back(t0);
-                        vertices->push_back(t1);
-                        vertices->push_back(t2);
+                        const Vector3f& v0 = tess.m_vertices[triangle.m_v0];
+                        const Vector3f& v1 = tess.m_vertices[triangle.m_v1];
+                        const Vector3f& v2 = tess.m_vertices[triangle.m_v2];
+
+                        if (square_area(v0, v1, v2) == 0.0f)
+                            continue;
+
+                        Vector3f transformed[3];
+                        transform_triangle(transform, tess, triangle, transformed);
+                        const Vector3f& t0 = transformed[0];
+                        const Vector3f& t1 = transformed[1];
+                        const Vector3f& t2 = transformed[2];
+
+                        if (square_area(t0, t1, t2) == 0.0f)
+                            continue;
+
+                        if (!intersect(arguments.m_bbox, t0, t1, t2))
+                            continue;
+
+                        bbox = AABB3f::invalid();
+                        bbox.insert(t0);
+                        bbox.insert(t1);
+                        bbox.insert(t2);
+
+                        if (out_vertices)
+                        {
+                            out_vertices[0] = t0;
+                            out_vertices[1] = t1;
+                            out_vertices[2] = t2;
+                        }
                     }
-                }
-                else
-                {
-                    std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
-                    AABB3f motion_bbox = AABB3f::invalid();
-
-                    for (std::size_t k = 0; k <= m; ++k)
+                    else
                     {
-                        for (const std::uint32_t index : indices)
-                            step_bboxes[k].insert(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
-                        motion_bbox.insert(step_bboxes[k]);
-                    }
+                        std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
+                        AABB3f motion_bbox = AABB3f::invalid();
 
-                    if (motion_bbox.rank() < 2 || !AABB3f::overlap(motion_bbox, arguments.m_bbox))
-                        continue;
-
-                    const MotionStep step = find_motion_step(time, m);
-                    bbox = lerp(step_bboxes[step.m_step], step_bboxes[step.m_step + 1], step.m_fraction);
-
-                    if (bbox.rank() < 2)
-                        continue;
-
-                    if (vertices)
-                    {
                         for (std::size_t k = 0; k <= m; ++k)
                         {
                             for (const std::uint32_t index : indices)
-                                vertices->push_back(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                                step_bboxes[k].insert(transform.point_to_parent(get_vertex_at_step(tess, index, k)));
+                            motion_bbox.insert(step_bboxes[k]);
                         }
+
+                        if (motion_bbox.rank() < 2 || !AABB3f::overlap(motion_bbox, arguments.m_bbox))
+                            continue;
+
+                        const MotionStep step = find_motion_step(time, m);
+                        bbox = lerp(step_bboxes[step.m_step], step_bboxes[step.m_step + 1], step.m_fraction);
+
+                        if (bbox.rank() < 2)
+                            continue;
+
+                        if (out_vertices)
+                        {
+                            for (std::size_t k = 0; k <= m; ++k)
+                            {
+                                for (const std::uint32_t index : indices)
+                                    *out_vertices++ = transform.point_to_parent(get_vertex_at_step(tess, index, k));
+                            }
+                        }
+                    }
+
+                    if (keys)
+                        (*keys)[out] = TriangleKey(i, triangle.m_pa, j);
+
+                    if (vertex_infos)
+                        (*vertex_infos)[out] = TriangleVertexInfo{ 0, m, vis_flags };
+
+                    if (bboxes)
+                        (*bboxes)[out] = AABBType(bbox);
+
+                    ++out;
+                }
+
+                kept_counts[iteration] = out - (item_count + first);
+            });
+
+            // Each range moves down to the end of the kept triangles before it.
+            const std::size_t mesh_item_begin = item_count;
+            for (std::size_t iteration = 0; iteration < iteration_count; ++iteration)
+            {
+                const std::size_t from = mesh_item_begin + iteration * TrianglesPerIteration;
+                const std::size_t count = kept_counts[iteration];
+
+                if (from != item_count)
+                {
+                    if (keys) std::copy_n(keys->begin() + from, count, keys->begin() + item_count);
+                    if (vertex_infos) std::copy_n(vertex_infos->begin() + from, count, vertex_infos->begin() + item_count);
+                    if (bboxes) std::copy_n(bboxes->begin() + from, count, bboxes->begin() + item_count);
+                    if (vertices)
+                    {
+                        std::copy_n(
+                            vertices->begin() + vertex_count + triangle_vertex_count * (from - mesh_item_begin),
+                            triangle_vertex_count * count,
+                            vertices->begin() + vertex_count + triangle_vertex_count * (item_count - mesh_item_begin));
                     }
                 }
 
-                if (keys)
-                    keys->emplace_back(i, triangle.m_pa, j);
-
-                if (vertex_infos)
-                    vertex_infos->push_back(TriangleVertexInfo{ vertex_count, m, vis_flags });
-
-                if (bboxes)
-                    bboxes->push_back(AABBType(bbox));
-
-                vertex_count += 3 * (m + 1);
+                item_count += count;
             }
+
+            if (vertex_infos)
+            {
+                for (std::size_t k = mesh_item_begin; k < item_count; ++k)
+                    (*vertex_infos)[k].m_vertex_index = vertex_count + triangle_vertex_count * (k - mesh_item_begin);
+            }
+
+            vertex_count += triangle_vertex_count * (item_count - mesh_item_begin);
+
+            if (keys) keys->resize(item_count);
+            if (vertex_infos) vertex_infos->resize(item_count);
+            if (bboxes) bboxes->resize(item_count);
+            if (vertices) vertices->resize(vertex_count);
         }
     }
 
@@ -240,6 +323,190 @@ namespace
         }
     };
 
+    // What the packets need of the assembly's object instances, by instance index: their
+    // transform, their mesh's static tessellation (null for other objects) and their
+    // visibility.
+    struct PacketSource
+    {
+        const Transformd*           m_transform;
+        const StaticTriangleTess*   m_tess;
+        std::uint32_t               m_vis_flags;
+    };
+
+    std::vector<PacketSource> get_packet_sources(const Assembly& assembly)
+    {
+        const ObjectInstanceContainer& object_instances = assembly.object_instances();
+        std::vector<PacketSource> sources;
+
+        for (std::size_t i = 0; i < object_instances.size(); ++i)
+        {
+            const ObjectInstance& object_instance = *object_instances.get_by_index(i);
+            const MeshObject* mesh = get_mesh_object(object_instance);
+            sources.push_back(PacketSource{
+                &object_instance.get_transform(),
+                mesh != nullptr ? &mesh->get_static_triangle_tess() : nullptr,
+                object_instance.get_vis_flags() });
+        }
+
+        return sources;
+    }
+
+    //
+    // Derives the compact form of a static tree from a binary hierarchy over its items,
+    // whose leaves refer to the items through key_of(position): the packets of a compact
+    // leaf hold the items of its binary leaves in order, read again from the meshes, in
+    // parallel. Once the compact nodes are made, before the packets, release_hierarchy()
+    // may free the binary hierarchy. Returns false, leaving no compact form and the
+    // hierarchy untouched, when the tree is too large for the leaf references.
+    //
+
+    template <typename BinaryTree, typename KeyOf, typename ReleaseHierarchy>
+    bool build_compact_form(
+        TriangleTree&               tree,
+        const BinaryTree&           binary,
+        const KeyOf&                key_of,
+        const ReleaseHierarchy&     release_hierarchy,
+        ParallelLoop&               loop,
+        Statistics&                 statistics)
+    {
+        typedef typename BinaryTree::NodeType BinaryNodeType;
+        const std::size_t Lanes = TrianglePacket::Lanes;
+
+        // The items of a binary leaf go to consecutive lanes. The fields fit the leaf
+        // references when the compact form does.
+        struct Run
+        {
+            std::uint32_t   m_first_lane;
+            std::uint32_t   m_first_item;
+            std::uint32_t   m_item_count;
+        };
+
+        std::vector<Run> runs;
+        std::size_t packet_count = 0;
+        std::size_t item_count = 0;
+        bool fits = true;
+
+        const auto make_leaf =
+            [&](const BinaryNodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+            {
+                const std::size_t first = packet_count;
+                std::size_t lane = first * Lanes;
+
+                for (std::size_t i = 0; i < leaf_count; ++i)
+                {
+                    runs.push_back(Run{
+                        static_cast<std::uint32_t>(lane),
+                        static_cast<std::uint32_t>(leaves[i]->get_item_index()),
+                        static_cast<std::uint32_t>(leaves[i]->get_item_count()) });
+                    lane += leaves[i]->get_item_count();
+                }
+
+                packet_count = (lane + Lanes - 1) / Lanes;
+
+                const std::size_t count = packet_count - first;
+                if (first >= (std::size_t(1) << TriangleTree::CompactLeafFirstBits) || count > TriangleTree::CompactLeafMaxPackets)
+                    fits = false;
+
+                return static_cast<std::uint32_t>(
+                    (count << TriangleTree::CompactLeafFirstBits) | (first & ((1u << TriangleTree::CompactLeafFirstBits) - 1)));
+            };
+
+        std::size_t leaf_count = 0;
+        for (const BinaryNodeType& node : binary.m_nodes)
+        {
+            if (node.is_leaf())
+            {
+                ++leaf_count;
+                item_count += node.get_item_count();
+            }
+        }
+
+        runs.reserve(leaf_count);
+
+        // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
+        tree.m_compact_leaves_apart = item_count <= TriangleTree::CompactSmallTreeItems;
+        const std::size_t leaf_items = tree.m_compact_leaves_apart ? 1 : Lanes;
+
+        bvh::CompactTreeBuilder<BinaryTree, decltype(make_leaf)> builder(binary, leaf_items, make_leaf);
+        builder.build(tree.m_compact_nodes);
+
+        if (!fits)
+        {
+            clear_release_memory(tree.m_compact_nodes);
+            return false;
+        }
+
+        tree.m_compact_nodes.shrink_to_fit();
+        release_hierarchy();
+
+        // Lanes past a leaf's triangles keep no visibility flags.
+        tree.m_triangle_packets.reserve(packet_count);
+        System::advise_huge_pages(tree.m_triangle_packets.data(), packet_count * sizeof(TrianglePacket));
+        tree.m_triangle_packets.resize(packet_count);
+
+        const std::vector<PacketSource> sources = get_packet_sources(tree.m_arguments.m_assembly);
+        const std::size_t RunsPerIteration = 4096;
+
+        loop.run((runs.size() + RunsPerIteration - 1) / RunsPerIteration, [&](const std::size_t iteration)
+        {
+            const std::size_t end = std::min(runs.size(), (iteration + 1) * RunsPerIteration);
+
+            for (std::size_t r = iteration * RunsPerIteration; r < end; ++r)
+            {
+                for (std::size_t k = 0; k < runs[r].m_item_count; ++k)
+                {
+                    const TriangleKey key = key_of(runs[r].m_first_item + k);
+                    const PacketSource& source = sources[key.m_object_instance_index];
+
+                    Vector3f vertices[3];
+                    transform_triangle(*source.m_transform, *source.m_tess, source.m_tess->m_primitives[key.m_triangle_index], vertices);
+                    const GTriangleType triangle(vertices[0], vertices[1], vertices[2]);
+
+                    const std::size_t lane = runs[r].m_first_lane + k;
+                    TrianglePacket& packet = tree.m_triangle_packets[lane / Lanes];
+                    const std::size_t l = lane % Lanes;
+
+                    for (std::size_t a = 0; a < 3; ++a)
+                    {
+                        packet.m_v0[a][l] = triangle.m_p0[a];
+                        packet.m_e0[a][l] = triangle.m_e0[a];
+                        packet.m_e1[a][l] = triangle.m_e1[a];
+                    }
+
+                    packet.m_vis_flags_pa[l] =
+                        (source.m_vis_flags & TrianglePacket::VisFlagsMask) |
+                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
+                    packet.m_object_instance_index[l] = key.m_object_instance_index;
+                    packet.m_triangle_index[l] = key.m_triangle_index;
+                }
+            }
+        });
+
+        statistics.insert_size(
+            "compact form size",
+            tree.m_compact_nodes.capacity() * sizeof(bvh::CompactNode) + tree.m_triangle_packets.capacity() * sizeof(TrianglePacket));
+
+        return true;
+    }
+
+    // The fewest triangles that the tree is built for on more than one thread.
+    const std::size_t ParallelBuildMinTriangles = 16384;
+
+    // The triangles of the meshes of the assembly's object instances, dropped ones included.
+    std::size_t count_mesh_triangles(const Assembly& assembly)
+    {
+        std::size_t count = 0;
+
+        for (const ObjectInstance& object_instance : assembly.object_instances())
+        {
+            const MeshObject* mesh = get_mesh_object(object_instance);
+            if (mesh != nullptr)
+                count += mesh->get_static_triangle_tess().m_primitives.size();
+        }
+
+        return count;
+    }
+
     std::size_t clamp_count(const std::size_t count)
     {
         return std::max<std::size_t>(count, 1);
@@ -262,11 +529,15 @@ TriangleTree::Arguments::Arguments(
     const Scene&            scene,
     const UniqueID          triangle_tree_uid,
     const AABB3f&           bbox,
-    const Assembly&         assembly)
+    const Assembly&         assembly,
+    const std::size_t       thread_count,
+    const bool              keep_hierarchy)
   : m_scene(scene)
   , m_triangle_tree_uid(triangle_tree_uid)
   , m_bbox(bbox)
   , m_assembly(assembly)
+  , m_thread_count(thread_count)
+  , m_keep_hierarchy(keep_hierarchy)
 {
 }
 
@@ -301,17 +572,21 @@ TriangleTree::TriangleTree(const Arguments& arguments)
         static_cast<unsigned long long>(m_arguments.m_triangle_tree_uid),
         m_arguments.m_assembly.get_path().c_str());
 
-    if (algorithm == "bvh")
-        build_bvh(params, time, save_temporary_memory, statistics);
-    else build_sbvh(params, time, save_temporary_memory, statistics);
+    // Starting the workers costs more than they save on small trees.
+    const std::size_t thread_count =
+        count_mesh_triangles(m_arguments.m_assembly) < ParallelBuildMinTriangles ? 1 : m_arguments.m_thread_count;
+    ParallelLoop loop(global_logger(), thread_count);
 
-    if (m_moving_triangle_count == 0)
-        build_compact_form(statistics);
+    if (algorithm == "bvh")
+        build_bvh(params, time, save_temporary_memory, loop, statistics);
+    else build_sbvh(params, time, save_temporary_memory, loop, statistics);
 
     stopwatch.measure();
 
     statistics.insert_time("total build time", stopwatch.get_seconds());
-    statistics.insert_size("nodes alignment", std::min<std::size_t>(alignment(m_nodes.data()), 256));
+    statistics.insert_size(
+        "nodes alignment",
+        std::min<std::size_t>(alignment(m_nodes.empty() ? static_cast<const void*>(m_compact_nodes.data()) : m_nodes.data()), 256));
 
     LOG_DEBUG(
         global_logger(),
@@ -335,7 +610,9 @@ std::size_t TriangleTree::get_memory_size() const
           sizeof(*this)
         + m_nodes.capacity() * sizeof(NodeType)
         + m_triangle_keys.capacity() * sizeof(TriangleKey)
-        + m_leaf_data.capacity() * sizeof(std::uint8_t);
+        + m_leaf_data.capacity() * sizeof(std::uint8_t)
+        + m_compact_nodes.capacity() * sizeof(bvh::CompactNode)
+        + m_triangle_packets.capacity() * sizeof(TrianglePacket);
 }
 
 void TriangleTree::update_non_geometry(const bool enable_intersection_filters)
@@ -368,6 +645,7 @@ void TriangleTree::build_bvh(
     const ParamArray&       params,
     const double            time,
     const bool              save_temporary_memory,
+    ParallelLoop&           loop,
     Statistics&             statistics)
 {
     BuildStopwatch stopwatch;
@@ -376,12 +654,18 @@ void TriangleTree::build_bvh(
     std::vector<TriangleKey> keys;
     std::vector<TriangleVertexInfo> vertex_infos;
     std::vector<AABB3f> bboxes;
-    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, nullptr, &bboxes);
+    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, loop, &keys, &vertex_infos, nullptr, &bboxes);
 
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
 
     count_triangles(vertex_infos, "bvh");
+
+    // Only the leaf records of the hierarchy need the vertex infos: they are collected
+    // again for them.
+    const bool keep_hierarchy = m_moving_triangle_count > 0 || m_arguments.m_keep_hierarchy;
+    if (!keep_hierarchy)
+        clear_release_memory(vertex_infos);
 
     // A leaf size of 0 would leave no room for any item.
     const std::size_t max_leaf_size = clamp_count(params.get_optional<std::size_t>("max_leaf_size", TriangleTreeDefaultMaxLeafSize));
@@ -391,26 +675,47 @@ void TriangleTree::build_bvh(
         params.get_optional<float>("triangle_intersection_cost", TriangleTreeDefaultTriangleIntersectionCost);
 
     typedef bvh::SAHPartitioner<std::vector<AABB3f>> Partitioner;
-    Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost);
+    Partitioner partitioner(bboxes, max_leaf_size, interior_node_traversal_cost, triangle_intersection_cost, &loop);
 
-    bvh::Builder<TriangleTree, Partitioner> builder;
-    builder.build<DefaultWallclockTimer>(*this, partitioner, keys.size(), max_leaf_size);
+    // The hierarchy with the items' own precision, half the size of the tree's nodes.
+    // Room for the most nodes that the items can make: the array never moves while it
+    // grows, and the pages that it does not fill take no memory. Large pages save most
+    // of the page faults of filling it.
+    BinaryTree binary;
+    binary.m_nodes.reserve(2 * keys.size());
+    System::advise_huge_pages(binary.m_nodes.data(), binary.m_nodes.capacity() * sizeof(BinaryTree::NodeType));
+    bvh::Builder<BinaryTree, Partitioner> builder;
+    builder.build<DefaultWallclockTimer>(binary, partitioner, keys.size(), max_leaf_size, loop);
 
-    // Leaves of fewer items than the maximum outgrow the reservation.
-    m_nodes.shrink_to_fit();
+    statistics.merge(bvh::TreeStatistics<BinaryTree>(binary, m_arguments.m_bbox).get_statistics());
 
-    statistics.merge(bvh::TreeStatistics<TriangleTree>(*this, AABB3d(m_arguments.m_bbox)).get_statistics());
-
-    // The boxes and the vertices are never held at the same time.
     stopwatch.start();
+    partitioner.release_scratch_memory();
     clear_release_memory(bboxes);
-
-    std::vector<Vector3f> vertices;
-    collect_triangles<AABB3f>(m_arguments, time, save_temporary_memory, nullptr, nullptr, &vertices, nullptr);
 
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
 
-    store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+    const bool compact_alone =
+        !keep_hierarchy &&
+        build_compact_form(
+            *this, binary, [&keys, &ordering](const std::size_t p) { return keys[ordering[p]]; },
+            [&binary]() { clear_release_memory(binary.m_nodes); }, loop, statistics);
+
+    if (!compact_alone)
+    {
+        copy_hierarchy(binary);
+        clear_release_memory(binary.m_nodes);
+
+        std::vector<Vector3f> vertices;
+        collect_triangles<AABB3f>(
+            m_arguments, time, save_temporary_memory, loop,
+            nullptr, vertex_infos.empty() ? &vertex_infos : nullptr, &vertices, nullptr);
+
+        store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+        if (keep_hierarchy && m_moving_triangle_count == 0)
+            build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, []() {}, loop, statistics);
+    }
 
     stopwatch.measure();
 
@@ -419,10 +724,35 @@ void TriangleTree::build_bvh(
     statistics.insert_time("store time", stopwatch.get_seconds());
 }
 
+void TriangleTree::copy_hierarchy(const BinaryTree& binary)
+{
+    m_nodes.clear();
+    m_nodes.reserve(binary.m_nodes.size());
+
+    for (const BinaryTree::NodeType& node : binary.m_nodes)
+    {
+        NodeType copy;
+        if (node.is_interior())
+        {
+            copy.make_interior();
+            copy.set_child_node_index(node.get_child_node_index());
+            copy.set_left_bbox(AABB3d(node.get_left_bbox()));
+            copy.set_right_bbox(AABB3d(node.get_right_bbox()));
+        }
+        else
+        {
+            copy.set_item_count(node.get_item_count());
+            copy.set_item_index(node.get_item_index());
+        }
+        m_nodes.push_back(copy);
+    }
+}
+
 void TriangleTree::build_sbvh(
     const ParamArray&       params,
     const double            time,
     const bool              save_temporary_memory,
+    ParallelLoop&           loop,
     Statistics&             statistics)
 {
     BuildStopwatch stopwatch;
@@ -432,7 +762,7 @@ void TriangleTree::build_sbvh(
     std::vector<TriangleVertexInfo> vertex_infos;
     std::vector<Vector3f> vertices;
     std::vector<AABB3d> bboxes;
-    collect_triangles<AABB3d>(m_arguments, time, save_temporary_memory, &keys, &vertex_infos, &vertices, &bboxes);
+    collect_triangles<AABB3d>(m_arguments, time, save_temporary_memory, loop, &keys, &vertex_infos, &vertices, &bboxes);
 
     stopwatch.measure();
     const double collection_time = stopwatch.get_seconds();
@@ -479,6 +809,16 @@ void TriangleTree::build_sbvh(
     const std::vector<std::size_t>& ordering = partitioner.get_item_ordering();
 
     store_triangles(ordering, vertex_infos, vertices, keys, statistics);
+
+    // The compact form alone serves the rays of a static tree.
+    if (m_moving_triangle_count == 0 &&
+        build_compact_form(*this, *this, [this](const std::size_t p) { return m_triangle_keys[p]; }, []() {}, loop, statistics) &&
+        !m_arguments.m_keep_hierarchy)
+    {
+        clear_release_memory(m_nodes);
+        clear_release_memory(m_triangle_keys);
+        clear_release_memory(m_leaf_data);
+    }
 
     stopwatch.measure();
 
@@ -636,83 +976,6 @@ void TriangleTree::store_triangles(
     }
 
     statistics.insert_percent("fat leaves", fat_leaf_count, leaf_count);
-}
-
-
-void TriangleTree::build_compact_form(Statistics& statistics)
-{
-    bool fits = true;
-
-    // The packets of the binary leaves' static records, in order.
-    const auto make_leaf =
-        [this, &fits](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
-        {
-            const std::size_t first = m_triangle_packets.size();
-            std::size_t lane = TrianglePacket::Lanes;
-
-            for (std::size_t i = 0; i < leaf_count; ++i)
-            {
-                const NodeType& leaf = *leaves[i];
-                const std::uint8_t* p = get_leaf_records(leaf);
-
-                for (std::size_t k = 0; k < leaf.get_item_count(); ++k)
-                {
-                    std::uint32_t header[2];
-                    std::memcpy(header, p, sizeof(header));
-                    GTriangleType triangle;
-                    std::memcpy(&triangle, p + sizeof(header), sizeof(triangle));
-                    p += sizeof(header) + sizeof(triangle);
-
-                    if (lane == TrianglePacket::Lanes)
-                    {
-                        m_triangle_packets.emplace_back();
-                        std::memset(&m_triangle_packets.back(), 0, sizeof(TrianglePacket));
-                        lane = 0;
-                    }
-
-                    TrianglePacket& packet = m_triangle_packets.back();
-                    for (std::size_t a = 0; a < 3; ++a)
-                    {
-                        packet.m_v0[a][lane] = triangle.m_p0[a];
-                        packet.m_e0[a][lane] = triangle.m_e0[a];
-                        packet.m_e1[a][lane] = triangle.m_e1[a];
-                    }
-                    const TriangleKey& key = m_triangle_keys[leaf.get_item_index() + k];
-                    packet.m_vis_flags_pa[lane] =
-                        (header[0] & TrianglePacket::VisFlagsMask) |
-                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
-                    packet.m_object_instance_index[lane] = key.m_object_instance_index;
-                    packet.m_triangle_index[lane] = key.m_triangle_index;
-                    ++lane;
-                }
-            }
-
-            const std::size_t count = m_triangle_packets.size() - first;
-            if (first >= (std::size_t(1) << CompactLeafFirstBits) || count > CompactLeafMaxPackets)
-                fits = false;
-
-            return static_cast<std::uint32_t>((count << CompactLeafFirstBits) | (first & ((1u << CompactLeafFirstBits) - 1)));
-        };
-
-    // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
-    m_compact_leaves_apart = m_triangle_keys.size() <= CompactSmallTreeItems;
-    const std::size_t leaf_items = m_compact_leaves_apart ? 1 : TrianglePacket::Lanes;
-
-    typedef bvh::CompactTreeBuilder<TriangleTree, decltype(make_leaf)> Builder;
-    Builder builder(*this, leaf_items, make_leaf);
-    builder.build(m_compact_nodes);
-
-    if (!fits)
-    {
-        m_compact_nodes.clear();
-        m_compact_nodes.shrink_to_fit();
-        m_triangle_packets.clear();
-        m_triangle_packets.shrink_to_fit();
-    }
-
-    statistics.insert_size(
-        "compact form size",
-        m_compact_nodes.capacity() * sizeof(bvh::CompactNode) + m_triangle_packets.capacity() * sizeof(TrianglePacket));
 }
 
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+namespace foundation { class ParallelLoop; }
 namespace foundation { class Statistics; }
 namespace renderer { class Assembly; }
 namespace renderer { class IntersectionFilter; }
@@ -133,12 +134,17 @@ class TriangleTree
         foundation::UniqueID    m_triangle_tree_uid;    // printed after "#" in messages
         foundation::AABB3f      m_bbox;                 // triangles not touching it are not stored
         const Assembly&         m_assembly;
+        std::size_t             m_thread_count;         // of the build; 0 is taken as 1
+        bool                    m_keep_hierarchy;       // for a static tree, beside its compact form
 
+        // Builds on one thread by default; a static tree keeps its compact form alone.
         Arguments(
             const Scene&                scene,
             const foundation::UniqueID  triangle_tree_uid,
             const foundation::AABB3f&   bbox,
-            const Assembly&             assembly);
+            const Assembly&             assembly,
+            const std::size_t           thread_count = 1,
+            const bool                  keep_hierarchy = false);
     };
 
     // The user data of a leaf whose records follow in the node.
@@ -189,13 +195,21 @@ class TriangleTree
         const ParamArray&           params,
         const double                time,
         const bool                  save_temporary_memory,
+        foundation::ParallelLoop&   loop,
         foundation::Statistics&     statistics);
 
     void build_sbvh(
         const ParamArray&           params,
         const double                time,
         const bool                  save_temporary_memory,
+        foundation::ParallelLoop&   loop,
         foundation::Statistics&     statistics);
+
+    // The hierarchy that the BVH build makes, over single-precision boxes.
+    class BinaryTree;
+
+    // Makes the tree's hierarchy from the build's.
+    void copy_hierarchy(const BinaryTree& binary);
 
     // The motion boxes of the node's subtree at evenly spaced times, after filling the
     // motion box references of its interior nodes.
@@ -212,9 +226,6 @@ class TriangleTree
         const std::vector<foundation::Vector3f>& vertices,
         const std::vector<TriangleKey>&         keys,
         foundation::Statistics&                 statistics);
-
-    // Derives the compact form from the hierarchy and its leaf records.
-    void build_compact_form(foundation::Statistics& statistics);
 
     void update_intersection_filters();
     void delete_intersection_filters();

@@ -344,6 +344,7 @@ struct MasterRenderer::Impl
 
         const bool use_embree = m_params.get_optional<bool>("use_embree", false);
         m_project.set_use_embree(use_embree);
+        m_project.set_build_thread_count(get_rendering_thread_count(m_params));
         LOG_INFO(
             global_logger(),
             use_embree ? "using Intel Embree ray tracing kernel." : "using built-in ray tracing kernel.");

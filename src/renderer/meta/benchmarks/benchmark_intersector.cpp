@@ -1,6 +1,8 @@
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/intersection/assemblytree.h"
 #include "renderer/kernel/intersection/intersector.h"
 #include "renderer/kernel/intersection/tracecontext.h"
+#include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturecache.h"
@@ -630,6 +632,136 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
     };
 
     BENCHMARK_CASE_F(SideBySide_BVH_EmbreePath_EmbreeDirect_SameHits_16384RaysOfEachKind, SideBySideFixture) { trace(); }
+
+    // The resident and peak resident set sizes of the process, in bytes.
+    struct ResidentMemory
+    {
+        std::uint64_t   m_current;
+        std::uint64_t   m_peak;
+    };
+
+    ResidentMemory read_resident_memory()
+    {
+        ResidentMemory memory{ 0, 0 };
+        std::FILE* file = std::fopen("/proc/self/status", "r");
+        if (file == nullptr)
+            return memory;
+
+        char line[256];
+        while (std::fgets(line, sizeof(line), file) != nullptr)
+        {
+            unsigned long long kb;
+            if (std::sscanf(line, "VmRSS: %llu kB", &kb) == 1)
+                memory.m_current = 1024 * kb;
+            else if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1)
+                memory.m_peak = 1024 * kb;
+        }
+
+        std::fclose(file);
+        return memory;
+    }
+
+    // Lowers the peak resident set size to the current one, so that the next peak is
+    // that of what follows.
+    void reset_peak_resident_memory()
+    {
+        std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+        if (file != nullptr)
+        {
+            std::fputs("5", file);
+            std::fclose(file);
+        }
+    }
+
+    //
+    // The builds of the million triangles of the ray benchmarks by the built-in BVH and
+    // by the Embree path, from scene to the first ray: the median, fastest and slowest
+    // of three builds on the logical cores, the memory that a build adds to the process
+    // at its peak and once done, and the bytes of the structures themselves.
+    //
+
+    class BuildSideBySideFixture
+    {
+      public:
+        BuildSideBySideFixture()
+          : m_log_target(create_console_log_target(stdout))
+        {
+            m_logger.set_all_formats("{message}");
+            m_logger.add_target(m_log_target);
+            global_logger();
+
+            LOG_INFO(m_logger, "builds of %s triangles, %s of each, seconds as median [fastest-slowest]:",
+                pretty_uint(2 * Rings * Segments).c_str(), pretty_uint(Builds).c_str());
+            LOG_INFO(m_logger, "  %-28s %24s %14s %14s %14s",
+                "kernel", "build seconds", "peak added", "kept", "structure");
+
+            measure("built-in bvh", BVH);
+            measure("embree path", EmbreePath);
+        }
+
+        ~BuildSideBySideFixture()
+        {
+            m_logger.remove_target(m_log_target);
+            m_log_target->release();
+        }
+
+        void trace()
+        {
+        }
+
+      private:
+        static const std::size_t Builds = 3;
+
+        Logger          m_logger;
+        ILogTarget*     m_log_target;
+
+        void measure(const char* name, const Kernel kernel)
+        {
+            SphereScene scene(kernel, Rings, Segments);
+
+            std::vector<double> seconds;
+            ResidentMemory before{ 0, 0 }, after{ 0, 0 };
+
+            for (std::size_t i = 0; i < Builds; ++i)
+            {
+                scene.m_trace_context.reset();
+
+                if (i == 0)
+                {
+                    before = read_resident_memory();
+                    reset_peak_resident_memory();
+                }
+
+                Stopwatch<DefaultWallclockTimer> stopwatch(0);
+                stopwatch.start();
+                scene.build();
+                stopwatch.measure();
+                seconds.push_back(stopwatch.get_seconds());
+
+                if (i == 0)
+                    after = read_resident_memory();
+            }
+
+            std::sort(seconds.begin(), seconds.end());
+
+            std::size_t structure_size = 0;
+            for (const AssemblyTree::Item& item : scene.m_trace_context->get_assembly_tree().get_items())
+            {
+                if (item.m_triangle_tree != nullptr)
+                    structure_size += item.m_triangle_tree->get_memory_size();
+            }
+
+            LOG_INFO(m_logger, "  %-28s %24s %14s %14s %14s",
+                name,
+                (pretty_scalar(seconds[Builds / 2], 3) + " [" + pretty_scalar(seconds.front(), 3) + "-" +
+                    pretty_scalar(seconds.back(), 3) + "]").c_str(),
+                pretty_size(after.m_peak - before.m_current).c_str(),
+                pretty_size(after.m_current - before.m_current).c_str(),
+                kernel == BVH ? pretty_size(structure_size).c_str() : "n/a");
+        }
+    };
+
+    BENCHMARK_CASE_F(BuildSideBySide_BVH_EmbreePath_1000000Triangles, BuildSideBySideFixture) { trace(); }
 
     // Builds of a sphere of 4,096 triangles, from scene to the first ray; builds of the
     // million triangles would make the framework's hundred runs last too long.

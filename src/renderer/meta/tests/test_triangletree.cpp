@@ -115,12 +115,16 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
                     object_instance_params, transform));
         }
 
-        std::unique_ptr<TriangleTree> build(const AABB3f& bbox = Everywhere)
+        // Keeps the hierarchy of a static tree, which most cases look at, by default.
+        std::unique_ptr<TriangleTree> build(
+            const AABB3f&       bbox = Everywhere,
+            const std::size_t   thread_count = 1,
+            const bool          keep_hierarchy = true)
         {
             intersection_test::bind_object_instances(*m_assembly);
 
             return std::unique_ptr<TriangleTree>(
-                new TriangleTree(TriangleTree::Arguments(m_scene, 7, bbox, *m_assembly)));
+                new TriangleTree(TriangleTree::Arguments(m_scene, 7, bbox, *m_assembly, thread_count, keep_hierarchy)));
         }
     };
 
@@ -623,6 +627,145 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             }
 
             EXPECT_GT(500, hits);
+        }
+    }
+
+    // The closest hit, or whether there is one, as the renderer finds them in a tree that
+    // keeps its compact form alone: through the walk of supported rays or of any ray.
+    void trace_compact_alone(const TriangleTree& tree, const ShadingRay& ray, ShadingPoint& shading_point)
+    {
+        ShadingRay& point_ray = const_cast<ShadingRay&>(shading_point.get_ray());
+        point_ray = ray;
+        TriangleLeafVisitor visitor(tree, shading_point);
+
+        typedef bvh::CompactIntersector<TriangleLeafVisitor> CompactIntersector;
+        if (CompactIntersector::is_supported(point_ray))
+            CompactIntersector::intersect(tree.m_compact_nodes.data(), point_ray, visitor);
+        else CompactIntersector::intersect_any_ray(tree.m_compact_nodes.data(), point_ray, visitor);
+
+        visitor.read_hit_triangle_data();
+    }
+
+    bool probe_compact_alone(const TriangleTree& tree, const ShadingRay& ray)
+    {
+        TriangleLeafProbeVisitor visitor(tree, ray.m_time.m_normalized, ray.m_flags);
+        typedef bvh::CompactIntersector<TriangleLeafProbeVisitor> CompactIntersector;
+        if (CompactIntersector::is_supported(ray))
+            CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        else CompactIntersector::intersect_any_ray(tree.m_compact_nodes.data(), ray, visitor);
+        return visitor.hit();
+    }
+
+    // The compact nodes, their padding aside, and the packets, to the bit.
+    bool same_compact_form(const TriangleTree& lhs, const TriangleTree& rhs)
+    {
+        if (lhs.m_compact_nodes.size() != rhs.m_compact_nodes.size() ||
+            lhs.m_triangle_packets.size() != rhs.m_triangle_packets.size())
+            return false;
+
+        for (std::size_t i = 0; i < lhs.m_compact_nodes.size(); ++i)
+        {
+            const bvh::CompactNode& l = lhs.m_compact_nodes[i];
+            const bvh::CompactNode& r = rhs.m_compact_nodes[i];
+            if (std::memcmp(l.m_bounds, r.m_bounds, sizeof(l.m_bounds)) != 0 ||
+                std::memcmp(l.m_children, r.m_children, sizeof(l.m_children)) != 0)
+                return false;
+        }
+
+        return std::memcmp(
+            lhs.m_triangle_packets.data(), rhs.m_triangle_packets.data(),
+            lhs.m_triangle_packets.size() * sizeof(TrianglePacket)) == 0;
+    }
+
+    TEST_CASE(CompactFormAlone_IsTheSameOnAnyThreadCountAndFindsTheHitsOfTheHierarchy)
+    {
+        Xoroshiro128plus rng;
+
+        // Enough triangles for the build to split nodes with all its threads, and an
+        // instance moved away from the origin, half of them seen by camera rays only.
+        std::vector<Vector3f> vertices, camera_only;
+        for (std::size_t i = 0; i < 24000; ++i)
+        {
+            const float size = i % 3 == 0 ? 0.02f : 0.2f;
+            const Vector3f p(rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f));
+            std::vector<Vector3f>& out = i % 2 == 0 ? vertices : camera_only;
+            out.push_back(p);
+            out.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+            out.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+        }
+
+        TreeScene scene;
+        scene.add(make_mesh("soup", vertices), Transformd(Matrix4d::make_translation(Vector3d(0.5, 1.0, -0.25))));
+        scene.add(make_mesh("camera_only", camera_only), Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
+
+        std::unique_ptr<TriangleTree> reference, tree;
+        global_log_test::logged([&]() { reference = scene.build(Everywhere, 1, true); });
+        ASSERT_FALSE(reference->m_compact_nodes.empty());
+
+        for (const std::size_t thread_count : { 1, 2, 4 })
+        {
+            global_log_test::logged([&]() { tree = scene.build(Everywhere, thread_count, false); });
+
+            EXPECT_TRUE(tree->m_nodes.empty());
+            EXPECT_TRUE(tree->m_triangle_keys.empty());
+            EXPECT_TRUE(tree->m_leaf_data.empty());
+            EXPECT_TRUE(same_compact_form(*reference, *tree));
+            EXPECT_EQ(reference->m_compact_leaves_apart, tree->m_compact_leaves_apart);
+        }
+
+        std::size_t hits = 0;
+
+        for (std::size_t i = 0; i < 2000; ++i)
+        {
+            const Vector3d org(rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0));
+            const Vector3d target(rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0));
+            Vector3d dir = target - org;
+
+            // Rays that the compact walk of supported rays does not take: direction
+            // components too small for it, a negative tmin.
+            if (i % 4 == 1)
+                dir.x = 1.0e-35;
+            ShadingRay ray = make_ray(
+                org, dir, i % 3 == 0 ? 0.7 : 1.0e10,
+                i % 2 == 0 ? VisibilityFlags::CameraRay : VisibilityFlags::ShadowRay);
+            if (i % 4 == 3)
+                ray.m_tmin = -0.5;
+
+            ShadingPoint expected, received;
+            trace_into(*reference, ray, false, expected);
+            trace_compact_alone(*tree, ray, received);
+
+            ASSERT_EQ(expected.get_primitive_type(), received.get_primitive_type());
+            EXPECT_EQ(probe(*reference, ray), probe_compact_alone(*tree, ray));
+
+            if (expected.hit_surface())
+            {
+                EXPECT_EQ(expected.get_object_instance_index(), received.get_object_instance_index());
+                EXPECT_EQ(expected.get_primitive_index(), received.get_primitive_index());
+                EXPECT_EQ(expected.get_distance(), received.get_distance());
+                EXPECT_EQ(expected.get_bary(), received.get_bary());
+                EXPECT_TRUE(same_plane(expected.get_triangle_support_plane(), received.get_triangle_support_plane()));
+                ++hits;
+            }
+        }
+
+        EXPECT_GT(500, hits);
+    }
+
+    TEST_CASE(CompactFormAlone_OfNoTriangles_IsHitByNoRay)
+    {
+        TreeScene scene;
+        std::unique_ptr<TriangleTree> tree;
+        global_log_test::logged([&]() { tree = scene.build(Everywhere, 2, false); });
+
+        ShadingRay ray = make_ray(Vector3d(0.0, 0.0, 1.0), Vector3d(0.0, 0.0, -1.0));
+        for (const double tmin : { 0.0, -1.0 })
+        {
+            ray.m_tmin = tmin;
+            ShadingPoint shading_point;
+            trace_compact_alone(*tree, ray, shading_point);
+            EXPECT_FALSE(shading_point.hit_surface());
+            EXPECT_FALSE(probe_compact_alone(*tree, ray));
         }
     }
 

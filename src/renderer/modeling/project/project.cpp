@@ -280,6 +280,12 @@ void Project::update_trace_context()
         impl->m_trace_context->update();
 }
 
+void Project::set_build_thread_count(const std::size_t thread_count)
+{
+    if (impl->m_trace_context != nullptr)
+        impl->m_trace_context->set_build_thread_count(thread_count);
+}
+
 void Project::set_use_embree(const bool use_embree)
 {
     if (impl->m_trace_context != nullptr)

@@ -105,6 +105,7 @@ class Project
     // happens before it exists.
     void update_trace_context();
     void set_use_embree(const bool use_embree);
+    void set_build_thread_count(const std::size_t thread_count);
 
     // The scene's camera that the frame's "camera" parameter names, looked up at each
     // call; null without scene, frame, name or such a camera.

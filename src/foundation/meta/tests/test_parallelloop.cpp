@@ -1,0 +1,82 @@
+#include "foundation/utility/job/parallelloop.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/test.h"
+
+#include <xmmintrin.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace foundation;
+
+TEST_SUITE(Foundation_Utility_Job_ParallelLoop)
+{
+    TEST_CASE(Run_CallsEveryIterationOnce)
+    {
+        for (const std::size_t thread_count : { 0, 1, 3, 15 })
+        {
+            Logger logger;
+            ParallelLoop loop(logger, thread_count);
+            EXPECT_EQ(thread_count > 1 ? thread_count : 1, loop.get_thread_count());
+
+            for (const std::size_t count : { 0, 1, 1000 })
+            {
+                std::vector<std::atomic<int>> calls(count);
+                for (std::atomic<int>& c : calls)
+                    c.store(0);
+
+                loop.run(count, [&calls](const std::size_t i) { ++calls[i]; });
+
+                for (const std::atomic<int>& c : calls)
+                    EXPECT_EQ(1, c.load());
+            }
+        }
+    }
+
+    TEST_CASE(Run_RethrowsTheFirstFailureAndStaysUsable)
+    {
+        Logger logger;
+        ParallelLoop loop(logger, 4);
+
+        EXPECT_EXCEPTION(std::runtime_error,
+        {
+            loop.run(100, [](const std::size_t i)
+            {
+                if (i % 10 == 3)
+                    throw std::runtime_error("failed");
+            });
+        });
+
+        std::atomic<std::size_t> sum(0);
+        loop.run(100, [&sum](const std::size_t i) { sum += i; });
+        EXPECT_EQ(4950u, sum.load());
+    }
+
+    TEST_CASE(Run_GivesEveryIterationTheFloatingPointStateOfTheCaller)
+    {
+        Logger logger;
+        ParallelLoop loop(logger, 4);
+
+        // The workers of a job manager flush denormals to zero; the caller here does not.
+        const unsigned int csr = _mm_getcsr();
+        std::vector<unsigned int> seen(64, 0);
+        std::atomic<int> other_threads(0);
+        const std::thread::id caller = std::this_thread::get_id();
+
+        loop.run(seen.size(), [&](const std::size_t i)
+        {
+            seen[i] = _mm_getcsr();
+            if (std::this_thread::get_id() != caller)
+                ++other_threads;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
+
+        EXPECT_GT(0, other_threads.load());
+        for (const unsigned int s : seen)
+            EXPECT_EQ(csr, s);
+    }
+}
