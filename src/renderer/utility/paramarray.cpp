@@ -224,6 +224,11 @@ void ParamArray::report_invalid_value(
         "\"; continuing using value \"" + default_value + "\".");
 }
 
+void ParamArray::report(const LogMessage::Category category, const std::string& message)
+{
+    log_once(category, message);
+}
+
 void ParamArray::report_without_effect(
     const char*             name,
     const MessageContext&   context)

@@ -5,6 +5,7 @@
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/exceptions/stringexception.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
 
@@ -146,6 +147,9 @@ class ParamArray
     static void report_without_effect(
         const char*                     name,
         const MessageContext&           context = MessageContext());
+
+    // Logs a message about a setting, as the reports above do.
+    static void report(const foundation::LogMessage::Category category, const std::string& message);
 
     // While one lives, a message of the reads and reports above that was logged already,
     // on any thread, is not logged again: a render reads the same parameters once per

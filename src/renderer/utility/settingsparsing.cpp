@@ -1,11 +1,9 @@
 #include "renderer/utility/settingsparsing.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/platform/system.h"
-#include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
 #include <algorithm>
@@ -81,13 +79,11 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
 
         if (count > core_count)
         {
-            LOG_WARNING(
-                global_logger(),
-                "%s rendering threads are more than the %s logical cores of this machine: the threads beyond "
-                "%s add no speed and take memory.",
-                pretty_int(count).c_str(),
-                pretty_int(core_count).c_str(),
-                pretty_int(core_count).c_str());
+            ParamArray::report(
+                LogMessage::Warning,
+                pretty_int(count) + " rendering threads are more than the " + pretty_int(core_count) +
+                " logical cores of this machine: the threads beyond " + pretty_int(core_count) +
+                " add no speed and take memory.");
         }
 
         if (count > 0)
@@ -97,12 +93,9 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
     {
     }
 
-    LOG_ERROR(
-        global_logger(),
-        "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
-        value.c_str(),
-        "rendering_threads",
-        "auto");
+    ParamArray::report(
+        LogMessage::Error,
+        "invalid value \"" + value + "\" for parameter \"rendering_threads\", using default value \"auto\".");
 
     return core_count;
 }
