@@ -100,4 +100,28 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
     return core_count;
 }
 
+std::size_t get_enumeration_index(
+    const ParamArray&               params,
+    const char*                     name,
+    const std::vector<const char*>& values,
+    const std::size_t               default_index)
+{
+    const std::string value = params.get_optional<std::string>(name, values[default_index]);
+
+    for (std::size_t i = 0, e = values.size(); i < e; ++i)
+    {
+        if (value == values[i])
+            return i;
+    }
+
+    LOG_ERROR(
+        global_logger(),
+        "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+        value.c_str(),
+        name,
+        values[default_index]);
+
+    return default_index;
+}
+
 }   // namespace renderer

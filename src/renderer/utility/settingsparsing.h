@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace renderer { class ParamArray; }
 
@@ -40,5 +41,13 @@ std::string get_sampling_context_mode_name(const SamplingContextMode mode);
 // (warned about above the core count), or a negative offset from the core count (at
 // least 1).
 std::size_t get_rendering_thread_count(const ParamArray& params);
+
+// The index in values of the text parameter name: default_index when it is missing, and
+// when it is none of the values, after logging the error that names it and the default.
+std::size_t get_enumeration_index(
+    const ParamArray&               params,
+    const char*                     name,
+    const std::vector<const char*>& values,
+    const std::size_t               default_index);
 
 }   // namespace renderer

@@ -17,6 +17,7 @@
 #include "foundation/math/hash.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
+#include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
@@ -185,6 +186,19 @@ foundation::StatisticsVector PixelRendererBase::get_statistics() const
     result.merge(m_sample_renderer->get_statistics());
 
     return result;
+}
+
+void PixelRendererBase::insert_force_antialiasing_metadata(foundation::Dictionary& metadata, const char* default_value)
+{
+    metadata.insert(
+        "force_antialiasing",
+        foundation::Dictionary()
+            .insert("type", "bool")
+            .insert("default", default_value)
+            .insert("label", "Force Anti-Aliasing")
+            .insert(
+                "help",
+                "When using 1 sample/pixel and Force Anti-Aliasing is disabled, samples are placed at the center of pixels"));
 }
 
 }   // namespace renderer

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace foundation { class Dictionary; }
 namespace renderer { class ISampleRenderer; }
 namespace renderer { class ISampleRendererFactory; }
 namespace renderer { class ParamArray; }
@@ -56,6 +57,10 @@ class PixelRendererBase
 
     // The sampling dimensions of the samples, then the sample renderer's statistics.
     foundation::StatisticsVector get_statistics() const override;
+
+    // Adds the description of "force_antialiasing", for settings editors, with the
+    // default the derived renderer shows.
+    static void insert_force_antialiasing_metadata(foundation::Dictionary& metadata, const char* default_value);
 
   protected:
     const bool                                  m_force_antialiasing;

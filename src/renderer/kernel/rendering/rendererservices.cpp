@@ -621,7 +621,9 @@ bool RendererServices::texture(
     float*                          dresultdt,
     OIIO::ustring*                  errormessage)
 {
-    // A handle is one that get_texture_handle() gave for a name it resolved.
+    // A handle is one that get_texture_handle() gave for a name it resolved. texture3d
+    // and environment repeat this block: a helper that takes the handle by reference
+    // adds instructions to every lookup that comes with one.
     if (texture_handle == nullptr)
     {
         const ResolvedTextureName& resolved = find_texture_name(filename, sg->context);

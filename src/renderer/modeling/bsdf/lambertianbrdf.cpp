@@ -35,6 +35,9 @@ namespace
 
     const char* Model = "lambertian_brdf";
 
+    // The Oren-Nayar BRDF and the diffuse BTDF repeat this frame around their own value
+    // and side tests; it stays written out here, forced inline and in its own order of
+    // steps, as the hot path's most common lobe.
     class LambertianBRDFImpl
       : public BSDF
     {

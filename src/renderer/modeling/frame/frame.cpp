@@ -13,6 +13,7 @@
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/utility/filesystem.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
@@ -77,7 +78,6 @@ namespace
 
     const Vector2i DefaultResolution(512, 512);
     const Vector2i DefaultTileSize(64, 64);
-    const char* DefaultFilter = "blackman-harris";
 
     const char* denoising_mode_text(const Frame::DenoisingMode mode)
     {
@@ -404,20 +404,9 @@ void Frame::extract_parameters()
     impl->m_tile_width = static_cast<std::size_t>(tile_size[0]);
     impl->m_tile_height = static_cast<std::size_t>(tile_size[1]);
 
-    impl->m_filter_name = params.get_optional<std::string>("filter", DefaultFilter);
-    if (impl->m_filter_name != "box" &&
-        impl->m_filter_name != "triangle" &&
-        impl->m_filter_name != "gaussian" &&
-        impl->m_filter_name != "blackman-harris")
-    {
-        LOG_ERROR(
-            global_logger(),
-            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
-            impl->m_filter_name.c_str(),
-            "filter",
-            DefaultFilter);
-        impl->m_filter_name = DefaultFilter;
-    }
+    // Blackman-Harris by default.
+    const std::vector<const char*> filters = { "box", "triangle", "gaussian", "blackman-harris" };
+    impl->m_filter_name = filters[get_enumeration_index(params, "filter", filters, 3)];
 
     impl->m_filter_radius = params.get_optional<float>("filter_size", 1.5f);
     impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
@@ -427,23 +416,9 @@ void Frame::extract_parameters()
     impl->m_enable_dithering = params.get_optional<bool>("enable_dithering", true);
     impl->m_noise_seed = params.get_optional<std::uint32_t>("noise_seed", 0);
 
-    const std::string denoiser = params.get_optional<std::string>("denoiser", "off");
-    if (denoiser == "off")
-        impl->m_denoising_mode = Off;
-    else if (denoiser == "on")
-        impl->m_denoising_mode = Denoise;
-    else if (denoiser == "write_outputs")
-        impl->m_denoising_mode = WriteOutputs;
-    else
-    {
-        LOG_ERROR(
-            global_logger(),
-            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
-            denoiser.c_str(),
-            "denoiser",
-            "off");
-        impl->m_denoising_mode = Off;
-    }
+    // In the order of DenoisingMode.
+    impl->m_denoising_mode =
+        static_cast<DenoisingMode>(get_enumeration_index(params, "denoiser", { "off", "write_outputs", "on" }, Off));
 
     impl->m_checkpoint_create = params.get_optional<bool>("checkpoint_create", false);
     impl->extract_checkpoint_path(

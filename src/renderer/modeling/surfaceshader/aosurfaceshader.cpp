@@ -1,6 +1,5 @@
 #include "renderer/modeling/surfaceshader/aosurfaceshader.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/ambientocclusion.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
@@ -8,15 +7,14 @@
 #include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/math/sampling/mappings.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/log/logger.h"
 
 #include <cstddef>
-#include <string>
 
 using namespace foundation;
 
@@ -43,22 +41,9 @@ namespace
             m_samples = params.get_optional<std::size_t>("samples", 16);
             m_max_distance = params.get_optional<double>("max_distance", 1.0);
 
-            const std::string sampling_method = params.get_optional<std::string>("sampling_method", "uniform");
-
-            if (sampling_method == "cosine")
-                m_sampling_method = CosineSampling;
-            else
-            {
-                if (sampling_method != "uniform")
-                {
-                    LOG_ERROR(
-                        global_logger(),
-                        "invalid value \"%s\" for parameter \"sampling_method\", using default value \"uniform\".",
-                        sampling_method.c_str());
-                }
-
-                m_sampling_method = UniformSampling;
-            }
+            m_sampling_method =
+                static_cast<SamplingMethod>(
+                    get_enumeration_index(params, "sampling_method", { "uniform", "cosine" }, UniformSampling));
         }
 
         void release() override
@@ -102,6 +87,7 @@ namespace
         }
 
       private:
+        // In the order of the parameter's values.
         enum SamplingMethod
         {
             UniformSampling,

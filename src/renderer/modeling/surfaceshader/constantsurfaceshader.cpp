@@ -1,6 +1,5 @@
 #include "renderer/modeling/surfaceshader/constantsurfaceshader.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/shadingcontext.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingresult.h"
@@ -11,13 +10,12 @@
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/image/color.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/log/logger.h"
 
-#include <string>
 
 using namespace foundation;
 
@@ -46,22 +44,9 @@ namespace
             inputs.declare("color_multiplier", InputFormatScalar, "1.0");
             inputs.declare("alpha_multiplier", InputFormatScalar, "1.0");
 
-            const std::string alpha_source = get_parameters().get_optional<std::string>("alpha_source", "color");
-
-            if (alpha_source == "material")
-                m_alpha_source = AlphaSourceMaterial;
-            else
-            {
-                if (alpha_source != "color")
-                {
-                    LOG_ERROR(
-                        global_logger(),
-                        "invalid value \"%s\" for parameter \"alpha_source\", using default value \"color\".",
-                        alpha_source.c_str());
-                }
-
-                m_alpha_source = AlphaSourceColor;
-            }
+            m_alpha_source =
+                static_cast<AlphaSource>(
+                    get_enumeration_index(get_parameters(), "alpha_source", { "color", "material" }, AlphaSourceColor));
         }
 
         void release() override
@@ -110,6 +95,7 @@ namespace
             float               m_alpha_multiplier;
         };
 
+        // In the order of the parameter's values.
         enum AlphaSource
         {
             AlphaSourceColor,

@@ -115,6 +115,9 @@ class LineEditSliderAdaptor
 // slider's range around the value. A child of the line edit. A text that is no
 // number counts as 0.
 //
+// Not one template with LineEditSliderAdaptor: moc makes no class templates, and
+// only this one refits its slider's range.
+//
 
 class LineEditDoubleSliderAdaptor
   : public QObject

@@ -205,15 +205,7 @@ Dictionary TextureControlledPixelRendererFactory::get_params_metadata()
             .insert("label", "File Path")
             .insert("help", "Path to a black and white texture used to determine the sample count"));
 
-    metadata.insert(
-        "force_antialiasing",
-        Dictionary()
-            .insert("type", "bool")
-            .insert("default", "true")
-            .insert("label", "Force Anti-Aliasing")
-            .insert(
-                "help",
-                "When using 1 sample/pixel and Force Anti-Aliasing is disabled, samples are placed at the center of pixels"));
+    PixelRendererBase::insert_force_antialiasing_metadata(metadata, "true");
 
     return metadata;
 }

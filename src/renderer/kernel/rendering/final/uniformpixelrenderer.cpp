@@ -117,15 +117,7 @@ Dictionary UniformPixelRendererFactory::get_params_metadata()
             .insert("label", "Samples")
             .insert("help", "Number of anti-aliasing samples"));
 
-    metadata.insert(
-        "force_antialiasing",
-        Dictionary()
-            .insert("type", "bool")
-            .insert("default", "false")
-            .insert("label", "Force Anti-Aliasing")
-            .insert(
-                "help",
-                "When using 1 sample/pixel and Force Anti-Aliasing is disabled, samples are placed at the center of pixels"));
+    PixelRendererBase::insert_force_antialiasing_metadata(metadata, "false");
 
     return metadata;
 }
