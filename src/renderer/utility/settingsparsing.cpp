@@ -1,9 +1,11 @@
 #include "renderer/utility/settingsparsing.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/platform/system.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
 #include <algorithm>
