@@ -317,6 +317,13 @@ void System::detect_x86_cpu_features(X86CPUFeatures& features)
     }
 }
 
+bool System::can_run_avx2()
+{
+    X86CPUFeatures features;
+    detect_x86_cpu_features(features);
+    return features.m_hw_avx2 && features.m_os_avx;
+}
+
 void System::print_information(Logger& logger)
 {
     X86CPUFeatures features;

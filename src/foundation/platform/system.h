@@ -101,6 +101,10 @@ class System
 
     static void detect_x86_cpu_features(X86CPUFeatures& features);
 
+    // Whether the processor has AVX2 and the operating system saves its registers:
+    // whether code compiled for AVX2 may run.
+    static bool can_run_avx2();
+
     // Logs the system information message at the info level.
     static void print_information(Logger& logger);
 

@@ -4,7 +4,7 @@
 #include "foundation/math/ray.h"
 #include "foundation/utility/casts.h"
 
-#include <nmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +26,25 @@ struct IsAnyHitVisitor
 template <typename Visitor>
 struct IsAnyHitVisitor<Visitor, std::void_t<decltype(Visitor::AnyHit)>>
   : std::integral_constant<bool, Visitor::AnyHit>
+{
+};
+
+// What the walk of CompactIntersector::intersect_avx2() hands a visitor's leaf visits,
+// when the visitor has visit(leaf, ray, distance, Avx2): the visit may then use AVX2.
+struct Avx2 {};
+
+template <typename Visitor, typename = void>
+struct HasAvx2Visit
+  : std::false_type
+{
+};
+
+template <typename Visitor>
+struct HasAvx2Visit<
+    Visitor,
+    std::void_t<decltype(std::declval<Visitor&>().visit(
+        std::uint32_t(), std::declval<const Ray<double, 3>&>(), std::declval<double&>(), Avx2()))>>
+  : std::true_type
 {
 };
 
@@ -53,6 +72,11 @@ struct IsAnyHitVisitor<Visitor, std::void_t<decltype(Visitor::AnyHit)>>
 //
 // Only rays that the single-precision test bounds are supported: is_supported() says
 // whether the caller may use this walk, or must take the double-precision one.
+//
+// intersect_avx2() is the same walk with the eight children of a node tested at once in
+// AVX2, by the same single-precision operations in the same order (without fused
+// multiply-adds), so that it enters the same children with the same entry distances and
+// reaches the same leaves in the same order; only processors that have AVX2 may call it.
 //
 // A visitor whose static constexpr bool AnyHit is true asks only whether the ray hits
 // anything: it never lowers the far limit, so of the entered children of a node the
@@ -122,6 +146,13 @@ class CompactIntersector
         const Ray<double, 3>&           ray,
         Visitor&                        visitor);
 
+    // Everything the walk calls is compiled into it for AVX2 (flatten), the visitor's
+    // leaf visits included.
+    __attribute__((target("avx2"), flatten)) static void intersect_avx2(
+        const CompactNode*              nodes,
+        const Ray<double, 3>&           ray,
+        Visitor&                        visitor);
+
     // The walk of any ray, for those that intersect() does not support: the boxes tested
     // one at a time in double precision, as Intersector tests the boxes of the binary
     // tree that the compact form was made from, which enters every leaf that the binary
@@ -139,6 +170,8 @@ class CompactIntersector
         std::uint32_t   m_child;
         float           m_entry;
     };
+
+    class WideBoxTester;
 
     class BoxTester
     {
@@ -199,15 +232,25 @@ class CompactIntersector
                 reinterpret_cast<__m128i*>(m_far), _mm_sub_epi32(_mm_setr_epi32(row, 3 * row, 5 * row, 0), shift));
         }
 
-        // The tester, through a pointer that the compiler cannot follow, so that each
-        // test reads the tester's values from memory, as operands: held in registers
-        // from one node to the next, they would be saved and restored around every leaf
-        // visit.
-        const BoxTester& from_memory() const
+        static constexpr bool Avx2 = false;
+
+        // Bit i is set when child i of the node (whose first half is node[0]) is
+        // entered; entry receives the entry distances of its children.
+        int test_node(const CompactNode* node, const bool wide, const float far_limit, float entry[]) const
         {
-            const BoxTester* tester = this;
-            asm volatile("" : "+r"(tester));
-            return *tester;
+            const __m128 vfar = _mm_set1_ps(far_limit);
+
+            __m128 ventry;
+            int mask = from_memory(*this).test(node[0], vfar, ventry);
+            _mm_store_ps(entry, ventry);
+
+            if (wide)
+            {
+                mask |= from_memory(*this).test(node[1], vfar, ventry) << CompactNode::HalfWidth;
+                _mm_store_ps(entry + CompactNode::HalfWidth, ventry);
+            }
+
+            return mask;
         }
 
         // Bit i is set when child i of the half is entered; entry receives the entry
@@ -228,6 +271,8 @@ class CompactIntersector
         }
 
       private:
+        friend class WideBoxTester;
+
         static constexpr double Margin = 1.0 / 1048576.0;
 
         __m128      m_org_near[3];
@@ -261,6 +306,118 @@ class CompactIntersector
             texit = _mm_min_ps(tfar, texit);
         }
     };
+
+    // The test of BoxTester on both halves of a wide node at once, in AVX2: its values
+    // in both halves of each register, the operations of each lane the same. A node of
+    // four children or less takes the test of BoxTester.
+    class WideBoxTester
+    {
+      public:
+        static constexpr bool Avx2 = true;
+
+        __attribute__((target("avx2"))) explicit WideBoxTester(const Ray<double, 3>& ray)
+          : m_half(ray)
+        {
+            for (std::size_t a = 0; a < 3; ++a)
+            {
+                m_org_near[a] = _mm256_broadcast_ps(&m_half.m_org_near[a]);
+                m_org_far[a] = _mm256_broadcast_ps(&m_half.m_org_far[a]);
+                m_rcp_near[a] = _mm256_broadcast_ps(&m_half.m_rcp_near[a]);
+                m_rcp_far[a] = _mm256_broadcast_ps(&m_half.m_rcp_far[a]);
+            }
+
+            m_tmin = _mm256_broadcast_ps(&m_half.m_tmin);
+        }
+
+        __attribute__((target("avx2"))) int test_node(
+            const CompactNode*  node,
+            const bool          wide,
+            const float         far_limit,
+            float               entry[]) const
+        {
+            const WideBoxTester& tester = from_memory(*this);
+
+            if (!wide)
+            {
+                __m128 ventry;
+                const int mask = tester.m_half.test(node[0], _mm_set1_ps(far_limit), ventry);
+                _mm_store_ps(entry, ventry);
+                return mask;
+            }
+
+            const char* bounds = reinterpret_cast<const char*>(node[0].m_bounds);
+            const __m256 vfar = _mm256_set1_ps(far_limit);
+
+            __m256 tentry = tester.m_tmin;
+            __m256 texit = vfar;
+            tester.slab(bounds, 0, tentry, texit);
+            tester.slab(bounds, 1, tentry, texit);
+            tester.slab(bounds, 2, tentry, texit);
+
+            _mm256_store_ps(entry, tentry);
+
+            return _mm256_movemask_ps(
+                _mm256_and_ps(_mm256_cmp_ps(tentry, texit, _CMP_LE_OS), _mm256_cmp_ps(tentry, vfar, _CMP_LT_OS)));
+        }
+
+      private:
+        BoxTester   m_half;
+        __m256      m_org_near[3];
+        __m256      m_org_far[3];
+        __m256      m_rcp_near[3];
+        __m256      m_rcp_far[3];
+        __m256      m_tmin;
+
+        // The planes of one axis of both halves.
+        __attribute__((target("avx2"))) static __m256 load_planes(const char* bounds, const std::uint32_t offset)
+        {
+            return _mm256_insertf128_ps(
+                _mm256_castps128_ps256(_mm_load_ps(reinterpret_cast<const float*>(bounds + offset))),
+                _mm_load_ps(reinterpret_cast<const float*>(bounds + sizeof(CompactNode) + offset)),
+                1);
+        }
+
+        __attribute__((target("avx2"))) void slab(
+            const char*         bounds,
+            const std::size_t   a,
+            __m256&             tentry,
+            __m256&             texit) const
+        {
+            const __m256 near_plane = load_planes(bounds, m_half.m_near[a]);
+            const __m256 far_plane = load_planes(bounds, m_half.m_far[a]);
+            const __m256 tnear = _mm256_mul_ps(_mm256_sub_ps(near_plane, m_org_near[a]), m_rcp_near[a]);
+            const __m256 tfar = _mm256_mul_ps(_mm256_sub_ps(far_plane, m_org_far[a]), m_rcp_far[a]);
+
+            tentry = _mm256_max_ps(tnear, tentry);
+            texit = _mm256_min_ps(tfar, texit);
+        }
+    };
+
+    // A tester, through a pointer that the compiler cannot follow, so that each test
+    // reads the tester's values from memory, as operands: held in registers from one
+    // node to the next, they would be saved and restored around every leaf visit.
+    template <typename Tester>
+    static const Tester& from_memory(const Tester& tester)
+    {
+        const Tester* p = &tester;
+        asm volatile("" : "+r"(p));
+        return *p;
+    }
+
+    // A leaf visit, with the Avx2 tag when the walk is in AVX2 and the visitor takes it.
+    template <bool InAvx2>
+    static bool visit_leaf(Visitor& visitor, const std::uint32_t leaf, const Ray<double, 3>& ray, double& distance)
+    {
+        if constexpr (InAvx2 && HasAvx2Visit<Visitor>::value)
+            return visitor.visit(leaf, ray, distance, Avx2());
+        else return visitor.visit(leaf, ray, distance);
+    }
+
+    template <typename Tester>
+    static void walk(
+        const CompactNode*              nodes,
+        const Ray<double, 3>&           ray,
+        Visitor&                        visitor);
 };
 
 
@@ -274,7 +431,26 @@ void CompactIntersector<Visitor, StackSize>::intersect(
     const Ray<double, 3>&               ray,
     Visitor&                            visitor)
 {
-    const BoxTester tester(ray);
+    walk<BoxTester>(nodes, ray, visitor);
+}
+
+template <typename Visitor, std::size_t StackSize>
+void CompactIntersector<Visitor, StackSize>::intersect_avx2(
+    const CompactNode*                  nodes,
+    const Ray<double, 3>&               ray,
+    Visitor&                            visitor)
+{
+    walk<WideBoxTester>(nodes, ray, visitor);
+}
+
+template <typename Visitor, std::size_t StackSize>
+template <typename Tester>
+void CompactIntersector<Visitor, StackSize>::walk(
+    const CompactNode*                  nodes,
+    const Ray<double, 3>&               ray,
+    Visitor&                            visitor)
+{
+    const Tester tester(ray);
 
     Pending stack[StackSize];
     std::size_t stack_size = 0;
@@ -289,7 +465,7 @@ void CompactIntersector<Visitor, StackSize>::intersect(
         if (current & CompactNode::Leaf)
         {
             double distance = far_limit;
-            if (!visitor.visit(current & ~CompactNode::Leaf, ray, distance))
+            if (!visit_leaf<Tester::Avx2>(visitor, current & ~CompactNode::Leaf, ray, distance))
                 return;
 
             if (distance < far_limit)
@@ -302,18 +478,9 @@ void CompactIntersector<Visitor, StackSize>::intersect(
         {
             // The node's first half, followed by its second when it is wide.
             const CompactNode* node = &nodes[current & ~CompactNode::Wide];
-            const __m128 vfar = _mm_set1_ps(far_limit_f);
 
-            alignas(16) float entry[CompactNode::Width];
-            __m128 ventry;
-            int mask = tester.from_memory().test(node[0], vfar, ventry);
-            _mm_store_ps(entry, ventry);
-
-            if (current & CompactNode::Wide)
-            {
-                mask |= tester.from_memory().test(node[1], vfar, ventry) << CompactNode::HalfWidth;
-                _mm_store_ps(entry + CompactNode::HalfWidth, ventry);
-            }
+            alignas(32) float entry[CompactNode::Width];
+            int mask = tester.test_node(node, (current & CompactNode::Wide) != 0, far_limit_f, entry);
 
             if (mask != 0)
             {

@@ -2,7 +2,7 @@
 
 #include "foundation/math/ray.h"
 
-#include <smmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 
@@ -65,6 +65,81 @@ class TriangleMT4
             hits |= intersect_pair<DistanceFirst>(v0, e0, e1, 2, numerators) << 2;
 
         return hits & lanes;
+    }
+
+    // The same test of the four lanes at once in AVX2, by the same operations in the
+    // same order (without fused multiply-adds): the same verdict and numerators. It ends
+    // once all four lanes miss. Only processors that have AVX2 may call it.
+    template <bool DistanceFirst = false>
+    __attribute__((target("avx2"))) int intersect_avx2(
+        const float         v0[3][4],
+        const float         e0[3][4],
+        const float         e1[3][4],
+        const int           lanes,
+        Numerators&         numerators) const
+    {
+        if (lanes == 0)
+            return 0;
+
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d dx = _mm256_broadcast_sd(&m_ray.m_dir[0]);
+        const __m256d dy = _mm256_broadcast_sd(&m_ray.m_dir[1]);
+        const __m256d dz = _mm256_broadcast_sd(&m_ray.m_dir[2]);
+
+        // p = d x e1, det = e0 . p
+        const __m256d px = _mm256_sub_pd(_mm256_mul_pd(dy, widen4(e1[2])), _mm256_mul_pd(dz, widen4(e1[1])));
+        const __m256d py = _mm256_sub_pd(_mm256_mul_pd(dz, widen4(e1[0])), _mm256_mul_pd(dx, widen4(e1[2])));
+        const __m256d pz = _mm256_sub_pd(_mm256_mul_pd(dx, widen4(e1[1])), _mm256_mul_pd(dy, widen4(e1[0])));
+        const __m256d det = dot4(widen4(e0[0]), widen4(e0[1]), widen4(e0[2]), px, py, pz);
+
+        // s = o - v0
+        const __m256d sx = _mm256_sub_pd(_mm256_broadcast_sd(&m_ray.m_org[0]), widen4(v0[0]));
+        const __m256d sy = _mm256_sub_pd(_mm256_broadcast_sd(&m_ray.m_org[1]), widen4(v0[1]));
+        const __m256d sz = _mm256_sub_pd(_mm256_broadcast_sd(&m_ray.m_org[2]), widen4(v0[2]));
+
+        const __m256d sign = _mm256_andnot_pd(_mm256_cmp_pd(det, zero, _CMP_GT_OS), _mm256_set1_pd(-0.0));
+        const __m256d sdet = _mm256_xor_pd(det, sign);
+
+        // u = s . p, q = s x e0, v = d . q, t = e1 . q
+        __m256d u, v, t, qx, qy, qz, miss;
+        if (DistanceFirst)
+        {
+            cross_e0_avx2(sx, sy, sz, e0, qx, qy, qz);
+            t = dot4(widen4(e1[0]), widen4(e1[1]), widen4(e1[2]), qx, qy, qz);
+            miss = distance_misses_avx2(det, t, sign);
+            if (_mm256_movemask_pd(miss) == 15)
+                return 0;
+
+            u = dot4(sx, sy, sz, px, py, pz);
+            miss = _mm256_or_pd(miss, first_barycentric_misses_avx2(u, sign, sdet));
+            v = dot4(dx, dy, dz, qx, qy, qz);
+        }
+        else
+        {
+            u = dot4(sx, sy, sz, px, py, pz);
+            miss = first_barycentric_misses_avx2(u, sign, sdet);
+            if (_mm256_movemask_pd(miss) == 15)
+                return 0;
+
+            cross_e0_avx2(sx, sy, sz, e0, qx, qy, qz);
+            v = dot4(dx, dy, dz, qx, qy, qz);
+            t = dot4(widen4(e1[0]), widen4(e1[1]), widen4(e1[2]), qx, qy, qz);
+        }
+
+        _mm256_storeu_pd(numerators.m_det, det);
+        _mm256_storeu_pd(numerators.m_t, t);
+        _mm256_storeu_pd(numerators.m_u, u);
+        _mm256_storeu_pd(numerators.m_v, v);
+
+        const __m256d sv = _mm256_xor_pd(v, sign);
+        const __m256d suv = _mm256_xor_pd(_mm256_add_pd(u, v), sign);
+        miss = _mm256_or_pd(
+            miss, _mm256_or_pd(_mm256_cmp_pd(sv, zero, _CMP_LT_OS), _mm256_cmp_pd(suv, sdet, _CMP_GT_OS)));
+
+        if (!DistanceFirst)
+            miss = _mm256_or_pd(miss, distance_misses_avx2(det, t, sign));
+
+        return lanes & ~_mm256_movemask_pd(miss);
     }
 
     // Whether a lane that hits within [tmin, tmax) still hits within [tmin, tmax') for a
@@ -222,6 +297,46 @@ class TriangleMT4
         const __m128d sdet_tmin = _mm_xor_pd(_mm_mul_pd(det, ray_value<offsetof(RayType, m_tmin)>()), sign);
         const __m128d sdet_tmax = _mm_xor_pd(_mm_mul_pd(det, ray_value<offsetof(RayType, m_tmax)>()), sign);
         return _mm_or_pd(_mm_cmpge_pd(st, sdet_tmax), _mm_cmplt_pd(st, sdet_tmin));
+    }
+
+    // The four lanes of a row of a triangle, widened to doubles.
+    __attribute__((target("avx2"))) static __m256d widen4(const float x[4])
+    {
+        return _mm256_cvtps_pd(_mm_load_ps(x));
+    }
+
+    __attribute__((target("avx2"))) static void cross_e0_avx2(
+        const __m256d sx, const __m256d sy, const __m256d sz,
+        const float e0[3][4],
+        __m256d& qx, __m256d& qy, __m256d& qz)
+    {
+        qx = _mm256_sub_pd(_mm256_mul_pd(sy, widen4(e0[2])), _mm256_mul_pd(sz, widen4(e0[1])));
+        qy = _mm256_sub_pd(_mm256_mul_pd(sz, widen4(e0[0])), _mm256_mul_pd(sx, widen4(e0[2])));
+        qz = _mm256_sub_pd(_mm256_mul_pd(sx, widen4(e0[1])), _mm256_mul_pd(sy, widen4(e0[0])));
+    }
+
+    __attribute__((target("avx2"))) static __m256d first_barycentric_misses_avx2(
+        const __m256d u, const __m256d sign, const __m256d sdet)
+    {
+        const __m256d su = _mm256_xor_pd(u, sign);
+        return _mm256_or_pd(_mm256_cmp_pd(su, _mm256_setzero_pd(), _CMP_LT_OS), _mm256_cmp_pd(su, sdet, _CMP_GT_OS));
+    }
+
+    __attribute__((target("avx2"))) __m256d distance_misses_avx2(
+        const __m256d det, const __m256d t, const __m256d sign) const
+    {
+        const __m256d st = _mm256_xor_pd(t, sign);
+        const __m256d sdet_tmin = _mm256_xor_pd(_mm256_mul_pd(det, _mm256_broadcast_sd(&m_ray.m_tmin)), sign);
+        const __m256d sdet_tmax = _mm256_xor_pd(_mm256_mul_pd(det, _mm256_broadcast_sd(&m_ray.m_tmax)), sign);
+        return _mm256_or_pd(_mm256_cmp_pd(st, sdet_tmax, _CMP_GE_OS), _mm256_cmp_pd(st, sdet_tmin, _CMP_LT_OS));
+    }
+
+    __attribute__((target("avx2"))) static __m256d dot4(
+        const __m256d ax, const __m256d ay, const __m256d az,
+        const __m256d bx, const __m256d by, const __m256d bz)
+    {
+        const __m256d result = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(ax, bx));
+        return _mm256_add_pd(_mm256_add_pd(result, _mm256_mul_pd(ay, by)), _mm256_mul_pd(az, bz));
     }
 
     // As dot() of Vector: the sum starts at 0.

@@ -10,6 +10,7 @@
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/bvhtestutils.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/alignedvector.h"
 #include "foundation/utility/test.h"
@@ -21,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -419,6 +421,88 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
 
         EXPECT_EQ(0, failures);
         EXPECT_GT(100, cases);
+    }
+
+    // The leaves that a walk visits, in order, with the far limit each visit receives;
+    // some visits lower the far limit, as hits would.
+    template <bool IsAnyHit>
+    struct VisitRecorder
+    {
+        static constexpr bool AnyHit = IsAnyHit;
+
+        std::vector<std::pair<std::uint32_t, double>>   m_visits;
+
+        void prefetch(const std::uint32_t leaf) const
+        {
+        }
+
+        bool visit(const std::uint32_t leaf, const Ray3d& ray, double& distance)
+        {
+            m_visits.emplace_back(leaf, distance);
+            if (!AnyHit && leaf % 3 == 0)
+                distance = std::min(distance, 2.0 + 0.5 * (leaf % 11));
+            return true;
+        }
+    };
+
+    template <bool AnyHit>
+    std::vector<std::pair<std::uint32_t, double>> recorded_walk(
+        const CompactFixture&   fixture,
+        const Ray3d&            ray,
+        const bool              avx2)
+    {
+        typedef bvh::CompactIntersector<VisitRecorder<AnyHit>> Intersector;
+
+        VisitRecorder<AnyHit> recorder;
+        if (avx2)
+            Intersector::intersect_avx2(fixture.m_compact_nodes.data(), ray, recorder);
+        else Intersector::intersect(fixture.m_compact_nodes.data(), ray, recorder);
+        return recorder.m_visits;
+    }
+
+    TEST_CASE(IntersectAvx2_VisitsTheLeavesOfIntersectInTheSameOrderWithTheSameLimits)
+    {
+        if (!System::can_run_avx2())
+            return;
+
+        // Nodes of four children or less and of more, and rays from the single-precision
+        // planes of the nodes themselves, where the rounding of the origin decides; along
+        // an axis, from the float next to a plane, the origin moved by the walk's rounding
+        // lies on the plane, and the distance to it is not a number.
+        const CompactFixture fixture(2000, 4, 5.0);
+        std::vector<Ray3d> rays = rounded_rays(fixture.m_bboxes);
+        Xoroshiro128plus rng;
+        for (std::size_t i = 0; i < fixture.m_compact_nodes.size(); i += 7)
+        {
+            const bvh::CompactNode& half = fixture.m_compact_nodes[i];
+            const std::size_t lane = i % bvh::CompactNode::HalfWidth;
+            if (half.m_bounds[0][lane] > half.m_bounds[1][lane])
+                continue;
+
+            const Vector3d corner(half.m_bounds[0][lane], half.m_bounds[3][lane], half.m_bounds[4][lane]);
+            const Vector3d dir(rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0), rand_double1(rng, -1.0, 1.0));
+            rays.emplace_back(corner, dir);
+            rays.emplace_back(corner, Vector3d(0.0, dir.y, 0.0));
+            rays.emplace_back(corner - Vector3d(dir.x, 0.0, 0.0), Vector3d(dir.x, 0.0, 0.0), 0.0, 1.0);
+
+            const Vector3d beside(
+                bvh::float_below(half.m_bounds[0][lane]), bvh::float_above(half.m_bounds[3][lane]), corner.z - 1.0);
+            rays.emplace_back(beside, Vector3d(0.0, 0.0, 1.0));
+            rays.emplace_back(beside, Vector3d(0.0, -0.0, 1.0));
+        }
+
+        std::size_t failures = 0, visits = 0;
+        for (const Ray3d& ray : rays)
+        {
+            const auto closest = recorded_walk<false>(fixture, ray, false);
+            const auto any = recorded_walk<true>(fixture, ray, false);
+            if (closest != recorded_walk<false>(fixture, ray, true) || any != recorded_walk<true>(fixture, ray, true))
+                ++failures;
+            visits += closest.size();
+        }
+
+        EXPECT_EQ(0, failures);
+        EXPECT_GT(1000, visits);
     }
 
     TEST_CASE(Intersect_TreeOfOneLeaf_VisitsItWhateverTheRay)

@@ -4,12 +4,14 @@
 #include "foundation/math/rng/distribution.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/test.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace foundation;
 
@@ -31,6 +33,27 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
             }
         }
     };
+
+    // The SSE test (false), and the AVX2 one (true) where the processor runs it.
+    std::vector<bool> instruction_sets()
+    {
+        return System::can_run_avx2() ? std::vector<bool>{ false, true } : std::vector<bool>{ false };
+    }
+
+    int intersect(
+        const TriangleMT4&          tester,
+        const bool                  avx2,
+        const bool                  distance_first,
+        const Packet&               packet,
+        const int                   lanes,
+        TriangleMT4::Numerators&    numerators)
+    {
+        return
+            avx2 && distance_first ? tester.intersect_avx2<true>(packet.m_v0, packet.m_e0, packet.m_e1, lanes, numerators) :
+            avx2 ? tester.intersect_avx2<false>(packet.m_v0, packet.m_e0, packet.m_e1, lanes, numerators) :
+            distance_first ? tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, lanes, numerators) :
+            tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, lanes, numerators);
+    }
 
     // Whether the lane of the four-wide test agrees with TriangleMT<double> on the
     // triangle converted to double: the same verdict and, on a hit, the same distance
@@ -100,16 +123,15 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
                 packet.set(lane, lane == i % 4 ? triangle : TriangleMT<float>(v1, v2 + Vector3f(extent), v0));
 
             // Every set of lanes, those of one pair or of none included, in both orders of
-            // the tests.
+            // the tests, in SSE and in AVX2.
             const int given = static_cast<int>(i % 16);
             const TriangleMT4 tester(ray);
 
+            for (const bool avx2 : instruction_sets())
             for (const bool distance_first : { false, true })
             {
                 TriangleMT4::Numerators numerators;
-                const int lanes = distance_first
-                    ? tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, given, numerators)
-                    : tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, given, numerators);
+                const int lanes = intersect(tester, avx2, distance_first, packet, given, numerators);
 
                 for (std::size_t lane = 0; lane < 4; ++lane)
                 {
@@ -162,15 +184,14 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
 
             const TriangleMT4 tester(c.m_ray);
 
-            TriangleMT4::Numerators numerators;
-            const int lanes = tester.intersect<false>(packet.m_v0, packet.m_e0, packet.m_e1, 15, numerators);
-            TriangleMT4::Numerators distance_first_numerators;
-            const int distance_first_lanes = tester.intersect<true>(packet.m_v0, packet.m_e0, packet.m_e1, 15, distance_first_numerators);
-
-            for (std::size_t lane = 0; lane < 4; ++lane)
+            for (const bool avx2 : instruction_sets())
+            for (const bool distance_first : { false, true })
             {
-                EXPECT_TRUE(agrees(triangle, c.m_ray, lanes, numerators, lane));
-                EXPECT_TRUE(agrees(triangle, c.m_ray, distance_first_lanes, distance_first_numerators, lane));
+                TriangleMT4::Numerators numerators;
+                const int lanes = intersect(tester, avx2, distance_first, packet, 15, numerators);
+
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                    EXPECT_TRUE(agrees(triangle, c.m_ray, lanes, numerators, lane));
             }
         }
     }
@@ -186,12 +207,13 @@ TEST_SUITE(Foundation_Math_Intersection_TriangleMT4)
         // Front and back face, the hit at distance 0.3 (not a float), limits around it.
         const double limits[] = { 0.3, std::nextafter(0.3, 1.0), std::nextafter(0.3, 0.0), 0.2, 1.0 };
 
+        for (const bool avx2 : instruction_sets())
         for (const double dz : { -1.0, 1.0 })
         {
             const Ray3d ray(Vector3d(0.25, 0.25, -0.3 * dz), Vector3d(0.0, 0.0, dz));
 
             TriangleMT4::Numerators numerators;
-            EXPECT_EQ(15, TriangleMT4(ray).intersect(packet.m_v0, packet.m_e0, packet.m_e1, 15, numerators));
+            EXPECT_EQ(15, intersect(TriangleMT4(ray), avx2, false, packet, 15, numerators));
 
             for (const double tmax : limits)
             {

@@ -16,6 +16,7 @@
 #include "foundation/math/beziercurveintersector.h"
 #include "foundation/math/bvh/bvh_intersector.h"
 #include "foundation/math/transform.h"
+#include "foundation/platform/system.h"
 
 using namespace foundation;
 
@@ -128,6 +129,10 @@ namespace
         return ray_info != nullptr && item.m_static_identity ? *ray_info : RayInfo3d(local_ray);
     }
 
+    // Whether the compact form is walked in AVX2, asked of the processor once, when the
+    // library loads.
+    const bool UseAvx2Walk = System::can_run_avx2();
+
     // The walk of the item's triangle tree: its compact form when it has one and the ray
     // suits it (that walk needs no reciprocals), otherwise its hierarchy, through moving
     // boxes when it holds moving triangles at the ray's normalized time, or, when the
@@ -147,7 +152,11 @@ namespace
         const TriangleTree& tree = *item.m_triangle_tree;
 
         if (!tree.m_compact_nodes.empty() && CompactIntersector::is_supported(ray))
-            CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        {
+            if (UseAvx2Walk)
+                CompactIntersector::intersect_avx2(tree.m_compact_nodes.data(), ray, visitor);
+            else CompactIntersector::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        }
         else if (tree.m_nodes.empty())
             CompactIntersector::intersect_any_ray(tree.m_compact_nodes.data(), ray, visitor);
         else

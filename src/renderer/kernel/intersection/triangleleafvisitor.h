@@ -5,6 +5,7 @@
 #include "renderer/kernel/intersection/triangletree.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 
+#include "foundation/math/bvh/bvh_compactintersector.h"
 #include "foundation/math/intersection/raytrianglemt.h"
 #include "foundation/math/intersection/raytrianglemt4.h"
 #include "foundation/math/ray.h"
@@ -103,8 +104,9 @@ namespace triangle_leaf_impl
     // that the flags see and that the ray hits within its limits, in the leaf's order,
     // until f returns false; returns whether all were called. The ray's limits are read
     // before each packet, so that f may shorten the ray; f checks a hit against the
-    // shortened ray itself. DistanceFirst orders the tests as TriangleMT4 says.
-    template <bool DistanceFirst, typename Function>
+    // shortened ray itself. DistanceFirst orders the tests as TriangleMT4 says; with
+    // Avx2, the packets are tested in AVX2.
+    template <bool DistanceFirst, bool Avx2, typename Function>
     inline bool for_each_hit(
         const TrianglePacket*           packets,
         const std::uint32_t             leaf,
@@ -121,9 +123,11 @@ namespace triangle_leaf_impl
             const TrianglePacket& packet = leaf_packets[i];
 
             foundation::TriangleMT4::Numerators numerators;
-            int lanes =
-                tester.template intersect<DistanceFirst>(
-                    packet.m_v0, packet.m_e0, packet.m_e1, visible_lanes(packet, ray_flags), numerators);
+            const int visible = visible_lanes(packet, ray_flags);
+            int lanes;
+            if constexpr (Avx2)
+                lanes = tester.template intersect_avx2<DistanceFirst>(packet.m_v0, packet.m_e0, packet.m_e1, visible, numerators);
+            else lanes = tester.template intersect<DistanceFirst>(packet.m_v0, packet.m_e0, packet.m_e1, visible, numerators);
 
             while (lanes != 0)
             {
@@ -218,43 +222,22 @@ class TriangleLeafVisitor
     }
 
     // A leaf of the tree's compact form: its triangles tested four at a time, the hits
-    // kept in the leaf's order.
+    // kept in the leaf's order; in AVX2 from the AVX2 walk.
     bool visit(
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        const auto keep =
-            [this, &ray](
-                const TrianglePacket&                       packet,
-                const std::size_t                           lane,
-                const foundation::TriangleMT4::Numerators&  numerators)
-            {
-                // A hit of this packet may have come closer.
-                if (!foundation::TriangleMT4::hits_before(numerators.m_det[lane], numerators.m_t[lane], ray.m_tmax))
-                    return true;
+        return visit_packets<false>(leaf, ray, distance);
+    }
 
-                double t, u, v;
-                foundation::TriangleMT4::finish(numerators, lane, t, u, v);
-
-                if (m_has_intersection_filters && !accepts(packet.get_key(lane), u, v))
-                    return true;
-
-                // The triangle and its key are read from the packet once the walk ends.
-                m_hit_packet = &packet;
-                m_hit_lane = lane;
-                keep_hit(t, u, v);
-                return true;
-            };
-
-        // A leaf of the hierarchy on its own is about one face, that the rays entering
-        // its box mostly miss on distance; grouped leaves hold neighbours that they pass by.
-        if (m_tree.m_compact_leaves_apart)
-            triangle_leaf_impl::for_each_hit<true>(m_packets, leaf, ray, m_ray_flags, keep);
-        else triangle_leaf_impl::for_each_hit<false>(m_packets, leaf, ray, m_ray_flags, keep);
-
-        distance = m_shading_point.m_ray.m_tmax;
-        return true;
+    bool visit(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance,
+        foundation::bvh::Avx2)
+    {
+        return visit_packets<true>(leaf, ray, distance);
     }
 
     // After the traversal: the identity and the plane of the closest hit, if any.
@@ -296,6 +279,45 @@ class TriangleLeafVisitor
     const bool              m_has_intersection_filters;
     ShadingPoint&           m_shading_point;
     const __m128i           m_ray_flags;
+
+    template <bool Avx2>
+    bool visit_packets(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance)
+    {
+        const auto keep =
+            [this, &ray](
+                const TrianglePacket&                       packet,
+                const std::size_t                           lane,
+                const foundation::TriangleMT4::Numerators&  numerators)
+            {
+                // A hit of this packet may have come closer.
+                if (!foundation::TriangleMT4::hits_before(numerators.m_det[lane], numerators.m_t[lane], ray.m_tmax))
+                    return true;
+
+                double t, u, v;
+                foundation::TriangleMT4::finish(numerators, lane, t, u, v);
+
+                if (m_has_intersection_filters && !accepts(packet.get_key(lane), u, v))
+                    return true;
+
+                // The triangle and its key are read from the packet once the walk ends.
+                m_hit_packet = &packet;
+                m_hit_lane = lane;
+                keep_hit(t, u, v);
+                return true;
+            };
+
+        // A leaf of the hierarchy on its own is about one face, that the rays entering
+        // its box mostly miss on distance; grouped leaves hold neighbours that they pass by.
+        if (m_tree.m_compact_leaves_apart)
+            triangle_leaf_impl::for_each_hit<true, Avx2>(m_packets, leaf, ray, m_ray_flags, keep);
+        else triangle_leaf_impl::for_each_hit<false, Avx2>(m_packets, leaf, ray, m_ray_flags, keep);
+
+        distance = m_shading_point.m_ray.m_tmax;
+        return true;
+    }
 
     // Keeps the triangle as the closest hit when the ray hits it before the closest hit
     // so far and the filters accept the hit.
@@ -398,24 +420,22 @@ class TriangleLeafProbeVisitor
             triangle_leaf_impl::prefetch_packets(m_packets, leaf);
     }
 
-    // A leaf of the tree's compact form.
+    // A leaf of the tree's compact form; in AVX2 from the AVX2 walk.
     bool visit(
         const std::uint32_t             leaf,
         const foundation::Ray3d&        ray,
         double&                         distance)
     {
-        const auto stop = [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
-        {
-            return false;
-        };
+        return visit_packets<false>(leaf, ray, distance);
+    }
 
-        // In the order of the closest-hit visitor's tests.
-        m_hit = m_tree.m_compact_leaves_apart
-            ? !triangle_leaf_impl::for_each_hit<true>(m_packets, leaf, ray, m_ray_flags_lanes, stop)
-            : !triangle_leaf_impl::for_each_hit<false>(m_packets, leaf, ray, m_ray_flags_lanes, stop);
-
-        distance = ray.m_tmax;
-        return !m_hit;
+    bool visit(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance,
+        foundation::bvh::Avx2)
+    {
+        return visit_packets<true>(leaf, ray, distance);
     }
 
     bool hit() const
@@ -430,6 +450,26 @@ class TriangleLeafProbeVisitor
     const double            m_ray_time;
     const std::uint32_t     m_ray_flags;
     const __m128i           m_ray_flags_lanes;
+
+    template <bool Avx2>
+    bool visit_packets(
+        const std::uint32_t             leaf,
+        const foundation::Ray3d&        ray,
+        double&                         distance)
+    {
+        const auto stop = [](const TrianglePacket&, const std::size_t, const foundation::TriangleMT4::Numerators&)
+        {
+            return false;
+        };
+
+        // In the order of the closest-hit visitor's tests.
+        m_hit = m_tree.m_compact_leaves_apart
+            ? !triangle_leaf_impl::for_each_hit<true, Avx2>(m_packets, leaf, ray, m_ray_flags_lanes, stop)
+            : !triangle_leaf_impl::for_each_hit<false, Avx2>(m_packets, leaf, ray, m_ray_flags_lanes, stop);
+
+        distance = ray.m_tmax;
+        return !m_hit;
+    }
 };
 
 }   // namespace renderer

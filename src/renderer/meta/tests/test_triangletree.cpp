@@ -24,6 +24,7 @@
 #include "foundation/math/transform.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
@@ -519,15 +520,23 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
         }
     }
 
-    // The closest hit through the tree's compact form or through its hierarchy.
-    void trace_into(const TriangleTree& tree, const ShadingRay& ray, const bool compact, ShadingPoint& shading_point)
+    // The closest hit through the tree's compact form, walked in SSE or in AVX2, or
+    // through its hierarchy.
+    void trace_into(
+        const TriangleTree&     tree,
+        const ShadingRay&       ray,
+        const bool              compact,
+        ShadingPoint&           shading_point,
+        const bool              avx2 = false)
     {
         // The visitor reads the flags of the point's ray when it is made.
         ShadingRay& point_ray = const_cast<ShadingRay&>(shading_point.get_ray());
         point_ray = ray;
         TriangleLeafVisitor visitor(tree, shading_point);
 
-        if (compact)
+        if (compact && avx2)
+            bvh::CompactIntersector<TriangleLeafVisitor>::intersect_avx2(tree.m_compact_nodes.data(), point_ray, visitor);
+        else if (compact)
             bvh::CompactIntersector<TriangleLeafVisitor>::intersect(tree.m_compact_nodes.data(), point_ray, visitor);
         else bvh::Intersector<TriangleTree, TriangleLeafVisitor, Ray3d>::intersect_no_motion(tree, point_ray, RayInfo3d(point_ray), visitor);
 
@@ -539,11 +548,112 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
         return lhs.m_p0 == rhs.m_p0 && lhs.m_e0 == rhs.m_e0 && lhs.m_e1 == rhs.m_e1;
     }
 
-    bool probe_compact(const TriangleTree& tree, const ShadingRay& ray)
+    bool probe_compact(const TriangleTree& tree, const ShadingRay& ray, const bool avx2 = false)
     {
         TriangleLeafProbeVisitor visitor(tree, ray.m_time.m_normalized, ray.m_flags);
-        bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect(tree.m_compact_nodes.data(), ray, visitor);
+        if (avx2)
+            bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect_avx2(tree.m_compact_nodes.data(), ray, visitor);
+        else bvh::CompactIntersector<TriangleLeafProbeVisitor>::intersect(tree.m_compact_nodes.data(), ray, visitor);
         return visitor.hit();
+    }
+
+    TEST_CASE(CompactForm_WalkedInAvx2_FindsTheHitsOfTheSseWalkToTheBit)
+    {
+        if (!System::can_run_avx2())
+            return;
+
+        Xoroshiro128plus rng;
+
+        // A soup of triangles of many sizes, and a grid of unit squares in the plane z = 1,
+        // whose edges are planes of the nodes' boxes.
+        std::vector<Vector3f> soup, grid;
+        for (std::size_t i = 0; i < 900; ++i)
+        {
+            const float size = i % 3 == 0 ? 0.05f : i % 3 == 1 ? 0.5f : 3.0f;
+            const Vector3f p(rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f), rand_float1(rng, -5.0f, 5.0f));
+            soup.push_back(p);
+            soup.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+            soup.push_back(p + size * Vector3f(rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f), rand_float1(rng, -1.0f, 1.0f)));
+        }
+        for (int x = -4; x < 4; ++x)
+        {
+            for (int y = -4; y < 4; ++y)
+            {
+                const Vector3f c(static_cast<float>(x), static_cast<float>(y), 1.0f);
+                const std::vector<Vector3f> square =
+                    { c, c + Vector3f(1.0f, 0.0f, 0.0f), c + Vector3f(1.0f, 1.0f, 0.0f),
+                      c, c + Vector3f(1.0f, 1.0f, 0.0f), c + Vector3f(0.0f, 1.0f, 0.0f) };
+                grid.insert(grid.end(), square.begin(), square.end());
+            }
+        }
+
+        // Leaves apart (a small tree) and grouped (a larger one).
+        for (const std::size_t copies : { 0, 4 })
+        {
+            TreeScene scene(ParamArray().insert("max_leaf_size", 2));
+            scene.add(make_mesh("soup", soup));
+            scene.add(make_mesh("grid", grid));
+            for (std::size_t c = 1; c <= copies; ++c)
+            {
+                std::vector<Vector3f> copy = soup;
+                for (Vector3f& v : copy)
+                    v += static_cast<float>(c) * Vector3f(0.3f, -0.2f, 0.1f);
+                scene.add(make_mesh(("copy" + std::to_string(c)).c_str(), copy));
+            }
+            std::unique_ptr<TriangleTree> tree;
+            global_log_test::logged([&]() { tree = scene.build(); });
+            ASSERT_FALSE(tree->m_compact_nodes.empty());
+
+            std::size_t hits = 0;
+
+            for (std::size_t i = 0; i < 3000; ++i)
+            {
+                // Random rays; rays along an axis or with a zero component; rays through
+                // the grid's vertices and edges, from a node's corner, and ending at a hit.
+                const Vector3d org(rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0), rand_double1(rng, -8.0, 8.0));
+                const Vector3d target(rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0), rand_double1(rng, -4.0, 4.0));
+                const Vector3d grid_point(std::floor(target.x), i % 2 == 0 ? std::floor(target.y) : target.y, 1.0);
+                const bvh::CompactNode& half = tree->m_compact_nodes[i % tree->m_compact_nodes.size()];
+                const Vector3d corner(half.m_bounds[1][i % 4], half.m_bounds[2][i % 4], half.m_bounds[5][i % 4]);
+
+                Vector3d ray_org = org, dir = target - org;
+                switch (i % 6)
+                {
+                  case 1: dir = Vector3d(0.0, 0.0, target.z - org.z); break;
+                  case 2: dir = Vector3d(target.x - org.x, 0.0, target.z - org.z); break;
+                  case 3: ray_org = Vector3d(grid_point.x, grid_point.y, org.z); dir = Vector3d(0.0, 0.0, 1.0 - org.z); break;
+                  case 4: dir = grid_point - org; break;
+                  case 5: if (half.m_bounds[0][i % 4] <= half.m_bounds[1][i % 4]) ray_org = corner; break;
+                }
+
+                ShadingRay ray = make_ray(
+                    ray_org, dir, 1.0e10, i % 2 == 0 ? VisibilityFlags::CameraRay : VisibilityFlags::ShadowRay);
+
+                ShadingPoint first;
+                trace_into(*tree, ray, true, first);
+                if (i % 5 == 0 && first.hit_surface())
+                    ray.m_tmax = first.get_distance();
+
+                ShadingPoint expected, received;
+                trace_into(*tree, ray, true, expected);
+                trace_into(*tree, ray, true, received, true);
+
+                ASSERT_EQ(expected.get_primitive_type(), received.get_primitive_type());
+                EXPECT_EQ(probe_compact(*tree, ray), probe_compact(*tree, ray, true));
+
+                if (expected.hit_surface())
+                {
+                    EXPECT_EQ(expected.get_object_instance_index(), received.get_object_instance_index());
+                    EXPECT_EQ(expected.get_primitive_index(), received.get_primitive_index());
+                    EXPECT_EQ(0, std::memcmp(&expected.get_ray().m_tmax, &received.get_ray().m_tmax, sizeof(double)));
+                    EXPECT_EQ(expected.get_bary(), received.get_bary());
+                    EXPECT_TRUE(same_plane(expected.get_triangle_support_plane(), received.get_triangle_support_plane()));
+                    ++hits;
+                }
+            }
+
+            EXPECT_GT(1000, hits);
+        }
     }
 
     TEST_CASE(CompactForm_FindsTheHitsOfTheHierarchy)
