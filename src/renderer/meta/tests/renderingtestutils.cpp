@@ -4,6 +4,7 @@
 #include "renderer/kernel/rendering/pixelcontext.h"
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/sourcetestutils.h"
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/image/canvasproperties.h"
@@ -306,6 +307,10 @@ Render render(Project& project, const ParamArray& params)
     render_params.merge(params);
 
     Render result;
+
+    // The master renderer leaves the calling thread in the render's spectrum mode; the
+    // test thread gets its own back, or the tests after a spectral render shade in it.
+    const source_test::ScopedSpectrumMode caller_mode(DynamicSpectrumMode::RGB);
 
     // The renderer keeps a reference to the search paths.
     foundation::SearchPaths search_paths;

@@ -192,6 +192,7 @@ std::vector<foundation::Color4f> read_image(const Frame& frame);
 // one thread in RGB with one sample per pixel, by the generic sample, tile and frame
 // renderers and the uniform pixel renderer; the given parameters are written over these.
 // OSL source layers compile over the standard header of the build tree's shaders folder.
+// The calling thread keeps its spectrum mode.
 struct Render
 {
     std::vector<foundation::Color4f>    m_pixels;
