@@ -3,7 +3,9 @@
 #include "foundation/math/aabb.h"
 #include "foundation/math/bvh/bvh_node.h"
 #include "foundation/math/fp.h"
+#include "foundation/utility/job/parallelloop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -111,10 +113,16 @@ inline float round_up_to_float(const float x)
 // items becomes one leaf, however many binary leaves it holds, unless its children's boxes
 // have, together, much less area than their union.
 //
-// The tree's item data is the caller's: make_leaf(leaves, leaf_count) receives the
-// binary leaves of a compact leaf, in the binary tree's order, and returns the 31-bit
-// reference that the compact leaf keeps. The root is always a compact node: a tree that
-// is one leaf gets a root whose only child is that leaf, with an unbounded box.
+// The tree's item data is the caller's: a compact leaf takes ceil(items / SlotItems)
+// consecutive slots of it, leaves in the order of a depth-first build, and
+// make_leaf(leaves, leaf_count, first_slot) receives the binary leaves of a compact leaf,
+// in the binary tree's order, and returns the 31-bit reference that the compact leaf
+// keeps. The root is always a compact node: a tree that is one leaf gets a root whose
+// only child is that leaf, with an unbounded box.
+//
+// Below the top of the tree, subtrees are measured, then filled into their own ranges of
+// nodes and slots, on the loop's threads: make_leaf is called from any of them at once
+// (for distinct leaves), and the result does not depend on the thread count.
 //
 
 template <typename BinaryTree, typename MakeLeaf>
@@ -127,29 +135,59 @@ class CompactTreeBuilder
     CompactTreeBuilder(
         const BinaryTree&           tree,
         const std::size_t           leaf_items,
+        const std::size_t           slot_items,
         MakeLeaf&                   make_leaf)
       : m_tree(tree)
       , m_leaf_items(leaf_items)
+      , m_slot_items(slot_items)
       , m_make_leaf(make_leaf)
     {
     }
 
-    // Replaces the nodes; the root is node 0.
+    // Replaces the nodes; the root is node 0. Returns the number of slots of the leaves.
     template <typename NodeVector>
-    void build(NodeVector& nodes)
+    std::size_t build(NodeVector& nodes, ParallelLoop& loop)
     {
         nodes.clear();
+        m_item_counts.resize(m_tree.m_nodes.size());
         count_items(0);
 
-        nodes.emplace_back();
-        nodes.emplace_back();
+        std::vector<const BinaryNodeType*> leaves;
 
         if (m_item_counts[0] <= m_leaf_items || m_tree.m_nodes[0].is_leaf())
         {
+            nodes.resize(2);
             const double inf = std::numeric_limits<double>::infinity();
-            nodes[0].set_child(0, AABB<double, 3>(Vector<double, 3>(-inf), Vector<double, 3>(inf)), make_leaf(0));
+            nodes[0].set_child(0, AABB<double, 3>(Vector<double, 3>(-inf), Vector<double, 3>(inf)), make_leaf(0, 0, leaves));
+            return leaf_slots(0);
         }
-        else fill_node(nodes, 0, 0);
+
+        // Below the top, each subtree of at most a 1024th of the items is a task of the loop.
+        m_task_items = std::max(m_leaf_items, m_item_counts[0] / 1024);
+        m_tasks.clear();
+        collect_tasks(0);
+
+        loop.run(m_tasks.size(), [this](const std::size_t t)
+        {
+            m_tasks[t].m_extent = measure(m_tasks[t].m_binary_index, nullptr);
+        });
+
+        std::size_t next_task = 0;
+        const Extent extent = measure(0, &next_task);
+        nodes.resize(2 + extent.m_nodes);
+
+        Extent cursor{ 2, 0 };
+        next_task = 0;
+        fill_node(nodes, 0, 0, cursor, &next_task, leaves);
+
+        loop.run(m_tasks.size(), [this, &nodes](const std::size_t t)
+        {
+            std::vector<const BinaryNodeType*> task_leaves;
+            Extent task_cursor = m_tasks[t].m_start;
+            fill_node(nodes, m_tasks[t].m_compact_index, m_tasks[t].m_binary_index, task_cursor, nullptr, task_leaves);
+        });
+
+        return cursor.m_slots;
     }
 
   private:
@@ -159,17 +197,31 @@ class CompactTreeBuilder
         AABBType    m_bbox;
     };
 
+    // Node halves and leaf slots.
+    struct Extent
+    {
+        std::size_t m_nodes;
+        std::size_t m_slots;
+    };
+
+    struct Task
+    {
+        std::size_t m_binary_index;
+        std::size_t m_compact_index;
+        Extent      m_extent;   // of the subtree below its node
+        Extent      m_start;
+    };
+
     const BinaryTree&                       m_tree;
     const std::size_t                       m_leaf_items;
+    const std::size_t                       m_slot_items;
     MakeLeaf&                               m_make_leaf;
     std::vector<std::size_t>                m_item_counts;
-    std::vector<const BinaryNodeType*>      m_leaves;
+    std::size_t                             m_task_items;
+    std::vector<Task>                       m_tasks;
 
     std::size_t count_items(const std::size_t node_index)
     {
-        if (m_item_counts.empty())
-            m_item_counts.resize(m_tree.m_nodes.size());
-
         const BinaryNodeType& node = m_tree.m_nodes[node_index];
         const std::size_t count =
             node.is_leaf()
@@ -197,6 +249,16 @@ class CompactTreeBuilder
         AABBType bbox = node.get_left_bbox();
         bbox.insert(node.get_right_bbox());
         return 1.25 * (half_area(node.get_left_bbox()) + half_area(node.get_right_bbox())) < half_area(bbox);
+    }
+
+    bool is_task(const std::size_t node_index) const
+    {
+        return m_item_counts[node_index] <= m_task_items;
+    }
+
+    std::size_t leaf_slots(const std::size_t node_index) const
+    {
+        return (m_item_counts[node_index] + m_slot_items - 1) / m_slot_items;
     }
 
     static double half_area(const AABBType& bbox)
@@ -246,11 +308,70 @@ class CompactTreeBuilder
         return child_count;
     }
 
+    std::size_t half_count(const std::size_t binary_index) const
+    {
+        Child children[CompactNode::Width];
+        return choose_children(binary_index, children) > CompactNode::HalfWidth ? 2 : 1;
+    }
+
+    // The tasks below the compact node of a binary interior node, in the order of the fill.
+    void collect_tasks(const std::size_t binary_index)
+    {
+        Child children[CompactNode::Width];
+        const std::size_t child_count = choose_children(binary_index, children);
+
+        for (std::size_t i = 0; i < child_count; ++i)
+        {
+            const std::size_t child_index = children[i].m_node_index;
+            if (is_opened(child_index))
+            {
+                if (is_task(child_index))
+                    m_tasks.push_back(Task{ child_index, 0, Extent{ 0, 0 }, Extent{ 0, 0 } });
+                else collect_tasks(child_index);
+            }
+        }
+    }
+
+    // The halves and slots below the compact node of a binary interior node; with
+    // next_task, the tasks from it on give those of their subtrees.
+    Extent measure(const std::size_t binary_index, std::size_t* next_task) const
+    {
+        Child children[CompactNode::Width];
+        const std::size_t child_count = choose_children(binary_index, children);
+
+        Extent extent{ 0, 0 };
+
+        for (std::size_t i = 0; i < child_count; ++i)
+        {
+            const std::size_t child_index = children[i].m_node_index;
+
+            if (is_opened(child_index))
+            {
+                const Extent below =
+                    next_task != nullptr && is_task(child_index)
+                        ? m_tasks[(*next_task)++].m_extent
+                        : measure(child_index, next_task);
+                extent.m_nodes += half_count(child_index) + below.m_nodes;
+                extent.m_slots += below.m_slots;
+            }
+            else extent.m_slots += leaf_slots(child_index);
+        }
+
+        return extent;
+    }
+
     // Fills the compact node whose first half is compact_index from the children of the
-    // binary interior node; the halves of its interior children are added after the
-    // nodes, one each or two for more than four children.
+    // binary interior node; the halves of its interior children are taken from the
+    // cursor, one each or two for more than four children, then the nodes below them.
+    // With next_task, the tasks from it on are given their node and ranges instead.
     template <typename NodeVector>
-    void fill_node(NodeVector& nodes, const std::size_t compact_index, const std::size_t binary_index)
+    void fill_node(
+        NodeVector&                         nodes,
+        const std::size_t                   compact_index,
+        const std::size_t                   binary_index,
+        Extent&                             cursor,
+        std::size_t*                        next_task,
+        std::vector<const BinaryNodeType*>& leaves)
     {
         Child children[CompactNode::Width];
         const std::size_t child_count = choose_children(binary_index, children);
@@ -263,45 +384,58 @@ class CompactTreeBuilder
 
             if (is_opened(child_index))
             {
-                Child grandchildren[CompactNode::Width];
-                const bool wide = choose_children(child_index, grandchildren) > CompactNode::HalfWidth;
+                const bool wide = half_count(child_index) == 2;
 
-                child_nodes[i] = nodes.size();
-                nodes.emplace_back();
-                if (wide)
-                    nodes.emplace_back();
+                child_nodes[i] = cursor.m_nodes;
+                cursor.m_nodes += wide ? 2 : 1;
 
                 const std::uint32_t reference = static_cast<std::uint32_t>(child_nodes[i]) | (wide ? CompactNode::Wide : 0);
                 nodes[compact_index].set_child(i, children[i].m_bbox, reference);
             }
-            else nodes[compact_index].set_child(i, children[i].m_bbox, make_leaf(child_index));
+            else
+            {
+                nodes[compact_index].set_child(i, children[i].m_bbox, make_leaf(child_index, cursor.m_slots, leaves));
+                cursor.m_slots += leaf_slots(child_index);
+            }
         }
 
         for (std::size_t i = 0; i < child_count; ++i)
         {
-            if (is_opened(children[i].m_node_index))
-                fill_node(nodes, child_nodes[i], children[i].m_node_index);
+            const std::size_t child_index = children[i].m_node_index;
+
+            if (is_opened(child_index))
+            {
+                if (next_task != nullptr && is_task(child_index))
+                {
+                    Task& task = m_tasks[(*next_task)++];
+                    task.m_compact_index = child_nodes[i];
+                    task.m_start = cursor;
+                    cursor.m_nodes += task.m_extent.m_nodes;
+                    cursor.m_slots += task.m_extent.m_slots;
+                }
+                else fill_node(nodes, child_nodes[i], child_index, cursor, next_task, leaves);
+            }
         }
     }
 
     // The leaf reference of the binary subtree.
-    std::uint32_t make_leaf(const std::size_t binary_index)
+    std::uint32_t make_leaf(const std::size_t binary_index, const std::size_t first_slot, std::vector<const BinaryNodeType*>& leaves)
     {
-        m_leaves.clear();
-        collect_leaves(binary_index);
-        return CompactNode::Leaf | m_make_leaf(m_leaves.data(), m_leaves.size());
+        leaves.clear();
+        collect_leaves(binary_index, leaves);
+        return CompactNode::Leaf | m_make_leaf(leaves.data(), leaves.size(), first_slot);
     }
 
-    void collect_leaves(const std::size_t node_index)
+    void collect_leaves(const std::size_t node_index, std::vector<const BinaryNodeType*>& leaves) const
     {
         const BinaryNodeType& node = m_tree.m_nodes[node_index];
 
         if (node.is_leaf())
-            m_leaves.push_back(&node);
+            leaves.push_back(&node);
         else
         {
-            collect_leaves(node.get_child_node_index());
-            collect_leaves(node.get_child_node_index() + 1);
+            collect_leaves(node.get_child_node_index(), leaves);
+            collect_leaves(node.get_child_node_index() + 1, leaves);
         }
     }
 };

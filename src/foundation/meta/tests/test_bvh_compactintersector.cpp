@@ -13,6 +13,8 @@
 #include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/alignedvector.h"
+#include "foundation/utility/job/parallelloop.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/test.h"
 
 #include <algorithm>
@@ -76,7 +78,7 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
             builder.build<DefaultWallclockTimer>(m_tree, partitioner, m_bboxes.size(), binary_leaf_size);
 
             const auto make_leaf =
-                [this](const NodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+                [this](const NodeType* const* leaves, const std::size_t leaf_count, const std::size_t) -> std::uint32_t
                 {
                     std::vector<std::size_t> indices;
                     for (std::size_t i = 0; i < leaf_count; ++i)
@@ -85,8 +87,11 @@ TEST_SUITE(Foundation_Math_BVH_CompactIntersector)
                     return static_cast<std::uint32_t>(m_compact_leaves.size() - 1);
                 };
 
-            bvh::CompactTreeBuilder<Tree, decltype(make_leaf)> compact_builder(m_tree, leaf_items, make_leaf);
-            compact_builder.build(m_compact_nodes);
+            // One thread: the leaves are numbered in the order they are made.
+            Logger logger;
+            ParallelLoop loop(logger, 1);
+            bvh::CompactTreeBuilder<Tree, decltype(make_leaf)> compact_builder(m_tree, leaf_items, 1, make_leaf);
+            compact_builder.build(m_compact_nodes, loop);
         }
 
         // The binary leaves that the walks reach, with a far limit that stays the ray's tmax.

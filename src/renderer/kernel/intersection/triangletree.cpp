@@ -37,6 +37,8 @@
 #include "foundation/utility/string.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -372,65 +374,45 @@ namespace
         typedef typename BinaryTree::NodeType BinaryNodeType;
         const std::size_t Lanes = TrianglePacket::Lanes;
 
-        // The items of a binary leaf go to consecutive lanes. The fields fit the leaf
-        // references when the compact form does.
-        struct Run
-        {
-            std::uint32_t   m_first_lane;
-            std::uint32_t   m_first_item;
-            std::uint32_t   m_item_count;
-        };
-
-        std::vector<Run> runs;
-        std::size_t packet_count = 0;
         std::size_t item_count = 0;
-        bool fits = true;
+        for (const BinaryNodeType& node : binary.m_nodes)
+        {
+            if (node.is_leaf())
+                item_count += node.get_item_count();
+        }
+
+        // The lane of each item of the hierarchy: the items of a binary leaf go to
+        // consecutive lanes. The lanes fit in 32 bits when the leaf references do.
+        std::vector<std::uint32_t> lanes(item_count);
+        std::atomic<bool> fits(true);
 
         const auto make_leaf =
-            [&](const BinaryNodeType* const* leaves, const std::size_t leaf_count) -> std::uint32_t
+            [&](const BinaryNodeType* const* leaves, const std::size_t leaf_count, const std::size_t first) -> std::uint32_t
             {
-                const std::size_t first = packet_count;
                 std::size_t lane = first * Lanes;
 
                 for (std::size_t i = 0; i < leaf_count; ++i)
                 {
-                    runs.push_back(Run{
-                        static_cast<std::uint32_t>(lane),
-                        static_cast<std::uint32_t>(leaves[i]->get_item_index()),
-                        static_cast<std::uint32_t>(leaves[i]->get_item_count()) });
-                    lane += leaves[i]->get_item_count();
+                    for (std::size_t k = 0; k < leaves[i]->get_item_count(); ++k)
+                        lanes[leaves[i]->get_item_index() + k] = static_cast<std::uint32_t>(lane++);
                 }
 
-                packet_count = (lane + Lanes - 1) / Lanes;
-
-                const std::size_t count = packet_count - first;
+                const std::size_t count = (lane - first * Lanes + Lanes - 1) / Lanes;
                 if (first >= (std::size_t(1) << TriangleTree::CompactLeafFirstBits) || count > TriangleTree::CompactLeafMaxPackets)
-                    fits = false;
+                    fits.store(false, std::memory_order_relaxed);
 
                 return static_cast<std::uint32_t>(
                     (count << TriangleTree::CompactLeafFirstBits) | (first & ((1u << TriangleTree::CompactLeafFirstBits) - 1)));
             };
 
-        std::size_t leaf_count = 0;
-        for (const BinaryNodeType& node : binary.m_nodes)
-        {
-            if (node.is_leaf())
-            {
-                ++leaf_count;
-                item_count += node.get_item_count();
-            }
-        }
-
-        runs.reserve(leaf_count);
-
         // Opening every subtree of more than one item keeps the leaves of the hierarchy apart.
         tree.m_compact_leaves_apart = item_count <= TriangleTree::CompactSmallTreeItems;
         const std::size_t leaf_items = tree.m_compact_leaves_apart ? 1 : Lanes;
 
-        bvh::CompactTreeBuilder<BinaryTree, decltype(make_leaf)> builder(binary, leaf_items, make_leaf);
-        builder.build(tree.m_compact_nodes);
+        bvh::CompactTreeBuilder<BinaryTree, decltype(make_leaf)> builder(binary, leaf_items, Lanes, make_leaf);
+        const std::size_t packet_count = builder.build(tree.m_compact_nodes, loop);
 
-        if (!fits)
+        if (!fits.load())
         {
             clear_release_memory(tree.m_compact_nodes);
             return false;
@@ -445,40 +427,36 @@ namespace
         tree.m_triangle_packets.resize(packet_count);
 
         const std::vector<PacketSource> sources = get_packet_sources(tree.m_arguments.m_assembly);
-        const std::size_t RunsPerIteration = 4096;
+        const std::size_t ItemsPerIteration = 16384;
 
-        loop.run((runs.size() + RunsPerIteration - 1) / RunsPerIteration, [&](const std::size_t iteration)
+        loop.run((item_count + ItemsPerIteration - 1) / ItemsPerIteration, [&](const std::size_t iteration)
         {
-            const std::size_t end = std::min(runs.size(), (iteration + 1) * RunsPerIteration);
+            const std::size_t end = std::min(item_count, (iteration + 1) * ItemsPerIteration);
 
-            for (std::size_t r = iteration * RunsPerIteration; r < end; ++r)
+            for (std::size_t p = iteration * ItemsPerIteration; p < end; ++p)
             {
-                for (std::size_t k = 0; k < runs[r].m_item_count; ++k)
+                const TriangleKey key = key_of(p);
+                const PacketSource& source = sources[key.m_object_instance_index];
+
+                Vector3f vertices[3];
+                transform_triangle(*source.m_transform, *source.m_tess, source.m_tess->m_primitives[key.m_triangle_index], vertices);
+                const GTriangleType triangle(vertices[0], vertices[1], vertices[2]);
+
+                TrianglePacket& packet = tree.m_triangle_packets[lanes[p] / Lanes];
+                const std::size_t l = lanes[p] % Lanes;
+
+                for (std::size_t a = 0; a < 3; ++a)
                 {
-                    const TriangleKey key = key_of(runs[r].m_first_item + k);
-                    const PacketSource& source = sources[key.m_object_instance_index];
-
-                    Vector3f vertices[3];
-                    transform_triangle(*source.m_transform, *source.m_tess, source.m_tess->m_primitives[key.m_triangle_index], vertices);
-                    const GTriangleType triangle(vertices[0], vertices[1], vertices[2]);
-
-                    const std::size_t lane = runs[r].m_first_lane + k;
-                    TrianglePacket& packet = tree.m_triangle_packets[lane / Lanes];
-                    const std::size_t l = lane % Lanes;
-
-                    for (std::size_t a = 0; a < 3; ++a)
-                    {
-                        packet.m_v0[a][l] = triangle.m_p0[a];
-                        packet.m_e0[a][l] = triangle.m_e0[a];
-                        packet.m_e1[a][l] = triangle.m_e1[a];
-                    }
-
-                    packet.m_vis_flags_pa[l] =
-                        (source.m_vis_flags & TrianglePacket::VisFlagsMask) |
-                        (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
-                    packet.m_object_instance_index[l] = key.m_object_instance_index;
-                    packet.m_triangle_index[l] = key.m_triangle_index;
+                    packet.m_v0[a][l] = triangle.m_p0[a];
+                    packet.m_e0[a][l] = triangle.m_e0[a];
+                    packet.m_e1[a][l] = triangle.m_e1[a];
                 }
+
+                packet.m_vis_flags_pa[l] =
+                    (source.m_vis_flags & TrianglePacket::VisFlagsMask) |
+                    (static_cast<std::uint32_t>(key.m_triangle_pa) << TrianglePacket::PaShift);
+                packet.m_object_instance_index[l] = key.m_object_instance_index;
+                packet.m_triangle_index[l] = key.m_triangle_index;
             }
         });
 
