@@ -103,4 +103,42 @@ inline bool operator!=(const AlignedAllocator<T>& lhs, const AlignedAllocator<U>
     return !(lhs == rhs);
 }
 
+//
+// An AlignedAllocator that default-initializes what it constructs without arguments:
+// resize() leaves elements of trivial types unwritten, for arrays of which every element
+// is written afterwards, on any thread.
+//
+
+template <typename T>
+class UnwrittenAlignedAllocator
+  : public AlignedAllocator<T>
+{
+  public:
+    template <typename U>
+    struct rebind
+    {
+        typedef UnwrittenAlignedAllocator<U> other;
+    };
+
+    using AlignedAllocator<T>::AlignedAllocator;
+
+    template <typename U>
+    UnwrittenAlignedAllocator(const UnwrittenAlignedAllocator<U>& rhs)
+      : AlignedAllocator<T>(rhs.get_alignment())
+    {
+    }
+
+    template <typename U>
+    void construct(U* p)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 }   // namespace foundation

@@ -79,6 +79,8 @@ class Builder
         std::size_t             m_depth;
         ItemAABBType            m_bbox;
         std::vector<NodeType>   m_nodes;
+        std::size_t             m_root_index;
+        std::size_t             m_first_index;
     };
 
     // A node of the top of the tree in the parallel build: an interior node over two
@@ -113,13 +115,19 @@ class Builder
         const std::size_t       end,
         const std::size_t       depth);
 
-    // Writes the top node into the tree's node index, as the serial build would.
+    // Places the top node at the tree's node index as the serial build would: writes the
+    // interior nodes of the top and gives each subtree the indices of its root and of
+    // its other nodes. node_count is the number of nodes placed so far.
     static void lay_out(
-        Tree&                   tree,
-        std::vector<TopNode>&   top,
-        std::vector<Subtree>&   subtrees,
-        const std::size_t       top_index,
-        const std::size_t       node_index);
+        Tree&                       tree,
+        const std::vector<TopNode>& top,
+        std::vector<Subtree>&       subtrees,
+        const std::size_t           top_index,
+        const std::size_t           node_index,
+        std::size_t&                node_count);
+
+    // Copies a subtree's nodes to where lay_out() placed them and frees its own.
+    static void copy_subtree(Tree& tree, Subtree& subtree, ParallelLoop& loop);
 };
 
 
@@ -206,10 +214,18 @@ void Builder<Tree, Partitioner>::build(
     for (const Subtree& subtree : subtrees)
         node_count += subtree.m_nodes.size() - 1;
 
+    // Each subtree is copied by all the threads, then freed: the node array's fresh pages
+    // are mapped by all of them, and only the subtree being copied is held twice. An
+    // allocator that leaves the nodes of resize() unwritten spares the array a pass of
+    // its own.
     tree.m_nodes.clear();
-    tree.m_nodes.reserve(node_count);
-    tree.m_nodes.push_back(NodeType());
-    lay_out(tree, top, subtrees, root, 0);
+    tree.m_nodes.resize(node_count);
+    std::size_t placed = 1;
+    lay_out(tree, top, subtrees, root, 0, placed);
+    assert(placed == node_count);
+
+    for (Subtree& subtree : subtrees)
+        copy_subtree(tree, subtree, loop);
 
     stopwatch.measure();
     m_build_time = stopwatch.get_seconds();
@@ -286,7 +302,7 @@ std::size_t Builder<Tree, Partitioner>::split_top(
     if (pivot == end)
     {
         top[index].m_subtree = subtrees.size();
-        subtrees.push_back(Subtree{ begin, end, depth, ItemAABBType(), std::vector<NodeType>() });
+        subtrees.push_back(Subtree{ begin, end, depth, ItemAABBType(), std::vector<NodeType>(), 0, 0 });
         return index;
     }
 
@@ -302,39 +318,22 @@ std::size_t Builder<Tree, Partitioner>::split_top(
 
 template <typename Tree, typename Partitioner>
 void Builder<Tree, Partitioner>::lay_out(
-    Tree&                   tree,
-    std::vector<TopNode>&   top,
-    std::vector<Subtree>&   subtrees,
-    const std::size_t       top_index,
-    const std::size_t       node_index)
+    Tree&                       tree,
+    const std::vector<TopNode>& top,
+    std::vector<Subtree>&       subtrees,
+    const std::size_t           top_index,
+    const std::size_t           node_index,
+    std::size_t&                node_count)
 {
     const TopNode& top_node = top[top_index];
 
     if (top_node.m_subtree != NoSubtree)
     {
-        // The subtree's root goes where its parent put it, the rest after the nodes so
-        // far: local node j > 0 becomes node base + j - 1.
-        std::vector<NodeType>& nodes = subtrees[top_node.m_subtree].m_nodes;
-        const std::size_t first = tree.m_nodes.size();
-        const std::size_t offset = first - 1;
-
-        const auto rebase = [offset](NodeType& node)
-        {
-            if (node.is_interior())
-                node.set_child_node_index(node.get_child_node_index() + offset);
-        };
-
-        tree.m_nodes[node_index] = nodes[0];
-        rebase(tree.m_nodes[node_index]);
-
-        tree.m_nodes.insert(tree.m_nodes.end(), nodes.begin() + 1, nodes.end());
-        for (std::size_t i = first; i < tree.m_nodes.size(); ++i)
-            rebase(tree.m_nodes[i]);
-
-        // The workers' heaps keep what they free; giving each subtree's pages back as
-        // it is copied keeps the nodes from being held twice.
-        std::vector<NodeType>().swap(nodes);
-        System::release_free_heap_memory();
+        // The subtree's root goes where its parent put it, the rest after the nodes so far.
+        Subtree& subtree = subtrees[top_node.m_subtree];
+        subtree.m_root_index = node_index;
+        subtree.m_first_index = node_count;
+        node_count += subtree.m_nodes.size() - 1;
         return;
     }
 
@@ -344,19 +343,46 @@ void Builder<Tree, Partitioner>::lay_out(
         return top[index].m_subtree != NoSubtree ? subtrees[top[index].m_subtree].m_bbox : top[index].m_bbox;
     };
 
-    const std::size_t child_index = tree.m_nodes.size();
-    NodeType node;
+    // Value-initialized, as the serial build's nodes are.
+    const std::size_t child_index = node_count;
+    NodeType node = NodeType();
     node.make_interior();
     node.set_child_node_index(child_index);
     node.set_left_bbox(AABBType(bbox_of(top_node.m_children[0])));
     node.set_right_bbox(AABBType(bbox_of(top_node.m_children[1])));
     tree.m_nodes[node_index] = node;
+    node_count += 2;
 
-    tree.m_nodes.push_back(NodeType());
-    tree.m_nodes.push_back(NodeType());
+    lay_out(tree, top, subtrees, top_node.m_children[0], child_index, node_count);
+    lay_out(tree, top, subtrees, top_node.m_children[1], child_index + 1, node_count);
+}
 
-    lay_out(tree, top, subtrees, top_node.m_children[0], child_index);
-    lay_out(tree, top, subtrees, top_node.m_children[1], child_index + 1);
+template <typename Tree, typename Partitioner>
+void Builder<Tree, Partitioner>::copy_subtree(Tree& tree, Subtree& subtree, ParallelLoop& loop)
+{
+    // Local node j > 0 becomes node first + j - 1.
+    const std::vector<NodeType>& nodes = subtree.m_nodes;
+    const std::size_t root_index = subtree.m_root_index;
+    const std::size_t offset = subtree.m_first_index - 1;
+    const std::size_t NodesPerIteration = 65536;
+
+    loop.run((nodes.size() + NodesPerIteration - 1) / NodesPerIteration, [&](const std::size_t iteration)
+    {
+        const std::size_t end = std::min(nodes.size(), (iteration + 1) * NodesPerIteration);
+
+        for (std::size_t j = iteration * NodesPerIteration; j < end; ++j)
+        {
+            NodeType& copied = tree.m_nodes[j > 0 ? offset + j : root_index];
+            copied = nodes[j];
+            if (copied.is_interior())
+                copied.set_child_node_index(copied.get_child_node_index() + offset);
+        }
+    });
+
+    // The threads' heaps keep what they free; giving each subtree's pages back as it is
+    // copied keeps the nodes from being held twice.
+    std::vector<NodeType>().swap(subtree.m_nodes);
+    System::release_free_heap_memory();
 }
 
 }   // namespace bvh

@@ -174,6 +174,7 @@ class CompactTreeBuilder
 
         std::size_t next_task = 0;
         const Extent extent = measure(0, &next_task);
+        reserve_touched(nodes, 2 + extent.m_nodes, loop);
         nodes.resize(2 + extent.m_nodes);
 
         Extent cursor{ 2, 0 };

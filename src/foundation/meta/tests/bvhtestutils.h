@@ -11,6 +11,7 @@
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/slabclipping.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/alignedallocator.h"
 #include "foundation/utility/alignedvector.h"
 
 #include <algorithm>
@@ -30,6 +31,13 @@ class TestTree
 using TestTree2d = TestTree<AABB2d>;
 using TestTree3f = TestTree<AABB3f>;
 using TestTree3d = TestTree<AABB3d>;
+
+// A tree whose node array leaves the nodes of resize() unwritten.
+template <typename AABB>
+class UnwrittenTestTree
+  : public bvh::Tree<std::vector<bvh::Node<AABB>, UnwrittenAlignedAllocator<bvh::Node<AABB>>>>
+{
+};
 
 // Depth of the deepest leaf, the root at depth 0.
 template <typename Tree>

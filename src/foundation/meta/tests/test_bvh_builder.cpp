@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 using namespace foundation;
@@ -383,30 +384,40 @@ TEST_SUITE(Foundation_Math_BVH_Builder)
         return bboxes;
     }
 
+    // Node arrays that resize() fills with value-initialized nodes and ones that it
+    // leaves unwritten, where the parallel build writes every node itself.
     TEST_CASE(Build_OnAnyNumberOfThreads_GivesTheTreeOfTheSerialBuild)
     {
         typedef bvh::SAHPartitioner<AABB3fVector> Partitioner;
-        typedef bvh_test::TestTree3d::NodeType NodeType;
 
         const AABB3fVector cases[] = { random_boxes<AABB3f>(30000), lattice_boxes(28), cluster_boxes() };
 
-        for (const AABB3fVector& bboxes : cases)
+        const auto check = [&](auto* tree_type)
         {
-            const SAHBuild<bvh_test::TestTree3d, AABB3fVector> serial(bboxes, 2);
+            typedef typename std::remove_pointer<decltype(tree_type)>::type Tree;
+            typedef typename Tree::NodeType NodeType;
 
-            for (const std::size_t thread_count : { 1, 2, 4, 15 })
+            for (const AABB3fVector& bboxes : cases)
             {
-                Logger logger;
-                ParallelLoop loop(logger, thread_count);
-                Partitioner partitioner(bboxes, 2, 1.0f, 1.0f, &loop);
-                bvh_test::TestTree3d tree;
-                bvh::Builder<bvh_test::TestTree3d, Partitioner> builder;
-                builder.build<DefaultWallclockTimer>(tree, partitioner, bboxes.size(), 2, loop);
+                const SAHBuild<bvh_test::TestTree3d, AABB3fVector> serial(bboxes, 2);
 
-                ASSERT_EQ(serial.m_tree.m_nodes.size(), tree.m_nodes.size());
-                EXPECT_EQ(0, std::memcmp(serial.m_tree.m_nodes.data(), tree.m_nodes.data(), tree.m_nodes.size() * sizeof(NodeType)));
-                EXPECT_TRUE(serial.m_ordering == partitioner.get_item_ordering());
+                for (const std::size_t thread_count : { 1, 2, 4, 15 })
+                {
+                    Logger logger;
+                    ParallelLoop loop(logger, thread_count);
+                    Partitioner partitioner(bboxes, 2, 1.0f, 1.0f, &loop);
+                    Tree tree;
+                    bvh::Builder<Tree, Partitioner> builder;
+                    builder.template build<DefaultWallclockTimer>(tree, partitioner, bboxes.size(), 2, loop);
+
+                    ASSERT_EQ(serial.m_tree.m_nodes.size(), tree.m_nodes.size());
+                    EXPECT_EQ(0, std::memcmp(serial.m_tree.m_nodes.data(), tree.m_nodes.data(), tree.m_nodes.size() * sizeof(NodeType)));
+                    EXPECT_TRUE(serial.m_ordering == partitioner.get_item_ordering());
+                }
             }
-        }
+        };
+
+        check(static_cast<bvh_test::TestTree3d*>(nullptr));
+        check(static_cast<bvh_test::UnwrittenTestTree<AABB3d>*>(nullptr));
     }
 }

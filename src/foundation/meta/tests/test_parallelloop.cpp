@@ -79,4 +79,22 @@ TEST_SUITE(Foundation_Utility_Job_ParallelLoop)
         for (const unsigned int s : seen)
             EXPECT_EQ(csr, s);
     }
+
+    // The pages past the items are written to, the items are not; nothing is added.
+    TEST_CASE(ReserveTouched_KeepsTheItemsAndReservesTheRoom)
+    {
+        Logger logger;
+        ParallelLoop loop(logger, 4);
+
+        for (const std::size_t count : { std::size_t(2), std::size_t(3000000) })
+        {
+            std::vector<float> values(3000, 1.0f);
+            reserve_touched(values, count, loop);
+
+            EXPECT_EQ(3000, values.size());
+            EXPECT_TRUE(count <= values.capacity());
+            for (const float v : values)
+                ASSERT_EQ(1.0f, v);
+        }
+    }
 }

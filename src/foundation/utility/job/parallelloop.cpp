@@ -134,4 +134,23 @@ void ParallelLoop::run(const std::size_t count, const Call call, const void* bod
         std::rethrow_exception(loop.m_failure);
 }
 
+void touch_fresh_pages(ParallelLoop& loop, void* data, const std::size_t size)
+{
+    // Blocks of a large page; smaller pages are touched one by one within them. A range
+    // of one block is left to the thread that fills it.
+    const std::size_t BlockSize = std::size_t(1) << 21;
+    const std::size_t PageSize = 4096;
+    const std::size_t block_count = (size + BlockSize - 1) / BlockSize;
+    if (block_count < 2 || loop.get_thread_count() < 2)
+        return;
+
+    char* bytes = static_cast<char*>(data);
+    loop.run(block_count, [bytes, size](const std::size_t block)
+    {
+        const std::size_t end = std::min(size, (block + 1) * BlockSize);
+        for (std::size_t offset = block * BlockSize; offset < end; offset += PageSize)
+            bytes[offset] = 0;
+    });
+}
+
 }   // namespace foundation

@@ -48,6 +48,16 @@ class ParallelLoop
     void run(const std::size_t count, const Call call, const void* body);
 };
 
+// Writes to every page of the size bytes at data from the loop's threads: the pages of a
+// fresh allocation are then mapped by all the threads at once, not one at a time by the
+// thread that first fills them. Only for storage that holds no objects yet.
+void touch_fresh_pages(ParallelLoop& loop, void* data, const std::size_t size);
+
+// Reserves room for count items and touches the pages of the storage past the vector's
+// items that they will take.
+template <typename Vector>
+void reserve_touched(Vector& vector, const std::size_t count, ParallelLoop& loop);
+
 
 //
 // ParallelLoop class implementation.
@@ -60,6 +70,21 @@ inline void ParallelLoop::run(const std::size_t count, const Body& body)
         count,
         [](const void* b, const std::size_t index) { (*static_cast<const Body*>(b))(index); },
         &body);
+}
+
+template <typename Vector>
+void reserve_touched(Vector& vector, const std::size_t count, ParallelLoop& loop)
+{
+    if (count <= vector.size())
+        return;
+
+    vector.reserve(count);
+
+    typedef typename Vector::value_type ValueType;
+    touch_fresh_pages(
+        loop,
+        reinterpret_cast<char*>(vector.data()) + vector.size() * sizeof(ValueType),
+        (count - vector.size()) * sizeof(ValueType));
 }
 
 }   // namespace foundation

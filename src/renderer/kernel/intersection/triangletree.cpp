@@ -28,6 +28,7 @@
 #include "foundation/math/transform.h"
 #include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/alignedallocator.h"
 #include "foundation/utility/job/parallelloop.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/memory.h"
@@ -47,8 +48,10 @@ using namespace foundation;
 namespace renderer
 {
 
+// Each node of the array that the parallel build sizes is written by the thread that
+// copies it there.
 class TriangleTree::BinaryTree
-  : public bvh::Tree<AlignedVector<bvh::Node<AABB3f>>>
+  : public bvh::Tree<std::vector<bvh::Node<AABB3f>, UnwrittenAlignedAllocator<bvh::Node<AABB3f>>>>
 {
 };
 
@@ -424,6 +427,7 @@ namespace
         // Lanes past a leaf's triangles keep no visibility flags.
         tree.m_triangle_packets.reserve(packet_count);
         System::advise_huge_pages(tree.m_triangle_packets.data(), packet_count * sizeof(TrianglePacket));
+        reserve_touched(tree.m_triangle_packets, packet_count, loop);
         tree.m_triangle_packets.resize(packet_count);
 
         const std::vector<PacketSource> sources = get_packet_sources(tree.m_arguments.m_assembly);
