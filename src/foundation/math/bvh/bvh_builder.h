@@ -364,7 +364,8 @@ void Builder<Tree, Partitioner>::copy_subtree(Tree& tree, Subtree& subtree, Para
     const std::vector<NodeType>& nodes = subtree.m_nodes;
     const std::size_t root_index = subtree.m_root_index;
     const std::size_t offset = subtree.m_first_index - 1;
-    const std::size_t NodesPerIteration = 65536;
+    // Small blocks, so that the threads share the page faults of even a small subtree.
+    const std::size_t NodesPerIteration = 2048;
 
     loop.run((nodes.size() + NodesPerIteration - 1) / NodesPerIteration, [&](const std::size_t iteration)
     {
