@@ -45,9 +45,7 @@ namespace
     // Inlined, as the sums over the components are: called at every light sample.
     __attribute__((always_inline)) inline void clear(const ShadingComponents::Contents components, DirectShadingComponents& radiance)
     {
-        if (components == ShadingComponents::BeautyOnly)
-            radiance.m_beauty.set(0.0f);
-        else radiance.set(0.0f);
+        for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
     }
 
     // radiance += value * weight, over the components the integrator computes.
@@ -57,9 +55,11 @@ namespace
         const DirectShadingComponents&              value,
         const DynamicSpectrum31f&                   weight)
     {
-        if (components == ShadingComponents::BeautyOnly)
-            shading_components_impl::add_product_into(value.m_beauty, weight, radiance.m_beauty);
-        else madd(radiance, value, weight);
+        for_each_component(
+            components,
+            [&weight](DynamicSpectrum31f& r, const DynamicSpectrum31f& v) { shading_components_impl::add_product_into(v, weight, r); },
+            radiance,
+            value);
     }
 
     // The same for the weight light * scale, computed once per group of four for all

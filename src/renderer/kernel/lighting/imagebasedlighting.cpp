@@ -26,9 +26,10 @@ void compute_ibl_environment_sampling(
     const std::size_t           material_sample_count,
     const std::size_t           env_sample_count,
     DirectShadingComponents&    radiance,
-    LightPathStream*            light_path_stream)
+    LightPathStream*            light_path_stream,
+    const ShadingComponents::Contents components)
 {
-    radiance.set(0.0f);
+    for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
 
     if (!material_sampler.contributes_to_light_sampling())
         return;
@@ -73,11 +74,18 @@ void compute_ibl_environment_sampling(
         if (light_path_stream != nullptr)
             light_path_stream->sampled_environment(environment_edf, incoming, material_value.m_beauty, env_value);
 
-        madd(radiance, material_value, env_value);
+        for_each_component(
+            components,
+            [&env_value](DynamicSpectrum31f& r, const DynamicSpectrum31f& m) { shading_components_impl::add_product_into(m, env_value, r); },
+            radiance,
+            material_value);
     }
 
     if (env_sample_count > 1)
-        radiance /= static_cast<float>(env_sample_count);
+    {
+        const float rcp_count = 1.0f / static_cast<float>(env_sample_count);
+        for_each_component(components, [rcp_count](DynamicSpectrum31f& r) { r *= rcp_count; }, radiance);
+    }
 }
 
 void compute_ibl_material_sampling(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/global/globaltypes.h"
+#include "renderer/kernel/shading/shadingcomponents.h"
 
 #include "foundation/math/dual.h"
 #include "foundation/math/vector.h"
@@ -20,7 +21,7 @@ namespace renderer
 // towards outgoing, by sampling the environment, the material, or both; the two
 // techniques weight each other with the power heuristic. Each overwrites radiance.
 // Environment sampling records each contributing sample into the stream, when there
-// is one.
+// is one, and may compute the beauty alone, leaving the other components as they are.
 
 void compute_ibl_environment_sampling(
     SamplingContext&                                sampling_context,
@@ -32,7 +33,8 @@ void compute_ibl_environment_sampling(
     const std::size_t                               material_sample_count,
     const std::size_t                               env_sample_count,
     DirectShadingComponents&                        radiance,
-    LightPathStream*                                light_path_stream = nullptr);
+    LightPathStream*                                light_path_stream = nullptr,
+    const ShadingComponents::Contents               components = ShadingComponents::AllComponents);
 
 void compute_ibl_material_sampling(
     SamplingContext&                                sampling_context,

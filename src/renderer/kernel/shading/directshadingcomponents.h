@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/kernel/shading/shadingcomponents.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 #include <cstddef>
@@ -37,6 +38,12 @@ DirectShadingComponents& operator/=(DirectShadingComponents& lhs, const float rh
 // a += b * s, component by component, for a weight s that is a float or a spectrum.
 template <typename Weight>
 void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const Weight& s);
+
+// Calls op on the components of the values that a computation gathers, beauty first:
+// op(a.m_beauty, b.m_beauty, ...), then, unless it gathers the beauty alone, the same
+// for the other components.
+template <typename Op, typename... Values>
+void for_each_component(const ShadingComponents::Contents contents, const Op& op, Values&... values);
 
 
 //
@@ -126,6 +133,24 @@ namespace shading_components_impl
                 (_mm_store_ps(targets.data() + i, _mm_add_ps(_mm_load_ps(targets.data() + i), product)), ...);
             });
     }
+}
+
+// Always inlined, as the operations on the components are.
+template <typename Op, typename... Values>
+__attribute__((always_inline)) inline void for_each_component(
+    const ShadingComponents::Contents   contents,
+    const Op&                           op,
+    Values&...                          values)
+{
+    op(values.m_beauty...);
+
+    if (contents == ShadingComponents::BeautyOnly)
+        return;
+
+    op(values.m_diffuse...);
+    op(values.m_glossy...);
+    op(values.m_volume...);
+    op(values.m_emission...);
 }
 
 template <typename Weight>

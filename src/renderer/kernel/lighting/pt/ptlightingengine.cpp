@@ -391,6 +391,14 @@ namespace
             DirectShadingComponents& radiance = m_vertex_radiance;
             bool direct_lighting = false;
 
+            // Past the first vertex, or when the path gathers the beauty alone, only the
+            // beauty is added, unless clamping rebuilds it from the other components.
+            const ShadingComponents::Contents components =
+                (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
+                !clamps(vertex)
+                    ? ShadingComponents::BeautyOnly
+                    : ShadingComponents::AllComponents;
+
             if (m_params.m_enable_dl || vertex.m_path_length >= 2)
             {
                 const std::size_t n = stochastic_cast(m_sampling_context, m_params.m_dl_light_sample_count);
@@ -398,9 +406,6 @@ namespace
                 {
                     direct_lighting = true;
 
-                    // Past the first vertex, or when the path gathers the beauty
-                    // alone, only the beauty is added, unless clamping rebuilds it
-                    // from the other components.
                     const DirectLightingIntegrator integrator(
                         m_shading_context,
                         m_light_sampler,
@@ -411,22 +416,22 @@ namespace
                         n,
                         m_params.m_dl_low_light_threshold,
                         m_is_indirect_lighting,
-                        (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
-                        !clamps(vertex)
-                            ? ShadingComponents::BeautyOnly
-                            : ShadingComponents::AllComponents);
+                        components);
 
                     // The first contribution: the integrator overwrites the radiance.
                     integrator.compute_outgoing_radiance_light_sampling_low_variance(
                         m_sampling_context, MISPower2, vertex.m_outgoing, radiance, m_light_path_stream);
 
                     if (m_params.m_rcp_dl_light_sample_count > 0.0f)
-                        radiance *= m_params.m_rcp_dl_light_sample_count;
+                    {
+                        const float scale = m_params.m_rcp_dl_light_sample_count;
+                        for_each_component(components, [scale](DynamicSpectrum31f& r) { r *= scale; }, radiance);
+                    }
                 }
             }
 
             if (!direct_lighting)
-                radiance.set(0.0f);
+                for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
 
             if (m_params.m_enable_ibl && m_env_edf != nullptr)
             {
@@ -443,12 +448,20 @@ namespace
                     1,
                     n,
                     ibl_radiance,
-                    m_light_path_stream);
+                    m_light_path_stream,
+                    components);
 
                 if (m_params.m_rcp_ibl_env_sample_count > 0.0f)
-                    ibl_radiance *= m_params.m_rcp_ibl_env_sample_count;
+                {
+                    const float scale = m_params.m_rcp_ibl_env_sample_count;
+                    for_each_component(components, [scale](DynamicSpectrum31f& r) { r *= scale; }, ibl_radiance);
+                }
 
-                radiance += ibl_radiance;
+                for_each_component(
+                    components,
+                    [](DynamicSpectrum31f& r, const DynamicSpectrum31f& i) { r += i; },
+                    radiance,
+                    ibl_radiance);
             }
 
             if (clamps(vertex))
