@@ -275,11 +275,20 @@ TEST_SUITE(Renderer_Modeling_BSDF_MicrofacetHelper)
                 EXPECT_EQ(n_i, n[i]);
                 EXPECT_EQ(k_i, k[i]);
                 EXPECT_EQ(average_artist_friendly_fresnel_reflectance_conductor(r[i], g[i]), average[i]);
-                EXPECT_FEQ(0.5f * fresnel_reflectance_conductor(n_i, k_i, 1.33f, 0.6f), reflectance[i]);
+                EXPECT_EQ(0.5f * fresnel_reflectance_conductor(n_i, k_i, 1.33f, 0.6f), reflectance[i]);
             }
 
             // The padding past the active bands stays zero.
             EXPECT_EQ(0.0f, reflectance[DynamicSpectrum31f::size()]);
+
+            // An index matched to the outside at grazing incidence reflects everything,
+            // other bands as they come.
+            n[0] = 1.33f;
+            k[0] = 0.0f;
+            f(0.0f, reflectance);
+            EXPECT_EQ(0.5f, reflectance[0]);
+            for (std::size_t i = 1; i < DynamicSpectrum31f::size(); ++i)
+                EXPECT_EQ(0.5f * fresnel_reflectance_conductor(n[i], k[i], 1.33f, 0.0f), reflectance[i]);
         }
     }
 

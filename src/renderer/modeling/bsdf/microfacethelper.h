@@ -13,6 +13,8 @@
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 
+#include <smmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -301,8 +303,56 @@ inline FresnelConductorFun::FresnelConductorFun(
 
 inline void FresnelConductorFun::operator()(const float cos_on, DynamicSpectrum31f& value) const
 {
-    foundation::fresnel_reflectance_conductor(value, m_nt, m_kt, m_ni, std::abs(cos_on));
-    value *= m_reflectance_multiplier;
+    // foundation::fresnel_reflectance_conductor() band by band, then the product with the
+    // multiplier, four bands at a time: the same operations in the same order, so the
+    // same values. The padding band is only multiplied.
+    const float c = std::abs(cos_on);
+    const float c2 = c * c;
+    const float s2 = 1.0f - c2;
+
+    const __m128 ni2 = _mm_set1_ps(m_ni * m_ni);
+    const __m128 vc = _mm_set1_ps(c);
+    const __m128 vc2 = _mm_set1_ps(c2);
+    const __m128 vs2 = _mm_set1_ps(s2);
+    const __m128 s2s2 = _mm_set1_ps(s2 * s2);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    const __m128 multiplier = _mm_set1_ps(m_reflectance_multiplier);
+    const std::size_t padding_group = DynamicSpectrum31f::size() & ~std::size_t(3);
+
+    DynamicSpectrum31f::for_each_group(
+        [&](const std::size_t i)
+        {
+            const __m128 nt = _mm_load_ps(m_nt.data() + i);
+            const __m128 kt = _mm_load_ps(m_kt.data() + i);
+            const __m128 eta2 = _mm_div_ps(_mm_mul_ps(nt, nt), ni2);
+            const __m128 kappa2 = _mm_div_ps(_mm_mul_ps(kt, kt), ni2);
+
+            const __m128 t0 = _mm_sub_ps(_mm_sub_ps(eta2, kappa2), vs2);
+            const __m128 a2b2 = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(t0, t0), _mm_mul_ps(_mm_mul_ps(four, eta2), kappa2)));
+            const __m128 a = _mm_sqrt_ps(_mm_mul_ps(half, _mm_add_ps(a2b2, t0)));
+
+            const __m128 a2b2_c2 = _mm_add_ps(a2b2, vc2);
+            const __m128 t1 = _mm_mul_ps(_mm_mul_ps(two, a), vc);
+            const __m128 rs = _mm_div_ps(_mm_sub_ps(a2b2_c2, t1), _mm_add_ps(a2b2_c2, t1));
+
+            const __m128 t2 = _mm_add_ps(_mm_mul_ps(vc2, a2b2), s2s2);
+            const __m128 t3 = _mm_mul_ps(t1, vs2);
+            const __m128 rp = _mm_div_ps(_mm_mul_ps(rs, _mm_sub_ps(t2, t3)), _mm_add_ps(t2, t3));
+
+            // Only a matched index at grazing incidence leaves no denominator: 1 there.
+            const __m128 reflectance =
+                _mm_blendv_ps(
+                    _mm_mul_ps(half, _mm_add_ps(rs, rp)),
+                    _mm_set1_ps(1.0f),
+                    _mm_cmpeq_ps(a2b2_c2, _mm_setzero_ps()));
+
+            __m128 result = _mm_mul_ps(reflectance, multiplier);
+            if (i == padding_group)
+                result = _mm_blend_ps(result, _mm_mul_ps(_mm_load_ps(value.data() + i), multiplier), 8);
+            _mm_store_ps(value.data() + i, result);
+        });
 }
 
 inline void microfacet_alphas_from_roughness(
