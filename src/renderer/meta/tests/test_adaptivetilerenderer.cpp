@@ -251,6 +251,23 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         EXPECT_TRUE(render.logged("warning: convergence rate for tile (0, 0) is 0%.\n"));
     }
 
+    // With no batch left after the uniform samples, the pixels still show their noise.
+    TEST_CASE(RenderTile_OnANoisyAreaWhoseUniformSamplesSpendTheBudget_ShowsTheirNoise)
+    {
+        const AdaptiveRender render("24 24", "24 24", 0, adaptive_params("16", "16", "0.0001"));
+
+        for (std::size_t y = 0; y < 24; ++y)
+        {
+            for (std::size_t x = 0; x < 24; ++x)
+            {
+                EXPECT_EQ(16.0f, render.sample_count(x, y));
+                EXPECT_TRUE(aov_test::read_aov_pixel(*render.m_frame, "pixel_variation", x, y)[0] > 1.0f);
+            }
+        }
+
+        EXPECT_TRUE(render.logged("warning: convergence rate for tile (0, 0) is 0%.\n"));
+    }
+
     TEST_CASE(RenderTile_DividesTheCropBoxIntoBlocksWorkedFromTheLastMade)
     {
         struct Row

@@ -334,10 +334,11 @@ namespace
                         ? std::min(m_max_samples - std::min(block.m_spp, m_max_samples), m_batch_size)
                         : m_batch_size;
 
-                // The noise is measured after a batch only: the uniform samples alone
-                // finish no block within the threshold.
+                // The uniform samples alone finish no block within the threshold; a
+                // block that they leave no budget keeps their noise for its statistics.
                 if (batch == 0)
                 {
+                    block.m_block_error = compute_block_error(clip(block.m_bbox, crop_box), *framebuffer, half_framebuffer);
                     finished.push_back(block);
                     continue;
                 }
