@@ -51,16 +51,13 @@ void artist_friendly_fresnel_conductor_inverse_reparameterization(const T n, con
 template <typename T>
 T average_artist_friendly_fresnel_reflectance_conductor(const T r, const T g);
 
-// The three conductor functions above band by band, over the size() active bands of
-// a spectrum type with operator[]; other bands of the outputs are left as they are.
+// The conductor reparameterization and average above band by band, over the size()
+// active bands of a spectrum type with operator[]; other bands of the outputs are left
+// as they are.
 template <typename Spectrum>
 typename std::enable_if<!std::is_arithmetic<Spectrum>::value>::type
 artist_friendly_fresnel_conductor_reparameterization(
     const Spectrum& r, const Spectrum& g, Spectrum& n, Spectrum& k);
-
-template <typename Spectrum, typename T>
-void fresnel_reflectance_conductor(
-    Spectrum& reflectance, const Spectrum& nt, const Spectrum& kt, const T ni, const T cos_theta_i);
 
 template <typename Spectrum>
 void average_artist_friendly_fresnel_reflectance_conductor(
@@ -204,14 +201,6 @@ artist_friendly_fresnel_conductor_reparameterization(
 {
     for (std::size_t i = 0, e = r.size(); i < e; ++i)
         artist_friendly_fresnel_conductor_reparameterization(r[i], g[i], n[i], k[i]);
-}
-
-template <typename Spectrum, typename T>
-inline void fresnel_reflectance_conductor(
-    Spectrum& reflectance, const Spectrum& nt, const Spectrum& kt, const T ni, const T cos_theta_i)
-{
-    for (std::size_t i = 0, e = reflectance.size(); i < e; ++i)
-        reflectance[i] = fresnel_reflectance_conductor<T>(nt[i], kt[i], ni, cos_theta_i);
 }
 
 template <typename Spectrum>

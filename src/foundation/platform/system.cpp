@@ -210,7 +210,7 @@ void System::release_free_heap_memory()
 void System::advise_huge_pages(const void* data, const std::size_t size)
 {
 #if defined(MADV_HUGEPAGE)
-    const std::uintptr_t PageSize = std::uintptr_t(1) << 21;
+    const std::uintptr_t PageSize = LargePageSize;
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + PageSize - 1) & ~(PageSize - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PageSize - 1);
 

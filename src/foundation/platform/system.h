@@ -90,6 +90,9 @@ class System
     // the C library can (a thread's heap otherwise keeps what the thread freed).
     static void release_free_heap_memory();
 
+    // The size of a large page.
+    static constexpr std::size_t LargePageSize = std::size_t(1) << 21;
+
     // Asks for the whole large pages inside [data, data + size) to be backed by large
     // pages when they are first touched: a large array then takes far fewer page faults.
     static void advise_huge_pages(const void* data, const std::size_t size);

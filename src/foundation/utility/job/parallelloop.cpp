@@ -1,5 +1,6 @@
 #include "foundation/utility/job/parallelloop.h"
 
+#include "foundation/platform/system.h"
 #include "foundation/utility/job/ijob.h"
 #include "foundation/utility/job/jobmanager.h"
 #include "foundation/utility/job/jobqueue.h"
@@ -138,7 +139,7 @@ void touch_fresh_pages(ParallelLoop& loop, void* data, const std::size_t size)
 {
     // Blocks of a large page; smaller pages are touched one by one within them. A range
     // of one block is left to the thread that fills it.
-    const std::size_t BlockSize = std::size_t(1) << 21;
+    const std::size_t BlockSize = System::LargePageSize;
     const std::size_t PageSize = 4096;
     const std::size_t block_count = (size + BlockSize - 1) / BlockSize;
     if (block_count < 2 || loop.get_thread_count() < 2)

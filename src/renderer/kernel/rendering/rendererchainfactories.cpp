@@ -48,7 +48,7 @@ ParamArray get_child_and_inherit_globals(const ParamArray& params, const char* n
 {
     ParamArray child = params.child(name);
 
-    for (const char* global : { "passes", "spectrum_mode", "sampling_mode", "rendering_threads" })
+    for (const char* global : Configuration::InheritedGlobals)
     {
         if (params.strings().exist(global))
             child.insert(global, params.strings().get(global));

@@ -116,6 +116,18 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
                     object_instance_params, transform));
         }
 
+        // Meshes "copy1" to "copy<count>" of the vertices, each shifted a step further.
+        void add_shifted_copies(const std::vector<Vector3f>& vertices, const std::size_t count)
+        {
+            for (std::size_t c = 1; c <= count; ++c)
+            {
+                std::vector<Vector3f> copy = vertices;
+                for (Vector3f& v : copy)
+                    v += static_cast<float>(c) * Vector3f(0.3f, -0.2f, 0.1f);
+                add(make_mesh(("copy" + std::to_string(c)).c_str(), copy));
+            }
+        }
+
         // Keeps the hierarchy of a static tree, which most cases look at, by default.
         std::unique_ptr<TriangleTree> build(
             const AABB3f&       bbox = Everywhere,
@@ -593,13 +605,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             TreeScene scene(ParamArray().insert("max_leaf_size", 2));
             scene.add(make_mesh("soup", soup));
             scene.add(make_mesh("grid", grid));
-            for (std::size_t c = 1; c <= copies; ++c)
-            {
-                std::vector<Vector3f> copy = soup;
-                for (Vector3f& v : copy)
-                    v += static_cast<float>(c) * Vector3f(0.3f, -0.2f, 0.1f);
-                scene.add(make_mesh(("copy" + std::to_string(c)).c_str(), copy));
-            }
+            scene.add_shifted_copies(soup, copies);
             std::unique_ptr<TriangleTree> tree;
             global_log_test::logged([&]() { tree = scene.build(); });
             ASSERT_FALSE(tree->m_compact_nodes.empty());
@@ -693,13 +699,7 @@ TEST_SUITE(Renderer_Kernel_Intersection_TriangleTree)
             TreeScene scene(ParamArray().insert("algorithm", setting.m_algorithm).insert("max_leaf_size", setting.m_max_leaf_size));
             scene.add(soup);
             scene.add(camera_only_soup, Transformd::make_identity(), ParamArray().insert("visibility", ParamArray().insert("shadow", false)));
-            for (std::size_t c = 1; c <= setting.m_copies; ++c)
-            {
-                std::vector<Vector3f> copy = vertices;
-                for (Vector3f& v : copy)
-                    v += static_cast<float>(c) * Vector3f(0.3f, -0.2f, 0.1f);
-                scene.add(make_mesh(("copy" + std::to_string(c)).c_str(), copy));
-            }
+            scene.add_shifted_copies(vertices, setting.m_copies);
             std::unique_ptr<TriangleTree> tree;
             global_log_test::logged([&]() { tree = scene.build(); });
 

@@ -92,10 +92,14 @@ namespace
         return entry.strings().exist("type");
     }
 
-    // The settings that every component's block receives from the top level.
     bool is_inherited_global(const std::string& name)
     {
-        return name == "passes" || name == "spectrum_mode" || name == "sampling_mode" || name == "rendering_threads";
+        for (const char* global : Configuration::InheritedGlobals)
+        {
+            if (name == global)
+                return true;
+        }
+        return false;
     }
 
     // The group of the description of that name, or null.

@@ -28,6 +28,9 @@ class Configuration
   public:
     static foundation::UniqueID get_class_uid();
 
+    // The top-level settings that every component's block receives as well.
+    static constexpr const char* InheritedGlobals[] = { "passes", "spectrum_mode", "sampling_mode", "rendering_threads" };
+
     void release() override;
 
     // Null for none.

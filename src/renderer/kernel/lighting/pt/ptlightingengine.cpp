@@ -393,9 +393,10 @@ namespace
 
             // Past the first vertex, or when the path gathers the beauty alone, only the
             // beauty is added, unless clamping rebuilds it from the other components.
+            const bool clamped = clamps(vertex);
             const ShadingComponents::Contents components =
                 (vertex.m_path_length >= 2 || m_path_radiance.get_contents() == ShadingComponents::BeautyOnly) &&
-                !clamps(vertex)
+                !clamped
                     ? ShadingComponents::BeautyOnly
                     : ShadingComponents::AllComponents;
 
@@ -464,7 +465,7 @@ namespace
                     ibl_radiance);
             }
 
-            if (clamps(vertex))
+            if (clamped)
             {
                 radiance *= vertex.m_throughput;
                 clamp_contribution(radiance, m_params.m_max_ray_intensity);
