@@ -153,6 +153,9 @@ namespace
                 const std::size_t last = std::min(first + TrianglesPerIteration, triangle_count);
                 std::size_t out = item_count + first;
 
+                // The boxes of a moving triangle's steps, for the iteration's triangles.
+                std::vector<AABB3f> step_bboxes;
+
                 for (std::size_t j = first; j < last; ++j)
                 {
                     const Triangle& triangle = tess.m_primitives[j];
@@ -197,7 +200,7 @@ namespace
                     }
                     else
                     {
-                        std::vector<AABB3f> step_bboxes(m + 1, AABB3f::invalid());
+                        step_bboxes.assign(m + 1, AABB3f::invalid());
                         AABB3f motion_bbox = AABB3f::invalid();
 
                         for (std::size_t k = 0; k <= m; ++k)

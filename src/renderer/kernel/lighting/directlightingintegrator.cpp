@@ -42,29 +42,9 @@ namespace
         return visibility == Tracer::Clear || (visibility == Tracer::Attenuated && !is_zero(transmission));
     }
 
-    // Inlined, as the sums over the components are: called at every light sample.
-    __attribute__((always_inline)) inline void clear(const ShadingComponents::Contents components, DirectShadingComponents& radiance)
-    {
-        for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
-    }
-
-    // radiance += value * weight, over the components the integrator computes.
-    __attribute__((always_inline)) inline void accumulate(
-        const ShadingComponents::Contents           components,
-        DirectShadingComponents&                    radiance,
-        const DirectShadingComponents&              value,
-        const DynamicSpectrum31f&                   weight)
-    {
-        for_each_component(
-            components,
-            [&weight](DynamicSpectrum31f& r, const DynamicSpectrum31f& v) { shading_components_impl::add_product_into(v, weight, r); },
-            radiance,
-            value);
-    }
-
-    // The same for the weight light * scale, computed once per group of four for all
-    // the components and left unstored: the same bits as scaling a copy of the light,
-    // then accumulating.
+    // madd() over the components the integrator computes, for the weight light * scale,
+    // computed once per group of four for all the components and left unstored: the
+    // same bits as scaling a copy of the light, then accumulating.
     __attribute__((always_inline)) inline void accumulate_scaled(
         const ShadingComponents::Contents           components,
         DirectShadingComponents&                    radiance,
@@ -270,7 +250,7 @@ void DirectLightingIntegrator::take_single_material_sample(
         emission *= transmission / probability;
     }
 
-    accumulate(m_components, radiance, value, emission);
+    madd(m_components, radiance, value, emission);
 }
 
 void DirectLightingIntegrator::add_non_physical_light_sample_contribution(

@@ -29,7 +29,7 @@ void compute_ibl_environment_sampling(
     LightPathStream*            light_path_stream,
     const ShadingComponents::Contents components)
 {
-    for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
+    clear(components, radiance);
 
     if (!material_sampler.contributes_to_light_sampling())
         return;
@@ -74,17 +74,12 @@ void compute_ibl_environment_sampling(
         if (light_path_stream != nullptr)
             light_path_stream->sampled_environment(environment_edf, incoming, material_value.m_beauty, env_value);
 
-        for_each_component(
-            components,
-            [&env_value](DynamicSpectrum31f& r, const DynamicSpectrum31f& m) { shading_components_impl::add_product_into(m, env_value, r); },
-            radiance,
-            material_value);
+        madd(components, radiance, material_value, env_value);
     }
 
     if (env_sample_count > 1)
     {
-        const float rcp_count = 1.0f / static_cast<float>(env_sample_count);
-        for_each_component(components, [rcp_count](DynamicSpectrum31f& r) { r *= rcp_count; }, radiance);
+        scale(components, radiance, 1.0f / static_cast<float>(env_sample_count));
     }
 }
 

@@ -45,6 +45,14 @@ void madd(DirectShadingComponents& a, const DirectShadingComponents& b, const We
 template <typename Op, typename... Values>
 void for_each_component(const ShadingComponents::Contents contents, const Op& op, Values&... values);
 
+// The operations above over the components that a computation gathers: a = 0, a *= s,
+// a += b and a += b * w.
+void clear(const ShadingComponents::Contents contents, DirectShadingComponents& a);
+void scale(const ShadingComponents::Contents contents, DirectShadingComponents& a, const float s);
+void add(const ShadingComponents::Contents contents, DirectShadingComponents& a, const DirectShadingComponents& b);
+template <typename Weight>
+void madd(const ShadingComponents::Contents contents, DirectShadingComponents& a, const DirectShadingComponents& b, const Weight& w);
+
 
 //
 // DirectShadingComponents class implementation.
@@ -151,6 +159,38 @@ __attribute__((always_inline)) inline void for_each_component(
     op(values.m_glossy...);
     op(values.m_volume...);
     op(values.m_emission...);
+}
+
+__attribute__((always_inline)) inline void clear(const ShadingComponents::Contents contents, DirectShadingComponents& a)
+{
+    for_each_component(contents, [](DynamicSpectrum31f& x) { x.set(0.0f); }, a);
+}
+
+__attribute__((always_inline)) inline void scale(const ShadingComponents::Contents contents, DirectShadingComponents& a, const float s)
+{
+    for_each_component(contents, [s](DynamicSpectrum31f& x) { x *= s; }, a);
+}
+
+__attribute__((always_inline)) inline void add(
+    const ShadingComponents::Contents   contents,
+    DirectShadingComponents&            a,
+    const DirectShadingComponents&      b)
+{
+    for_each_component(contents, [](DynamicSpectrum31f& x, const DynamicSpectrum31f& y) { x += y; }, a, b);
+}
+
+template <typename Weight>
+__attribute__((always_inline)) inline void madd(
+    const ShadingComponents::Contents   contents,
+    DirectShadingComponents&            a,
+    const DirectShadingComponents&      b,
+    const Weight&                       w)
+{
+    for_each_component(
+        contents,
+        [&w](DynamicSpectrum31f& x, const DynamicSpectrum31f& y) { shading_components_impl::add_product_into(y, w, x); },
+        a,
+        b);
 }
 
 template <typename Weight>

@@ -424,15 +424,12 @@ namespace
                         m_sampling_context, MISPower2, vertex.m_outgoing, radiance, m_light_path_stream);
 
                     if (m_params.m_rcp_dl_light_sample_count > 0.0f)
-                    {
-                        const float scale = m_params.m_rcp_dl_light_sample_count;
-                        for_each_component(components, [scale](DynamicSpectrum31f& r) { r *= scale; }, radiance);
-                    }
+                        scale(components, radiance, m_params.m_rcp_dl_light_sample_count);
                 }
             }
 
             if (!direct_lighting)
-                for_each_component(components, [](DynamicSpectrum31f& r) { r.set(0.0f); }, radiance);
+                clear(components, radiance);
 
             if (m_params.m_enable_ibl && m_env_edf != nullptr)
             {
@@ -453,16 +450,9 @@ namespace
                     components);
 
                 if (m_params.m_rcp_ibl_env_sample_count > 0.0f)
-                {
-                    const float scale = m_params.m_rcp_ibl_env_sample_count;
-                    for_each_component(components, [scale](DynamicSpectrum31f& r) { r *= scale; }, ibl_radiance);
-                }
+                    scale(components, ibl_radiance, m_params.m_rcp_ibl_env_sample_count);
 
-                for_each_component(
-                    components,
-                    [](DynamicSpectrum31f& r, const DynamicSpectrum31f& i) { r += i; },
-                    radiance,
-                    ibl_radiance);
+                add(components, radiance, ibl_radiance);
             }
 
             if (clamped)
