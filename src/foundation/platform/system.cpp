@@ -93,7 +93,6 @@ namespace
         return current;
     }
 
-    // A value of /proc/meminfo (given in kB) in bytes; 0 when missing.
     // The value in kB of a "Key: value kB" line of a /proc file, in bytes; 0 without it.
     std::uint64_t proc_kb_value(const char* path, const char* key)
     {
@@ -198,6 +197,28 @@ std::uint64_t System::get_process_virtual_memory_size()
 std::uint64_t System::get_peak_process_virtual_memory_size()
 {
     return proc_kb_value("/proc/self/status", "VmPeak");
+}
+
+std::uint64_t System::get_process_resident_memory_size()
+{
+    return proc_kb_value("/proc/self/status", "VmRSS");
+}
+
+std::uint64_t System::get_peak_process_resident_memory_size()
+{
+    return proc_kb_value("/proc/self/status", "VmHWM");
+}
+
+bool System::reset_peak_process_resident_memory_size()
+{
+    // Writing 5 to clear_refs resets the process's peak resident size (Linux 4.0 and later).
+    const int fd = open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const bool written = write(fd, "5", 1) == 1;
+    close(fd);
+    return written;
 }
 
 void System::release_free_heap_memory()

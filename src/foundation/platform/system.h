@@ -86,6 +86,13 @@ class System
     static std::uint64_t get_process_virtual_memory_size();
     static std::uint64_t get_peak_process_virtual_memory_size();
 
+    static std::uint64_t get_process_resident_memory_size();
+    static std::uint64_t get_peak_process_resident_memory_size();
+
+    // Brings the peak resident size down to the current one, so that the next reading
+    // gives the peak of what follows; false when the platform cannot.
+    static bool reset_peak_process_resident_memory_size();
+
     // Gives the free pages of the process's heaps back to the operating system where
     // the C library can (a thread's heap otherwise keeps what the thread freed).
     static void release_free_heap_memory();

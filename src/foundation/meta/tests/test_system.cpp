@@ -118,6 +118,69 @@ TEST_SUITE(Foundation_Platform_System)
         EXPECT_TRUE(System::get_peak_process_virtual_memory_size() >= current);
     }
 
+    const std::size_t MiB = std::size_t(1) << 20;
+
+    // The kernel counts resident pages per processor and sums the counts lazily: a
+    // reading can be off by some pages per processor.
+    const std::size_t Slack = 16 * MiB;
+
+    // Pages of a private mapping, the first touched ones of them written to.
+    struct Pages
+    {
+        const std::size_t   m_size;
+        void*               m_data;
+
+        Pages(const std::size_t size, const std::size_t touched)
+          : m_size(size)
+          , m_data(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0))
+        {
+            if (m_data != MAP_FAILED)
+                std::memset(m_data, 1, touched);
+        }
+
+        ~Pages()
+        {
+            if (m_data != MAP_FAILED)
+                munmap(m_data, m_size);
+        }
+    };
+
+    // Only the pages written to count, not the address space reserved around them, and
+    // the peak stays once they are unmapped.
+    TEST_CASE(GetPeakProcessResidentMemorySize_RisesByTheTouchedPagesOnly)
+    {
+        ASSERT_TRUE(System::reset_peak_process_resident_memory_size());
+        const std::uint64_t before = System::get_process_resident_memory_size();
+
+        std::uint64_t peak;
+        {
+            const Pages pages(1024 * MiB, 64 * MiB);
+            ASSERT_TRUE(pages.m_data != MAP_FAILED);
+            peak = System::get_peak_process_resident_memory_size();
+        }
+
+        EXPECT_TRUE(before > 0);
+        EXPECT_TRUE(peak + Slack >= before + 64 * MiB);
+        EXPECT_TRUE(peak < before + 512 * MiB);
+        EXPECT_TRUE(System::get_peak_process_resident_memory_size() + Slack >= peak);
+    }
+
+    TEST_CASE(ResetPeakProcessResidentMemorySize_BringsThePeakDownToTheCurrentSize)
+    {
+        std::uint64_t peak;
+        {
+            const Pages pages(64 * MiB, 64 * MiB);
+            ASSERT_TRUE(pages.m_data != MAP_FAILED);
+            peak = System::get_peak_process_resident_memory_size();
+        }
+
+        ASSERT_TRUE(System::reset_peak_process_resident_memory_size());
+        const std::uint64_t reset_peak = System::get_peak_process_resident_memory_size();
+
+        EXPECT_TRUE(reset_peak > 0);
+        EXPECT_TRUE(reset_peak + 64 * MiB <= peak + Slack);
+    }
+
     TEST_CASE(PrintInformation_LogsOneInfoMessage)
     {
         const std::string text = log_test::logged("{category}: {message}", System::print_information);

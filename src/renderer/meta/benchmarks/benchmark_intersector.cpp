@@ -642,35 +642,9 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
 
     ResidentMemory read_resident_memory()
     {
-        ResidentMemory memory{ 0, 0 };
-        std::FILE* file = std::fopen("/proc/self/status", "r");
-        if (file == nullptr)
-            return memory;
-
-        char line[256];
-        while (std::fgets(line, sizeof(line), file) != nullptr)
-        {
-            unsigned long long kb;
-            if (std::sscanf(line, "VmRSS: %llu kB", &kb) == 1)
-                memory.m_current = 1024 * kb;
-            else if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1)
-                memory.m_peak = 1024 * kb;
-        }
-
-        std::fclose(file);
-        return memory;
-    }
-
-    // Lowers the peak resident set size to the current one, so that the next peak is
-    // that of what follows.
-    void reset_peak_resident_memory()
-    {
-        std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
-        if (file != nullptr)
-        {
-            std::fputs("5", file);
-            std::fclose(file);
-        }
+        return ResidentMemory{
+            System::get_process_resident_memory_size(),
+            System::get_peak_process_resident_memory_size() };
     }
 
     //
@@ -729,7 +703,7 @@ BENCHMARK_SUITE(Renderer_Kernel_Intersection_Intersector)
                 if (i == 0)
                 {
                     before = read_resident_memory();
-                    reset_peak_resident_memory();
+                    System::reset_peak_process_resident_memory_size();
                 }
 
                 Stopwatch<DefaultWallclockTimer> stopwatch(0);
