@@ -70,8 +70,6 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -80,7 +78,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,155 +86,6 @@ using namespace renderer;
 
 namespace
 {
-    struct Options
-    {
-        std::vector<std::string>    m_scenes;
-        std::vector<std::string>    m_spectrum_modes;
-        std::vector<std::string>    m_kernels;
-        std::vector<std::string>    m_threads;
-        std::size_t                 m_repetitions = 5;
-        std::size_t                 m_resolution = 512;
-        std::size_t                 m_samples = 64;
-        std::size_t                 m_bounces = 8;
-        bool                        m_machine = false;
-    };
-
-    void print_usage()
-    {
-        std::printf(
-            "usage: lanterrow-cornell-benchmark [--scene cornell|glass|mesh]... [--spectrum rgb|spectral]...\n"
-            "                                   [--kernel bvh|embree]... [--threads N|auto]...\n"
-            "                                   [--repetitions N] [--resolution N] [--samples N]\n"
-            "                                   [--bounces N] [--machine]\n"
-            "\n"
-            "Renders the benchmark scenes and prints the render time of each repetition (scene\n"
-            "set-up and acceleration structures excluded, printed apart with the peak memory),\n"
-            "with the median and the range. Scenes: cornell (the built-in Cornell box), glass\n"
-            "(the box with a glass and a GGX metal block), mesh (a displaced sphere of 1,006,560\n"
-            "triangles). Defaults: every scene, RGB and spectral, the built-in BVH (and Embree\n"
-            "for the mesh), 4 threads, 5 repetitions, 512 x 512 pixels, 64 samples, 8 bounces\n"
-            "(every bounce limit), box filter. --machine prints key=value lines instead.\n");
-    }
-
-    bool parse_count(const char* text, std::size_t& value)
-    {
-        try
-        {
-            value = from_string<std::size_t>(text);
-            return value > 0;
-        }
-        catch (const ExceptionStringConversionError&)
-        {
-            return false;
-        }
-    }
-
-    bool is_one_of(const char* value, const std::vector<const char*>& allowed)
-    {
-        for (const char* a : allowed)
-        {
-            if (std::strcmp(value, a) == 0)
-                return true;
-        }
-
-        return false;
-    }
-
-    // False, after a message, when the command line is not understood.
-    bool parse(const int argc, char* argv[], Options& options)
-    {
-        for (int i = 1; i < argc; ++i)
-        {
-            const std::string option = argv[i];
-
-            if (option == "--help" || option == "-h")
-            {
-                print_usage();
-                std::exit(0);
-            }
-
-            if (option == "--machine")
-            {
-                options.m_machine = true;
-                continue;
-            }
-
-            if (i + 1 >= argc)
-            {
-                std::fprintf(stderr, "unknown option or missing value: %s\n", option.c_str());
-                return false;
-            }
-
-            const char* value = argv[++i];
-            bool valid = true;
-
-            if (option == "--scene")
-            {
-                valid = is_one_of(value, { "cornell", "glass", "mesh" });
-                options.m_scenes.push_back(value);
-            }
-            else if (option == "--spectrum")
-            {
-                valid = is_one_of(value, { "rgb", "spectral" });
-                options.m_spectrum_modes.push_back(value);
-            }
-            else if (option == "--kernel")
-            {
-                valid = is_one_of(value, { "bvh", "embree" });
-                options.m_kernels.push_back(value);
-            }
-            else if (option == "--threads")
-            {
-                std::size_t count;
-                valid = std::strcmp(value, "auto") == 0 || parse_count(value, count);
-                options.m_threads.push_back(value);
-            }
-            else if (option == "--repetitions")
-                valid = parse_count(value, options.m_repetitions);
-            else if (option == "--resolution")
-                valid = parse_count(value, options.m_resolution);
-            else if (option == "--samples")
-                valid = parse_count(value, options.m_samples);
-            else if (option == "--bounces")
-                valid = parse_count(value, options.m_bounces);
-            else
-            {
-                std::fprintf(stderr, "unknown option: %s\n", option.c_str());
-                return false;
-            }
-
-            if (!valid)
-            {
-                std::fprintf(stderr, "invalid value for %s: %s\n", option.c_str(), value);
-                return false;
-            }
-        }
-
-        if (options.m_scenes.empty())
-            options.m_scenes = { "cornell", "glass", "mesh" };
-
-        if (options.m_spectrum_modes.empty())
-            options.m_spectrum_modes = { "rgb", "spectral" };
-
-        if (options.m_threads.empty())
-            options.m_threads = { "4" };
-
-        return true;
-    }
-
-    // The kernels a scene is rendered with: those asked for, else the built-in BVH, and
-    // Embree too for the mesh.
-    std::vector<std::string> kernels_of(const Options& options, const std::string& scene)
-    {
-        if (!options.m_kernels.empty())
-            return options.m_kernels;
-
-        return scene == "mesh"
-            ? std::vector<std::string>{ "bvh", "embree" }
-            : std::vector<std::string>{ "bvh" };
-    }
-
-
     //
     // Scenes.
     //
@@ -421,13 +269,54 @@ namespace
         return project;
     }
 
-    auto_release_ptr<Project> create_project(const std::string& scene, const std::size_t resolution)
+    auto_release_ptr<Project> create_glass_project()
     {
-        auto_release_ptr<Project> project =
-            scene == "mesh" ? create_mesh_project() : auto_release_ptr<Project>(CornellBoxProjectFactory::create());
+        auto_release_ptr<Project> project = CornellBoxProjectFactory::create();
+        make_glass_and_metal_blocks(*project);
+        return project;
+    }
 
-        if (scene == "glass")
-            make_glass_and_metal_blocks(*project);
+    struct BenchmarkScene
+    {
+        const char*                 m_name;
+        const char*                 m_description;
+        std::vector<std::string>    m_default_kernels;
+        auto_release_ptr<Project>   (*m_create)();
+    };
+
+    // The scenes in their default order, each with the kernels it is rendered with
+    // when --kernel is not given.
+    const BenchmarkScene BenchmarkScenes[] =
+    {
+        {
+            "cornell", "the built-in Cornell box",
+            { "bvh" }, CornellBoxProjectFactory::create
+        },
+        {
+            "glass", "the Cornell box with a glass block (ior 1.5) and a GGX metal block (roughness 0.3)",
+            { "bvh" }, create_glass_project
+        },
+        {
+            "mesh", "a displaced sphere of 1,006,560 triangles under an area light and a constant environment",
+            { "bvh", "embree" }, create_mesh_project
+        }
+    };
+
+    // The scene of that name, or null.
+    const BenchmarkScene* find_scene(const char* name)
+    {
+        for (const BenchmarkScene& scene : BenchmarkScenes)
+        {
+            if (std::strcmp(scene.m_name, name) == 0)
+                return &scene;
+        }
+
+        return nullptr;
+    }
+
+    auto_release_ptr<Project> create_project(const BenchmarkScene& scene, const std::size_t resolution)
+    {
+        auto_release_ptr<Project> project = scene.m_create();
 
         project->set_frame(
             FrameFactory::create(
@@ -440,6 +329,166 @@ namespace
                     .insert("filter_size", "0.5")));
 
         return project;
+    }
+
+
+    //
+    // Command line.
+    //
+
+    struct Options
+    {
+        std::vector<const BenchmarkScene*>  m_scenes;
+        std::vector<std::string>            m_spectrum_modes;
+        std::vector<std::string>            m_kernels;
+        std::vector<std::string>            m_threads;
+        std::size_t                         m_repetitions = 5;
+        std::size_t                         m_resolution = 512;
+        std::size_t                         m_samples = 64;
+        std::size_t                         m_bounces = 8;
+        bool                                m_machine = false;
+    };
+
+    void print_usage()
+    {
+        std::string scene_names;
+        for (const BenchmarkScene& scene : BenchmarkScenes)
+            scene_names += (scene_names.empty() ? "" : "|") + std::string(scene.m_name);
+
+        std::printf(
+            "usage: lanterrow-cornell-benchmark [--scene %s]... [--spectrum rgb|spectral]...\n"
+            "                                   [--kernel bvh|embree]... [--threads N|auto]...\n"
+            "                                   [--repetitions N] [--resolution N] [--samples N]\n"
+            "                                   [--bounces N] [--machine]\n"
+            "\n"
+            "Renders the benchmark scenes and prints the render time of each repetition (scene\n"
+            "set-up and acceleration structures excluded, printed apart with the peak memory),\n"
+            "with the median and the range. Scenes:\n",
+            scene_names.c_str());
+
+        for (const BenchmarkScene& scene : BenchmarkScenes)
+            std::printf("  %-8s %s\n", scene.m_name, scene.m_description);
+
+        std::printf(
+            "Defaults: every scene, RGB and spectral, the built-in BVH (and Embree for the mesh),\n"
+            "4 threads, 5 repetitions, 512 x 512 pixels, 64 samples, 8 bounces (every bounce\n"
+            "limit), box filter. --machine prints key=value lines instead.\n");
+    }
+
+    bool parse_count(const char* text, std::size_t& value)
+    {
+        try
+        {
+            value = from_string<std::size_t>(text);
+            return value > 0;
+        }
+        catch (const ExceptionStringConversionError&)
+        {
+            return false;
+        }
+    }
+
+    bool is_one_of(const char* value, const std::vector<const char*>& allowed)
+    {
+        for (const char* a : allowed)
+        {
+            if (std::strcmp(value, a) == 0)
+                return true;
+        }
+
+        return false;
+    }
+
+    // False, after a message, when the command line is not understood.
+    bool parse(const int argc, char* argv[], Options& options)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string option = argv[i];
+
+            if (option == "--help" || option == "-h")
+            {
+                print_usage();
+                std::exit(0);
+            }
+
+            if (option == "--machine")
+            {
+                options.m_machine = true;
+                continue;
+            }
+
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "unknown option or missing value: %s\n", option.c_str());
+                return false;
+            }
+
+            const char* value = argv[++i];
+            bool valid = true;
+
+            if (option == "--scene")
+            {
+                const BenchmarkScene* scene = find_scene(value);
+                valid = scene != nullptr;
+                options.m_scenes.push_back(scene);
+            }
+            else if (option == "--spectrum")
+            {
+                valid = is_one_of(value, { "rgb", "spectral" });
+                options.m_spectrum_modes.push_back(value);
+            }
+            else if (option == "--kernel")
+            {
+                valid = is_one_of(value, { "bvh", "embree" });
+                options.m_kernels.push_back(value);
+            }
+            else if (option == "--threads")
+            {
+                std::size_t count;
+                valid = std::strcmp(value, "auto") == 0 || parse_count(value, count);
+                options.m_threads.push_back(value);
+            }
+            else if (option == "--repetitions")
+                valid = parse_count(value, options.m_repetitions);
+            else if (option == "--resolution")
+                valid = parse_count(value, options.m_resolution);
+            else if (option == "--samples")
+                valid = parse_count(value, options.m_samples);
+            else if (option == "--bounces")
+                valid = parse_count(value, options.m_bounces);
+            else
+            {
+                std::fprintf(stderr, "unknown option: %s\n", option.c_str());
+                return false;
+            }
+
+            if (!valid)
+            {
+                std::fprintf(stderr, "invalid value for %s: %s\n", option.c_str(), value);
+                return false;
+            }
+        }
+
+        if (options.m_scenes.empty())
+        {
+            for (const BenchmarkScene& scene : BenchmarkScenes)
+                options.m_scenes.push_back(&scene);
+        }
+
+        if (options.m_spectrum_modes.empty())
+            options.m_spectrum_modes = { "rgb", "spectral" };
+
+        if (options.m_threads.empty())
+            options.m_threads = { "4" };
+
+        return true;
+    }
+
+    // The kernels a scene is rendered with: those asked for, else the scene's.
+    const std::vector<std::string>& kernels_of(const Options& options, const BenchmarkScene& scene)
+    {
+        return options.m_kernels.empty() ? scene.m_default_kernels : options.m_kernels;
     }
 
 
@@ -470,28 +519,6 @@ namespace
             m_frame_end = std::chrono::steady_clock::now();
         }
     };
-
-    // The process's peak resident memory (VmHWM) in MiB; 0 when unknown.
-    double peak_memory_mib()
-    {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-        {
-            if (line.compare(0, 6, "VmHWM:") == 0)
-                return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-
-        return 0.0;
-    }
-
-    // Gives freed memory back and brings the peak down to the present use, so that the
-    // next peak is that of the next scene.
-    void reset_peak_memory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-    }
 
     struct Run
     {
@@ -591,14 +618,6 @@ namespace
         std::snprintf(text, sizeof(text), "%.*f [%.*f-%.*f]", decimals, s.m_median, decimals, s.m_min, decimals, s.m_max);
         return text;
     }
-
-    const char* describe_scene(const std::string& scene)
-    {
-        return
-            scene == "cornell" ? "the built-in Cornell box" :
-            scene == "glass" ? "the Cornell box with a glass block (ior 1.5) and a GGX metal block (roughness 0.3)" :
-            "a displaced sphere of 1,006,560 triangles under an area light and a constant environment";
-    }
 }
 
 int main(int argc, char* argv[])
@@ -622,14 +641,19 @@ int main(int argc, char* argv[])
             options.m_repetitions, core_count);
     }
 
-    for (const std::string& scene : options.m_scenes)
+    for (const BenchmarkScene* scene : options.m_scenes)
     {
-        for (const std::string& kernel : kernels_of(options, scene))
+        const char* scene_name = scene->m_name;
+
+        for (const std::string& kernel : kernels_of(options, *scene))
         {
-            reset_peak_memory();
+            // Gives freed memory back and brings the peak down to the present use, so that
+            // the peak read below is that of this scene.
+            System::release_free_heap_memory();
+            System::reset_peak_process_resident_memory_size();
 
             const auto load_start = std::chrono::steady_clock::now();
-            auto_release_ptr<Project> project = create_project(scene, options.m_resolution);
+            auto_release_ptr<Project> project = create_project(*scene, options.m_resolution);
             const double load_time = seconds_since(load_start);
 
             // The first render builds the acceleration structures; the others reuse them.
@@ -637,7 +661,7 @@ int main(int argc, char* argv[])
 
             if (!options.m_machine)
             {
-                std::printf("\n%s, %s: %s\n", scene.c_str(), kernel.c_str(), describe_scene(scene));
+                std::printf("\n%s, %s: %s\n", scene_name, kernel.c_str(), scene->m_description);
                 std::printf("  %-7s %-9s %-40s %-24s %10s %14s  %s\n",
                     "threads", "spectrum", "render time per repetition (s)", "median [min-max] (s)",
                     "Msamples/s", "mean luminance", "image hash");
@@ -659,7 +683,7 @@ int main(int argc, char* argv[])
                         if (!render(options, *project, kernel, threads, spectrum_mode, run))
                         {
                             std::fprintf(stderr, "the render failed (%s, %s, %s threads, %s).\n",
-                                scene.c_str(), kernel.c_str(), threads.c_str(), spectrum_mode.c_str());
+                                scene_name, kernel.c_str(), threads.c_str(), spectrum_mode.c_str());
                             return 1;
                         }
 
@@ -674,7 +698,7 @@ int main(int argc, char* argv[])
                             std::printf(
                                 "render scene=%s kernel=%s threads=%s spectrum=%s repetition=%zu "
                                 "seconds=%.4f setup=%.4f luminance=%.6f image=%016llx\n",
-                                scene.c_str(), kernel.c_str(), threads.c_str(), spectrum_mode.c_str(), repetition,
+                                scene_name, kernel.c_str(), threads.c_str(), spectrum_mode.c_str(), repetition,
                                 run.m_render_time, run.m_setup_time, run.m_mean_luminance,
                                 static_cast<unsigned long long>(run.m_image_hash));
                             std::fflush(stdout);
@@ -717,12 +741,12 @@ int main(int argc, char* argv[])
                 std::fflush(stdout);
             }
 
-            const double peak_memory = peak_memory_mib();
+            const double peak_memory = System::get_peak_process_resident_memory_size() / (1024.0 * 1024.0);
 
             if (options.m_machine)
             {
                 std::printf("setup scene=%s kernel=%s load=%.4f build=%.4f peak_mib=%.1f\n",
-                    scene.c_str(), kernel.c_str(), load_time, build_time, peak_memory);
+                    scene_name, kernel.c_str(), load_time, build_time, peak_memory);
             }
             else
             {
