@@ -77,6 +77,10 @@ struct CommandLineHandler::Impl
     foundation::ValueOptionHandler<std::string>     m_threads;
     foundation::ValueOptionHandler<std::string>     m_resolution;
     foundation::ValueOptionHandler<std::string>     m_set;
+
+    // What check() read from the options above.
+    std::string                                     m_frame_resolution;
+    std::vector<ParameterOverride>                  m_parameter_overrides;
 };
 
 CommandLineHandler::CommandLineHandler()
@@ -128,7 +132,7 @@ bool CommandLineHandler::is_informational() const
         impl->m_set.get_occurrence_count() == 0;
 }
 
-bool CommandLineHandler::check(shared::SuperLogger& logger) const
+bool CommandLineHandler::check(shared::SuperLogger& logger)
 {
     bool valid = true;
 
@@ -157,21 +161,34 @@ bool CommandLineHandler::check(shared::SuperLogger& logger) const
     if (!impl->m_output.is_set())
         error("no output image given (--output image).");
 
-    std::uint64_t width, height;
-    if (impl->m_resolution.is_set() && !parse_resolution(impl->m_resolution.value(), width, height))
+    impl->m_frame_resolution.clear();
+    if (impl->m_resolution.is_set())
     {
-        error(
-            "option '--resolution': invalid value \"" + impl->m_resolution.value() +
-            "\"; expected WxH, the width and height in pixels, such as 640x480.");
+        std::uint64_t width, height;
+        if (parse_resolution(impl->m_resolution.value(), width, height))
+            impl->m_frame_resolution = foundation::to_string(width) + " " + foundation::to_string(height);
+        else
+        {
+            error(
+                "option '--resolution': invalid value \"" + impl->m_resolution.value() +
+                "\"; expected WxH, the width and height in pixels, such as 640x480.");
+        }
     }
 
+    impl->m_parameter_overrides.clear();
     for (const std::string& assignment : impl->m_set.values())
     {
         const std::size_t equal = assignment.find('=');
         if (equal == std::string::npos)
+        {
             error("option '--set': expected path=value but got \"" + assignment + "\".");
-        else if (!is_valid_path(assignment.substr(0, equal)))
-            error("option '--set': invalid parameter path \"" + assignment.substr(0, equal) + "\".");
+            continue;
+        }
+
+        const std::string path = assignment.substr(0, equal);
+        if (is_valid_path(path))
+            impl->m_parameter_overrides.push_back(ParameterOverride{ path, assignment.substr(equal + 1) });
+        else error("option '--set': invalid parameter path \"" + path + "\".");
     }
 
     return valid;
@@ -198,26 +215,14 @@ std::string CommandLineHandler::get_thread_count() const
     return impl->m_threads.value();
 }
 
-std::string CommandLineHandler::get_resolution() const
+const std::string& CommandLineHandler::get_resolution() const
 {
-    std::uint64_t width, height;
-    if (!impl->m_resolution.is_set() || !parse_resolution(impl->m_resolution.value(), width, height))
-        return std::string();
-
-    return foundation::to_string(width) + " " + foundation::to_string(height);
+    return impl->m_frame_resolution;
 }
 
-std::vector<CommandLineHandler::ParameterOverride> CommandLineHandler::get_parameter_overrides() const
+const std::vector<CommandLineHandler::ParameterOverride>& CommandLineHandler::get_parameter_overrides() const
 {
-    std::vector<ParameterOverride> overrides;
-
-    for (const std::string& assignment : impl->m_set.values())
-    {
-        const std::size_t equal = assignment.find('=');
-        overrides.push_back(ParameterOverride{ assignment.substr(0, equal), assignment.substr(equal + 1) });
-    }
-
-    return overrides;
+    return impl->m_parameter_overrides;
 }
 
 void CommandLineHandler::print_program_usage(const char* executable_name, shared::SuperLogger& logger) const

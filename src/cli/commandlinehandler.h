@@ -14,9 +14,9 @@ namespace cli {
 //
 // The command line of lanterrow-render: the project to render, the image to write,
 // the configuration and overrides of its parameters and of the frame's resolution,
-// then the common options. After parse() and apply(), check() reports what the
-// program's own options got wrong; the accessors give what was asked. For the main
-// thread at start-up.
+// then the common options. After parse() and apply(), check() reads the program's own
+// options once and reports what they got wrong; the accessors give what was asked. For
+// the main thread at start-up.
 //
 
 class CommandLineHandler
@@ -36,7 +36,7 @@ class CommandLineHandler
     bool is_informational() const;
 
     // Logs every problem as an error; false when there was one.
-    bool check(shared::SuperLogger& logger) const;
+    bool check(shared::SuperLogger& logger);
 
     std::string get_project() const;
     std::string get_output() const;
@@ -47,10 +47,10 @@ class CommandLineHandler
 
     // "W H", the frame parameter's form of "WxH"; empty when not given. Valid after
     // check() succeeded.
-    std::string get_resolution() const;
+    const std::string& get_resolution() const;
 
     // In command-line order; valid after check() succeeded.
-    std::vector<ParameterOverride> get_parameter_overrides() const;
+    const std::vector<ParameterOverride>& get_parameter_overrides() const;
 
   private:
     struct Impl;

@@ -156,9 +156,12 @@ namespace
         return !event_counters.has_errors();
     }
 
-    // Warns about the overrides that no setting of the configuration reads; the frame's
-    // parameters are named as such.
-    void check_overrides(const std::vector<CommandLineHandler::ParameterOverride>& overrides, Logger& logger)
+    // The overrides of the configuration's parameters, the later of two on a path winning.
+    // Warns about the frame's parameters, which are left out, and about the paths that no
+    // setting of the configuration reads.
+    ParamArray get_configuration_overrides(
+        const std::vector<CommandLineHandler::ParameterOverride>&   overrides,
+        Logger&                                                     logger)
     {
         const DictionaryArray frame_inputs = FrameFactory::get_input_metadata();
         const auto is_frame_parameter = [&frame_inputs](const std::string& name)
@@ -189,6 +192,8 @@ namespace
         }
 
         Configuration::report_unknown_parameters(configuration_overrides, "option '--set': ");
+
+        return configuration_overrides;
     }
 
     // The value at the path when it converts, without a message: the renderer reads it
@@ -276,8 +281,7 @@ namespace
             return 1;
         }
 
-        const std::vector<CommandLineHandler::ParameterOverride> overrides = handler.get_parameter_overrides();
-        check_overrides(overrides, logger);
+        const ParamArray configuration_overrides = get_configuration_overrides(handler.get_parameter_overrides(), logger);
 
         auto_release_ptr<Project> project = load_project(project_path, logger);
         if (project.get() == nullptr)
@@ -293,7 +297,7 @@ namespace
             return 1;
         }
 
-        const std::string resolution = handler.get_resolution();
+        const std::string& resolution = handler.get_resolution();
         if (!resolution.empty() && !set_resolution(*project, resolution))
         {
             LOG_ERROR(logger, "invalid resolution given with --resolution; nothing was rendered.");
@@ -306,8 +310,7 @@ namespace
         if (!thread_count.empty())
             params.insert("rendering_threads", thread_count);
 
-        for (const CommandLineHandler::ParameterOverride& o : overrides)
-            params.insert_path(o.m_path.c_str(), o.m_value);
+        params.merge(configuration_overrides);
 
         if (read_quietly<std::string>(params, "frame_renderer", "") == "progressive" &&
             !params.exist_path("progressive_frame_renderer.max_average_spp") &&

@@ -75,19 +75,18 @@ namespace bindlogger
         }
     };
 
-    // The Python objects of the targets attached to a logger, kept alive while attached:
-    // the logger holds plain pointers to them.
-    struct AttachedTarget
+    // The Python targets attached to the global logger, the only one a script reaches,
+    // kept alive while attached: the logger holds plain pointers to them.
+    std::vector<bpy::object>& attached_targets()
     {
-        Logger*         m_logger;
-        ILogTarget*     m_target;
-        bpy::object     m_object;
-    };
-
-    std::vector<AttachedTarget>& attached_targets()
-    {
-        static std::vector<AttachedTarget>* targets = new std::vector<AttachedTarget>();   // never destroyed after the interpreter
+        static std::vector<bpy::object>* targets = new std::vector<bpy::object>();     // never destroyed after the interpreter
         return *targets;
+    }
+
+    // A Python object owns its target: the same object is the same target.
+    bool same_target(const bpy::object& a, const bpy::object& b)
+    {
+        return a.ptr() == b.ptr();
     }
 
     // Writes the warnings and errors of the library to standard error for a script that
@@ -122,9 +121,6 @@ namespace bindlogger
         foundation::auto_release_ptr<ILogTarget> m_console;
     };
 
-    // The logger the default target is attached to, if it still is.
-    Logger* default_target_logger = nullptr;
-
     ILogTarget& default_target()
     {
         static ILogTarget* target = new DefaultLogTarget();     // never destroyed: the logger outlives the module
@@ -148,21 +144,13 @@ namespace bindlogger
         ILogTargetWrap& wrap = extract_target(target);
 
         auto& targets = attached_targets();
-        const bool attached = std::any_of(targets.begin(), targets.end(),
-            [&](const AttachedTarget& t) { return t.m_logger == &logger && t.m_target == &wrap; });
-        if (!attached)
-            targets.push_back(AttachedTarget{ &logger, &wrap, target });
-
-        // The script's own target replaces the default one.
-        const bool replaces_default = default_target_logger == &logger;
-        if (replaces_default)
-            default_target_logger = nullptr;
+        if (std::none_of(targets.begin(), targets.end(), [&](const bpy::object& t) { return same_target(t, target); }))
+            targets.push_back(target);
 
         ScopedGILUnlock unlock;
 
-        if (replaces_default)
-            logger.remove_target(&default_target());
-
+        // The script's own target replaces the default one, where the module attached it.
+        logger.remove_target(&default_target());
         logger.add_target(&wrap);
     }
 
@@ -178,8 +166,7 @@ namespace bindlogger
         // Dropped only once the logger can no longer call it.
         auto& targets = attached_targets();
         targets.erase(
-            std::remove_if(targets.begin(), targets.end(),
-                [&](const AttachedTarget& t) { return t.m_logger == &logger && t.m_target == &wrap; }),
+            std::remove_if(targets.begin(), targets.end(), [&](const bpy::object& t) { return same_target(t, target); }),
             targets.end());
     }
 
@@ -187,10 +174,11 @@ namespace bindlogger
     void detach_all_targets()
     {
         auto& targets = attached_targets();
-        for (const AttachedTarget& t : targets)
+        for (const bpy::object& t : targets)
         {
+            ILogTargetWrap& wrap = extract_target(t);
             ScopedGILUnlock unlock;
-            t.m_logger->remove_target(t.m_target);
+            renderer::global_logger().remove_target(&wrap);
         }
         targets.clear();
     }
@@ -250,9 +238,7 @@ void add_default_log_target()
 {
     using namespace bindlogger;
 
-    Logger& logger = renderer::global_logger();
-    logger.add_target(&default_target());
-    default_target_logger = &logger;
+    renderer::global_logger().add_target(&default_target());
 }
 
 void bind_logger()

@@ -155,8 +155,7 @@ Color3f OSLShaderGroupExec::execute_background(
     sg.renderer = m_osl_shading_system.renderer();
     sg.raytype = VisibilityFlags::CameraRay;
 
-    m_running_group = &shader_group;
-    m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
+    run(shader_group, sg);
 
     return process_background_tree(sg.Ci);
 }
@@ -170,12 +169,15 @@ void OSLShaderGroupExec::do_execute(
 
     shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_osl_shading_system.renderer());
 
+    run(shader_group, shading_point.get_osl_shader_globals());
+}
+
+void OSLShaderGroupExec::run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const
+{
     // What OSL answers is not used: the closure tree is the globals' Ci.
     m_running_group = &shader_group;
-    m_osl_shading_system.execute(
-        *m_osl_shading_context,
-        shader_group.osl_shader_group(),
-        shading_point.get_osl_shader_globals());
+    m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
+    m_running_group = nullptr;
 }
 
 }   // namespace renderer

@@ -14,6 +14,7 @@ namespace foundation { class Arena; }
 OSL_NAMESPACE_ENTER
 class PerThreadInfo;
 class ShadingContext;
+struct ShaderGlobals;
 OSL_NAMESPACE_EXIT
 namespace renderer { class OSLShadingSystem; }
 namespace renderer { class RendererServices; }
@@ -94,8 +95,11 @@ class OSLShaderGroupExec
     OSL::ShadingContext*    m_osl_shading_context;
     RendererServices*       m_renderer_services;    // null for services of another kind
 
-    // The group that runs, which the services name in refusals of its texture names.
+    // The group that runs, which the services name in refusals of its texture names;
+    // null between runs.
     mutable const ShaderGroup*  m_running_group;
+
+    void run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const;
 
     void do_execute(
         const ShaderGroup&      shader_group,

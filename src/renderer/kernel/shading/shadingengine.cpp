@@ -114,8 +114,8 @@ Dictionary ShadingEngine::get_params_metadata()
 
     const ParamMetadata ambient_occlusion[] =
     {
-        { "max_distance", "float", "1.0", nullptr, nullptr, "0.0", nullptr, "Ambient Occlusion Distance", "Distance up to which occluders darken the ambient occlusion" },
-        { "samples",      "int",   "16",  nullptr, nullptr, "1",   nullptr, "Ambient Occlusion Samples",  "Number of occlusion rays per shading point" }
+        { "max_distance", "float", DiagnosticSurfaceShader::DefaultAOMaxDistance, nullptr, nullptr, "0.0", nullptr, "Ambient Occlusion Distance", "Distance up to which occluders darken the ambient occlusion" },
+        { "samples",      "int",   DiagnosticSurfaceShader::DefaultAOSamples,     nullptr, nullptr, "1",   nullptr, "Ambient Occlusion Samples",  "Number of occlusion rays per shading point" }
     };
 
     return
@@ -128,7 +128,7 @@ Dictionary ShadingEngine::get_params_metadata()
                         Dictionary()
                             .insert("type", "enum")
                             .insert("values", modes)
-                            .insert("default", "coverage")
+                            .insert("default", DiagnosticSurfaceShader::DefaultMode)
                             .insert("label", "Override Shading")
                             .insert("help", "Diagnostic shading in place of every material's"))
                     .insert("ambient_occlusion", make_params_metadata(ambient_occlusion)));

@@ -36,6 +36,7 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,11 +253,29 @@ const KVPair<const char*, const char*>
     { "ray_spread",                 "Ray Spread" }
 };
 
+const char* const DiagnosticSurfaceShader::DefaultMode = "coverage";
+const char* const DiagnosticSurfaceShader::DefaultAOMaxDistance = "1.0";
+const char* const DiagnosticSurfaceShader::DefaultAOSamples = "16";
+
+namespace
+{
+    const KVPair<const char*, DiagnosticSurfaceShader::ShadingMode>* find_mode(const std::string& name)
+    {
+        for (const KVPair<const char*, DiagnosticSurfaceShader::ShadingMode>& e : DiagnosticSurfaceShader::ShadingModeValues)
+        {
+            if (std::strcmp(e.m_key, name.c_str()) == 0)
+                return &e;
+        }
+
+        return nullptr;
+    }
+}
+
 struct DiagnosticSurfaceShader::Impl
 {
-    ShadingMode     m_mode = Coverage;
-    double          m_ao_max_distance = 1.0;
-    std::size_t     m_ao_samples = 16;
+    ShadingMode     m_mode;
+    double          m_ao_max_distance = 0.0;    // set in the ambient occlusion mode only
+    std::size_t     m_ao_samples = 0;           // likewise
     Vector3d        m_box_origin = Vector3d(0.0);
     Vector3d        m_box_rcp_extent = Vector3d(0.0);
 };
@@ -265,33 +284,26 @@ DiagnosticSurfaceShader::DiagnosticSurfaceShader(const char* name, const ParamAr
   : SurfaceShader(name, params)
   , impl(new Impl())
 {
-    const std::string mode = params.get_optional<std::string>("mode", "coverage");
+    const std::string mode = params.get_optional<std::string>("mode", DefaultMode);
 
-    const KVPair<const char*, ShadingMode>* entry = nullptr;
-    for (const KVPair<const char*, ShadingMode>& e : ShadingModeValues)
-    {
-        if (std::strcmp(e.m_key, mode.c_str()) == 0)
-        {
-            entry = &e;
-            break;
-        }
-    }
-
-    if (entry != nullptr)
-        impl->m_mode = entry->m_value;
-    else
+    const KVPair<const char*, ShadingMode>* entry = find_mode(mode);
+    if (entry == nullptr)
     {
         LOG_ERROR(
             global_logger(),
-            "invalid shading mode \"%s\", using default value \"coverage\".",
-            mode.c_str());
+            "invalid shading mode \"%s\", using default value \"%s\".",
+            mode.c_str(),
+            DefaultMode);
+        entry = find_mode(DefaultMode);
     }
+
+    impl->m_mode = entry->m_value;
 
     if (impl->m_mode == AmbientOcclusion)
     {
         const ParamArray& ao_params = params.child("ambient_occlusion");
-        impl->m_ao_max_distance = ao_params.get_optional<double>("max_distance", 1.0);
-        impl->m_ao_samples = ao_params.get_optional<std::size_t>("samples", 16);
+        impl->m_ao_max_distance = ao_params.get_optional<double>("max_distance", from_string<double>(DefaultAOMaxDistance));
+        impl->m_ao_samples = ao_params.get_optional<std::size_t>("samples", from_string<std::size_t>(DefaultAOSamples));
     }
 }
 
@@ -609,7 +621,7 @@ DictionaryArray DiagnosticSurfaceShaderFactory::get_input_metadata() const
     DictionaryArray metadata;
 
     metadata.push_back(
-        make_input_metadata("mode", "Mode", "enumeration", "required", "coverage")
+        make_input_metadata("mode", "Mode", "enumeration", "required", DiagnosticSurfaceShader::DefaultMode)
             .insert("items", items)
             .insert("on_change", "rebuild_form"));
 

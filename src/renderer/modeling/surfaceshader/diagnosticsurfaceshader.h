@@ -65,6 +65,12 @@ class DiagnosticSurfaceShader
     static const foundation::KVPair<const char*, ShadingMode> ShadingModeValues[ShadingModeCount];
     static const foundation::KVPair<const char*, const char*> ShadingModeNames[ShadingModeCount];
 
+    // The parameters' defaults, as the metadata gives them: "mode", and "max_distance" and
+    // "samples" of the block "ambient_occlusion".
+    static const char* const DefaultMode;
+    static const char* const DefaultAOMaxDistance;
+    static const char* const DefaultAOSamples;
+
     DiagnosticSurfaceShader(const char* name, const ParamArray& params);
 
     void release() override;
