@@ -165,27 +165,33 @@ class CompactTreeBuilder
         // Below the top, each subtree of at most a 1024th of the items is a task of the loop.
         m_task_items = std::max(m_leaf_items, m_item_counts[0] / 1024);
         m_tasks.clear();
-        collect_tasks(0);
+        Children root;
+        choose_children(0, root);
+        Extent extent = collect_tasks(root);
 
         loop.run(m_tasks.size(), [this](const std::size_t t)
         {
-            m_tasks[t].m_extent = measure(m_tasks[t].m_binary_index, nullptr);
+            m_tasks[t].m_extent = measure(m_tasks[t].m_children);
         });
 
-        std::size_t next_task = 0;
-        const Extent extent = measure(0, &next_task);
+        for (const Task& task : m_tasks)
+        {
+            extent.m_nodes += task.m_extent.m_nodes;
+            extent.m_slots += task.m_extent.m_slots;
+        }
+
         reserve_touched(nodes, 2 + extent.m_nodes, loop);
         nodes.resize(2 + extent.m_nodes);
 
         Extent cursor{ 2, 0 };
-        next_task = 0;
-        fill_node(nodes, 0, 0, cursor, &next_task, leaves);
+        std::size_t next_task = 0;
+        fill_node(nodes, 0, root, cursor, &next_task, leaves);
 
         loop.run(m_tasks.size(), [this, &nodes](const std::size_t t)
         {
             std::vector<const BinaryNodeType*> task_leaves;
             Extent task_cursor = m_tasks[t].m_start;
-            fill_node(nodes, m_tasks[t].m_compact_index, m_tasks[t].m_binary_index, task_cursor, nullptr, task_leaves);
+            fill_node(nodes, m_tasks[t].m_compact_index, m_tasks[t].m_children, task_cursor, nullptr, task_leaves);
         });
 
         return cursor.m_slots;
@@ -198,6 +204,19 @@ class CompactTreeBuilder
         AABBType    m_bbox;
     };
 
+    // The children of the compact node of a binary interior node, chosen once and handed
+    // to the passes over the node.
+    struct Children
+    {
+        std::size_t m_count;
+        Child       m_children[CompactNode::Width];
+
+        std::size_t half_count() const
+        {
+            return m_count > CompactNode::HalfWidth ? 2 : 1;
+        }
+    };
+
     // Node halves and leaf slots.
     struct Extent
     {
@@ -207,7 +226,7 @@ class CompactTreeBuilder
 
     struct Task
     {
-        std::size_t m_binary_index;
+        Children    m_children; // of its node
         std::size_t m_compact_index;
         Extent      m_extent;   // of the subtree below its node
         Extent      m_start;
@@ -270,9 +289,10 @@ class CompactTreeBuilder
         return ex * ey + ex * ez + ey * ez;
     }
 
-    // The children of the compact node of a binary interior node; returns their count.
-    std::size_t choose_children(const std::size_t binary_index, Child children[CompactNode::Width]) const
+    // The children of the compact node of a binary interior node.
+    void choose_children(const std::size_t binary_index, Children& chosen) const
     {
+        Child* children = chosen.m_children;
         const BinaryNodeType& node = m_tree.m_nodes[binary_index];
 
         std::size_t child_count = 2;
@@ -306,53 +326,55 @@ class CompactTreeBuilder
             children[best] = Child{ opened.get_child_node_index(), opened.get_left_bbox() };
         }
 
-        return child_count;
+        chosen.m_count = child_count;
     }
 
-    std::size_t half_count(const std::size_t binary_index) const
+    // The tasks below the compact node of the children, in the order of the fill; returns
+    // the halves and slots below the node, those below the tasks' nodes left out.
+    Extent collect_tasks(const Children& node)
     {
-        Child children[CompactNode::Width];
-        return choose_children(binary_index, children) > CompactNode::HalfWidth ? 2 : 1;
-    }
-
-    // The tasks below the compact node of a binary interior node, in the order of the fill.
-    void collect_tasks(const std::size_t binary_index)
-    {
-        Child children[CompactNode::Width];
-        const std::size_t child_count = choose_children(binary_index, children);
-
-        for (std::size_t i = 0; i < child_count; ++i)
-        {
-            const std::size_t child_index = children[i].m_node_index;
-            if (is_opened(child_index))
-            {
-                if (is_task(child_index))
-                    m_tasks.push_back(Task{ child_index, 0, Extent{ 0, 0 }, Extent{ 0, 0 } });
-                else collect_tasks(child_index);
-            }
-        }
-    }
-
-    // The halves and slots below the compact node of a binary interior node; with
-    // next_task, the tasks from it on give those of their subtrees.
-    Extent measure(const std::size_t binary_index, std::size_t* next_task) const
-    {
-        Child children[CompactNode::Width];
-        const std::size_t child_count = choose_children(binary_index, children);
-
         Extent extent{ 0, 0 };
 
-        for (std::size_t i = 0; i < child_count; ++i)
+        for (std::size_t i = 0; i < node.m_count; ++i)
         {
-            const std::size_t child_index = children[i].m_node_index;
+            const std::size_t child_index = node.m_children[i].m_node_index;
 
             if (is_opened(child_index))
             {
-                const Extent below =
-                    next_task != nullptr && is_task(child_index)
-                        ? m_tasks[(*next_task)++].m_extent
-                        : measure(child_index, next_task);
-                extent.m_nodes += half_count(child_index) + below.m_nodes;
+                Children below_children;
+                choose_children(child_index, below_children);
+                extent.m_nodes += below_children.half_count();
+
+                if (is_task(child_index))
+                    m_tasks.push_back(Task{ below_children, 0, Extent{ 0, 0 }, Extent{ 0, 0 } });
+                else
+                {
+                    const Extent below = collect_tasks(below_children);
+                    extent.m_nodes += below.m_nodes;
+                    extent.m_slots += below.m_slots;
+                }
+            }
+            else extent.m_slots += leaf_slots(child_index);
+        }
+
+        return extent;
+    }
+
+    // The halves and slots below the compact node of the children.
+    Extent measure(const Children& node) const
+    {
+        Extent extent{ 0, 0 };
+
+        for (std::size_t i = 0; i < node.m_count; ++i)
+        {
+            const std::size_t child_index = node.m_children[i].m_node_index;
+
+            if (is_opened(child_index))
+            {
+                Children below_children;
+                choose_children(child_index, below_children);
+                const Extent below = measure(below_children);
+                extent.m_nodes += below_children.half_count() + below.m_nodes;
                 extent.m_slots += below.m_slots;
             }
             else extent.m_slots += leaf_slots(child_index);
@@ -361,23 +383,24 @@ class CompactTreeBuilder
         return extent;
     }
 
-    // Fills the compact node whose first half is compact_index from the children of the
-    // binary interior node; the halves of its interior children are taken from the
-    // cursor, one each or two for more than four children, then the nodes below them.
-    // With next_task, the tasks from it on are given their node and ranges instead.
+    // Fills the compact node whose first half is compact_index from its children; the
+    // halves of its interior children are taken from the cursor, one each or two for
+    // more than four children, then the nodes below them. With next_task, the tasks from
+    // it on are given their node and ranges instead.
     template <typename NodeVector>
     void fill_node(
         NodeVector&                         nodes,
         const std::size_t                   compact_index,
-        const std::size_t                   binary_index,
+        const Children&                     node,
         Extent&                             cursor,
         std::size_t*                        next_task,
         std::vector<const BinaryNodeType*>& leaves)
     {
-        Child children[CompactNode::Width];
-        const std::size_t child_count = choose_children(binary_index, children);
+        const std::size_t child_count = node.m_count;
+        const Child* children = node.m_children;
 
         std::size_t child_nodes[CompactNode::Width];
+        Children below_children[CompactNode::Width];
 
         for (std::size_t i = 0; i < child_count; ++i)
         {
@@ -385,7 +408,8 @@ class CompactTreeBuilder
 
             if (is_opened(child_index))
             {
-                const bool wide = half_count(child_index) == 2;
+                choose_children(child_index, below_children[i]);
+                const bool wide = below_children[i].half_count() == 2;
 
                 child_nodes[i] = cursor.m_nodes;
                 cursor.m_nodes += wide ? 2 : 1;
@@ -414,7 +438,7 @@ class CompactTreeBuilder
                     cursor.m_nodes += task.m_extent.m_nodes;
                     cursor.m_slots += task.m_extent.m_slots;
                 }
-                else fill_node(nodes, child_nodes[i], child_index, cursor, next_task, leaves);
+                else fill_node(nodes, child_nodes[i], below_children[i], cursor, next_task, leaves);
             }
         }
     }

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -67,12 +70,24 @@ TEST_SUITE(Foundation_Utility_Job_ParallelLoop)
         std::atomic<int> other_threads(0);
         const std::thread::id caller = std::this_thread::get_id();
 
+        // No iteration returns before two threads have run one, so that workers run some
+        // however late they wake; should none come, the iterations give up at the deadline
+        // and the count of other threads below fails.
+        std::mutex mutex;
+        std::condition_variable joined;
+        std::set<std::thread::id> threads;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+
         loop.run(seen.size(), [&](const std::size_t i)
         {
             seen[i] = _mm_getcsr();
             if (std::this_thread::get_id() != caller)
                 ++other_threads;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            joined.notify_all();
+            joined.wait_until(lock, deadline, [&threads]() { return threads.size() >= 2; });
         });
 
         EXPECT_GT(0, other_threads.load());
