@@ -384,6 +384,11 @@ std::string did_you_mean(const std::string& closest)
     return closest.empty() ? std::string() : " (did you mean \"" + closest + "\"?)";
 }
 
+std::string but_was_given(const std::string& given)
+{
+    return given.empty() ? std::string() : ", but \"" + given + "\" was given";
+}
+
 std::string make_safe_filename(const std::string& name)
 {
     std::string result = name;

@@ -230,6 +230,9 @@ std::string join(const std::vector<std::string>& texts, const std::string& separ
 // ' (did you mean "closest"?)', or nothing when no name is close.
 std::string did_you_mean(const std::string& closest);
 
+// ', but "given" was given', or nothing when no given name is close.
+std::string but_was_given(const std::string& given);
+
 // Remove the leading, trailing, or both runs of the given characters.
 std::string trim_left(const std::string& text, const std::string& characters = Blanks);
 std::string trim_right(const std::string& text, const std::string& characters = Blanks);

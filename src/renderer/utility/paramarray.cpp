@@ -204,11 +204,10 @@ void ParamArray::report_missing_value(
     }
 
     const std::string misspelt = names.empty() ? std::string() : find_closest(names.back(), given);
-    const std::string given_text = misspelt.empty() ? std::string() : ", but \"" + misspelt + "\" was given";
 
     log_once(
         LogMessage::Error,
-        std::string(context.get()) + "required parameter \"" + name + "\" not found" + given_text +
+        std::string(context.get()) + "required parameter \"" + name + "\" not found" + but_was_given(misspelt) +
         "; continuing using value \"" + default_value + "\".");
 }
 

@@ -1,11 +1,10 @@
 #include "renderer/utility/settingsparsing.h"
 
-#include "renderer/global/globallogger.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/platform/system.h"
-#include "foundation/utility/log/logger.h"
+#include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/string.h"
 
 #include <algorithm>
@@ -116,12 +115,10 @@ std::size_t get_enumeration_index(
             return i;
     }
 
-    LOG_ERROR(
-        global_logger(),
-        "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
-        value.c_str(),
-        name,
-        values[default_index]);
+    ParamArray::report(
+        LogMessage::Error,
+        "invalid value \"" + value + "\" for parameter \"" + name + "\", using default value \"" +
+        values[default_index] + "\".");
 
     return default_index;
 }

@@ -43,7 +43,8 @@ std::string get_sampling_context_mode_name(const SamplingContextMode mode);
 std::size_t get_rendering_thread_count(const ParamArray& params);
 
 // The index in values of the text parameter name: default_index when it is missing, and
-// when it is none of the values, after logging the error that names it and the default.
+// when it is none of the values, after reporting the error that names it and the default
+// as ParamArray's reads do.
 std::size_t get_enumeration_index(
     const ParamArray&               params,
     const char*                     name,

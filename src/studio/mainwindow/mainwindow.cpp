@@ -1648,7 +1648,8 @@ void MainWindow::update_override_shading_menu_item()
     if (shading_engine_params.dictionaries().exist("override_shading"))
     {
         const std::string mode =
-            shading_engine_params.child("override_shading").get_optional<std::string>("mode", "coverage");
+            shading_engine_params.child("override_shading").get_optional<std::string>(
+                "mode", DiagnosticSurfaceShader::DefaultMode);
 
         for (QAction* action : m_menu_override_shading->actions())
         {

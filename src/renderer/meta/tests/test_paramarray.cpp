@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/math/aabb.h"
 #include "foundation/math/textforms.h"
@@ -305,6 +306,7 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
                         params.get_optional<int>("word", 7);
                         params.get_required<int>("missing", 7);
                         ParamArray::report_without_effect("word");
+                        get_enumeration_index(params, "word", { "box", "gaussian" }, 1);
                     });
             }
             for (std::thread& thread : threads)
@@ -319,6 +321,7 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
             "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n"
             "error: required parameter \"missing\" not found; continuing using value \"7\".\n"
             "warning: parameter \"word\" has no effect in this build.\n"
+            "error: invalid value \"abc\" for parameter \"word\", using default value \"gaussian\".\n"
             "error: invalid value \"abc\" for parameter \"word\"; continuing using value \"8\".\n"
             "error: in \"/t\": invalid value \"abc\" for parameter \"word\"; continuing using value \"7\".\n";
 
@@ -344,7 +347,7 @@ TEST_SUITE(Renderer_Utility_ParamArrayReads)
 
         // Without a scope every read logs.
         const std::string log = global_log_test::logged(read_everywhere);
-        EXPECT_EQ(14, std::count(log.begin(), log.end(), '\n'));
+        EXPECT_EQ(18, std::count(log.begin(), log.end(), '\n'));
     }
 
     TEST_CASE(StringReads_GivenAllowedValues_RejectOthers)

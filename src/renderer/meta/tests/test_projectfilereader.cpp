@@ -318,6 +318,17 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
               project_file_test::search_path_directory() + ":" + bf::absolute(OutputDirectory).string() + ".\n"
               "error: while reading " + path + ", at line 9: while defining object \"mesh\": the object could not be created.\n" },
 
+            // A misspelt parameter that the model cannot do without.
+            { make_project(
+                "        <assembly name=\"assembly\">\n"
+                "            <object name=\"hair\" model=\"curve_object\">\n"
+                "                <parameter name=\"filepth\" value=\"builtin:hairball\" />\n"
+                "            </object>\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 9: while defining object \"hair\": "
+              "required parameter \"filepath\" missing, but \"filepth\" was given.\n" },
+
             // A bad number.
             { make_project(
                 "        <color name=\"red\">\n"

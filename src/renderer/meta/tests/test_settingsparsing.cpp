@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
-using namespace foundation;
-using namespace renderer;
-
 TEST_SUITE(Renderer_Utility_SettingsParsing)
 {
+    using namespace foundation;
+    using namespace renderer;
+
     // The parameter set with the one value, or an empty set when value is null.
     ParamArray params_with(const char* name, const char* value)
     {

@@ -416,7 +416,7 @@ void InputBinder::bind_entity_inputs(const char* entity_type, ConnectableEntity&
                 entity_type,
                 entity_path.c_str(),
                 i.name(),
-                misspelt.empty() ? "" : (", but \"" + misspelt + "\" was given").c_str());
+                but_was_given(misspelt).c_str());
             ++m_error_count;
             continue;
         }

@@ -65,6 +65,7 @@
 #include "foundation/utility/string.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,10 +130,23 @@ namespace
         return known;
     }
 
-    // The names of the metadata and those of the inputs the entity declares.
-    KnownNames collect_known_names(const Entity& entity, const DictionaryArray& metadata)
+    // The input metadata of a model or of a kind, and the names it knows.
+    struct Metadata
     {
-        KnownNames known = collect_known_names(metadata);
+        DictionaryArray     m_entries;
+        KnownNames          m_known;
+
+        explicit Metadata(DictionaryArray entries)
+          : m_entries(std::move(entries))
+          , m_known(collect_known_names(m_entries))
+        {
+        }
+    };
+
+    // The names of the metadata and those of the inputs the entity declares.
+    KnownNames collect_known_names(const Entity& entity, const KnownNames& metadata_names)
+    {
+        KnownNames known = metadata_names;
 
         if (const ConnectableEntity* connectable = dynamic_cast<const ConnectableEntity*>(&entity))
         {
@@ -246,7 +260,7 @@ namespace
 
             if (const Frame* frame = m_project.get_frame())
             {
-                check("frame", *frame, nullptr, FrameFactory::get_input_metadata());
+                check("frame", *frame, nullptr, kind_metadata("frame", &FrameFactory::get_input_metadata));
                 check_models<AOV>("aov", frame->aovs());
                 check_models<PostProcessingStage>("post-processing stage", frame->post_processing_stages());
             }
@@ -258,6 +272,28 @@ namespace
         const Project&  m_project;
         std::size_t     m_warning_count = 0;
 
+        // Built on first use and shared by the entities of a model or kind, for this check
+        // only: the registrars may gain models between renders.
+        std::map<const void*, Metadata>     m_model_metadata;   // by factory
+        std::map<std::string, Metadata>     m_kind_metadata;    // by kind, for kinds without models
+
+        template <typename Factory>
+        const Metadata& model_metadata(const Factory& factory)
+        {
+            auto i = m_model_metadata.find(&factory);
+            if (i == m_model_metadata.end())
+                i = m_model_metadata.emplace(&factory, Metadata(factory.get_input_metadata())).first;
+            return i->second;
+        }
+
+        const Metadata& kind_metadata(const char* kind, DictionaryArray (*get_input_metadata)())
+        {
+            auto i = m_kind_metadata.find(kind);
+            if (i == m_kind_metadata.end())
+                i = m_kind_metadata.emplace(kind, Metadata(get_input_metadata())).first;
+            return i->second;
+        }
+
         void check_scene(const Scene& scene)
         {
             check_models<Camera>("camera", scene.cameras());
@@ -266,21 +302,21 @@ namespace
             check_models<EnvironmentShader>("environment shader", scene.environment_shaders());
 
             if (const Environment* environment = scene.get_environment())
-                check("environment", *environment, nullptr, EnvironmentFactory::get_input_metadata());
+                check("environment", *environment, nullptr, kind_metadata("environment", &EnvironmentFactory::get_input_metadata));
         }
 
         // What scenes and assemblies both hold, assemblies at every depth included.
         void check_base_group(const BaseGroup& group)
         {
-            check_all("color", group.colors(), ColorEntityFactory::get_input_metadata());
+            check_all("color", group.colors(), &ColorEntityFactory::get_input_metadata);
             check_models<Texture>("texture", group.textures());
-            check_all("texture instance", group.texture_instances(), TextureInstanceFactory::get_input_metadata());
-            check_all("shader group", group.shader_groups(), ShaderGroupFactory::get_input_metadata());
+            check_all("texture instance", group.texture_instances(), &TextureInstanceFactory::get_input_metadata);
+            check_all("shader group", group.shader_groups(), &ShaderGroupFactory::get_input_metadata);
 
             for (const Assembly& assembly : group.assemblies())
                 check_assembly(assembly);
 
-            check_all("assembly instance", group.assembly_instances(), AssemblyInstanceFactory::get_input_metadata());
+            check_all("assembly instance", group.assembly_instances(), &AssemblyInstanceFactory::get_input_metadata);
         }
 
         void check_assembly(const Assembly& assembly)
@@ -293,7 +329,7 @@ namespace
             check_models<Material>("material", assembly.materials());
             check_models<Light>("light", assembly.lights());
             check_models<Object>("object", assembly.objects());
-            check_all("object instance", assembly.object_instances(), ObjectInstanceFactory::get_input_metadata());
+            check_all("object instance", assembly.object_instances(), &ObjectInstanceFactory::get_input_metadata);
             check_models<Volume>("volume", assembly.volumes());
             check_base_group(assembly);
         }
@@ -303,7 +339,7 @@ namespace
         {
             const auto* factory = m_project.get_factory_registrar<EntityType>().lookup(entity.get_model());
             if (factory != nullptr)
-                check(kind, entity, entity.get_model(), factory->get_input_metadata());
+                check(kind, entity, entity.get_model(), model_metadata(*factory));
         }
 
         template <typename EntityType, typename Container>
@@ -314,25 +350,25 @@ namespace
         }
 
         template <typename Container>
-        void check_all(const char* kind, const Container& entities, const DictionaryArray& metadata)
+        void check_all(const char* kind, const Container& entities, DictionaryArray (*get_input_metadata)())
         {
             for (const Entity& entity : entities)
-                check(kind, entity, nullptr, metadata);
+                check(kind, entity, nullptr, kind_metadata(kind, get_input_metadata));
         }
 
-        void check(const char* kind, const Entity& entity, const char* model, const DictionaryArray& metadata)
+        void check(const char* kind, const Entity& entity, const char* model, const Metadata& metadata)
         {
             const std::string entity_text =
                 format("{0} \"{1}\"", kind, entity.get_path().c_str()) +
                 (model != nullptr ? format(" (model \"{0}\")", model) : std::string());
 
-            check_names(entity_text, entity, metadata);
-            check_limits(format("{0} \"{1}\"", kind, entity.get_path().c_str()), entity, metadata);
+            check_names(entity_text, entity, metadata.m_known);
+            check_limits(format("{0} \"{1}\"", kind, entity.get_path().c_str()), entity, metadata.m_entries);
         }
 
-        void check_names(const std::string& entity_text, const Entity& entity, const DictionaryArray& metadata)
+        void check_names(const std::string& entity_text, const Entity& entity, const KnownNames& metadata_names)
         {
-            const KnownNames known_names = collect_known_names(entity, metadata);
+            const KnownNames known_names = collect_known_names(entity, metadata_names);
             const std::vector<std::string> unknown =
                 describe_unknown_parameters(entity.get_parameters(), known_names);
 

@@ -145,6 +145,14 @@ namespace
         }
     }
 
+    // The dotted paths of the parameters' values that the description names no setting for.
+    std::vector<std::string> find_unknown_settings(const Dictionary& params, const Dictionary& metadata)
+    {
+        std::vector<std::string> unknown;
+        collect_unknown_parameters(params, &metadata, 0, std::string(), unknown);
+        return unknown;
+    }
+
     // "a", "a and b", "a, b and c".
     std::string enumerate(const std::vector<std::string>& items)
     {
@@ -349,21 +357,19 @@ Dictionary Configuration::get_metadata()
 
 std::vector<std::string> Configuration::find_unknown_parameters(const ParamArray& params)
 {
-    const Dictionary metadata = get_metadata();
-
-    std::vector<std::string> unknown;
-    collect_unknown_parameters(params, &metadata, 0, std::string(), unknown);
-    return unknown;
+    return find_unknown_settings(params, get_metadata());
 }
 
 std::size_t Configuration::report_unknown_parameters(const ParamArray& params, const char* prefix)
 {
-    const std::vector<std::string> unknown = find_unknown_parameters(params);
+    const Dictionary metadata = get_metadata();
+
+    const std::vector<std::string> unknown = find_unknown_settings(params, metadata);
     if (unknown.empty())
         return 0;
 
     std::vector<std::string> known;
-    collect_setting_paths(get_metadata(), std::string(), known);
+    collect_setting_paths(metadata, std::string(), known);
 
     std::vector<std::string> names;
     for (const std::string& path : unknown)

@@ -29,12 +29,7 @@ std::string describe_missing_parameter(const char* name, const ParamArray& param
     for (const auto& value : params.strings())
         given.emplace_back(value.key());
 
-    const std::string misspelt = find_closest(name, given);
-
-    return
-        misspelt.empty()
-            ? format_message("required parameter \"%s\" missing.", name)
-            : format_message("required parameter \"%s\" missing, but \"%s\" was given.", name, misspelt.c_str());
+    return format_message("required parameter \"%s\" missing%s.", name, but_was_given(find_closest(name, given)).c_str());
 }
 
 std::string describe_invalid_model(const std::string& model, const char* label, const std::vector<std::string>& models)

@@ -5,6 +5,9 @@
 
 #include "shared/application/application.h"
 
+#include "foundation/utility/test/testsuite.h"
+#include "foundation/utility/test/testsuiterepository.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 using namespace lanterrow::studio;
@@ -153,6 +158,17 @@ class TestMessages
         m_window.reset();
     }
 
+    static std::size_t case_count(const char* suite_name)
+    {
+        const foundation::TestSuiteRepository& repository = foundation::TestSuiteRepository::instance();
+        for (std::size_t i = 0; i < repository.get_suite_count(); ++i)
+        {
+            if (std::strcmp(repository.get_suite(i)->get_name(), suite_name) == 0)
+                return repository.get_suite(i)->get_case_count();
+        }
+        return 0;
+    }
+
     // A suite run from the Tests window writes its messages to no one but the window.
     void tests_window_keeps_its_suites_output_out_of_the_log()
     {
@@ -163,7 +179,8 @@ class TestMessages
 
         QTest::keyClicks(window->findChild<QLineEdit*>("lineedit_filter"), "^Renderer_Utility_SettingsParsing$");
         QTest::mouseClick(window->findChild<QPushButton*>("pushbutton_check_only_visible"), Qt::LeftButton);
-        QVERIFY(window->findChild<QLabel*>("label_checked_tests")->text().startsWith("<b>4</b> out of <b>"));
+        QVERIFY(window->findChild<QLabel*>("label_checked_tests")->text().startsWith(
+            QString("<b>%1</b> out of <b>").arg(case_count("Renderer_Utility_SettingsParsing"))));
 
         const QString log_before = log_text();
         QPushButton* run = window->findChild<QPushButton*>("pushbutton_run");
