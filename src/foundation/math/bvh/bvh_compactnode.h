@@ -198,10 +198,14 @@ class CompactTreeBuilder
     }
 
   private:
+    // A child, with whether it is opened and, if so, its box's half area: worked out once,
+    // as each pass looks at a child several times.
     struct Child
     {
         std::size_t m_node_index;
         AABBType    m_bbox;
+        bool        m_opened;
+        double      m_area;
     };
 
     // The children of the compact node of a binary interior node, chosen once and handed
@@ -266,9 +270,17 @@ class CompactTreeBuilder
         if (m_item_counts[node_index] > m_leaf_items)
             return true;
 
-        AABBType bbox = node.get_left_bbox();
-        bbox.insert(node.get_right_bbox());
-        return 1.25 * (half_area(node.get_left_bbox()) + half_area(node.get_right_bbox())) < half_area(bbox);
+        const AABBType left_bbox = node.get_left_bbox();
+        const AABBType right_bbox = node.get_right_bbox();
+        AABBType bbox = left_bbox;
+        bbox.insert(right_bbox);
+        return 1.25 * (half_area(left_bbox) + half_area(right_bbox)) < half_area(bbox);
+    }
+
+    Child make_child(const std::size_t node_index, const AABBType& bbox) const
+    {
+        const bool opened = is_opened(node_index);
+        return Child{ node_index, bbox, opened, opened ? half_area(bbox) : 0.0 };
     }
 
     bool is_task(const std::size_t node_index) const
@@ -296,8 +308,8 @@ class CompactTreeBuilder
         const BinaryNodeType& node = m_tree.m_nodes[binary_index];
 
         std::size_t child_count = 2;
-        children[0] = Child{ node.get_child_node_index(), node.get_left_bbox() };
-        children[1] = Child{ node.get_child_node_index() + 1, node.get_right_bbox() };
+        children[0] = make_child(node.get_child_node_index(), node.get_left_bbox());
+        children[1] = make_child(node.get_child_node_index() + 1, node.get_right_bbox());
 
         // Open the largest child that is still to be split, while there is room.
         while (child_count < CompactNode::Width)
@@ -307,14 +319,10 @@ class CompactTreeBuilder
 
             for (std::size_t i = 0; i < child_count; ++i)
             {
-                if (is_opened(children[i].m_node_index))
+                if (children[i].m_opened && children[i].m_area > best_area)
                 {
-                    const double area = half_area(children[i].m_bbox);
-                    if (area > best_area)
-                    {
-                        best_area = area;
-                        best = i;
-                    }
+                    best_area = children[i].m_area;
+                    best = i;
                 }
             }
 
@@ -322,8 +330,8 @@ class CompactTreeBuilder
                 break;
 
             const BinaryNodeType& opened = m_tree.m_nodes[children[best].m_node_index];
-            children[child_count++] = Child{ opened.get_child_node_index() + 1, opened.get_right_bbox() };
-            children[best] = Child{ opened.get_child_node_index(), opened.get_left_bbox() };
+            children[child_count++] = make_child(opened.get_child_node_index() + 1, opened.get_right_bbox());
+            children[best] = make_child(opened.get_child_node_index(), opened.get_left_bbox());
         }
 
         chosen.m_count = child_count;
@@ -339,7 +347,7 @@ class CompactTreeBuilder
         {
             const std::size_t child_index = node.m_children[i].m_node_index;
 
-            if (is_opened(child_index))
+            if (node.m_children[i].m_opened)
             {
                 Children below_children;
                 choose_children(child_index, below_children);
@@ -369,7 +377,7 @@ class CompactTreeBuilder
         {
             const std::size_t child_index = node.m_children[i].m_node_index;
 
-            if (is_opened(child_index))
+            if (node.m_children[i].m_opened)
             {
                 Children below_children;
                 choose_children(child_index, below_children);
@@ -406,7 +414,7 @@ class CompactTreeBuilder
         {
             const std::size_t child_index = children[i].m_node_index;
 
-            if (is_opened(child_index))
+            if (children[i].m_opened)
             {
                 choose_children(child_index, below_children[i]);
                 const bool wide = below_children[i].half_count() == 2;
@@ -428,7 +436,7 @@ class CompactTreeBuilder
         {
             const std::size_t child_index = children[i].m_node_index;
 
-            if (is_opened(child_index))
+            if (children[i].m_opened)
             {
                 if (next_task != nullptr && is_task(child_index))
                 {
