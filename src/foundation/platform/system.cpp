@@ -228,6 +228,16 @@ void System::release_free_heap_memory()
 #endif
 }
 
+void System::release_pages(const void* data, const std::size_t size)
+{
+    const std::uintptr_t PageSize = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + PageSize - 1) & ~(PageSize - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PageSize - 1);
+
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void System::advise_huge_pages(const void* data, const std::size_t size)
 {
 #if defined(MADV_HUGEPAGE)

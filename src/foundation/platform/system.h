@@ -97,6 +97,11 @@ class System
     // the C library can (a thread's heap otherwise keeps what the thread freed).
     static void release_free_heap_memory();
 
+    // Gives the whole pages inside [data, data + size) back to the operating system at
+    // once, for heap storage that holds nothing of use any more (about to be freed): the
+    // pages read as zeros when touched again.
+    static void release_pages(const void* data, const std::size_t size);
+
     // The size of a large page.
     static constexpr std::size_t LargePageSize = std::size_t(1) << 21;
 

@@ -6,6 +6,7 @@
 #include "foundation/utility/stopwatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <vector>
@@ -126,8 +127,8 @@ class Builder
         const std::size_t           node_index,
         std::size_t&                node_count);
 
-    // Copies a subtree's nodes to where lay_out() placed them and frees its own.
-    static void copy_subtree(Tree& tree, Subtree& subtree, ParallelLoop& loop);
+    // Copies the subtrees' nodes to where lay_out() placed them and frees their own.
+    static void copy_subtrees(Tree& tree, std::vector<Subtree>& subtrees, ParallelLoop& loop);
 };
 
 
@@ -214,18 +215,17 @@ void Builder<Tree, Partitioner>::build(
     for (const Subtree& subtree : subtrees)
         node_count += subtree.m_nodes.size() - 1;
 
-    // Each subtree is copied by all the threads, then freed: the node array's fresh pages
-    // are mapped by all of them, and only the subtree being copied is held twice. An
-    // allocator that leaves the nodes of resize() unwritten spares the array a pass of
-    // its own.
+    // An allocator that leaves the nodes of resize() unwritten spares the array a pass of
+    // its own: its fresh pages are mapped as the subtrees are copied.
     tree.m_nodes.clear();
     tree.m_nodes.resize(node_count);
     std::size_t placed = 1;
     lay_out(tree, top, subtrees, root, 0, placed);
     assert(placed == node_count);
 
-    for (Subtree& subtree : subtrees)
-        copy_subtree(tree, subtree, loop);
+    // The subtrees' builds leave freed memory in the threads' heaps.
+    System::release_free_heap_memory();
+    copy_subtrees(tree, subtrees, loop);
 
     stopwatch.measure();
     m_build_time = stopwatch.get_seconds();
@@ -358,32 +358,56 @@ void Builder<Tree, Partitioner>::lay_out(
 }
 
 template <typename Tree, typename Partitioner>
-void Builder<Tree, Partitioner>::copy_subtree(Tree& tree, Subtree& subtree, ParallelLoop& loop)
+void Builder<Tree, Partitioner>::copy_subtrees(Tree& tree, std::vector<Subtree>& subtrees, ParallelLoop& loop)
 {
-    // Local node j > 0 becomes node first + j - 1.
-    const std::vector<NodeType>& nodes = subtree.m_nodes;
-    const std::size_t root_index = subtree.m_root_index;
-    const std::size_t offset = subtree.m_first_index - 1;
     // Small blocks, so that the threads share the page faults of even a small subtree.
-    const std::size_t NodesPerIteration = 2048;
+    // The blocks of every subtree, in order, make one loop, which the threads take in
+    // order: the subtrees are copied one after the other by all of them, with no wait
+    // between two subtrees. Subtree s has the blocks from first_blocks[s] on.
+    const std::size_t NodesPerBlock = 2048;
+    std::vector<std::size_t> first_blocks(subtrees.size() + 1, 0);
+    std::vector<std::atomic<std::size_t>> blocks_left(subtrees.size());
 
-    loop.run((nodes.size() + NodesPerIteration - 1) / NodesPerIteration, [&](const std::size_t iteration)
+    for (std::size_t s = 0; s < subtrees.size(); ++s)
     {
-        const std::size_t end = std::min(nodes.size(), (iteration + 1) * NodesPerIteration);
+        const std::size_t block_count = (subtrees[s].m_nodes.size() + NodesPerBlock - 1) / NodesPerBlock;
+        first_blocks[s + 1] = first_blocks[s] + block_count;
+        blocks_left[s].store(block_count, std::memory_order_relaxed);
+    }
 
-        for (std::size_t j = iteration * NodesPerIteration; j < end; ++j)
+    loop.run(first_blocks.back(), [&](const std::size_t block)
+    {
+        // Every subtree has a block at least, its root's.
+        const std::size_t s =
+            static_cast<std::size_t>(std::upper_bound(first_blocks.begin(), first_blocks.end(), block) - first_blocks.begin()) - 1;
+        Subtree& subtree = subtrees[s];
+
+        // Local node j > 0 becomes node first + j - 1.
+        const std::vector<NodeType>& nodes = subtree.m_nodes;
+        const std::size_t root_index = subtree.m_root_index;
+        const std::size_t offset = subtree.m_first_index - 1;
+        const std::size_t begin = (block - first_blocks[s]) * NodesPerBlock;
+        const std::size_t end = std::min(nodes.size(), begin + NodesPerBlock);
+
+        for (std::size_t j = begin; j < end; ++j)
         {
             NodeType& copied = tree.m_nodes[j > 0 ? offset + j : root_index];
             copied = nodes[j];
             if (copied.is_interior())
                 copied.set_child_node_index(copied.get_child_node_index() + offset);
         }
-    });
 
-    // The threads' heaps keep what they free; giving each subtree's pages back as it is
-    // copied keeps the nodes from being held twice.
-    std::vector<NodeType>().swap(subtree.m_nodes);
-    System::release_free_heap_memory();
+        // Freed, a subtree's pages would stay in its thread's heap. The pages that lie
+        // within the block go back to the system as soon as it is copied, so that hardly
+        // any node is held twice, and those it shares with its neighbours once the
+        // subtree's last block is copied, by the thread that copied it.
+        System::release_pages(nodes.data() + begin, (end - begin) * sizeof(NodeType));
+        if (blocks_left[s].fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            System::release_pages(nodes.data(), nodes.size() * sizeof(NodeType));
+            std::vector<NodeType>().swap(subtree.m_nodes);
+        }
+    });
 }
 
 }   // namespace bvh
