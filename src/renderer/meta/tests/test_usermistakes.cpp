@@ -316,6 +316,18 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 {}, false
             },
             {
+                "a misspelt input that a dipole bssrdf declares beyond its metadata",
+                {
+                    { Assembly, Assembly + std::string(
+                        "<bssrdf name=\"sss\" model=\"standard_dipole_bssrdf\"><parameter name=\"reflectance\" value=\"0.5\" />"
+                        "<parameter name=\"mfp\" value=\"0.1\" /><parameter name=\"ior\" value=\"1.3\" />"
+                        "<parameter name=\"sigma_a\" value=\"0.1\" /><parameter name=\"sigma_ss\" value=\"1\" /></bssrdf>\n") }
+                },
+                ParamArray(), "warning",
+                { "bssrdf \"/scene/assembly/sss\" (model \"standard_dipole_bssrdf\") ignores unknown parameter \"sigma_ss\" (did you mean \"sigma_s\"?)." },
+                { "\"sigma_a\"" }, false
+            },
+            {
                 "a misspelt parameter of a color",
                 { { Assembly, Assembly + std::string("<color name=\"c\"><parameter name=\"multiplyer\" value=\"2\" /><values>1 1 1</values></color>\n") } },
                 ParamArray(), "warning",
@@ -346,6 +358,13 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 { { Bsdf, bsdf("glass_bsdf", parameter("surface_transmittance", "0.5") + parameter("ior", "5")) } },
                 ParamArray(), "warning",
                 { "bsdf \"/scene/assembly/bsdf\"", "value 5 of input \"ior\" is above its hard maximum 2.5" },
+                {}, false
+            },
+            {
+                "a glass ior below its hard minimum",
+                { { Bsdf, bsdf("glass_bsdf", parameter("surface_transmittance", "0.5") + parameter("ior", "0.5")) } },
+                ParamArray(), "warning",
+                { "bsdf \"/scene/assembly/bsdf\"", "value 0.5 of input \"ior\" is below its hard minimum 1.0" },
                 {}, false
             },
             {

@@ -26,6 +26,7 @@
 #include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
 #include "renderer/modeling/environmentshader/ienvironmentshaderfactory.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/light/ilightfactory.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -130,35 +131,59 @@ namespace
         return known;
     }
 
-    // The input metadata of a model or of a kind, and the names it knows.
-    struct Metadata
+    // The names that the parameters of an entity may use at their top level: those of the
+    // metadata, then those of the inputs the entity declares, if an entity is given. The
+    // inputs are looked at only for the names that the metadata lacks.
+    class TopLevelNames
     {
-        DictionaryArray     m_entries;
-        KnownNames          m_known;
-
-        explicit Metadata(DictionaryArray entries)
-          : m_entries(std::move(entries))
-          , m_known(collect_known_names(m_entries))
+      public:
+        TopLevelNames(const KnownNames& known, const Entity* entity)
+          : m_known(known)
+          , m_entity(entity)
         {
+        }
+
+        const KnownNames& known() const
+        {
+            return m_known;
+        }
+
+        bool contains(const std::string& name) const
+        {
+            if (m_known.contains(name))
+                return true;
+
+            const InputArray* inputs = declared_inputs();
+            return inputs != nullptr && inputs->find(name.c_str()) != inputs->end();
+        }
+
+        // Each of them once, in that order; built only to describe an unknown name.
+        std::vector<std::string> list() const
+        {
+            std::vector<std::string> names = m_known.m_names;
+
+            if (const InputArray* inputs = declared_inputs())
+            {
+                for (const auto& input : *inputs)
+                {
+                    if (std::find(names.begin(), names.end(), input.name()) == names.end())
+                        names.emplace_back(input.name());
+                }
+            }
+
+            return names;
+        }
+
+      private:
+        const KnownNames&   m_known;
+        const Entity*       m_entity;
+
+        const InputArray* declared_inputs() const
+        {
+            const auto* connectable = dynamic_cast<const ConnectableEntity*>(m_entity);
+            return connectable != nullptr ? &connectable->get_inputs() : nullptr;
         }
     };
-
-    // The names of the metadata and those of the inputs the entity declares.
-    KnownNames collect_known_names(const Entity& entity, const KnownNames& metadata_names)
-    {
-        KnownNames known = metadata_names;
-
-        if (const ConnectableEntity* connectable = dynamic_cast<const ConnectableEntity*>(&entity))
-        {
-            for (const auto& input : connectable->get_inputs())
-            {
-                if (!known.contains(input.name()))
-                    known.m_names.emplace_back(input.name());
-            }
-        }
-
-        return known;
-    }
 
     // "name" or "name" (did you mean "closest"?), the names prefixed with the set's.
     std::string describe_unknown(
@@ -172,14 +197,15 @@ namespace
     }
 
     // Every value and set that the known names do not name, described.
-    std::vector<std::string> describe_unknown_parameters(const ParamArray& params, const KnownNames& known)
+    std::vector<std::string> describe_unknown_parameters(const ParamArray& params, const TopLevelNames& top_level_names)
     {
+        const KnownNames& known = top_level_names.known();
         std::vector<std::string> unknown;
 
         for (const auto& value : params.strings())
         {
-            if (!known.contains(value.key()))
-                unknown.push_back(describe_unknown("", value.key(), known.m_names));
+            if (!top_level_names.contains(value.key()))
+                unknown.push_back(describe_unknown("", value.key(), top_level_names.list()));
         }
 
         for (const auto& set : params.dictionaries())
@@ -187,13 +213,13 @@ namespace
             const std::string set_name = set.key();
             const std::vector<std::string>* set_names;
 
-            if (known.contains(set_name))
+            if (top_level_names.contains(set_name))
                 set_names = known.find_set_names(set_name);
             else if (known.m_any_set)
                 set_names = known.find_set_names(AnySetName);
             else
             {
-                unknown.push_back(describe_unknown("", set_name, known.m_names));
+                unknown.push_back(describe_unknown("", set_name, top_level_names.list()));
                 continue;
             }
 
@@ -230,19 +256,85 @@ namespace
         }
     }
 
-    // The hard limit of the entry on that side ("min" or "max"), if it has one.
-    bool find_hard_limit(const Dictionary& entry, const char* side, std::string& limit_text, double& limit)
+    // A hard limit of an input on one side, as its metadata writes it and as a number.
+    struct HardLimit
     {
+        bool            m_exists = false;
+        std::string     m_text;
+        double          m_value = 0.0;
+    };
+
+    // The hard limit of the entry on that side ("min" or "max"), if it has one.
+    HardLimit find_hard_limit(const Dictionary& entry, const char* side)
+    {
+        HardLimit limit;
+
         if (!entry.dictionaries().exist(side))
-            return false;
+            return limit;
 
         const Dictionary& bound = entry.dictionary(side);
         if (!bound.strings().exist("type") || std::string(bound.strings().get("type")) != "hard" ||
             !bound.strings().exist("value"))
-            return false;
+            return limit;
 
-        limit_text = bound.strings().get("value");
-        return read_number(limit_text.c_str(), limit);
+        limit.m_text = bound.strings().get("value");
+        limit.m_exists = read_number(limit.m_text.c_str(), limit.m_value);
+        return limit;
+    }
+
+    // An input of the metadata whose numbers have a hard limit on either side.
+    struct LimitedInput
+    {
+        std::string     m_name;
+        HardLimit       m_min;
+        HardLimit       m_max;
+    };
+
+    // The inputs of the metadata with hard limits, in its order (integer settings are
+    // checked by the models that read them).
+    std::vector<LimitedInput> collect_limited_inputs(const DictionaryArray& metadata)
+    {
+        std::vector<LimitedInput> inputs;
+
+        for (std::size_t i = 0; i < metadata.size(); ++i)
+        {
+            const Dictionary& entry = metadata[i];
+
+            const std::string type = entry.strings().exist("type") ? entry.strings().get("type") : "";
+            if (type != "numeric" && type != "colormap")
+                continue;
+
+            LimitedInput input{ entry.strings().get("name"), find_hard_limit(entry, "min"), find_hard_limit(entry, "max") };
+            if (input.m_min.m_exists || input.m_max.m_exists)
+                inputs.push_back(std::move(input));
+        }
+
+        return inputs;
+    }
+
+    // What the checks need of the input metadata of a model or of a kind.
+    struct Metadata
+    {
+        KnownNames                  m_known;
+        std::vector<LimitedInput>   m_limited_inputs;
+
+        explicit Metadata(const DictionaryArray& entries)
+          : m_known(collect_known_names(entries))
+          , m_limited_inputs(collect_limited_inputs(entries))
+        {
+        }
+    };
+
+    // kind "path", then (model "model") when a model is given. The path takes a walk up
+    // the entity's parents, so the text is built only for a warning.
+    std::string describe_entity(const char* kind, const Entity& entity, const char* model)
+    {
+        std::string text = format("{0} \"{1}\"", kind, entity.get_path().c_str());
+
+        if (model != nullptr)
+            text += format(" (model \"{0}\")", model);
+
+        return text;
     }
 
     class ParameterChecker
@@ -358,19 +450,14 @@ namespace
 
         void check(const char* kind, const Entity& entity, const char* model, const Metadata& metadata)
         {
-            const std::string entity_text =
-                format("{0} \"{1}\"", kind, entity.get_path().c_str()) +
-                (model != nullptr ? format(" (model \"{0}\")", model) : std::string());
-
-            check_names(entity_text, entity, metadata.m_known);
-            check_limits(format("{0} \"{1}\"", kind, entity.get_path().c_str()), entity, metadata.m_entries);
+            check_names(kind, entity, model, metadata.m_known);
+            check_limits(kind, entity, metadata.m_limited_inputs);
         }
 
-        void check_names(const std::string& entity_text, const Entity& entity, const KnownNames& metadata_names)
+        void check_names(const char* kind, const Entity& entity, const char* model, const KnownNames& known)
         {
-            const KnownNames known_names = collect_known_names(entity, metadata_names);
             const std::vector<std::string> unknown =
-                describe_unknown_parameters(entity.get_parameters(), known_names);
+                describe_unknown_parameters(entity.get_parameters(), TopLevelNames(known, &entity));
 
             if (unknown.empty())
                 return;
@@ -378,56 +465,50 @@ namespace
             LOG_WARNING(
                 global_logger(),
                 "%s ignores unknown %s %s.",
-                entity_text.c_str(),
+                describe_entity(kind, entity, model).c_str(),
                 unknown.size() == 1 ? "parameter" : "parameters",
                 join(unknown, ", ").c_str());
 
             ++m_warning_count;
         }
 
-        void check_limits(const std::string& entity_text, const Entity& entity, const DictionaryArray& metadata)
+        void check_limits(const char* kind, const Entity& entity, const std::vector<LimitedInput>& inputs)
         {
             const StringDictionary& values = entity.get_parameters().strings();
 
-            for (std::size_t i = 0; i < metadata.size(); ++i)
+            for (const LimitedInput& input : inputs)
             {
-                const Dictionary& entry = metadata[i];
-                const char* name = entry.strings().get("name");
-
-                // Integer settings are checked by the models that read them.
-                const std::string type = entry.strings().exist("type") ? entry.strings().get("type") : "";
-                if (type != "numeric" && type != "colormap")
+                if (!values.exist(input.m_name))
                     continue;
 
+                const char* value_text = values.get(input.m_name);
                 double value;
-                if (!values.exist(name) || !read_number(values.get(name), value))
+                if (!read_number(value_text, value))
                     continue;
 
-                std::string limit_text;
-                double limit;
-
-                if (find_hard_limit(entry, "min", limit_text, limit) && value < limit)
-                    report_limit(entity_text, name, values.get(name), "below its hard minimum", limit_text);
-                else if (find_hard_limit(entry, "max", limit_text, limit) && value > limit)
-                    report_limit(entity_text, name, values.get(name), "above its hard maximum", limit_text);
+                if (input.m_min.m_exists && value < input.m_min.m_value)
+                    report_limit(kind, entity, input.m_name, value_text, "below its hard minimum", input.m_min);
+                else if (input.m_max.m_exists && value > input.m_max.m_value)
+                    report_limit(kind, entity, input.m_name, value_text, "above its hard maximum", input.m_max);
             }
         }
 
         void report_limit(
-            const std::string&  entity_text,
-            const char*         name,
+            const char*         kind,
+            const Entity&       entity,
+            const std::string&  name,
             const char*         value,
             const char*         relation,
-            const std::string&  limit_text)
+            const HardLimit&    limit)
         {
             LOG_WARNING(
                 global_logger(),
                 "%s: value %s of input \"%s\" is %s %s.",
-                entity_text.c_str(),
+                describe_entity(kind, entity, nullptr).c_str(),
                 value,
-                name,
+                name.c_str(),
                 relation,
-                limit_text.c_str());
+                limit.m_text.c_str());
 
             ++m_warning_count;
         }
@@ -441,7 +522,8 @@ std::size_t check_entity_parameters(const Project& project)
 
 std::vector<std::string> find_unknown_parameters(const ParamArray& params, const DictionaryArray& metadata)
 {
-    return describe_unknown_parameters(params, collect_known_names(metadata));
+    const KnownNames known = collect_known_names(metadata);
+    return describe_unknown_parameters(params, TopLevelNames(known, nullptr));
 }
 
 }   // namespace renderer
