@@ -222,19 +222,33 @@ def log_while_rendering(renders=6):
 
 def render_until_interrupted():
     """Starts a render that would take hours with the library's own controller; prints
-    "rendering" once its frame began, then what render did when interrupted, then the
-    result of a short render on the same renderer."""
+    "rendering" once its frame began and the tile callback returned into the library,
+    then what render did when interrupted, then the result of a short render on the
+    same renderer."""
     # A process started with SIGINT ignored would keep ignoring it.
     signal.signal(signal.SIGINT, signal.default_int_handler)
 
+    began = threading.Event()
+
     class Started(lwr.ITileCallback):
-        printed = False
-
         def on_tiled_frame_begin(self, frame):
-            if not self.printed:
-                print("rendering", flush=True)
-                self.printed = True
+            began.set()
 
+    # A Ctrl-C that came while the callback's Python code ran would be the callback's
+    # error. Once it returned, the main thread runs no Python code until render returns:
+    # its innermost frame is this function's again.
+    def announce():
+        began.wait()
+        main = threading.main_thread().ident
+        deadline = time.monotonic() + 60
+        while sys._current_frames()[main].f_code is not render_until_interrupted.__code__:
+            if time.monotonic() > deadline:
+                print("the tile callback did not return", flush=True)
+                return
+            time.sleep(0.001)
+        print("rendering", flush=True)
+
+    threading.Thread(target=announce, daemon=True).start()
     project = lwr.Project.create_cornell_box()
     project.set_frame(small_frame(256))
     params = render_params(project, samples=65536)
@@ -248,6 +262,18 @@ def render_until_interrupted():
     params["uniform_pixel_renderer"] = {"samples": 1}
     renderer.set_parameters(params)
     print("second render returned", renderer.render(lwr.DefaultRendererController()), flush=True)
+
+
+@contextlib.contextmanager
+def whole_python_calls():
+    """Lets other threads take the interpreter lock only where a thread gives it up, so
+    that none runs in the middle of an event's Python code when that thread was slow."""
+    previous = sys.getswitchinterval()
+    sys.setswitchinterval(1000.0)
+    try:
+        yield
+    finally:
+        sys.setswitchinterval(previous)
 
 
 @contextlib.contextmanager
@@ -608,7 +634,8 @@ class TestMasterRenderer(unittest.TestCase):
             if callback.begun.wait(60):
                 _thread.interrupt_main()
 
-        size = 64
+        # Far more tiles than the interrupting thread needs to wake, however late.
+        size = 256
         self.project.set_frame(small_frame(size))
         # name, controller, the event it must end with (None for the library's own)
         cases = [("library controller", lwr.DefaultRendererController, None),
@@ -622,7 +649,7 @@ class TestMasterRenderer(unittest.TestCase):
                 renderer = lwr.MasterRenderer(self.project, self.params, [], callback)
                 controller = make_controller()
                 interrupter = threading.Thread(target=interrupt_when_begun, args=(callback,))
-                with interruptible(), captured_stderr() as stderr:
+                with interruptible(), captured_stderr() as stderr, whole_python_calls():
                     interrupter.start()
                     with self.assertRaises(KeyboardInterrupt):
                         renderer.render(controller)
@@ -672,8 +699,6 @@ class TestThreadsAndLogging(unittest.TestCase):
             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             self.assertEqual(child.stdout.readline(), "rendering\n")
-            # Lets the tile callback that printed return into the library first.
-            time.sleep(0.5)
             child.send_signal(signal.SIGINT)
             # Uninterrupted, the render takes hours.
             out, err = child.communicate(timeout=60)
