@@ -38,6 +38,16 @@ using namespace renderer;
 namespace lanterrow {
 namespace studio {
 
+namespace
+{
+    ITileCallbackFactory* g_extra_tile_callback_factory = nullptr;
+}
+
+void set_extra_tile_callback_factory(ITileCallbackFactory* factory)
+{
+    g_extra_tile_callback_factory = factory;
+}
+
 //
 // Runs the master renderer; a render that did not succeed is reported by a signal.
 //
@@ -156,6 +166,8 @@ void RenderingManager::start_rendering(
             m_params.get_optional<std::size_t>("passes", 1)));
     tile_callback_factory->insert(qt_tile_callback_factory.get());
     tile_callback_factory->insert(progress_tile_callback_factory.get());
+    if (g_extra_tile_callback_factory != nullptr)
+        tile_callback_factory->insert(g_extra_tile_callback_factory);
 
     // The previous renderer is gone already (its thread has finished); its factories go now.
     m_master_renderer.reset(

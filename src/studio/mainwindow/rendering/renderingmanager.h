@@ -20,6 +20,7 @@ namespace lanterrow { namespace shared { class ProgressTileCallbackFactory; } }
 namespace lanterrow { namespace studio { class QtTileCallbackFactory; } }
 namespace lanterrow { namespace studio { class RenderTab; } }
 namespace lanterrow { namespace studio { class StatusBar; } }
+namespace renderer { class ITileCallbackFactory; }
 namespace renderer { class MasterRenderer; }
 namespace renderer { class Project; }
 namespace renderer { class TileCallbackCollectionFactory; }
@@ -153,6 +154,11 @@ class RenderingManager
     void archive_frame_if_enabled();
     void archive_frame_to_disk();
 };
+
+// The tests' seam into the renders: when a factory is installed, each render started from
+// then on also feeds its callbacks, after the studio's own, on the library's threads. GUI
+// thread; the factory must outlive the renders it joined. Null installs none.
+void set_extra_tile_callback_factory(renderer::ITileCallbackFactory* factory);
 
 }   // namespace studio
 }   // namespace lanterrow

@@ -2,11 +2,14 @@
 #include "studio/meta/tests/studiotestutils.h"
 #include "studio/mainwindow/applicationsettingswindow.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 
 #include "shared/application/application.h"
 
+#include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
@@ -16,9 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QSpinBox>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QObject>
@@ -27,14 +31,17 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 using namespace lanterrow::studio;
@@ -69,27 +76,154 @@ class TestMainWindow
         return QDir(autosave_directory()).entryList(QStringList("autosave.*.exr"), QDir::Files);
     }
 
-    // Starts a render and serves the event loop until it ended, measuring the longest
-    // interval between two ticks of a 1 ms timer on the GUI thread.
-    qint64 render_and_measure_gui_stall(const MainWindow::RenderingMode mode, const int abort_after_ms)
+    //
+    // Holds the first rendering thread that begins a tile or updates the frame, once the
+    // studio has taken the event (and asked for a repaint), and posts an event to the GUI
+    // thread that comes behind the repaints asked for so far; the thread goes on when the
+    // GUI thread has handled that event, or after 60 s.
+    //
+
+    class RendererHold
+      : public renderer::ITileCallbackFactory
     {
-        qint64 longest_stall = 0;
-        QElapsedTimer since_last_tick;
-        since_last_tick.start();
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&]()
+      public:
+        void release() override {}
+
+        renderer::ITileCallback* create() override
         {
-            longest_stall = std::max(longest_stall, since_last_tick.restart());
-        });
-        ticker.start(1);
+            return new Callback(*this);
+        }
 
+        bool is_over()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_over;
+        }
+
+        bool was_taken()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_taken;
+        }
+
+        bool event_handled_while_held()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_handled;
+        }
+
+      private:
+        class Callback
+          : public renderer::TileCallbackBase
+        {
+          public:
+            explicit Callback(RendererHold& hold)
+              : m_hold(hold)
+            {
+            }
+
+            void release() override
+            {
+                delete this;
+            }
+
+            void on_tile_begin(const renderer::Frame*, const std::size_t, const std::size_t) override
+            {
+                m_hold.hold();
+            }
+
+            void on_progressive_frame_update(const renderer::Frame*) override
+            {
+                m_hold.hold();
+            }
+
+          private:
+            RendererHold& m_hold;
+        };
+
+        // Lives on the GUI thread; an event still queued when it goes is dropped.
+        class Receiver
+          : public QObject
+        {
+          public:
+            explicit Receiver(RendererHold& hold)
+              : m_hold(hold)
+            {
+            }
+
+            bool event(QEvent* event) override
+            {
+                if (event->type() != QEvent::User)
+                    return QObject::event(event);
+
+                // The second round comes after the repaints that the first let the
+                // queued calls ask for.
+                if (++m_rounds < 2)
+                    post();
+                else m_hold.on_event_handled();
+                return true;
+            }
+
+            // Low priority, as repaints: it comes after those already asked for.
+            void post()
+            {
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            }
+
+          private:
+            RendererHold&   m_hold;
+            int             m_rounds = 0;
+        };
+
+        Receiver                m_receiver{ *this };
+        std::mutex              m_mutex;
+        std::condition_variable m_event_handled;
+        bool                    m_taken = false;
+        bool                    m_handled = false;
+        bool                    m_over = false;
+
+        void hold()
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_taken)
+                return;
+            m_taken = true;
+
+            m_receiver.post();
+
+            m_event_handled.wait_for(lock, std::chrono::seconds(60), [this]() { return m_handled; });
+            m_over = true;
+        }
+
+        void on_event_handled()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_over)
+                m_handled = true;
+            m_event_handled.notify_all();
+        }
+    };
+
+    // Renders while a rendering thread is held until the GUI thread has handled an event
+    // posted once the hold began; an interactive render is aborted then. Returns what went
+    // wrong, or nothing.
+    QString render_holding_the_renderer(const MainWindow::RenderingMode mode)
+    {
+        RendererHold hold;
+        set_extra_tile_callback_factory(&hold);
         m_window->start_rendering(mode);
-        if (abort_after_ms > 0)
-            QTimer::singleShot(abort_after_ms, m_window->get_rendering_manager(), &RenderingManager::abort_rendering);
-        wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); });
+        set_extra_tile_callback_factory(nullptr);
 
-        ticker.stop();
-        return longest_stall;
+        wait_until([&]() { return hold.is_over(); }, 120000);
+        if (mode == MainWindow::InteractiveRendering)
+            m_window->get_rendering_manager()->abort_rendering();
+        m_window->get_rendering_manager()->wait_until_rendering_end();
+
+        if (!hold.was_taken())
+            return "the render reported no tile or frame update";
+        if (!hold.event_handled_while_held())
+            return "the GUI thread handled no event in 60 s while a rendering thread was held: it waits for the renderer";
+        return QString();
     }
 
     // Few samples, so that a final render takes a moment.
@@ -190,14 +324,10 @@ class TestMainWindow
         use_quick_render_settings();
         m_window->slot_open_cornellbox_builtin_project();
 
-        const qint64 final_stall = render_and_measure_gui_stall(MainWindow::FinalRendering, 0);
-        const qint64 interactive_stall = render_and_measure_gui_stall(MainWindow::InteractiveRendering, 2000);
-
-        // A GUI thread that waited for the renderer would stall for the whole render
-        // (seconds); the bound leaves room for a machine shared with other work.
-        qInfo("longest gui-thread stall: %lld ms (final), %lld ms (interactive)", final_stall, interactive_stall);
-        QVERIFY(final_stall < 1000);
-        QVERIFY(interactive_stall < 1000);
+        const QString final_failure = render_holding_the_renderer(MainWindow::FinalRendering);
+        QVERIFY2(final_failure.isEmpty(), qPrintable("final rendering: " + final_failure));
+        const QString interactive_failure = render_holding_the_renderer(MainWindow::InteractiveRendering);
+        QVERIFY2(interactive_failure.isEmpty(), qPrintable("interactive rendering: " + interactive_failure));
     }
 
     void project_saved_under_another_name_and_reopened_is_equal()
