@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -230,7 +231,7 @@ void System::release_free_heap_memory()
 
 void System::release_pages(const void* data, const std::size_t size)
 {
-    const std::uintptr_t PageSize = 4096;
+    static const std::uintptr_t PageSize = std::max<std::uint64_t>(sysconf_value(_SC_PAGESIZE), 4096);
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + PageSize - 1) & ~(PageSize - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(PageSize - 1);
 

@@ -167,11 +167,11 @@ class CompactTreeBuilder
         m_tasks.clear();
         Children root;
         choose_children(0, root);
-        Extent extent = collect_tasks(root);
+        Extent extent = measure(root, &m_tasks);
 
         loop.run(m_tasks.size(), [this](const std::size_t t)
         {
-            m_tasks[t].m_extent = measure(m_tasks[t].m_children);
+            m_tasks[t].m_extent = measure(m_tasks[t].m_children, nullptr);
         });
 
         for (const Task& task : m_tasks)
@@ -337,9 +337,10 @@ class CompactTreeBuilder
         chosen.m_count = child_count;
     }
 
-    // The tasks below the compact node of the children, in the order of the fill; returns
-    // the halves and slots below the node, those below the tasks' nodes left out.
-    Extent collect_tasks(const Children& node)
+    // The halves and slots below the compact node of the children. With tasks, the
+    // subtrees below the nodes of tasks are left out and their tasks appended instead, in
+    // the order of the fill.
+    Extent measure(const Children& node, std::vector<Task>* tasks) const
     {
         Extent extent{ 0, 0 };
 
@@ -353,37 +354,14 @@ class CompactTreeBuilder
                 choose_children(child_index, below_children);
                 extent.m_nodes += below_children.half_count();
 
-                if (is_task(child_index))
-                    m_tasks.push_back(Task{ below_children, 0, Extent{ 0, 0 }, Extent{ 0, 0 } });
+                if (tasks != nullptr && is_task(child_index))
+                    tasks->push_back(Task{ below_children, 0, Extent{ 0, 0 }, Extent{ 0, 0 } });
                 else
                 {
-                    const Extent below = collect_tasks(below_children);
+                    const Extent below = measure(below_children, tasks);
                     extent.m_nodes += below.m_nodes;
                     extent.m_slots += below.m_slots;
                 }
-            }
-            else extent.m_slots += leaf_slots(child_index);
-        }
-
-        return extent;
-    }
-
-    // The halves and slots below the compact node of the children.
-    Extent measure(const Children& node) const
-    {
-        Extent extent{ 0, 0 };
-
-        for (std::size_t i = 0; i < node.m_count; ++i)
-        {
-            const std::size_t child_index = node.m_children[i].m_node_index;
-
-            if (node.m_children[i].m_opened)
-            {
-                Children below_children;
-                choose_children(child_index, below_children);
-                const Extent below = measure(below_children);
-                extent.m_nodes += below_children.half_count() + below.m_nodes;
-                extent.m_slots += below.m_slots;
             }
             else extent.m_slots += leaf_slots(child_index);
         }

@@ -214,7 +214,8 @@ class TestMainWindow
         m_window->start_rendering(mode);
         set_extra_tile_callback_factory(nullptr);
 
-        wait_until([&]() { return hold.is_over(); }, 120000);
+        // A render that ends without a tile or frame update is never held.
+        wait_until([&]() { return hold.is_over() || !m_window->get_rendering_manager()->is_rendering(); }, 120000);
         if (mode == MainWindow::InteractiveRendering)
             m_window->get_rendering_manager()->abort_rendering();
         m_window->get_rendering_manager()->wait_until_rendering_end();
