@@ -778,8 +778,8 @@ bool MainWindow::can_close_project()
     switch (ask_save_changes(this, "The project has been modified."))
     {
       case QMessageBox::Save:
-        slot_save_project();
-        return true;
+        // A failed or cancelled save keeps the project and its changes.
+        return slot_save_project();
 
       case QMessageBox::Discard:
         return true;
@@ -920,20 +920,22 @@ bool MainWindow::save_project(QString filepath)
 
     if (successful)
         update_recent_files_menu(filepath);
-    else
-    {
-        // The writer logged why; the user is told too.
-        show_message_box(
-            this,
-            QMessageBox::Critical,
-            "Saving Error",
-            "Failed to save the project to " + filepath + ".",
-            "Please look at the Log window for details.");
-    }
+    else show_saving_error(filepath);
 
     update_workspace();
 
     return successful;
+}
+
+void MainWindow::show_saving_error(const QString& filepath)
+{
+    // The writer logged why; the user is told too.
+    show_message_box(
+        this,
+        QMessageBox::Critical,
+        "Saving Error",
+        "Failed to save the project to " + filepath + ".",
+        "Please look at the Log window for details.");
 }
 
 bool MainWindow::pack_project(QString filepath)
@@ -948,7 +950,12 @@ bool MainWindow::pack_project(QString filepath)
 
     stop_rendering();
 
-    return m_project_manager.pack_project_as(filepath.toUtf8().constData());
+    const bool successful = m_project_manager.pack_project_as(filepath.toUtf8().constData());
+
+    if (!successful)
+        show_saving_error(filepath);
+
+    return successful;
 }
 
 void MainWindow::close_project()
@@ -1130,19 +1137,20 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
     }
 }
 
-void MainWindow::slot_save_project()
+bool MainWindow::slot_save_project()
 {
     const Project* project = m_project_manager.get_project();
 
     if (project == nullptr)
-        return;
+        return false;
 
-    if (!project->has_path())
-        slot_save_project_as();
-    else save_project(QString::fromUtf8(project->get_path()));
+    return
+        project->has_path()
+            ? save_project(QString::fromUtf8(project->get_path()))
+            : slot_save_project_as();
 }
 
-void MainWindow::slot_save_project_as()
+bool MainWindow::slot_save_project_as()
 {
     QString filepath =
         get_save_filename(
@@ -1152,8 +1160,7 @@ void MainWindow::slot_save_project_as()
             m_application_settings,
             "ui.file_dialog.projects");
 
-    if (!filepath.isEmpty())
-        save_project(QDir::toNativeSeparators(filepath));
+    return !filepath.isEmpty() && save_project(QDir::toNativeSeparators(filepath));
 }
 
 void MainWindow::slot_pack_project_as()

@@ -127,8 +127,9 @@ class MainWindow
     void slot_open_cornellbox_builtin_project();
     void slot_reload_project();
     void slot_open_project_complete(const QString& filepath, const bool successful);
-    void slot_save_project();
-    void slot_save_project_as();
+    // True when the project was written.
+    bool slot_save_project();
+    bool slot_save_project_as();
     void slot_pack_project_as();
     void slot_close_project();
     void slot_project_modified();
@@ -238,6 +239,7 @@ class MainWindow
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
+    void show_saving_error(const QString& filepath);
 
     // Aborts a running render and serves the event loop until it has ended.
     void stop_rendering();

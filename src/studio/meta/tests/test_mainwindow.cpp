@@ -381,6 +381,51 @@ class TestMainWindow
         QVERIFY(!m_window->get_project_manager()->is_project_open());
     }
 
+    // Answered with Save, the question lets the window close only once the project is
+    // written: a cancelled Save As or a failed write keeps the project and its changes.
+    void closing_with_changes_keeps_them_when_the_save_fails()
+    {
+        m_window->new_project();
+        m_window->slot_project_modified();
+        m_dialogs->m_button_answers = { QMessageBox::Save };
+        QVERIFY(!m_window->close());
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        QCOMPARE(m_dialogs->m_file_dialogs.size(), 1);
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+
+        // The project's directory is gone when it is saved.
+        const QString directory = QDir(output_path("")).absoluteFilePath("removed_directory");
+        QDir(directory).removeRecursively();
+        QVERIFY(QDir().mkpath(directory));
+        m_window->slot_open_cornellbox_builtin_project();
+        const QString path = directory + "/project.lanterrow";
+        QVERIFY(m_window->save_project(path));
+        QVERIFY(QDir(directory).removeRecursively());
+        m_window->slot_project_modified();
+
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Save };
+        QVERIFY(!m_window->close());
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList({ "Save Changes?", "Saving Error" }));
+        QCOMPARE(m_dialogs->m_message_boxes[1].m_text, "Failed to save the project to " + path + ".");
+        QVERIFY(m_window->get_project_manager()->is_project_open());
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+        QCOMPARE(m_window->windowTitle(), QString("* project.lanterrow - lanterrow.studio"));
+    }
+
+    // A packed project that cannot be written is reported as a plain one is.
+    void failed_pack_is_reported()
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        const QString path = QDir(output_path("")).absoluteFilePath("missing_directory/packed.lanterrowz");
+
+        m_dialogs->m_file_answers.push_back(QStringList(path));
+        action("action_file_pack_project_as")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Saving Error"));
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_text, "Failed to save the project to " + path + ".");
+        QVERIFY(!QFile::exists(path));
+    }
+
     void closing_while_rendering_asks_to_abort()
     {
         m_window->slot_open_cornellbox_builtin_project();
