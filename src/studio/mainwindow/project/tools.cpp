@@ -184,10 +184,20 @@ LineEditDoubleSliderAdaptor::LineEditDoubleSliderAdaptor(QLineEdit* line_edit, D
     connect(m_line_edit, &QLineEdit::editingFinished, this, &LineEditDoubleSliderAdaptor::slot_apply_line_edit_value);
 }
 
+namespace
+{
+    // Six significant digits; a whole number shows as one ("2.0"), unless its text is
+    // in exponent form ("1e+30") already.
+    QString format_slider_value(const double value)
+    {
+        const QString text = QString::number(value, 'g', 6);
+        return std::floor(value) == value && !text.contains('e') ? text + ".0" : text;
+    }
+}
+
 void LineEditDoubleSliderAdaptor::slot_set_line_edit_value(const double value)
 {
-    const QString pattern = std::floor(value) == value ? "%1.0" : "%1";
-    m_line_edit->setText(pattern.arg(value));
+    m_line_edit->setText(format_slider_value(value));
 }
 
 void LineEditDoubleSliderAdaptor::slot_set_slider_value(const QString& value)
@@ -218,7 +228,8 @@ void LineEditDoubleSliderAdaptor::slot_apply_line_edit_value()
 
     m_slider->setValue(v);
 
-    if (!m_line_edit->text().isEmpty())
+    // The typed text stays when six digits would not give its value back.
+    if (!m_line_edit->text().isEmpty() && format_slider_value(v).toDouble() == v)
         slot_set_line_edit_value(v);
 }
 

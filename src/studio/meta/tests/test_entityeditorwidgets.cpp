@@ -71,6 +71,8 @@ class TestEntityEditorWidgets
         QTest::newRow("finishing 1 keeps a signed range signed") << -64.0 << 64.0 << "1" << true << -2.0 << 2.0 << "1.0";
         QTest::newRow("finishing 0 keeps a signed range signed") << -64.0 << 64.0 << "0" << true << -1.0 << 1.0 << "0.0";
         QTest::newRow("typing 100 widens a signed range") << -64.0 << 64.0 << "100" << false << -200.0 << 200.0 << "100";
+        QTest::newRow("finishing 123456.7 keeps its digits") << 0.0 << 1.0 << "123456.7" << true << 0.0 << 246913.4 << "123456.7";
+        QTest::newRow("finishing 0.5000001 keeps its digits") << 0.0 << 1.0 << "0.5000001" << true << 0.0 << 1.0 << "0.5000001";
     }
 
     void double_adaptor_refits_the_slider_around_the_value()
@@ -105,6 +107,11 @@ class TestEntityEditorWidgets
         QCOMPARE(line_edit.text(), QString("0.5"));
         slider.setValue(1.0);
         QCOMPARE(line_edit.text(), QString("1.0"));
+
+        // A whole number in exponent form reads as a number already.
+        slider.setRange(0.0, 2e6);
+        slider.setValue(2e6);
+        QCOMPARE(line_edit.text(), QString("2e+06"));
     }
 
     void color_picker_paints_the_button_data()
