@@ -1,6 +1,8 @@
 #include "projectbuilder.h"
 
 #include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/project/eventcounters.h"
+#include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/projecttracker.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/textureinstance.h"
@@ -9,6 +11,7 @@
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/string.h"
 
 using namespace foundation;
@@ -211,8 +214,20 @@ Frame* ProjectBuilder::edit_frame(const Dictionary& values)
     const std::size_t old_width = old_props.m_canvas_width;
     const std::size_t old_height = old_props.m_canvas_height;
 
-    auto_release_ptr<Frame> new_frame =
-        FrameFactory::create(name.c_str(), ParamArray(parameters), old_frame->aovs(), m_project.search_paths());
+    auto_release_ptr<Frame> new_frame;
+    {
+        // The frame reads its parameters here and logs those it cannot use, going on
+        // with defaults; the project file would keep them, and reading it back fails.
+        EventCounters event_counters;
+        LoggedEventCounter logged_events(event_counters);
+        new_frame = FrameFactory::create(name.c_str(), ParamArray(parameters), old_frame->aovs(), m_project.search_paths());
+        logged_events.update();
+        if (event_counters.has_errors())
+        {
+            throw Exception(
+                format("The frame \"{0}\" has invalid parameter values; the Log window names them.", name).c_str());
+        }
+    }
 
     // Nothing has changed so far: a throw above keeps the current frame.
     new_frame->post_processing_stages().swap(old_frame->post_processing_stages());

@@ -543,6 +543,39 @@ class TestProjectExplorer
         QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
     }
 
+    void frame_edit_with_values_the_frame_cannot_use_is_refused_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("a word") << "resolution" << "abc";
+        QTest::newRow("one number") << "resolution" << "64";
+        QTest::newRow("zero width") << "resolution" << "0 48";
+        QTest::newRow("negative width") << "resolution" << "-5 10";
+        QTest::newRow("tile size of text") << "tile_size" << "big";
+    }
+
+    // The frame reads its values when it is made, going on with defaults where it cannot:
+    // the edit would write values into the project that its reader refuses.
+    void frame_edit_with_values_the_frame_cannot_use_is_refused()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+
+        const renderer::Frame* old_frame = project().get_frame();
+        EntityEditor* editor = select(static_cast<ItemBase*>(item({ "Project", "Output" })->child(0)));
+        commit_line_edit(editor, input, text);
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Frame"));
+        QVERIFY(m_dialogs->m_message_boxes[0].m_text.contains("\"beauty\""));
+        QCOMPARE(project().get_frame(), old_frame);
+        QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+
+        ProjectManager reader;
+        save_and_read_back(reader, "explorer_frame_refused.lanterrow");
+        QCOMPARE(reader.get_project()->get_frame()->image().properties().m_canvas_width, std::size_t(512));
+    }
+
     void edit_during_a_render_is_applied_at_the_next_cycle()
     {
         use_quick_render_settings();
