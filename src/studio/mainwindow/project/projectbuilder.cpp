@@ -4,15 +4,24 @@
 #include "renderer/modeling/project/eventcounters.h"
 #include "renderer/modeling/project/loggedeventcounter.h"
 #include "renderer/modeling/project/projecttracker.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/textureinstance.h"
 #include "renderer/modeling/texture/texturefactoryregistrar.h"
 #include "renderer/utility/transformsequence.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
-#include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/string.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -129,12 +138,12 @@ void ProjectBuilder::copy_entity_state(const EnvironmentEDF& old_entity, Environ
     copy_transform_sequence(old_entity.get_transform_sequence(), new_entity.get_transform_sequence());
 }
 
-ShaderGroup* ProjectBuilder::edit_entity(ShaderGroup* old_entity, BaseGroup&, const Dictionary& values)
+ShaderGroup* ProjectBuilder::edit_entity(ShaderGroup* old_entity, BaseGroup& parent, const Dictionary& values)
 {
     const std::string name = get_entity_name(values);
 
     if (name != old_entity->get_name())
-        rename_references(*old_entity, name);
+        rename_references(*old_entity, &parent.shader_groups(), name);
 
     slot_notify_project_modification();
 
@@ -148,7 +157,7 @@ Environment* ProjectBuilder::edit_entity(Environment* old_entity, Scene& parent,
     Environment* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())
-        rename_references(*old_entity, new_entity->get_name());
+        rename_references(*old_entity, nullptr, new_entity->get_name());
 
     parent.set_environment(auto_release_ptr<Environment>());
     parent.set_environment(new_entity);
@@ -171,7 +180,7 @@ ObjectInstance* ProjectBuilder::edit_entity(ObjectInstance* old_entity, Assembly
     ObjectInstance* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())
-        rename_references(*old_entity, new_entity->get_name());
+        rename_references(*old_entity, &parent.object_instances(), new_entity->get_name());
 
     parent.object_instances().remove(old_entity);
     parent.object_instances().insert(new_entity);
@@ -193,7 +202,7 @@ TextureInstance* ProjectBuilder::edit_entity(TextureInstance* old_entity, BaseGr
     TextureInstance* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())
-        rename_references(*old_entity, new_entity->get_name());
+        rename_references(*old_entity, &parent.texture_instances(), new_entity->get_name());
 
     parent.texture_instances().remove(old_entity);
     parent.texture_instances().insert(new_entity);
@@ -279,8 +288,89 @@ namespace
     }
 }
 
-void ProjectBuilder::rename_references(Entity& entity, const std::string& new_name)
+namespace
 {
+    // The entities whose names the project file reader requires to be unique: those of
+    // the scene, or those of one assembly (its own assemblies and their instances apart).
+    struct NameSpace
+    {
+        std::vector<const EntityContainer*>     m_containers;
+        const Environment*                      m_environment = nullptr;
+        std::string                             m_description;
+
+        explicit NameSpace(const Scene& scene)
+          : m_containers({
+                &scene.cameras(), &scene.colors(), &scene.textures(), &scene.texture_instances(),
+                &scene.environment_edfs(), &scene.environment_shaders(), &scene.shader_groups(),
+                &scene.assemblies(), &scene.assembly_instances() })
+          , m_environment(scene.get_environment())
+          , m_description("the scene")
+        {
+        }
+
+        explicit NameSpace(const Assembly& assembly)
+          : m_containers({
+                &assembly.colors(), &assembly.textures(), &assembly.texture_instances(), &assembly.bsdfs(),
+                &assembly.bssrdfs(), &assembly.edfs(), &assembly.shader_groups(), &assembly.surface_shaders(),
+                &assembly.materials(), &assembly.lights(), &assembly.objects(), &assembly.object_instances(),
+                &assembly.volumes() })
+          , m_description(format("assembly \"{0}\"", assembly.get_name()))
+        {
+        }
+
+        bool includes(const EntityContainer* container) const
+        {
+            return std::find(m_containers.begin(), m_containers.end(), container) != m_containers.end();
+        }
+
+        bool has(const std::string& name) const
+        {
+            if (m_environment != nullptr && name == m_environment->get_name())
+                return true;
+
+            return std::any_of(
+                m_containers.begin(), m_containers.end(),
+                [&name](const EntityContainer* container) { return container->get_by_name(name.c_str()) != nullptr; });
+        }
+    };
+
+    // The name space of the container among the assemblies and those they hold, or null.
+    std::unique_ptr<NameSpace> find_name_space(const AssemblyContainer& assemblies, const EntityContainer* container)
+    {
+        for (const Assembly& assembly : assemblies)
+        {
+            std::unique_ptr<NameSpace> name_space(new NameSpace(assembly));
+            if (name_space->includes(container))
+                return name_space;
+
+            name_space = find_name_space(assembly.assemblies(), container);
+            if (name_space != nullptr)
+                return name_space;
+        }
+
+        return nullptr;
+    }
+}
+
+void ProjectBuilder::check_name_is_free(const EntityContainer* container, const std::string& name) const
+{
+    const Scene& scene = *m_project.get_scene();
+
+    std::unique_ptr<NameSpace> name_space(new NameSpace(scene));
+    if (container != nullptr && !name_space->includes(container))
+        name_space = find_name_space(scene.assemblies(), container);
+
+    if (name_space != nullptr && name_space->has(name))
+    {
+        throw Exception(
+            format("The name \"{0}\" is already used in {1}.", name, name_space->m_description).c_str());
+    }
+}
+
+void ProjectBuilder::rename_references(Entity& entity, const EntityContainer* container, const std::string& new_name)
+{
+    check_name_is_free(container, new_name);
+
     const std::string old_name = entity.get_name();
 
     // The frame names its camera by a parameter the tracker does not see.

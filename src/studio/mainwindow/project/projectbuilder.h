@@ -25,7 +25,9 @@ namespace studio {
 // container, and announces the change. An edit never changes an entity in place: it
 // builds a new one (with a new unique id) and destroys the old one; a new name is
 // written into every reference to the old one first, so renaming keeps the project
-// whole. Every exception leaves before the project is touched. GUI thread only; while
+// whole. A name that another entity of the same name space has (the scene's or an
+// assembly's, which the project file reader requires to be unique) is refused, for a
+// new entity and for a renamed one. Every exception leaves before the project is touched. GUI thread only; while
 // a render runs, callers schedule their calls between rendering cycles.
 //
 
@@ -91,8 +93,16 @@ class ProjectBuilder
   private:
     renderer::Project& m_project;
 
-    // Writes the new name into the references to the entity, then renames it.
-    void rename_references(renderer::Entity& entity, const std::string& new_name);
+    // Throws when the name is taken in the name space of the container (null for the
+    // scene's environment); a container outside the name spaces takes any name.
+    void check_name_is_free(const renderer::EntityContainer* container, const std::string& name) const;
+
+    // Checks the new name, writes it into the references to the entity held by the
+    // container, then renames the entity.
+    void rename_references(
+        renderer::Entity&                   entity,
+        const renderer::EntityContainer*    container,
+        const std::string&                  new_name);
 
     template <typename Entity>
     static void copy_entity_state(const Entity& old_entity, Entity& new_entity);
@@ -167,7 +177,9 @@ Entity* ProjectBuilder::insert_entity(ParentEntity& parent, const foundation::Di
     foundation::auto_release_ptr<Entity> entity = create_entity<Entity>(values);
     Entity* entity_ptr = entity.get();
 
-    EntityTraits<Entity>::get_entity_container(parent).insert(entity);
+    auto& container = EntityTraits<Entity>::get_entity_container(parent);
+    check_name_is_free(&container, entity->get_name());
+    container.insert(entity);
     slot_notify_project_modification();
 
     return entity_ptr;
@@ -195,10 +207,10 @@ Entity* ProjectBuilder::edit_entity(Entity* old_entity, ParentEntity& parent, co
 
     copy_entity_state(*old_entity, *new_entity);
 
-    if (std::string(old_entity->get_name()) != new_entity->get_name())
-        rename_references(*old_entity, new_entity->get_name());
-
     auto& container = EntityTraits<Entity>::get_entity_container(parent);
+    if (std::string(old_entity->get_name()) != new_entity->get_name())
+        rename_references(*old_entity, &container, new_entity->get_name());
+
     container.remove(old_entity);
     container.insert(new_entity);
 

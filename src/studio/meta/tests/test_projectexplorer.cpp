@@ -543,6 +543,72 @@ class TestProjectExplorer
         QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
     }
 
+    void renaming_to_a_name_taken_in_the_name_space_is_refused_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("new_name");
+        QTest::addColumn<QString>("refusal");       // empty when the rename is taken
+
+        const QStringList assembly_path({ "Project", "Scene", "Assemblies", "assembly" });
+        QTest::newRow("colour to a colour's name")
+            << (assembly_path + QStringList({ "Colors", "red" })) << "green" << "Color";
+        QTest::newRow("colour to an object's name")
+            << (assembly_path + QStringList({ "Colors", "red" })) << "floor" << "Color";
+        QTest::newRow("material to a material's name")
+            << (assembly_path + QStringList({ "Materials", "red_material" })) << "green_material" << "Material";
+        QTest::newRow("camera to the assembly's name")
+            << QStringList({ "Project", "Scene", "Cameras", "camera" }) << "assembly" << "Camera";
+        QTest::newRow("colour to a name of the scene")
+            << (assembly_path + QStringList({ "Colors", "red" })) << "camera" << "";
+    }
+
+    // The project file reader refuses two entities of one name in the scene or in one
+    // assembly, whatever their kinds: such a rename would save a project that cannot be
+    // opened again.
+    void renaming_to_a_name_taken_in_the_name_space_is_refused()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, new_name);
+        QFETCH(QString, refusal);
+
+        EntityEditor* editor = select(item(path));
+        commit_line_edit(editor, "__name", new_name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        if (refusal.isEmpty())
+        {
+            QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+            QVERIFY(item(path.mid(0, path.size() - 1) << new_name) != nullptr);
+        }
+        else
+        {
+            QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create " + refusal));
+            QVERIFY2(
+                m_dialogs->m_message_boxes[0].m_text.startsWith("The name \"" + new_name + "\" is already used in "),
+                qPrintable(m_dialogs->m_message_boxes[0].m_text));
+            QVERIFY(item(path) != nullptr);
+            QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+        }
+
+        // Whatever happened, the project reads back.
+        ProjectManager reader;
+        save_and_read_back(reader, "explorer_renamed.lanterrow");
+    }
+
+    void creating_an_entity_under_a_taken_name_is_refused()
+    {
+        foundation::Dictionary values;
+        values.strings().insert("__name", "white_material");
+        values.strings().insert("color", "0.5 0.5 0.5");
+        values.strings().insert("color_space", "linear_rgb");
+        QVERIFY(QMetaObject::invokeMethod(assembly_item("Colors"), "slot_create_accepted", Q_ARG(foundation::Dictionary, values)));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Color"));
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_text, QString("The name \"white_material\" is already used in assembly \"assembly\"."));
+        QCOMPARE(assembly().colors().size(), std::size_t(4));
+        QCOMPARE(assembly_item("Colors")->childCount(), 4);
+    }
+
     void frame_edit_with_values_the_frame_cannot_use_is_refused_data()
     {
         QTest::addColumn<QString>("input");
