@@ -129,11 +129,8 @@ struct MasterRenderer::Impl
             return result;
         }
 
-        if (m_project.get_uncached_active_camera() == nullptr)
-        {
-            LOG_ERROR(global_logger(), "no active camera in project: %s.", describe_missing_camera().c_str());
+        if (!check_active_camera())
             return result;
-        }
 
         const std::string device_name = get_render_device(m_params);
         if (device_name != "cpu")
@@ -160,8 +157,7 @@ struct MasterRenderer::Impl
 
         DynamicSpectrum31f::set_mode(get_spectrum_mode(m_params));
 
-        Frame& frame = *m_project.get_frame();
-        frame.render_info().clear();
+        m_project.get_frame()->render_info().clear();
 
         if (m_tile_callback != nullptr)
         {
@@ -184,6 +180,10 @@ struct MasterRenderer::Impl
             result.m_status = do_render(controller);
             m_stopwatch.measure();
             result.m_render_time = m_stopwatch.get_seconds();
+
+            // Not the frame the render began with: the controller may have replaced it
+            // between two rendering cycles.
+            Frame& frame = *m_project.get_frame();
             frame.render_info().insert("render_time", to_string(result.m_render_time));
 
             if (result.m_status != RenderingResult::Succeeded)
@@ -209,6 +209,16 @@ struct MasterRenderer::Impl
         }
 
         return result;
+    }
+
+    // Logs why when the frame's camera is not in the scene.
+    bool check_active_camera() const
+    {
+        if (m_project.get_uncached_active_camera() != nullptr)
+            return true;
+
+        LOG_ERROR(global_logger(), "no active camera in project: %s.", describe_missing_camera().c_str());
+        return false;
     }
 
     // What the frame asks for, and what the scene has instead.
@@ -248,6 +258,14 @@ struct MasterRenderer::Impl
         while (true)
         {
             controller.on_rendering_begin();
+
+            // The controller may have edited the project (between two cycles of an
+            // interactive render): its camera may be gone.
+            if (!check_active_camera())
+            {
+                controller.on_rendering_abort();
+                return RenderingResult::Failed;
+            }
 
             RendererControllerAbortSwitch abort_switch(controller);
 

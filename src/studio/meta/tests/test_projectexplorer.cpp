@@ -609,6 +609,58 @@ class TestProjectExplorer
         QCOMPARE(assembly_item("Colors")->childCount(), 4);
     }
 
+    void camera_or_frame_changed_during_a_render_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("ends_the_render");
+
+        QTest::newRow("camera deleted") << "delete camera" << true;
+        QTest::newRow("frame named no camera") << "frame camera" << true;
+        QTest::newRow("frame resized") << "frame resolution" << false;
+    }
+
+    // The changes run between rendering cycles. A next cycle without a camera to render
+    // through ends the render with the reason; a new frame is the one the render ends with.
+    void camera_or_frame_changed_during_a_render()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, ends_the_render);
+
+        use_quick_render_settings();
+        RenderingManager* rendering_manager = m_window->get_rendering_manager();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        QVERIFY(wait_until([rendering_manager]() { return rendering_manager->is_rendering() && !rendering_manager->is_preparing_scene(); }));
+
+        if (change == "delete camera")
+            trigger(item({ "Project", "Scene", "Cameras", "camera" }), "Delete");
+        else
+        {
+            EntityEditor* editor = select(static_cast<ItemBase*>(item({ "Project", "Output" })->child(0)));
+            if (change == "frame camera")
+            {
+                QVERIFY(editor->get_input_widget_proxy("camera") != nullptr);
+                editor->get_input_widget_proxy("camera")->set("no_such_camera");
+                editor->get_input_widget_proxy("camera")->emit_signal_changed();
+            }
+            else commit_line_edit(editor, "resolution", "64 48");
+        }
+
+        if (ends_the_render)
+        {
+            QVERIFY(wait_until([rendering_manager]() { return !rendering_manager->is_rendering(); }));
+            QVERIFY(log_text().contains("no active camera in project: frame \"beauty\" asks for camera \""));
+        }
+        else
+        {
+            QVERIFY(wait_until([this]() { return project().get_frame()->image().properties().m_canvas_width == 64; }));
+            QVERIFY(rendering_manager->is_rendering());
+            rendering_manager->abort_rendering();
+            QVERIFY(wait_until([rendering_manager]() { return !rendering_manager->is_rendering(); }));
+        }
+
+        QVERIFY(m_window->findChild<QAction*>("action_rendering_start_interactive_rendering")->isEnabled());
+    }
+
     void frame_edit_with_values_the_frame_cannot_use_is_refused_data()
     {
         QTest::addColumn<QString>("input");
