@@ -200,7 +200,7 @@ void AssemblyItem::slot_instantiate()
             "Assembly Instance Name:",
             make_unique_name(std::string(m_assembly.get_name()) + "_inst", m_parent.assembly_instances()));
 
-    if (!name.empty())
+    if (!name.empty() && is_free_entity_name(m_parent.assembly_instances(), name, "Assembly Instance"))
         instantiate(name);
 }
 

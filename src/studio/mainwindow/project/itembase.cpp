@@ -1,10 +1,17 @@
 #include "itembase.h"
 
+#include "studio/mainwindow/project/entityeditorcontext.h"
+#include "studio/mainwindow/project/projectbuilder.h"
+#include "studio/utility/dialogs.h"
+
 #include <QAction>
 #include <QFont>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTreeWidget>
+
+#include <exception>
 
 using namespace foundation;
 
@@ -59,6 +66,23 @@ void ItemBase::set_allow_deletion(const bool allow)
 bool ItemBase::allows_deletion() const
 {
     return m_allow_deletion;
+}
+
+bool ItemBase::is_free_entity_name(
+    const renderer::EntityContainer&    container,
+    const std::string&                  name,
+    const QString&                      display_name) const
+{
+    try
+    {
+        m_editor_context.m_project_builder.check_name_is_free(&container, name);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        show_message_box(treeWidget(), QMessageBox::Warning, "Failed to Create " + display_name, QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 QMenu* ItemBase::get_single_item_context_menu() const

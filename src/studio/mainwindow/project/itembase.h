@@ -9,9 +9,12 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
+#include <string>
+
 class QMenu;
 namespace lanterrow { namespace studio { class AttributeEditor; } }
 namespace lanterrow { namespace studio { struct EntityEditorContext; } }
+namespace renderer { class EntityContainer; }
 
 namespace lanterrow {
 namespace studio {
@@ -58,6 +61,13 @@ class ItemBase
     const foundation::UniqueID  m_class_uid;
     bool                        m_allow_edition;
     bool                        m_allow_deletion;
+
+    // Whether a new entity of the container may take the name (see ProjectBuilder);
+    // when not, the box "Failed to Create <display name>" says why.
+    bool is_free_entity_name(
+        const renderer::EntityContainer&    container,
+        const std::string&                  name,
+        const QString&                      display_name) const;
 
     // The items a menu action is meant for: those in the triggering action's data, or
     // this item alone.

@@ -82,7 +82,7 @@ void ObjectItem::slot_instantiate()
             "Object Instance Name:",
             make_unique_name(std::string(m_entity->get_name()) + "_inst", m_parent.object_instances()));
 
-    if (!name.empty())
+    if (!name.empty() && is_free_entity_name(m_parent.object_instances(), name, "Object Instance"))
         instantiate(name);
 }
 

@@ -44,6 +44,10 @@ class ProjectBuilder
     static std::string get_entity_name(const foundation::Dictionary& values);
     static bool is_valid_entity_name(const std::string& name);
 
+    // Throws when the name is taken in the name space of the container (null for the
+    // scene's environment); a container outside the name spaces takes any name.
+    void check_name_is_free(const renderer::EntityContainer* container, const std::string& name) const;
+
     template <typename Entity>
     foundation::auto_release_ptr<Entity> create_entity(const foundation::Dictionary& values) const;
 
@@ -92,10 +96,6 @@ class ProjectBuilder
 
   private:
     renderer::Project& m_project;
-
-    // Throws when the name is taken in the name space of the container (null for the
-    // scene's environment); a container outside the name spaces takes any name.
-    void check_name_is_free(const renderer::EntityContainer* container, const std::string& name) const;
 
     // Checks the new name, writes it into the references to the entity held by the
     // container, then renames the entity.

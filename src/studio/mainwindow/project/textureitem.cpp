@@ -79,7 +79,7 @@ void TextureItem::slot_instantiate()
             "Texture Instance Name:",
             make_unique_name(std::string(m_entity->get_name()) + "_inst", m_parent.texture_instances()));
 
-    if (!name.empty())
+    if (!name.empty() && is_free_entity_name(m_parent.texture_instances(), name, "Texture Instance"))
         instantiate(name);
 }
 

@@ -50,6 +50,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -607,6 +608,45 @@ class TestProjectExplorer
         QCOMPARE(m_dialogs->m_message_boxes[0].m_text, QString("The name \"white_material\" is already used in assembly \"assembly\"."));
         QCOMPARE(assembly().colors().size(), std::size_t(4));
         QCOMPARE(assembly_item("Colors")->childCount(), 4);
+    }
+
+    void instantiating_under_a_taken_name_is_refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("an instance's name") << "tall_block_inst" << true;
+        QTest::newRow("a colour's name") << "white" << true;
+        QTest::newRow("a free name") << "second_floor_inst" << false;
+    }
+
+    // As a form's name, the name typed when instantiating an object must be free in the
+    // assembly.
+    void instantiating_under_a_taken_name_is_refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+
+        QTimer::singleShot(0, [name]()
+        {
+            if (QInputDialog* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            {
+                dialog->setTextValue(name);
+                dialog->accept();
+            }
+        });
+        trigger(item({ "Project", "Scene", "Assemblies", "assembly", "Objects", "floor" }), "Instantiate...");
+
+        QCOMPARE(assembly().object_instances().size(), std::size_t(taken ? 8 : 9));
+        QCOMPARE(assembly_item("Object Instances")->childCount(), taken ? 8 : 9);
+        if (taken)
+        {
+            QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Object Instance"));
+            QCOMPARE(
+                m_dialogs->m_message_boxes[0].m_text,
+                "The name \"" + name + "\" is already used in assembly \"assembly\".");
+        }
+        else QVERIFY(m_dialogs->m_message_boxes.isEmpty());
     }
 
     void camera_or_frame_changed_during_a_render_data()
