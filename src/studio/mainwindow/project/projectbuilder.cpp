@@ -38,6 +38,27 @@ Dictionary get_multi_model_entity_values(const Entity& entity, const char* model
 
 namespace project_builder_impl
 {
+    struct LoggedErrorCheck::Impl
+    {
+        EventCounters       m_event_counters;
+        LoggedEventCounter  m_logged_events{ m_event_counters };
+    };
+
+    LoggedErrorCheck::LoggedErrorCheck()
+      : impl(new Impl())
+    {
+    }
+
+    LoggedErrorCheck::~LoggedErrorCheck() = default;
+
+    void LoggedErrorCheck::check(const char* entity_name) const
+    {
+        impl->m_logged_events.update();
+
+        if (impl->m_event_counters.has_errors())
+            throw Exception(format("Invalid parameter values for \"{0}\": the Log window names them.", entity_name).c_str());
+    }
+
     ParamArray get_parameters(const Dictionary& values)
     {
         Dictionary parameters = values;
@@ -223,20 +244,10 @@ Frame* ProjectBuilder::edit_frame(const Dictionary& values)
     const std::size_t old_width = old_props.m_canvas_width;
     const std::size_t old_height = old_props.m_canvas_height;
 
-    auto_release_ptr<Frame> new_frame;
-    {
-        // The frame reads its parameters here and logs those it cannot use, going on
-        // with defaults; the project file would keep them, and reading it back fails.
-        EventCounters event_counters;
-        LoggedEventCounter logged_events(event_counters);
-        new_frame = FrameFactory::create(name.c_str(), ParamArray(parameters), old_frame->aovs(), m_project.search_paths());
-        logged_events.update();
-        if (event_counters.has_errors())
-        {
-            throw Exception(
-                format("The frame \"{0}\" has invalid parameter values; the Log window names them.", name).c_str());
-        }
-    }
+    const project_builder_impl::LoggedErrorCheck error_check;
+    auto_release_ptr<Frame> new_frame =
+        FrameFactory::create(name.c_str(), ParamArray(parameters), old_frame->aovs(), m_project.search_paths());
+    error_check.check(new_frame->get_name());
 
     // Nothing has changed so far: a throw above keeps the current frame.
     new_frame->post_processing_stages().swap(old_frame->post_processing_stages());

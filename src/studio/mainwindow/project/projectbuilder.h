@@ -14,6 +14,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <string>
 
 namespace lanterrow {
@@ -114,6 +115,24 @@ class ProjectBuilder
 
 namespace project_builder_impl
 {
+    // Counts the errors logged on this thread while it lives. A factory logs the values
+    // it cannot use and goes on with defaults; the project file would keep those values
+    // and its reader refuse them.
+    class LoggedErrorCheck
+      : public foundation::NonCopyable
+    {
+      public:
+        LoggedErrorCheck();
+        ~LoggedErrorCheck();
+
+        // Throws, naming the entity, when an error was logged.
+        void check(const char* entity_name) const;
+
+      private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+    };
+
     // A copy of the values without the two reserved keys.
     renderer::ParamArray get_parameters(const foundation::Dictionary& values);
 
@@ -168,7 +187,13 @@ namespace project_builder_impl
 template <typename Entity>
 foundation::auto_release_ptr<Entity> ProjectBuilder::create_entity(const foundation::Dictionary& values) const
 {
-    return project_builder_impl::Create<Entity>::create(m_project, get_entity_name(values), values);
+    const std::string name = get_entity_name(values);
+
+    const project_builder_impl::LoggedErrorCheck error_check;
+    foundation::auto_release_ptr<Entity> entity = project_builder_impl::Create<Entity>::create(m_project, name, values);
+    error_check.check(entity->get_name());
+
+    return entity;
 }
 
 template <typename Entity, typename ParentEntity>

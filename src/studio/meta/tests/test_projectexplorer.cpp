@@ -701,36 +701,49 @@ class TestProjectExplorer
         QVERIFY(m_window->findChild<QAction*>("action_rendering_start_interactive_rendering")->isEnabled());
     }
 
-    void frame_edit_with_values_the_frame_cannot_use_is_refused_data()
+    void edit_with_values_the_entity_cannot_use_is_refused_data()
     {
+        QTest::addColumn<QStringList>("path");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
 
-        QTest::newRow("a word") << "resolution" << "abc";
-        QTest::newRow("one number") << "resolution" << "64";
-        QTest::newRow("zero width") << "resolution" << "0 48";
-        QTest::newRow("negative width") << "resolution" << "-5 10";
-        QTest::newRow("tile size of text") << "tile_size" << "big";
+        const QStringList frame({ "Project", "Output", "beauty" });
+        const QStringList green({ "Project", "Scene", "Assemblies", "assembly", "Colors", "green" });
+        QTest::newRow("frame resolution of a word") << frame << "resolution" << "abc" << "Frame";
+        QTest::newRow("frame resolution of one number") << frame << "resolution" << "64" << "Frame";
+        QTest::newRow("frame of zero width") << frame << "resolution" << "0 48" << "Frame";
+        QTest::newRow("frame of negative width") << frame << "resolution" << "-5 10" << "Frame";
+        QTest::newRow("frame tile size of text") << frame << "tile_size" << "big" << "Frame";
+        QTest::newRow("colour range reversed") << green << "wavelength_range" << "700 400" << "Color";
+        QTest::newRow("colour values of text") << green << "color" << "0.1 green 0.3" << "Color";
     }
 
-    // The frame reads its values when it is made, going on with defaults where it cannot:
-    // the edit would write values into the project that its reader refuses.
-    void frame_edit_with_values_the_frame_cannot_use_is_refused()
+    // Frames and colours read their values when they are made, going on with defaults
+    // where they cannot: the edit would write values into the project that its reader
+    // refuses.
+    void edit_with_values_the_entity_cannot_use_is_refused()
     {
+        QFETCH(QStringList, path);
         QFETCH(QString, input);
         QFETCH(QString, text);
+        QFETCH(QString, kind);
 
         const renderer::Frame* old_frame = project().get_frame();
-        EntityEditor* editor = select(static_cast<ItemBase*>(item({ "Project", "Output" })->child(0)));
+        const renderer::ColorEntity* old_green = find(assembly().colors(), "green");
+        EntityEditor* editor = select(item(path));
         commit_line_edit(editor, input, text);
 
-        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Frame"));
-        QVERIFY(m_dialogs->m_message_boxes[0].m_text.contains("\"beauty\""));
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create " + kind));
+        QCOMPARE(
+            m_dialogs->m_message_boxes[0].m_text,
+            "Invalid parameter values for \"" + path.last() + "\": the Log window names them.");
         QCOMPARE(project().get_frame(), old_frame);
+        QCOMPARE(find(assembly().colors(), "green"), old_green);
         QVERIFY(!m_window->get_project_manager()->is_project_dirty());
 
         ProjectManager reader;
-        save_and_read_back(reader, "explorer_frame_refused.lanterrow");
+        save_and_read_back(reader, "explorer_edit_refused.lanterrow");
         QCOMPARE(reader.get_project()->get_frame()->image().properties().m_canvas_width, std::size_t(512));
     }
 
