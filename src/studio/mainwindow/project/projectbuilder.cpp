@@ -173,8 +173,10 @@ ShaderGroup* ProjectBuilder::edit_entity(ShaderGroup* old_entity, BaseGroup& par
 
 Environment* ProjectBuilder::edit_entity(Environment* old_entity, Scene& parent, const Dictionary& values)
 {
+    const project_builder_impl::LoggedErrorCheck error_check;
     auto_release_ptr<Environment> new_entity =
         EnvironmentFactory::create(get_entity_name(values).c_str(), project_builder_impl::get_parameters(values));
+    error_check.check(new_entity->get_name());
     Environment* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())
@@ -190,6 +192,7 @@ Environment* ProjectBuilder::edit_entity(Environment* old_entity, Scene& parent,
 
 ObjectInstance* ProjectBuilder::edit_entity(ObjectInstance* old_entity, Assembly& parent, const Dictionary& values)
 {
+    const project_builder_impl::LoggedErrorCheck error_check;
     auto_release_ptr<ObjectInstance> new_entity =
         ObjectInstanceFactory::create(
             get_entity_name(values).c_str(),
@@ -198,6 +201,7 @@ ObjectInstance* ProjectBuilder::edit_entity(ObjectInstance* old_entity, Assembly
             old_entity->get_transform(),
             old_entity->get_front_material_mappings(),
             old_entity->get_back_material_mappings());
+    error_check.check(new_entity->get_name());
     ObjectInstance* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())
@@ -214,12 +218,14 @@ ObjectInstance* ProjectBuilder::edit_entity(ObjectInstance* old_entity, Assembly
 
 TextureInstance* ProjectBuilder::edit_entity(TextureInstance* old_entity, BaseGroup& parent, const Dictionary& values)
 {
+    const project_builder_impl::LoggedErrorCheck error_check;
     auto_release_ptr<TextureInstance> new_entity =
         TextureInstanceFactory::create(
             get_entity_name(values).c_str(),
             project_builder_impl::get_parameters(values),
             old_entity->get_texture_name(),
             old_entity->get_transform());
+    error_check.check(new_entity->get_name());
     TextureInstance* new_entity_ptr = new_entity.get();
 
     if (std::string(old_entity->get_name()) != new_entity->get_name())

@@ -717,11 +717,14 @@ class TestProjectExplorer
         QTest::newRow("frame tile size of text") << frame << "tile_size" << "big" << "Frame";
         QTest::newRow("colour range reversed") << green << "wavelength_range" << "700 400" << "Color";
         QTest::newRow("colour values of text") << green << "color" << "0.1 green 0.3" << "Color";
+        QTest::newRow("instance ray bias of text")
+            << QStringList({ "Project", "Scene", "Assemblies", "assembly", "Object Instances", "tall_block_inst" })
+            << "ray_bias_distance" << "abc" << "Object Instance";
     }
 
-    // Frames and colours read their values when they are made, going on with defaults
-    // where they cannot: the edit would write values into the project that its reader
-    // refuses.
+    // Frames, colours and instances read their values when they are made, going on with
+    // defaults where they cannot: the edit would write values into the project that its
+    // reader refuses.
     void edit_with_values_the_entity_cannot_use_is_refused()
     {
         QFETCH(QStringList, path);
