@@ -28,8 +28,9 @@ namespace studio {
 // written into every reference to the old one first, so renaming keeps the project
 // whole. A name that another entity of the same name space has (the scene's or an
 // assembly's, which the project file reader requires to be unique) is refused, for a
-// new entity and for a renamed one. Every exception leaves before the project is touched. GUI thread only; while
-// a render runs, callers schedule their calls between rendering cycles.
+// new entity and for a renamed one; so are values that the entity's factory logs as
+// unusable. Every exception leaves before the project is touched. GUI thread only;
+// while a render runs, callers schedule their calls between rendering cycles.
 //
 
 class ProjectBuilder
