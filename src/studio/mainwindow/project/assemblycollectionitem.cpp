@@ -3,8 +3,10 @@
 #include "studio/mainwindow/project/assemblyitem.h"
 #include "studio/mainwindow/project/basegroupitem.h"
 #include "studio/mainwindow/project/entityactions.h"
+#include "studio/mainwindow/project/projectbuilder.h"
 
 #include "renderer/modeling/scene/basegroup.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
@@ -46,7 +48,7 @@ void AssemblyCollectionItem::slot_create()
             treeWidget(),
             "Create Assembly",
             "Assembly Name:",
-            make_unique_name("assembly", m_parent.assemblies()));
+            make_unique_name("assembly", m_editor_context.m_project_builder.get_name_space_names(m_parent.assemblies())));
 
     // Inserting an assembly changes what a render reads: scheduled like every change.
     if (!name.empty())
@@ -61,7 +63,8 @@ void AssemblyCollectionItem::do_create(const std::string& name)
     AssemblyItem* assembly_item = static_cast<AssemblyItem*>(m_parent_item->add_item(assembly_ptr));
     m_parent.assemblies().insert(assembly);
 
-    assembly_item->do_instantiate(make_unique_name(name + "_inst", m_parent.assembly_instances()));
+    assembly_item->do_instantiate(
+        make_unique_name(name + "_inst", m_editor_context.m_project_builder.get_name_space_names(m_parent.assembly_instances())));
 
     m_editor_context.m_project_builder.slot_notify_project_modification();
 }

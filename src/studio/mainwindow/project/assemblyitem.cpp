@@ -3,6 +3,7 @@
 #include "studio/mainwindow/project/assemblycollectionitem.h"
 #include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/materialcollectionitem.h"
+#include "studio/mainwindow/project/projectbuilder.h"
 #include "studio/mainwindow/project/texturecollectionitem.h"
 #include "studio/mainwindow/project/textureitem.h"
 #include "studio/utility/dialogs.h"
@@ -10,6 +11,7 @@
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/basegroup.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
@@ -198,7 +200,9 @@ void AssemblyItem::slot_instantiate()
             treeWidget(),
             "Instantiate Assembly",
             "Assembly Instance Name:",
-            make_unique_name(std::string(m_assembly.get_name()) + "_inst", m_parent.assembly_instances()));
+            make_unique_name(
+                std::string(m_assembly.get_name()) + "_inst",
+                m_editor_context.m_project_builder.get_name_space_names(m_parent.assembly_instances())));
 
     if (!name.empty() && is_free_entity_name(m_parent.assembly_instances(), name, "Assembly Instance"))
         instantiate(name);

@@ -168,7 +168,8 @@ class CollectionItem
     {
         return renderer::make_unique_name(
             EntityTraits<Entity>::get_name_prefix(),
-            EntityTraits<Entity>::get_entity_container(m_parent));
+            this->m_editor_context.m_project_builder.get_name_space_names(
+                EntityTraits<Entity>::get_entity_container(m_parent)));
     }
 
     void open_creation_form(std::unique_ptr<EntityEditor::IFormFactory> form_factory)

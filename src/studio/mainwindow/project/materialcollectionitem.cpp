@@ -174,7 +174,7 @@ void MaterialCollectionItem::slot_import_disney()
 
 void MaterialCollectionItem::insert_disney_material(const std::string& name, const Dictionary& parameters)
 {
-    const std::string unused_name = make_unused_name(name, m_assembly.materials());
+    const std::string unused_name = m_editor_context.m_project_builder.make_free_name(m_assembly.materials(), name);
 
     auto_release_ptr<Material> material = DisneyMaterialFactory().create(unused_name.c_str(), ParamArray(parameters));
     const UniqueID uid = material->get_uid();

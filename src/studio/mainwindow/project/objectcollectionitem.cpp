@@ -3,6 +3,7 @@
 #include "studio/mainwindow/project/assemblyitem.h"
 #include "studio/mainwindow/project/entityactions.h"
 #include "studio/mainwindow/project/objectitem.h"
+#include "studio/mainwindow/project/projectbuilder.h"
 #include "studio/mainwindow/project/tools.h"
 #include "studio/utility/miscellaneous.h"
 
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace foundation;
 using namespace renderer;
@@ -34,18 +37,23 @@ namespace
 {
     const UniqueID g_class_uid = new_guid();
 
-    // Whether an object of the container is named after the base name or was read from
-    // a file under it.
-    bool is_base_name_used(const std::string& base_name, const ObjectContainer& objects)
+    // Whether one of the names is the base name or one of the names the objects of a
+    // file read under it get ("base.part"), or an object was read from a file under it.
+    bool is_base_name_used(
+        const std::string&              base_name,
+        const std::vector<std::string>& names,
+        const ObjectContainer&          objects)
     {
         const std::string prefix = base_name + ".";
 
-        for (const Object& object : objects)
+        for (const std::string& name : names)
         {
-            const std::string name = object.get_name();
             if (name == base_name || name.compare(0, prefix.size(), prefix) == 0)
                 return true;
+        }
 
+        for (const Object& object : objects)
+        {
             const ParamArray& params = object.get_parameters();
             if (params.strings().exist("__base_object_name") &&
                 base_name == params.strings().get("__base_object_name"))
@@ -56,13 +64,17 @@ namespace
     }
 
     // The base name, or the base name followed by the smallest number that makes it
-    // unused: the objects of the file then get unused names, and a saved project
-    // writes them under an element of their own.
-    std::string make_unused_base_name(const std::string& base_name, const ObjectContainer& objects)
+    // unused among the names and the objects: the objects of the file then get names
+    // free in their name space, and a saved project writes them under an element of
+    // their own.
+    std::string make_unused_base_name(
+        const std::string&              base_name,
+        const std::vector<std::string>& names,
+        const ObjectContainer&          objects)
     {
         std::string candidate = base_name;
 
-        for (std::size_t i = 1; is_base_name_used(candidate, objects); ++i)
+        for (std::size_t i = 1; is_base_name_used(candidate, names, objects); ++i)
             candidate = base_name + std::to_string(i);
 
         return candidate;
@@ -119,9 +131,11 @@ void ObjectCollectionItem::import_objects(const QStringList& filenames)
 
 void ObjectCollectionItem::insert_objects(const std::string& path) const
 {
+    const ProjectBuilder& builder = m_editor_context.m_project_builder;
     const std::string base_object_name =
         make_unused_base_name(
             QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString(),
+            builder.get_name_space_names(m_parent.objects()),
             m_parent.objects());
 
     ParamArray params;
@@ -133,13 +147,17 @@ void ObjectCollectionItem::insert_objects(const std::string& path) const
 
     for (std::size_t i = 0; i < mesh_objects.size(); ++i)
     {
-        MeshObject* object = mesh_objects[i];
+        m_parent_item->add_item(mesh_objects[i]);
+        m_parent.objects().insert(auto_release_ptr<Object>(mesh_objects[i]));
+    }
 
-        m_parent_item->add_item(object);
-        m_parent.objects().insert(auto_release_ptr<Object>(object));
+    // Once all the objects are in: a part's instance must not take another part's name.
+    for (std::size_t i = 0; i < mesh_objects.size(); ++i)
+    {
+        const MeshObject* object = mesh_objects[i];
 
         const std::string instance_name =
-            make_unused_name(std::string(object->get_name()) + "_inst", m_parent.object_instances());
+            builder.make_free_name(m_parent.object_instances(), std::string(object->get_name()) + "_inst");
 
         auto_release_ptr<ObjectInstance> instance(
             ObjectInstanceFactory::create(

@@ -14,6 +14,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
 
 #include "foundation/utility/uid.h"
@@ -74,7 +75,9 @@ namespace
             const ObjectInstance& instance = *item.get_entity();
 
             const std::string name =
-                make_unique_name(std::string(instance.get_name()) + "_material", assembly.materials());
+                make_unique_name(
+                    std::string(instance.get_name()) + "_material",
+                    m_editor_context.m_project_builder.get_name_space_names(assembly.materials()));
 
             AssemblyItem* assembly_item =
                 static_cast<AssemblyItem*>(m_editor_context.m_item_registry.get_item(assembly.get_uid()));

@@ -80,7 +80,9 @@ void ObjectItem::slot_instantiate()
             treeWidget(),
             "Instantiate Object",
             "Object Instance Name:",
-            make_unique_name(std::string(m_entity->get_name()) + "_inst", m_parent.object_instances()));
+            make_unique_name(
+                std::string(m_entity->get_name()) + "_inst",
+                m_editor_context.m_project_builder.get_name_space_names(m_parent.object_instances())));
 
     if (!name.empty() && is_free_entity_name(m_parent.object_instances(), name, "Object Instance"))
         instantiate(name);

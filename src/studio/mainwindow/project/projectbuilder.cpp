@@ -349,6 +349,22 @@ namespace
                 m_containers.begin(), m_containers.end(),
                 [&name](const EntityContainer* container) { return container->get_by_name(name.c_str()) != nullptr; });
         }
+
+        std::vector<std::string> names() const
+        {
+            std::vector<std::string> result;
+
+            if (m_environment != nullptr)
+                result.push_back(m_environment->get_name());
+
+            for (const EntityContainer* container : m_containers)
+            {
+                const std::vector<std::string> container_names = collect_entity_names(*container);
+                result.insert(result.end(), container_names.begin(), container_names.end());
+            }
+
+            return result;
+        }
     };
 
     // The name space of the container among the assemblies and those they hold, or null.
@@ -367,21 +383,43 @@ namespace
 
         return nullptr;
     }
+
+    // The name space of the container (the scene's for null), or null.
+    std::unique_ptr<NameSpace> find_name_space(const Scene& scene, const EntityContainer* container)
+    {
+        std::unique_ptr<NameSpace> name_space(new NameSpace(scene));
+        if (container != nullptr && !name_space->includes(container))
+            name_space = find_name_space(scene.assemblies(), container);
+
+        return name_space;
+    }
 }
 
 void ProjectBuilder::check_name_is_free(const EntityContainer* container, const std::string& name) const
 {
-    const Scene& scene = *m_project.get_scene();
-
-    std::unique_ptr<NameSpace> name_space(new NameSpace(scene));
-    if (container != nullptr && !name_space->includes(container))
-        name_space = find_name_space(scene.assemblies(), container);
+    const std::unique_ptr<NameSpace> name_space = find_name_space(*m_project.get_scene(), container);
 
     if (name_space != nullptr && name_space->has(name))
     {
         throw Exception(
             format("The name \"{0}\" is already used in {1}.", name, name_space->m_description).c_str());
     }
+}
+
+std::vector<std::string> ProjectBuilder::get_name_space_names(const EntityContainer& container) const
+{
+    const std::unique_ptr<NameSpace> name_space = find_name_space(*m_project.get_scene(), &container);
+    return name_space != nullptr ? name_space->names() : collect_entity_names(container);
+}
+
+std::string ProjectBuilder::make_free_name(const EntityContainer& container, const std::string& name) const
+{
+    const std::unique_ptr<NameSpace> name_space = find_name_space(*m_project.get_scene(), &container);
+
+    // Look-ups alone when the name is free, as most are.
+    const bool is_taken = name_space != nullptr ? name_space->has(name) : container.get_by_name(name.c_str()) != nullptr;
+
+    return is_taken ? make_unique_name(name, get_name_space_names(container)) : name;
 }
 
 void ProjectBuilder::rename_references(Entity& entity, const EntityContainer* container, const std::string& new_name)

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lanterrow {
 namespace studio {
@@ -29,8 +30,10 @@ namespace studio {
 // whole. A name that another entity of the same name space has (the scene's or an
 // assembly's, which the project file reader requires to be unique) is refused, for a
 // new entity and for a renamed one; so are values that the entity's factory logs as
-// unusable. Every exception leaves before the project is touched. GUI thread only;
-// while a render runs, callers schedule their calls between rendering cycles.
+// unusable. The names the studio makes itself (imports, suggestions) are chosen among
+// those free in that name space. Every exception leaves before the project is touched.
+// GUI thread only; while a render runs, callers schedule their calls between rendering
+// cycles.
 //
 
 class ProjectBuilder
@@ -49,6 +52,14 @@ class ProjectBuilder
     // Throws when the name is taken in the name space of the container (null for the
     // scene's environment); a container outside the name spaces takes any name.
     void check_name_is_free(const renderer::EntityContainer* container, const std::string& name) const;
+
+    // The names of the entities of the container's name space, or of the container
+    // alone when it is in none: the names the studio makes are chosen outside them.
+    std::vector<std::string> get_name_space_names(const renderer::EntityContainer& container) const;
+
+    // The name itself when it is free in the container's name space, else the name
+    // followed by the number make_unique_name gives it among that name space's names.
+    std::string make_free_name(const renderer::EntityContainer& container, const std::string& name) const;
 
     template <typename Entity>
     foundation::auto_release_ptr<Entity> create_entity(const foundation::Dictionary& values) const;

@@ -2,6 +2,7 @@
 
 #include "studio/mainwindow/project/basegroupitem.h"
 #include "studio/mainwindow/project/entityactions.h"
+#include "studio/mainwindow/project/projectbuilder.h"
 #include "studio/mainwindow/project/textureitem.h"
 #include "studio/mainwindow/project/tools.h"
 #include "studio/utility/miscellaneous.h"
@@ -84,10 +85,11 @@ void TextureCollectionItem::import_textures(const QStringList& filenames)
 
 void TextureCollectionItem::import_texture(const std::string& path)
 {
+    const ProjectBuilder& builder = m_editor_context.m_project_builder;
     const std::string name =
-        make_unused_name(
-            QFileInfo(QString::fromUtf8(path.c_str())).completeBaseName().toUtf8().constData(),
-            m_parent.textures());
+        builder.make_free_name(
+            m_parent.textures(),
+            QFileInfo(QString::fromUtf8(path.c_str())).completeBaseName().toUtf8().constData());
 
     ParamArray params;
     params.strings().insert("filename", path.c_str());
@@ -95,7 +97,7 @@ void TextureCollectionItem::import_texture(const std::string& path)
 
     auto_release_ptr<Texture> texture(DiskTexture2dFactory().create(name.c_str(), params, SearchPaths()));
 
-    const std::string instance_name = make_unused_name(name + "_inst", m_parent.texture_instances());
+    const std::string instance_name = builder.make_free_name(m_parent.texture_instances(), name + "_inst");
     auto_release_ptr<TextureInstance> texture_instance(
         TextureInstanceFactory::create(instance_name.c_str(), ParamArray(), name.c_str(), Transformf::make_identity()));
 

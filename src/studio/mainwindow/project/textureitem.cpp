@@ -77,7 +77,9 @@ void TextureItem::slot_instantiate()
             treeWidget(),
             "Instantiate Texture",
             "Texture Instance Name:",
-            make_unique_name(std::string(m_entity->get_name()) + "_inst", m_parent.texture_instances()));
+            make_unique_name(
+                std::string(m_entity->get_name()) + "_inst",
+                m_editor_context.m_project_builder.get_name_space_names(m_parent.texture_instances())));
 
     if (!name.empty() && is_free_entity_name(m_parent.texture_instances(), name, "Texture Instance"))
         instantiate(name);

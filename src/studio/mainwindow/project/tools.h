@@ -2,8 +2,6 @@
 
 #include "studio/mainwindow/project/entityeditor.h"
 
-#include "renderer/modeling/scene/containers.h"
-
 #include "foundation/utility/dictionary.h"
 
 #include <QColor>
@@ -32,14 +30,6 @@ std::string get_entity_name_dialog(
     const std::string&      title,
     const std::string&      label,
     const std::string&      text);
-
-// The name itself when the container holds no entity of that name, else a new name
-// from it (the name followed by a number), so that imports never reuse a name.
-template <typename Container>
-std::string make_unused_name(const std::string& name, const Container& container)
-{
-    return container.get_by_name(name.c_str()) == nullptr ? name : renderer::make_unique_name(name, container);
-}
 
 // Opens an entity editor window (which takes the factory, browser and custom block)
 // and connects its applied, accepted and canceled signals to the three slots of the

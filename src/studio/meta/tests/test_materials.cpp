@@ -334,6 +334,26 @@ class TestMaterials
         QVERIFY(!wood->get_parameters().strings().exist("__name"));
     }
 
+    // An assembly's entities need distinct names whatever their kinds: a material named
+    // after a colour would stop the render ("duplicate entity").
+    void disney_material_named_as_a_colour_imports_under_a_free_name()
+    {
+        QFile file(QDir(output_path("")).absoluteFilePath("green.dmt"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n"
+            "    <parameter name=\"__model\" value=\"disney_material\" />\n"
+            "    <parameter name=\"__name\" value=\"green\" />\n</settings>\n");
+        file.close();
+
+        m_dialogs->m_file_answers = { QStringList(file.fileName()) };
+        trigger(materials_node(), { "Import Disney Material..." });
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+        QVERIFY(assembly().materials().get_by_name("green") == nullptr);
+        QVERIFY(assembly().materials().get_by_name("green1") != nullptr);
+        QVERIFY(assembly_item({ "Materials", "green1" }) != nullptr);
+    }
+
     void materials_assigned_to_front_back_and_both_sides_read_back_then_clear()
     {
         // A new instance of the short block, without materials.

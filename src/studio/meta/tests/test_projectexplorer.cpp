@@ -22,6 +22,7 @@
 #include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/input/inputbinder.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -647,6 +648,126 @@ class TestProjectExplorer
                 "The name \"" + name + "\" is already used in assembly \"assembly\".");
         }
         else QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+    }
+
+    // The name the instantiation dialog suggests is free in the assembly, so that
+    // accepting it creates the instance.
+    void suggested_instance_name_is_free_in_the_assembly()
+    {
+        foundation::Dictionary values;
+        values.strings().insert("__name", "floor_inst1");
+        values.strings().insert("color", "0.5 0.5 0.5");
+        values.strings().insert("color_space", "linear_rgb");
+        QVERIFY(QMetaObject::invokeMethod(assembly_item("Colors"), "slot_create_accepted", Q_ARG(foundation::Dictionary, values)));
+
+        QString suggested;
+        QTimer::singleShot(0, [&suggested]()
+        {
+            if (QInputDialog* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            {
+                suggested = dialog->textValue();
+                dialog->accept();
+            }
+        });
+        trigger(item({ "Project", "Scene", "Assemblies", "assembly", "Objects", "floor" }), "Instantiate...");
+
+        QCOMPARE(suggested, QString("floor_inst2"));
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+        QVERIFY(assembly().object_instances().get_by_name("floor_inst2") != nullptr);
+    }
+
+    void imports_take_names_free_in_the_assembly_data()
+    {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("color");         // a colour created first, if any
+        QTest::addColumn<QStringList>("parts");     // the meshes of the file
+        QTest::addColumn<QStringList>("names");     // the entities made, then their instances
+
+        const QStringList box({ "box" });
+        QTest::newRow("mesh named as a colour") << "red.obj" << "" << box << QStringList({ "red1.box", "red1.box_inst" });
+        QTest::newRow("mesh part named as a colour")
+            << "crate.obj" << "crate.box" << box << QStringList({ "crate1.box", "crate1.box_inst" });
+        QTest::newRow("mesh part named as another part's instance")
+            << "crate.obj" << "" << QStringList({ "box", "box_inst" })
+            << QStringList({ "crate.box", "crate.box_inst", "crate.box_inst1", "crate.box_inst_inst" });
+        QTest::newRow("mesh named as nothing") << "crate.obj" << "" << box << QStringList({ "crate.box", "crate.box_inst" });
+        QTest::newRow("texture named as a colour")
+            << "green.png" << "" << QStringList() << QStringList({ "green1", "green1_inst" });
+        QTest::newRow("texture instance named as a colour")
+            << "wood.png" << "wood_inst" << QStringList() << QStringList({ "wood", "wood_inst1" });
+        QTest::newRow("texture named as nothing")
+            << "wood.png" << "" << QStringList() << QStringList({ "wood", "wood_inst" });
+    }
+
+    // The scene's entities and each assembly's must have distinct names, whatever their
+    // kinds, or the render stops ("duplicate entity"): an import named after its file
+    // must not take a colour's name, nor the name of another entity of the import.
+    void imports_take_names_free_in_the_assembly()
+    {
+        QFETCH(QString, filename);
+        QFETCH(QString, color);
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, names);
+
+        if (!color.isEmpty())
+        {
+            foundation::Dictionary values;
+            values.strings().insert("__name", color.toStdString());
+            values.strings().insert("color", "0.5 0.5 0.5");
+            values.strings().insert("color_space", "linear_rgb");
+            QVERIFY(QMetaObject::invokeMethod(assembly_item("Colors"), "slot_create_accepted", Q_ARG(foundation::Dictionary, values)));
+        }
+
+        const QString path = QDir(output_path("")).absoluteFilePath(filename);
+        const bool is_mesh = !parts.isEmpty();
+        if (is_mesh)
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+            for (const QString& part : parts)
+                file.write(("o " + part + "\nf 1 2 3\n").toUtf8());
+        }
+        else
+        {
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(path));
+        }
+
+        m_dialogs->m_file_answers = { QStringList(path) };
+        trigger(assembly_item(is_mesh ? "Objects" : "Textures"), is_mesh ? "Import Objects..." : "Import Textures...");
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+
+        const QStringList entities = child_titles(assembly_item(is_mesh ? "Objects" : "Textures"));
+        const QStringList instances = child_titles(assembly_item(is_mesh ? "Object Instances" : "Texture Instances"));
+        const int count = names.size() / 2;
+        QCOMPARE(entities.size(), (is_mesh ? 8 : 0) + count);
+        QCOMPARE(instances.size(), (is_mesh ? 8 : 0) + count);
+        for (int i = 0; i < count; ++i)
+        {
+            QVERIFY2(entities.contains(names[i]), qPrintable(entities.join(", ")));
+            QVERIFY2(instances.contains(names[count + i]), qPrintable(instances.join(", ")));
+        }
+
+        // The saved project opens again, with the same names, and its scene binds.
+        ProjectManager reader;
+        save_and_read_back(reader, "explorer_imported.lanterrow");
+        const renderer::Assembly& read = read_assembly(reader);
+        QCOMPARE(read.colors().size(), std::size_t(color.isEmpty() ? 4 : 5));
+        for (int i = 0; i < count; ++i)
+        {
+            const QByteArray entity = names[i].toUtf8();
+            const QByteArray instance = names[count + i].toUtf8();
+            QVERIFY(is_mesh ? read.objects().get_by_name(entity) != nullptr : read.textures().get_by_name(entity) != nullptr);
+            QVERIFY(
+                is_mesh
+                    ? read.object_instances().get_by_name(instance) != nullptr
+                    : read.texture_instances().get_by_name(instance) != nullptr);
+        }
+        renderer::InputBinder binder(*reader.get_project()->get_scene());
+        binder.bind();
+        QCOMPARE(binder.get_error_count(), std::size_t(0));
     }
 
     void camera_or_frame_changed_during_a_render_data()
