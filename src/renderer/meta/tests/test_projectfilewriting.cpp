@@ -1059,6 +1059,24 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 
+    TEST_CASE_F(WritePacked_GivenArchiveAssemblyFile_FailsRatherThanHideTheProjectFile, PackedFixture)
+    {
+        // The archive assembly's project file would be a second *.lanterrow of the archive.
+        file_test::write_file((m_project_directory / "other.lanterrow").string(), "<project />\n");
+        scene().assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", "other.lanterrow")));
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(
+            log.contains(
+                "error: failed to write project file " + m_archive.string() +
+                ": the archive would hold several *.lanterrow files (other.lanterrow, packed.lanterrow)"));
+        EXPECT_FALSE(log.contains("info: packed project to"));
+        EXPECT_FALSE(bf::exists(m_archive));
+        EXPECT_TRUE(list_files(m_archive.parent_path()).empty());
+    }
+
     TEST_CASE_F(WritePlain_GivenWriteThatFails_LeavesTheProjectAsItWas, PackedFixture)
     {
         const std::vector<std::string> paths_before = asset_paths();

@@ -1272,6 +1272,20 @@ bool ProjectFileWriter::write_packed_project_file(
 
             FileReplacement archive(filepath);
             zip(archive.get_temporary_path(), temporary_directory.string());
+
+            // A reader takes the archive's only *.lanterrow file for the project: an
+            // asset of that extension (the file of an archive assembly) leaves it none.
+            const std::vector<std::string> project_files =
+                get_filenames_with_extension_from_zip(archive.get_temporary_path(), ".lanterrow");
+
+            if (project_files.size() != 1)
+            {
+                throw Exception(
+                    format(
+                        "the archive would hold several *.lanterrow files ({0}), and no reader could tell its project file",
+                        join(project_files, ", ")).c_str());
+            }
+
             archive.commit();
 
             stopwatch.measure();
