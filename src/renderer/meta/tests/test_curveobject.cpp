@@ -318,6 +318,61 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         }
     }
 
+    TEST_CASE(Write_GivenCurvesMeetingAtAPointWithOtherAttributes_KeepsTheAttributesOfEach)
+    {
+        // The second curve starts where the first ends, but thicker, fainter and in
+        // another colour.
+        const Vector3f points[7] =
+        {
+            Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f),
+            Vector3f(4.0f, -1.0f, 0.0f), Vector3f(5.0f, -1.0f, 0.0f), Vector3f(6.0f, 0.0f, 0.0f)
+        };
+        const float first_widths[4] = { 0.1f, 0.1f, 0.1f, 0.1f };
+        const float second_widths[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+        const float first_opacities[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        const float second_opacities[4] = { 0.25f, 0.25f, 0.25f, 0.25f };
+        const Color3f first_colors[4] = { Color3f(0.2f), Color3f(0.2f), Color3f(0.2f), Color3f(0.2f) };
+        const Color3f second_colors[4] = { Color3f(0.9f), Color3f(0.9f), Color3f(0.9f), Color3f(0.9f) };
+
+        const CurveBasis bases[] = { CurveBasis::Linear, CurveBasis::Bezier };
+
+        for (const CurveBasis basis : bases)
+        {
+            auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+            object->push_basis(basis);
+
+            if (basis == CurveBasis::Linear)
+            {
+                object->push_curve1(BezierCurve1f(&points[0], first_widths, first_opacities, first_colors));
+                object->push_curve1(BezierCurve1f(&points[1], second_widths, second_opacities, second_colors));
+            }
+            else
+            {
+                object->push_curve3(BezierCurve3f(&points[0], first_widths, first_opacities, first_colors));
+                object->push_curve3(BezierCurve3f(&points[3], second_widths, second_opacities, second_colors));
+            }
+
+            const std::string filename = output_path("meeting.binarycurve");
+            ASSERT_TRUE(CurveObjectWriter::write(*object, filename.c_str()));
+
+            const auto_release_ptr<CurveObject> written = read(filename);
+            ASSERT_EQ(2, written->get_curve_count());
+
+            if (basis == CurveBasis::Linear)
+            {
+                EXPECT_EQ(0.5f, written->get_curve1(1).m_width[0]);
+                EXPECT_EQ(0.25f, written->get_curve1(1).m_opacity[0]);
+                EXPECT_EQ(Color3f(0.9f), written->get_curve1(1).m_color[0]);
+            }
+            else
+            {
+                EXPECT_EQ(0.5f, written->get_curve3(1).m_width[0]);
+                EXPECT_EQ(0.25f, written->get_curve3(1).m_opacity[0]);
+                EXPECT_EQ(Color3f(0.9f), written->get_curve3(1).m_color[0]);
+            }
+        }
+    }
+
     TEST_CASE(ProjectRoundTrip_GivenCurvesOfEveryBasis_ReadsBackTheirBezierForm)
     {
         const Vector3f points[7] =

@@ -109,12 +109,27 @@ namespace
         std::vector<std::size_t> m_vertex_counts;   // a leading 0, then one count per walked curve
         std::size_t             m_first_vertex = 0; // of the walked curve in progress
 
+        // The curve starts where the walked curve ends, with the same attributes there:
+        // its first control point is that last vertex.
+        template <typename Curve>
+        bool continues(const Curve& curve) const
+        {
+            const float Eps = 1.0e-6f;
+
+            return
+                !m_vertices.empty() &&
+                feq(m_vertices.back(), curve.m_ctrl_pts[0], Eps) &&
+                feq(m_widths.back(), curve.m_width[0], Eps) &&
+                feq(m_opacities.back(), curve.m_opacity[0], Eps) &&
+                feq(m_colors.back(), curve.m_color[0], Eps);
+        }
+
         template <typename Curve>
         void walk(const Curve& curve)
         {
             std::size_t first = 1;
 
-            if (m_vertices.empty() || !feq(m_vertices.back(), curve.m_ctrl_pts[0], 1.0e-6f))
+            if (!continues(curve))
             {
                 if (!m_vertices.empty())
                     m_vertex_counts.push_back(m_vertices.size() - m_first_vertex);
