@@ -602,6 +602,32 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    TEST_CASE_F(Write_GivenParameterNameWithAnEmptyPart_FailsAndKeepsThePreviousFile, Fixture)
+    {
+        // The reader would refuse such a name, and with it the whole file.
+        const char* names[] = { "", ".a", "a.", "a..b" };
+
+        for (const char* name : names)
+        {
+            for (const bool nested : { false, true })
+            {
+                Fixture fixture;
+                ASSERT_TRUE(fixture.write());
+                const std::string previous_text = fixture.written_text();
+
+                ParamArray& params = fixture.add_assembly(fixture.scene(), "assembly").get_parameters();
+                (nested ? params.push("child") : params).strings().insert(name, "value");
+
+                const CapturedGlobalLog log;
+                EXPECT_FALSE(fixture.write());
+
+                EXPECT_TRUE(log.contains("the parameter name \"" + std::string(name) + "\" has an empty part"));
+                EXPECT_FALSE(log.contains("wrote project file"));
+                EXPECT_EQ(previous_text, fixture.written_text());
+            }
+        }
+    }
+
     TEST_CASE_F(Write_GivenNumbers_WritesTextsThatReadBackExactly, Fixture)
     {
         // Times and colour values of the usual forms keep them; others get the digits

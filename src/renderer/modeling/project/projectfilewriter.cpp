@@ -133,7 +133,13 @@ namespace
     {
         for (const auto& entry : dictionary.strings())
         {
-            checked(entry.key());
+            // The reader refuses a parameter name with an empty part, and the whole file.
+            if (!has_no_empty_part(checked(entry.key())))
+            {
+                throw Exception(
+                    format("the parameter name \"{0}\" has an empty part, which no project file can hold", entry.key()).c_str());
+            }
+
             checked(entry.value());
         }
 
