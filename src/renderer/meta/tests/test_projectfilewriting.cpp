@@ -762,6 +762,30 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ("cube", instances[2]->attribute("object"));
     }
 
+    TEST_CASE_F(Write_GivenCurvesWithoutFileSavedElsewhereTwice_WritesTheirFileBesideEachProject, Fixture)
+    {
+        // The project lives in its directory; copies of it go to two others, as a script
+        // or a "save a copy" would write them.
+        auto_release_ptr<CurveObject> curves = CurveObjectFactory::create_curves("curves", ParamArray());
+        curves->push_basis(CurveBasis::Linear);
+        const Vector3f points[2] = { Vector3f(0.0f), Vector3f(1.0f) };
+        curves->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(1.0f)));
+        add_assembly(scene(), "assembly").objects().insert(auto_release_ptr<Object>(curves));
+
+        for (const char* directory : { "first", "second" })
+        {
+            const bf::path copy = m_directory / directory / "copy.lanterrow";
+            bf::create_directories(copy.parent_path());
+            ASSERT_TRUE(ProjectFileWriter::write(*m_project, copy.string().c_str(), ProjectFileWriter::OmitHeaderComment));
+
+            EXPECT_TRUE(bf::exists(copy.parent_path() / "curves.binarycurve"));
+            EXPECT_NEQ(std::string::npos, file_test::read_file(copy.string()).find("<parameter name=\"filepath\" value=\"curves.binarycurve\" />"));
+        }
+
+        // The project refers to no file that lies in another directory than its own.
+        EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
+    }
+
     TEST_CASE_F(Write_GivenMeshesOfOneFile_WritesOneObjectElementPerAssembly, Fixture)
     {
         ParamArray params;

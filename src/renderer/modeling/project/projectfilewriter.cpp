@@ -394,6 +394,7 @@ namespace
           , m_indenter(4)
           , m_changes(changes)
           , m_geometry_files(geometry_files)
+          , m_in_project_directory(is_project_directory(project, target_directory))
         {
             // Generated geometry files must not take the place of a file the project
             // refers to.
@@ -437,6 +438,19 @@ namespace
         ProjectChanges&         m_changes;
         GeometryFiles&          m_geometry_files;
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
+        const bool              m_in_project_directory;
+
+        // True when the project's file lies in the directory, from which the relative paths
+        // of its assets are then found.
+        static bool is_project_directory(const Project& project, const bf::path& directory)
+        {
+            if (!project.has_path())
+                return false;
+
+            boost::system::error_code ec;
+            const bool same = bf::equivalent(bf::absolute(project.get_path()).parent_path(), bf::absolute(directory), ec);
+            return !ec && same;
+        }
 
         //
         // Shared forms.
@@ -934,7 +948,9 @@ namespace
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
                 }
 
-                if ((m_options & LeaveProjectUnchanged) != 0)
+                // The object refers to the file only where the reference leads to it:
+                // from a project that lives in the directory written to.
+                if ((m_options & LeaveProjectUnchanged) != 0 || !m_in_project_directory)
                 {
                     ParamArray written_params(object.get_parameters());
                     written_params.insert("filepath", filename);
