@@ -40,6 +40,7 @@
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
@@ -63,6 +64,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -290,6 +292,72 @@ namespace
             std::strcmp(object.get_model(), MeshObjectFactory().get_model()) == 0
                 ? dynamic_cast<const MeshObject*>(&object)
                 : nullptr;
+    }
+
+    // The key of a key frame names its time. The reader takes the dots of a parameter
+    // name for nested sets, so a time with a fractional part is written in a form of
+    // the same number without dot: 0.25 as 25e-2.
+    std::string dotless_time_text(const std::string& key)
+    {
+        if (key.find('.') == std::string::npos)
+            return key;
+
+        double time;
+        try
+        {
+            time = from_string<double>(key);
+        }
+        catch (const ExceptionStringConversionError&)
+        {
+            return key;
+        }
+
+        if (!std::isfinite(time))
+            return key;
+
+        // The shortest text of the time, "0.25" or "2.5e-05", as digits and an exponent.
+        char text[64];
+        const std::to_chars_result result = std::to_chars(text, text + sizeof(text), time);
+        const std::string shortest(text, result.ptr);
+
+        const std::size_t e = shortest.find('e');
+        std::string digits = shortest.substr(0, e);
+        long exponent = e == std::string::npos ? 0 : std::strtol(shortest.c_str() + e + 1, nullptr, 10);
+
+        const std::size_t dot = digits.find('.');
+        if (dot != std::string::npos)
+        {
+            exponent -= static_cast<long>(digits.size() - dot - 1);
+            digits.erase(dot, 1);
+        }
+
+        // No leading zero but the last digit: "025" is "25".
+        const std::size_t first = digits[0] == '-' ? 1 : 0;
+        while (digits.size() > first + 1 && digits[first] == '0')
+            digits.erase(first, 1);
+
+        return exponent == 0 ? digits : digits + "e" + std::to_string(exponent);
+    }
+
+    // The parameters of a mesh object as written: its key frame times without dots.
+    ParamArray get_written_mesh_parameters(const ParamArray& params)
+    {
+        ParamArray result(params);
+
+        if (params.dictionaries().exist("filename"))
+        {
+            const Dictionary& key_frames = params.dictionaries().get("filename");
+
+            Dictionary written_key_frames(key_frames);
+            written_key_frames.strings().clear();
+
+            for (const auto& key_frame : key_frames.strings())
+                written_key_frames.strings().insert(dotless_time_text(key_frame.key()).c_str(), key_frame.value());
+
+            result.dictionaries().insert("filename", written_key_frames);
+        }
+
+        return result;
     }
 
     MeshGeometry get_mesh_geometry(const MeshObject& object)
@@ -977,7 +1045,7 @@ namespace
 
                     if (written_base_names.insert(base_name).second)
                     {
-                        ParamArray written_params(params);
+                        ParamArray written_params(get_written_mesh_parameters(params));
                         written_params.strings().remove("__base_object_name");
                         write_model_element("object", base_name.c_str(), object.get_model(), written_params);
                     }
@@ -986,7 +1054,7 @@ namespace
 
               case MeshGeometry::Primitive:
               case MeshGeometry::OwnFile:
-                write_model_entity("object", object, object.get_model());
+                write_model_element("object", object.get_name(), object.get_model(), get_written_mesh_parameters(params));
                 break;
 
               case MeshGeometry::NoFile:
