@@ -373,6 +373,62 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         }
     }
 
+    TEST_CASE(Write_GivenCurvesOfAKindItsBasisDoesNotName_WritesTheCurvesTheObjectHolds)
+    {
+        struct Row
+        {
+            int             basis;          // as pushed; 0 is none
+            bool            cubic;          // the kind of the one curve pushed
+        };
+
+        const Row rows[] =
+        {
+            { 0, false },
+            { 0, true },
+            { static_cast<int>(CurveBasis::Linear), true },
+            { static_cast<int>(CurveBasis::Bezier), false }
+        };
+
+        const Vector3f points[4] = { Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f) };
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+            if (row.basis != 0)
+                object->push_basis(static_cast<CurveBasis>(row.basis));
+
+            if (row.cubic)
+                object->push_curve3(BezierCurve3f(points, 0.1f, 1.0f, Color3f(0.5f)));
+            else object->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(0.5f)));
+
+            const std::string filename = output_path("kind.binarycurve");
+            ASSERT_TRUE(CurveObjectWriter::write(*object, filename.c_str()));
+
+            const auto_release_ptr<CurveObject> written = read(filename);
+            EXPECT_EQ(row.cubic ? 0 : 1, written->get_curve1_count());
+            EXPECT_EQ(row.cubic ? 1 : 0, written->get_curve3_count());
+        }
+    }
+
+    TEST_CASE(Write_GivenLinearAndCubicCurvesInOneObject_FailsWithTheReason)
+    {
+        const Vector3f points[4] = { Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f) };
+
+        auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+        object->push_basis(CurveBasis::Bezier);
+        object->push_curve3(BezierCurve3f(points, 0.1f, 1.0f, Color3f(0.5f)));
+        object->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(0.5f)));
+
+        const std::string filename = output_path("mixed.binarycurve");
+        bf::remove(filename);
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(CurveObjectWriter::write(*object, filename.c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to write curve file " + filename + ": the object holds both linear and cubic curves"));
+        EXPECT_FALSE(bf::exists(filename));
+    }
+
     TEST_CASE(ProjectRoundTrip_GivenCurvesOfEveryBasis_ReadsBackTheirBezierForm)
     {
         const Vector3f points[7] =
