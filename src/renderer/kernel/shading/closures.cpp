@@ -60,6 +60,28 @@ namespace
 
     const Vector3f NoTangent(0.0f);
 
+    // The unit vector along v; false when v has no direction (zero, infinite or NaN).
+    // A vector too long or too short to square in single precision is scaled first.
+    bool unit_direction(const Vector3f& v, Vector3f& direction)
+    {
+        const float n2 = square_norm(v);
+        if (n2 >= std::numeric_limits<float>::min() && n2 <= std::numeric_limits<float>::max())
+        {
+            direction = normalize(v);
+            return true;
+        }
+
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
+            return false;
+
+        const float m = std::max(std::max(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
+        if (m == 0.0f)
+            return false;
+
+        direction = normalize(v / m);
+        return true;
+    }
+
     //
     // Parameter lists of the closures.
     //
@@ -775,15 +797,29 @@ Basis3f compute_closure_shading_basis(
     const bool          has_tangent,
     const Vector3f&     tangent)
 {
-    if (normal == Vector3f(0.0f))
+    Vector3f n;
+    if (!unit_direction(normal, n))
         return original_shading_basis;
 
-    const Vector3f n = normalize(normal);
-    const Vector3f hint =
-        has_tangent && tangent != Vector3f(0.0f)
-            ? normalize(tangent)
-            : original_shading_basis.get_tangent_u();
-    const Vector3f v = normalize(cross(hint, n));
+    // The second tangent, across the unit tangent t and n; false when t is along n to
+    // within rounding.
+    Vector3f v;
+    const auto across = [&n, &v](const Vector3f& t)
+    {
+        const Vector3f c = cross(t, n);
+        if (!(square_norm(c) > 1.0e-12f))
+            return false;
+
+        v = normalize(c);
+        return true;
+    };
+
+    // The closure's tangent, else the point's, else any.
+    Vector3f hint;
+    if (!(has_tangent && unit_direction(tangent, hint) && across(hint)) &&
+        !across(original_shading_basis.get_tangent_u()))
+        return Basis3f(n);
+
     const Vector3f u = cross(n, v);
 
     return Basis3f(n, u, v);
