@@ -185,7 +185,9 @@ namespace
         return path;
     }
 
-    // A refused lookup: the fill value in every channel, no derivatives, and why.
+    // A refused lookup: the shader's missing colour, else the fill value, in every
+    // channel, and no derivatives. As the texture system has it, a missing colour makes
+    // the lookup no failure; without one it fails, saying why.
     bool refuse_lookup(
         const RendererServices::ResolvedTextureName&    resolved,
         const OIIO::TextureOpt&                         options,
@@ -196,7 +198,7 @@ namespace
     {
         for (int i = 0; i < nchannels; ++i)
         {
-            result[i] = options.fill;
+            result[i] = options.missingcolor != nullptr ? options.missingcolor[i] : options.fill;
 
             for (int j = 0; j < 3; ++j)
             {
@@ -204,6 +206,9 @@ namespace
                     derivatives[j][i] = 0.0f;
             }
         }
+
+        if (options.missingcolor != nullptr)
+            return true;
 
         if (errormessage != nullptr)
             *errormessage = resolved.m_refusal;

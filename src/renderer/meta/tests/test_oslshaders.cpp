@@ -513,6 +513,35 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
         EXPECT_EQ(1, count_lines_with(global_log_test::problems(log.text()), "\"lw_claim.png\" refused"));
     }
 
+    // A shader that gives a missing colour asks for it in place of a file that cannot be
+    // read: the lookup gives that colour and does not fail; the refused name is still
+    // logged.
+    TEST_CASE_F(Texture_OfAMissingFileWithAMissingColour_GivesThatColourWithoutFailing, Fixture)
+    {
+        const char* const Lookups[] =
+        {
+            "color c = texture(map, u, v, \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);",
+            "color c = environment(map, vector(0, 0, 1), \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);",
+            "color c = texture3d(map, point(u, v, 0), \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);"
+        };
+
+        const global_log_test::CapturedGlobalLog log;
+        for (const char* lookup : Lookups)
+        {
+            const auto_release_ptr<ShaderGroup> group =
+                make_group(
+                    std::string("surface lw_missing(string map = \"\") { string e = \"\"; ") + lookup +
+                    " Ci = (c + color(0, 0, e != \"\")) * background(); }",
+                    ParamArray().insert("map", "string lw_no_such_file.exr"));
+            ASSERT_TRUE(group->is_valid());
+
+            EXPECT_FEQ(Color3f(0.1f, 0.2f, 0.3f), shade(*group));
+        }
+
+        // Once for the name, whichever group looks it up.
+        EXPECT_EQ(1, count_lines_with(global_log_test::problems(log.text()), "\"lw_no_such_file.exr\" refused"));
+    }
+
     TEST_CASE_F(RendererServices_AnswerTheShadersAttributeUserDataAndSpaceQueries, Fixture)
     {
         struct Row
