@@ -60,17 +60,11 @@ namespace
 
     const Vector3f NoTangent(0.0f);
 
-    // The unit vector along v; false when v has no direction (zero, infinite or NaN).
-    // A vector too long or too short to square in single precision is scaled first.
-    bool unit_direction(const Vector3f& v, Vector3f& direction)
+    // The unit vector along v, scaled first: v is too long or too short to square in
+    // single precision, or has no direction (then false: zero, infinite or NaN). Kept
+    // out of line, away from the common case.
+    __attribute__((noinline)) bool scaled_unit_direction(const Vector3f& v, Vector3f& direction)
     {
-        const float n2 = square_norm(v);
-        if (n2 >= std::numeric_limits<float>::min() && n2 <= std::numeric_limits<float>::max())
-        {
-            direction = normalize(v);
-            return true;
-        }
-
         if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
             return false;
 
@@ -80,6 +74,20 @@ namespace
 
         direction = normalize(v / m);
         return true;
+    }
+
+    // The unit vector along v; false when v has no direction. Inlined: it runs for
+    // every closure's normal and tangent.
+    inline __attribute__((always_inline)) bool unit_direction(const Vector3f& v, Vector3f& direction)
+    {
+        const float n2 = square_norm(v);
+        if (n2 >= std::numeric_limits<float>::min() && n2 <= std::numeric_limits<float>::max())
+        {
+            direction = v * (1.0f / std::sqrt(n2));
+            return true;
+        }
+
+        return scaled_unit_direction(v, direction);
     }
 
     //
@@ -807,10 +815,11 @@ Basis3f compute_closure_shading_basis(
     const auto across = [&n, &v](const Vector3f& t)
     {
         const Vector3f c = cross(t, n);
-        if (!(square_norm(c) > 1.0e-12f))
+        const float c2 = square_norm(c);
+        if (!(c2 > 1.0e-12f))
             return false;
 
-        v = normalize(c);
+        v = c * (1.0f / std::sqrt(c2));
         return true;
     };
 
