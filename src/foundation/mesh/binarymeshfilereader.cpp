@@ -19,6 +19,9 @@ namespace foundation
 
 namespace
 {
+    // The index of a face corner that has no normal or no texture coordinates.
+    const std::uint32_t NoIndex = ~std::uint32_t(0);
+
     // The fields of the body; a field past its end is a truncated file.
     class Cursor
     {
@@ -186,11 +189,12 @@ namespace
                     scratch.m_tex_coords[j] = indices[2];
                 }
 
-                // Normal and texture coordinate indices mean nothing in a mesh without them.
+                // Normal and texture coordinate indices mean nothing in a mesh without them;
+                // in a mesh with them, all bits set marks a corner without one.
                 else if (
                     indices[0] >= vertex_count ||
-                    (normal_count > 0 && indices[1] >= normal_count) ||
-                    (tex_coords_count > 0 && indices[2] >= tex_coords_count))
+                    (normal_count > 0 && indices[1] >= normal_count && indices[1] != NoIndex) ||
+                    (tex_coords_count > 0 && indices[2] >= tex_coords_count && indices[2] != NoIndex))
                     throw ExceptionIOError("invalid index in binarymesh face");
             }
 

@@ -237,6 +237,11 @@ void ParamArray::report_without_effect(
         std::string(context.get()) + "parameter \"" + name + "\" has no effect in this build.");
 }
 
+bool has_no_empty_part(const std::string& path)
+{
+    return !path.empty() && path.front() != '.' && path.back() != '.' && path.find("..") == std::string::npos;
+}
+
 ParamArray::ReportOnceScope::ReportOnceScope()
 {
     ReportedMessages& reported = reported_messages();

@@ -180,6 +180,10 @@ class ParamArray
 
 };
 
+// True when no dot-separated part of the parameter path is empty: "a.b", not "", ".a",
+// "a." or "a..b". Project files name parameters only by such paths.
+bool has_no_empty_part(const std::string& path);
+
 
 //
 // ParamArray class implementation.

@@ -185,7 +185,9 @@ namespace
         return path;
     }
 
-    // A refused lookup: the fill value in every channel, no derivatives, and why.
+    // A refused lookup: the shader's missing colour, else the fill value, in every
+    // channel, and no derivatives. As the texture system has it, a missing colour makes
+    // the lookup no failure; without one it fails, saying why.
     bool refuse_lookup(
         const RendererServices::ResolvedTextureName&    resolved,
         const OIIO::TextureOpt&                         options,
@@ -196,7 +198,7 @@ namespace
     {
         for (int i = 0; i < nchannels; ++i)
         {
-            result[i] = options.fill;
+            result[i] = options.missingcolor != nullptr ? options.missingcolor[i] : options.fill;
 
             for (int j = 0; j < 3; ++j)
             {
@@ -204,6 +206,9 @@ namespace
                     derivatives[j][i] = 0.0f;
             }
         }
+
+        if (options.missingcolor != nullptr)
+            return true;
 
         if (errormessage != nullptr)
             *errormessage = resolved.m_refusal;
@@ -222,37 +227,37 @@ RendererServices::RendererServices(const Project& project, OIIO::TextureSystem& 
   , m_shutter_interval(0.0f)
   , m_texture_name_generation(++g_texture_name_generation)
 {
-    #define LW_ADD_ATTR_GETTER(name, fun) m_global_attr_getters[OIIO::ustring(name)] = &RendererServices::get_attr_##fun
+    #define LW_ADD_ATTR_GETTER(name, fun, reads_point) m_global_attr_getters[OIIO::ustring(name)] = AttrGetter{ &RendererServices::get_attr_##fun, reads_point }
 
-    LW_ADD_ATTR_GETTER("object:object_instance_id", object_instance_id);
-    LW_ADD_ATTR_GETTER("object:object_instance_index", object_instance_index);
-    LW_ADD_ATTR_GETTER("object:assembly_instance_id", assembly_instance_id);
-    LW_ADD_ATTR_GETTER("object:assembly_name", assembly_name);
-    LW_ADD_ATTR_GETTER("object:assembly_instance_name", assembly_instance_name);
-    LW_ADD_ATTR_GETTER("object:object_instance_name", object_instance_name);
-    LW_ADD_ATTR_GETTER("object:object_name", object_name);
-    LW_ADD_ATTR_GETTER("camera:resolution", camera_resolution);
-    LW_ADD_ATTR_GETTER("camera:projection", camera_projection);
-    LW_ADD_ATTR_GETTER("camera:pixelaspect", camera_pixelaspect);
-    LW_ADD_ATTR_GETTER("camera:screen_window", camera_screen_window);
-    LW_ADD_ATTR_GETTER("camera:fov", camera_fov);
-    LW_ADD_ATTR_GETTER("camera:clip", camera_clip);
-    LW_ADD_ATTR_GETTER("camera:clip_near", camera_clip_near);
-    LW_ADD_ATTR_GETTER("camera:clip_far", camera_clip_far);
-    LW_ADD_ATTR_GETTER("camera:shutter", camera_shutter);
-    LW_ADD_ATTR_GETTER("camera:shutter_open", camera_shutter_open);
-    LW_ADD_ATTR_GETTER("camera:shutter_close", camera_shutter_close);
-    LW_ADD_ATTR_GETTER("path:ray_depth", ray_depth);
-    LW_ADD_ATTR_GETTER("path:ray_length", ray_length);
-    LW_ADD_ATTR_GETTER("path:ray_ior", ray_ior);
-    LW_ADD_ATTR_GETTER("path:ray_has_differentials", ray_has_differentials);
-    LW_ADD_ATTR_GETTER("surface_shader:diffuse", surface_shader_diffuse);
-    LW_ADD_ATTR_GETTER("surface_shader:glossy", surface_shader_glossy);
-    LW_ADD_ATTR_GETTER("surface_shader:emission", surface_shader_emission);
-    LW_ADD_ATTR_GETTER("lanterrow:version_major", lanterrow_version_major);
-    LW_ADD_ATTR_GETTER("lanterrow:version_minor", lanterrow_version_minor);
-    LW_ADD_ATTR_GETTER("lanterrow:version_patch", lanterrow_version_patch);
-    LW_ADD_ATTR_GETTER("lanterrow:version", lanterrow_version);
+    LW_ADD_ATTR_GETTER("object:object_instance_id", object_instance_id, true);
+    LW_ADD_ATTR_GETTER("object:object_instance_index", object_instance_index, true);
+    LW_ADD_ATTR_GETTER("object:assembly_instance_id", assembly_instance_id, true);
+    LW_ADD_ATTR_GETTER("object:assembly_name", assembly_name, true);
+    LW_ADD_ATTR_GETTER("object:assembly_instance_name", assembly_instance_name, true);
+    LW_ADD_ATTR_GETTER("object:object_instance_name", object_instance_name, true);
+    LW_ADD_ATTR_GETTER("object:object_name", object_name, true);
+    LW_ADD_ATTR_GETTER("camera:resolution", camera_resolution, false);
+    LW_ADD_ATTR_GETTER("camera:projection", camera_projection, false);
+    LW_ADD_ATTR_GETTER("camera:pixelaspect", camera_pixelaspect, false);
+    LW_ADD_ATTR_GETTER("camera:screen_window", camera_screen_window, false);
+    LW_ADD_ATTR_GETTER("camera:fov", camera_fov, false);
+    LW_ADD_ATTR_GETTER("camera:clip", camera_clip, false);
+    LW_ADD_ATTR_GETTER("camera:clip_near", camera_clip_near, false);
+    LW_ADD_ATTR_GETTER("camera:clip_far", camera_clip_far, false);
+    LW_ADD_ATTR_GETTER("camera:shutter", camera_shutter, false);
+    LW_ADD_ATTR_GETTER("camera:shutter_open", camera_shutter_open, false);
+    LW_ADD_ATTR_GETTER("camera:shutter_close", camera_shutter_close, false);
+    LW_ADD_ATTR_GETTER("path:ray_depth", ray_depth, true);
+    LW_ADD_ATTR_GETTER("path:ray_length", ray_length, true);
+    LW_ADD_ATTR_GETTER("path:ray_ior", ray_ior, true);
+    LW_ADD_ATTR_GETTER("path:ray_has_differentials", ray_has_differentials, true);
+    LW_ADD_ATTR_GETTER("surface_shader:diffuse", surface_shader_diffuse, true);
+    LW_ADD_ATTR_GETTER("surface_shader:glossy", surface_shader_glossy, true);
+    LW_ADD_ATTR_GETTER("surface_shader:emission", surface_shader_emission, true);
+    LW_ADD_ATTR_GETTER("lanterrow:version_major", lanterrow_version_major, false);
+    LW_ADD_ATTR_GETTER("lanterrow:version_minor", lanterrow_version_minor, false);
+    LW_ADD_ATTR_GETTER("lanterrow:version_patch", lanterrow_version_patch, false);
+    LW_ADD_ATTR_GETTER("lanterrow:version", lanterrow_version, false);
 
     #undef LW_ADD_ATTR_GETTER
 
@@ -473,7 +478,12 @@ bool RendererServices::get_attribute(
 
     const auto i = m_global_attr_getters.find(name);
     if (i != m_global_attr_getters.end())
-        return (this->*(i->second))(sg, derivatives, object, type, name, val);
+    {
+        if (i->second.m_reads_point && sg->renderstate == nullptr)
+            return false;
+
+        return (this->*(i->second.m_fun))(sg, derivatives, object, type, name, val);
+    }
 
     return get_userdata(derivatives, name, type, sg, val);
 }
@@ -491,6 +501,10 @@ bool RendererServices::get_userdata(
     OSL::ShaderGlobals*             sg,
     void*                           val)
 {
+    // User data are the shading point's.
+    if (sg->renderstate == nullptr)
+        return false;
+
     const auto i = m_global_user_data_getters.find(name);
     if (i != m_global_user_data_getters.end())
         return (this->*(i->second))(derivatives, name, type, sg, val);
@@ -508,6 +522,10 @@ bool RendererServices::trace(
     const OSL::Vec3&                dRdx,
     const OSL::Vec3&                dRdy)
 {
+    // Rays leave shading points, whose records keep what they hit.
+    if (sg->renderstate == nullptr)
+        return false;
+
     const ShadingPoint& origin_point = shading_point_of(sg);
     ShadingPoint::OSLTraceData& trace_data = origin_point.m_osl_trace_data;
 
@@ -569,6 +587,9 @@ bool RendererServices::getmessage(
     void*                           val,
     bool                            derivatives)
 {
+    if (sg->renderstate == nullptr)
+        return false;
+
     const ShadingPoint::OSLTraceData& trace_data = shading_point_of(sg).m_osl_trace_data;
 
     if (!trace_data.m_traced || source != g_trace_str)

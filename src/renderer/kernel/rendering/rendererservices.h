@@ -235,6 +235,14 @@ class RendererServices
     typedef bool (RendererServices::*UserDataGetterFun)(
         bool derivatives, OIIO::ustring name, OIIO::TypeDesc type, OSL::ShaderGlobals* sg, void* val) const;
 
+    // An attribute's getter, and whether it reads the shading point (a background shader
+    // runs without one).
+    struct AttrGetter
+    {
+        AttrGetterFun                   m_fun;
+        bool                            m_reads_point;
+    };
+
     const Project&                                          m_project;
     TextureStore*                                           m_texture_store;
     const Camera*                                           m_camera;
@@ -242,7 +250,7 @@ class RendererServices
     OIIO::ustring                                           m_cam_projection;
     float                                                   m_shutter[2];
     float                                                   m_shutter_interval;
-    std::unordered_map<OIIO::ustring, AttrGetterFun>        m_global_attr_getters;
+    std::unordered_map<OIIO::ustring, AttrGetter>           m_global_attr_getters;
     std::unordered_map<OIIO::ustring, UserDataGetterFun>    m_global_user_data_getters;
 
     // The names resolved since the last initialize(), which gave a new generation.

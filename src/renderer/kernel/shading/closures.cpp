@@ -60,6 +60,36 @@ namespace
 
     const Vector3f NoTangent(0.0f);
 
+    // The unit vector along v, scaled first: v is too long or too short to square in
+    // single precision, or has no direction (then false: zero, infinite or NaN). Kept
+    // out of line, away from the common case.
+    __attribute__((noinline)) bool scaled_unit_direction(const Vector3f& v, Vector3f& direction)
+    {
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
+            return false;
+
+        const float m = std::max(std::max(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
+        if (m == 0.0f)
+            return false;
+
+        direction = normalize(v / m);
+        return true;
+    }
+
+    // The unit vector along v; false when v has no direction. Inlined: it runs for
+    // every closure's normal and tangent.
+    inline __attribute__((always_inline)) bool unit_direction(const Vector3f& v, Vector3f& direction)
+    {
+        const float n2 = square_norm(v);
+        if (n2 >= std::numeric_limits<float>::min() && n2 <= std::numeric_limits<float>::max())
+        {
+            direction = v * (1.0f / std::sqrt(n2));
+            return true;
+        }
+
+        return scaled_unit_direction(v, direction);
+    }
+
     //
     // Parameter lists of the closures.
     //
@@ -775,15 +805,30 @@ Basis3f compute_closure_shading_basis(
     const bool          has_tangent,
     const Vector3f&     tangent)
 {
-    if (normal == Vector3f(0.0f))
+    Vector3f n;
+    if (!unit_direction(normal, n))
         return original_shading_basis;
 
-    const Vector3f n = normalize(normal);
-    const Vector3f hint =
-        has_tangent && tangent != Vector3f(0.0f)
-            ? normalize(tangent)
-            : original_shading_basis.get_tangent_u();
-    const Vector3f v = normalize(cross(hint, n));
+    // The second tangent, across the unit tangent t and n; false when t is along n to
+    // within rounding.
+    Vector3f v;
+    const auto across = [&n, &v](const Vector3f& t)
+    {
+        const Vector3f c = cross(t, n);
+        const float c2 = square_norm(c);
+        if (!(c2 > 1.0e-12f))
+            return false;
+
+        v = c * (1.0f / std::sqrt(c2));
+        return true;
+    };
+
+    // The closure's tangent, else the point's, else any.
+    Vector3f hint;
+    if (!(has_tangent && unit_direction(tangent, hint) && across(hint)) &&
+        !across(original_shading_basis.get_tangent_u()))
+        return Basis3f(n);
+
     const Vector3f u = cross(n, v);
 
     return Basis3f(n, u, v);

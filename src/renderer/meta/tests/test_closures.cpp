@@ -214,6 +214,60 @@ TEST_SUITE(Renderer_Kernel_Shading_Closures)
         EXPECT_EQ(0, empty.compute_pdfs(ScatteringMode::All, pdfs));
     }
 
+    TEST_CASE_F(ClosureShadingBasis_GivenDegenerateNormalsOrTangents_IsOrthonormalAroundTheNormalsDirection, Fixture)
+    {
+        const float Inf = std::numeric_limits<float>::infinity();
+        const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+        struct Row
+        {
+            const char* m_case;
+            Vector3f    m_normal;
+            bool        m_has_tangent;
+            Vector3f    m_tangent;
+            Vector3f    m_expected_normal;      // the point's when the closure's normal has no direction
+        };
+
+        const Row Rows[] =
+        {
+            { "tangent along the normal", Vector3f(0.0f, 0.0f, 2.0f), true, Vector3f(0.0f, 0.0f, 5.0f), Vector3f(0.0f, 0.0f, 1.0f) },
+            { "normal along the point's tangent", Vector3f(3.0f, 0.0f, 0.0f), false, Vector3f(0.0f), Vector3f(1.0f, 0.0f, 0.0f) },
+            { "both along the point's tangent", Vector3f(3.0f, 0.0f, 0.0f), true, Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f) },
+            { "huge normal", Vector3f(1.0e30f, 0.0f, 1.0e30f), false, Vector3f(0.0f), normalize(Vector3f(1.0f, 0.0f, 1.0f)) },
+            { "huge tangent", Vector3f(0.0f, 0.0f, 1.0f), true, Vector3f(0.0f, 1.0e30f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f) },
+            { "tiny normal", Vector3f(0.0f, 1.0e-25f, 0.0f), false, Vector3f(0.0f), Vector3f(0.0f, 1.0f, 0.0f) },
+            { "infinite normal", Vector3f(Inf, 0.0f, 0.0f), false, Vector3f(0.0f), Vector3f(0.0f, 1.0f, 0.0f) },
+            { "NaN normal", Vector3f(NaN, 0.0f, 1.0f), false, Vector3f(0.0f), Vector3f(0.0f, 1.0f, 0.0f) },
+            { "NaN tangent", Vector3f(0.0f, 0.0f, 1.0f), true, Vector3f(NaN, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f) }
+        };
+
+        std::string failures;
+        for (const Row& row : Rows)
+        {
+            const Basis3f b = compute_closure_shading_basis(m_basis, row.m_normal, row.m_has_tangent, row.m_tangent);
+            const Vector3f& n = b.get_normal();
+            const Vector3f& u = b.get_tangent_u();
+            const Vector3f& v = b.get_tangent_v();
+
+            // The point's basis as it is, or one unit, orthogonal and right-handed as (u, n, v).
+            const bool point_basis = n == m_basis.get_normal() && u == m_basis.get_tangent_u() && v == m_basis.get_tangent_v();
+            const bool ok =
+                norm(n - row.m_expected_normal) < 1.0e-5f &&
+                (point_basis ||
+                 (std::abs(norm(u) - 1.0f) < 1.0e-5f && std::abs(norm(v) - 1.0f) < 1.0e-5f &&
+                  std::abs(dot(u, n)) < 1.0e-5f && std::abs(dot(v, n)) < 1.0e-5f && std::abs(dot(u, v)) < 1.0e-5f &&
+                  norm(v - cross(u, n)) < 1.0e-5f));
+
+            if (!ok)
+            {
+                failures +=
+                    std::string(row.m_case) + ": n " + to_string(n) + ", u " + to_string(u) + ", v " + to_string(v) + "\n";
+            }
+        }
+
+        EXPECT_EQ(std::string(), failures);
+    }
+
     TEST_CASE_F(SurfaceComposite_GivenGlassClosuresOfLuminances1And3_HasTheIORDistribution025And1, Fixture)
     {
         ClosureTreeBuilder tree;

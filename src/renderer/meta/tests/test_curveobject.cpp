@@ -318,6 +318,117 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         }
     }
 
+    TEST_CASE(Write_GivenCurvesMeetingAtAPointWithOtherAttributes_KeepsTheAttributesOfEach)
+    {
+        // The second curve starts where the first ends, but thicker, fainter and in
+        // another colour.
+        const Vector3f points[7] =
+        {
+            Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f),
+            Vector3f(4.0f, -1.0f, 0.0f), Vector3f(5.0f, -1.0f, 0.0f), Vector3f(6.0f, 0.0f, 0.0f)
+        };
+        const float first_widths[4] = { 0.1f, 0.1f, 0.1f, 0.1f };
+        const float second_widths[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+        const float first_opacities[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        const float second_opacities[4] = { 0.25f, 0.25f, 0.25f, 0.25f };
+        const Color3f first_colors[4] = { Color3f(0.2f), Color3f(0.2f), Color3f(0.2f), Color3f(0.2f) };
+        const Color3f second_colors[4] = { Color3f(0.9f), Color3f(0.9f), Color3f(0.9f), Color3f(0.9f) };
+
+        const CurveBasis bases[] = { CurveBasis::Linear, CurveBasis::Bezier };
+
+        for (const CurveBasis basis : bases)
+        {
+            auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+            object->push_basis(basis);
+
+            if (basis == CurveBasis::Linear)
+            {
+                object->push_curve1(BezierCurve1f(&points[0], first_widths, first_opacities, first_colors));
+                object->push_curve1(BezierCurve1f(&points[1], second_widths, second_opacities, second_colors));
+            }
+            else
+            {
+                object->push_curve3(BezierCurve3f(&points[0], first_widths, first_opacities, first_colors));
+                object->push_curve3(BezierCurve3f(&points[3], second_widths, second_opacities, second_colors));
+            }
+
+            const std::string filename = output_path("meeting.binarycurve");
+            ASSERT_TRUE(CurveObjectWriter::write(*object, filename.c_str()));
+
+            const auto_release_ptr<CurveObject> written = read(filename);
+            ASSERT_EQ(2, written->get_curve_count());
+
+            if (basis == CurveBasis::Linear)
+            {
+                EXPECT_EQ(0.5f, written->get_curve1(1).m_width[0]);
+                EXPECT_EQ(0.25f, written->get_curve1(1).m_opacity[0]);
+                EXPECT_EQ(Color3f(0.9f), written->get_curve1(1).m_color[0]);
+            }
+            else
+            {
+                EXPECT_EQ(0.5f, written->get_curve3(1).m_width[0]);
+                EXPECT_EQ(0.25f, written->get_curve3(1).m_opacity[0]);
+                EXPECT_EQ(Color3f(0.9f), written->get_curve3(1).m_color[0]);
+            }
+        }
+    }
+
+    TEST_CASE(Write_GivenCurvesOfAKindItsBasisDoesNotName_WritesTheCurvesTheObjectHolds)
+    {
+        struct Row
+        {
+            int             basis;          // as pushed; 0 is none
+            bool            cubic;          // the kind of the one curve pushed
+        };
+
+        const Row rows[] =
+        {
+            { 0, false },
+            { 0, true },
+            { static_cast<int>(CurveBasis::Linear), true },
+            { static_cast<int>(CurveBasis::Bezier), false }
+        };
+
+        const Vector3f points[4] = { Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f) };
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+            if (row.basis != 0)
+                object->push_basis(static_cast<CurveBasis>(row.basis));
+
+            if (row.cubic)
+                object->push_curve3(BezierCurve3f(points, 0.1f, 1.0f, Color3f(0.5f)));
+            else object->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(0.5f)));
+
+            const std::string filename = output_path("kind.binarycurve");
+            ASSERT_TRUE(CurveObjectWriter::write(*object, filename.c_str()));
+
+            const auto_release_ptr<CurveObject> written = read(filename);
+            EXPECT_EQ(row.cubic ? 0 : 1, written->get_curve1_count());
+            EXPECT_EQ(row.cubic ? 1 : 0, written->get_curve3_count());
+        }
+    }
+
+    TEST_CASE(Write_GivenLinearAndCubicCurvesInOneObject_FailsWithTheReason)
+    {
+        const Vector3f points[4] = { Vector3f(0.0f), Vector3f(1.0f, 1.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f) };
+
+        auto_release_ptr<CurveObject> object = CurveObjectFactory::create_curves("curves", ParamArray());
+        object->push_basis(CurveBasis::Bezier);
+        object->push_curve3(BezierCurve3f(points, 0.1f, 1.0f, Color3f(0.5f)));
+        object->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(0.5f)));
+
+        const std::string filename = output_path("mixed.binarycurve");
+        bf::remove(filename);
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(CurveObjectWriter::write(*object, filename.c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to write curve file " + filename + ": the object holds both linear and cubic curves"));
+        EXPECT_FALSE(bf::exists(filename));
+    }
+
     TEST_CASE(ProjectRoundTrip_GivenCurvesOfEveryBasis_ReadsBackTheirBezierForm)
     {
         const Vector3f points[7] =

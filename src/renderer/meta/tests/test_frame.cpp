@@ -979,4 +979,27 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         EXPECT_TRUE(result);
         EXPECT_EQ(1, std::distance(bf::directory_iterator(path("archive2")), bf::directory_iterator()));
     }
+
+    TEST_CASE_F(Archive_GivenArchivesOfTheSameSecond_KeepsEach, WriteFixture)
+    {
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), AOVContainer());
+
+        // Three archives in a row, most or all of them within one second: each keeps its file.
+        std::vector<std::string> file_names;
+        for (int i = 0; i < 3; ++i)
+        {
+            char* archive_path = nullptr;
+            bool result = false;
+            global_log_test::logged([&]() { result = frame->archive(path("archive").c_str(), &archive_path); });
+            ASSERT_TRUE(result);
+            file_names.push_back(bf::path(archive_path).filename().string());
+            free_string(archive_path);
+        }
+
+        EXPECT_EQ(3, std::distance(bf::directory_iterator(path("archive")), bf::directory_iterator()));
+        for (const std::string& file_name : file_names)
+            EXPECT_TRUE(std::regex_match(file_name, std::regex("autosave\\.[0-9]{8}\\.[0-9]{6}\\.[0-9]{3}\\.exr")));
+        EXPECT_NEQ(file_names[0], file_names[1]);
+        EXPECT_NEQ(file_names[1], file_names[2]);
+    }
 }

@@ -93,6 +93,29 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
         EXPECT_TRUE(text.find("f 1/1/1 3/1/1 4/1/1\n") != std::string::npos);
     }
 
+    TEST_CASE(Write_GivenBinaryMeshOfTriangleWithoutNormals_ReadsBackWithoutNormalIndex)
+    {
+        // The binary mesh format stores the corner without normal as all bits set; a
+        // mesh that has normals for its other triangles still reads.
+        const std::string filename = output_path("partial.binarymesh");
+        ASSERT_TRUE(MeshObjectWriter::write(*make_mesh(true), "mesh", filename.c_str()));
+
+        mesh_test::RecordingMeshBuilder builder;
+        GenericMeshFileReader reader(filename.c_str());
+        reader.read(builder);
+
+        EXPECT_EQ(
+            "mesh mesh\n"
+            "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+            "vn 0 0 1\n"
+            "vt 0.5 0.25\n"
+            "material front\nmaterial back\n"
+            "f 0 1 2\nfn 4294967295 4294967295 4294967295\nft 4294967295 4294967295 4294967295\nfm 0\n"
+            "f 0 2 3\nfn 0 0 0\nft 0 0 0\nfm 1\n"
+            "end\n",
+            builder.calls());
+    }
+
     TEST_CASE(Write_GivenFileThatCannotBeWritten_FailsWithTheReasonAndKeepsWhatWasThere)
     {
         struct Row

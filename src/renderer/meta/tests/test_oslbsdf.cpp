@@ -301,6 +301,27 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
         EXPECT_FEQ_EPS(0.5, static_cast<double>(specular_count) / SampleCount, 4.0 * 0.5 / std::sqrt(double(SampleCount)));
     }
 
+    TEST_CASE_F(Sample_GivenOnlyClosuresOfNoScalarWeight_ScattersNothing, Fixture)
+    {
+        const Frame frame = bsdf_test::test_frames()[0];
+        const Vector3f o = frame.m_shading_basis.transform_to_parent(normalize(Vector3f(0.3f, 1.0f, 0.2f)));
+
+        // A smooth glossy lobe at an index of 1 reflects nothing: its Fresnel term, and
+        // so its scalar weight, is 0.
+        GlossyClosureParams params = GlossyClosureParams();
+        params.roughness = 0.0f;
+        params.ior = 1.0f;
+        params.fresnel_weight = 1.0f;
+        const void* d = data(frame, m_tree.component(GlossyID, OSL::Color3(1.0f), params));
+
+        Xoroshiro128plus rng;
+        for (std::size_t k = 0; k < 16; ++k)
+        {
+            const BSDFSample sample = bsdf_test::draw_sample(*m_bsdf, d, frame, o, false, false, ScatteringMode::All, rng);
+            EXPECT_EQ(ScatteringMode::None, sample.m_mode);
+        }
+    }
+
     TEST_CASE_F(EvaluateInputs_GivenTooManyClosures_ThrowsTheErrorThatFailsTheRender, Fixture)
     {
         OSL::ClosureColor* ci = diffuse(1.0f);

@@ -246,6 +246,50 @@ TEST_SUITE(Renderer_Kernel_Rendering_OSLShaders)
         EXPECT_EQ(std::string(), failures);
     }
 
+    TEST_CASE(WhiteFurnace_GivenClosureFramesOfNoUsableTangentOrOfHugeNormals_GivesTheMeanOfTheUsualFrame)
+    {
+        struct Row
+        {
+            const char* m_body;
+            const char* m_reference_body;
+        };
+
+        // Isotropic lobes: the tangent does not matter, the normal's length neither.
+        const Row Rows[] =
+        {
+            { "Ci = lw_metal(N, N, color(0.9), color(0.9), 0.3, 0);", "Ci = lw_metal(N, dPdu, color(0.9), color(0.9), 0.3, 0);" },
+            { "Ci = reflection(N * 1e30, 1.5);", "Ci = reflection(N, 1.5);" },
+            { "Ci = lw_glossy(N * 1e-25, vector(0), 0.3, 0, 1.5);", "Ci = lw_glossy(N, vector(0), 0.3, 0, 1.5);" }
+        };
+
+        std::string failures;
+        for (const Row& row : Rows)
+        {
+            Mean means[2];
+            const char* bodies[2] = { row.m_body, row.m_reference_body };
+            for (std::size_t i = 0; i < 2; ++i)
+            {
+                auto_release_ptr<Project> project = make_sphere_project();
+                add_osl_material(*project, bodies[i]);
+                const rendering_test::Render result = render(*project);
+                ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, result.m_result.m_status);
+                EXPECT_EQ(std::string(), global_log_test::problems(result.m_log));
+                means[i] = centre_mean(result.m_pixels);
+            }
+
+            // Within four standard errors of the difference, and the rounding of the renders.
+            const double bound = 4.0 * std::sqrt(means[0].m_error * means[0].m_error + means[1].m_error * means[1].m_error) + 1.0e-4;
+            if (!(std::abs(means[0].m_mean - means[1].m_mean) <= bound))
+            {
+                failures +=
+                    std::string(row.m_body) + ": " + std::to_string(means[0].m_mean) + " against " +
+                    std::to_string(means[1].m_mean) + ", bound " + std::to_string(bound) + "\n";
+            }
+        }
+
+        EXPECT_EQ(std::string(), failures);
+    }
+
     TEST_CASE(Render_GivenASourceThatDoesNotCompile_FailsNamingTheGroupTheShaderAndTheCompilersError)
     {
         auto_release_ptr<Project> project = make_sphere_project();

@@ -513,6 +513,67 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
         EXPECT_EQ(1, count_lines_with(global_log_test::problems(log.text()), "\"lw_claim.png\" refused"));
     }
 
+    // A shader that gives a missing colour asks for it in place of a file that cannot be
+    // read: the lookup gives that colour and does not fail; the refused name is still
+    // logged.
+    TEST_CASE_F(Texture_OfAMissingFileWithAMissingColour_GivesThatColourWithoutFailing, Fixture)
+    {
+        const char* const Lookups[] =
+        {
+            "color c = texture(map, u, v, \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);",
+            "color c = environment(map, vector(0, 0, 1), \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);",
+            "color c = texture3d(map, point(u, v, 0), \"missingcolor\", color(0.1, 0.2, 0.3), \"errormessage\", e);"
+        };
+
+        const global_log_test::CapturedGlobalLog log;
+        for (const char* lookup : Lookups)
+        {
+            const auto_release_ptr<ShaderGroup> group =
+                make_group(
+                    std::string("surface lw_missing(string map = \"\") { string e = \"\"; ") + lookup +
+                    " Ci = (c + color(0, 0, e != \"\")) * background(); }",
+                    ParamArray().insert("map", "string lw_no_such_file.exr"));
+            ASSERT_TRUE(group->is_valid());
+
+            EXPECT_FEQ(Color3f(0.1f, 0.2f, 0.3f), shade(*group));
+        }
+
+        // Once for the name, whichever group looks it up.
+        EXPECT_EQ(1, count_lines_with(global_log_test::problems(log.text()), "\"lw_no_such_file.exr\" refused"));
+    }
+
+    // A background shader runs for a direction alone: the queries about a point answer
+    // nothing, those about the camera still answer.
+    TEST_CASE_F(RendererServices_RunForABackground_AnswerNoQueryAboutAPoint, Fixture)
+    {
+        struct Row
+        {
+            const char* m_body;
+            Color3f     m_expected;
+        };
+
+        const Row Rows[] =
+        {
+            { "int d = -1; int ok = getattribute(\"path:ray_depth\", d); Ci = color(ok, d, 0) * background();", Color3f(0.0f, -1.0f, 0.0f) },
+            { "float d = -1; int ok = getattribute(\"path:ray_length\", d); Ci = color(ok, d, 0) * background();", Color3f(0.0f, -1.0f, 0.0f) },
+            { "string n = \"\"; int ok = getattribute(\"object:object_name\", n); Ci = color(ok, n == \"\", 0) * background();", Color3f(0.0f, 1.0f, 0.0f) },
+            { "color c = -1; int ok = getattribute(\"surface_shader:diffuse\", c); Ci = color(ok, c[0], 0) * background();", Color3f(0.0f, -1.0f, 0.0f) },
+            { "vector t = -1; int ok = getattribute(\"Tn\", t); Ci = color(ok, t[0], 0) * background();", Color3f(0.0f, -1.0f, 0.0f) },
+            { "int h = -1; int hit = trace(P, I); int ok = getmessage(\"trace\", \"hit\", h); Ci = color(hit, ok, h) * background();", Color3f(0.0f, 0.0f, -1.0f) },
+            { "int r[2] = { 0, 0 }; int ok = getattribute(\"camera:resolution\", r); Ci = color(ok, r[0], r[1]) * background();", Color3f(1.0f, 640.0f, 480.0f) }
+        };
+
+        for (const Row& row : Rows)
+        {
+            const auto_release_ptr<ShaderGroup> group = make_group(shading_test::shader_source(row.m_body));
+            ASSERT_TRUE(group->is_valid());
+
+            EXPECT_FEQ(
+                row.m_expected,
+                services().get().get_osl_shader_group_exec().execute_background(*group, Vector3f(0.0f, 0.0f, 1.0f)));
+        }
+    }
+
     TEST_CASE_F(RendererServices_AnswerTheShadersAttributeUserDataAndSpaceQueries, Fixture)
     {
         struct Row

@@ -95,6 +95,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
             m_project = Read(base, ProjectFileReader::Defaults).m_project;
 
             bf::copy_file("unit tests/inputs/test_projectfilewriter/object.obj", m_directory / "triangle.obj");
+            file_test::write_file((m_directory / "raised.obj").string(), "v 0 0 1\nv 1 0 1\nv 0 1 1\nf 1 2 3\n");
             bf::create_directory(m_directory / "textures");
 
             populate(*m_project);
@@ -159,6 +160,11 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
             assembly.objects().insert(auto_release_ptr<Object>(cube));
 
             assembly.objects().insert(MeshObjectFactory().create("triangle", params_of("filename", "triangle.obj")));
+
+            // Key frames at times with a fractional part.
+            ParamArray key_frames;
+            key_frames.dictionaries().insert("filename", Dictionary().insert("0.25", "triangle.obj").insert("0.5", "raised.obj"));
+            assembly.objects().insert(MeshObjectFactory().create("moving", key_frames));
 
             auto_release_ptr<CurveObject> curves = CurveObjectFactory::create_curves("curves", ParamArray());
             curves->push_basis(CurveBasis::Bezier);
@@ -254,6 +260,11 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileRoundTrip)
 
         ASSERT_EQ(2, project.search_paths().get_explicit_path_count());
         EXPECT_EQ(std::string("textures"), project.search_paths().get_explicit_path(1));
+
+        const MeshObject* moving = static_cast<const MeshObject*>(assembly.objects().get_by_name("moving.0"));
+        ASSERT_TRUE(moving != nullptr);
+        EXPECT_EQ(1, moving->get_motion_segment_count());
+        EXPECT_EQ(Vector3f(1.0f, 0.0f, 1.0f), moving->get_vertex_pose(1, 0));
 
         const CurveObject* curves = static_cast<const CurveObject*>(assembly.objects().get_by_name("curves"));
         ASSERT_EQ(1, curves->get_curve3_count());

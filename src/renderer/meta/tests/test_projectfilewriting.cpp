@@ -602,6 +602,32 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    TEST_CASE_F(Write_GivenParameterNameWithAnEmptyPart_FailsAndKeepsThePreviousFile, Fixture)
+    {
+        // The reader would refuse such a name, and with it the whole file.
+        const char* names[] = { "", ".a", "a.", "a..b" };
+
+        for (const char* name : names)
+        {
+            for (const bool nested : { false, true })
+            {
+                Fixture fixture;
+                ASSERT_TRUE(fixture.write());
+                const std::string previous_text = fixture.written_text();
+
+                ParamArray& params = fixture.add_assembly(fixture.scene(), "assembly").get_parameters();
+                (nested ? params.push("child") : params).strings().insert(name, "value");
+
+                const CapturedGlobalLog log;
+                EXPECT_FALSE(fixture.write());
+
+                EXPECT_TRUE(log.contains("the parameter name \"" + std::string(name) + "\" has an empty part"));
+                EXPECT_FALSE(log.contains("wrote project file"));
+                EXPECT_EQ(previous_text, fixture.written_text());
+            }
+        }
+    }
+
     TEST_CASE_F(Write_GivenNumbers_WritesTextsThatReadBackExactly, Fixture)
     {
         // Times and colour values of the usual forms keep them; others get the digits
@@ -734,6 +760,30 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ("cube.cube", instances[0]->attribute("object"));
         EXPECT_EQ("cube.cube", instances[1]->attribute("object"));
         EXPECT_EQ("cube", instances[2]->attribute("object"));
+    }
+
+    TEST_CASE_F(Write_GivenCurvesWithoutFileSavedElsewhereTwice_WritesTheirFileBesideEachProject, Fixture)
+    {
+        // The project lives in its directory; copies of it go to two others, as a script
+        // or a "save a copy" would write them.
+        auto_release_ptr<CurveObject> curves = CurveObjectFactory::create_curves("curves", ParamArray());
+        curves->push_basis(CurveBasis::Linear);
+        const Vector3f points[2] = { Vector3f(0.0f), Vector3f(1.0f) };
+        curves->push_curve1(BezierCurve1f(points, 0.1f, 1.0f, Color3f(1.0f)));
+        add_assembly(scene(), "assembly").objects().insert(auto_release_ptr<Object>(curves));
+
+        for (const char* directory : { "first", "second" })
+        {
+            const bf::path copy = m_directory / directory / "copy.lanterrow";
+            bf::create_directories(copy.parent_path());
+            ASSERT_TRUE(ProjectFileWriter::write(*m_project, copy.string().c_str(), ProjectFileWriter::OmitHeaderComment));
+
+            EXPECT_TRUE(bf::exists(copy.parent_path() / "curves.binarycurve"));
+            EXPECT_NEQ(std::string::npos, file_test::read_file(copy.string()).find("<parameter name=\"filepath\" value=\"curves.binarycurve\" />"));
+        }
+
+        // The project refers to no file that lies in another directory than its own.
+        EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
     }
 
     TEST_CASE_F(Write_GivenMeshesOfOneFile_WritesOneObjectElementPerAssembly, Fixture)
@@ -1057,6 +1107,24 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(paths_before, asset_paths());
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+    }
+
+    TEST_CASE_F(WritePacked_GivenArchiveAssemblyFile_FailsRatherThanHideTheProjectFile, PackedFixture)
+    {
+        // The archive assembly's project file would be a second *.lanterrow of the archive.
+        file_test::write_file((m_project_directory / "other.lanterrow").string(), "<project />\n");
+        scene().assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", "other.lanterrow")));
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(
+            log.contains(
+                "error: failed to write project file " + m_archive.string() +
+                ": the archive would hold several *.lanterrow files (other.lanterrow, packed.lanterrow)"));
+        EXPECT_FALSE(log.contains("info: packed project to"));
+        EXPECT_FALSE(bf::exists(m_archive));
+        EXPECT_TRUE(list_files(m_archive.parent_path()).empty());
     }
 
     TEST_CASE_F(WritePlain_GivenWriteThatFails_LeavesTheProjectAsItWas, PackedFixture)

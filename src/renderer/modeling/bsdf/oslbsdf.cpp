@@ -163,7 +163,15 @@ namespace
 
             if (sample.m_mode == ScatteringMode::Specular)
             {
-                sample.m_value /= pdfs[k];
+                // A closure of no scalar weight is chosen only when none has any (a
+                // smooth glossy lobe at an index of 1): it reflects nothing.
+                if (pdfs[k] > 0.0f)
+                    sample.m_value /= pdfs[k];
+                else
+                {
+                    sample.m_mode = ScatteringMode::None;
+                    sample.m_probability = 0.0f;
+                }
                 return;
             }
 

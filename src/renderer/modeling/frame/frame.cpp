@@ -1686,7 +1686,22 @@ bool Frame::archive(
     const char*     directory,
     char**          output_path) const
 {
-    const bf::path file_path = bf::path(directory) / ("autosave." + get_time_stamp_string() + ".exr");
+    // The time stamp names the second only (its milliseconds are 000): a later archive of
+    // the same second counts them up instead of writing over the earlier one.
+    const std::string time_stamp = get_time_stamp_string();
+    const std::string second = time_stamp.substr(0, time_stamp.size() - 3);
+
+    bf::path file_path;
+    for (int count = 0; count < 1000; ++count)
+    {
+        char milliseconds[4];
+        std::snprintf(milliseconds, sizeof(milliseconds), "%03d", count);
+        file_path = bf::path(directory) / ("autosave." + second + milliseconds + ".exr");
+
+        boost::system::error_code error;
+        if (!bf::exists(file_path, error))
+            break;
+    }
 
     if (output_path != nullptr)
         *output_path = duplicate_string(file_path.string().c_str());

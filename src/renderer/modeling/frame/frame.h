@@ -163,8 +163,9 @@ class Frame
     // foundation::ExceptionIOError when the file cannot be written.
     void write_main_and_aov_images_to_multipart_exr(const char* file_path) const;
 
-    // The main image to DIRECTORY/autosave.<time stamp>.exr. When output_path is not
-    // null, it receives the file's path, to be freed with foundation::free_string().
+    // The main image to DIRECTORY/autosave.<time stamp>.exr, never over an earlier
+    // archive of the same second. When output_path is not null, it receives the file's
+    // path, to be freed with foundation::free_string().
     bool archive(
         const char*                 directory,
         char**                      output_path = nullptr) const;

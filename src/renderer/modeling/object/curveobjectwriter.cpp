@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/object/curveobject.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/curve/curvebasis.h"
 #include "foundation/curve/genericcurvefilewriter.h"
 #include "foundation/curve/icurvewalker.h"
@@ -28,32 +29,27 @@ namespace renderer
 namespace
 {
     // The stored curves as the curve file writers see them: a curve whose first control
-    // point is the last vertex walked continues the walked curve.
+    // point is the last vertex walked continues the walked curve. The curves walked are
+    // those the object holds, whatever basis it names (cubic curves are stored in Bezier
+    // form); write refuses an object that holds both kinds.
     class CurveObjectWalker
       : public ICurveWalker
     {
       public:
         explicit CurveObjectWalker(const CurveObject& object)
-          : m_basis(object.get_basis() == CurveBasis::Linear ? CurveBasis::Linear : CurveBasis::Bezier)
+          : m_basis(holds_linear_curves(object) ? CurveBasis::Linear : CurveBasis::Bezier)
         {
             m_vertex_counts.push_back(0);
 
-            switch (object.get_basis())
+            if (m_basis == CurveBasis::Linear)
             {
-              case CurveBasis::Linear:
                 for (std::size_t i = 0; i < object.get_curve1_count(); ++i)
                     walk(object.get_curve1(i));
-                break;
-
-              case CurveBasis::Bezier:
-              case CurveBasis::BSpline:
-              case CurveBasis::CatmullRom:
+            }
+            else
+            {
                 for (std::size_t i = 0; i < object.get_curve3_count(); ++i)
                     walk(object.get_curve3(i));
-                break;
-
-              default:
-                break;
             }
 
             if (!m_vertices.empty())
@@ -109,12 +105,34 @@ namespace
         std::vector<std::size_t> m_vertex_counts;   // a leading 0, then one count per walked curve
         std::size_t             m_first_vertex = 0; // of the walked curve in progress
 
+        static bool holds_linear_curves(const CurveObject& object)
+        {
+            return
+                object.get_curve3_count() == 0 &&
+                (object.get_curve1_count() > 0 || object.get_basis() == CurveBasis::Linear);
+        }
+
+        // The curve starts where the walked curve ends, with the same attributes there:
+        // its first control point is that last vertex.
+        template <typename Curve>
+        bool continues(const Curve& curve) const
+        {
+            const float Eps = 1.0e-6f;
+
+            return
+                !m_vertices.empty() &&
+                feq(m_vertices.back(), curve.m_ctrl_pts[0], Eps) &&
+                feq(m_widths.back(), curve.m_width[0], Eps) &&
+                feq(m_opacities.back(), curve.m_opacity[0], Eps) &&
+                feq(m_colors.back(), curve.m_color[0], Eps);
+        }
+
         template <typename Curve>
         void walk(const Curve& curve)
         {
             std::size_t first = 1;
 
-            if (m_vertices.empty() || !feq(m_vertices.back(), curve.m_ctrl_pts[0], 1.0e-6f))
+            if (!continues(curve))
             {
                 if (!m_vertices.empty())
                     m_vertex_counts.push_back(m_vertices.size() - m_first_vertex);
@@ -145,6 +163,10 @@ bool CurveObjectWriter::write(
 
     try
     {
+        // A curve file holds curves of one basis.
+        if (object.get_curve1_count() > 0 && object.get_curve3_count() > 0)
+            throw Exception("the object holds both linear and cubic curves, which no curve file holds together");
+
         FileReplacement file(filepath);
 
         {

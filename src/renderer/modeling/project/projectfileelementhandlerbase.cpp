@@ -84,7 +84,7 @@ void ParametrizedElementHandler::end_child_element(const ProjectElementID elemen
             // dotted name is a mistake: "a..b" or ".a" is refused like ".".
             const ParameterElementHandler* child = static_cast<ParameterElementHandler*>(handler);
             const std::string& name = child->get_name();
-            if (name.empty() || name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos)
+            if (!has_no_empty_part(name))
             {
                 m_context.signal_element_error(
                     child->get_line(),

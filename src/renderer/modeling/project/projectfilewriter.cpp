@@ -40,6 +40,7 @@
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
@@ -63,6 +64,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +135,13 @@ namespace
     {
         for (const auto& entry : dictionary.strings())
         {
-            checked(entry.key());
+            // The reader refuses a parameter name with an empty part, and the whole file.
+            if (!has_no_empty_part(checked(entry.key())))
+            {
+                throw Exception(
+                    format("the parameter name \"{0}\" has an empty part, which no project file can hold", entry.key()).c_str());
+            }
+
             checked(entry.value());
         }
 
@@ -286,6 +294,72 @@ namespace
                 : nullptr;
     }
 
+    // The key of a key frame names its time. The reader takes the dots of a parameter
+    // name for nested sets, so a time with a fractional part is written in a form of
+    // the same number without dot: 0.25 as 25e-2.
+    std::string dotless_time_text(const std::string& key)
+    {
+        if (key.find('.') == std::string::npos)
+            return key;
+
+        double time;
+        try
+        {
+            time = from_string<double>(key);
+        }
+        catch (const ExceptionStringConversionError&)
+        {
+            return key;
+        }
+
+        if (!std::isfinite(time))
+            return key;
+
+        // The shortest text of the time, "0.25" or "2.5e-05", as digits and an exponent.
+        char text[64];
+        const std::to_chars_result result = std::to_chars(text, text + sizeof(text), time);
+        const std::string shortest(text, result.ptr);
+
+        const std::size_t e = shortest.find('e');
+        std::string digits = shortest.substr(0, e);
+        long exponent = e == std::string::npos ? 0 : std::strtol(shortest.c_str() + e + 1, nullptr, 10);
+
+        const std::size_t dot = digits.find('.');
+        if (dot != std::string::npos)
+        {
+            exponent -= static_cast<long>(digits.size() - dot - 1);
+            digits.erase(dot, 1);
+        }
+
+        // No leading zero but the last digit: "025" is "25".
+        const std::size_t first = digits[0] == '-' ? 1 : 0;
+        while (digits.size() > first + 1 && digits[first] == '0')
+            digits.erase(first, 1);
+
+        return exponent == 0 ? digits : digits + "e" + std::to_string(exponent);
+    }
+
+    // The parameters of a mesh object as written: its key frame times without dots.
+    ParamArray get_written_mesh_parameters(const ParamArray& params)
+    {
+        ParamArray result(params);
+
+        if (params.dictionaries().exist("filename"))
+        {
+            const Dictionary& key_frames = params.dictionaries().get("filename");
+
+            Dictionary written_key_frames(key_frames);
+            written_key_frames.strings().clear();
+
+            for (const auto& key_frame : key_frames.strings())
+                written_key_frames.strings().insert(dotless_time_text(key_frame.key()).c_str(), key_frame.value());
+
+            result.dictionaries().insert("filename", written_key_frames);
+        }
+
+        return result;
+    }
+
     MeshGeometry get_mesh_geometry(const MeshObject& object)
     {
         const ParamArray& params = object.get_parameters();
@@ -388,6 +462,7 @@ namespace
           , m_indenter(4)
           , m_changes(changes)
           , m_geometry_files(geometry_files)
+          , m_in_project_directory(is_project_directory(project, target_directory))
         {
             // Generated geometry files must not take the place of a file the project
             // refers to.
@@ -431,6 +506,19 @@ namespace
         ProjectChanges&         m_changes;
         GeometryFiles&          m_geometry_files;
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
+        const bool              m_in_project_directory;
+
+        // True when the project's file lies in the directory, from which the relative paths
+        // of its assets are then found.
+        static bool is_project_directory(const Project& project, const bf::path& directory)
+        {
+            if (!project.has_path())
+                return false;
+
+            boost::system::error_code ec;
+            const bool same = bf::equivalent(bf::absolute(project.get_path()).parent_path(), bf::absolute(directory), ec);
+            return !ec && same;
+        }
 
         //
         // Shared forms.
@@ -928,7 +1016,9 @@ namespace
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
                 }
 
-                if ((m_options & LeaveProjectUnchanged) != 0)
+                // The object refers to the file only where the reference leads to it:
+                // from a project that lives in the directory written to.
+                if ((m_options & LeaveProjectUnchanged) != 0 || !m_in_project_directory)
                 {
                     ParamArray written_params(object.get_parameters());
                     written_params.insert("filepath", filename);
@@ -955,7 +1045,7 @@ namespace
 
                     if (written_base_names.insert(base_name).second)
                     {
-                        ParamArray written_params(params);
+                        ParamArray written_params(get_written_mesh_parameters(params));
                         written_params.strings().remove("__base_object_name");
                         write_model_element("object", base_name.c_str(), object.get_model(), written_params);
                     }
@@ -964,7 +1054,7 @@ namespace
 
               case MeshGeometry::Primitive:
               case MeshGeometry::OwnFile:
-                write_model_entity("object", object, object.get_model());
+                write_model_element("object", object.get_name(), object.get_model(), get_written_mesh_parameters(params));
                 break;
 
               case MeshGeometry::NoFile:
@@ -1272,6 +1362,20 @@ bool ProjectFileWriter::write_packed_project_file(
 
             FileReplacement archive(filepath);
             zip(archive.get_temporary_path(), temporary_directory.string());
+
+            // A reader takes the archive's only *.lanterrow file for the project: an
+            // asset of that extension (the file of an archive assembly) leaves it none.
+            const std::vector<std::string> project_files =
+                get_filenames_with_extension_from_zip(archive.get_temporary_path(), ".lanterrow");
+
+            if (project_files.size() != 1)
+            {
+                throw Exception(
+                    format(
+                        "the archive would hold several *.lanterrow files ({0}), and no reader could tell its project file",
+                        join(project_files, ", ")).c_str());
+            }
+
             archive.commit();
 
             stopwatch.measure();
