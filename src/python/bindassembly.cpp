@@ -77,6 +77,19 @@ namespace bindassembly
     {
         return detail::reference_object(instance.find_assembly());
     }
+
+    // Not while the group is part of a frame being rendered.
+    void base_group_clear(BaseGroup& group)
+    {
+        detail::check_container_changeable(group.colors());
+        group.clear();
+    }
+
+    void assembly_clear(Assembly& assembly)
+    {
+        RenderingProjects::check_changeable(assembly);
+        assembly.clear();
+    }
 }
 
 void bind_assembly()
@@ -100,7 +113,7 @@ void bind_assembly()
              "The AssemblyContainer of the group's assemblies.")
         .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>,
              bpy::args("self"), "The AssemblyInstanceContainer of the group's assembly instances.")
-        .def("clear", &BaseGroup::clear, bpy::args("self"), "Removes and destroys the entities of the group's six containers.");
+        .def("clear", &base_group_clear, bpy::args("self"), "Removes and destroys the entities of the group's six containers.");
 
     bpy::class_<Assembly, Handle<Assembly>, bpy::bases<Entity, BaseGroup>, boost::noncopyable>(
         "Assembly", "An assembly entity: objects, their instances, materials, lights and what they need, placed as one.", bpy::no_init)
@@ -127,7 +140,7 @@ void bind_assembly()
              bpy::args("self"), "The ObjectInstanceContainer of the assembly's object instances.")
         .def("volumes", &detail::owned_container<Assembly, renderer::VolumeContainer, &Assembly::volumes>, bpy::args("self"),
              "The VolumeContainer of the assembly's volumes.")
-        .def("clear", &Assembly::clear, bpy::args("self"), "Removes and destroys every entity of the assembly.")
+        .def("clear", &assembly_clear, bpy::args("self"), "Removes and destroys every entity of the assembly.")
         .def("compute_local_bbox", &Assembly::compute_local_bbox, bpy::args("self"),
              "The AABB3f of the assembly's object instances and nested assembly instances, in its own coordinates.")
         .def("compute_non_hierarchical_local_bbox", &Assembly::compute_non_hierarchical_local_bbox, bpy::args("self"),

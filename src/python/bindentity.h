@@ -8,6 +8,7 @@
 #include "python/entityhandle.h"
 #include "python/gillocks.h"
 #include "python/pythoncommon.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/entity/entitymap.h"
 #include "renderer/modeling/entity/entityvector.h"
@@ -87,6 +88,14 @@ namespace detail
         return Handle<Container>::reference(&(owner.*Accessor)(), &owner);
     }
 
+    // Raises RuntimeError while the container is part of a frame being rendered.
+    template <typename Container>
+    void check_container_changeable(const Container& container)
+    {
+        if (const renderer::Entity* owner = container.get_parent())
+            RenderingProjects::check_changeable(*owner);
+    }
+
     template <typename Container, typename T>
     void check_name_is_free(Container& container, T& entity)
     {
@@ -119,6 +128,7 @@ namespace detail
     template <typename T, typename... Derived>
     std::size_t typed_entity_vector_insert(renderer::TypedEntityVector<T>& vec, const bpy::object& obj)
     {
+        check_container_changeable(vec);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(vec, *entity);
         return vec.insert(std::move(entity));
@@ -128,6 +138,7 @@ namespace detail
     template <typename T>
     bpy::object typed_entity_vector_remove(renderer::TypedEntityVector<T>& vec, T& entity)
     {
+        check_container_changeable(vec);
         if (vec.get_by_uid(entity.get_uid()) != &entity)
             return bpy::object();
         return owning_object(vec.remove(const_cast<T*>(&entity)));
@@ -151,6 +162,7 @@ namespace detail
     template <typename T, typename... Derived>
     void typed_entity_map_insert(renderer::TypedEntityMap<T>& map, const bpy::object& obj)
     {
+        check_container_changeable(map);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(map, *entity);
         map.insert(std::move(entity));
@@ -160,6 +172,7 @@ namespace detail
     template <typename T>
     bpy::object typed_entity_map_remove_by_uid(renderer::TypedEntityMap<T>& map, const foundation::UniqueID uid)
     {
+        check_container_changeable(map);
         if (map.get_by_uid(uid) == nullptr)
             return bpy::object();
         return owning_object(map.remove(uid));
@@ -168,6 +181,7 @@ namespace detail
     template <typename T>
     bpy::object typed_entity_map_remove(renderer::TypedEntityMap<T>& map, T& entity)
     {
+        check_container_changeable(map);
         if (map.get_by_uid(entity.get_uid()) != &entity)
             return bpy::object();
         return owning_object(map.remove(entity.get_uid()));

@@ -215,6 +215,8 @@ namespace bindproject
 
     void project_set_scene(Project& project, const bpy::object& scene)
     {
+        if (project.get_scene() != nullptr)
+            RenderingProjects::check_changeable(*project.get_scene());
         project.set_scene(detail::take_entity<renderer::Scene>(scene, "scene"));
     }
 
@@ -225,6 +227,8 @@ namespace bindproject
 
     void project_set_frame(Project& project, const bpy::object& frame)
     {
+        if (project.get_frame() != nullptr)
+            RenderingProjects::check_changeable(*project.get_frame());
         project.set_frame(detail::take_entity<renderer::Frame>(frame, "frame"));
     }
 
@@ -235,6 +239,8 @@ namespace bindproject
 
     void project_set_display(Project& project, const bpy::object& display)
     {
+        if (project.get_display() != nullptr)
+            RenderingProjects::check_changeable(*project.get_display());
         project.set_display(detail::take_entity<renderer::Display>(display, "display"));
     }
 

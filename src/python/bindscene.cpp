@@ -24,6 +24,7 @@ namespace bindscene
     // leaves the scene's environment in place.
     void set_environment(renderer::Scene& scene, const bpy::object& environment)
     {
+        RenderingProjects::check_changeable(scene);
         scene.set_environment(detail::take_entity<renderer::Environment>(environment, "environment"));
     }
 }
