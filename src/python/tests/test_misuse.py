@@ -17,7 +17,7 @@ def run_script(code):
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     return subprocess.run(
         [sys.executable, "-X", "faulthandler", "-c", "import lanterrow as lwr\n" + textwrap.dedent(code)],
-        capture_output=True, text=True, env=env, timeout=120)
+        capture_output=True, text=True, env=env, timeout=60)
 
 
 class TestMisuse(unittest.TestCase):
@@ -47,6 +47,53 @@ class TestMisuse(unittest.TestCase):
             gc.collect()
         """ % enums)
         self.assertEqual(printed, "True True\n")
+
+    def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
+        # Each of these used to wait forever for the logger's lock, which the write holds.
+        printed = self.check_script("""
+            logger = lwr.global_logger()
+
+            class Target(lwr.ILogTarget):
+                def __init__(self, action):
+                    lwr.ILogTarget.__init__(self)
+                    self.action, self.messages = action, []
+
+                def write(self, category, file, line, header, message):
+                    self.messages.append(message)
+                    self.action(self)
+
+            def missing():
+                return lwr.ProjectFileReader().read("/nonexistent/missing.lanterrow", None)
+
+            recorder = Target(lambda target: None)
+            actions = [
+                ("logs", lambda target: missing()),
+                ("destroys a project", lambda target: lwr.Project.create_cornell_box()),
+                ("changes the logger", lambda target: (logger.set_format(lwr.LogMessageCategory.Error, "{message}"),
+                                                       logger.get_verbosity_level(), logger.reset_all_formats())),
+                ("adds a target", lambda target: logger.add_target(recorder)),
+                ("removes itself", lambda target: logger.remove_target(target)),
+            ]
+            for name, action in actions:
+                target = Target(action)
+                logger.add_target(target)
+                missing()
+                logger.remove_target(target)
+                print(name, len(target.messages) > 0)
+            logger.remove_target(recorder)
+            print("added", len(recorder.messages) > 0)
+            for category in (lwr.LogMessageCategory(99), lwr.LogMessageCategory(-1)):
+                for call in (logger.get_format, logger.reset_format, lambda c: logger.set_format(c, "{message}")):
+                    try:
+                        call(category)
+                    except ValueError as e:
+                        print(e)
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "logs True", "destroys a project True", "changes the logger True", "adds a target True",
+            "removes itself True", "added True"]
+            + ["category must be a member of lanterrow.LogMessageCategory, not 99"] * 3
+            + ["category must be a member of lanterrow.LogMessageCategory, not -1"] * 3)
 
 
 if __name__ == "__main__":
