@@ -48,6 +48,33 @@ class TestMisuse(unittest.TestCase):
         """ % enums)
         self.assertEqual(printed, "True True\n")
 
+    def test_a_dict_of_parameters_that_holds_itself_raises_recursion_error(self):
+        printed = self.check_script("""
+            import threading
+            looped = {"x": 1}
+            looped["inner"] = {"loop": looped}
+            makers = [lambda: lwr.Configuration("c", looped), lambda: lwr.Frame("f", looped),
+                      lambda: lwr.BSDF("lambertian_brdf", "b", {"reflectance": looped}),
+                      lambda: lwr.Assembly("a").set_parameters(looped)]
+            def make_all():
+                for make in makers:
+                    try:
+                        make()
+                    except RecursionError as e:
+                        print(e)
+            make_all()
+            thread = threading.Thread(target=make_all)
+            thread.start()
+            thread.join()
+            nested = deep = {}
+            for _ in range(100):
+                deep["a"] = {}
+                deep = deep["a"]
+            print(lwr.Configuration("c", nested).get_parameters() == nested)
+        """)
+        self.assertEqual(printed.splitlines(),
+                         ["maximum recursion depth exceeded while converting nested dicts of parameters"] * 8 + ["True"])
+
     def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
         # Each of these used to wait forever for the logger's lock, which the write holds.
         printed = self.check_script("""
