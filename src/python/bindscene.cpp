@@ -1,7 +1,9 @@
+#include "python/bindassembly.h"
 #include "python/bindentity.h"
 #include "python/bindings.h"
 
 #include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
@@ -13,6 +15,13 @@ namespace bindscene
     Handle<renderer::Scene> create_scene()
     {
         return Handle<renderer::Scene>::owning(renderer::SceneFactory::create());
+    }
+
+    foundation::AABB3f compute_bbox(renderer::Scene& scene)
+    {
+        for (const renderer::AssemblyInstance& instance : scene.assembly_instances())
+            bindassembly::check_instance_cycle(instance.find_assembly());
+        return scene.compute_bbox();
     }
 
     bpy::object get_environment(renderer::Scene& scene)
@@ -45,5 +54,5 @@ void bind_scene()
              bpy::args("self"), "The EnvironmentEDFContainer of the scene's environment EDFs.")
         .def("environment_shaders", &detail::owned_container<Scene, renderer::EnvironmentShaderContainer, &Scene::environment_shaders>,
              bpy::args("self"), "The EnvironmentShaderContainer of the scene's environment shaders.")
-        .def("compute_bbox", &Scene::compute_bbox, bpy::args("self"), "The AABB3f of every assembly instance, in world coordinates.");
+        .def("compute_bbox", &bindscene::compute_bbox, bpy::args("self"), "The AABB3f of every assembly instance, in world coordinates.");
 }

@@ -75,6 +75,30 @@ class TestMisuse(unittest.TestCase):
         self.assertEqual(printed.splitlines(),
                          ["maximum recursion depth exceeded while converting nested dicts of parameters"] * 8 + ["True"])
 
+    def test_assemblies_that_instance_themselves_raise_instead_of_recursing(self):
+        printed = self.check_script("""
+            project = lwr.Project.create_cornell_box()
+            project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "4 4"}))
+            scene = project.get_scene()
+            box = scene.assemblies().values()[0]
+            box.assemblies().insert(lwr.Assembly("inner"))
+            inner = box.assemblies()["inner"]
+            box.assembly_instances().insert(lwr.AssemblyInstance("inner_inst", {}, "inner"))
+            print(box.compute_local_bbox() is not None)
+            inner.assembly_instances().insert(lwr.AssemblyInstance("back", {}, box.get_name()))
+            instance = scene.assembly_instances().values()[0]
+            for call in (scene.compute_bbox, box.compute_local_bbox, instance.compute_parent_bbox):
+                try:
+                    call()
+                except RuntimeError as e:
+                    print(e)
+            params = project.configurations()["final"].get_inherited_parameters()
+            params["uniform_pixel_renderer"] = {"samples": 1}
+            print(lwr.MasterRenderer(project, params, []).render(lwr.DefaultRendererController()))
+        """)
+        cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
+        self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
+
     def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
         # Each of these used to wait forever for the logger's lock, which the write holds.
         printed = self.check_script("""

@@ -279,51 +279,25 @@ void InputBinder::bind()
     check_assembly_instance_cycles(m_scene.assemblies());
 }
 
-void InputBinder::check_assembly_instance_cycles(const AssemblyContainer& assemblies)
+bool InputBinder::check_assembly_instance_cycles(const AssemblyContainer& assemblies)
 {
-    std::vector<const Assembly*> path, acyclic;
-
     for (const Assembly& assembly : assemblies)
     {
-        if (!check_assembly_instance_cycles(assembly, path, acyclic))
-            return;
-        check_assembly_instance_cycles(assembly.assemblies());
-    }
-}
-
-bool InputBinder::check_assembly_instance_cycles(
-    const Assembly&                 assembly,
-    std::vector<const Assembly*>&   path,
-    std::vector<const Assembly*>&   acyclic)
-{
-    if (std::find(acyclic.begin(), acyclic.end(), &assembly) != acyclic.end())
-        return true;
-
-    path.push_back(&assembly);
-
-    for (const AssemblyInstance& instance : assembly.assembly_instances())
-    {
-        const Assembly* instanced = instance.get_assembly();
-        if (instanced == nullptr)
-            continue;
-
-        if (std::find(path.begin(), path.end(), instanced) != path.end())
+        if (const AssemblyInstance* cycle = assembly.find_instance_cycle())
         {
             LOG_ERROR(
                 global_logger(),
                 "assembly \"%s\" instances itself through assembly instance \"%s\".",
-                instanced->get_path().c_str(),
-                instance.get_path().c_str());
+                cycle->find_assembly()->get_path().c_str(),
+                cycle->get_path().c_str());
             ++m_error_count;
             return false;
         }
 
-        if (!check_assembly_instance_cycles(*instanced, path, acyclic))
+        if (!check_assembly_instance_cycles(assembly.assemblies()))
             return false;
     }
 
-    path.pop_back();
-    acyclic.push_back(&assembly);
     return true;
 }
 

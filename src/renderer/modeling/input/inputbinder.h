@@ -99,13 +99,9 @@ class InputBinder
     void bind_scene_entities_inputs();
     void bind_assembly_entities_inputs(const Assembly& assembly);
 
-    // Counts an error for an assembly that instances itself, directly or through the
-    // assemblies it instances: every walk of the scene would follow it without end.
-    void check_assembly_instance_cycles(const AssemblyContainer& assemblies);
-    bool check_assembly_instance_cycles(
-        const Assembly&                 assembly,
-        std::vector<const Assembly*>&   path,
-        std::vector<const Assembly*>&   acyclic);
+    // Counts an error for the first assembly, at any depth, that instances itself: every
+    // walk of the scene would follow the cycle without end. False when it found one.
+    bool check_assembly_instance_cycles(const AssemblyContainer& assemblies);
 
     void bind_entity_inputs(const char* entity_type, ConnectableEntity& entity);
 
