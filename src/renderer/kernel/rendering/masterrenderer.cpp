@@ -360,6 +360,16 @@ struct MasterRenderer::Impl
         if (!progressive && !m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;
 
+        // The progressive frame renderer refines one frame until its limits.
+        if (progressive && pass_count > 1)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"passes\" has no effect on the progressive frame renderer, which refines the "
+                "frame until its sample or time limit; the %s passes are ignored.",
+                pretty_uint(pass_count).c_str());
+        }
+
         // Each pass replaces the last in an ephemeral framebuffer.
         if (!progressive && pass_count > 1 &&
             m_params.get_optional<std::string>("shading_result_framebuffer", "ephemeral") == "ephemeral")

@@ -322,7 +322,22 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray(), ParamArray().insert("passes", "2"),
               "warning: rendering 2 passes into the ephemeral shading result framebuffer: the image holds "
               "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.\n" },
-            { ParamArray(), ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"), "" }
+            { ParamArray(), ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"), "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("passes", "3")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "warning: parameter \"passes\" has no effect on the progressive frame renderer, which refines the "
+              "frame until its sample or time limit; the 3 passes are ignored.\n" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("passes", "1")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "" }
         };
 
         for (const Row& row : rows)
