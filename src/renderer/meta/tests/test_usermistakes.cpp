@@ -442,6 +442,29 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 "the adaptive tile renderer without its parameters",
                 {}, adaptive_tile_renderer(), nullptr, {}, {}, false
             },
+
+            //
+            // Render settings that would leave the frame empty or darker.
+            //
+
+            {
+                "camera rays that may step through no surface",
+                {}, ParamArray().insert_path("generic_sample_renderer.max_iterations", "0"), "error",
+                { "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
+                { "reached hard iteration limit" }, true
+            },
+            {
+                "light tracing rays that may step through no surface",
+                {},
+                ParamArray()
+                    .insert("frame_renderer", "progressive")
+                    .insert("sample_generator", "lighttracing")
+                    .insert_path("progressive_frame_renderer.max_average_spp", "1")
+                    .insert_path("lighttracing_sample_generator.max_iterations", "0"),
+                "error",
+                { "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
+                {}, true
+            },
             {
                 "compatibility spot light without its angles",
                 { { Assembly, Assembly + std::string("<light name=\"spot\" model=\"max_spot_light\"><parameter name=\"intensity\" value=\"1\" /><parameter name=\"decay_start\" value=\"1\" /></light>\n") } },

@@ -91,7 +91,7 @@ SPPMParameters::SPPMParameters(const ParamArray& params)
   , m_max_ray_intensity(params.get_optional<float>("path_tracing_max_ray_intensity", 0.0f))
   , m_has_max_ray_intensity(params.strings().exist("path_tracing_max_ray_intensity"))
   , m_transparency_threshold(params.get_optional<float>("transparency_threshold", 0.001f))
-  , m_max_iterations(params.get_optional<std::size_t>("max_iterations", 100))
+  , m_max_iterations(get_max_iterations(params))
   // A radius of 0 would make every density estimate divide 0 by 0; so would an alpha of
   // 0 or less from the second pass on, which leaves the radius 0 or NaN.
   , m_initial_radius_percents(read_checked_float(params, "initial_radius", 0.1f, is_positive))
