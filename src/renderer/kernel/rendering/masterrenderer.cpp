@@ -360,6 +360,16 @@ struct MasterRenderer::Impl
         if (!progressive && !m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;
 
+        // Only the progressive frame renderer draws from a sample generator.
+        if (!progressive && m_params.get_optional<std::string>("sample_generator", "") == "lighttracing")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"sample_generator\" has no effect on the generic frame renderer, which renders "
+                "the frame in tiles: no light paths are traced; set \"frame_renderer\" to \"progressive\" "
+                "to trace them.");
+        }
+
         // The progressive frame renderer refines one frame until its limits.
         if (progressive && pass_count > 1)
         {

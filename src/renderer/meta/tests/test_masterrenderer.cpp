@@ -337,7 +337,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
                 .insert("sample_generator", "generic")
                 .insert("passes", "1")
                 .insert_path("progressive_frame_renderer.max_average_spp", "1"),
-              "" }
+              "" },
+            { ParamArray(), ParamArray().insert("sample_generator", "lighttracing"),
+              "warning: parameter \"sample_generator\" has no effect on the generic frame renderer, which renders "
+              "the frame in tiles: no light paths are traced; set \"frame_renderer\" to \"progressive\" "
+              "to trace them.\n" },
+            { ParamArray(), ParamArray().insert("sample_generator", "generic"), "" }
         };
 
         for (const Row& row : rows)
