@@ -27,6 +27,7 @@
 #include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramsmetadata.h"
 
+#include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/math/mis.h"
 #include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
@@ -131,10 +132,21 @@ namespace
             // An invalid limit leaves the clamp off, as an absent one does.
             if (params.strings().exist("max_ray_intensity"))
             {
-                m_max_ray_intensity = read_non_negative(params, "max_ray_intensity", -1.0f);
-                m_has_max_ray_intensity = m_max_ray_intensity >= 0.0f;
+                const char* text = params.strings().get("max_ray_intensity");
+                try
+                {
+                    m_max_ray_intensity = from_string<float>(text);
+                    m_has_max_ray_intensity = m_max_ray_intensity >= 0.0f;
+                }
+                catch (const ExceptionStringConversionError&)
+                {
+                }
+
                 if (!m_has_max_ray_intensity)
+                {
+                    ParamArray::report_invalid_value(text, "max_ray_intensity", "unlimited", MessageContext());
                     m_max_ray_intensity = 0.0f;
+                }
             }
 
             m_rcp_dl_light_sample_count =
