@@ -542,6 +542,16 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 { "path \"/bsdf\"" }, true
             },
             {
+                "two configurations of one name",
+                {
+                    { "<configuration name=\"final\" base=\"base_final\" />",
+                      "<configuration name=\"final\" base=\"base_final\" /><configuration name=\"final\" base=\"base_interactive\" />" }
+                },
+                ParamArray(), "error",
+                { "a configuration with the path \"/final\" already exists; this second one is dropped." },
+                {}, true
+            },
+            {
                 "a color of two values",
                 { { Assembly, Assembly + std::string("<color name=\"c\"><parameter name=\"color_space\" value=\"linear_rgb\" /><values>1 1</values></color>\n") } },
                 ParamArray(), "error",
