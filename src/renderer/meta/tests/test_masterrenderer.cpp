@@ -314,6 +314,18 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
                 .insert("sample_generator", "generic")
                 .insert_path("progressive_frame_renderer.max_average_spp", "1"),
               frame_warning("checkpoint_create") + frame_warning("checkpoint_resume") },
+            { ParamArray().insert("denoiser", "on"),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              frame_warning("denoiser") },
+            { ParamArray().insert("denoiser", "write_outputs"),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              frame_warning("denoiser") },
             { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "coverage"), "" },
             { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
             { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },

@@ -573,6 +573,10 @@ void Frame::report_settings_without_effect(const bool progressive_rendering) con
             ParamArray::report_without_effect("checkpoint_create", context);
         if (impl->m_checkpoint_resume)
             ParamArray::report_without_effect("checkpoint_resume", context);
+
+        // Progressive rendering gathers no denoiser statistics and never denoises.
+        if (impl->m_denoising_mode != Off)
+            ParamArray::report_without_effect("denoiser", context);
     }
 
     // Only the pixel error AOV compares the render with it.
