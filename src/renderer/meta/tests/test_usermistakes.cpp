@@ -466,6 +466,17 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 {}, true
             },
             {
+                "aovs of a progressive render",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"albedo_aov\" /><aov model=\"depth_aov\" /></aovs>\n") } },
+                ParamArray()
+                    .insert("frame_renderer", "progressive")
+                    .insert("sample_generator", "generic")
+                    .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+                "warning",
+                { "while preparing frame \"/beauty\" for rendering: progressive rendering renders no aov: the frame's 2 aovs stay empty." },
+                {}, false
+            },
+            {
                 "compatibility spot light without its angles",
                 { { Assembly, Assembly + std::string("<light name=\"spot\" model=\"max_spot_light\"><parameter name=\"intensity\" value=\"1\" /><parameter name=\"decay_start\" value=\"1\" /></light>\n") } },
                 ParamArray(), nullptr, {}, {}, false
