@@ -148,6 +148,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMParameters)
             { "dl_light_samples",   "-1",       "invalid value \"-1\" for parameter \"dl_light_samples\"; continuing using value \"1\"." },
             { "alpha",              "0",        "invalid value \"0\" for parameter \"alpha\"; continuing using value \"0.7\"." },
             { "alpha",              "-1",       "invalid value \"-1\" for parameter \"alpha\"; continuing using value \"0.7\"." },
+            { "path_tracing_max_ray_intensity", "-1", "invalid value \"-1\" for parameter \"path_tracing_max_ray_intensity\"; continuing using value \"0\"." },
             { "max_iterations",     "0",        "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
             { "initial_radius",     "0.5",      "" },
             { "dl_light_samples",   "0",        "" },
@@ -167,6 +168,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMParameters)
                     EXPECT_TRUE(params.m_dl_light_sample_count >= 0.0f);
                     EXPECT_TRUE(params.m_alpha > 0.0f);
                     EXPECT_TRUE(params.m_max_iterations > 0);
+                    EXPECT_TRUE(params.m_max_ray_intensity >= 0.0f);
                 });
 
             if (*row.m_message != '\0')
