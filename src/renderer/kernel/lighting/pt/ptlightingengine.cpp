@@ -27,7 +27,6 @@
 #include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramsmetadata.h"
 
-#include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/math/mis.h"
 #include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
@@ -130,24 +129,10 @@ namespace
           , m_ibl_env_sample_count(m_ibl_env_samples)
         {
             // An invalid limit leaves the clamp off, as an absent one does.
-            if (params.strings().exist("max_ray_intensity"))
-            {
-                const char* text = params.strings().get("max_ray_intensity");
-                try
-                {
-                    m_max_ray_intensity = from_string<float>(text);
-                    m_has_max_ray_intensity = m_max_ray_intensity >= 0.0f;
-                }
-                catch (const ExceptionStringConversionError&)
-                {
-                }
-
-                if (!m_has_max_ray_intensity)
-                {
-                    ParamArray::report_invalid_value(text, "max_ray_intensity", "unlimited", MessageContext());
-                    m_max_ray_intensity = 0.0f;
-                }
-            }
+            const float limit =
+                params.get_optional_limit("max_ray_intensity", -1.0f, [](const float value) { return value >= 0.0f; });
+            m_has_max_ray_intensity = limit >= 0.0f;
+            m_max_ray_intensity = m_has_max_ray_intensity ? limit : 0.0f;
 
             m_rcp_dl_light_sample_count =
                 m_dl_light_samples > 0.0f && m_dl_light_samples < 1.0f ? 1.0f / m_dl_light_samples : 0.0f;
