@@ -370,6 +370,25 @@ struct MasterRenderer::Impl
                 "to trace them.");
         }
 
+        // The adaptive tile renderer places the samples of each pixel itself, and the
+        // progressive frame renderer renders no tile.
+        const std::string tile_renderer = m_params.get_optional<std::string>("tile_renderer", "");
+        if (!progressive && tile_renderer == "adaptive" &&
+            m_params.get_optional<std::string>("pixel_renderer", "") == "texture")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"pixel_renderer\" has no effect on the adaptive tile renderer, which chooses how many "
+                "samples each pixel gets itself: the sample-count texture is not used.");
+        }
+        if (progressive && tile_renderer == "adaptive")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"tile_renderer\" has no effect on the progressive frame renderer, which renders the "
+                "whole frame at once: nothing is sampled adaptively.");
+        }
+
         // The progressive frame renderer refines one frame until its limits.
         if (progressive && pass_count > 1)
         {

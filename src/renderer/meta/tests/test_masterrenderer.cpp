@@ -354,7 +354,26 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
               "warning: parameter \"sample_generator\" has no effect on the generic frame renderer, which renders "
               "the frame in tiles: no light paths are traced; set \"frame_renderer\" to \"progressive\" "
               "to trace them.\n" },
-            { ParamArray(), ParamArray().insert("sample_generator", "generic"), "" }
+            { ParamArray(), ParamArray().insert("sample_generator", "generic"), "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("tile_renderer", "adaptive")
+                .insert("pixel_renderer", "texture")
+                .insert_path("texture_controlled_pixel_renderer.file_path", "unit tests/inputs/test_imageimportancesampler_white.exr")
+                .insert_path("adaptive_tile_renderer.batch_size", "1").insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+              "warning: parameter \"pixel_renderer\" has no effect on the adaptive tile renderer, which chooses how many "
+              "samples each pixel gets itself: the sample-count texture is not used.\n" },
+            { ParamArray(),
+              ParamArray().insert("tile_renderer", "adaptive").insert_path("adaptive_tile_renderer.batch_size", "1").insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+              "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("tile_renderer", "adaptive")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "warning: parameter \"tile_renderer\" has no effect on the progressive frame renderer, which renders the "
+              "whole frame at once: nothing is sampled adaptively.\n" }
         };
 
         for (const Row& row : rows)
