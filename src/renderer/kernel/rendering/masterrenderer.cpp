@@ -8,6 +8,7 @@
 #include "renderer/kernel/rendering/renderercontrollercollection.h"
 #include "renderer/kernel/rendering/serialrenderercontroller.h"
 #include "renderer/kernel/rendering/serialtilecallback.h"
+#include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
@@ -380,6 +381,15 @@ struct MasterRenderer::Impl
                 global_logger(),
                 "parameter \"pixel_renderer\" has no effect on the adaptive tile renderer, which chooses how many "
                 "samples each pixel gets itself: the sample-count texture is not used.");
+        }
+        if (!progressive && tile_renderer != "adaptive" &&
+            m_project.get_frame()->aovs().get_by_name("pixel_variation") != nullptr)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "aov \"pixel_variation\" is written by the adaptive tile renderer only: with the %s tile "
+                "renderer its image holds no variation.",
+                tile_renderer.c_str());
         }
         if (progressive && tile_renderer == "adaptive")
         {

@@ -477,6 +477,22 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 {}, false
             },
             {
+                "a pixel variation aov of a render that does not sample adaptively",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"pixel_variation_aov\" /></aovs>\n") } },
+                ParamArray(), "warning",
+                { "aov \"pixel_variation\" is written by the adaptive tile renderer only: with the generic tile renderer its image holds no variation." },
+                {}, false
+            },
+            {
+                "a pixel variation aov of an adaptive render",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"pixel_variation_aov\" /></aovs>\n") } },
+                ParamArray()
+                    .insert("tile_renderer", "adaptive")
+                    .insert_path("adaptive_tile_renderer.batch_size", "1")
+                    .insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+                nullptr, {}, {}, false
+            },
+            {
                 "compatibility spot light without its angles",
                 { { Assembly, Assembly + std::string("<light name=\"spot\" model=\"max_spot_light\"><parameter name=\"intensity\" value=\"1\" /><parameter name=\"decay_start\" value=\"1\" /></light>\n") } },
                 ParamArray(), nullptr, {}, {}, false
