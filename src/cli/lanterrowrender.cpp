@@ -28,12 +28,16 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/imagefiletarget.h"
+#include "foundation/math/aabb.h"
+#include "foundation/math/textforms.h"
+#include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
+#include "foundation/utility/tostring.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -119,13 +123,33 @@ namespace
     }
 
     // Builds the frame again with the resolution, so that it is read as the project
-    // file's would be; false when the frame logged an error.
-    bool set_resolution(Project& project, const std::string& resolution)
+    // file's would be; false, having logged why, when the frame cannot take it.
+    bool set_resolution(Project& project, const std::string& resolution, Logger& logger)
     {
         const Frame& frame = *project.get_frame();
 
         ParamArray params = frame.get_parameters();
         params.insert("resolution", resolution);
+
+        // The crop window is in the pixels of the project's resolution: one that starts
+        // beyond the new frame leaves nothing of it to render.
+        if (frame.has_crop_window())
+        {
+            const AABB2u& crop_window = frame.get_crop_window();
+            const Vector2u size = params.get<Vector2u>("resolution");
+            if (crop_window.min[0] >= size[0] || crop_window.min[1] >= size[1])
+            {
+                LOG_ERROR(
+                    logger,
+                    "the crop window \"%s\" of frame \"%s\" lies outside the resolution %sx%s given with "
+                    "--resolution; nothing was rendered.",
+                    to_string(crop_window).c_str(),
+                    frame.get_name(),
+                    to_string(size[0]).c_str(),
+                    to_string(size[1]).c_str());
+                return false;
+            }
+        }
 
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
@@ -145,7 +169,7 @@ namespace
         catch (const std::exception& e)
         {
             // A frame too large for this machine.
-            LOG_ERROR(global_logger(), "%s.", e.what());
+            LOG_ERROR(logger, "%s; nothing was rendered.", e.what());
             return false;
         }
 
@@ -153,7 +177,16 @@ namespace
         project.set_frame(new_frame);
 
         logged_events.update();
-        return !event_counters.has_errors();
+        if (event_counters.has_errors())
+        {
+            LOG_ERROR(
+                logger,
+                "frame \"%s\" cannot take the resolution given with --resolution (see above); nothing was rendered.",
+                frame.get_name());
+            return false;
+        }
+
+        return true;
     }
 
     // The overrides of the configuration's parameters, the later of two on a path winning.
@@ -298,11 +331,8 @@ namespace
         }
 
         const std::string& resolution = handler.get_resolution();
-        if (!resolution.empty() && !set_resolution(*project, resolution))
-        {
-            LOG_ERROR(logger, "invalid resolution given with --resolution; nothing was rendered.");
+        if (!resolution.empty() && !set_resolution(*project, resolution, logger))
             return 1;
-        }
 
         ParamArray params = configuration->get_inherited_parameters();
 

@@ -1,3 +1,4 @@
+#include "python/bindassembly.h"
 #include "python/bindentity.h"
 #include "python/bindings.h"
 #include "python/gillocks.h"
@@ -17,6 +18,32 @@ namespace bindassembly
     using renderer::Assembly;
     using renderer::AssemblyInstance;
     using renderer::BaseGroup;
+
+    void check_instance_cycle(const Assembly* assembly)
+    {
+        const AssemblyInstance* cycle = assembly != nullptr ? assembly->find_instance_cycle() : nullptr;
+        if (cycle == nullptr)
+            return;
+
+        PyErr_Format(
+            PyExc_RuntimeError,
+            "assembly \"%s\" instances itself through assembly instance \"%s\"",
+            cycle->find_assembly()->get_path().c_str(),
+            cycle->get_path().c_str());
+        bpy::throw_error_already_set();
+    }
+
+    foundation::AABB3f assembly_compute_local_bbox(Assembly& assembly)
+    {
+        check_instance_cycle(&assembly);
+        return assembly.compute_local_bbox();
+    }
+
+    foundation::AABB3f instance_compute_parent_bbox(AssemblyInstance& instance)
+    {
+        check_instance_cycle(instance.find_assembly());
+        return instance.compute_parent_bbox();
+    }
 
     // A base group is always the base of an entity (an assembly or the scene), whose
     // life bounds its containers.
@@ -77,6 +104,19 @@ namespace bindassembly
     {
         return detail::reference_object(instance.find_assembly());
     }
+
+    // Not while the group is part of a frame being rendered.
+    void base_group_clear(BaseGroup& group)
+    {
+        detail::check_container_changeable(group.colors());
+        group.clear();
+    }
+
+    void assembly_clear(Assembly& assembly)
+    {
+        RenderingProjects::check_changeable(assembly);
+        assembly.clear();
+    }
 }
 
 void bind_assembly()
@@ -100,7 +140,7 @@ void bind_assembly()
              "The AssemblyContainer of the group's assemblies.")
         .def("assembly_instances", &base_group_container<AssemblyInstanceContainer, &BaseGroup::assembly_instances>,
              bpy::args("self"), "The AssemblyInstanceContainer of the group's assembly instances.")
-        .def("clear", &BaseGroup::clear, bpy::args("self"), "Removes and destroys the entities of the group's six containers.");
+        .def("clear", &base_group_clear, bpy::args("self"), "Removes and destroys the entities of the group's six containers.");
 
     bpy::class_<Assembly, Handle<Assembly>, bpy::bases<Entity, BaseGroup>, boost::noncopyable>(
         "Assembly", "An assembly entity: objects, their instances, materials, lights and what they need, placed as one.", bpy::no_init)
@@ -127,8 +167,8 @@ void bind_assembly()
              bpy::args("self"), "The ObjectInstanceContainer of the assembly's object instances.")
         .def("volumes", &detail::owned_container<Assembly, renderer::VolumeContainer, &Assembly::volumes>, bpy::args("self"),
              "The VolumeContainer of the assembly's volumes.")
-        .def("clear", &Assembly::clear, bpy::args("self"), "Removes and destroys every entity of the assembly.")
-        .def("compute_local_bbox", &Assembly::compute_local_bbox, bpy::args("self"),
+        .def("clear", &assembly_clear, bpy::args("self"), "Removes and destroys every entity of the assembly.")
+        .def("compute_local_bbox", &assembly_compute_local_bbox, bpy::args("self"),
              "The AABB3f of the assembly's object instances and nested assembly instances, in its own coordinates.")
         .def("compute_non_hierarchical_local_bbox", &Assembly::compute_non_hierarchical_local_bbox, bpy::args("self"),
              "The AABB3f of the assembly's own object instances alone, in its own coordinates.");
@@ -144,7 +184,7 @@ void bind_assembly()
         .def("set_transform_sequence", &detail::set_transform_sequence<AssemblyInstance, &AssemblyInstance::transform_sequence>,
              bpy::args("self", "sequence"), "Places the assembly by a copy of a TransformSequence.")
         .def("get_vis_flags", &get_vis_flags, bpy::args("self"), "The visibility flags of the instance, one bit per kind of ray.")
-        .def("compute_parent_bbox", &AssemblyInstance::compute_parent_bbox, bpy::args("self"),
+        .def("compute_parent_bbox", &instance_compute_parent_bbox, bpy::args("self"),
              "The AABB3f of the instance in its parent's coordinates, over the whole shutter interval.")
         .def("get_assembly_name", &get_assembly_name, bpy::args("self"), "The name of the instantiated assembly.")
         .def("find_assembly", &find_assembly, bpy::args("self"), "The instantiated Assembly, found in the instance's parents, or None.");

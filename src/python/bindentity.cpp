@@ -24,6 +24,13 @@ namespace bindentity
         entity.set_name(extract_text(name, "name").c_str());
     }
 
+    template <typename Container>
+    void clear_container(Container& container)
+    {
+        detail::check_container_changeable(container);
+        container.clear();
+    }
+
     Handle<renderer::EntityVector> new_entity_vector()
     {
         return Handle<renderer::EntityVector>::owning(std::make_unique<renderer::EntityVector>());
@@ -63,14 +70,14 @@ void bind_entity()
     bpy::class_<EntityVector, Handle<EntityVector>, boost::noncopyable>(
         "EntityVector", "An ordered list of entities, which owns them.", bpy::no_init)
         .def("__init__", named_constructor(&bindentity::new_entity_vector, bpy::args("self")), "Makes an empty list.")
-        .def("clear", &EntityVector::clear, bpy::args("self"), "Removes and destroys every entity.")
+        .def("clear", &bindentity::clear_container<EntityVector>, bpy::args("self"), "Removes and destroys every entity.")
         .def("__len__", static_cast<std::size_t (EntityVector::*)() const>(&EntityVector::size), bpy::args("self"),
              "The number of entities.");
 
     bpy::class_<EntityMap, Handle<EntityMap>, boost::noncopyable>(
         "EntityMap", "A collection of entities by name, which owns them.", bpy::no_init)
         .def("__init__", named_constructor(&bindentity::new_entity_map, bpy::args("self")), "Makes an empty collection.")
-        .def("clear", &EntityMap::clear, bpy::args("self"), "Removes and destroys every entity.")
+        .def("clear", &bindentity::clear_container<EntityMap>, bpy::args("self"), "Removes and destroys every entity.")
         .def("__len__", static_cast<std::size_t (EntityMap::*)() const>(&EntityMap::size), bpy::args("self"),
              "The number of entities.");
 }

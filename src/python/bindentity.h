@@ -8,6 +8,7 @@
 #include "python/entityhandle.h"
 #include "python/gillocks.h"
 #include "python/pythoncommon.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/entity/entitymap.h"
 #include "renderer/modeling/entity/entityvector.h"
@@ -72,6 +73,17 @@ namespace detail
         return bpy::object(Handle<T>::owning(std::move(entity)));
     }
 
+    // An entity taken out of its container, owned by the script: the container's owner
+    // may be destroyed while the script keeps the entity, whose lookups (find_object,
+    // find_assembly, its path) would follow the parent it had.
+    template <typename T>
+    bpy::object removed_object(foundation::auto_release_ptr<T> entity)
+    {
+        if (entity.get() != nullptr)
+            entity->set_parent(nullptr);
+        return owning_object(std::move(entity));
+    }
+
     template <typename T>
     bpy::object reference_object(T* entity)
     {
@@ -85,6 +97,48 @@ namespace detail
     Handle<Container> owned_container(Owner& owner)
     {
         return Handle<Container>::reference(&(owner.*Accessor)(), &owner);
+    }
+
+    // Raises RuntimeError while the container is part of a frame being rendered.
+    template <typename Container>
+    void check_container_changeable(const Container& container)
+    {
+        if (const renderer::Entity* owner = container.get_parent())
+            RenderingProjects::check_changeable(*owner);
+    }
+
+    // An entity put into a container that it holds, at any depth, would own itself and
+    // never be destroyed: ValueError. Anything but a live entity is left to take_entity.
+    template <typename Container>
+    void check_not_its_own_container(const Container& container, const bpy::object& obj)
+    {
+        const renderer::Entity* entity = nullptr;
+        try
+        {
+            const bpy::extract<renderer::Entity&> extracted(obj);
+            if (extracted.check())
+                entity = &extracted();
+        }
+        catch (const std::runtime_error&)
+        {
+            // A reference whose entity is gone.
+        }
+        if (entity == nullptr)
+            return;
+
+        for (const renderer::Entity* owner = container.get_parent();
+             owner != nullptr && renderer::is_live_entity(owner);
+             owner = owner->get_parent())
+        {
+            if (owner == entity)
+            {
+                PyErr_Format(
+                    PyExc_ValueError,
+                    "entity \"%s\" cannot be inserted into a container that it holds",
+                    owner->get_name());
+                bpy::throw_error_already_set();
+            }
+        }
     }
 
     template <typename Container, typename T>
@@ -119,6 +173,8 @@ namespace detail
     template <typename T, typename... Derived>
     std::size_t typed_entity_vector_insert(renderer::TypedEntityVector<T>& vec, const bpy::object& obj)
     {
+        check_container_changeable(vec);
+        check_not_its_own_container(vec, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(vec, *entity);
         return vec.insert(std::move(entity));
@@ -128,9 +184,10 @@ namespace detail
     template <typename T>
     bpy::object typed_entity_vector_remove(renderer::TypedEntityVector<T>& vec, T& entity)
     {
+        check_container_changeable(vec);
         if (vec.get_by_uid(entity.get_uid()) != &entity)
             return bpy::object();
-        return owning_object(vec.remove(const_cast<T*>(&entity)));
+        return removed_object(vec.remove(const_cast<T*>(&entity)));
     }
 
     template <typename T>
@@ -151,6 +208,8 @@ namespace detail
     template <typename T, typename... Derived>
     void typed_entity_map_insert(renderer::TypedEntityMap<T>& map, const bpy::object& obj)
     {
+        check_container_changeable(map);
+        check_not_its_own_container(map, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(map, *entity);
         map.insert(std::move(entity));
@@ -160,17 +219,19 @@ namespace detail
     template <typename T>
     bpy::object typed_entity_map_remove_by_uid(renderer::TypedEntityMap<T>& map, const foundation::UniqueID uid)
     {
+        check_container_changeable(map);
         if (map.get_by_uid(uid) == nullptr)
             return bpy::object();
-        return owning_object(map.remove(uid));
+        return removed_object(map.remove(uid));
     }
 
     template <typename T>
     bpy::object typed_entity_map_remove(renderer::TypedEntityMap<T>& map, T& entity)
     {
+        check_container_changeable(map);
         if (map.get_by_uid(entity.get_uid()) != &entity)
             return bpy::object();
-        return owning_object(map.remove(entity.get_uid()));
+        return removed_object(map.remove(entity.get_uid()));
     }
 
     template <typename T>

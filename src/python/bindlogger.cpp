@@ -135,6 +135,16 @@ namespace bindlogger
         return extractor();
     }
 
+    // The logger indexes its formats by category: other values are refused.
+    void check_category(const LogMessage::Category category)
+    {
+        if (category < 0 || category >= LogMessage::NumMessageCategories)
+        {
+            PyErr_Format(PyExc_ValueError, "category must be a member of lanterrow.LogMessageCategory, not %d", static_cast<int>(category));
+            bpy::throw_error_already_set();
+        }
+    }
+
     // Logger calls take the logger's lock, which a rendering thread may hold while it
     // waits for the interpreter lock in a Python target: release the interpreter lock
     // before taking the logger's.
@@ -209,6 +219,7 @@ namespace bindlogger
 
     void logger_reset_format(Logger& logger, const LogMessage::Category category)
     {
+        check_category(category);
         ScopedGILUnlock unlock;
         logger.reset_format(category);
     }
@@ -222,6 +233,7 @@ namespace bindlogger
 
     void logger_set_format(Logger& logger, const LogMessage::Category category, const bpy::object& format)
     {
+        check_category(category);
         const std::string text = extract_text(format, "format");
         ScopedGILUnlock unlock;
         logger.set_format(category, text.c_str());
@@ -229,6 +241,7 @@ namespace bindlogger
 
     std::string logger_get_format(const Logger& logger, const LogMessage::Category category)
     {
+        check_category(category);
         ScopedGILUnlock unlock;
         return logger.get_format(category);
     }

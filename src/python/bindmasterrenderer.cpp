@@ -2,6 +2,7 @@
 #include "python/dict2dict.h"
 #include "python/gillocks.h"
 #include "python/renderingcallbacks.h"
+#include "python/renderingprojects.h"
 #include "python/signalwatch.h"
 
 #include "renderer/kernel/rendering/masterrenderer.h"
@@ -125,6 +126,7 @@ namespace bindmasterrenderer
             const bpy::list&    search_paths,
             const bpy::object&  tile_callback)
           : m_project_object(project)
+          , m_project(nullptr)
           , m_tile_callback_object(tile_callback)
           , m_tile_callback(nullptr)
           , m_rendering(false)
@@ -133,8 +135,7 @@ namespace bindmasterrenderer
 
             append_explicit_paths(m_search_paths, search_paths, "Incompatible type. Only strings accepted.");
 
-            renderer::Project& library_project =
-                extract_argument<renderer::Project>(project, "project must be a lanterrow.Project");
+            m_project = &extract_argument<renderer::Project>(project, "project must be a lanterrow.Project");
 
             if (!tile_callback.is_none())
             {
@@ -147,7 +148,7 @@ namespace bindmasterrenderer
                 [&]
                 {
                     return std::make_unique<MasterRenderer>(
-                        library_project, converted_params, m_search_paths, m_tile_callback);
+                        *m_project, converted_params, m_search_paths, m_tile_callback);
                 });
         }
 
@@ -177,6 +178,7 @@ namespace bindmasterrenderer
             check_not_rendering();
 
             const RenderingScope rendering(m_rendering);
+            const RenderingProjects::Scope rendering_project(*m_project);
             SignalWatch signal_watch;
             InterruptibleController interruptible(controller, signal_watch);
             const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(interruptible); });
@@ -189,6 +191,7 @@ namespace bindmasterrenderer
         // Members in this order so that the renderer goes first, then the search paths,
         // then the Python objects.
         bpy::object                         m_project_object;
+        renderer::Project*                  m_project;
         bpy::object                         m_tile_callback_object;
         ITileCallbackWrapper*               m_tile_callback;
         foundation::SearchPaths             m_search_paths;

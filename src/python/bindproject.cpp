@@ -8,6 +8,7 @@
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/camerafactoryregistrar.h"
 #include "renderer/modeling/display/display.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
 #include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 #include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
@@ -76,13 +77,30 @@ namespace bindproject
         config.set_base(&extracted());
     }
 
+    // The base of a configuration, or null; RuntimeError when the script let it be
+    // destroyed while the configuration still names it.
+    const Configuration* checked_base(const Configuration& config)
+    {
+        const Configuration* base = config.get_base();
+        if (base != nullptr && !renderer::is_entity_alive(base, config.get_base_uid()))
+        {
+            PyErr_Format(
+                PyExc_RuntimeError,
+                "The base of configuration \"%s\" is gone: it was destroyed while the configuration named it.",
+                config.get_name());
+            bpy::throw_error_already_set();
+        }
+        return base;
+    }
+
     bpy::object config_get_base(Configuration& config)
     {
-        return detail::reference_object(const_cast<Configuration*>(config.get_base()));
+        return detail::reference_object(const_cast<Configuration*>(checked_base(config)));
     }
 
     bpy::dict config_get_inherited_parameters(Configuration& config)
     {
+        checked_base(config);
         return param_array_to_bpy_dict(config.get_inherited_parameters());
     }
 
@@ -197,6 +215,8 @@ namespace bindproject
 
     void project_set_scene(Project& project, const bpy::object& scene)
     {
+        if (project.get_scene() != nullptr)
+            RenderingProjects::check_changeable(*project.get_scene());
         project.set_scene(detail::take_entity<renderer::Scene>(scene, "scene"));
     }
 
@@ -207,6 +227,8 @@ namespace bindproject
 
     void project_set_frame(Project& project, const bpy::object& frame)
     {
+        if (project.get_frame() != nullptr)
+            RenderingProjects::check_changeable(*project.get_frame());
         project.set_frame(detail::take_entity<renderer::Frame>(frame, "frame"));
     }
 
@@ -217,6 +239,8 @@ namespace bindproject
 
     void project_set_display(Project& project, const bpy::object& display)
     {
+        if (project.get_display() != nullptr)
+            RenderingProjects::check_changeable(*project.get_display());
         project.set_display(detail::take_entity<renderer::Display>(display, "display"));
     }
 
@@ -283,6 +307,8 @@ namespace bindproject
         const bpy::object&              extra_comments)
     {
         const std::string file_path = extract_text(path, "path");
+        for (const Configuration& config : project.configurations())
+            checked_base(config);
         const std::string comments = extra_comments.is_none() ? std::string() : extract_text(extra_comments, "extra_comments");
         const char* comments_text = extra_comments.is_none() ? nullptr : comments.c_str();
         return without_gil([&] { return writer.write(project, file_path.c_str(), options, comments_text); });

@@ -1,7 +1,9 @@
+#include "python/bindassembly.h"
 #include "python/bindentity.h"
 #include "python/bindings.h"
 
 #include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
@@ -15,6 +17,13 @@ namespace bindscene
         return Handle<renderer::Scene>::owning(renderer::SceneFactory::create());
     }
 
+    foundation::AABB3f compute_bbox(renderer::Scene& scene)
+    {
+        for (const renderer::AssemblyInstance& instance : scene.assembly_instances())
+            bindassembly::check_instance_cycle(instance.find_assembly());
+        return scene.compute_bbox();
+    }
+
     bpy::object get_environment(renderer::Scene& scene)
     {
         return detail::reference_object(scene.get_environment());
@@ -24,6 +33,7 @@ namespace bindscene
     // leaves the scene's environment in place.
     void set_environment(renderer::Scene& scene, const bpy::object& environment)
     {
+        RenderingProjects::check_changeable(scene);
         scene.set_environment(detail::take_entity<renderer::Environment>(environment, "environment"));
     }
 }
@@ -44,5 +54,5 @@ void bind_scene()
              bpy::args("self"), "The EnvironmentEDFContainer of the scene's environment EDFs.")
         .def("environment_shaders", &detail::owned_container<Scene, renderer::EnvironmentShaderContainer, &Scene::environment_shaders>,
              bpy::args("self"), "The EnvironmentShaderContainer of the scene's environment shaders.")
-        .def("compute_bbox", &Scene::compute_bbox, bpy::args("self"), "The AABB3f of every assembly instance, in world coordinates.");
+        .def("compute_bbox", &bindscene::compute_bbox, bpy::args("self"), "The AABB3f of every assembly instance, in world coordinates.");
 }

@@ -69,9 +69,31 @@ namespace dict2dict
             "Incompatible value type - must be string, int, double or dictionary.");
     }
 
+    // Counts a level of nested dicts against the interpreter's recursion limit, so that a
+    // dict that holds itself raises RecursionError instead of exhausting the stack.
+    class NestedDict
+    {
+      public:
+        NestedDict()
+        {
+            if (Py_EnterRecursiveCall(" while converting nested dicts of parameters") != 0)
+                bpy::throw_error_already_set();
+        }
+
+        ~NestedDict()
+        {
+            Py_LeaveRecursiveCall();
+        }
+
+        NestedDict(const NestedDict&) = delete;
+        NestedDict& operator=(const NestedDict&) = delete;
+    };
+
     template <typename Result>
     Result convert_from_bpy_dict(const bpy::dict& d)
     {
+        const NestedDict level;
+
         Result result;
 
         const bpy::list keys = d.keys();

@@ -20,11 +20,28 @@ namespace foundation
 bool can_write_image_file(const std::string& filepath, std::string& reason)
 {
     const bf::path path(filepath);
-    const std::string extension = get_lowercase_extension(path.filename().string());
+    const std::string filename = path.filename().string();
+    const std::string extension = get_lowercase_extension(filename);
+
+    boost::system::error_code ec;
+
+    // A folder given for the image gets its own reason, whatever its name.
+    if (bf::is_directory(path, ec))
+    {
+        reason = "it is a directory";
+        return false;
+    }
 
     if (extension.empty() || extension == ".")
     {
         reason = "the file name has no extension to choose the image format by";
+        return false;
+    }
+
+    // The image libraries take such a name for a hidden file without an extension.
+    if (extension.size() == filename.size())
+    {
+        reason = "the file name has nothing before its extension";
         return false;
     }
 
@@ -36,14 +53,6 @@ bool can_write_image_file(const std::string& filepath, std::string& reason)
     catch (const ExceptionIOError&)
     {
         reason = "no image file writer exists for \"" + extension + "\" files";
-        return false;
-    }
-
-    boost::system::error_code ec;
-
-    if (bf::is_directory(path, ec))
-    {
-        reason = "it is a directory";
         return false;
     }
 

@@ -1,3 +1,4 @@
+import gc
 import unittest
 
 import lanterrow as lwr
@@ -213,6 +214,36 @@ class TestReferences(unittest.TestCase):
         self.assertEqual(ref.get_name(), "a")
         del owner
         self.assert_gone(ref.get_name)
+
+
+
+class TestOwnership(unittest.TestCase):
+    def test_an_entity_cannot_go_into_a_container_it_holds(self):
+        a = assembly("a")
+        a.assemblies().insert(assembly("b"))
+        b = a.assemblies()["b"]
+        for container in (a.assemblies(), b.assemblies()):
+            with self.subTest(container=container):
+                with self.assertRaisesRegex(ValueError, '^entity "a" cannot be inserted into a container that it holds$'):
+                    container.insert(a)
+        self.assertEqual((len(a.assemblies()), len(b.assemblies())), (1, 0))
+        scene = lwr.Scene()
+        scene.assemblies().insert(a)
+        self.assertEqual(scene.assemblies()["a"].assemblies()["b"].get_name(), "b")
+
+    def test_a_removed_entity_no_longer_looks_into_the_container_it_left(self):
+        # Its former owner may be destroyed while the script keeps it.
+        project = lwr.Project.create_cornell_box()
+        box = project.get_scene().assemblies().values()[0]
+        instance = box.object_instances().remove(box.object_instances()[0])
+        self.assertIsNone(instance.find_object())
+        del project, box
+        gc.collect()
+        self.assertIsNone(instance.find_object())
+        other = assembly("other")
+        other.objects().insert(lwr.MeshObject(instance.get_object_name(), {}))
+        other.object_instances().insert(instance)
+        self.assertEqual(other.object_instances()[0].find_object().get_name(), other.objects()[0].get_name())
 
 
 if __name__ == "__main__":

@@ -77,6 +77,10 @@ MISTAKES = [
     Mistake("a resolution of no pixel",
             ["--resolution", "0x64"], None,
             ["error: option '--resolution': invalid value \"0x64\"; expected WxH"], 1),
+    Mistake("a crop window beyond the resolution given with --resolution",
+            ["--resolution", "16x16"], frame(resolution="32 32", crop_window="20 20 31 31"),
+            ["error   | the crop window \"20 20 31 31\" of frame \"beauty\" lies outside the resolution 16x16 "
+             "given with --resolution; nothing was rendered."], 1),
     Mistake("an unknown lighting engine",
             ["--set", "lighting_engine=ptt"], None,
             ["error   | invalid value for \"lighting_engine\" parameter: \"ptt\"; "

@@ -75,6 +75,27 @@ class TestConfiguration(unittest.TestCase):
         self.assertEqual(lwr.Configuration.create_base_interactive().get_name(), "base_interactive")
         self.assertIsInstance(lwr.Configuration.get_metadata(), dict)
 
+    def test_a_destroyed_base_raises_instead_of_being_followed(self):
+        # A base the script made and dropped, and the project's own base taken out of its
+        # container and dropped while "final" still names it.
+        c = lwr.Configuration("c", {"x": 1})
+        c.set_base(lwr.Configuration.create_base_final())
+        project = lwr.Project.create_cornell_box()
+        configurations = project.configurations()
+        configurations.remove(configurations["base_final"])
+        for name, config in (("c", c), ("final", configurations["final"])):
+            for call in (config.get_base, config.get_inherited_parameters):
+                with self.subTest(configuration=name, call=call.__name__):
+                    with self.assertRaisesRegex(RuntimeError, 'base of configuration "%s" is gone' % name):
+                        call()
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "box.lanterrow")
+            with self.assertRaisesRegex(RuntimeError, 'base of configuration "final" is gone'):
+                lwr.ProjectFileWriter().write(project, path)
+            self.assertFalse(os.path.exists(path))
+        configurations["final"].set_base(None)
+        self.assertEqual(configurations["final"].get_inherited_parameters(), configurations["final"].get_parameters())
+
 
 class TestProject(unittest.TestCase):
     def test_search_paths(self):

@@ -621,6 +621,70 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Controller()))
 
 
+    def test_the_frame_being_rendered_refuses_changes_that_free_what_it_reads(self):
+        scene = self.project.get_scene()
+        assembly = scene.assemblies().values()[0]
+        new_scene = lwr.Scene()
+        object_count = len(assembly.objects())
+        changes = [
+            ("set_scene", lambda: self.project.set_scene(new_scene)),
+            ("set_frame", lambda: self.project.set_frame(small_frame(4))),
+            ("set_environment", lambda: scene.set_environment(lwr.Environment("environment", {}))),
+            ("clear the scene", lambda: scene.clear()),
+            ("clear the assemblies", lambda: scene.assemblies().clear()),
+            ("clear an assembly", lambda: assembly.clear()),
+            ("remove an object", lambda: assembly.objects().remove(assembly.objects()[0])),
+            ("remove by uid", lambda: scene.assemblies().remove_by_uid(assembly.get_uid())),
+            ("insert a camera", lambda: scene.cameras().insert(lwr.Camera("pinhole_camera", "other", {}))),
+            ("insert an AOV", lambda: self.project.get_frame().aovs().insert(lwr.AOV("depth_aov", {}))),
+        ]
+        refusals = {}
+
+        def try_changes(where):
+            for name, change in changes:
+                try:
+                    change()
+                except RuntimeError as e:
+                    refusals.setdefault(name, set()).add((where, str(e)))
+
+        # From the render's own events, and from another thread while the frame renders.
+        rendering, tried = threading.Event(), threading.Event()
+
+        class Changing(Controller):
+            def on_rendering_begin(self):
+                try_changes("on_rendering_begin")
+
+            def on_frame_begin(self):
+                try_changes("on_frame_begin")
+
+            def get_status(self):
+                rendering.set()
+                tried.wait(30)
+                return lwr.IRenderControllerStatus.ContinueRendering
+
+        results = []
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        thread = threading.Thread(target=lambda: results.append(recorded(lambda: renderer.render(Changing()))[0]))
+        thread.start()
+        rendering.wait(30)
+        try_changes("thread")
+        tried.set()
+        thread.join()
+
+        message = 'Project "cornell_box" is being rendered: its scene, frame and display change only between renders.'
+        self.assertEqual(results, [True])
+        where = {"on_rendering_begin", "on_frame_begin", "thread"}
+        self.assertEqual(refusals, {name: {(w, message) for w in where} for name, _ in changes})
+        self.assertEqual(len(assembly.objects()), object_count)
+        self.assertIsNotNone(self.project.get_active_camera())
+
+        # Between renders, the project changes; the scene refused stays the script's.
+        self.project.set_frame(small_frame(16))
+        self.assertTrue(recorded(lambda: renderer.render(Controller()))[0])
+        self.assertEqual(self.project.get_frame().image().properties().m_canvas_width, 16)
+        self.project.set_scene(new_scene)
+        self.assertIsNone(self.project.get_active_camera())
+
     def test_ctrl_c_aborts_the_render_and_render_raises_it(self):
         class Tiles(TileRecorder):
             def __init__(self):

@@ -131,6 +131,16 @@ class ParamArray
         const T&                        default_value = T(),
         const MessageContext&           context = MessageContext()) const;
 
+    // The typed read of an optional limit whose default means no limit: a value that
+    // does not convert, or that is_valid refuses, yields the default with the message
+    // that names "unlimited" as the value used.
+    template <typename T, typename IsValid>
+    T get_optional_limit(
+        const char*                     name,
+        const T&                        unlimited,
+        IsValid                         is_valid,
+        const MessageContext&           context = MessageContext()) const;
+
     // True when the text equals one of the entries of the list.
     static bool contains(const std::vector<std::string>& list, const std::string& s);
 
@@ -283,6 +293,31 @@ inline T ParamArray::get_path_optional(
     const MessageContext&   context) const
 {
     return get_helper<T>(path, true, false, default_value, context);
+}
+
+template <typename T, typename IsValid>
+T ParamArray::get_optional_limit(
+    const char*             name,
+    const T&                unlimited,
+    IsValid                 is_valid,
+    const MessageContext&   context) const
+{
+    const char* value = find_value(name, false);
+    if (value == nullptr)
+        return unlimited;
+
+    try
+    {
+        const T limit = foundation::from_string<T>(value);
+        if (is_valid(limit))
+            return limit;
+    }
+    catch (const foundation::ExceptionStringConversionError&)
+    {
+    }
+
+    report_invalid_value(value, name, "unlimited", context);
+    return unlimited;
 }
 
 }   // namespace renderer

@@ -1,5 +1,6 @@
 #include "renderer/utility/settingsparsing.h"
 
+#include "renderer/utility/messagecontext.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
@@ -99,6 +100,20 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
         "invalid value \"" + value + "\" for parameter \"rendering_threads\", using default value \"auto\".");
 
     return core_count;
+}
+
+std::size_t get_max_iterations(const ParamArray& params)
+{
+    const std::size_t DefaultMaxIterations = 100;
+
+    const std::size_t value = params.get_optional<std::size_t>("max_iterations", DefaultMaxIterations);
+    if (value == 0)
+    {
+        ParamArray::report_invalid_value("0", "max_iterations", to_string(DefaultMaxIterations), MessageContext());
+        return DefaultMaxIterations;
+    }
+
+    return value;
 }
 
 std::size_t get_enumeration_index(

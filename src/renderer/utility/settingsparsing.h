@@ -42,6 +42,10 @@ std::string get_sampling_context_mode_name(const SamplingContextMode mode);
 // least 1).
 std::size_t get_rendering_thread_count(const ParamArray& params);
 
+// "max_iterations": how many times at most a trace loop of a ray steps, 100 by default.
+// A ray stepped 0 times finds nothing, so 0 is reported and replaced by the default.
+std::size_t get_max_iterations(const ParamArray& params);
+
 // The index in values of the text parameter name: default_index when it is missing, and
 // when it is none of the values, after reporting the error that names it and the default
 // as ParamArray's reads do.

@@ -19,6 +19,7 @@ TEST_SUITE(Foundation_Image_ImageFileTarget)
     {
         bf::remove_all(Directory);
         bf::create_directories(Directory + "/taken.png");
+        bf::create_directories(Directory + "/folder");
         file_test::write_file(Directory + "/file.txt", "not a directory");
 
         struct Row
@@ -37,6 +38,9 @@ TEST_SUITE(Foundation_Image_ImageFileTarget)
             { "out.", false, "the file name has no extension to choose the image format by" },
             { "out.xyz", false, "no image file writer exists for \".xyz\" files" },
             { "taken.png", false, "it is a directory" },
+            { "folder", false, "it is a directory" },
+            { "folder/", false, "it is a directory" },
+            { ".exr", false, "the file name has nothing before its extension" },
             { "file.txt/out.png", false,
               (bf::absolute(Directory) / "file.txt").string() + " is not a directory" },
             { "file.txt/deeper/out.png", false,

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -309,6 +310,56 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         LOG_INFO(m_logger, "text");
 
         EXPECT_TRUE(m_target.m_entries.empty());
+    }
+
+    // Runs an action from its write.
+    struct ActingLogTarget
+      : public ILogTarget
+    {
+        std::function<void()>   m_action;
+        std::size_t             m_count = 0;
+
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            ++m_count;
+            m_action();
+        }
+    };
+
+    TEST_CASE_F(Write_GivenTargetThatLogsAndChangesTheLoggerInItsWrite_DropsItsMessageAndAppliesTheChanges, Fixture)
+    {
+        RecordingLogTarget added;
+        ActingLogTarget acting;
+        acting.m_action = [&]
+        {
+            LOG_ERROR(m_logger, "nested");
+            m_logger.remove_target(&acting);
+            m_logger.add_target(&added);
+            m_logger.set_all_formats("{message}");
+        };
+        m_logger.add_target(&acting);
+
+        LOG_INFO(m_logger, "first");
+        LOG_INFO(m_logger, "second");
+
+        EXPECT_EQ(1, acting.m_count);
+        ASSERT_EQ(2, m_target.m_entries.size());
+        EXPECT_EQ("first", m_target.m_entries[0].m_message);
+        EXPECT_NEQ("", m_target.m_entries[0].m_header);
+        EXPECT_EQ("second", m_target.m_entries[1].m_message);
+        EXPECT_EQ("", m_target.m_entries[1].m_header);
+        ASSERT_EQ(1, added.m_entries.size());
+        EXPECT_EQ("second", added.m_entries[0].m_message);
     }
 
     TEST_CASE_F(Write_GivenDisabledLogger_WritesNothing, Fixture)

@@ -5,7 +5,7 @@
 #include "foundation/utility/log/ilogtarget.h"
 
 #include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
+#include <boost/thread/recursive_mutex.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -156,6 +156,30 @@ namespace
         }
     };
 
+    // The logger whose targets the calling thread is writing to, if any.
+    thread_local const Logger* t_writing_logger = nullptr;
+
+    class WritingScope
+    {
+      public:
+        explicit WritingScope(const Logger& logger)
+          : m_previous(t_writing_logger)
+        {
+            t_writing_logger = &logger;
+        }
+
+        ~WritingScope()
+        {
+            t_writing_logger = m_previous;
+        }
+
+        WritingScope(const WritingScope&) = delete;
+        WritingScope& operator=(const WritingScope&) = delete;
+
+      private:
+        const Logger* const m_previous;
+    };
+
     std::string escape_newlines(const char* text)
     {
         std::string result;
@@ -210,7 +234,7 @@ struct Logger::Impl
 {
     typedef std::map<std::thread::id, std::uint64_t> ThreadMap;
 
-    mutable boost::mutex                m_mutex;
+    mutable boost::recursive_mutex      m_mutex;        // recursive: targets may add and remove targets
     std::atomic<bool>                   m_enabled;
     std::atomic<int>                    m_verbosity_level;
     std::atomic<FieldSet>               m_format_fields;    // used by any category's format
@@ -306,8 +330,8 @@ void Logger::initialize_from(const Logger& source)
     if (&source == this)
         return;
 
-    boost::mutex::scoped_lock source_lock(source.impl->m_mutex);
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock source_lock(source.impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
 
     impl->m_enabled.store(source.impl->m_enabled.load());
     impl->m_verbosity_level.store(source.impl->m_verbosity_level.load());
@@ -321,32 +345,32 @@ void Logger::initialize_from(const Logger& source)
 
 void Logger::set_enabled(const bool enabled)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     impl->m_enabled.store(enabled);
 }
 
 void Logger::set_verbosity_level(const LogMessage::Category level)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     impl->m_verbosity_level.store(level);
 }
 
 LogMessage::Category Logger::get_verbosity_level() const
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     return static_cast<LogMessage::Category>(impl->m_verbosity_level.load());
 }
 
 void Logger::set_format(const LogMessage::Category category, const char* format)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     impl->m_formats[category].set(format);
     impl->update_format_fields();
 }
 
 void Logger::set_all_formats(const char* format)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     for (FormatInfo& info : impl->m_formats)
         info.set(format);
     impl->update_format_fields();
@@ -364,19 +388,19 @@ void Logger::reset_all_formats()
 
 const char* Logger::get_format(const LogMessage::Category category) const
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     return impl->m_formats[category].m_format.c_str();
 }
 
 void Logger::add_target(ILogTarget* target)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     impl->m_targets.push_back(target);
 }
 
 void Logger::remove_target(ILogTarget* target)
 {
-    boost::mutex::scoped_lock lock(impl->m_mutex);
+    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
     impl->m_targets.erase(
         std::remove(impl->m_targets.begin(), impl->m_targets.end(), target),
         impl->m_targets.end());
@@ -397,10 +421,15 @@ void Logger::write(
     if (impl->m_enabled.load(std::memory_order_relaxed))
         outside.read(impl->m_format_fields.load(std::memory_order_relaxed));
 
+    // A target that logs while it writes, on the same thread, would wait for the lock that
+    // this thread holds: its message is dropped.
+    if (t_writing_logger == this)
+        return;
+
     bool is_fatal = false;
 
     {
-        boost::mutex::scoped_lock lock(impl->m_mutex);
+        boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
 
         if (category < impl->m_verbosity_level.load())
             return;
@@ -444,8 +473,12 @@ void Logger::write(
 
             if (!impl->m_message.empty())
             {
-                for (ILogTarget* target : impl->m_targets)
-                    target->write(category, file, line, impl->m_header.c_str(), impl->m_message.c_str());
+                // By index, since a target may add or remove targets; those added miss
+                // this message.
+                const WritingScope writing(*this);
+                const std::size_t target_count = impl->m_targets.size();
+                for (std::size_t i = 0; i < target_count && i < impl->m_targets.size(); ++i)
+                    impl->m_targets[i]->write(category, file, line, impl->m_header.c_str(), impl->m_message.c_str());
             }
         }
 

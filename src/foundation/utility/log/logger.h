@@ -21,7 +21,8 @@ namespace foundation
 // "{datetime-utc} <{thread}> {process-size} {padded-category} | {message}".
 //
 // A fatal message ends the process with exit status 1 once it has been written,
-// also when the logger is disabled.
+// also when the logger is disabled. A target's write may call the logger's methods on
+// its own thread; a message that it logs there is dropped.
 //
 
 class Logger

@@ -8,6 +8,7 @@
 #include "renderer/kernel/rendering/renderercontrollercollection.h"
 #include "renderer/kernel/rendering/serialrenderercontroller.h"
 #include "renderer/kernel/rendering/serialtilecallback.h"
+#include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
@@ -377,6 +378,54 @@ struct MasterRenderer::Impl
         const std::size_t pass_count = m_params.get_optional<std::size_t>("passes", 1);
         if (!progressive && !m_device->load_checkpoint(*m_project.get_frame(), pass_count))
             return IRendererController::AbortRendering;
+
+        // Only the progressive frame renderer draws from a sample generator.
+        if (!progressive && m_params.get_optional<std::string>("sample_generator", "") == "lighttracing")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"sample_generator\" has no effect on the generic frame renderer, which renders "
+                "the frame in tiles: no light paths are traced; set \"frame_renderer\" to \"progressive\" "
+                "to trace them.");
+        }
+
+        // The adaptive tile renderer places the samples of each pixel itself, and the
+        // progressive frame renderer renders no tile.
+        const std::string tile_renderer = m_params.get_optional<std::string>("tile_renderer", "");
+        if (!progressive && tile_renderer == "adaptive" &&
+            m_params.get_optional<std::string>("pixel_renderer", "") == "texture")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"pixel_renderer\" has no effect on the adaptive tile renderer, which chooses how many "
+                "samples each pixel gets itself: the sample-count texture is not used.");
+        }
+        if (!progressive && tile_renderer != "adaptive" &&
+            m_project.get_frame()->aovs().get_by_name("pixel_variation") != nullptr)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "aov \"pixel_variation\" is written by the adaptive tile renderer only: with the %s tile "
+                "renderer its image holds no variation.",
+                tile_renderer.c_str());
+        }
+        if (progressive && tile_renderer == "adaptive")
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"tile_renderer\" has no effect on the progressive frame renderer, which renders the "
+                "whole frame at once: nothing is sampled adaptively.");
+        }
+
+        // The progressive frame renderer refines one frame until its limits.
+        if (progressive && pass_count > 1)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "parameter \"passes\" has no effect on the progressive frame renderer, which refines the "
+                "frame until its sample or time limit; the %s passes are ignored.",
+                pretty_uint(pass_count).c_str());
+        }
 
         // Each pass replaces the last in an ephemeral framebuffer.
         if (!progressive && pass_count > 1 &&

@@ -589,6 +589,36 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
         EXPECT_TRUE(m_scene.assembly_instances().get_by_name("outer_inst")->get_assembly() == &m_outer);
     }
 
+    TEST_CASE_F(Bind_GivenAssemblyInstancesThatFormACycle_ReportsTheCycle, Fixture)
+    {
+        struct Row
+        {
+            const char* m_inner_instances;      // the assembly that "inner" instances
+            bool        m_scene_instance;       // whether the scene instances "outer"
+            const char* m_expected_log;
+        };
+
+        const Row rows[] =
+        {
+            { "inner", true, "error: assembly \"/scene/outer/inner\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" },
+            { "outer", true, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" },
+            { "outer", false, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            fixture.m_inner.assembly_instances().insert(AssemblyInstanceFactory::create("back", ParamArray(), row.m_inner_instances));
+            fixture.m_outer.assembly_instances().insert(AssemblyInstanceFactory::create("inner_inst", ParamArray(), "inner"));
+            if (row.m_scene_instance)
+                fixture.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("outer_inst", ParamArray(), "outer"));
+
+            std::string log;
+            EXPECT_EQ(1, fixture.bind(log));
+            EXPECT_EQ(row.m_expected_log, log);
+        }
+    }
+
     TEST_CASE_F(Bind_GivenSceneEntities_NamesTheirKindInMessages, Fixture)
     {
         m_scene.cameras().insert(auto_release_ptr<Camera>(new BindingCamera("camera")));

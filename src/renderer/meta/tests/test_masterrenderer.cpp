@@ -314,6 +314,18 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
                 .insert("sample_generator", "generic")
                 .insert_path("progressive_frame_renderer.max_average_spp", "1"),
               frame_warning("checkpoint_create") + frame_warning("checkpoint_resume") },
+            { ParamArray().insert("denoiser", "on"),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              frame_warning("denoiser") },
+            { ParamArray().insert("denoiser", "write_outputs"),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              frame_warning("denoiser") },
             { ParamArray(), ParamArray().insert_path("shading_engine.override_shading.mode", "coverage"), "" },
             { ParamArray(), ParamArray().insert_path("pt.max_volume_bounces", "2"), "" },
             { ParamArray(), ParamArray().insert_path("pt.volume_distance_samples", "4"), "" },
@@ -322,7 +334,46 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { ParamArray(), ParamArray().insert("passes", "2"),
               "warning: rendering 2 passes into the ephemeral shading result framebuffer: the image holds "
               "the last pass only; \"shading_result_framebuffer\" \"permanent\" averages them.\n" },
-            { ParamArray(), ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"), "" }
+            { ParamArray(), ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"), "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("passes", "3")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "warning: parameter \"passes\" has no effect on the progressive frame renderer, which refines the "
+              "frame until its sample or time limit; the 3 passes are ignored.\n" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("passes", "1")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "" },
+            { ParamArray(), ParamArray().insert("sample_generator", "lighttracing"),
+              "warning: parameter \"sample_generator\" has no effect on the generic frame renderer, which renders "
+              "the frame in tiles: no light paths are traced; set \"frame_renderer\" to \"progressive\" "
+              "to trace them.\n" },
+            { ParamArray(), ParamArray().insert("sample_generator", "generic"), "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("tile_renderer", "adaptive")
+                .insert("pixel_renderer", "texture")
+                .insert_path("texture_controlled_pixel_renderer.file_path", "unit tests/inputs/test_imageimportancesampler_white.exr")
+                .insert_path("adaptive_tile_renderer.batch_size", "1").insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+              "warning: parameter \"pixel_renderer\" has no effect on the adaptive tile renderer, which chooses how many "
+              "samples each pixel gets itself: the sample-count texture is not used.\n" },
+            { ParamArray(),
+              ParamArray().insert("tile_renderer", "adaptive").insert_path("adaptive_tile_renderer.batch_size", "1").insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+              "" },
+            { ParamArray(),
+              ParamArray()
+                .insert("frame_renderer", "progressive")
+                .insert("sample_generator", "generic")
+                .insert("tile_renderer", "adaptive")
+                .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+              "warning: parameter \"tile_renderer\" has no effect on the progressive frame renderer, which renders the "
+              "whole frame at once: nothing is sampled adaptively.\n" }
         };
 
         for (const Row& row : rows)

@@ -335,6 +335,26 @@ TEST_SUITE(Renderer_Kernel_Rendering_Progressive_ProgressiveFrameRenderer)
         EXPECT_TRUE(limited.m_log.find("  time limit                    1 minute 30.0 seconds\n") != std::string::npos);
     }
 
+    TEST_CASE(PrintSettings_GivenLimitsThatDoNotConvert_SaysTheyStayUnlimited)
+    {
+        const char* rows[][3] =
+        {
+            { "max_average_spp",    "-1",       "  max average samples per pixel unlimited\n" },
+            { "max_average_spp",    "many",     "  max average samples per pixel unlimited\n" },
+            { "time_limit",         "soon",     "  time limit                    unlimited\n" }
+        };
+
+        for (const auto& row : rows)
+        {
+            const Chain chain(SampleKind::Constant, ParamArray().insert(row[0], row[1]));
+            EXPECT_EQ(
+                std::string("error: invalid value \"") + row[1] + "\" for parameter \"" + row[0] +
+                "\"; continuing using value \"unlimited\".\n",
+                global_log_test::problems(chain.m_log));
+            EXPECT_TRUE(chain.m_log.find(row[2]) != std::string::npos);
+        }
+    }
+
     TEST_CASE(Render_WithATileCallback_UpdatesTheDisplayAndFinishesTheFrame)
     {
         rendering_test::TileEventLog events;

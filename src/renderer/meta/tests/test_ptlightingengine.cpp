@@ -406,6 +406,20 @@ TEST_SUITE(Renderer_Kernel_Lighting_PTLightingEngine)
         }
     }
 
+    TEST_CASE(MaxRayIntensity_GivenAnInvalidValue_SaysTheClampIsOff)
+    {
+        for (const char* value : { "-1", "nan", "bright" })
+        {
+            Furnace furnace(ParamArray().insert("max_ray_intensity", value));
+            const std::string log = global_log_test::logged([&]() { furnace.create_engine(); });
+
+            EXPECT_EQ(
+                "error: invalid value \"" + std::string(value) + "\" for parameter \"max_ray_intensity\"; "
+                "continuing using value \"unlimited\".\n",
+                global_log_test::problems(log));
+        }
+    }
+
     TEST_CASE(PrintSettings_ListsEverySetting)
     {
         Furnace furnace;

@@ -145,7 +145,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMParameters)
             { "initial_radius",     "-1",       "invalid value \"-1\" for parameter \"initial_radius\"; continuing using value \"0.1\"." },
             { "photon_packet_size", "0",        "invalid value \"0\" for parameter \"photon_packet_size\"; continuing using value \"100000\"." },
             { "max_photons_per_estimate", "0",  "invalid value \"0\" for parameter \"max_photons_per_estimate\"; continuing using value \"100\"." },
-            { "initial_radius",     "0.5",      "" }
+            { "dl_light_samples",   "-1",       "invalid value \"-1\" for parameter \"dl_light_samples\"; continuing using value \"1\"." },
+            { "alpha",              "0",        "invalid value \"0\" for parameter \"alpha\"; continuing using value \"0.7\"." },
+            { "alpha",              "-1",       "invalid value \"-1\" for parameter \"alpha\"; continuing using value \"0.7\"." },
+            { "path_tracing_max_ray_intensity", "-1", "invalid value \"-1\" for parameter \"path_tracing_max_ray_intensity\"; continuing using value \"0\"." },
+            { "max_iterations",     "0",        "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
+            { "initial_radius",     "0.5",      "" },
+            { "dl_light_samples",   "0",        "" },
+            { "alpha",              "1",        "" }
         };
 
         for (const Row& row : rows)
@@ -158,6 +165,10 @@ TEST_SUITE(Renderer_Kernel_Lighting_SPPMParameters)
                     EXPECT_TRUE(params.m_initial_radius_percents > 0.0f);
                     EXPECT_TRUE(params.m_photon_packet_size > 0);
                     EXPECT_TRUE(params.m_max_photons_per_estimate > 0);
+                    EXPECT_TRUE(params.m_dl_light_sample_count >= 0.0f);
+                    EXPECT_TRUE(params.m_alpha > 0.0f);
+                    EXPECT_TRUE(params.m_max_iterations > 0);
+                    EXPECT_TRUE(params.m_max_ray_intensity >= 0.0f);
                 });
 
             if (*row.m_message != '\0')

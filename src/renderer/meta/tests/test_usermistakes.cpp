@@ -442,6 +442,56 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 "the adaptive tile renderer without its parameters",
                 {}, adaptive_tile_renderer(), nullptr, {}, {}, false
             },
+
+            //
+            // Render settings that would leave the frame empty or darker.
+            //
+
+            {
+                "camera rays that may step through no surface",
+                {}, ParamArray().insert_path("generic_sample_renderer.max_iterations", "0"), "error",
+                { "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
+                { "reached hard iteration limit" }, true
+            },
+            {
+                "light tracing rays that may step through no surface",
+                {},
+                ParamArray()
+                    .insert("frame_renderer", "progressive")
+                    .insert("sample_generator", "lighttracing")
+                    .insert_path("progressive_frame_renderer.max_average_spp", "1")
+                    .insert_path("lighttracing_sample_generator.max_iterations", "0"),
+                "error",
+                { "invalid value \"0\" for parameter \"max_iterations\"; continuing using value \"100\"." },
+                {}, true
+            },
+            {
+                "aovs of a progressive render",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"albedo_aov\" /><aov model=\"depth_aov\" /></aovs>\n") } },
+                ParamArray()
+                    .insert("frame_renderer", "progressive")
+                    .insert("sample_generator", "generic")
+                    .insert_path("progressive_frame_renderer.max_average_spp", "1"),
+                "warning",
+                { "while preparing frame \"/beauty\" for rendering: progressive rendering renders no aov: the frame's 2 aovs stay empty." },
+                {}, false
+            },
+            {
+                "a pixel variation aov of a render that does not sample adaptively",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"pixel_variation_aov\" /></aovs>\n") } },
+                ParamArray(), "warning",
+                { "aov \"pixel_variation\" is written by the adaptive tile renderer only: with the generic tile renderer its image holds no variation." },
+                {}, false
+            },
+            {
+                "a pixel variation aov of an adaptive render",
+                { { FrameResolution, FrameResolution + std::string("<aovs><aov model=\"pixel_variation_aov\" /></aovs>\n") } },
+                ParamArray()
+                    .insert("tile_renderer", "adaptive")
+                    .insert_path("adaptive_tile_renderer.batch_size", "1")
+                    .insert_path("adaptive_tile_renderer.noise_threshold", "10000"),
+                nullptr, {}, {}, false
+            },
             {
                 "compatibility spot light without its angles",
                 { { Assembly, Assembly + std::string("<light name=\"spot\" model=\"max_spot_light\"><parameter name=\"intensity\" value=\"1\" /><parameter name=\"decay_start\" value=\"1\" /></light>\n") } },
@@ -517,6 +567,16 @@ TEST_SUITE(Renderer_Modeling_Project_UserMistakes)
                 ParamArray(), "error",
                 { "an entity with the path \"/scene/assembly/bsdf\" already exists" },
                 { "path \"/bsdf\"" }, true
+            },
+            {
+                "two configurations of one name",
+                {
+                    { "<configuration name=\"final\" base=\"base_final\" />",
+                      "<configuration name=\"final\" base=\"base_final\" /><configuration name=\"final\" base=\"base_interactive\" />" }
+                },
+                ParamArray(), "error",
+                { "a configuration with the path \"/final\" already exists; this second one is dropped." },
+                {}, true
             },
             {
                 "a color of two values",

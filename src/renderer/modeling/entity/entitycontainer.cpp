@@ -84,6 +84,11 @@ const std::vector<Entity*>& EntityContainer::entities() const
     return impl->m_entities;
 }
 
+Entity* EntityContainer::get_parent() const
+{
+    return m_parent;
+}
+
 void EntityContainer::adopt(Entity* entity)
 {
     impl->m_name_index.insert(*entity);

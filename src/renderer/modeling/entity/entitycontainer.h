@@ -39,6 +39,9 @@ class EntityContainer
 
     Entity* get_by_name(const char* name) const;
 
+    // The owner that becomes the parent of the entities inserted; null for none.
+    Entity* get_parent() const;
+
     iterator begin();
     iterator end();
     const_iterator begin() const;

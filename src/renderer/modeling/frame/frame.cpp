@@ -573,6 +573,20 @@ void Frame::report_settings_without_effect(const bool progressive_rendering) con
             ParamArray::report_without_effect("checkpoint_create", context);
         if (impl->m_checkpoint_resume)
             ParamArray::report_without_effect("checkpoint_resume", context);
+
+        // Progressive rendering gathers no denoiser statistics and never denoises.
+        if (impl->m_denoising_mode != Off)
+            ParamArray::report_without_effect("denoiser", context);
+
+        // Nor does it accumulate any AOV.
+        const std::size_t aov_count = impl->m_aovs.size();
+        if (aov_count > 0)
+        {
+            ParamArray::report(
+                LogMessage::Warning,
+                std::string(context.get()) + "progressive rendering renders no aov: the frame's " +
+                std::to_string(aov_count) + " " + plural(aov_count, "aov stays", "aovs stay") + " empty.");
+        }
     }
 
     // Only the pixel error AOV compares the render with it.

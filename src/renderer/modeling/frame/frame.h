@@ -69,7 +69,8 @@ class Frame
     void print_settings() const;
 
     // Logs a warning for each setting that has no effect on this render: a reference image
-    // that no AOV compares the render with, checkpoints in a progressive render. Called once
+    // that no AOV compares the render with, checkpoints, the denoiser and AOVs in a
+    // progressive render. Called once
     // as a render is prepared.
     void report_settings_without_effect(bool progressive_rendering) const;
 

@@ -273,7 +273,32 @@ void InputBinder::bind()
             e.get_context_path(),
             e.get_string());
         ++m_error_count;
+        return;
     }
+
+    check_assembly_instance_cycles(m_scene.assemblies());
+}
+
+bool InputBinder::check_assembly_instance_cycles(const AssemblyContainer& assemblies)
+{
+    for (const Assembly& assembly : assemblies)
+    {
+        if (const AssemblyInstance* cycle = assembly.find_instance_cycle())
+        {
+            LOG_ERROR(
+                global_logger(),
+                "assembly \"%s\" instances itself through assembly instance \"%s\".",
+                cycle->find_assembly()->get_path().c_str(),
+                cycle->get_path().c_str());
+            ++m_error_count;
+            return false;
+        }
+
+        if (!check_assembly_instance_cycles(assembly.assemblies()))
+            return false;
+    }
+
+    return true;
 }
 
 void InputBinder::bind_scene_entities_inputs()

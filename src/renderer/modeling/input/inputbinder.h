@@ -27,7 +27,8 @@ namespace renderer
 // Resolves the names by which the entities of a scene refer to values and to each
 // other. bind() binds every input of every connectable entity to a colour, a texture
 // instance, another entity or a number, and binds the texture, object and assembly
-// instances to what they name. Names are looked up in symbol tables, one for the
+// instances to what they name, and refuses assembly instances that form a cycle.
+// Names are looked up in symbol tables, one for the
 // scene and one per assembly at any depth, from the assembly that holds the entity
 // outwards, the scene last.
 //
@@ -97,6 +98,10 @@ class InputBinder
 
     void bind_scene_entities_inputs();
     void bind_assembly_entities_inputs(const Assembly& assembly);
+
+    // Counts an error for the first assembly, at any depth, that instances itself: every
+    // walk of the scene would follow the cycle without end. False when it found one.
+    bool check_assembly_instance_cycles(const AssemblyContainer& assemblies);
 
     void bind_entity_inputs(const char* entity_type, ConnectableEntity& entity);
 

@@ -201,6 +201,7 @@ UniqueID Configuration::get_class_uid()
 Configuration::Configuration(const char* name)
   : Entity(g_class_uid)
   , m_base(nullptr)
+  , m_base_uid(0)
 {
     set_name(name);
 }

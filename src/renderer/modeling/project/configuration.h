@@ -37,6 +37,10 @@ class Configuration
     void set_base(const Configuration* base);
     const Configuration* get_base() const;
 
+    // The uid of the base when it was set (0 for none), by which a host that cannot
+    // vouch for the base's life checks it before following get_base().
+    foundation::UniqueID get_base_uid() const;
+
     // The base's own parameters with this configuration's own ones merged into them
     // (own values win, child sets merge key by key), or a copy of the own parameters
     // without a base.
@@ -67,6 +71,7 @@ class Configuration
     friend class ConfigurationFactory;
 
     const Configuration* m_base;
+    foundation::UniqueID m_base_uid;
 
     explicit Configuration(const char* name);
 
@@ -114,11 +119,17 @@ class BaseConfigurationFactory
 inline void Configuration::set_base(const Configuration* base)
 {
     m_base = base;
+    m_base_uid = base != nullptr ? base->get_uid() : 0;
 }
 
 inline const Configuration* Configuration::get_base() const
 {
     return m_base;
+}
+
+inline foundation::UniqueID Configuration::get_base_uid() const
+{
+    return m_base_uid;
 }
 
 }   // namespace renderer

@@ -53,7 +53,10 @@ void ConfigurationElementHandler::end_element()
 void ConfigurationsElementHandler::end_child_element(const ProjectElementID element, ElementHandlerType* handler)
 {
     if (element == ElementConfiguration)
-        project().configurations().insert(static_cast<ConfigurationElementHandler*>(handler)->take_configuration());
+    {
+        ConfigurationElementHandler* child = static_cast<ConfigurationElementHandler*>(handler);
+        insert_checked(m_context, child->get_line(), project().configurations(), child->take_configuration(), "a configuration");
+    }
 }
 
 //

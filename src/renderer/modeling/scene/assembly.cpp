@@ -20,6 +20,7 @@
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace foundation;
@@ -203,6 +204,41 @@ AABB3f Assembly::compute_local_bbox() const
             assembly_instances().end()));
 
     return bbox;
+}
+
+namespace
+{
+    // path: the assemblies instanced on the way to this one, itself last; acyclic: the
+    // assemblies already walked whole without a cycle.
+    const AssemblyInstance* find_instance_cycle_from(
+        const Assembly&                 assembly,
+        std::vector<const Assembly*>&   path,
+        std::vector<const Assembly*>&   acyclic)
+    {
+        for (const AssemblyInstance& instance : assembly.assembly_instances())
+        {
+            const Assembly* instanced = instance.find_assembly();
+            if (instanced == nullptr || std::find(acyclic.begin(), acyclic.end(), instanced) != acyclic.end())
+                continue;
+
+            if (std::find(path.begin(), path.end(), instanced) != path.end())
+                return &instance;
+
+            path.push_back(instanced);
+            if (const AssemblyInstance* cycle = find_instance_cycle_from(*instanced, path, acyclic))
+                return cycle;
+            path.pop_back();
+        }
+
+        acyclic.push_back(&assembly);
+        return nullptr;
+    }
+}
+
+const AssemblyInstance* Assembly::find_instance_cycle() const
+{
+    std::vector<const Assembly*> path(1, this), acyclic;
+    return find_instance_cycle_from(*this, path, acyclic);
 }
 
 AABB3f Assembly::compute_non_hierarchical_local_bbox() const

@@ -17,6 +17,7 @@ namespace foundation { class Dictionary; }
 namespace foundation { class IAbortSwitch; }
 namespace foundation { class StringArray; }
 namespace foundation { class StringDictionary; }
+namespace renderer { class AssemblyInstance; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class OnRenderBeginRecorder; }
 namespace renderer { class ParamArray; }
@@ -85,6 +86,12 @@ class Assembly
     // instances alone. The invalid box when there is nothing to bound.
     foundation::AABB3f compute_local_bbox() const;
     foundation::AABB3f compute_non_hierarchical_local_bbox() const;
+
+    // The first assembly instance, of this assembly or of an assembly it instances at
+    // any depth, through which an assembly instances itself, as found by name; null when
+    // there is none. Such a cycle makes compute_local_bbox() and every walk of the
+    // instances recurse without end.
+    const AssemblyInstance* find_instance_cycle() const;
 
     void collect_asset_paths(foundation::StringArray& paths) const override;
     void update_asset_paths(const foundation::StringDictionary& mappings) override;

@@ -129,13 +129,10 @@ namespace
           , m_ibl_env_sample_count(m_ibl_env_samples)
         {
             // An invalid limit leaves the clamp off, as an absent one does.
-            if (params.strings().exist("max_ray_intensity"))
-            {
-                m_max_ray_intensity = read_non_negative(params, "max_ray_intensity", -1.0f);
-                m_has_max_ray_intensity = m_max_ray_intensity >= 0.0f;
-                if (!m_has_max_ray_intensity)
-                    m_max_ray_intensity = 0.0f;
-            }
+            const float limit =
+                params.get_optional_limit("max_ray_intensity", -1.0f, [](const float value) { return value >= 0.0f; });
+            m_has_max_ray_intensity = limit >= 0.0f;
+            m_max_ray_intensity = m_has_max_ray_intensity ? limit : 0.0f;
 
             m_rcp_dl_light_sample_count =
                 m_dl_light_samples > 0.0f && m_dl_light_samples < 1.0f ? 1.0f / m_dl_light_samples : 0.0f;

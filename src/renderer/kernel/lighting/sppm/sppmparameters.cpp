@@ -43,6 +43,29 @@ namespace
         return value;
     }
 
+    // A float that meets the condition; else the default, with a message. NaN meets none.
+    template <typename Condition>
+    float read_checked_float(const ParamArray& params, const char* name, const float default_value, Condition condition)
+    {
+        const float value = params.get_optional<float>(name, default_value);
+        if (!condition(value))
+        {
+            ParamArray::report_invalid_value(params.strings().get(name), name, to_string(default_value), MessageContext());
+            return default_value;
+        }
+        return value;
+    }
+
+    bool is_positive(const float value)
+    {
+        return value > 0.0f;
+    }
+
+    bool is_non_negative(const float value)
+    {
+        return value >= 0.0f;
+    }
+
     std::string limit(const std::size_t value)
     {
         return value == SPPMParameters::Unlimited ? "unlimited" : pretty_uint(value);
@@ -65,14 +88,18 @@ SPPMParameters::SPPMParameters(const ParamArray& params)
   , m_photon_tracing_rr_min_path_length(read_rr_start(params, "photon_tracing_rr_min_path_length"))
   , m_path_tracing_max_bounces(read_bounce_limit(params, "path_tracing_max_bounces"))
   , m_path_tracing_rr_min_path_length(read_rr_start(params, "path_tracing_rr_min_path_length"))
-  , m_max_ray_intensity(params.get_optional<float>("path_tracing_max_ray_intensity", 0.0f))
+  // A negative limit would turn every clamped contribution negative.
+  , m_max_ray_intensity(read_checked_float(params, "path_tracing_max_ray_intensity", 0.0f, is_non_negative))
   , m_has_max_ray_intensity(params.strings().exist("path_tracing_max_ray_intensity"))
   , m_transparency_threshold(params.get_optional<float>("transparency_threshold", 0.001f))
-  , m_max_iterations(params.get_optional<std::size_t>("max_iterations", 100))
-  , m_initial_radius_percents(params.get_optional<float>("initial_radius", 0.1f))
-  , m_alpha(params.get_optional<float>("alpha", 0.7f))
+  , m_max_iterations(get_max_iterations(params))
+  // A radius of 0 would make every density estimate divide 0 by 0; so would an alpha of
+  // 0 or less from the second pass on, which leaves the radius 0 or NaN.
+  , m_initial_radius_percents(read_checked_float(params, "initial_radius", 0.1f, is_positive))
+  , m_alpha(read_checked_float(params, "alpha", 0.7f, is_positive))
   , m_max_photons_per_estimate(static_cast<std::size_t>(read_positive_count(params, "max_photons_per_estimate", 100)))
-  , m_dl_light_sample_count(params.get_optional<float>("dl_light_samples", 1.0f))
+  // A negative count would become a huge number of light samples per vertex.
+  , m_dl_light_sample_count(read_checked_float(params, "dl_light_samples", 1.0f, is_non_negative))
   , m_dl_low_light_threshold(params.get_optional<float>("dl_low_light_threshold", 0.0f))
   , m_view_photons(params.get_optional<bool>("view_photons", false))
   , m_view_photons_radius(params.get_optional<float>("view_photons_radius", 0.001f))
@@ -80,14 +107,6 @@ SPPMParameters::SPPMParameters(const ParamArray& params)
     const std::string dl_mode =
         params.get_optional<std::string>("dl_mode", "rt", std::vector<std::string>{ "sppm", "rt", "off" });
     m_dl_mode = dl_mode == "sppm" ? SPPM : dl_mode == "rt" ? RayTraced : Off;
-
-    // A radius of 0 would make every density estimate divide 0 by 0.
-    if (!(m_initial_radius_percents > 0.0f))
-    {
-        ParamArray::report_invalid_value(
-            params.strings().get("initial_radius"), "initial_radius", "0.1", MessageContext());
-        m_initial_radius_percents = 0.1f;
-    }
 
     m_rcp_dl_light_sample_count =
         m_dl_light_sample_count > 0.0f && m_dl_light_sample_count < 1.0f

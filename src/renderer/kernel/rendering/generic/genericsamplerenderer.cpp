@@ -17,6 +17,7 @@
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramsmetadata.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
@@ -54,7 +55,7 @@ namespace
             const std::size_t       thread_index,
             const ParamArray&       params)
           : m_transparency_threshold(params.get_optional<float>("transparency_threshold", 0.001f))
-          , m_max_iterations(params.get_optional<std::size_t>("max_iterations", 100))
+          , m_max_iterations(get_max_iterations(params))
           , m_report_self_intersections(params.get_optional<bool>("report_self_intersections", false))
           , m_scene(scene)
           , m_opacity_threshold(1.0f - m_transparency_threshold)

@@ -53,6 +53,12 @@ namespace
     const double DefaultMaxFps = 30.0;
     const double UnlimitedTime = std::numeric_limits<double>::max();
 
+    template <typename T>
+    bool accept_any(const T)
+    {
+        return true;
+    }
+
     // The display thread waits for this many samples (or one per pixel of a smaller
     // crop window) before it shows the first image.
     const std::uint64_t MinDisplaySampleCount = 2048;
@@ -121,8 +127,8 @@ namespace
           , m_spectrum_mode(get_spectrum_mode(params))
           , m_sampling_mode(get_sampling_context_mode(params))
           , m_thread_count(get_rendering_thread_count(params))
-          , m_max_average_spp(params.get_optional<std::uint64_t>("max_average_spp", SampleCounter::Unlimited))
-          , m_time_limit(params.get_optional<double>("time_limit", UnlimitedTime))
+          , m_max_average_spp(params.get_optional_limit("max_average_spp", SampleCounter::Unlimited, accept_any<std::uint64_t>))
+          , m_time_limit(params.get_optional_limit("time_limit", UnlimitedTime, accept_any<double>))
           , m_max_fps(read_max_fps(params))
           , m_perf_stats(params.get_optional<bool>("performance_statistics", false))
           , m_luminance_stats(params.get_optional<bool>("luminance_statistics", false))

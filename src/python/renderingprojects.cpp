@@ -1,0 +1,62 @@
+#include "python/renderingprojects.h"
+
+#include "python/pythoncommon.h"
+
+#include "renderer/modeling/display/display.h"
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/scene.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+    std::vector<const RenderingProjects::Scope*>& scopes()
+    {
+        static std::vector<const RenderingProjects::Scope*> list;
+        return list;
+    }
+
+    // The outermost owner of an entity: its scene, frame or project when it has one. An
+    // entity taken out of its container keeps the parent it had, which may be gone.
+    const renderer::Entity& root_of(const renderer::Entity& entity)
+    {
+        const renderer::Entity* root = &entity;
+        while (root->get_parent() != nullptr && renderer::is_live_entity(root->get_parent()))
+            root = root->get_parent();
+        return *root;
+    }
+}
+
+RenderingProjects::Scope::Scope(const renderer::Project& project)
+  : m_project(project)
+{
+    scopes().push_back(this);
+}
+
+RenderingProjects::Scope::~Scope()
+{
+    auto& list = scopes();
+    list.erase(std::find(list.begin(), list.end(), this));
+}
+
+void RenderingProjects::check_changeable(const renderer::Entity& entity)
+{
+    const renderer::Entity* root = &root_of(entity);
+
+    for (const Scope* scope : scopes())
+    {
+        const renderer::Project& project = scope->m_project;
+        if (root != project.get_scene() && root != project.get_frame() && root != project.get_display())
+            continue;
+
+        PyErr_Format(
+            PyExc_RuntimeError,
+            "Project \"%s\" is being rendered: its scene, frame and display change only between renders.",
+            project.get_name());
+        bpy::throw_error_already_set();
+    }
+}

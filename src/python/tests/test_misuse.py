@@ -1,0 +1,151 @@
+"""Scripts that misuse the module: each mistake raises a Python exception that says what
+is wrong, and the interpreter goes on. Cases that used to crash run in a fresh interpreter,
+so that a crash fails the case instead of the suite."""
+
+import os
+import subprocess
+import sys
+import textwrap
+import unittest
+
+import lanterrow as lwr
+
+
+def run_script(code):
+    """The outcome of the code run by a fresh interpreter with lanterrow imported as lwr."""
+    env = dict(os.environ)
+    env["PYTHONDONTWRITEBYTECODE"] = "1"
+    return subprocess.run(
+        [sys.executable, "-X", "faulthandler", "-c", "import lanterrow as lwr\n" + textwrap.dedent(code)],
+        capture_output=True, text=True, env=env, timeout=60)
+
+
+class TestMisuse(unittest.TestCase):
+    def check_script(self, code):
+        outcome = run_script(code)
+        self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        return outcome.stdout
+
+    def test_enumerations_take_the_values_of_a_c_int_only(self):
+        enums = [name for name in dir(lwr) if isinstance(getattr(lwr, name), type) and hasattr(getattr(lwr, name), "names")]
+        self.assertIn("ColorSpace", enums)
+        printed = self.check_script("""
+            import gc
+            made = []
+            for name in %r:
+                enum = getattr(lwr, name)
+                for value in (2 ** 31, -2 ** 31 - 1, 2 ** 64, -2 ** 64, 2 ** 200):
+                    try:
+                        made.append(enum(value))
+                    except OverflowError as e:
+                        assert str(e) == "lanterrow.%%s takes a 32-bit signed integer, not %%d" %% (name, value), e
+                    else:
+                        print(name, value, "was accepted")
+                made += [enum(), enum(2 ** 31 - 1), enum(-2 ** 31), enum("1"), enum.from_bytes(b"\\1", "little")]
+            print(lwr.ColorSpace(1) == lwr.ColorSpace.SRGB, lwr.ColorSpace(-2 ** 31) == -2 ** 31)
+            del made
+            gc.collect()
+        """ % enums)
+        self.assertEqual(printed, "True True\n")
+
+    def test_a_dict_of_parameters_that_holds_itself_raises_recursion_error(self):
+        printed = self.check_script("""
+            import threading
+            looped = {"x": 1}
+            looped["inner"] = {"loop": looped}
+            makers = [lambda: lwr.Configuration("c", looped), lambda: lwr.Frame("f", looped),
+                      lambda: lwr.BSDF("lambertian_brdf", "b", {"reflectance": looped}),
+                      lambda: lwr.Assembly("a").set_parameters(looped)]
+            def make_all():
+                for make in makers:
+                    try:
+                        make()
+                    except RecursionError as e:
+                        print(e)
+            make_all()
+            thread = threading.Thread(target=make_all)
+            thread.start()
+            thread.join()
+            nested = deep = {}
+            for _ in range(100):
+                deep["a"] = {}
+                deep = deep["a"]
+            print(lwr.Configuration("c", nested).get_parameters() == nested)
+        """)
+        self.assertEqual(printed.splitlines(),
+                         ["maximum recursion depth exceeded while converting nested dicts of parameters"] * 8 + ["True"])
+
+    def test_assemblies_that_instance_themselves_raise_instead_of_recursing(self):
+        printed = self.check_script("""
+            project = lwr.Project.create_cornell_box()
+            project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "4 4"}))
+            scene = project.get_scene()
+            box = scene.assemblies().values()[0]
+            box.assemblies().insert(lwr.Assembly("inner"))
+            inner = box.assemblies()["inner"]
+            box.assembly_instances().insert(lwr.AssemblyInstance("inner_inst", {}, "inner"))
+            print(box.compute_local_bbox() is not None)
+            inner.assembly_instances().insert(lwr.AssemblyInstance("back", {}, box.get_name()))
+            instance = scene.assembly_instances().values()[0]
+            for call in (scene.compute_bbox, box.compute_local_bbox, instance.compute_parent_bbox):
+                try:
+                    call()
+                except RuntimeError as e:
+                    print(e)
+            params = project.configurations()["final"].get_inherited_parameters()
+            params["uniform_pixel_renderer"] = {"samples": 1}
+            print(lwr.MasterRenderer(project, params, []).render(lwr.DefaultRendererController()))
+        """)
+        cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
+        self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
+
+    def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
+        # Each of these used to wait forever for the logger's lock, which the write holds.
+        printed = self.check_script("""
+            logger = lwr.global_logger()
+
+            class Target(lwr.ILogTarget):
+                def __init__(self, action):
+                    lwr.ILogTarget.__init__(self)
+                    self.action, self.messages = action, []
+
+                def write(self, category, file, line, header, message):
+                    self.messages.append(message)
+                    self.action(self)
+
+            def missing():
+                return lwr.ProjectFileReader().read("/nonexistent/missing.lanterrow", None)
+
+            recorder = Target(lambda target: None)
+            actions = [
+                ("logs", lambda target: missing()),
+                ("destroys a project", lambda target: lwr.Project.create_cornell_box()),
+                ("changes the logger", lambda target: (logger.set_format(lwr.LogMessageCategory.Error, "{message}"),
+                                                       logger.get_verbosity_level(), logger.reset_all_formats())),
+                ("adds a target", lambda target: logger.add_target(recorder)),
+                ("removes itself", lambda target: logger.remove_target(target)),
+            ]
+            for name, action in actions:
+                target = Target(action)
+                logger.add_target(target)
+                missing()
+                logger.remove_target(target)
+                print(name, len(target.messages) > 0)
+            logger.remove_target(recorder)
+            print("added", len(recorder.messages) > 0)
+            for category in (lwr.LogMessageCategory(99), lwr.LogMessageCategory(-1)):
+                for call in (logger.get_format, logger.reset_format, lambda c: logger.set_format(c, "{message}")):
+                    try:
+                        call(category)
+                    except ValueError as e:
+                        print(e)
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "logs True", "destroys a project True", "changes the logger True", "adds a target True",
+            "removes itself True", "added True"]
+            + ["category must be a member of lanterrow.LogMessageCategory, not 99"] * 3
+            + ["category must be a member of lanterrow.LogMessageCategory, not -1"] * 3)
+
+
+if __name__ == "__main__":
+    unittest.main()
