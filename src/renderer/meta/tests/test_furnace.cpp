@@ -9,6 +9,9 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/bsdf/ibsdffactory.h"
 #include "renderer/modeling/bsdf/microfacetalbedotables.h"
+#include "renderer/modeling/bssrdf/bssrdffactoryregistrar.h"
+#include "renderer/modeling/bssrdf/ibssrdffactory.h"
+#include "renderer/modeling/bssrdf/sss.h"
 #include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/light/ilightfactory.h"
@@ -18,6 +21,7 @@
 #include "renderer/modeling/material/disneymateriallayer.h"
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
+#include "renderer/modeling/material/oslmaterial.h"
 #include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/iobjectfactory.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -80,7 +84,8 @@
 // point light of intensity I at the distance d reads a / pi x I cos(theta) / d^2.
 //
 // In spectral mode the expected values are those of flat spectra, multiplied by the
-// linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982).
+// linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982);
+// the colours of OSL shaders are RGB converted to spectra, which read back as themselves.
 //
 
 namespace furnace_test
@@ -121,8 +126,9 @@ namespace furnace_test
         Matrix4d        m_transform;
     };
 
-    // What a case renders: a shape, its material (a BSDF, a volume alone, or a Disney
-    // material of layers), the environment EDF (none: a black world) and the lights.
+    // What a case renders: a shape, its material (a BSDF, a volume alone, a Disney
+    // material of layers, a BSSRDF alone or an OSL shader), the environment EDF (none: a
+    // black world) and the lights.
     struct Setup
     {
         Shape                   m_shape;
@@ -132,6 +138,10 @@ namespace furnace_test
         const char*             m_env_model;    // null: a black world
         ParamArray              m_env_params;
         std::vector<LightModel> m_lights;
+        std::vector<Bsdf>       m_bssrdfs = {}; // when not empty, the generic material's BSSRDF alone
+        const char*             m_osl_body = nullptr;   // when set, an OSL material whose shader runs it
+        bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
+        bool                    m_rgb_colours = false;  // true: its colours are RGB, read back as such in spectral mode
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -186,6 +196,36 @@ namespace furnace_test
     Setup layered_furnace(const std::vector<Dictionary>& layers)
     {
         return Setup{ Shape::MeshGrid, {}, ParamArray(), layers, "constant_environment_edf", Radiance1, {} };
+    }
+
+    // Subsurface cases find the environment by scattering alone: where light enters, the
+    // path's weight holds the Fresnel transmission in the direction that the BRDF drew,
+    // which environment samples weighed against that direction by MIS would not share
+    // (the estimate reads about 1.6% high).
+    Setup subsurface_furnace(const Shape shape)
+    {
+        Setup setup = furnace(shape, {});
+        setup.m_samples_environment = false;
+        return setup;
+    }
+
+    // The shape of a BSSRDF alone in the furnace.
+    Setup bssrdf_furnace(const Shape shape, const char* model, const ParamArray& params)
+    {
+        Setup setup = subsurface_furnace(shape);
+        setup.m_bssrdfs = { Bsdf{ "bssrdf", model, params } };
+        return setup;
+    }
+
+    // The shape of an OSL material whose surface shader runs the body, in the furnace.
+    // The shader's colours become spectra by the RGB-to-spectrum conversion, which a
+    // spectral render under the flat environment reads back as the colours themselves.
+    Setup osl_furnace(const Shape shape, const char* body)
+    {
+        Setup setup = subsurface_furnace(shape);
+        setup.m_osl_body = body;
+        setup.m_rgb_colours = true;
+        return setup;
     }
 
     // A Lambertian plane of albedo 0.8 lit by the light alone.
@@ -394,6 +434,41 @@ namespace furnace_test
         return PointLightHeight / (d2 * std::sqrt(d2));
     }
 
+    // The index of refraction of the subsurface cases, and the relative index outside
+    // over inside at their surface.
+    const double SubsurfaceIor = 1.3;
+    const double SubsurfaceEta = 1.0 / SubsurfaceIor;
+
+    // A BSSRDF lets light out through a diffuse surface, with Fresnel transmission at
+    // the cosine of the direction drawn from the cosine-weighted distribution, divided
+    // by its fitted mean 1 - 2 C1: the exact mean of that transmission over the fitted.
+    double subsurface_exit_factor()
+    {
+        const double exact =
+            2.0 * integrate([](const double mu) { return fresnel_dielectric(SubsurfaceEta, mu) * mu; }, 0.0, 1.0);
+        return (1.0 - exact) / (1.0 - fresnel_first_moment_x2(static_cast<float>(SubsurfaceEta)));
+    }
+
+    // The Fresnel transmission into the mesh sphere (radius 2) where the camera's ray
+    // through the point (x, y) of the film meets it.
+    double sphere_entry_profile(const double x, const double y)
+    {
+        return 1.0 - fresnel_dielectric(SubsurfaceEta, std::sqrt(1.0 - (x * x + y * y) / 4.0));
+    }
+
+    // The same into a plane facing the camera.
+    double plane_entry_transmission()
+    {
+        return 1.0 - fresnel_dielectric(SubsurfaceEta, 1.0);
+    }
+
+    // The parameters of the subsurface cases: that reflectance and mean free path, the
+    // index above and full Fresnel weight.
+    ParamArray subsurface(const char* reflectance, const char* mfp)
+    {
+        return ParamArray().insert("reflectance", reflectance).insert("mfp", mfp).insert("ior", SubsurfaceIor);
+    }
+
     //
     // The harness.
     //
@@ -419,9 +494,25 @@ namespace furnace_test
             return;
         }
 
+        if (setup.m_osl_body != nullptr)
+        {
+            assembly.shader_groups().insert(
+                shading_test::make_source_shader_group("group", shading_test::shader_source(setup.m_osl_body).c_str()));
+            assembly.materials().insert(
+                OSLMaterialFactory().create(
+                    "material", ParamArray().insert("surface_shader", "physical_shader").insert("osl_surface", "group")));
+            return;
+        }
+
         ParamArray params = ParamArray().insert("surface_shader", "physical_shader");
 
-        if (!setup.m_volume.empty())
+        if (!setup.m_bssrdfs.empty())
+        {
+            const Bsdf& b = setup.m_bssrdfs[0];
+            assembly.bssrdfs().insert(BSSRDFFactoryRegistrar(SearchPaths()).lookup(b.m_model)->create(b.m_name, b.m_params));
+            params.insert("bssrdf", b.m_name);
+        }
+        else if (!setup.m_volume.empty())
         {
             assembly.volumes().insert(
                 VolumeFactoryRegistrar(SearchPaths()).lookup("generic_volume")->create("volume", setup.m_volume));
@@ -634,17 +725,19 @@ namespace furnace_test
     // a light of one direction) otherwise fail on the last bits.
     const double RoundingAllowance = 1.0e-4;
 
-    //
-    // Renders the case in the spectrum mode ("rgb" or "spectral") and checks the red,
-    // green and blue of every pixel, divided by the readout and the profile: their mean
-    // over the pixels must lie within [low, high], widened by four standard errors (from
-    // the spread of the pixels) and by the case's allowance plus the rounding allowance,
-    // both relative to high. A correct renderer fails a channel less than once in 15,000
-    // renders. The render must log no warning or error (a sample that the renderer
-    // dropped as NaN, negative or infinite is one). Returns what is wrong, or nothing.
-    //
+    // The red, green and blue of a case's render in the spectrum mode ("rgb" or
+    // "spectral"), each pixel divided by the readout and the expected profile: their
+    // means over the pixels, and what went wrong (nothing, or the render's failure, its
+    // NaN or infinite channels and what it logged as a warning or an error; a sample
+    // that the renderer dropped as NaN, negative or infinite is one).
+    struct Reading
+    {
+        estimate_test::Estimate m_channels[3];
+        std::string             m_problems;
+        bool                    m_rendered;
+    };
 
-    std::string check(const Case& c, const std::string& spectrum_mode)
+    Reading read(const Case& c, const std::string& spectrum_mode)
     {
         auto_release_ptr<Project> project = build_project(c.m_setup);
 
@@ -660,15 +753,21 @@ namespace furnace_test
             .insert_path("pt.max_specular_bounces", "-1")
             .insert_path("pt.max_volume_bounces", "-1")
             .insert_path("pt.rr_min_path_length", "0");
+        if (!c.m_setup.m_samples_environment)
+            params.insert_path("pt.ibl_env_samples", "0");
 
         const rendering_test::Render render = rendering_test::render(*project, params);
 
-        const std::string label = std::string(c.m_label) + " (" + spectrum_mode + ")";
+        Reading reading;
+        reading.m_rendered = render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded;
+        if (!reading.m_rendered)
+        {
+            reading.m_problems = "the render failed: " + render.m_problems;
+            return reading;
+        }
 
-        if (render.m_result.m_status != MasterRenderer::RenderingResult::Succeeded)
-            return label + ": the render failed: " + render.m_problems;
-
-        const Color3f readout = spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
+        const Color3f readout =
+            spectrum_mode == "spectral" && !c.m_setup.m_rgb_colours ? flat_spectrum_readout() : Color3f(1.0f);
 
         std::size_t invalid = 0;
         Population<double> values[3];
@@ -689,32 +788,97 @@ namespace furnace_test
             }
         }
 
-        const Expected& e = c.m_expected;
+        for (std::size_t i = 0; i < 3; ++i)
+            reading.m_channels[i] = estimate_test::estimate(values[i]);
+
+        if (invalid > 0)
+            reading.m_problems = std::to_string(invalid) + " channels NaN or infinite";
+        if (!render.m_problems.empty())
+            reading.m_problems += (invalid > 0 ? "; logged: " : "logged: ") + render.m_problems;
+
+        return reading;
+    }
+
+    std::string describe(const Reading& reading)
+    {
         std::string measured;
-        bool agrees = invalid == 0 && render.m_problems.empty();
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            measured +=
+                std::string(i > 0 ? ", " : "") + "RGB"[i] + " " +
+                format("%.4f +/- %.4f", reading.m_channels[i].m_mean, reading.m_channels[i].m_standard_error);
+        }
+        return measured + (reading.m_problems.empty() ? "" : "; " + reading.m_problems);
+    }
+
+    //
+    // Renders the case in the spectrum mode and checks its reading: the mean of each
+    // channel must lie within [low, high], widened by four standard errors (from the
+    // spread of the pixels) and by the case's allowance plus the rounding allowance,
+    // both relative to high, and nothing may have gone wrong. A correct renderer fails a
+    // channel less than once in 15,000 renders. Returns what is wrong, or nothing.
+    //
+
+    std::string check(const Case& c, const std::string& spectrum_mode)
+    {
+        const std::string label = std::string(c.m_label) + " (" + spectrum_mode + ")";
+        const Reading reading = read(c, spectrum_mode);
+        if (!reading.m_rendered)
+            return label + ": " + reading.m_problems;
+
+        const Expected& e = c.m_expected;
+        bool agrees = reading.m_problems.empty();
         double widest_margin = 0.0;
 
         for (std::size_t i = 0; i < 3; ++i)
         {
-            const estimate_test::Estimate reading = estimate_test::estimate(values[i]);
-            const double margin = 4.0 * reading.m_standard_error + (e.m_allowance + RoundingAllowance) * std::abs(e.m_high);
+            const estimate_test::Estimate& channel = reading.m_channels[i];
+            const double margin = 4.0 * channel.m_standard_error + (e.m_allowance + RoundingAllowance) * std::abs(e.m_high);
 
-            if (reading.m_mean < e.m_low - margin || reading.m_mean > e.m_high + margin)
+            if (channel.m_mean < e.m_low - margin || channel.m_mean > e.m_high + margin)
                 agrees = false;
 
             widest_margin = std::max(widest_margin, margin);
-            measured += std::string(i > 0 ? ", " : "") + "RGB"[i] + " " + format("%.4f +/- %.4f", reading.m_mean, reading.m_standard_error);
         }
 
         if (agrees)
             return std::string();
 
         return
-            label + ": " + measured +
+            label + ": " + describe(reading) +
             ", expected " + format("[%.4f, %.4f]", e.m_low, e.m_high) +
-            " (bound " + format("[%.4f, %.4f]", e.m_low - widest_margin, e.m_high + widest_margin) + ")" +
-            (invalid == 0 ? "" : "; " + std::to_string(invalid) + " channels NaN or infinite") +
-            (render.m_problems.empty() ? "" : "; logged: " + render.m_problems);
+            " (bound " + format("[%.4f, %.4f]", e.m_low - widest_margin, e.m_high + widest_margin) + ")";
+    }
+
+    //
+    // Renders the case in both modes: in spectral mode every channel, divided by the
+    // readout, must agree with the RGB render's within four standard errors of their
+    // difference plus the rounding allowance, and nothing may have gone wrong in either.
+    // For the models without an analytic value in the furnace. Returns what is wrong,
+    // or nothing.
+    //
+
+    std::string check_modes_agree(const char* label, const Setup& setup)
+    {
+        const Case c{ label, setup, exactly(1.0) };
+        const Reading rgb = read(c, "rgb");
+        const Reading spectral = read(c, "spectral");
+
+        bool agrees = rgb.m_rendered && spectral.m_rendered && rgb.m_problems.empty() && spectral.m_problems.empty();
+        for (std::size_t i = 0; agrees && i < 3; ++i)
+        {
+            const estimate_test::Estimate& a = rgb.m_channels[i];
+            const estimate_test::Estimate& b = spectral.m_channels[i];
+            const double margin =
+                4.0 * std::sqrt(square(a.m_standard_error) + square(b.m_standard_error)) + RoundingAllowance * std::abs(a.m_mean);
+            if (!(std::abs(a.m_mean - b.m_mean) <= margin))
+                agrees = false;
+        }
+
+        if (agrees)
+            return std::string();
+
+        return std::string(label) + ": rgb " + describe(rgb) + " against spectral " + describe(spectral);
     }
 
     // Each case in RGB and then in spectral mode: what is wrong, or nothing.
@@ -1080,5 +1244,78 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenEveryBSSRDFModel_ReadsItsAlbedoAndAgreesAcrossSpectrumModes)
+    {
+        const double exit_factor = subsurface_exit_factor();
+
+        //
+        // Analytic: light enters through Fresnel transmission at the viewing angle and
+        // leaves with the exit factor's mean, so that a model reads what it scatters
+        // times those two. A random walk of reflectance 1 (its albedo fitted within
+        // 1e-6 of 1) in the closed sphere scatters every path out again; on a plane a
+        // separable profile scatters its integral: the reflectance 0.8 for the
+        // normalized diffusion (35 d holds all but 1e-5 of it), 0.999 of it for the
+        // Gaussian truncated at 1/1000 of its peak. The OSL closures feed the same models.
+        //
+
+        const Expected lossless_walk{ exit_factor, exit_factor, 0.0, sphere_entry_profile };
+        const double plane = plane_entry_transmission() * exit_factor;
+
+        const std::vector<Case> cases =
+        {
+            { "randomwalk_bssrdf of reflectance 1", bssrdf_furnace(Shape::MeshSphere, "randomwalk_bssrdf", subsurface("1.0", "0.5")), lossless_walk },
+            {
+                "normalized_diffusion_bssrdf on a plane",
+                bssrdf_furnace(Shape::MeshGrid, "normalized_diffusion_bssrdf", subsurface("0.8", "0.02")),
+                exactly(0.8 * plane)
+            },
+            { "gaussian_bssrdf on a plane", bssrdf_furnace(Shape::MeshGrid, "gaussian_bssrdf", subsurface("0.8", "0.02")), exactly(0.8 * 0.999 * plane) },
+            {
+                "lw_subsurface, randomwalk, of reflectance 1",
+                osl_furnace(Shape::MeshSphere, "Ci = lw_subsurface(\"randomwalk\", N, color(1), color(0.5), 1.3);"),
+                lossless_walk
+            },
+            {
+                "lw_subsurface, normalized_diffusion, on a plane",
+                osl_furnace(Shape::MeshGrid, "Ci = lw_subsurface(\"normalized_diffusion\", N, color(0.8), color(0.02), 1.3);"),
+                exactly(0.8 * plane)
+            },
+            {
+                "lw_subsurface, gaussian, on a plane",
+                osl_furnace(Shape::MeshGrid, "Ci = lw_subsurface(\"gaussian\", N, color(0.8), color(0.02), 1.3);"),
+                exactly(0.8 * 0.999 * plane)
+            }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+
+        //
+        // No closed form in the furnace (the dipoles' profiles, a lossy walk, a walk
+        // through glass, profiles on a sphere): the spectral render of flat spectra reads
+        // what the RGB render reads.
+        //
+
+        const std::vector<std::pair<const char*, Setup>> models =
+        {
+            { "randomwalk_bssrdf of reflectance 0.8", bssrdf_furnace(Shape::MeshSphere, "randomwalk_bssrdf", subsurface("0.8", "0.5")) },
+            { "gaussian_bssrdf on a sphere", bssrdf_furnace(Shape::MeshSphere, "gaussian_bssrdf", subsurface("0.8", "0.5")) },
+            { "standard_dipole_bssrdf", bssrdf_furnace(Shape::MeshSphere, "standard_dipole_bssrdf", subsurface("0.8", "0.5")) },
+            { "better_dipole_bssrdf", bssrdf_furnace(Shape::MeshSphere, "better_dipole_bssrdf", subsurface("0.8", "0.5")) },
+            { "directional_dipole_bssrdf", bssrdf_furnace(Shape::MeshSphere, "directional_dipole_bssrdf", subsurface("0.8", "0.5")) },
+            {
+                "lw_subsurface, standard_dipole",
+                osl_furnace(Shape::MeshSphere, "Ci = lw_subsurface(\"standard_dipole\", N, color(0.8), color(0.5), 1.3);")
+            },
+            {
+                "lw_randomwalk_glass",
+                osl_furnace(Shape::MeshSphere, "Ci = lw_randomwalk_glass(N, color(0.8), color(0.5), 1.3, 0.1);")
+            }
+        };
+
+        for (const auto& m : models)
+            EXPECT_EQ(std::string(), check_modes_agree(m.first, m.second));
     }
 }

@@ -155,6 +155,17 @@ namespace
     typedef BSDFWrapper<LambertianBRDFImpl, true> LambertianBRDF;
 }
 
+WhiteLambertianBRDFInputValues::WhiteLambertianBRDFInputValues()
+{
+    for (const DynamicSpectrumMode::Mode mode : { DynamicSpectrumMode::RGB, DynamicSpectrumMode::Spectral })
+    {
+        const DynamicSpectrumMode::Mode previous = DynamicSpectrum31f::set_mode(mode);
+        m_values[mode].m_reflectance.set(1.0f);
+        m_values[mode].m_reflectance_multiplier = 1.0f;
+        DynamicSpectrum31f::set_mode(previous);
+    }
+}
+
 void LambertianBRDFFactory::release()
 {
     delete this;

@@ -18,6 +18,26 @@ struct LambertianBRDFInputValues
     float               m_reflectance_multiplier;
 };
 
+// The inputs of a white Lambertian BRDF for a thread of either spectrum mode, made once
+// in both whatever the constructing thread's mode: a spectrum set in one mode has the
+// wrong active components and padding in the other.
+class WhiteLambertianBRDFInputValues
+{
+  public:
+    WhiteLambertianBRDFInputValues();
+
+    // For the calling thread's mode.
+    const LambertianBRDFInputValues* get() const;
+
+  private:
+    LambertianBRDFInputValues   m_values[2];
+};
+
+inline const LambertianBRDFInputValues* WhiteLambertianBRDFInputValues::get() const
+{
+    return &m_values[DynamicSpectrumMode::s_mode];
+}
+
 //
 // The ideal diffuse reflector ("lambertian_brdf").
 //

@@ -108,8 +108,6 @@ namespace
 
             const std::string brdf_name = std::string(name) + "_lambertian_brdf";
             m_brdf = LambertianBRDFFactory().create(brdf_name.c_str(), ParamArray());
-            m_brdf_data.m_reflectance.set(1.0f);
-            m_brdf_data.m_reflectance_multiplier = 1.0f;
 
             const std::string glass_name = std::string(name) + "_glass_bsdf_" + "ggx";
             m_glass_bsdf =
@@ -252,7 +250,7 @@ namespace
 
       private:
         foundation::auto_release_ptr<BSDF>  m_brdf;
-        LambertianBRDFInputValues           m_brdf_data;
+        WhiteLambertianBRDFInputValues      m_brdf_data;
         foundation::auto_release_ptr<BSDF>  m_glass_bsdf;
         bool                                m_use_glass;
 
@@ -541,7 +539,7 @@ namespace
             BSDFSample&                         bsdf_sample) const
         {
             bssrdf_sample.m_brdf = m_brdf.get();
-            bssrdf_sample.m_brdf_data = &m_brdf_data;
+            bssrdf_sample.m_brdf_data = m_brdf_data.get();
 
             ShadingPoint& incoming_point = bssrdf_sample.m_incoming_point;
             incoming_point.flip_side();
@@ -554,7 +552,7 @@ namespace
                     to_float(incoming_point.get_shading_basis()),
                     Dual<Vector3f>(ng));
 
-            m_brdf->sample(sampling_context, &m_brdf_data, false, true, bssrdf_sample.m_modes, bsdf_sample);
+            m_brdf->sample(sampling_context, bssrdf_sample.m_brdf_data, false, true, bssrdf_sample.m_modes, bsdf_sample);
             if (bsdf_sample.m_mode == ScatteringMode::None)
                 return false;
 

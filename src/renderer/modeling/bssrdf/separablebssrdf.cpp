@@ -75,8 +75,6 @@ SeparableBSSRDF::SeparableBSSRDF(const char* name, const ParamArray& params)
 {
     const std::string brdf_name = std::string(name) + "_brdf";
     m_brdf = LambertianBRDFFactory().create(brdf_name.c_str(), ParamArray());
-    m_brdf_data.m_reflectance.set(1.0f);
-    m_brdf_data.m_reflectance_multiplier = 1.0f;
 }
 
 SeparableBSSRDF::~SeparableBSSRDF() = default;
@@ -263,7 +261,7 @@ bool SeparableBSSRDF::do_sample(
         return false;
 
     bssrdf_sample.m_brdf = m_brdf.get();
-    bssrdf_sample.m_brdf_data = &m_brdf_data;
+    bssrdf_sample.m_brdf_data = m_brdf_data.get();
 
     bsdf_sample =
         BSDFSample(
@@ -273,7 +271,7 @@ bool SeparableBSSRDF::do_sample(
             Dual<Vector3f>(outgoing_dir));
 
     // With every mode allowed the Lambertian BRDF always writes a direction.
-    m_brdf->sample(sampling_context, &m_brdf_data, false, true, ScatteringMode::All, bsdf_sample);
+    m_brdf->sample(sampling_context, bssrdf_sample.m_brdf_data, false, true, ScatteringMode::All, bsdf_sample);
 
     evaluate(
         data,

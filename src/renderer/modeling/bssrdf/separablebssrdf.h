@@ -93,7 +93,7 @@ class SeparableBSSRDF
 
   private:
     foundation::auto_release_ptr<BSDF>  m_brdf;
-    LambertianBRDFInputValues           m_brdf_data;
+    WhiteLambertianBRDFInputValues      m_brdf_data;
 };
 
 //
