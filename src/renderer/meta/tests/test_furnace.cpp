@@ -142,6 +142,7 @@ namespace furnace_test
         const char*             m_osl_body = nullptr;   // when set, an OSL material whose shader runs it
         bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
         bool                    m_rgb_colours = false;  // true: its colours are RGB, read back as such in spectral mode
+        std::size_t             m_samples = Samples;    // per pixel
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -198,21 +199,10 @@ namespace furnace_test
         return Setup{ Shape::MeshGrid, {}, ParamArray(), layers, "constant_environment_edf", Radiance1, {} };
     }
 
-    // Subsurface cases find the environment by scattering alone: where light enters, the
-    // path's weight holds the Fresnel transmission in the direction that the BRDF drew,
-    // which environment samples weighed against that direction by MIS would not share
-    // (the estimate reads about 1.6% high).
-    Setup subsurface_furnace(const Shape shape)
-    {
-        Setup setup = furnace(shape, {});
-        setup.m_samples_environment = false;
-        return setup;
-    }
-
     // The shape of a BSSRDF alone in the furnace.
     Setup bssrdf_furnace(const Shape shape, const char* model, const ParamArray& params)
     {
-        Setup setup = subsurface_furnace(shape);
+        Setup setup = furnace(shape, {});
         setup.m_bssrdfs = { Bsdf{ "bssrdf", model, params } };
         return setup;
     }
@@ -222,7 +212,7 @@ namespace furnace_test
     // spectral render under the flat environment reads back as the colours themselves.
     Setup osl_furnace(const Shape shape, const char* body)
     {
-        Setup setup = subsurface_furnace(shape);
+        Setup setup = furnace(shape, {});
         setup.m_osl_body = body;
         setup.m_rgb_colours = true;
         return setup;
@@ -745,7 +735,7 @@ namespace furnace_test
         params
             .insert("rendering_threads", "4")
             .insert("spectrum_mode", spectrum_mode)
-            .insert_path("uniform_pixel_renderer.samples", Samples)
+            .insert_path("uniform_pixel_renderer.samples", c.m_setup.m_samples)
             .insert_path("pt.enable_caustics", "true")
             .insert_path("pt.max_bounces", "-1")
             .insert_path("pt.max_diffuse_bounces", "-1")
@@ -821,7 +811,9 @@ namespace furnace_test
 
     std::string check(const Case& c, const std::string& spectrum_mode)
     {
-        const std::string label = std::string(c.m_label) + " (" + spectrum_mode + ")";
+        const std::string label =
+            std::string(c.m_label) + " (" + spectrum_mode +
+            (c.m_setup.m_samples_environment ? "" : ", environment found by scattering alone") + ")";
         const Reading reading = read(c, spectrum_mode);
         if (!reading.m_rendered)
             return label + ": " + reading.m_problems;
@@ -1263,7 +1255,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const Expected lossless_walk{ exit_factor, exit_factor, 0.0, sphere_entry_profile };
         const double plane = plane_entry_transmission() * exit_factor;
 
-        const std::vector<Case> cases =
+        std::vector<Case> cases =
         {
             { "randomwalk_bssrdf of reflectance 1", bssrdf_furnace(Shape::MeshSphere, "randomwalk_bssrdf", subsurface("1.0", "0.5")), lossless_walk },
             {
@@ -1288,6 +1280,20 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 exactly(0.8 * 0.999 * plane)
             }
         };
+
+        // Where light enters, each direction carries its own transmission: found by
+        // scattering alone, or weighed by MIS against environment samples, which take
+        // other directions, the reading is the same. The BSSRDFs take enough samples that
+        // the bound (about 0.3% of the value) tells the 1.5% of transmissions taken in
+        // the wrong direction; the OSL closures not, since their colours read back as
+        // spectra within about 0.3% only.
+        for (std::size_t i = 0, e = cases.size(); i < e; ++i)
+        {
+            if (cases[i].m_setup.m_osl_body == nullptr)
+                cases[i].m_setup.m_samples = 256;
+            cases.push_back(cases[i]);
+            cases.back().m_setup.m_samples_environment = false;
+        }
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);

@@ -46,7 +46,7 @@ namespace
             float&                          z_virtual)
         {
             // As evaluate_profile places them.
-            const float eta = values.m_base_values.m_eta;
+            const float eta = values.m_base_values.m_entry.m_eta;
             const float a = (1.0f + fresnel_second_moment_x3(eta)) / (1.0f - fresnel_first_moment_x2(eta));
             const float sigma_s_prime = (1.0f - values.m_g) * values.m_sigma_s[i];
             const float sigma_t_prime = values.m_sigma_a[i] + sigma_s_prime;
@@ -68,7 +68,7 @@ namespace
             const float square_radius =
                 static_cast<float>(square_norm(outgoing_point.get_point() - incoming_point.get_point()));
 
-            const float eta = values->m_base_values.m_eta;
+            const float eta = values->m_base_values.m_entry.m_eta;
             const float two_c1 = fresnel_first_moment_x2(eta);
             const float three_c2 = fresnel_second_moment_x3(eta);
             const float cphi = 0.25f * (1.0f - two_c1);

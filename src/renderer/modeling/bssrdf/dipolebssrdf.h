@@ -150,8 +150,8 @@ void DipoleBSSRDFModel<Model>::prepare_inputs(
     values.m_rcp_integral.set(0.0f);
     values.m_base_values.m_channel_cdf.set(0.0f);
     values.m_base_values.m_weight = values.m_weight;
-    values.m_base_values.m_fresnel_weight = values.m_fresnel_weight;
-    values.m_base_values.m_eta = compute_eta(shading_point, values.m_ior);
+    values.m_base_values.m_entry.m_fresnel_weight = values.m_fresnel_weight;
+    values.m_base_values.m_entry.m_eta = compute_eta(shading_point, values.m_ior);
     values.m_base_values.m_max_radius = 0.0f;
 
     if (!m_has_sigma_sources)
@@ -166,7 +166,7 @@ void DipoleBSSRDFModel<Model>::prepare_inputs(
             values.m_reflectance[i] = rho;
             values.m_mfp[i] = mfp;
 
-            const float alpha = Model::alpha_from_rho(rho, values.m_base_values.m_eta);
+            const float alpha = Model::alpha_from_rho(rho, values.m_base_values.m_entry.m_eta);
             values.m_sigma_s[i] = alpha / mfp;
             values.m_sigma_a[i] = 1.0f / mfp - values.m_sigma_s[i];
         }

@@ -50,7 +50,7 @@ namespace
             float&                          z_virtual)
         {
             // As evaluate_profile places them for light leaving along the normal.
-            const float rcp_eta = 1.0f / values.m_base_values.m_eta;
+            const float rcp_eta = 1.0f / values.m_base_values.m_entry.m_eta;
             const float cphi = 0.25f * (1.0f - fresnel_first_moment_x2(rcp_eta));
             const float ce = 0.5f * (1.0f - fresnel_second_moment_x3(rcp_eta));
             const float a = (1.0f - ce) / (2.0f * cphi);
@@ -70,7 +70,7 @@ namespace
         {
             const DipoleBSSRDFInputValues* values = static_cast<const DipoleBSSRDFInputValues*>(data);
             const std::size_t n = DynamicSpectrum31f::size();
-            const float eta = values->m_base_values.m_eta;
+            const float eta = values->m_base_values.m_entry.m_eta;
 
             const Vector3f xo(outgoing_point.get_point());
             const Vector3f xi(incoming_point.get_point());

@@ -62,8 +62,8 @@ namespace
             values->m_scaling.set(0.0f);
             values->m_base_values.m_channel_cdf.set(0.0f);
             values->m_base_values.m_weight = values->m_weight;
-            values->m_base_values.m_fresnel_weight = values->m_fresnel_weight;
-            values->m_base_values.m_eta = compute_eta(shading_point, values->m_ior);
+            values->m_base_values.m_entry.m_fresnel_weight = values->m_fresnel_weight;
+            values->m_base_values.m_entry.m_eta = compute_eta(shading_point, values->m_ior);
 
             values->m_reflectance *= values->m_reflectance_multiplier;
             values->m_mfp *= values->m_mfp_multiplier;

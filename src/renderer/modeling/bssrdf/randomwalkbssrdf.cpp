@@ -8,7 +8,6 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/glassbsdf.h"
-#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/modeling/bssrdf/bssrdfinputmetadata.h"
 #include "renderer/modeling/bssrdf/bssrdfsample.h"
@@ -107,7 +106,7 @@ namespace
             inputs.declare("surface_roughness", InputFormatScalar, "0.01");
 
             const std::string brdf_name = std::string(name) + "_lambertian_brdf";
-            m_brdf = LambertianBRDFFactory().create(brdf_name.c_str(), ParamArray());
+            m_brdf = create_bssrdf_entry_brdf(brdf_name.c_str());
 
             const std::string glass_name = std::string(name) + "_glass_bsdf_" + "ggx";
             m_glass_bsdf =
@@ -190,7 +189,8 @@ namespace
                 values->m_extinction[i] = 1.0f / mfp;
             }
 
-            values->m_eta = compute_eta(shading_point, values->m_ior);
+            values->m_entry.m_fresnel_weight = values->m_fresnel_weight;
+            values->m_entry.m_eta = compute_eta(shading_point, values->m_ior);
         }
 
         bool sample(
@@ -250,7 +250,6 @@ namespace
 
       private:
         foundation::auto_release_ptr<BSDF>  m_brdf;
-        WhiteLambertianBRDFInputValues      m_brdf_data;
         foundation::auto_release_ptr<BSDF>  m_glass_bsdf;
         bool                                m_use_glass;
 
@@ -301,7 +300,7 @@ namespace
             const Basis3d& basis = outgoing_point.get_shading_basis();
 
             const float mu = std::min(1.0f, std::abs(dot(outgoing_dir, Vector3f(basis.get_normal()))));
-            const float entry_factor = bssrdf_fresnel_transmission(mu, values.m_eta, values.m_fresnel_weight);
+            const float entry_factor = bssrdf_fresnel_transmission(mu, values.m_entry.m_eta, values.m_fresnel_weight);
 
             // A cosine-distributed direction below the surface.
             sampling_context.split_in_place(2, 1);
@@ -539,7 +538,7 @@ namespace
             BSDFSample&                         bsdf_sample) const
         {
             bssrdf_sample.m_brdf = m_brdf.get();
-            bssrdf_sample.m_brdf_data = m_brdf_data.get();
+            bssrdf_sample.m_brdf_data = &values.m_entry;
 
             ShadingPoint& incoming_point = bssrdf_sample.m_incoming_point;
             incoming_point.flip_side();
@@ -552,16 +551,12 @@ namespace
                     to_float(incoming_point.get_shading_basis()),
                     Dual<Vector3f>(ng));
 
+            // The entry BRDF's value holds the entry transmission.
             m_brdf->sample(sampling_context, bssrdf_sample.m_brdf_data, false, true, bssrdf_sample.m_modes, bsdf_sample);
             if (bsdf_sample.m_mode == ScatteringMode::None)
                 return false;
 
-            const float mu = std::min(1.0f, std::abs(dot(bsdf_sample.m_incoming.get_value(), ng)));
-            const float f =
-                bssrdf_fresnel_transmission(mu, values.m_eta, values.m_fresnel_weight)
-                    / (1.0f - fresnel_first_moment_x2(values.m_eta));
-
-            bssrdf_sample.m_value *= f * values.m_weight;
+            bssrdf_sample.m_value *= values.m_weight;
             return true;
         }
     };

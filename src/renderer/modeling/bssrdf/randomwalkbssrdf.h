@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/modeling/bssrdf/ibssrdffactory.h"
+#include "renderer/modeling/bssrdf/separablebssrdf.h"
 #include "renderer/utility/dynamicspectrum.h"
 
 #include "foundation/math/scalar.h"
@@ -30,7 +31,7 @@ struct RandomwalkBSSRDFInputValues
 
     DynamicSpectrum31f  m_albedo;               // single-scattering albedo
     DynamicSpectrum31f  m_extinction;           // 1 / mfp
-    float               m_eta;
+    BSSRDFEntryBRDFInputValues m_entry;         // the entry BRDF's inputs
 };
 
 //

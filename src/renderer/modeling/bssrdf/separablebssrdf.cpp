@@ -7,6 +7,8 @@
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
+#include "renderer/modeling/bsdf/bsdfwrapper.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bssrdf/bssrdfsample.h"
 #include "renderer/modeling/bssrdf/sss.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -19,6 +21,7 @@
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/scalar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,6 +43,107 @@ namespace
                 Vector3f(basis.get_tangent_u()),
                 Vector3f(basis.get_tangent_v()));
     }
+
+    // The entry BRDF's factor at the cosine mu of a direction with the normal.
+    float entry_transmission(const BSSRDFEntryBRDFInputValues& values, const float mu)
+    {
+        return
+            bssrdf_fresnel_transmission(std::min(mu, 1.0f), values.m_eta, values.m_fresnel_weight)
+                / (1.0f - fresnel_first_moment_x2(values.m_eta));
+    }
+
+    // A white Lambertian BRDF, whose value it scales by the entry transmission.
+    class BSSRDFEntryBRDF
+      : public BSDF
+    {
+      public:
+        explicit BSSRDFEntryBRDF(const char* name)
+          : BSDF(name, Reflective, ScatteringMode::Diffuse, ParamArray())
+          , m_lambertian(LambertianBRDFFactory().create((std::string(name) + "_lambertian").c_str(), ParamArray()))
+        {
+        }
+
+        void release() override
+        {
+            delete this;
+        }
+
+        const char* get_model() const override
+        {
+            return "bssrdf_entry_brdf";
+        }
+
+        std::size_t compute_input_data_size() const override
+        {
+            return sizeof(BSSRDFEntryBRDFInputValues);
+        }
+
+        void sample(
+            SamplingContext&            sampling_context,
+            const void*                 data,
+            const bool                  adjoint,
+            const bool                  cosine_mult,
+            const int                   modes,
+            BSDFSample&                 sample) const override
+        {
+            m_lambertian->sample(sampling_context, m_white.get(), adjoint, cosine_mult, modes, sample);
+            if (sample.m_mode == ScatteringMode::None)
+                return;
+
+            scale_diffuse_value(
+                entry_transmission(
+                    *static_cast<const BSSRDFEntryBRDFInputValues*>(data),
+                    std::abs(dot(sample.m_incoming.get_value(), sample.m_shading_basis.get_normal()))),
+                sample.m_value);
+        }
+
+        float evaluate(
+            const void*                 data,
+            const bool                  adjoint,
+            const bool                  cosine_mult,
+            const Vector3f&             geometric_normal,
+            const Basis3f&              shading_basis,
+            const Vector3f&             outgoing,
+            const Vector3f&             incoming,
+            const int                   modes,
+            DirectShadingComponents&    value) const override
+        {
+            const float pdf =
+                m_lambertian->evaluate(
+                    m_white.get(), adjoint, cosine_mult, geometric_normal, shading_basis, outgoing, incoming, modes, value);
+            if (pdf > 0.0f)
+            {
+                scale_diffuse_value(
+                    entry_transmission(
+                        *static_cast<const BSSRDFEntryBRDFInputValues*>(data),
+                        std::abs(dot(incoming, shading_basis.get_normal()))),
+                    value);
+            }
+            return pdf;
+        }
+
+        float evaluate_pdf(
+            const void*                 data,
+            const bool                  adjoint,
+            const Vector3f&             geometric_normal,
+            const Basis3f&              shading_basis,
+            const Vector3f&             outgoing,
+            const Vector3f&             incoming,
+            const int                   modes) const override
+        {
+            return m_lambertian->evaluate_pdf(
+                m_white.get(), adjoint, geometric_normal, shading_basis, outgoing, incoming, modes);
+        }
+
+      private:
+        auto_release_ptr<BSDF>          m_lambertian;
+        WhiteLambertianBRDFInputValues  m_white;
+    };
+}
+
+auto_release_ptr<BSDF> create_bssrdf_entry_brdf(const char* name)
+{
+    return auto_release_ptr<BSDF>(new BSSRDFEntryBRDF(name));
 }
 
 float bssrdf_fresnel_transmission(const float mu, const float eta, const float fresnel_weight)
@@ -74,7 +178,7 @@ SeparableBSSRDF::SeparableBSSRDF(const char* name, const ParamArray& params)
   : BSSRDF(name, params)
 {
     const std::string brdf_name = std::string(name) + "_brdf";
-    m_brdf = LambertianBRDFFactory().create(brdf_name.c_str(), ParamArray());
+    m_brdf = create_bssrdf_entry_brdf(brdf_name.c_str());
 }
 
 SeparableBSSRDF::~SeparableBSSRDF() = default;
@@ -261,7 +365,7 @@ bool SeparableBSSRDF::do_sample(
         return false;
 
     bssrdf_sample.m_brdf = m_brdf.get();
-    bssrdf_sample.m_brdf_data = m_brdf_data.get();
+    bssrdf_sample.m_brdf_data = &values.m_entry;
 
     bsdf_sample =
         BSDFSample(
@@ -270,11 +374,13 @@ bool SeparableBSSRDF::do_sample(
             to_float(incoming_point.get_shading_basis()),
             Dual<Vector3f>(outgoing_dir));
 
-    // With every mode allowed the Lambertian BRDF always writes a direction.
+    // With every mode allowed the entry BRDF always writes a direction. Its value holds
+    // the entry transmission, which the BSSRDF's value leaves out.
     m_brdf->sample(sampling_context, bssrdf_sample.m_brdf_data, false, true, ScatteringMode::All, bsdf_sample);
 
-    evaluate(
+    evaluate_exit(
         data,
+        values,
         outgoing_point,
         outgoing_dir,
         incoming_point,
@@ -285,7 +391,7 @@ bool SeparableBSSRDF::do_sample(
     return true;
 }
 
-void SeparableBSSRDF::do_evaluate(
+void SeparableBSSRDF::evaluate_exit(
     const void*                 data,
     const InputValues&          values,
     const ShadingPoint&         outgoing_point,
@@ -314,12 +420,21 @@ void SeparableBSSRDF::do_evaluate(
     evaluate_profile(data, outgoing_point, outgoing_dir, incoming_point, incoming_dir, value);
 
     const float cos_o = std::min(std::abs(dot(Vector3f(outgoing_point.get_shading_normal()), outgoing_dir)), 1.0f);
-    const float cos_i = std::min(std::abs(dot(Vector3f(incoming_point.get_shading_normal()), incoming_dir)), 1.0f);
-    const float fo = bssrdf_fresnel_transmission(cos_o, values.m_eta, values.m_fresnel_weight);
-    const float fi = bssrdf_fresnel_transmission(cos_i, values.m_eta, values.m_fresnel_weight);
+    value *= values.m_weight * bssrdf_fresnel_transmission(cos_o, values.m_entry.m_eta, values.m_entry.m_fresnel_weight);
+}
 
-    const float norm_factor = 1.0f - fresnel_first_moment_x2(values.m_eta);
-    value *= values.m_weight * fo * fi / norm_factor;
+void SeparableBSSRDF::do_evaluate(
+    const void*                 data,
+    const InputValues&          values,
+    const ShadingPoint&         outgoing_point,
+    const Vector3f&             outgoing_dir,
+    const ShadingPoint&         incoming_point,
+    const Vector3f&             incoming_dir,
+    const int                   modes,
+    DynamicSpectrum31f&         value) const
+{
+    evaluate_exit(data, values, outgoing_point, outgoing_dir, incoming_point, incoming_dir, modes, value);
+    value *= entry_transmission(values.m_entry, std::abs(dot(Vector3f(incoming_point.get_shading_normal()), incoming_dir)));
 }
 
 }   // namespace renderer

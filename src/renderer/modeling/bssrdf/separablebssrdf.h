@@ -1,7 +1,6 @@
 #pragma once
 
 #include "renderer/global/globaltypes.h"
-#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bssrdf/bssrdf.h"
 #include "renderer/utility/dynamicspectrum.h"
 
@@ -20,14 +19,30 @@ namespace renderer { class ShadingPoint; }
 namespace renderer
 {
 
+// The inputs of the BRDF through which light enters a BSSRDF's surface.
+struct BSSRDFEntryBRDFInputValues
+{
+    float               m_fresnel_weight;
+    float               m_eta;
+};
+
+//
+// The BRDF through which light enters a BSSRDF's surface: a white Lambertian BRDF times
+// the Fresnel transmission at its direction's cosine over that transmission's fitted mean
+// under the cosine-weighted distribution, 1 - 2 C1. Every direction that a walk takes
+// there, drawn from it or towards a light, so carries its own transmission.
+//
+
+foundation::auto_release_ptr<BSDF> create_bssrdf_entry_brdf(const char* name);
+
 //
 // Base of the BSSRDFs whose value is a radial profile per channel times Fresnel
 // transmission at both points. Sampling picks a channel and a radius from the profile,
 // probes the surface along one axis of the outgoing point's shading frame through a
 // disk around it, keeps the hits of the same material and subsurface set, chooses one
 // in proportion to what it is expected to bring, and weighs it by multiple importance
-// sampling over the three axes. Light enters the surface there through a white
-// Lambertian BRDF that this class owns.
+// sampling over the three axes. Light enters the surface there through the entry BRDF,
+// which this class owns.
 //
 // Read-only while rendering; a sample keeps its candidate points on the stack.
 //
@@ -40,8 +55,7 @@ class SeparableBSSRDF
     struct InputValues
     {
         float               m_weight;
-        float               m_fresnel_weight;
-        float               m_eta;
+        BSSRDFEntryBRDFInputValues m_entry;     // also the entry BRDF's inputs
         float               m_max_radius;       // the profile is zero beyond, in every channel
         DynamicSpectrum31f  m_channel_cdf;      // last entry exactly 1, or all zero with a weight of 0
     };
@@ -93,7 +107,17 @@ class SeparableBSSRDF
 
   private:
     foundation::auto_release_ptr<BSDF>  m_brdf;
-    WhiteLambertianBRDFInputValues      m_brdf_data;
+
+    // The value without the entry transmission, which the entry BRDF carries.
+    void evaluate_exit(
+        const void*                 data,
+        const InputValues&          values,
+        const ShadingPoint&         outgoing_point,
+        const foundation::Vector3f& outgoing_dir,
+        const ShadingPoint&         incoming_point,
+        const foundation::Vector3f& incoming_dir,
+        const int                   modes,
+        DynamicSpectrum31f&         value) const;
 };
 
 //

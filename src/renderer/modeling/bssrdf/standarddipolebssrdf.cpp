@@ -46,7 +46,7 @@ namespace
             float&                          z_virtual)
         {
             // One reduced mean free path below, and 4/3 A of them above the surface.
-            const float fdr = fresnel_internal_diffuse_reflectance(values.m_base_values.m_eta);
+            const float fdr = fresnel_internal_diffuse_reflectance(values.m_base_values.m_entry.m_eta);
             const float a = (1.0f + fdr) / (1.0f - fdr);
             z_real = 1.0f / (values.m_sigma_a[i] + (1.0f - values.m_g) * values.m_sigma_s[i]);
             z_virtual = (1.0f + (4.0f / 3.0f) * a) * z_real;
@@ -65,7 +65,7 @@ namespace
             const float square_radius =
                 static_cast<float>(square_norm(outgoing_point.get_point() - incoming_point.get_point()));
 
-            const float fdr = fresnel_internal_diffuse_reflectance(values->m_base_values.m_eta);
+            const float fdr = fresnel_internal_diffuse_reflectance(values->m_base_values.m_entry.m_eta);
             const float a = (1.0f + fdr) / (1.0f - fdr);
             const float zv_factor = 1.0f + (4.0f / 3.0f) * a;
 
