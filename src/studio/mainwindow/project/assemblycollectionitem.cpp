@@ -51,7 +51,7 @@ void AssemblyCollectionItem::slot_create()
             make_unique_name("assembly", m_editor_context.m_project_builder.get_name_space_names(m_parent.assemblies())));
 
     // Inserting an assembly changes what a render reads: scheduled like every change.
-    if (!name.empty())
+    if (!name.empty() && is_free_entity_name(m_parent.assemblies(), name, "Assembly"))
         run_or_schedule(m_editor_context, make_item_call_action(this, &AssemblyCollectionItem::do_create, name));
 }
 

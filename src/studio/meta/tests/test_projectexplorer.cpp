@@ -650,6 +650,47 @@ class TestProjectExplorer
         else QVERIFY(m_dialogs->m_message_boxes.isEmpty());
     }
 
+    void creating_an_assembly_under_a_taken_name_is_refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("the camera's name") << "camera" << "The name \"camera\" is already used in ";
+        QTest::newRow("an assembly's name") << "assembly" << "The name \"assembly\" is already used in ";
+        QTest::newRow("a free name") << "second_assembly" << "";
+    }
+
+    // The name typed when creating an assembly must be free in the scene.
+    void creating_an_assembly_under_a_taken_name_is_refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+
+        QTimer::singleShot(0, [name]()
+        {
+            if (QInputDialog* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            {
+                dialog->setTextValue(name);
+                dialog->accept();
+            }
+        });
+        trigger(item({ "Project", "Scene", "Assemblies" }), "Create Assembly...");
+
+        const bool taken = !reason.isEmpty();
+        QCOMPARE(project().get_scene()->assemblies().size(), std::size_t(taken ? 1 : 2));
+        QCOMPARE(project().get_scene()->assembly_instances().size(), std::size_t(taken ? 1 : 2));
+        if (taken)
+        {
+            QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Assembly"));
+            QVERIFY2(m_dialogs->m_message_boxes[0].m_text.startsWith(reason), qPrintable(m_dialogs->m_message_boxes[0].m_text));
+        }
+        else QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+
+        // Whatever happened, the project reads back.
+        ProjectManager reader;
+        save_and_read_back(reader, "explorer_assembly_created.lanterrow");
+    }
+
     // The name the instantiation dialog suggests is free in the assembly, so that
     // accepting it creates the instance.
     void suggested_instance_name_is_free_in_the_assembly()
