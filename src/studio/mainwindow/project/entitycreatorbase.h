@@ -15,9 +15,10 @@ namespace studio {
 
 class EntityCreatorBase
 {
-  protected:
+  public:
     static void display_entity_creation_error(const QString& entity_name, const QString& msg);
 
+  protected:
     template <typename Item>
     static void catch_entity_creation_errors(
         Item*                           item,

@@ -1,14 +1,13 @@
 #include "itembase.h"
 
+#include "studio/mainwindow/project/entitycreatorbase.h"
 #include "studio/mainwindow/project/entityeditorcontext.h"
 #include "studio/mainwindow/project/projectbuilder.h"
-#include "studio/utility/dialogs.h"
 
 #include <QAction>
 #include <QFont>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 #include <exception>
@@ -80,7 +79,7 @@ bool ItemBase::is_free_entity_name(
     }
     catch (const std::exception& e)
     {
-        show_message_box(treeWidget(), QMessageBox::Warning, "Failed to Create " + display_name, QString::fromUtf8(e.what()));
+        EntityCreatorBase::display_entity_creation_error(display_name, QString::fromUtf8(e.what()));
         return false;
     }
 }
