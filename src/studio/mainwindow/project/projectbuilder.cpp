@@ -372,7 +372,7 @@ namespace
     {
         for (const Assembly& assembly : assemblies)
         {
-            std::unique_ptr<NameSpace> name_space(new NameSpace(assembly));
+            auto name_space = std::make_unique<NameSpace>(assembly);
             if (name_space->includes(container))
                 return name_space;
 
@@ -387,7 +387,7 @@ namespace
     // The name space of the container (the scene's for null), or null.
     std::unique_ptr<NameSpace> find_name_space(const Scene& scene, const EntityContainer* container)
     {
-        std::unique_ptr<NameSpace> name_space(new NameSpace(scene));
+        auto name_space = std::make_unique<NameSpace>(scene);
         if (container != nullptr && !name_space->includes(container))
             name_space = find_name_space(scene.assemblies(), container);
 
@@ -417,9 +417,10 @@ std::string ProjectBuilder::make_free_name(const EntityContainer& container, con
     const std::unique_ptr<NameSpace> name_space = find_name_space(*m_project.get_scene(), &container);
 
     // Look-ups alone when the name is free, as most are.
-    const bool is_taken = name_space != nullptr ? name_space->has(name) : container.get_by_name(name.c_str()) != nullptr;
+    if (name_space == nullptr)
+        return container.get_by_name(name.c_str()) != nullptr ? make_unique_name(name, collect_entity_names(container)) : name;
 
-    return is_taken ? make_unique_name(name, get_name_space_names(container)) : name;
+    return name_space->has(name) ? make_unique_name(name, name_space->names()) : name;
 }
 
 void ProjectBuilder::rename_references(Entity& entity, const EntityContainer* container, const std::string& new_name)
