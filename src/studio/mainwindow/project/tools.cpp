@@ -229,8 +229,9 @@ void LineEditDoubleSliderAdaptor::slot_apply_line_edit_value()
     m_slider->setValue(v);
 
     // The typed text stays when six digits would not give its value back.
-    if (!m_line_edit->text().isEmpty() && format_slider_value(v).toDouble() == v)
-        slot_set_line_edit_value(v);
+    const QString text = format_slider_value(v);
+    if (!m_line_edit->text().isEmpty() && text.toDouble() == v)
+        m_line_edit->setText(text);
 }
 
 void LineEditDoubleSliderAdaptor::adjust_slider(const double value)
