@@ -927,6 +927,19 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 exactly(1.0)
             },
             { "glass_bsdf, smooth", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0")) }), exactly(1.0) },
+
+            // Of the outside's index, smooth or rough: the interface lets every direction
+            // through unchanged, and the sphere vanishes.
+            {
+                "glass_bsdf, index-matched",
+                furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("ior", "1.0").insert("roughness", "0.0")) }),
+                exactly(1.0)
+            },
+            {
+                "glass_bsdf, index-matched, rough",
+                furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("ior", "1.0").insert("roughness", "0.5")) }),
+                exactly(1.0)
+            },
             { "diffuse_btdf", furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) }), exactly(1.0) },
             { "glossy_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("glossy_brdf", compensated_glossy) }), exactly(1.0) },
 
