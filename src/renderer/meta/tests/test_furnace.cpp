@@ -85,7 +85,7 @@
 //
 // In spectral mode the expected values are those of flat spectra, multiplied by the
 // linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982);
-// the colours of OSL shaders are RGB converted to spectra, which read back as themselves.
+// the grey colours of OSL shaders and colour entities become flat spectra too.
 //
 
 namespace furnace_test
@@ -141,7 +141,6 @@ namespace furnace_test
         std::vector<Bsdf>       m_bssrdfs = {}; // when not empty, the generic material's BSSRDF alone
         const char*             m_osl_body = nullptr;   // when set, an OSL material whose shader runs it
         bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
-        bool                    m_rgb_colours = false;  // true: its colours are RGB, read back as such in spectral mode
         std::size_t             m_samples = Samples;    // per pixel
     };
 
@@ -208,13 +207,10 @@ namespace furnace_test
     }
 
     // The shape of an OSL material whose surface shader runs the body, in the furnace.
-    // The shader's colours become spectra by the RGB-to-spectrum conversion, which a
-    // spectral render under the flat environment reads back as the colours themselves.
     Setup osl_furnace(const Shape shape, const char* body)
     {
         Setup setup = furnace(shape, {});
         setup.m_osl_body = body;
-        setup.m_rgb_colours = true;
         return setup;
     }
 
@@ -757,7 +753,7 @@ namespace furnace_test
         }
 
         const Color3f readout =
-            spectrum_mode == "spectral" && !c.m_setup.m_rgb_colours ? flat_spectrum_readout() : Color3f(1.0f);
+            spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
 
         std::size_t invalid = 0;
         Population<double> values[3];
@@ -927,6 +923,18 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 exactly(1.0)
             },
             { "glass_bsdf, smooth", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0")) }), exactly(1.0) },
+            {
+                "glass_bsdf, smooth, of a linear_rgb colour",
+                furnace(
+                    Shape::MeshSphere,
+                    { bsdf("glass_bsdf", ParamArray(glass).insert("surface_transmittance", "white_linear_rgb").insert("roughness", "0.0")) }),
+                exactly(1.0)
+            },
+            {
+                "lw_glass, smooth",
+                osl_furnace(Shape::MeshSphere, "Ci = lw_glass(N, dPdu, color(1), color(1), color(1), 0, 0, 1.5, color(1), 0);"),
+                exactly(1.0)
+            },
 
             // Of the outside's index, smooth or rough: the interface lets every direction
             // through unchanged, and the sphere vanishes.
@@ -1296,14 +1304,12 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         // Where light enters, each direction carries its own transmission: found by
         // scattering alone, or weighed by MIS against environment samples, which take
-        // other directions, the reading is the same. The BSSRDFs take enough samples that
+        // other directions, the reading is the same. The cases take enough samples that
         // the bound (about 0.3% of the value) tells the 1.5% of transmissions taken in
-        // the wrong direction; the OSL closures not, since their colours read back as
-        // spectra within about 0.3% only.
+        // the wrong direction.
         for (std::size_t i = 0, e = cases.size(); i < e; ++i)
         {
-            if (cases[i].m_setup.m_osl_body == nullptr)
-                cases[i].m_setup.m_samples = 256;
+            cases[i].m_setup.m_samples = 256;
             cases.push_back(cases[i]);
             cases.back().m_setup.m_samples_environment = false;
         }
