@@ -100,6 +100,7 @@ namespace furnace_test
     enum class Shape
     {
         MeshSphere,         // radius 2, centred 3 units in front of the camera
+        SmallMeshSphere,    // radius 0.75, centred 3 units in front: its silhouette is in view
         MeshGrid,           // 3 x 3, facing the camera, 1 unit in front of it
         SphereObject,       // as the mesh sphere
         RectangleObject,    // as the mesh grid
@@ -546,6 +547,10 @@ namespace furnace_test
           case Shape::MeshSphere:
             transform = ball;
             return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "2").insert("resolution_u", "64").insert("resolution_v", "32"));
+
+          case Shape::SmallMeshSphere:
+            transform = ball;
+            return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "0.75").insert("resolution_u", "64").insert("resolution_v", "32"));
 
           case Shape::MeshGrid:
             transform = facing;
@@ -1168,15 +1173,25 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const ParamArray volume =
             ParamArray().insert("absorption", "0.0").insert("scattering", "1.0").insert("phase_function_model", "isotropic");
 
-        const std::vector<Case> cases =
+        std::vector<Case> cases =
         {
             { "generic_volume, isotropic", volume_furnace(volume), exactly(1.0) },
             {
                 "generic_volume, henyey",
                 volume_furnace(ParamArray(volume).insert("phase_function_model", "henyey").insert("average_cosine", "0.5")),
                 exactly(1.0)
+            },
+            {
+                "generic_volume, nearly empty",
+                volume_furnace(ParamArray(volume).insert("scattering", "0.0001")),
+                exactly(1.0)
             }
         };
+
+        // Seen whole, so that the rays near its silhouette cross the medium over the
+        // shortest distances.
+        cases.back().m_setup.m_shape = Shape::SmallMeshSphere;
+        cases.back().m_setup.m_samples = 256;
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
