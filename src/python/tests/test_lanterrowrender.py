@@ -175,15 +175,14 @@ class TestRendering(unittest.TestCase):
                     self.assertEqual(outcome.returncode, 1, outcome.stderr)
                     self.assertIn(message, outcome.stderr)
 
-    def test_a_tile_larger_than_the_frame_is_refused_before_rendering(self):
-        with tempfile.TemporaryDirectory() as directory:
-            path = write_cornell_box(directory, "24 8", "100000 100000")
-            outcome = run([path, "-o", os.path.join(directory, "box.png")])
-            self.assertEqual(outcome.returncode, 1, outcome.stderr)
-            self.assertIn("invalid value \"100000 100000\" for parameter \"tile_size\": tiles larger than the frame's "
-                          "resolution 24 x 8 are refused", outcome.stderr)
-            self.assertNotIn("ran out of memory", outcome.stderr)
-            self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
+    def test_a_tile_larger_than_the_frame_renders_at_the_frames_size(self):
+        for resolution, tile_size in (("100 100", "128 128"), ("24 8", "100000 100000")):
+            with self.subTest(tile_size=tile_size), tempfile.TemporaryDirectory() as directory:
+                path = write_cornell_box(directory, resolution, tile_size)
+                outcome = run([path, "-o", os.path.join(directory, "box.png"), "--set", "uniform_pixel_renderer.samples=1"])
+                self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                self.assertNotIn("ran out of memory", outcome.stderr)
+                self.assertTrue(os.path.exists(os.path.join(directory, "box.png")))
 
     def test_an_error_logged_on_a_rendering_thread_fails_the_run(self):
         with tempfile.TemporaryDirectory() as directory:

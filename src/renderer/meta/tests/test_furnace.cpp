@@ -1,5 +1,6 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/estimatetestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -143,6 +144,7 @@ namespace furnace_test
         const char*             m_osl_body = nullptr;   // when set, an OSL material whose shader runs it
         bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
         std::size_t             m_samples = Samples;    // per pixel
+        const char*             m_tile_size = "8 8";
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -643,7 +645,7 @@ namespace furnace_test
         const std::string resolution = std::to_string(Resolution) + " " + std::to_string(Resolution);
         project->set_frame(
             rendering_test::create_frame(
-                resolution.c_str(), "8 8",
+                resolution.c_str(), setup.m_tile_size,
                 ParamArray().insert("camera", "camera").insert("filter", "box").insert("filter_size", "0.5")));
 
         Scene& scene = *project->get_scene();
@@ -719,8 +721,9 @@ namespace furnace_test
     // The red, green and blue of a case's render in the spectrum mode ("rgb" or
     // "spectral"), each pixel divided by the readout and the expected profile: their
     // means over the pixels, and what went wrong (nothing, or the render's failure, its
-    // NaN or infinite channels and what it logged as a warning or an error; a sample
-    // that the renderer dropped as NaN, negative or infinite is one).
+    // NaN or infinite channels and what the making of the project and the render logged
+    // as a warning or an error; a sample that the renderer dropped as NaN, negative or
+    // infinite is one).
     struct Reading
     {
         estimate_test::Estimate m_channels[3];
@@ -730,7 +733,9 @@ namespace furnace_test
 
     Reading read(const Case& c, const std::string& spectrum_mode)
     {
-        auto_release_ptr<Project> project = build_project(c.m_setup);
+        auto_release_ptr<Project> project;
+        const std::string built =
+            global_log_test::problems(global_log_test::logged([&]() { project = build_project(c.m_setup); }));
 
         ParamArray params;
         params
@@ -784,8 +789,8 @@ namespace furnace_test
 
         if (invalid > 0)
             reading.m_problems = std::to_string(invalid) + " channels NaN or infinite";
-        if (!render.m_problems.empty())
-            reading.m_problems += (invalid > 0 ? "; logged: " : "logged: ") + render.m_problems;
+        if (!built.empty() || !render.m_problems.empty())
+            reading.m_problems += (invalid > 0 ? "; logged: " : "logged: ") + built + render.m_problems;
 
         return reading;
     }
@@ -1153,15 +1158,17 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         // A hit on a curve faces the ray, so white hairs scatter like any white surface;
         // the pixels between them see the environment.
-        const std::vector<Case> cases =
+        std::vector<Case> cases =
         {
             { "mesh sphere", furnace(Shape::MeshSphere, white), exactly(1.0) },
             { "mesh grid", furnace(Shape::MeshGrid, white), exactly(1.0) },
             { "sphere_object", furnace(Shape::SphereObject, white), exactly(1.0) },
             { "rectangle_object", furnace(Shape::RectangleObject, white), exactly(1.0) },
             { "disk_object", furnace(Shape::DiskObject, white), exactly(1.0) },
-            { "curve_object", furnace(Shape::Hairball, white), exactly(1.0) }
+            { "curve_object", furnace(Shape::Hairball, white), exactly(1.0) },
+            { "mesh sphere in tiles larger than the frame", furnace(Shape::MeshSphere, white), exactly(1.0) }
         };
+        cases.back().m_setup.m_tile_size = "128 128";
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
