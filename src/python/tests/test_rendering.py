@@ -15,7 +15,7 @@ import unittest
 import zlib
 
 import lanterrow as lwr
-from test_project import RecordingTarget, recorded
+from test_project import SCHEMA, RecordingTarget, recorded
 
 SIZE = 32
 TILE = 8
@@ -49,7 +49,6 @@ BOX = [
     ("light", "light", [[(343, 548.7999, 227), (343, 548.7999, 332), (213, 548.7999, 332), (213, 548.7999, 227)]]),
 ]
 
-SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
 
 # Linear RGB reflectances of the walls, blocks and light.
 COLORS = {"white": [0.75, 0.75, 0.75], "red": [0.63, 0.065, 0.05], "green": [0.14, 0.45, 0.091], "light": [0.75, 0.75, 0.75]}
