@@ -126,7 +126,7 @@ TEST_SUITE(Renderer_Modeling_Color_ColorSpace)
     }
 
     // In spectral mode the light's spectrum and the reflectance's multiply band by band;
-    // two whites that each read back exactly give a product within 0.3% of white. The
+    // the product of two flat whites reads back within 0.3% of white. The
     // light is a delta light and the scene has no other light: no Monte Carlo error.
     TEST_CASE(Render_OfALambertianSquareUnderADirectionalLightOfColourEntities_GivesAlbedoOverPi)
     {
