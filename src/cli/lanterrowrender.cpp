@@ -202,7 +202,7 @@ namespace
 
             LOG_WARNING(
                 global_logger(),
-                "%s received: stopping the render; the frame as rendered so far will be written.",
+                "%s received: stopping the render; another signal, a second or more from now, ends the program at once.",
                 signal_number == SIGINT ? "SIGINT" : "SIGTERM");
 
             timespec deadline;

@@ -330,7 +330,7 @@ class TestStopping(unittest.TestCase):
                     [(1, number, False)])
                 self.assertEqual(status, 128 + number, log)
                 self.assertLess(seconds, STOP_BOUND, log)
-                self.assertIn("| %s received: stopping the render; " % number.name, log)
+                self.assertIn("| %s received: stopping the render; another signal, " % number.name, log)
                 self.assertIn("| rendering did not stop within 3 s of the signal ", log)
                 self.assertIn("stopped by signal %d after " % number, log)
                 self.assert_partial_frame(png, (64, 64))
