@@ -447,6 +447,26 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertEqual(controller.events[-1], "abort")
         self.assertNotIn("success", controller.events)
 
+    def test_abort_from_python_ends_pixels_of_a_billion_samples(self):
+        started = []
+        def abort_a_little_after_the_frame_begins(controller):
+            if "frame_begin" in controller.events and not started:
+                started.append(time.monotonic())
+            return (lwr.IRenderControllerStatus.AbortRendering if started and time.monotonic() - started[0] > 0.5
+                    else lwr.IRenderControllerStatus.ContinueRendering)
+        self.project.set_frame(small_frame(16))
+        self.params["uniform_pixel_renderer"] = {"samples": 1000000000}
+        controller = Controller(answer=abort_a_little_after_the_frame_begins)
+        outcome = []
+        # No tile ends before the abort; a render that did not end inside its pixels would
+        # never return, and is left behind on its thread.
+        thread = threading.Thread(target=lambda: outcome.append(self.render(controller)), daemon=True)
+        thread.start()
+        thread.join(timeout=60)
+        self.assertFalse(thread.is_alive())
+        self.assertFalse(outcome[0][0])
+        self.assertEqual(controller.events[-1], "abort")
+
     def test_tiles_reach_the_python_callback_once_each(self):
         callback = TileRecorder()
         result, _ = self.render(Controller(), callback)

@@ -456,6 +456,20 @@ class TestMainWindow
         QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
     }
 
+    // Stop ends a final render inside its pixels, which would take hours each here.
+    void stop_ends_a_final_render_inside_long_pixels()
+    {
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "1000000000");
+
+        m_window->open_and_render_project("builtin:cornell_box", "final");
+        QVERIFY(wait_until([this]() { return m_window->get_rendering_manager()->is_rendering(); }));
+        QTest::qWait(500);
+
+        action("action_rendering_stop_rendering")->trigger();
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }, 20000));
+        QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+    }
+
     // Opening a project while rendering aborts the render and tears the views down first.
     void opening_while_rendering_aborts_first()
     {
