@@ -907,6 +907,9 @@ bool MainWindow::save_project(QString filepath)
     if (QFileInfo(filepath).suffix() != "lanterrow")
         filepath += ".lanterrow";
 
+    if (!can_overwrite_project_file(filepath))
+        return false;
+
     // The writer rebases the project's asset paths: no render may read them meanwhile.
     stop_rendering();
 
@@ -925,6 +928,29 @@ bool MainWindow::save_project(QString filepath)
     update_workspace();
 
     return successful;
+}
+
+// Another program may have changed the project's file since it was read or written:
+// saving over it asks first.
+bool MainWindow::can_overwrite_project_file(const QString& filepath)
+{
+    const Project* project = m_project_manager.get_project();
+
+    if (!project->has_path() ||
+        QFileInfo(filepath) != QFileInfo(QString::fromUtf8(project->get_path())) ||
+        !m_project_manager.is_project_file_changed_on_disk())
+        return true;
+
+    MessageBoxRequest request;
+    request.m_parent = this;
+    request.m_icon = QMessageBox::Warning;
+    request.m_title = "Project File Changed";
+    request.m_text = "The project file " + filepath + " was changed on disk since it was opened or saved.";
+    request.m_informative_text = "Saving replaces those changes with the project as it is here. Do you want to save anyway?";
+    request.m_buttons = QMessageBox::Save | QMessageBox::Cancel;
+    request.m_default_button = QMessageBox::Cancel;
+
+    return dialogs().message_box(request) == QMessageBox::Save;
 }
 
 void MainWindow::show_saving_error(const QString& filepath)
@@ -1130,10 +1156,14 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
             "Failed to load the project file " + filepath + ".",
             "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
 
-        // The previous project stays open, with its tree and views.
+        // The previous project stays open, with its tree and views, and its file watched:
+        // a reload that failed removed it from the watcher.
         recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
+
+        if (m_project_file_watcher != nullptr)
+            start_monitoring_project_file();
     }
 }
 
@@ -1241,6 +1271,10 @@ void MainWindow::slot_project_file_changed(const QString& filepath)
 
     m_project_file_watcher->removePath(filepath);
     slot_reload_project();
+
+    // A reload cancelled in the "Save Changes?" box keeps the file watched.
+    if (m_project_file_watcher != nullptr && !m_project_manager.is_project_loading())
+        start_monitoring_project_file();
 }
 
 void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)

@@ -239,6 +239,7 @@ class MainWindow
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
+    bool can_overwrite_project_file(const QString& filepath);
     void show_saving_error(const QString& filepath);
 
     // Aborts a running render and serves the event loop until it has ended.

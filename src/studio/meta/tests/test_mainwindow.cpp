@@ -57,6 +57,7 @@ class TestMainWindow
   private:
     std::unique_ptr<TestDialogs>    m_dialogs;
     std::unique_ptr<MainWindow>     m_window;
+    QString                         m_saved_text;
 
     QAction* action(const char* name) const
     {
@@ -225,6 +226,68 @@ class TestMainWindow
         if (!hold.event_handled_while_held())
             return "the GUI thread handled no event in 60 s while a rendering thread was held: it waits for the renderer";
         return QString();
+    }
+
+    QString log_text() const
+    {
+        return m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
+    }
+
+    // The Cornell box saved under the name in the outputs, with monitoring switched on
+    // from the File menu.
+    QString save_monitored_cornell_box(const QString& filename)
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        const QString path = QDir(output_path("")).absoluteFilePath(filename);
+        QFile::remove(path);
+        if (!m_window->save_project(path))
+            return QString();
+        m_saved_text = project_text(path);
+        // The settings of an earlier test may have it on already.
+        if (!action("action_file_monitor_project")->isChecked())
+            action("action_file_monitor_project")->trigger();
+        return m_window->get_application_settings().get_path_optional<bool>("ui.watch_file_changes", false) ? path : QString();
+    }
+
+    // Another program rewrites the project file as the text of the project saved first,
+    // with the camera's focal length changed, or with text that is no project.
+    void change_on_disk(const QString& path, const QString& focal_length)
+    {
+        QString text = m_saved_text;
+        text.replace(
+            QRegularExpression("<parameter name=\"focal_length\" value=\"[^\"]*\" />"),
+            "<parameter name=\"focal_length\" value=\"" + focal_length + "\" />");
+        QFile file(path);
+        QVERIFY(file.open(QFile::WriteOnly | QFile::Truncate));
+        file.write(focal_length.isEmpty() ? QByteArray("no project") : text.toUtf8());
+    }
+
+    static QString focal_length_on_disk(const QString& path)
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression("<parameter name=\"focal_length\" value=\"([^\"]*)\" />").match(project_text(path));
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    std::string focal_length() const
+    {
+        const renderer::Project* project = m_window->get_project_manager()->get_project();
+        return project != nullptr && project->get_uncached_active_camera() != nullptr
+            ? project->get_uncached_active_camera()->get_parameters().get_optional<std::string>("focal_length")
+            : std::string();
+    }
+
+    bool wait_for_focal_length(const std::string& value)
+    {
+        return wait_until([this, &value]()
+        {
+            return !m_window->get_project_manager()->is_project_loading() && focal_length() == value;
+        }, 20000);
+    }
+
+    bool wait_for_message_box(const QString& title)
+    {
+        return wait_until([this, &title]() { return m_dialogs->message_box_titles().contains(title); }, 20000);
     }
 
     // Few samples, so that a final render takes a moment.
@@ -582,6 +645,70 @@ class TestMainWindow
         action("action_file_monitor_project")->trigger();
         QVERIFY(!toolbar_action->isChecked());
         QCOMPARE(settings.get_path_optional<std::string>("ui.watch_file_changes"), std::string("false"));
+    }
+
+    // A reload cancelled in the "Save Changes?" box, or one that fails, keeps the file
+    // watched; saving over a file changed on disk asks first, monitoring or not.
+    void project_file_monitoring_goes_on_after_a_reload_that_did_not_happen()
+    {
+        const QString path = save_monitored_cornell_box("monitored_cancelled.lanterrow");
+        QVERIFY(!path.isEmpty());
+        m_window->slot_project_modified();
+
+        // Cancelled twice: each change asks, the project keeps its changes.
+        for (const char* value : { "0.05", "0.06" })
+        {
+            m_dialogs->m_message_boxes.clear();
+            m_dialogs->m_button_answers = { QMessageBox::Cancel };
+            change_on_disk(path, value);
+            QVERIFY2(wait_for_message_box("Save Changes?"), value);
+            QTest::qWait(200);
+            QCOMPARE(focal_length(), std::string("0.035"));
+            QVERIFY(m_window->get_project_manager()->is_project_dirty());
+            QVERIFY(action("action_file_monitor_project")->isChecked());
+        }
+
+        // Save asks before it replaces the change; Cancel keeps the file as it is.
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Cancel };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+        QCOMPARE(
+            m_dialogs->m_message_boxes[0].m_text,
+            "The project file " + path + " was changed on disk since it was opened or saved.");
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_buttons, QMessageBox::Save | QMessageBox::Cancel);
+        QCOMPARE(focal_length_on_disk(path), QString("0.06"));
+        QVERIFY(m_window->windowTitle().startsWith("* "));
+
+        // Save overwrites it; the next save asks nothing.
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Save };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(focal_length_on_disk(path), QString("0.035"));
+        QCOMPARE(m_window->windowTitle(), QString("monitored_cancelled.lanterrow - lanterrow.studio"));
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+
+        // A change that does not load is reported; the file stays watched.
+        QTest::qWait(200);
+        m_dialogs->m_message_boxes.clear();
+        change_on_disk(path, QString());
+        QVERIFY(wait_for_message_box("Loading Error"));
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QTest::qWait(200);
+        change_on_disk(path, "0.07");
+        QVERIFY(wait_for_focal_length("0.07"));
+        m_window->grab().save(output_path("main_window_monitoring_after_cancelled_reload.png"));
+
+        // Without monitoring, a save over a change asks too.
+        action("action_file_monitor_project")->trigger();
+        QVERIFY(!action("action_file_monitor_project")->isChecked());
+        change_on_disk(path, "0.08");
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Cancel };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+        QCOMPARE(focal_length_on_disk(path), QString("0.08"));
     }
 
     void pause_resume_actions_mirror_each_other()
