@@ -67,6 +67,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -180,6 +181,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_rendering_settings_window(nullptr)
   , m_false_colors_window(nullptr)
   , m_project_file_watcher(nullptr)
+  , m_project_file_monitoring_paused(false)
   , m_rendering_manager(m_status_bar)
   , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
@@ -1238,6 +1240,7 @@ void MainWindow::disable_project_file_monitoring()
 
     delete m_project_file_watcher;
     m_project_file_watcher = nullptr;
+    m_project_file_monitoring_paused = false;
     LOG_INFO(global_logger(), "project file monitoring is now disabled.");
 }
 
@@ -1275,6 +1278,39 @@ void MainWindow::slot_project_file_changed(const QString& filepath)
     // A reload cancelled in the "Save Changes?" box keeps the file watched.
     if (m_project_file_watcher != nullptr && !m_project_manager.is_project_loading())
         start_monitoring_project_file();
+}
+
+void MainWindow::pause_project_file_monitoring()
+{
+    stop_monitoring_project_file();
+    m_project_file_monitoring_paused = true;
+    m_paused_project_file_digest = m_project_manager.read_project_file_digest();
+}
+
+// A change made to the file during the pause is reported once the render is over.
+void MainWindow::resume_project_file_monitoring()
+{
+    start_monitoring_project_file();
+
+    if (!m_project_file_monitoring_paused)
+        return;
+
+    m_project_file_monitoring_paused = false;
+
+    if (m_project_manager.is_project_file_changed_on_disk() &&
+        m_project_manager.read_project_file_digest() != m_paused_project_file_digest)
+    {
+        // Queued: the rendering manager lets go of the render after this signal.
+        const QString filepath = QString::fromUtf8(m_project_manager.get_project()->get_path());
+        QMetaObject::invokeMethod(
+            this,
+            [this, filepath]()
+            {
+                if (m_project_file_watcher != nullptr)
+                    slot_project_file_changed(filepath);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)
@@ -1423,6 +1459,10 @@ void MainWindow::start_rendering(const RenderingMode mode)
     Frame* frame = project->get_frame();
     frame->clear_main_and_aov_images();
 
+    // A reload would abort the final render.
+    if (mode == FinalRendering && m_project_file_watcher != nullptr)
+        pause_project_file_monitoring();
+
     for (const auto& entry : m_render_tabs)
     {
         entry.second->darken();
@@ -1484,6 +1524,9 @@ void MainWindow::slot_rendering_end()
 
     if (m_project_manager.is_project_open())
         apply_false_colors_settings();
+
+    if (m_project_file_watcher != nullptr)
+        resume_project_file_monitoring();
 }
 
 void MainWindow::slot_clear_frame()

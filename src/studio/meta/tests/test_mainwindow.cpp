@@ -228,6 +228,73 @@ class TestMainWindow
         return QString();
     }
 
+    //
+    // Holds the first rendering thread that begins a tile until open() is called, or for
+    // 30 s at most.
+    //
+
+    class RendererGate
+      : public renderer::ITileCallbackFactory
+    {
+      public:
+        void release() override {}
+
+        renderer::ITileCallback* create() override
+        {
+            return new Callback(*this);
+        }
+
+        bool is_holding()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_holding;
+        }
+
+        void open()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+            m_opened.notify_all();
+        }
+
+      private:
+        class Callback
+          : public renderer::TileCallbackBase
+        {
+          public:
+            explicit Callback(RendererGate& gate)
+              : m_gate(gate)
+            {
+            }
+
+            void release() override
+            {
+                delete this;
+            }
+
+            void on_tile_begin(const renderer::Frame*, const std::size_t, const std::size_t) override
+            {
+                m_gate.hold();
+            }
+
+          private:
+            RendererGate& m_gate;
+        };
+
+        std::mutex              m_mutex;
+        std::condition_variable m_opened;
+        bool                    m_holding = false;
+        bool                    m_open = false;
+
+        void hold()
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_opened.wait_for(lock, std::chrono::seconds(30), [this]() { return m_open; });
+            m_holding = false;
+        }
+    };
+
     QString log_text() const
     {
         return m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
@@ -645,6 +712,40 @@ class TestMainWindow
         action("action_file_monitor_project")->trigger();
         QVERIFY(!toolbar_action->isChecked());
         QCOMPARE(settings.get_path_optional<std::string>("ui.watch_file_changes"), std::string("false"));
+    }
+
+    // A change on disk during a final render neither aborts it nor reloads; once the
+    // render ends, monitoring resumes and reports the change.
+    void project_file_monitoring_pauses_during_a_final_render()
+    {
+        use_quick_render_settings();
+        const QString path = save_monitored_cornell_box("monitored_final.lanterrow");
+        QVERIFY(!path.isEmpty());
+
+        RendererGate gate;
+        set_extra_tile_callback_factory(&gate);
+        m_window->start_rendering(MainWindow::FinalRendering);
+        set_extra_tile_callback_factory(nullptr);
+        QVERIFY(wait_until([&gate]() { return gate.is_holding(); }));
+
+        change_on_disk(path, "0.05");
+        QTest::qWait(1000);
+        const bool rendering_after_the_change = m_window->get_rendering_manager()->is_rendering();
+        const bool reported_during_the_render = log_text().contains("project file changed on disk");
+        gate.open();
+        QVERIFY(rendering_after_the_change);
+        QVERIFY(!reported_during_the_render);
+
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(log_text().contains("rendering finished in"));
+        QVERIFY(wait_for_focal_length("0.05"));
+        QCOMPARE(log_text().count("project file changed on disk, reloading it."), 1);
+        m_window->grab().save(output_path("main_window_monitoring_after_final_render.png"));
+
+        // Watched again: the next change reloads at once.
+        change_on_disk(path, "0.06");
+        QVERIFY(wait_for_focal_length("0.06"));
+        action("action_file_monitor_project")->trigger();
     }
 
     // A reload cancelled in the "Save Changes?" box, or one that fails, keeps the file
