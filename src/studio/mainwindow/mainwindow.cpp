@@ -57,7 +57,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QImage>
-#include <QRect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,10 +69,14 @@
 #include <QMetaObject>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSize>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -161,6 +164,23 @@ namespace
             window = new Window(parent);
         window->showNormal();
         window->activateWindow();
+    }
+
+    // The size asked for where the screen's available area has room for it and a title
+    // bar; otherwise the window fills that area.
+    void resize_to_fit_screen(QWidget* window, const QSize& size)
+    {
+        const QRect available = window->screen()->availableGeometry();
+        const int title_bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QSize room(available.width(), available.height() - title_bar);
+
+        if (size.width() <= room.width() && size.height() <= room.height())
+            window->resize(size);
+        else
+        {
+            window->resize(size.boundedTo(room));
+            window->move(available.topLeft());
+        }
     }
 
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
@@ -278,7 +298,7 @@ void MainWindow::initialize_ocio()
 void MainWindow::build_form()
 {
     setObjectName("MainWindow");
-    resize(1280, 1024);
+    resize_to_fit_screen(this, QSize(1280, 1024));
     setLocale(QLocale::c());
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setDockOptions(dockOptions() & ~QMainWindow::AnimatedDocks);

@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/utility/windowbase.h"
 
 #include "shared/application/application.h"
 
@@ -24,10 +25,17 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSize>
+#include <QStatusBar>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -356,6 +364,54 @@ class TestMainWindow
     {
         return wait_until([this, &title]() { return m_dialogs->message_box_titles().contains(title); }, 20000);
     }
+
+    //
+    // Sets the X screen's work area (the _NET_WORKAREA of its root window, as a desktop
+    // with panels does) for its lifetime, and waits until Qt's screen reports it as its
+    // available geometry. An empty rectangle leaves the whole screen.
+    //
+
+    class WorkArea
+    {
+      public:
+        explicit WorkArea(const QRect& area)
+          : m_screen(QGuiApplication::primaryScreen())
+        {
+            if (!area.isEmpty())
+            {
+                m_set = run_xprop({
+                    "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                    QString("%1, %2, %3, %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()) });
+            }
+            m_reported = wait_until([this, area]() { return m_screen->availableGeometry() == (area.isEmpty() ? m_screen->geometry() : area); }, 10000);
+        }
+
+        ~WorkArea()
+        {
+            if (m_set)
+            {
+                run_xprop({ "-root", "-remove", "_NET_WORKAREA" });
+                wait_until([this]() { return m_screen->availableGeometry() == m_screen->geometry(); }, 10000);
+            }
+        }
+
+        bool is_reported() const
+        {
+            return m_reported;
+        }
+
+      private:
+        QScreen*    m_screen;
+        bool        m_set = false;
+        bool        m_reported = false;
+
+        static bool run_xprop(const QStringList& arguments)
+        {
+            QProcess process;
+            process.start("xprop", arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        }
+    };
 
     // Few samples, so that a final render takes a moment.
     void use_quick_render_settings()
@@ -810,6 +866,59 @@ class TestMainWindow
         action("action_file_save_project")->trigger();
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
         QCOMPARE(focal_length_on_disk(path), QString("0.08"));
+    }
+
+    // At a first start (no window geometry saved) the window takes its form's 1280 x 1024
+    // where the screen's available area has room for it, and that area where it has not:
+    // its status bar stays on screen.
+    void first_window_fits_the_screen_data()
+    {
+        QTest::addColumn<QRect>("work_area");
+        QTest::addColumn<QString>("screenshot");
+
+        QTest::newRow("screen of 1920 x 1200") << QRect() << "main_window_first_start_1920x1200.png";
+        QTest::newRow("work area of 1600 x 1000") << QRect(0, 0, 1600, 1000) << "main_window_first_start_1600x1000.png";
+    }
+
+    void first_window_fits_the_screen()
+    {
+        QFETCH(QRect, work_area);
+        QFETCH(QString, screenshot);
+
+        m_window->close();
+        m_window.reset();
+        {
+            QSettings settings(OrganizationName, ApplicationName);
+            settings.remove("main_window_geometry");
+            settings.remove("main_window_state");
+        }
+
+        const WorkArea area(work_area);
+        QVERIFY(area.is_reported());
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+
+        m_window.reset(new MainWindow());
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+
+        // The width fits either way; the height, with a title bar, only on the screen.
+        QCOMPARE(m_window->width(), 1280);
+        if (work_area.isEmpty())
+            QCOMPARE(m_window->height(), 1024);
+        else QVERIFY(m_window->height() < available.height());
+        QVERIFY2(
+            available.contains(m_window->frameGeometry()),
+            qPrintable(QString("%1 %2 %3 %4").arg(m_window->frameGeometry().x()).arg(m_window->frameGeometry().y())
+                .arg(m_window->frameGeometry().width()).arg(m_window->frameGeometry().height())));
+
+        const QStatusBar* status_bar = m_window->findChild<QStatusBar*>("main_statusbar");
+        QVERIFY(status_bar->isVisible());
+        QVERIFY(available.contains(QRect(status_bar->mapToGlobal(QPoint(0, 0)), status_bar->size())));
+
+        screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
     }
 
     void pause_resume_actions_mirror_each_other()
