@@ -167,7 +167,7 @@ namespace
     }
 
     // The size asked for where the screen's available area has room for it and a title
-    // bar; otherwise the window fills that area.
+    // bar; otherwise the size cut to that room, the window at the area's top left.
     void resize_to_fit_screen(QWidget* window, const QSize& size)
     {
         const QRect available = window->screen()->availableGeometry();
@@ -1326,7 +1326,12 @@ void MainWindow::resume_project_file_monitoring()
             this,
             [this, filepath]()
             {
-                if (m_project_file_watcher != nullptr)
+                // Unless monitoring went off, or an open replaced the project meanwhile.
+                const Project* project = m_project_manager.get_project();
+                if (m_project_file_watcher != nullptr &&
+                    !m_project_manager.is_project_loading() &&
+                    project != nullptr &&
+                    QString::fromUtf8(project->get_path()) == filepath)
                     slot_project_file_changed(filepath);
             },
             Qt::QueuedConnection);
