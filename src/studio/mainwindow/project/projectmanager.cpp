@@ -193,7 +193,6 @@ bool ProjectManager::do_load_project(const std::string& filepath)
         ProjectFileReader reader;
         auto_release_ptr<Project> project;
 
-        // Taken before the read: a change made while it reads counts as a change.
         QByteArray digest;
 
         if (filepath.compare(0, std::strlen(BuiltinPrefix), BuiltinPrefix) == 0)
@@ -203,6 +202,7 @@ bool ProjectManager::do_load_project(const std::string& filepath)
             const char* root = lanterrow::shared::Application::get_root_path();
             const std::string schema_filepath =
                 (bf::path(root != nullptr ? root : "") / "schemas" / "project.xsd").string();
+            // Taken before the read: a change made while it reads counts as a change.
             digest = file_digest(filepath);
             project = reader.read(filepath.c_str(), schema_filepath.c_str());
         }
