@@ -33,7 +33,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <new>
 
 namespace renderer
 {
@@ -44,9 +43,10 @@ namespace renderer
 // accumulated along the way is the visitors' business; they are called at fixed
 // points of every step. Adjoint is true for walks that start at lights.
 //
-// A tracer serves one walk of one rendering thread: its shading points are carved
-// from an arena inside the object that is never rewound. The walk throws
-// foundation::Exception "out of arena memory" when that arena is exhausted.
+// A tracer serves one walk of one rendering thread. Its few shading points are reused
+// from step to step: a step reads at most the current point, the point it scatters
+// from and the parent, and takes the next hit into a point that is none of them, so
+// the points a walk touches stay in the first-level cache however long the path.
 // Inside a volume the walk samples scattering distances segment by segment, from the
 // ray's origin to the surface that bounds it. A BSSRDF moves the vertex to the point where
 // its light entered and scatters from there with the BSDF that it hands back.
@@ -109,11 +109,20 @@ class PathTracer
     std::size_t             m_volume_bounces;
     std::size_t             m_iterations;
 
-    foundation::Arena       m_shading_point_arena;
+    ShadingPoint            m_shading_points[4];
 
-    ShadingPoint* new_shading_point()
+    // A cleared point of the walk that is none of the points still read (null ones
+    // are ignored); with at most three of them, one of the four is always free.
+    ShadingPoint* new_shading_point(
+        const ShadingPoint*     a = nullptr,
+        const ShadingPoint*     b = nullptr,
+        const ShadingPoint*     c = nullptr)
     {
-        return new (m_shading_point_arena.allocate(sizeof(ShadingPoint))) ShadingPoint();
+        ShadingPoint* point = m_shading_points;
+        while (point == a || point == b || point == c)
+            ++point;
+        point->clear();
+        return point;
     }
 
     static float draw(SamplingContext& sampling_context)
@@ -365,7 +374,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             }
             else next_ray.remove_medium(ray, &object_instance);
 
-            ShadingPoint* next_point = new_shading_point();
+            ShadingPoint* next_point = new_shading_point(&point, vertex.m_parent_shading_point);
             shading_context.get_intersector().trace(next_ray, *next_point, &point);
             vertex.m_passed_distance += point.get_distance();
             vertex.m_shading_point = next_point;
@@ -396,7 +405,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             {
                 ShadingRay next_ray = make_continuation_ray(point);
                 next_ray.copy_media_from(ray);
-                ShadingPoint* next_point = new_shading_point();
+                ShadingPoint* next_point = new_shading_point(&point, vertex.m_parent_shading_point);
                 shading_context.get_intersector().trace(next_ray, *next_point, &point);
                 vertex.m_passed_distance += point.get_distance();
                 vertex.m_shading_point = next_point;
@@ -475,11 +484,11 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             vertex.m_throughput *= bssrdf_sample.m_value;
             vertex.m_throughput /= bssrdf_sample.m_probability;
 
-            // The entry point takes a shading point of its own: it counts as an
-            // iteration, so that the points taken stay within the tracer's arena.
+            // The entry point takes a shading point of its own and counts as an
+            // iteration.
             if (!count_iteration())
                 break;
-            ShadingPoint* incoming_point = new_shading_point();
+            ShadingPoint* incoming_point = new_shading_point(&point, vertex.m_parent_shading_point);
             *incoming_point = bssrdf_sample.m_incoming_point;
             sample.m_shading_point = incoming_point;
             scattering_point = incoming_point;
@@ -631,7 +640,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         const Volume* volume = next_medium != nullptr ? next_medium->get_volume() : nullptr;
 
         // Taken only by a step that goes on, so that a walk's last step takes none.
-        ShadingPoint* next_point = new_shading_point();
+        ShadingPoint* next_point = new_shading_point(&point, &scatter_point, vertex.m_parent_shading_point);
         if (volume == nullptr)
         {
             shading_context.get_intersector().trace(next_ray, *next_point, &scatter_point);
@@ -727,7 +736,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
             return true;
         }
 
-        ShadingPoint* scattering_point = new_shading_point();
+        ShadingPoint* scattering_point = new_shading_point(&bound, vertex.m_shading_point, vertex.m_parent_shading_point);
         shading_context.get_intersector().make_volume_shading_point(*scattering_point, segment, t);
 
         m_volume_visitor.on_volume_scatter(vertex);

@@ -254,7 +254,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_PathTracer)
             { 3,    U,  U,  1000,   0.0,    false,  4,  4,  3 },
             { U,    2,  U,  1000,   0.0,    false,  3,  3,  3 },    // the third vertex cannot scatter diffusely
             { U,    U,  0,  1000,   0.0,    true,   1,  1,  0 },    // Russian roulette kills a zero throughput
-            { U,    U,  U,  5,      0.0,    false,  6,  5,  5 }     // the iteration limit of a closed box
+            { U,    U,  U,  5,      0.0,    false,  6,  5,  5 },    // the iteration limit of a closed box
+            { U,    U,  U,  1000,   0.0,    false,  1001, 1000, 1000 } // a walk of more steps than an arena of shading points holds
         };
 
         Furnace furnace;
