@@ -419,8 +419,8 @@ namespace
                 const double th = tiled ? spec.tile_height : h;
                 const double td = tiled ? std::max(spec.tile_depth, 1) : d;
 
-                // What the file holds, then what whole tiles take.
-                stored_total += w * h * d * pixel_size;
+                // What the file holds, in its channels' own types, then what whole tiles take.
+                stored_total += w * h * d * static_cast<double>(spec.pixel_bytes(true));
                 padded_total += std::ceil(w / tw) * tw * std::ceil(h / th) * th * std::ceil(d / td) * td * pixel_size;
                 expansion = std::max(expansion, max_expansion(context, format, spec));
                 ++count;
