@@ -24,8 +24,9 @@ namespace foundation
 namespace
 {
     // Formats read, with the most pixel bytes (as OpenImageIO hands them out) that one
-    // byte of the file may become; 0 where the format's compression has no such bound,
-    // or where the ratio depends on the file (then given by max_expansion()).
+    // byte of the file may become; 0 where the compression has no such bound, or where
+    // the bound depends on the file (OpenEXR and TIFF: max_expansion(); JPEG: checked
+    // before opening).
     struct AcceptedFormat
     {
         const char* m_name;
@@ -58,7 +59,6 @@ namespace
     // What is known of the file being checked.
     struct Context
     {
-        const std::string&      m_path;
         const std::string&      m_filename;
         const ImageFileLimits&  m_limits;
         std::string             m_format;
@@ -313,7 +313,8 @@ namespace
                     context.refuse("the frame has no height");
 
                 // Huffman-coded sequential frames spend at least 2 bits on each 8 x 8
-                // block; a block of a subsampled component covers at most 4 x 4 blocks.
+                // block, and libjpeg takes at most 10 blocks to the unit that covers the
+                // largest sampling: under 1024 samples a byte.
                 const bool sequential = code == 0xC0 || code == 0xC1;
                 context.check_claim(
                     "the image of " + context.describe(width, height, channels) + " with its coefficients",
@@ -479,7 +480,12 @@ std::unique_ptr<OIIO::ImageInput> open_image_file(
 {
     // Applies to every later open, the texture system's included; one OpenEXR thread
     // keeps the buffers that check_exr_file counts.
-    static const bool library_set = OIIO::attribute("try_all_readers", 0) && OIIO::attribute("exr_threads", 1);
+    static const bool library_set = []
+    {
+        OIIO::attribute("try_all_readers", 0);
+        OIIO::attribute("exr_threads", 1);
+        return true;
+    }();
     (void)library_set;
 
     const AcceptedFormat& format = get_accepted_format(path, filename);
@@ -488,7 +494,7 @@ std::unique_ptr<OIIO::ImageInput> open_image_file(
     if (!file)
         throw ExceptionIOError(read_error_text("the file cannot be opened", filename).c_str());
 
-    const Context context{ path, filename, limits, format.m_name, get_file_size(file) };
+    const Context context{ filename, limits, format.m_name, get_file_size(file) };
 
     // The checks of the readers that allocate what they declare as they open, and of
     // one that does not say why it refuses a file.
