@@ -23,29 +23,33 @@ namespace foundation
 
 namespace
 {
-    // Formats read, with the most pixel bytes (as OpenImageIO hands them out) that one
-    // byte of the file may become; 0 where the compression has no such bound, or where
-    // the bound depends on the file (OpenEXR and TIFF: max_expansion(); JPEG: checked
-    // before opening).
+    // Formats read, with the most pixels that one byte of the file may hold; 0 where
+    // the compression has no such bound, or where the bound depends on the file (TIFF:
+    // max_pixels_per_byte(); GIF, DPX, JPEG and BMP: checked before opening).
     struct AcceptedFormat
     {
         const char* m_name;
-        double      m_max_expansion;
+        double      m_max_pixels_per_byte;
     };
 
     const AcceptedFormat AcceptedFormats[] =
     {
         { "openexr", 0.0 },
-        { "png", 1032.0 * 32.0 },       // deflate at most 1032:1, of 1-bit palette indices to 4 channels
+        { "png", 1032.0 * 8.0 },        // deflate at most 1032:1, of 1-bit pixels
         { "jpeg", 0.0 },
         { "tiff", 0.0 },
-        { "hdr", 256.0 },               // runs of 127 bytes in 2 bytes, a float for each byte
-        { "targa", 256.0 },             // runs of 128 one-byte pixels in 2 bytes, to 4 channels
-        { "bmp", 512.0 },               // runs of 255 pixels in 2 bytes, to 4 channels
+        { "hdr", 16.0 },                // runs of 127 pixels in 2 bytes for each of 4 components
+        { "targa", 64.0 },              // runs of 128 pixels of 1 byte in 2 bytes
+        { "bmp", 0.0 },
         { "gif", 0.0 },
-        { "dpx", 8.0 },                 // uncompressed only (checked before opening), 1-bit samples to bytes
-        { "pnm", 8.0 }                  // uncompressed, 1-bit samples to bytes
+        { "dpx", 0.0 },
+        { "pnm", 8.0 }                  // uncompressed, 1-bit pixels
     };
+
+    // What the renderer builds over an image's pixels (the importance map of an
+    // environment map) takes up to this much a pixel besides the pixel itself: a pixel
+    // counts as at least this many bytes.
+    const double MinPixelCost = 16.0;
 
     // A TIFF file may hold more subimages (pages) than any image of a project needs.
     const int MaxSubimageCount = 1024;
@@ -86,23 +90,38 @@ namespace
             return bytes >= 1.8e19 ? std::string("more than 16 EB") : pretty_size(static_cast<std::uint64_t>(bytes));
         }
 
-        // Refuses pixels of that many bytes beyond the image limit, or, at a bound on
-        // the format's expansion, more than a file of this size holds.
-        void check_claim(const std::string& what, const double bytes, const double max_expansion) const
+        // Refuses more pixels than a file of this size holds at a bound on the pixels
+        // a byte of the format holds (none when 0).
+        void check_pixels(const std::string& what, const double pixels, const double max_pixels_per_byte) const
         {
-            if (max_expansion > 0.0 && bytes > static_cast<double>(m_file_size) * max_expansion)
-            {
-                refuse(
-                    what + " takes " + size_text(bytes) + ", more than a " + m_format + " file of " +
-                    pretty_size(m_file_size) + " can hold");
-            }
+            if (max_pixels_per_byte > 0.0 && pixels > static_cast<double>(m_file_size) * max_pixels_per_byte)
+                refuse(what + " are more than a " + m_format + " file of " + pretty_size(m_file_size) + " can hold");
+        }
 
+        static double cost(const double pixels, const double pixel_size)
+        {
+            return pixels * std::max(pixel_size, MinPixelCost);
+        }
+
+        // Refuses pixels that cost more than the image limit.
+        void check_cost(const std::string& what, const double bytes) const
+        {
             if (bytes > static_cast<double>(m_limits.m_max_image_size))
             {
                 refuse(
-                    what + " takes " + size_text(bytes) + ", more than the " +
-                    pretty_size(m_limits.m_max_image_size) + " an image may take");
+                    what + " take " + size_text(bytes) + " (" + to_text(MinPixelCost) + " bytes a pixel at least), "
+                    "more than the " + pretty_size(m_limits.m_max_image_size) + " an image may take");
             }
+        }
+
+        void check_claim(
+            const std::string&  what,
+            const double        pixels,
+            const double        pixel_size,
+            const double        max_pixels_per_byte) const
+        {
+            check_pixels(what, pixels, max_pixels_per_byte);
+            check_cost(what, cost(pixels, pixel_size));
         }
     };
 
@@ -200,7 +219,7 @@ namespace
     };
 
     // OpenImageIO's GIF reader allocates the logical screen, four bytes per pixel, as it
-    // opens the file. A 12-bit LZW code yields at most 4096 pixels.
+    // opens the file. An LZW code of at least 9 bits yields at most 4096 pixels.
     void check_gif(std::ifstream& file, const Context& context)
     {
         const Bytes header(file, 0, 10);
@@ -210,10 +229,7 @@ namespace
         const double width = header.u16(6, false);
         const double height = header.u16(8, false);
 
-        context.check_claim(
-            "the screen of " + context.describe(width, height, 4),
-            width * height * 4.0,
-            4096.0 * 4.0 / 1.5);
+        context.check_claim("the screen's " + context.describe(width, height, 4), width * height, 4.0, 4096.0);
     }
 
     // OpenImageIO's DPX reader allocates each image element as it moves to it, and
@@ -239,7 +255,7 @@ namespace
         if (width < 1.0 || height < 1.0)
             context.refuse("the header declares an empty image");
 
-        double total = 0.0;
+        double pixel_size = 0.0;
 
         for (std::size_t i = 0; i < element_count; ++i)
         {
@@ -281,10 +297,13 @@ namespace
                     ", but the file holds " + pretty_size(context.m_file_size));
             }
 
-            total += width * height * channels * (bit_depth <= 8 ? 1.0 : bit_depth / 8 <= 2 ? 2.0 : bit_depth / 8.0);
+            pixel_size = std::max(pixel_size, channels * (bit_depth <= 8 ? 1.0 : bit_depth <= 16 ? 2.0 : bit_depth / 8.0));
         }
 
-        context.check_claim("the image of " + context.describe(width, height, element_count), total, 0.0);
+        context.check_claim(
+            "the " + std::to_string(element_count) + " " + plural(element_count, "element", "elements") + " of " +
+            Context::to_text(width) + " x " + Context::to_text(height) + " pixels",
+            width * height * element_count, pixel_size, 0.0);
     }
 
     // libjpeg allocates the whole image's coefficients (two bytes a sample) of a
@@ -317,9 +336,8 @@ namespace
                 // largest sampling: under 1024 samples a byte.
                 const bool sequential = code == 0xC0 || code == 0xC1;
                 context.check_claim(
-                    "the image of " + context.describe(width, height, channels) + " with its coefficients",
-                    width * height * channels * 2.0,
-                    sequential ? 2.0 * 1024.0 : 0.0);
+                    "the " + context.describe(width, height, channels) + " with their coefficients",
+                    width * height, channels * 2.0, sequential ? 1024.0 : 0.0);
                 return;
             }
 
@@ -351,7 +369,8 @@ namespace
             height = std::abs(static_cast<double>(static_cast<std::int32_t>(header.u32(22, false))));
         }
 
-        context.check_claim("the image of " + context.describe(width, height, 4), width * height * 4.0, 512.0);
+        // Runs of 255 pixels in 2 bytes.
+        context.check_claim("the " + context.describe(width, height, 4), width * height, 4.0, 128.0);
     }
 
     // OpenImageIO's PNM reader refuses other files without a word.
@@ -364,37 +383,26 @@ namespace
             context.refuse("it is not a PNM file (they begin with P1 to P6, Pf or PF)");
     }
 
-    // The most pixel bytes a byte of this file may become, 0 when unbounded.
-    double max_expansion(const Context& context, const AcceptedFormat& format, const OIIO::ImageSpec& spec)
+    // The most pixels a byte of this file may hold, 0 when unbounded.
+    double max_pixels_per_byte(const Context& context, const AcceptedFormat& format, const OIIO::ImageSpec& spec)
     {
-        const std::string compression = spec.get_string_attribute("compression");
-
-        if (context.m_format == "openexr")
-        {
-            if (compression == "none") return 1.0;
-            if (compression == "rle") return 64.0;
-            if (compression == "zip" || compression == "zips") return 1032.0;
-            if (compression == "pxr24") return 1032.0 * 4.0 / 3.0;
-            if (compression == "b44" || compression == "b44a") return 32.0 / 3.0;
-            return 0.0;     // piz, dwaa, dwab
-        }
-
         if (context.m_format == "tiff")
         {
+            const std::string compression = spec.get_string_attribute("compression");
             if (compression == "none") return 8.0;
             if (compression == "zip") return 1032.0 * 8.0;
             return 0.0;
         }
 
-        return format.m_max_expansion;
+        return format.m_max_pixels_per_byte;
     }
 
     // Measures every subimage and level of the open file.
     void check_open_file(OIIO::ImageInput& input, const Context& context, const AcceptedFormat& format)
     {
-        double padded_total = 0.0;
-        double stored_total = 0.0;
-        double expansion = 0.0;
+        double pixel_total = 0.0;
+        double cost_total = 0.0;
+        double pixels_per_byte = 0.0;
         int count = 0;
 
         for (int subimage = 0; input.seek_subimage(subimage, 0); ++subimage)
@@ -420,17 +428,17 @@ namespace
                 const double th = tiled ? spec.tile_height : h;
                 const double td = tiled ? std::max(spec.tile_depth, 1) : d;
 
-                // What the file holds, in its channels' own types, then what whole tiles take.
-                stored_total += w * h * d * static_cast<double>(spec.pixel_bytes(true));
-                padded_total += std::ceil(w / tw) * tw * std::ceil(h / th) * th * std::ceil(d / td) * td * pixel_size;
-                expansion = std::max(expansion, max_expansion(context, format, spec));
+                // The pixels the file holds, then what they cost in whole tiles.
+                pixel_total += w * h * d;
+                cost_total += Context::cost(std::ceil(w / tw) * tw * std::ceil(h / th) * th * std::ceil(d / td) * td, pixel_size);
+                pixels_per_byte = std::max(pixels_per_byte, max_pixels_per_byte(context, format, spec));
                 ++count;
 
                 const std::string what =
-                    count == 1 ? "the image of " + context.describe(w, h, channels)
-                               : "its " + std::to_string(count) + " images (subimages and mip levels)";
-                context.check_claim(what, stored_total, expansion);
-                context.check_claim(what, padded_total, 0.0);
+                    count == 1 ? "the " + context.describe(w, h, channels)
+                               : "the pixels of its " + std::to_string(count) + " images (subimages and mip levels)";
+                context.check_pixels(what, pixel_total, pixels_per_byte);
+                context.check_cost(what, cost_total);
 
                 const double tile_size = tw * th * td * pixel_size;
                 if (tile_size > static_cast<double>(context.m_limits.m_max_tile_size))

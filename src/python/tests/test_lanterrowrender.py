@@ -389,19 +389,20 @@ class TestHostileFiles(unittest.TestCase):
             return "o quad\n" + vertices + "f " + " ".join(str(i + 1) for i in range(n)) + "\n"
 
         gif = b"GIF89a\xff\xff\xff\xff\0\0\0;" + b"\0" * 38      # 52 bytes, a screen of 65535 x 65535
-        big_png = "the image of 40000 x 40000 pixels of 1 channel takes 1.5 GB, more than the 1.0 GB an image may take"
+        big_png = ("the 10000 x 10000 pixels of 1 channel take 1.5 GB (16 bytes a pixel at least), "
+                   "more than the 1.0 GB an image may take")
         dpx = ("image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, "
                "but the file holds 2.5 KB")
         exr = "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB"
-        screen = "the screen of 65535 x 65535 pixels of 4 channels takes 16.0 GB, more than a gif file of 52 bytes can hold"
+        screen = "the screen's 65535 x 65535 pixels of 4 channels are more than a gif file of 52 bytes can hold"
         cases = [
             # (name, the texture's file name and bytes, its use, the message, the exit status)
             ("huge.dpx", dpx_file(100000, 100000, 2540), "disk", dpx, 1),
             ("huge.dpx", dpx_file(100000, 100000, 2540), "osl", 'texture "huge.dpx" refused: ' + dpx, 1),
             ("chunk.exr", exr_file(1400000, 1, 9), "disk", exr, 1),
             ("chunk.exr", exr_file(1400000, 1, 9), "osl", exr, 1),
-            ("big.png", png_file(40000, 40000), "env", big_png, 1),
-            ("big.png", png_file(40000, 40000), "osl", big_png, 1),
+            ("big.png", png_file(10000, 10000), "env", big_png, 1),
+            ("big.png", png_file(10000, 10000), "osl", big_png, 1),
             ("screen.gif", gif, "disk", screen, 1),
             ("screen.gif", gif, "osl", screen, 1),
             ("zeros.exr", None, "osl", "zeros.exr\": it is not an OpenEXR file", 1),

@@ -184,20 +184,20 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "zeros.exr", std::string(64, '\0'), "it is not an OpenEXR file" },
             // OpenImageIO would allocate the 16 GB of a screen of 65535 x 65535 RGBA pixels.
             { "screen.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14),
-              "the screen of 65535 x 65535 pixels of 4 channels takes 16.0 GB, more than a gif file of 14 bytes can hold" },
+              "the screen's 65535 x 65535 pixels of 4 channels are more than a gif file of 14 bytes can hold" },
             { "bigscreen.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14) + std::string(2000000, '\0'),
-              "the screen of 65535 x 65535 pixels of 4 channels takes 16.0 GB, more than the 1.0 GB an image may take" },
+              "the screen's 65535 x 65535 pixels of 4 channels take 64.0 GB (16 bytes a pixel at least), more than the 1.0 GB an image may take" },
             // OpenImageIO's DPX reader would allocate 4 GB, then abort.
             { "huge.dpx", dpx_header(100000, 100000, 2540),
               "image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, but the file holds 2.5 KB" },
             { "camera.dpx", raw, "it is not a DPX file" },
             { "picture.dpx", png_bytes(), "the file ends inside its 2048-byte DPX header" },
             // The PNG reader would allocate the 4.5 GB of the image it claims.
-            { "claim.png", claim_png, "the image of 40000 x 40000 pixels of 3 channels takes 4.5 GB, more than a png file of " },
+            { "claim.png", claim_png, "the 40000 x 40000 pixels of 3 channels are more than a png file of " },
             { "claim.jpg", std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFE\x00\xFE\x00\x03", 12) + std::string(9, '\0'),
-              "the image of 65024 x 65024 pixels of 3 channels with its coefficients takes 23.6 GB, more than a jpeg file of 21 bytes can hold" },
+              "the 65024 x 65024 pixels of 3 channels with their coefficients are more than a jpeg file of 21 bytes can hold" },
             { "claim.bmp", "BM" + std::string(12, '\0') + image_test::exr_u32(40) + image_test::exr_u32(30000) + image_test::exr_u32(30000) + std::string(8, '\0'),
-              "the image of 30000 x 30000 pixels of 4 channels takes 3.4 GB, more than a bmp file of 34 bytes can hold" },
+              "the 30000 x 30000 pixels of 4 channels are more than a bmp file of 34 bytes can hold" },
             { "text.pnm", "not an image", "it is not a PNM file" },
             { "picture.xyz", png_bytes(), "no image file reader exists for \".xyz\" files" },
             // The raw camera reader takes almost anything.
