@@ -23,19 +23,20 @@ namespace foundation
 //
 // Before the reader sees the file, the headers of the formats whose readers allocate
 // what they declare as they open (OpenEXR, GIF, DPX, JPEG, BMP) are checked against
-// the file's size. Once it is open, every subimage and mip level is measured: their
-// pixels together, counted in whole tiles, may take at most max_image_size bytes, a
-// tile at most max_tile_size, and where a format cannot compress beyond a known ratio
-// the pixels must fit in what the file holds at that ratio. Refusals throw
-// ExceptionImageTooLarge (sizes) or ExceptionIOError, naming the file and the reason;
-// a file the reader cannot open gives the reader's own message.
+// the file's size. Once it is open, every subimage and mip level is measured: where a
+// format cannot compress beyond a known ratio the pixels must fit in what the file
+// holds at that ratio; their pixels together, counted in whole tiles and at 16 bytes
+// a pixel at least (what the renderer builds over them), may take at most
+// max_image_size bytes; a tile may take at most max_tile_size (ExceptionImageTooLarge).
+// Other refusals throw ExceptionIOError; every message names the file and the reason,
+// and a file the reader cannot open gives the reader's own message.
 //
 // Thread safety: the functions may be called from any thread.
 //
 
 struct ImageFileLimits
 {
-    // 1 GiB: the pixels of every subimage and level of one file.
+    // 1 GiB: the pixels of every subimage and level of one file, 64 million pixels.
     static constexpr std::uint64_t DefaultMaxImageSize = std::uint64_t(1) << 30;
 
     // 4 GiB: room for a 16384 x 16384 image of three float channels.
