@@ -373,14 +373,42 @@ namespace
         context.check_claim("the " + context.describe(width, height, 4), width * height, 4.0, 128.0);
     }
 
-    // OpenImageIO's PNM reader refuses other files without a word.
+    // OpenImageIO's PNM reader refuses other files, and headers it cannot read, without
+    // a word: the magic number, then the width, the height and (but for bitmaps and
+    // float maps) the maximum value, decimal numbers between blanks and comments.
     void check_pnm(std::ifstream& file, const Context& context)
     {
-        const Bytes header(file, 0, 2);
+        const Bytes header(file, 0, 1024);
         const char kind = static_cast<char>(header.u8(1));
 
         if (header.count() < 2 || header.u8(0) != 'P' || !((kind >= '1' && kind <= '6') || kind == 'f' || kind == 'F'))
             context.refuse("it is not a PNM file (they begin with P1 to P6, Pf or PF)");
+
+        const char* Names[] = { "width", "height", "maximum value" };
+        const std::size_t count = kind == '1' || kind == '4' || kind == 'f' || kind == 'F' ? 2 : 3;
+        std::size_t i = 2;
+
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            // Blanks, and comments to the end of their line.
+            while (i < header.count() && (std::isspace(static_cast<int>(header.u8(i))) || header.u8(i) == '#'))
+            {
+                if (header.u8(i) == '#')
+                {
+                    while (i < header.count() && header.u8(i) != '\n')
+                        ++i;
+                }
+                else ++i;
+            }
+
+            std::uint64_t value = 0;
+            const std::size_t begin = i;
+            while (i < header.count() && std::isdigit(static_cast<int>(header.u8(i))) && value < 0xFFFFFFFFu)
+                value = value * 10 + (header.u8(i++) - '0');
+
+            if (i == begin || value == 0 || i == header.count() || !std::isspace(static_cast<int>(header.u8(i))))
+                context.refuse(std::string("its header's ") + Names[n] + " is not a positive decimal number");
+        }
     }
 
     // The most pixels a byte of this file may hold, 0 when unbounded.

@@ -198,7 +198,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
               "the 65024 x 65024 pixels of 3 channels with their coefficients are more than a jpeg file of 21 bytes can hold" },
             { "claim.bmp", "BM" + std::string(12, '\0') + image_test::exr_u32(40) + image_test::exr_u32(30000) + image_test::exr_u32(30000) + std::string(8, '\0'),
               "the 30000 x 30000 pixels of 4 channels are more than a bmp file of 34 bytes can hold" },
+            // The PNM reader refuses these without a word.
             { "text.pnm", "not an image", "it is not a PNM file" },
+            { "header.ppm", std::string("P6\n16 1\0\n255\n", 13) + std::string(48, '\0'), "its header's height is not a positive decimal number" },
             { "picture.xyz", png_bytes(), "no image file reader exists for \".xyz\" files" },
             // The raw camera reader takes almost anything.
             { "camera.cr2", raw, "\".cr2\" files (format raw) are not read" }
