@@ -370,7 +370,7 @@ namespace
         }
     }
 
-    void check_part(const Part& part, const bool tiled, const std::uint64_t max_tile_size)
+    void check_part(const Part& part, const bool tiled, const std::uint64_t max_tile_size, const std::uint64_t max_buffer_size)
     {
         if (!part.m_has_data_window || !part.m_has_channels)
             fail("a part has no data window or no channel list");
@@ -397,9 +397,31 @@ namespace
                 ", more than the " + pretty_size(max_tile_size) + " allowed",
                 true);
         }
+
+        // OpenEXR allocates the buffers of two chunks (a tile, or the scanlines that its
+        // compression packs together, however few the image has) as it opens a part.
+        const std::uint64_t chunk_size =
+            tiled
+                ? saturated_product(saturated_product(part.m_tile_width, part.m_tile_height), part.m_pixel_size)
+                : saturated_product(
+                      saturated_product(static_cast<std::uint64_t>(part.m_width), LinesPerChunk[part.m_compression]),
+                      part.m_pixel_size);
+        const std::uint64_t buffer_size = saturated_product(chunk_size, ExrBufferCount);
+
+        if (buffer_size > max_buffer_size)
+        {
+            fail(
+                "OpenEXR's " + std::to_string(ExrBufferCount) + " buffers of " +
+                std::string(tiled ? "a tile" : "a chunk") + " of " +
+                std::to_string(tiled ? part.m_tile_width : static_cast<std::uint64_t>(part.m_width)) + " x " +
+                std::to_string(tiled ? part.m_tile_height : LinesPerChunk[part.m_compression]) +
+                " pixels of " + std::to_string(part.m_pixel_size) + " bytes take " +
+                (buffer_size == ~std::uint64_t(0) ? std::string("more than 16 EB") : pretty_size(buffer_size)) +
+                ", more than the " + pretty_size(max_buffer_size) + " an image may take");
+        }
     }
 
-    void check_structure(std::FILE* file, const std::uint64_t file_size, const std::uint64_t max_tile_size)
+    void check_structure(std::FILE* file, const std::uint64_t file_size, const std::uint64_t max_tile_size, const std::uint64_t max_buffer_size)
     {
         Reader reader(file, file_size);
 
@@ -436,7 +458,7 @@ namespace
 
         for (std::size_t i = 0; i < parts.size(); ++i)
         {
-            check_part(parts[i], tiled[i], max_tile_size);
+            check_part(parts[i], tiled[i], max_tile_size, max_buffer_size);
 
             std::uint64_t chunks = chunk_count(parts[i], tiled[i]);
             if (parts[i].m_chunk_count > 0)
@@ -468,7 +490,7 @@ namespace
     }
 }
 
-void check_exr_file(const char* filename, const std::uint64_t max_tile_size)
+void check_exr_file(const char* filename, const std::uint64_t max_tile_size, const std::uint64_t max_buffer_size)
 {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename, "rb"));
     if (file == nullptr)
@@ -486,7 +508,7 @@ void check_exr_file(const char* filename, const std::uint64_t max_tile_size)
         if (std::fseek(file.get(), 0, SEEK_SET) != 0)
             fail("its size cannot be determined");
 
-        check_structure(file.get(), file_size, max_tile_size);
+        check_structure(file.get(), file_size, max_tile_size, max_buffer_size);
     }
     catch (const Failure& failure)
     {

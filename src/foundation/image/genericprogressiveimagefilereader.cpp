@@ -2,25 +2,19 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/image/exceptionunsupportedimageformat.h"
-#include "foundation/image/exrfilecheck.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/imagefileerror.h"
 #include "foundation/image/imagefilepath.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
-#include "foundation/utility/fileformat.h"
-#include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
 
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,63 +45,12 @@ namespace
     {
         return image_file_error_text(text, filename, "failed to read image file");
     }
-
-    // OpenImageIO's input format of each file extension (lower case, with its dot).
-    std::map<std::string, std::string> make_input_formats()
-    {
-        // "openexr:exr,sxr,mxr;tiff:tif,tiff,...".
-        std::vector<std::string> formats;
-        split(OIIO::get_string_attribute("extension_list"), ";", formats);
-
-        std::map<std::string, std::string> result;
-
-        for (const std::string& format : formats)
-        {
-            const std::size_t colon = format.find(':');
-            if (colon == std::string::npos)
-                continue;
-
-            std::vector<std::string> extensions;
-            split(format.substr(colon + 1), ",", extensions);
-
-            for (std::string extension : extensions)
-            {
-                std::transform(extension.begin(), extension.end(), extension.begin(),
-                    [](const unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                result.emplace("." + extension, format.substr(0, colon));
-            }
-        }
-
-        return result;
-    }
-
-    // The format the file's extension names. Files are read by the reader of that format
-    // only: OpenImageIO would otherwise offer a file that its own reader refuses to every
-    // other reader, and the raw camera reader, for one, takes almost anything.
-    std::string get_input_format(const std::string& filename)
-    {
-        static const std::map<std::string, std::string> formats = make_input_formats();
-
-        const std::string extension = get_lowercase_extension(filename);
-        const auto i = formats.find(extension);
-
-        if (i == formats.end())
-        {
-            throw ExceptionIOError(
-                read_error_text(
-                    extension.empty() ? "the file name has no extension to choose the image format by"
-                                      : "no image file reader exists for \"" + extension + "\" files",
-                    filename).c_str());
-        }
-
-        return i->second;
-    }
 }
 
 struct GenericProgressiveImageFileReader::Impl
 {
     Logger*                             m_logger;
-    std::uint64_t                       m_max_tile_size;
+    ImageFileLimits                     m_limits;
     std::string                         m_filename;
     std::unique_ptr<OIIO::ImageInput>   m_input;
     bool                                m_supports_random_access;
@@ -121,24 +64,7 @@ struct GenericProgressiveImageFileReader::Impl
         // Refuses URLs and what is not a regular file before anything reads it.
         const std::string path = get_image_file_path_on_disk(m_filename);
 
-        const std::string format = get_input_format(path);
-
-        // OpenEXR allocates what a header declares before it reads it.
-        if (format == "openexr")
-            check_exr_file(path.c_str(), m_max_tile_size);
-        else if (format == "gif")
-            check_gif_file();
-
-        // The format's reader, made without opening anything.
-        std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(format);
-        if (!input)
-            throw ExceptionIOError(read_error_text(OIIO::geterror(), m_filename).c_str());
-
-        OIIO::ImageSpec spec;
-        if (!input->open(path, spec))
-            throw ExceptionIOError(read_error_text(input->geterror(), m_filename).c_str());
-
-        m_input = std::move(input);
+        m_input = open_image_file(path, m_filename, m_limits);
 
         m_supports_random_access = m_input->supports("random_access") != 0;
 
@@ -162,13 +88,6 @@ struct GenericProgressiveImageFileReader::Impl
         const bool is_tiled = spec.tile_width >= 1 && spec.tile_height >= 1 && spec.tile_depth >= 1;
         const PixelFormat pixel_format = to_pixel_format(spec.format);
 
-        check_tile_size(
-            is_tiled,
-            is_tiled ? spec.tile_width : spec.width,
-            is_tiled ? spec.tile_height : spec.height,
-            spec.nchannels,
-            Pixel::size(pixel_format));
-
         m_is_tiled = is_tiled;
         m_props = CanvasProperties(
             static_cast<std::size_t>(spec.width),
@@ -177,43 +96,6 @@ struct GenericProgressiveImageFileReader::Impl
             static_cast<std::size_t>(is_tiled ? spec.tile_height : spec.height),
             static_cast<std::size_t>(spec.nchannels),
             pixel_format);
-    }
-
-    // Refuses what one tile (the whole image, without tiles) declares, before any pixel
-    // is read, when it would take more than the limit.
-    void check_tile_size(
-        const bool          is_tiled,
-        const std::uint64_t width,
-        const std::uint64_t height,
-        const std::uint64_t channel_count,
-        const std::uint64_t channel_size) const
-    {
-        const double tile_size =
-            static_cast<double>(width) * static_cast<double>(height) *
-            static_cast<double>(channel_count) * static_cast<double>(channel_size);
-
-        if (tile_size > static_cast<double>(m_max_tile_size))
-        {
-            throw ExceptionImageTooLarge(
-                read_error_text(
-                    std::string(is_tiled ? "a tile" : "the image") + " of " +
-                    to_string(width) + " x " + to_string(height) + " pixels of " +
-                    to_string(channel_count) + " channels takes " +
-                    pretty_size(static_cast<std::uint64_t>(std::min(tile_size, 1.8e19))) +     // below 2^64
-                    ", more than the " + pretty_size(m_max_tile_size) + " allowed",
-                    m_filename).c_str());
-        }
-    }
-
-    // OpenImageIO's GIF reader allocates the logical screen, four bytes per pixel, as it
-    // opens the file: the screen's size is checked first.
-    void check_gif_file() const
-    {
-        std::ifstream file(m_filename, std::ios::binary);
-        unsigned char header[10];
-
-        if (file.read(reinterpret_cast<char*>(header), sizeof(header)) && std::memcmp(header, "GIF", 3) == 0)
-            check_tile_size(false, header[6] | header[7] << 8, header[8] | header[9] << 8, 4, 1);
     }
 
     [[noreturn]] void throw_input_error() const
@@ -271,11 +153,13 @@ struct GenericProgressiveImageFileReader::Impl
 
 GenericProgressiveImageFileReader::GenericProgressiveImageFileReader(
     Logger*             logger,
-    const std::uint64_t max_tile_size)
+    const std::uint64_t max_tile_size,
+    const std::uint64_t max_image_size)
   : impl(new Impl())
 {
     impl->m_logger = logger;
-    impl->m_max_tile_size = max_tile_size;
+    impl->m_limits.m_max_tile_size = max_tile_size;
+    impl->m_limits.m_max_image_size = max_image_size;
     impl->m_supports_random_access = false;
     impl->m_is_tiled = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/iprogressiveimagefilereader.h"
 
 #include <cstddef>
@@ -20,23 +21,24 @@ namespace foundation
 // types without a pixel format ExceptionUnsupportedImageFormat. The attributes of a
 // subimage carry its name, when it has one, under "name".
 //
-// A file is read only by the reader of the format its extension names. What a file
-// declares is checked before any pixel is read: a subimage whose tile (whole image,
-// without tiles) would take more than the maximum tile size is refused, at open and
-// at choose_subimage, with ExceptionImageTooLarge naming the file; OpenEXR files are
-// checked against their own size first (exrfilecheck.h).
+// Files are opened and checked by open_image_file (imagefilecheck.h): only by the
+// reader of the format their extension names, refused when a tile (the whole image,
+// without tiles) would take more than the maximum tile size (ExceptionImageTooLarge)
+// or all their subimages and levels more than the maximum image size, before any
+// pixel is read.
 //
 
 class GenericProgressiveImageFileReader
   : public IProgressiveImageFileReader
 {
   public:
-    // 4 GiB: room for a 16384 x 16384 image of three float channels.
-    static constexpr std::uint64_t DefaultMaxTileSize = std::uint64_t(1) << 32;
+    static constexpr std::uint64_t DefaultMaxTileSize = ImageFileLimits::DefaultMaxTileSize;
+    static constexpr std::uint64_t DefaultMaxImageSize = ImageFileLimits::DefaultMaxImageSize;
 
     explicit GenericProgressiveImageFileReader(
         Logger*             logger = nullptr,
-        const std::uint64_t max_tile_size = DefaultMaxTileSize);
+        const std::uint64_t max_tile_size = DefaultMaxTileSize,
+        const std::uint64_t max_image_size = DefaultMaxImageSize);
 
     ~GenericProgressiveImageFileReader() override;
 

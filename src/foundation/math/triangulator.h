@@ -52,9 +52,14 @@ class Triangulator
     {
     }
 
+    // Ear clipping takes time quadratic in the vertex count: a larger polygon is cut
+    // into a fan when it is convex, and refused otherwise.
+    static constexpr std::size_t MaxEarClippingVertexCount = 1024;
+
     // Appends the triangles' indices; false for a polygon whose normal has no direction,
-    // whose projection is degenerate, or in which a full round of the ring finds no ear
-    // (self-crossing or far from planar). Triangles cut before a failure stay appended.
+    // whose projection is degenerate, in which a full round of the ring finds no ear
+    // (self-crossing or far from planar), or of more than MaxEarClippingVertexCount
+    // vertices that is not strictly convex. Triangles cut before a failure stay appended.
     bool triangulate(const Polygon3& polygon, IndexArray& triangles);
 
     // Twice the vector area, by Newell's method; not normalized.
@@ -70,6 +75,10 @@ class Triangulator
     std::uint32_t       m_options;
     std::vector<Link>   m_links;
     Polygon2            m_polygon2d;
+
+    // Cuts the polygon, its ring linked counter-clockwise, into a fan when every corner
+    // turns left and it winds once; false, appending nothing, otherwise.
+    bool triangulate_convex(IndexArray& triangles) const;
 
     static T cross(const Vector2Type& a, const Vector2Type& b)
     {
@@ -205,6 +214,9 @@ bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles
     if (n < 3)
         return true;
 
+    if (n > MaxEarClippingVertexCount)
+        return triangulate_convex(triangles);
+
     const Polygon2& P = m_polygon2d;
     const bool keep_degenerate = (m_options & KeepDegenerateTriangles) != 0;
 
@@ -279,6 +291,59 @@ bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles
             current = q;
         }
     }
+}
+
+template <typename T>
+bool Triangulator<T>::triangulate_convex(IndexArray& triangles) const
+{
+    const Polygon2& P = m_polygon2d;
+    const std::size_t n = P.size();
+
+    // Every corner turns left; the edges' x direction then changes at most twice
+    // unless the ring winds more than once around the inside.
+    std::size_t direction_changes = 0;
+    int previous_direction = 0;
+    int first_direction = 0;
+
+    std::size_t i = 0;
+    for (std::size_t step = 0; step < n; ++step)
+    {
+        const std::size_t prev = m_links[i].prev;
+        const std::size_t next = m_links[i].next;
+
+        if (!(cross(P[prev], P[i], P[next]) > T(0.0)))
+            return false;
+
+        const T dx = P[next].x - P[i].x;
+        const int direction = dx > T(0.0) ? 1 : dx < T(0.0) ? -1 : 0;
+
+        if (direction != 0)
+        {
+            if (first_direction == 0)
+                first_direction = direction;
+            else if (direction != previous_direction)
+                ++direction_changes;
+            previous_direction = direction;
+        }
+
+        i = next;
+    }
+
+    if (previous_direction != first_direction)
+        ++direction_changes;
+
+    if (direction_changes > 2)
+        return false;
+
+    const std::size_t first = 0;
+    for (std::size_t b = m_links[first].next; m_links[b].next != first; b = m_links[b].next)
+    {
+        triangles.push_back(first);
+        triangles.push_back(b);
+        triangles.push_back(m_links[b].next);
+    }
+
+    return true;
 }
 
 }   // namespace foundation

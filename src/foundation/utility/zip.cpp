@@ -1,5 +1,7 @@
 #include "foundation/utility/zip.h"
 
+#include "foundation/utility/string.h"
+
 #include <boost/filesystem.hpp>
 
 #include <minizip/unzip.h>
@@ -203,12 +205,32 @@ namespace
 
     // Refuses the archive before anything of it is written: an entry whose name would
     // land outside the target, or a second entry for a file already named.
+    // Each entry is a file created, and its name is kept while the archive is checked.
+    const std::uint64_t MaxEntryCount = 10000;
+
+    [[noreturn]] void refuse_entry_count()
+    {
+        throw ZipException(
+            ("refusing to unpack archive holding more than " + pretty_uint(MaxEntryCount) + " entries").c_str());
+    }
+
     void check_entry_names(const UnzipHandle& archive)
     {
+        // The count the archive declares, then the entries it has.
+        unz_global_info64 global_info;
+        if (archive.get() != nullptr &&
+            unzGetGlobalInfo64(archive.get(), &global_info) == UNZ_OK &&
+            global_info.number_entry > MaxEntryCount)
+            refuse_entry_count();
+
         std::set<std::string> keys;
+        std::uint64_t count = 0;
 
         visit_entries(archive, [&](const std::string& name, const unz_file_info64&)
         {
+            if (++count > MaxEntryCount)
+                refuse_entry_count();
+
             if (std::any_of(name.begin(), name.end(), is_unsafe_byte))
             {
                 throw ZipException(

@@ -29,7 +29,8 @@ void zip(const std::string& zip_filename, const std::string& directory);
 // Unpacks every file entry of an archive under a target directory, created with
 // its missing parents. An archive is refused before anything is written when an
 // entry name is absolute, has a ".." component, holds a control character or a
-// backslash, or names a file that another entry names too. On failure everything
+// backslash, or names a file that another entry names too, and when it holds more
+// than 10,000 entries. On failure everything
 // this call created is removed (and nothing it did not create) and a ZipException
 // is thrown.
 void unzip(const std::string& zip_filename, const std::string& target_directory);

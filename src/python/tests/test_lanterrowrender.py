@@ -2,15 +2,20 @@
 loaded, load errors, overrides of the configuration and the frame, and interruption, also
 of renders whose threads never come back."""
 
+import math
 import os
 import pty
 import re
+import resource
 import signal
+import struct
 import subprocess
 import tempfile
 import threading
 import time
 import unittest
+import zipfile
+import zlib
 
 import lanterrow as lwr
 from test_project import silently
@@ -23,8 +28,8 @@ OPTIONS = ["--output, -o", "--configuration, -c", "--threads, -t", "--resolution
            "--message-coloring", "--display-options"]
 
 
-def run(arguments, **keywords):
-    return subprocess.run([PROGRAM] + arguments, capture_output=True, text=True, timeout=600, **keywords)
+def run(arguments, timeout=600, **keywords):
+    return subprocess.run([PROGRAM] + arguments, capture_output=True, text=True, timeout=timeout, **keywords)
 
 
 def write_cornell_box(directory, resolution, tile_size, frame_parameters=None):
@@ -417,6 +422,181 @@ class TestProgress(unittest.TestCase):
             self.assertTrue(shown[-1].startswith("100.0% done, "), repr(shown[-1]))
             self.assertIn("remaining\x1b[K\r\n", shown[-1])
             self.assertIn("| wrote image file ", shown[-1])
+
+
+def hostile_project(texture, use, nesting=0):
+    """A project file's text: an 8 x 8 frame of a quad, its texture used as a disk texture ("disk"),
+    as a latitude-longitude environment map ("env") or by a shader's lookup ("osl")."""
+    texture_entities = ('<texture name="tex" model="disk_texture_2d"><parameter name="color_space" value="linear_rgb" />'
+                        '<parameter name="filename" value="%s" /></texture>'
+                        '<texture_instance name="tex_inst" texture="tex" />' % texture)
+    if use == "osl":
+        material = ('<shader_group name="group"><shader type="surface" name="lookup" layer="lookup"><osl_code>'
+                    'surface lookup() { Ci = color(texture("%s", u, v)) * diffuse(N); }'
+                    '</osl_code></shader></shader_group>'
+                    '<material name="material" model="osl_material"><parameter name="osl_surface" value="group" />'
+                    '<parameter name="surface_shader" value="shader" /></material>' % texture)
+    else:
+        material = ('<bsdf name="bsdf" model="lambertian_brdf"><parameter name="reflectance" value="%s" /></bsdf>'
+                    '<material name="material" model="generic_material"><parameter name="bsdf" value="bsdf" />'
+                    '<parameter name="surface_shader" value="shader" /></material>'
+                    % ("tex_inst" if use == "disk" else "0.5"))
+    environment = ('<environment_edf name="env_edf" model="latlong_map_environment_edf">'
+                   '<parameter name="radiance" value="tex_inst" /></environment_edf>'
+                   '<environment name="environment" model="generic_environment">'
+                   '<parameter name="environment_edf" value="env_edf" /></environment>')
+    nested = "".join('<parameters name="p%d">' % i for i in range(nesting)) + "</parameters>" * nesting
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<project format_revision="31">
+<scene>
+<camera name="camera" model="pinhole_camera"><parameter name="film_dimensions" value="0.025 0.025" />
+<parameter name="horizontal_fov" value="40" /><transform><look_at origin="0 0 3" target="0 0 0" up="0 1 0" /></transform></camera>
+%s
+<assembly name="assembly">
+%s<surface_shader name="shader" model="physical_surface_shader" />%s
+<object name="mesh" model="mesh_object"><parameter name="filename" value="quad.obj" /></object>
+<object_instance name="mesh_inst" object="mesh.quad"><assign_material slot="default" side="front" material="material" /></object_instance>
+</assembly>
+<assembly_instance name="assembly_inst" assembly="assembly" />
+</scene>
+<output><frame name="beauty"><parameter name="camera" value="camera" /><parameter name="resolution" value="8 8" /></frame></output>
+<configurations><configuration name="final" base="base_final">
+<parameters name="uniform_pixel_renderer"><parameter name="samples" value="1" /></parameters></configuration>
+<configuration name="interactive" base="base_interactive">%s</configuration></configurations>
+</project>
+""" % (texture_entities + environment if use == "env" else "", texture_entities if use == "disk" else "", material, nested)
+
+
+QUAD = "o quad\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n"
+
+
+def png_file(width, height):
+    """A PNG file of 1-bit grey pixels, all black: it compresses about a thousand times."""
+    compressor = zlib.compressobj(9)
+    row = b"\0" * (1 + (width + 7) // 8)
+    data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
+
+    def chunk(kind, payload):
+        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0)) +
+            chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def dpx_file(width, height, size):
+    """A DPX file of one RGB element of 10-bit samples from byte 2048, padded with zeros."""
+    data = bytearray(size)
+    data[0:8] = b"SDPX" + struct.pack(">I", 2048)
+    struct.pack_into(">HII", data, 770, 1, width, height)
+    data[780 + 20], data[780 + 23] = 50, 10
+    struct.pack_into(">I", data, 780 + 28, 2048)
+    return bytes(data)
+
+
+def exr_file(width, height, compression):
+    """A scanline OpenEXR file of one half channel, one chunk of 40 zero bytes."""
+    def attribute(name, kind, value):
+        return name.encode() + b"\0" + kind.encode() + b"\0" + struct.pack("<i", len(value)) + value
+    window = struct.pack("<iiii", 0, 0, width - 1, height - 1)
+    header = (attribute("channels", "chlist", b"R\0" + struct.pack("<iBxxxii", 1, 0, 1, 1) + b"\0") +
+              attribute("compression", "compression", bytes([compression])) +
+              attribute("dataWindow", "box2i", window) + attribute("displayWindow", "box2i", window) +
+              attribute("lineOrder", "lineOrder", b"\0") + attribute("pixelAspectRatio", "float", struct.pack("<f", 1)) +
+              attribute("screenWindowCenter", "v2f", struct.pack("<ff", 0, 0)) +
+              attribute("screenWindowWidth", "float", struct.pack("<f", 1)) + b"\0")
+    table_end = 8 + len(header) + 8
+    return struct.pack("<ii", 20000630, 2) + header + struct.pack("<Q", table_end) + struct.pack("<ii", 0, 40) + b"\0" * 40
+
+
+def limit_memory():
+    # Address space, as `ulimit -v`: a file that makes the renderer allocate what it
+    # claims fails here instead of taking the machine's memory.
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+
+
+class TestHostileFiles(unittest.TestCase):
+    """Small files that claim far more than they hold, or nest or repeat without bound: each ends with
+    a message naming it and exit status 1, or renders without it, within the hang guard and in 4 GB
+    of address space, never by a signal."""
+
+    def test_each_hostile_file_ends_with_its_message_in_bounded_time_and_memory(self):
+        def twice_wound_face(n):
+            vertices = "".join("v %r %r 0\n" % (math.cos(4 * math.pi * i / n), math.sin(4 * math.pi * i / n))
+                               for i in range(n))
+            return "o quad\n" + vertices + "f " + " ".join(str(i + 1) for i in range(n)) + "\n"
+
+        gif = b"GIF89a\xff\xff\xff\xff\0\0\0;" + b"\0" * 38      # 52 bytes, a screen of 65535 x 65535
+        big_png = ("the 10000 x 10000 pixels of 1 channel take 1.5 GB (16 bytes a pixel at least), "
+                   "more than the 1.0 GB an image may take")
+        dpx = ("image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, "
+               "but the file holds 2.5 KB")
+        exr = "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB"
+        screen = "the screen's 65535 x 65535 pixels of 4 channels are more than a gif file of 52 bytes can hold"
+        cases = [
+            # (name, the texture's file name and bytes, its use, the message, the exit status)
+            ("huge.dpx", dpx_file(100000, 100000, 2540), "disk", dpx, 1),
+            ("huge.dpx", dpx_file(100000, 100000, 2540), "osl", 'texture "huge.dpx" refused: ' + dpx, 1),
+            ("chunk.exr", exr_file(1400000, 1, 9), "disk", exr, 1),
+            ("chunk.exr", exr_file(1400000, 1, 9), "osl", exr, 1),
+            ("big.png", png_file(10000, 10000), "env", big_png, 1),
+            ("big.png", png_file(10000, 10000), "osl", big_png, 1),
+            ("screen.gif", gif, "disk", screen, 1),
+            ("screen.gif", gif, "osl", screen, 1),
+            ("zeros.exr", None, "osl", "zeros.exr\": it is not an OpenEXR file", 1),
+            ("zeros.exr", None, "disk", "zeros.exr\": it is not an OpenEXR file", 1),
+            ("text.ppm", b"not an image at all", "disk", "it is not a PNM file (they begin with P1 to P6, Pf or PF)", 1),
+            ("camera.cr2", b"\0" * 64, "osl", '".cr2" files (format raw) are not read', 1),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            for name, data, use, message, status in cases:
+                with self.subTest(file=name, use=use):
+                    texture = os.path.join(directory, name)
+                    with open(texture, "wb") as f:
+                        if data is None:
+                            f.truncate(10 << 30)        # sparse: 10 GB of zeros
+                        else:
+                            f.write(data)
+                    with open(os.path.join(directory, "quad.obj"), "w") as f:
+                        f.write(QUAD)
+                    path = os.path.join(directory, "project.lanterrow")
+                    with open(path, "w") as f:
+                        f.write(hostile_project(name, use))
+                    outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+                    self.assertEqual(outcome.returncode, status, outcome.stderr)
+                    self.assertIn(message, outcome.stderr)
+                    self.assertIn(texture, outcome.stderr)
+                    os.remove(texture)
+
+            # Project files and meshes.
+            nested_line = hostile_project("none.png", "none").split("\n").index(
+                '<configuration name="interactive" base="base_interactive"></configuration></configurations>') + 1
+            for nesting, obj, message, status in [
+                    (10000, QUAD, "while reading %s, at line %d: elements are nested more than 256 deep." % (path, nested_line), 1),
+                    (0, twice_wound_face(100000),
+                     "1 polygonal face (out of 1) of more than 1,024 vertices, which are triangulated only when convex, "
+                     "is not convex and has been replaced by zero-area triangles.", 0)]:
+                with self.subTest(nesting=nesting):
+                    with open(os.path.join(directory, "quad.obj"), "w") as f:
+                        f.write(obj)
+                    with open(path, "w") as f:
+                        f.write(hostile_project("none.png", "none", nesting))
+                    outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+                    self.assertEqual(outcome.returncode, status, outcome.stderr)
+                    self.assertIn(message, outcome.stderr)
+
+            # A packed project of more entries than a project may unpack.
+            with self.subTest(packed=True):
+                packed = os.path.join(directory, "many.lanterrowz")
+                with zipfile.ZipFile(packed, "w") as archive:
+                    archive.writestr("many.lanterrow", hostile_project("none.png", "none"))
+                    archive.writestr("quad.obj", QUAD)
+                    for i in range(10000):
+                        archive.writestr("empty%d" % i, b"")
+                before = os.listdir(directory)
+                outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+                self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
+                              outcome.stderr)
+                self.assertEqual(sorted(os.listdir(directory)), sorted(before))
 
 
 if __name__ == "__main__":

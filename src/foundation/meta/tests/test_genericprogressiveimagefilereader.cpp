@@ -12,7 +12,12 @@
 #include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/test.h"
 
+#include <OpenImageIO/imageio.h>
+
+#include <zlib.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,34 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         return std::string();
     }
 
+    std::string big_endian(const std::uint32_t value, const std::size_t size)
+    {
+        std::string bytes;
+        for (std::size_t i = size; i-- > 0;)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return bytes;
+    }
+
+    // A PNG chunk of the given type and data.
+    std::string png_chunk(const std::string& type, const std::string& data)
+    {
+        const std::string typed = type + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+        return big_endian(static_cast<std::uint32_t>(data.size()), 4) + typed + big_endian(static_cast<std::uint32_t>(crc), 4);
+    }
+
+    // The header of a DPX file of one RGB element of 10-bit samples, padded to size.
+    std::string dpx_header(const std::uint32_t width, const std::uint32_t height, const std::size_t size)
+    {
+        std::string bytes(size, '\0');
+        bytes.replace(0, 8, "SDPX" + big_endian(2048, 4));
+        bytes.replace(770, 10, big_endian(1, 2) + big_endian(width, 4) + big_endian(height, 4));
+        bytes[780 + 20] = 50;
+        bytes[780 + 23] = 10;
+        bytes.replace(780 + 28, 4, big_endian(2048, 4));
+        return bytes;
+    }
+
     // Small files whose headers claim far more than they hold, or that the reader of
     // their extension does not read: each is refused when opened, before any of what
     // it claims is allocated, with a message naming the file.
@@ -119,6 +152,14 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         raw.replace(0, 4, "ARRI");
         raw.replace(20, 8, image_test::exr_u32(43040) + image_test::exr_u32(19935));
         raw.replace(668, 5, "ALEXA");
+
+        // One scanline compressed with DWAB, which packs 256 scanlines into a chunk.
+        std::string dwab_line = make_exr_header(1400000, 1);
+        dwab_line[dwab_line.find("compression") + 2 * 12 + 4] = 9;
+
+        // An 8 x 8 PNG file whose header claims 40000 x 40000 pixels.
+        std::string claim_png = png_bytes();
+        claim_png.replace(8, 25, png_chunk("IHDR", big_endian(40000, 4) + big_endian(40000, 4) + claim_png.substr(24, 5)));
 
         struct Row
         {
@@ -136,15 +177,33 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "chunks.exr", make_exr_header(1, 1 << 26), "the header declares 67108864 chunks of pixels, but only 0 bytes follow it" },
             { "huge.exr", make_exr_header(1 << 20, 1 << 20), "the image of 1048576 x 1048576 pixels of 2 bytes takes 2.0 TB, more than the 4.0 GB allowed" },
             { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
+            // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
+            { "dwab.exr", dwab_line,
+              "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB an image may take" },
+            // The texture system would have the DICOM reader read these zeros.
+            { "zeros.exr", std::string(64, '\0'), "it is not an OpenEXR file" },
             // OpenImageIO would allocate the 16 GB of a screen of 65535 x 65535 RGBA pixels.
             { "screen.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14),
-              "the image of 65535 x 65535 pixels of 4 channels takes 16.0 GB, more than the 4.0 GB allowed" },
-            // The raw camera reader would take these too, and decode 43040 x 19935 pixels.
-            { "camera.dpx", raw, nullptr },
-            { "picture.dpx", png_bytes(), nullptr },
+              "the screen's 65535 x 65535 pixels of 4 channels are more than a gif file of 14 bytes can hold" },
+            { "bigscreen.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14) + std::string(2000000, '\0'),
+              "the screen's 65535 x 65535 pixels of 4 channels take 64.0 GB (16 bytes a pixel at least), more than the 1.0 GB an image may take" },
+            // OpenImageIO's DPX reader would allocate 4 GB, then abort.
+            { "huge.dpx", dpx_header(100000, 100000, 2540),
+              "image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, but the file holds 2.5 KB" },
+            { "camera.dpx", raw, "it is not a DPX file" },
+            { "picture.dpx", png_bytes(), "the file ends inside its 2048-byte DPX header" },
+            // The PNG reader would allocate the 4.5 GB of the image it claims.
+            { "claim.png", claim_png, "the 40000 x 40000 pixels of 3 channels are more than a png file of " },
+            { "claim.jpg", std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFE\x00\xFE\x00\x03", 12) + std::string(9, '\0'),
+              "the 65024 x 65024 pixels of 3 channels with their coefficients are more than a jpeg file of 21 bytes can hold" },
+            { "claim.bmp", "BM" + std::string(12, '\0') + image_test::exr_u32(40) + image_test::exr_u32(30000) + image_test::exr_u32(30000) + std::string(8, '\0'),
+              "the 30000 x 30000 pixels of 4 channels are more than a bmp file of 34 bytes can hold" },
+            // The PNM reader refuses these without a word.
+            { "text.pnm", "not an image", "it is not a PNM file" },
+            { "header.ppm", std::string("P6\n16 1\0\n255\n", 13) + std::string(48, '\0'), "its header's height is not a positive decimal number" },
             { "picture.xyz", png_bytes(), "no image file reader exists for \".xyz\" files" },
-            // Its own format's reader is asked for the raw header, which declares too much.
-            { "camera.cr2", raw, "the image of 43040 x 19935 pixels of 3 channels takes 4.8 GB, more than the 4.0 GB allowed" }
+            // The raw camera reader takes almost anything.
+            { "camera.cr2", raw, "\".cr2\" files (format raw) are not read" }
         };
 
         for (const Row& row : rows)
@@ -159,6 +218,33 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             if (row.m_reason != nullptr)
                 EXPECT_TRUE(failure.find(row.m_reason) != std::string::npos);
             EXPECT_FALSE(reader.is_open());
+        }
+    }
+
+    // Every format read, as the image library writes it, passes the checks and reads back.
+    TEST_CASE(Open_GivenSmallFileOfEachFormatRead_ReadsIt)
+    {
+        const char* Extensions[] = { "exr", "png", "jpg", "tif", "hdr", "tga", "bmp", "gif", "dpx", "ppm" };
+
+        for (const char* extension : Extensions)
+        {
+            const std::string path = output_path((std::string("format.") + extension).c_str());
+            std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
+            ASSERT_NEQ(nullptr, output.get());
+            const std::vector<std::uint8_t> pixels(8 * 8 * 3, 200);
+            ASSERT_TRUE(output->open(path, OIIO::ImageSpec(8, 8, 3, OIIO::TypeDesc::UINT8)));
+            ASSERT_TRUE(output->write_image(OIIO::TypeDesc::UINT8, pixels.data()));
+            output->close();
+
+            GenericProgressiveImageFileReader reader;
+            EXPECT_EQ("", open_failure(reader, path));
+
+            CanvasProperties props;
+            reader.read_canvas_properties(props);
+            EXPECT_EQ(8, props.m_canvas_width);
+            EXPECT_EQ(8, props.m_canvas_height);
+            std::unique_ptr<Tile> tile(reader.read_tile(0, 0));
+            EXPECT_EQ(8, tile->get_width());
         }
     }
 

@@ -3,6 +3,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/test.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -223,5 +224,66 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
         EXPECT_FALSE(triangulator.triangulate(make_polygon(3, Collinear), triangles));
         EXPECT_EQ(TriangulatorType::Degenerate, TriangulatorType::compute_polygon_orientation(TriangulatorType::Polygon2()));
         EXPECT_EQ("2", to_string(TriangulatorType::CW));
+    }
+
+    // Polygons above the ear clipping bound: a convex one becomes a fan covering its
+    // area, one that winds twice or has reflex corners is refused.
+    TEST_CASE(Triangulate_GivenPolygonAboveEarClippingBound_CutsItIntoAFanOnlyWhenConvex)
+    {
+        const std::size_t N = 100000;
+        const double Pi = 3.14159265358979323846;
+
+        struct Row
+        {
+            double  m_turns;
+            double  m_inner_radius;     // every other vertex
+            bool    m_triangulated;
+        };
+
+        const Row rows[] =
+        {
+            { 1.0, 1.0, true },
+            { -1.0, 1.0, true },
+            { 2.0, 1.0, false },
+            { 1.0, 0.9, false }
+        };
+
+        for (const Row& row : rows)
+        {
+            TriangulatorType::Polygon3 polygon;
+            for (std::size_t i = 0; i < N; ++i)
+            {
+                const double angle = 2.0 * Pi * row.m_turns * static_cast<double>(i) / N;
+                const double radius = i % 2 == 1 ? row.m_inner_radius : 1.0;
+                polygon.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+            }
+
+            TriangulatorType triangulator;
+            TriangulatorType::IndexArray triangles;
+            EXPECT_EQ(row.m_triangulated, triangulator.triangulate(polygon, triangles));
+
+            if (!row.m_triangulated)
+            {
+                EXPECT_TRUE(triangles.empty());
+                continue;
+            }
+
+            ASSERT_EQ(3 * (N - 2), triangles.size());
+
+            // The fan's triangles all turn one way and cover the polygon.
+            double area = 0.0;
+            bool same_side = true;
+            for (std::size_t i = 0; i < triangles.size(); i += 3)
+            {
+                const Vector3d& a = polygon[triangles[i]];
+                const Vector3d& b = polygon[triangles[i + 1]];
+                const Vector3d& c = polygon[triangles[i + 2]];
+                const double z = cross(b - a, c - a).z;
+                same_side = same_side && z * (row.m_turns > 0.0 ? -1.0 : 1.0) > 0.0;
+                area += 0.5 * std::abs(z);
+            }
+            EXPECT_TRUE(same_side);
+            EXPECT_FEQ_EPS(0.5 * N * std::sin(2.0 * Pi / N), area, 1.0e-9);
+        }
     }
 }

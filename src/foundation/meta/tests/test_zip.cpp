@@ -540,6 +540,24 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove_all(Target);
     }
 
+    // Each entry would be a file made; a packed project of 200,000 empty entries took
+    // 26 s to unpack.
+    TEST_CASE(Unzip_GivenMoreThan10000Entries_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_entries.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_entries";
+
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < 10001; ++i)
+            entries.emplace_back("e" + std::to_string(i), "");
+
+        bf::remove_all(Target);
+        make_archive(Archive, entries);
+
+        EXPECT_EQ("refusing to unpack archive holding more than 10,000 entries", exception_message(Archive.c_str(), Target));
+        EXPECT_FALSE(bf::exists(Target));
+    }
+
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)
     {
         const ZipException e("error while writing to zip", -3);

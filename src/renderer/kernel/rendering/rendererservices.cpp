@@ -18,8 +18,7 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/exrfilecheck.h"
-#include "foundation/image/genericprogressiveimagefilereader.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imagefilepath.h"
 #include "foundation/math/matrix.h"
@@ -39,7 +38,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -159,19 +157,9 @@ namespace
     // The group that the thread sets up, null outside any.
     thread_local const ShaderGroup* t_shader_group = nullptr;
 
-    // By its content: the texture system may hand a file to a reader other than that
-    // of its extension.
-    bool is_openexr_file(const std::string& path)
-    {
-        unsigned char magic[4] = { 0, 0, 0, 0 };
-        std::ifstream file(path, std::ios::binary);
-        file.read(reinterpret_cast<char*>(magic), sizeof(magic));
-        return file && magic[0] == 0x76 && magic[1] == 0x2f && magic[2] == 0x31 && magic[3] == 0x01;
-    }
-
     // The absolute path of the file that the project names so; throws, naming the file,
-    // for a name the search paths refuse, a URL, what is no regular file and an OpenEXR
-    // file that fails its check.
+    // for a name the search paths refuse, a URL, what is no regular file and a file that
+    // fails the checks disk textures make (imagefilecheck.h).
     std::string find_texture_file(const SearchPaths& search_paths, const char* name)
     {
         const std::string path = get_image_file_path_on_disk(search_paths.qualify(name).c_str());
@@ -179,8 +167,7 @@ namespace
         if (!boost::filesystem::is_regular_file(path))
             throw ExceptionIOError(("no file \"" + path + "\" exists").c_str());
 
-        if (is_openexr_file(path))
-            check_exr_file(path.c_str(), GenericProgressiveImageFileReader::DefaultMaxTileSize);
+        check_image_file(path);
 
         return path;
     }

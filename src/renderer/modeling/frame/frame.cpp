@@ -27,6 +27,7 @@
 #include "foundation/image/genericimagefilewriter.h"
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/icanvas.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
 #include "foundation/image/pixel.h"
@@ -1195,17 +1196,26 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
     // The parts of a checkpoint have the frame's tiles: a reader's usual limit, or the
     // largest tile of the frame's own images when that is larger, bounds what a part
     // may declare before its layout is compared with the frame's.
+    const std::uint64_t tile_pixels = static_cast<std::uint64_t>(m_props.m_tile_width * m_props.m_tile_height);
+    const std::uint64_t frame_pixels = tile_pixels * m_props.m_tile_count;
     std::uint64_t max_tile_size =
         std::max<std::uint64_t>(
             GenericProgressiveImageFileReader::DefaultMaxTileSize,
-            static_cast<std::uint64_t>(m_props.m_tile_width * m_props.m_tile_height) * sizeof(float) * buffer_channel_count);
+            tile_pixels * sizeof(float) * buffer_channel_count);
+
+    // The whole file may hold the frame's images together, and the buffer.
+    std::uint64_t frame_size = frame_pixels * (sizeof(float) * buffer_channel_count + m_props.m_pixel_size);
     for (const AOV& aov : impl->m_aovs)
     {
         const CanvasProperties& props = aov.get_image().properties();
         max_tile_size = std::max<std::uint64_t>(max_tile_size, props.m_tile_width * props.m_tile_height * props.m_pixel_size);
+        frame_size += frame_pixels * props.m_pixel_size;
     }
 
-    GenericProgressiveImageFileReader reader(nullptr, max_tile_size);
+    GenericProgressiveImageFileReader reader(
+        nullptr,
+        max_tile_size,
+        std::max<std::uint64_t>(GenericProgressiveImageFileReader::DefaultMaxImageSize, frame_size));
     std::vector<CheckpointPart> parts;
 
     // A file that cannot be read is a checkpoint that cannot be resumed.
@@ -1320,7 +1330,8 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                 // The side file may hold no more than the image it restores.
                 check_exr_file(
                     side_paths[i].c_str(),
-                    static_cast<std::uint64_t>(images[i]->width()) * images[i]->height() * images[i]->depth() * sizeof(float));
+                    static_cast<std::uint64_t>(images[i]->width()) * images[i]->height() * images[i]->depth() * sizeof(float),
+                    ImageFileLimits::DefaultMaxImageSize);
 
                 std::string error;
                 const bool loaded = bcd::ImageIO::loadMultiChannelsEXR(statistics[i], side_paths[i].c_str(), &error);

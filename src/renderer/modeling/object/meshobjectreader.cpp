@@ -85,6 +85,7 @@ namespace
             m_pushed_normal_count = 0;
             m_face_count = 0;
             m_untriangulated_face_count = 0;
+            m_refused_large_face_count = 0;
             m_null_normal_count = 0;
         }
 
@@ -177,7 +178,9 @@ namespace
             else
             {
                 // The face keeps its n - 2 triangle slots, without area.
-                ++m_untriangulated_face_count;
+                if (n > Triangulator<double>::MaxEarClippingVertexCount)
+                    ++m_refused_large_face_count;
+                else ++m_untriangulated_face_count;
                 for (std::size_t i = 0; i + 2 < n; ++i)
                     push_triangle(has_normals, has_tex_coords, 0, 0, 0);
             }
@@ -195,6 +198,23 @@ namespace
                     pretty_uint(m_untriangulated_face_count).c_str(),
                     plural(m_untriangulated_face_count, "face", "faces"),
                     pretty_uint(m_face_count).c_str());
+            }
+
+            if (m_refused_large_face_count > 0)
+            {
+                const bool several = m_refused_large_face_count > 1;
+                const std::string max_count = pretty_uint(Triangulator<double>::MaxEarClippingVertexCount);
+                LOG_WARNING(
+                    global_logger(),
+                    "while loading mesh object \"%s\": %s polygonal %s (out of %s) of more than %s vertices, "
+                    "which are triangulated only when convex, %s not convex and %s been replaced by zero-area triangles.",
+                    m_mesh->get_path().c_str(),
+                    pretty_uint(m_refused_large_face_count).c_str(),
+                    several ? "faces" : "face",
+                    pretty_uint(m_face_count).c_str(),
+                    max_count.c_str(),
+                    several ? "are" : "is",
+                    several ? "have" : "has");
             }
 
             if (m_null_normal_count > 0)
@@ -235,6 +255,7 @@ namespace
         std::size_t                         m_pushed_normal_count = 0;
         std::size_t                         m_face_count = 0;
         std::size_t                         m_untriangulated_face_count = 0;
+        std::size_t                         m_refused_large_face_count = 0;
         std::size_t                         m_null_normal_count = 0;
 
         std::size_t                         m_total_vertex_count;

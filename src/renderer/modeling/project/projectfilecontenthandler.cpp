@@ -10,6 +10,7 @@
 #include "renderer/modeling/project/projectfileelementhandlersshading.h"
 #include "renderer/modeling/project/projectfileelementhandlerstransforms.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/sax2contenthandler.h"
 #include "foundation/utility/string.h"
@@ -76,6 +77,9 @@ void ParseContext::signal_element_error(const std::size_t line, const std::strin
 namespace
 {
     using namespace project_file;
+
+    // Far deeper than any project nests its assemblies and parameters.
+    const std::size_t MaxElementDepth = 256;
 
     //
     // The content handler.
@@ -148,6 +152,15 @@ namespace
             const xercesc::Attributes&  attrs) override
         {
             update_line();
+
+            // Element handlers and the parameters they build recurse as deep as the
+            // elements nest.
+            if (++m_depth > MaxElementDepth)
+            {
+                throw Exception(
+                    ("elements are nested more than " + std::to_string(MaxElementDepth) + " deep").c_str());
+            }
+
             SAX2ContentHandler<ProjectElementID>::startElement(uri, localname, qname, attrs);
         }
 
@@ -157,6 +170,7 @@ namespace
             const XMLCh* const          qname) override
         {
             update_line();
+            --m_depth;
             SAX2ContentHandler<ProjectElementID>::endElement(uri, localname, qname);
         }
 
@@ -182,6 +196,7 @@ namespace
 
         ParseContext&               m_context;
         const xercesc::Locator*     m_locator = nullptr;
+        std::size_t                 m_depth = 0;
 
         template <typename Handler>
         void register_handler(const char* name, const ProjectElementID element)

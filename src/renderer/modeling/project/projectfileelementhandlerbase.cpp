@@ -85,9 +85,10 @@ void ParametrizedElementHandler::end_child_element(const ProjectElementID elemen
 
       case ElementParameters:
         {
-            // Not split at dots; replaces a set of the same name whole.
-            const ParametersElementHandler* child = static_cast<ParametersElementHandler*>(handler);
-            m_params.dictionaries().insert(child->get_name().c_str(), child->get_parameters());
+            // Not split at dots; replaces a set of the same name whole. Moved, so that
+            // nested sets are not copied again at each level.
+            ParametersElementHandler* child = static_cast<ParametersElementHandler*>(handler);
+            m_params.dictionaries().insert(child->get_name().c_str(), child->take_parameters());
         }
         break;
 

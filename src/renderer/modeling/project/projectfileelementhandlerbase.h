@@ -253,6 +253,12 @@ class ParametrizedElementHandler
         return m_params;
     }
 
+    // Hands the parameters over, once the element has ended, without copying them.
+    ParamArray&& take_parameters()
+    {
+        return std::move(m_params);
+    }
+
   protected:
     ParamArray m_params;
 };

@@ -16,9 +16,10 @@ namespace renderer
 // A 2D texture read from an image file, tile by tile, as the texture store asks for
 // its tiles ("disk_texture_2d", the default texture model). The file is found through
 // the search paths when the texture is created, opened on first use and kept open
-// until the render ends. A file whose tile (whole image, for a file without tiles)
-// would take more than the parameter "max_tile_size" (bytes, 4 GiB by default) is
-// refused when it is opened.
+// until the render ends. It is checked as it opens (imagefilecheck.h): a file that
+// claims more than it holds or than an image may take, or whose tile (whole image,
+// for a file without tiles) would take more than the parameter "max_tile_size" (bytes,
+// 4 GiB by default), is refused.
 //
 
 class DiskTexture2dFactory
