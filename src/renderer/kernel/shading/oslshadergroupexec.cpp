@@ -25,7 +25,7 @@ OSLShaderGroupExec::OSLShaderGroupExec(OSLShadingSystem& shading_system, Arena& 
   , m_arena(arena)
   , m_osl_thread_info(shading_system.create_thread_info())
   , m_osl_shading_context(shading_system.get_context(m_osl_thread_info))
-  , m_renderer_services(dynamic_cast<RendererServices*>(shading_system.renderer()))
+  , m_renderer_services(static_cast<RendererServices*>(shading_system.renderer()))
   , m_running_group(nullptr)
 {
     if (m_renderer_services != nullptr)
