@@ -17,7 +17,6 @@
 #include "renderer/modeling/shadergroup/shadercompiler.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
@@ -29,6 +28,7 @@
 #include <OpenImageIO/ustring.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 using namespace foundation;
@@ -199,7 +199,7 @@ bool CPURenderDevice::initialize(
         {
             create_shading_system();
         }
-        catch (const Exception& e)
+        catch (const std::exception& e)
         {
             LOG_ERROR(global_logger(), "cannot render the project's shader groups: %s", e.what());
             m_shading_system.reset();

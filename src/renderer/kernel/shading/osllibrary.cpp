@@ -6,6 +6,7 @@
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <memory>
@@ -18,13 +19,20 @@ namespace renderer
 
 namespace
 {
+    // Beside liblanterrow, whose path the loader knows.
+    std::string osl_library_path()
+    {
+        const boost::filesystem::path liblanterrow(
+            SharedLibrary::get_filename_from_symbol(reinterpret_cast<const void*>(&osl_library)).c_str());
+        const std::string name = std::string("liblanterrow.osl") + SharedLibrary::get_default_file_extension();
+        return (boost::filesystem::canonical(liblanterrow.parent_path()) / name).string();
+    }
+
     class LoadedOSLLibrary
     {
       public:
         LoadedOSLLibrary()
-          : m_path(
-                (boost::filesystem::path(SharedLibrary::get_filename_from_symbol(reinterpret_cast<const void*>(&osl_library)).c_str())
-                    .parent_path() / ("liblanterrow.osl" + std::string(SharedLibrary::get_default_file_extension()))).string())
+          : m_path(osl_library_path())
           , m_library(new SharedLibrary(m_path.c_str()))
         {
             typedef IOSLLibrary* (*EntryPoint)();

@@ -62,7 +62,7 @@ class IOSLLibrary
     ~IOSLLibrary() = default;
 };
 
-// Throws foundation::ExceptionCannotLoadSharedLib, with the loader's reason, when the
+// Throws, with the loader's reason (foundation::ExceptionCannotLoadSharedLib), when the
 // library cannot be loaded; each call then tries again.
 IOSLLibrary& osl_library();
 
