@@ -131,13 +131,11 @@ CPURenderDevice::~CPURenderDevice()
 
 void CPURenderDevice::create_shading_system()
 {
-    IOSLLibrary& osl = osl_library();
-
-    m_renderer_services.reset(osl.create_renderer_services(get_project(), m_texture_system->get()));
+    m_renderer_services.reset(osl_library().create_renderer_services(get_project(), m_texture_system->get()));
 
     LOG_DEBUG(global_logger(), "creating osl shading system...");
     m_shading_system.reset(
-        osl.create_shading_system(
+        OSLShadingSystemFactory::create(
             m_renderer_services.get(),
             m_texture_system.get(),
             m_error_handler.get()));

@@ -33,7 +33,7 @@ namespace renderer
 class IOSLLibrary
 {
   public:
-    // Any argument may be null (see OSLShadingSystemFactory); destroyed by release().
+    // What OSLShadingSystemFactory::create() makes.
     virtual OSLShadingSystem* create_shading_system(
         RendererServices*                   renderer_services,
         OIIOTextureSystem*                  texture_system,

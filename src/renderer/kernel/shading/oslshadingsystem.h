@@ -74,8 +74,8 @@ class OSLShadingSystemFactory
 {
   public:
     // Any argument may be null; without an error handler, messages go to OpenImageIO's
-    // default handler. Part of liblanterrow.osl: the renderer calls it through
-    // osl_library().
+    // default handler. Loads liblanterrow.osl on first use; throws what osl_library()
+    // throws.
     static OSLShadingSystem* create(
         RendererServices*   renderer_services,
         OIIOTextureSystem*  texture_system,

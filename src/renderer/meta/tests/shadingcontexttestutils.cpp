@@ -51,7 +51,7 @@ struct ThreadContext::Impl
       , m_texture_cache(m_texture_store)
       , m_texture_system(OIIOTextureSystemFactory::create(true))
       , m_renderer_services(osl_library().create_renderer_services(project, m_texture_system->get()))
-      , m_shading_system(osl_library().create_shading_system(m_renderer_services.get(), m_texture_system.get(), &m_error_handler))
+      , m_shading_system(OSLShadingSystemFactory::create(m_renderer_services.get(), m_texture_system.get(), &m_error_handler))
       , m_trace_context(*project.get_scene())
       , m_intersector(m_trace_context, m_texture_cache, false)
       , m_shadergroup_exec(*m_shading_system, m_arena)

@@ -14,7 +14,7 @@ TestOSLShadingSystem::TestOSLShadingSystem(const bool register_closures)
   : m_project(scene_test::make_project())
   , m_texture_system(OIIOTextureSystemFactory::create(false))
   , m_renderer_services(osl_library().create_renderer_services(*m_project, m_texture_system->get()))
-  , m_shading_system(osl_library().create_shading_system(m_renderer_services.get(), m_texture_system, &m_error_handler))
+  , m_shading_system(OSLShadingSystemFactory::create(m_renderer_services.get(), m_texture_system, &m_error_handler))
 {
     if (register_closures)
         renderer::register_closures(*m_shading_system);
