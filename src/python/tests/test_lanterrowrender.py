@@ -4,6 +4,7 @@ loaded, load errors, overrides of the configuration and the frame, and interrupt
 import ast
 import os
 import pty
+import shutil
 import signal
 import subprocess
 import sys
@@ -281,6 +282,37 @@ class TestOSLLoading(unittest.TestCase):
             for project, expected in cases:
                 with self.subTest(project=project):
                     self.assertEqual(self.rendered_osl_libraries(directory, project), expected)
+
+    def test_without_the_osl_library_only_projects_with_shader_groups_fail_naming_it(self):
+        build = os.path.dirname(os.path.dirname(os.path.realpath(PROGRAM)))
+        with tempfile.TemporaryDirectory() as directory:
+            # The program and its libraries without liblanterrow.osl, beside the build's resources.
+            for folder, names in [("bin", ["lanterrow-render"]), ("lib", ["liblanterrow.so", "liblanterrow.shared.so"])]:
+                os.mkdir(os.path.join(directory, folder))
+                for name in names:
+                    shutil.copy2(os.path.join(build, folder, name), os.path.join(directory, folder, name))
+            for folder in ["schemas", "settings", "shaders"]:
+                os.symlink(os.path.join(build, folder), os.path.join(directory, folder))
+            with_group = lwr.Project.create_cornell_box()
+            group = lwr.ShaderGroup("group")
+            group.add_source_shader("surface", "lw_matte_surface", "layer",
+                                    "surface lw_matte_surface() { Ci = diffuse(N); }", {})
+            with_group.get_scene().shader_groups().insert(group)
+            with_group_file = os.path.join(directory, "group.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(with_group, with_group_file)))
+            program = os.path.join(directory, "bin", "lanterrow-render")
+            arguments = ["-o", os.path.join(directory, "out.png"), "--resolution", "8x8",
+                         "--set", "uniform_pixel_renderer.samples=1"]
+
+            outcome = subprocess.run([program, "builtin:cornell_box"] + arguments, capture_output=True, text=True,
+                                     timeout=600)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+
+            outcome = subprocess.run([program, with_group_file] + arguments, capture_output=True, text=True,
+                                     timeout=600)
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("cannot render the project's shader groups: Cannot load shared library %s"
+                          % os.path.join(os.path.realpath(directory), "lib", "liblanterrow.osl.so"), outcome.stderr)
 
     def test_the_module_loads_osl_when_a_shader_is_first_compiled(self):
         script = "\n".join([
