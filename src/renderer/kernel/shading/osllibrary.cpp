@@ -33,7 +33,7 @@ namespace
       public:
         LoadedOSLLibrary()
           : m_path(osl_library_path())
-          , m_library(new SharedLibrary(m_path.c_str()))
+          , m_library(new SharedLibrary(m_path.c_str(), SharedLibrary::Binding::Lazy))
         {
             typedef IOSLLibrary* (*EntryPoint)();
             m_osl_library = reinterpret_cast<EntryPoint>(m_library->get_symbol("lanterrow_osl_library"))();
