@@ -14,7 +14,7 @@ packages=(
     libembree-dev libkseexpr-dev qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
     fonts-roboto-unhinted adwaita-icon-theme
     llvm-15-dev libclang-15-dev clang-15 libpugixml-dev flex bison
-    xvfb xauth libgl1-mesa-dri
+    xvfb xauth x11-utils libgl1-mesa-dri
 )
 
 missing=()

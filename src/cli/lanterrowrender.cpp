@@ -7,7 +7,8 @@
 // "builtin:cornell_box"); the image format follows the output file's extension, and
 // the frame's AOVs are written beside it as STEM.NAME.exr.
 // The first SIGINT or SIGTERM stops the render and writes the frame as rendered so
-// far; a second one ends the program at once.
+// far, within a few seconds even when rendering threads do not come back; a later one
+// ends the program at once.
 
 #include "cli/commandlinehandler.h"
 #include "cli/progressdisplay.h"
@@ -42,11 +43,19 @@
 #include <boost/filesystem/path.hpp>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <functional>
+#include <semaphore.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,36 +70,170 @@ namespace
     const char* BuiltinPrefix = "builtin:";
 
     //
-    // Interruption: the signal handler only records the signal, which the controller
-    // polls from the rendering thread. A lock-free atomic is safe in a signal handler
-    // and seen by every thread.
+    // Interruption. The signal handler records the first signal, which the controller
+    // polls from the rendering thread, and wakes the stop watchdog. Lock-free atomics
+    // and sem_post are safe in a signal handler.
+    //
+    // Signals that arrive together are one request: a terminal's Ctrl-C under timeout,
+    // make or a CI runner reaches the process twice, directly and through its group,
+    // and each delivery may reach another thread. Only a signal that comes at least
+    // RepeatInterval after the first ends the program at once.
     //
 
+    const std::int64_t RepeatInterval = 1000000000;    // nanoseconds
+
     std::atomic<int> g_stop_signal(0);
+    std::atomic<std::int64_t> g_first_signal_time(0);
     static_assert(ATOMIC_INT_LOCK_FREE == 2, "the stop signal must be lock-free");
+    static_assert(ATOMIC_LLONG_LOCK_FREE == 2, "the time of the stop signal must be lock-free");
 
-    extern "C" void on_stop_signal(const int signal_number)
+    // Posted by the first signal and when the render returns.
+    sem_t g_stop_semaphore;
+
+    // Never 0, and readable in a signal handler.
+    std::int64_t monotonic_time()
     {
-        g_stop_signal = signal_number;
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
 
-        // The handler's own signal is back to its default action already (SA_RESETHAND);
-        // a second signal of either kind ends the process at once.
+    void reset_to_default_action(const int signal_number)
+    {
         struct sigaction action;
         std::memset(&action, 0, sizeof(action));
         action.sa_handler = SIG_DFL;
-        sigaction(signal_number == SIGINT ? SIGTERM : SIGINT, &action, nullptr);
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number, &action, nullptr);
+    }
+
+    extern "C" void on_stop_signal(const int signal_number)
+    {
+        const int saved_errno = errno;
+        const std::int64_t now = monotonic_time();
+
+        std::int64_t first = 0;
+        if (g_first_signal_time.compare_exchange_strong(first, now))
+        {
+            g_stop_signal = signal_number;
+            sem_post(&g_stop_semaphore);
+        }
+        else if (now - first >= RepeatInterval)
+        {
+            static const char Message[] = "\nsignal received again: ending at once.\n";
+            if (write(STDERR_FILENO, Message, sizeof(Message) - 1) < 0) {}
+
+            // Delivered with its default action once the handler returns.
+            reset_to_default_action(signal_number);
+            raise(signal_number);
+        }
+
+        errno = saved_errno;
     }
 
     void catch_stop_signals()
     {
+        sem_init(&g_stop_semaphore, 0, 0);
+
         struct sigaction action;
         std::memset(&action, 0, sizeof(action));
         action.sa_handler = &on_stop_signal;
-        action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
     }
+
+    extern "C" void on_write_alarm(int)
+    {
+        static const char Message[] = "\nthe frame could not be written in time; ending without it.\n";
+        if (write(STDERR_FILENO, Message, sizeof(Message) - 1) < 0) {}
+        _exit(128 + g_stop_signal.load());
+    }
+
+    //
+    // Watches a render from its start until it returns. On the first stop signal it
+    // says that the render stops; when the render has not returned GracePeriod seconds
+    // later (a shader that never returns, an open of a file that blocks, a step that
+    // does not poll the abort), it calls the abandon function, which writes what there
+    // is and gives the exit status, and ends the process without waiting for the
+    // rendering threads. The abandon function runs on the watchdog's thread while
+    // those threads still run; a writing that blocks in turn ends after WriteGracePeriod.
+    //
+
+    class StopWatchdog
+      : public NonCopyable
+    {
+      public:
+        static const unsigned int GracePeriod = 3;          // seconds
+        static const unsigned int WriteGracePeriod = 10;    // seconds
+
+        explicit StopWatchdog(std::function<int ()> abandon)
+          : m_abandon(std::move(abandon))
+          , m_state(Rendering)
+          , m_thread(&StopWatchdog::run, this)
+        {
+        }
+
+        // Called when the render returned. When the watchdog has abandoned the render
+        // already, it is ending the process and this never returns.
+        ~StopWatchdog()
+        {
+            State expected = Rendering;
+            m_state.compare_exchange_strong(expected, Returned);
+            sem_post(&g_stop_semaphore);
+            m_thread.join();
+        }
+
+      private:
+        enum State { Rendering, Returned, Abandoned };
+
+        const std::function<int ()>     m_abandon;
+        std::atomic<State>              m_state;
+        std::thread                     m_thread;
+
+        void run()
+        {
+            while (sem_wait(&g_stop_semaphore) != 0 && errno == EINTR) {}
+
+            if (m_state.load() != Rendering)
+                return;
+
+            const int signal_number = g_stop_signal.load();
+
+            LOG_WARNING(
+                global_logger(),
+                "%s received: stopping the render; another signal, a second or more from now, ends the program at once.",
+                signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+
+            timespec deadline;
+            clock_gettime(CLOCK_REALTIME, &deadline);
+            deadline.tv_sec += GracePeriod;
+
+            while (sem_timedwait(&g_stop_semaphore, &deadline) != 0 && errno == EINTR) {}
+
+            State expected = Rendering;
+            if (!m_state.compare_exchange_strong(expected, Abandoned))
+                return;
+
+            LOG_ERROR(
+                global_logger(),
+                "rendering did not stop within %u s of the signal (a shader or a file read that does not return?); "
+                "ending without waiting for the rendering threads.",
+                GracePeriod);
+
+            struct sigaction action;
+            std::memset(&action, 0, sizeof(action));
+            action.sa_handler = &on_write_alarm;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGALRM, &action, nullptr);
+            alarm(WriteGracePeriod);
+
+            const int exit_code = m_abandon();
+
+            std::fflush(nullptr);
+            _exit(exit_code);
+        }
+    };
 
     class InterruptibleRendererController
       : public DefaultRendererController
@@ -257,16 +400,79 @@ namespace
     // Rendering.
     //
 
+    // Writes the main image and the AOVs beside it, as OpenEXR files named after it;
+    // false, having logged why, when one could not be written.
+    bool write_frame(const Frame& frame, const std::string& output_path, Logger& logger)
+    {
+        if (!frame.write_main_image(output_path.c_str()))
+        {
+            LOG_ERROR(logger, "could not write %s.", output_path.c_str());
+            return false;
+        }
+
+        if (frame.aovs().size() > 0 && !frame.write_aov_images(output_path.c_str()))
+        {
+            LOG_ERROR(logger, "could not write the AOVs of %s.", output_path.c_str());
+            return false;
+        }
+
+        return true;
+    }
+
+    // Ends a render that a signal stopped: writes the frame as rendered so far when
+    // anything was (nothing that was there is replaced by an empty frame), and gives
+    // the exit status.
+    int end_stopped_render(
+        const Frame&                frame,
+        const std::string&          project_path,
+        const std::string&          output_path,
+        const bool                  anything_rendered,
+        const double                render_time,
+        Logger&                     logger)
+    {
+        const int signal_number = g_stop_signal.load();
+
+        if (!anything_rendered)
+        {
+            LOG_ERROR(
+                logger,
+                "stopped by signal %d before anything was rendered; %s was not written.",
+                signal_number,
+                output_path.c_str());
+            return 128 + signal_number;
+        }
+
+        LOG_WARNING(
+            logger,
+            "rendering %s was interrupted; writing the frame as rendered so far to %s.",
+            project_path.c_str(),
+            output_path.c_str());
+
+        if (!write_frame(frame, output_path, logger))
+            return 1;
+
+        LOG_ERROR(
+            logger,
+            "stopped by signal %d after %.1f s; %s holds the partial frame.",
+            signal_number,
+            render_time,
+            output_path.c_str());
+
+        return 128 + signal_number;
+    }
+
     struct RenderOutcome
     {
         bool        m_succeeded = false;
-        bool        m_interrupted = false;  // by a signal, after some of the frame was rendered
+        bool        m_anything_rendered = false;    // when aborted
         double      m_render_time = 0.0;
     };
 
     RenderOutcome render(
         Project&                    project,
         const ParamArray&           params,
+        const std::string&          project_path,
+        const std::string&          output_path,
         SuperLogger&                logger)
     {
         RenderOutcome outcome;
@@ -287,14 +493,36 @@ namespace
         catch_stop_signals();
 
         InterruptibleRendererController controller;
-        const MasterRenderer::RenderingResult result = renderer.render(controller);
+        MasterRenderer::RenderingResult result;
+
+        {
+            const auto start_time = std::chrono::steady_clock::now();
+
+            const StopWatchdog watchdog(
+                [&]()
+                {
+                    display.finish();
+
+                    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_time;
+
+                    return
+                        end_stopped_render(
+                            *project.get_frame(),
+                            project_path,
+                            output_path,
+                            display.is_anything_rendered(),
+                            elapsed.count(),
+                            logger);
+                });
+
+            result = renderer.render(controller);
+        }
 
         display.finish();
 
         outcome.m_succeeded = result.m_status == MasterRenderer::RenderingResult::Succeeded;
-        outcome.m_interrupted =
+        outcome.m_anything_rendered =
             result.m_status == MasterRenderer::RenderingResult::Aborted &&
-            g_stop_signal != 0 &&
             display.is_anything_rendered();
         outcome.m_render_time = result.m_render_time;
 
@@ -357,58 +585,28 @@ namespace
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters, LoggedEventCounter::AllThreads);
 
-        const RenderOutcome outcome = render(*project, params, logger);
+        const RenderOutcome outcome = render(*project, params, project_path, output_path, logger);
 
-        if (!outcome.m_succeeded && !outcome.m_interrupted)
+        if (!outcome.m_succeeded)
         {
-            // Nothing that was there is replaced by an empty frame.
             if (g_stop_signal != 0)
             {
-                LOG_ERROR(
-                    logger,
-                    "stopped by signal %d before anything was rendered; %s was not written.",
-                    g_stop_signal.load(),
-                    output_path.c_str());
-                return 128 + g_stop_signal;
+                return
+                    end_stopped_render(
+                        *project->get_frame(),
+                        project_path,
+                        output_path,
+                        outcome.m_anything_rendered,
+                        outcome.m_render_time,
+                        logger);
             }
 
             LOG_ERROR(logger, "rendering %s did not succeed.", project_path.c_str());
             return 1;
         }
 
-        if (outcome.m_interrupted)
-        {
-            LOG_WARNING(
-                logger,
-                "rendering %s was interrupted; writing the frame as rendered so far to %s.",
-                project_path.c_str(),
-                output_path.c_str());
-        }
-
-        const Frame& frame = *project->get_frame();
-        if (!frame.write_main_image(output_path.c_str()))
-        {
-            LOG_ERROR(logger, "could not write %s.", output_path.c_str());
+        if (!write_frame(*project->get_frame(), output_path, logger))
             return 1;
-        }
-
-        // The AOVs go beside the main image, as OpenEXR files named after it.
-        if (frame.aovs().size() > 0 && !frame.write_aov_images(output_path.c_str()))
-        {
-            LOG_ERROR(logger, "could not write the AOVs of %s.", output_path.c_str());
-            return 1;
-        }
-
-        if (outcome.m_interrupted)
-        {
-            LOG_ERROR(
-                logger,
-                "stopped by signal %d after %.1f s; %s holds the partial frame.",
-                g_stop_signal.load(),
-                outcome.m_render_time,
-                output_path.c_str());
-            return 128 + g_stop_signal;
-        }
 
         logged_events.update();
         const std::size_t error_count = event_counters.get_error_count();

@@ -12,6 +12,7 @@
 
 #include "renderer/modeling/entity/entitymap.h"
 #include "renderer/modeling/entity/entityvector.h"
+#include "renderer/modeling/entity/modelnames.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/api/apistring.h"
@@ -317,7 +318,9 @@ namespace detail
     // Create by model over a kind's registrar of built-in models.
 
     // Runs make(factory) with the factory of the model in a registrar of built-in models,
-    // or raises RuntimeError with not_found before anything else is converted.
+    // or raises RuntimeError before anything else is converted: not_found, then the
+    // model given, the one meant when one is close and the valid ones, as the project
+    // file reader names them.
     template <typename Registrar, typename T, typename Make>
     Handle<T> create_by_model(const bpy::object& model, const char* not_found, const Make& make)
     {
@@ -326,7 +329,12 @@ namespace detail
         const Registrar registrar(search_paths);
         const auto* factory = registrar.lookup(model_name.c_str());
         if (factory == nullptr)
-            raise_python_error(PyExc_RuntimeError, not_found);
+        {
+            const std::string message =
+                std::string(not_found) + ": " +
+                renderer::describe_invalid_model(model_name, "valid", renderer::get_model_names(registrar));
+            raise_python_error(PyExc_RuntimeError, message.c_str());
+        }
         return Handle<T>::owning(make(*factory));
     }
 

@@ -272,7 +272,8 @@ namespace bindproject
         return detail::reference_object(project);
     }
 
-    // A schema path of None is no schema.
+    // A schema path of None gives the reader no schema, which it accepts only with the
+    // option that omits validation.
     bpy::object read_project_with_options(
         renderer::ProjectFileReader&                reader,
         const bpy::object&                          project_path,
@@ -452,9 +453,13 @@ void bind_project()
         "Reads project files; a project that does not load gives None, and the library logs why.",
         bpy::init<>(bpy::args("self"), "Makes a reader."))
         .def("read", &read_project, bpy::args("self", "project_path", "schema_path"),
-             "The Project of a file, validated against a schema file (None: no schema), or None.")
+             "The Project of a file validated against a schema file (such as the installation's "
+             "schemas/project.xsd), or None. A schema_path of None reads nothing: to read without "
+             "validation, give None and ProjectFileReaderOptions.OmitProjectSchemaValidation, as in "
+             "read(project_path, None, ProjectFileReaderOptions.OmitProjectSchemaValidation).")
         .def("read", &read_project_with_options, bpy::args("self", "project_path", "schema_path", "options"),
-             "The Project of a file, read with ProjectFileReaderOptions, or None.")
+             "The Project of a file read with ProjectFileReaderOptions, or None; validated against "
+             "schema_path unless the options hold OmitProjectSchemaValidation, when it may be None.")
         .def("load_builtin", &load_builtin, bpy::args("self", "name"),
              "The built-in project of a name, such as \"cornell_box\", or None.");
 

@@ -49,8 +49,15 @@ namespace bindshaderquery
         if (!list.check())
             raise_python_error(PyExc_TypeError, "search_paths must be str or list");
 
+        // The library query searches the path added last first: added in reverse, the
+        // paths are searched in the list's order.
+        const bpy::list items = list();
+        bpy::list reversed;
+        for (bpy::ssize_t i = bpy::len(items); i-- > 0;)
+            reversed.append(items[i]);
+
         foundation::SearchPaths search_paths;
-        append_explicit_paths(search_paths, list(), "Incompatible type. Only strings accepted.");
+        append_explicit_paths(search_paths, reversed, "Incompatible type. Only strings accepted.");
         return std::make_shared<ShaderQueryWrapper>(search_paths);
     }
 
@@ -103,7 +110,7 @@ void bind_shader_query()
         "ShaderQuery", "Reads the name, type and parameters of a compiled OSL shader.", bpy::no_init)
         .def("__init__", named_constructor(&create_query, bpy::args("self")), "Makes a query that finds no shader by name.")
         .def("__init__", named_constructor(&create_query_with_paths, bpy::args("self", "search_paths")),
-             "Makes a query that finds shaders in a search path (a str) or a list of them.")
+             "Makes a query that finds shaders in a search path (a str) or a list of them, searched in list order.")
         .def("open", &open, bpy::args("self", "shader_name"),
              "Opens the compiled shader of a name found in the search paths; False if none.")
         .def("open_bytecode", &open_bytecode, bpy::args("self", "bytecode"), "Opens a shader of its bytecode; False if it does not read.")

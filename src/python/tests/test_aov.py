@@ -36,7 +36,7 @@ class TestAOVs(unittest.TestCase):
     def test_constructor_errors(self):
         with self.assertRaises(RuntimeError) as raised:
             lwr.AOV("no_such_model", {"bad": [1]})
-        self.assertEqual(str(raised.exception), "AOV model not found")
+        self.assertTrue(str(raised.exception).startswith("AOV model not found: "), raised.exception)
         for args in (("albedo_aov", "name", {}), (b"albedo_aov", {}), ("albedo_aov", [])):
             with self.subTest(args=args):
                 with self.assertRaises(TypeError):

@@ -24,7 +24,34 @@ class TestModelKinds(unittest.TestCase):
             with self.subTest(cls=cls):
                 with self.assertRaises(RuntimeError) as raised:
                     cls("no_such_model", "x", {"bad": [1, 2]})
-                self.assertEqual(str(raised.exception), message)
+                self.assertEqual(str(raised.exception).split(": ")[0], message)
+
+    def test_an_unknown_model_is_named_with_the_model_meant_and_the_valid_ones(self):
+        # Every factory by model that the module exposes, given a slip of one of its models.
+        slips = [(lambda model, cls=cls: cls(model, "x", {}), cls, message) for cls, _, _, message in KINDS]
+        slips += [
+            (lambda model: lwr.AOV(model, {}), lwr.AOV, "AOV model not found"),
+            (lambda model: lwr.Assembly(model, "a", {}), None, "Assembly model not found"),
+            (lambda model: lwr.Object(model, "o", {}), None, "Object model not found"),
+            (lambda model: lwr.Texture(model, "t", {}, []), lwr.Texture, "Texture model not found"),
+        ]
+        meant = ["lambertian_brdf", "diffuse_edf", "generic_material", "physical_surface_shader", "point_light",
+                 "pinhole_camera", "constant_environment_edf", "edf_environment_shader", "normalized_diffusion_bssrdf",
+                 "generic_volume", "color_map_post_processing_stage", "albedo_aov", "generic_assembly", "mesh_object",
+                 "disk_texture_2d"]
+        for (make, cls, not_found), model in zip(slips, meant):
+            slip = model[:3] + model[4] + model[3] + model[5:]
+            with self.subTest(model=model):
+                with self.assertRaises(RuntimeError) as raised:
+                    make(slip)
+                message = str(raised.exception)
+                prefix = '%s: invalid model "%s" (did you mean "%s"?); the valid models are "' % (not_found, slip, model)
+                self.assertTrue(message.startswith(prefix) and message.endswith('".'), message)
+                valid = message[len(prefix):-2].split('", "')
+                self.assertEqual(valid, sorted(valid))
+                self.assertIn(model, valid)
+                if cls is not None:
+                    self.assertEqual(set(valid), set(cls.get_model_metadata()))
 
     def test_metadata(self):
         for cls, _, _, _ in KINDS:

@@ -1,14 +1,18 @@
 """lanterrow-render as a user drives it: its options, the checks made before anything is
-loaded, load errors, overrides of the configuration and the frame, and interruption."""
+loaded, load errors, overrides of the configuration and the frame, and interruption, also
+of renders whose threads never come back."""
 
 import ast
 import os
 import pty
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 import lanterrow as lwr
@@ -179,15 +183,14 @@ class TestRendering(unittest.TestCase):
                     self.assertEqual(outcome.returncode, 1, outcome.stderr)
                     self.assertIn(message, outcome.stderr)
 
-    def test_a_tile_larger_than_the_frame_is_refused_before_rendering(self):
-        with tempfile.TemporaryDirectory() as directory:
-            path = write_cornell_box(directory, "24 8", "100000 100000")
-            outcome = run([path, "-o", os.path.join(directory, "box.png")])
-            self.assertEqual(outcome.returncode, 1, outcome.stderr)
-            self.assertIn("invalid value \"100000 100000\" for parameter \"tile_size\": tiles larger than the frame's "
-                          "resolution 24 x 8 are refused", outcome.stderr)
-            self.assertNotIn("ran out of memory", outcome.stderr)
-            self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
+    def test_a_tile_larger_than_the_frame_renders_at_the_frames_size(self):
+        for resolution, tile_size in (("100 100", "128 128"), ("24 8", "100000 100000")):
+            with self.subTest(tile_size=tile_size), tempfile.TemporaryDirectory() as directory:
+                path = write_cornell_box(directory, resolution, tile_size)
+                outcome = run([path, "-o", os.path.join(directory, "box.png"), "--set", "uniform_pixel_renderer.samples=1"])
+                self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                self.assertNotIn("ran out of memory", outcome.stderr)
+                self.assertTrue(os.path.exists(os.path.join(directory, "box.png")))
 
     def test_an_error_logged_on_a_rendering_thread_fails_the_run(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -335,6 +338,139 @@ class TestOSLLoading(unittest.TestCase):
         rendered, compiled = ast.literal_eval(outcome.stdout.strip().splitlines()[-1])
         self.assertEqual(self.loaded_osl_libraries(rendered), [])
         self.assertEqual(self.loaded_osl_libraries(compiled), sorted(self.OSL_LIBRARIES))
+
+
+# Camera rays that reach the right half of the image never return from the shader.
+ENDLESS_SHADER_GROUP = """<shader_group name="endless">
+                <shader type="surface" name="endless" layer="endless">
+                    <osl_code>
+                        surface endless()
+                        {
+                            point p = transform("NDC", P);
+                            if (raytype("camera") &amp;&amp; p[0] &gt; 0.5) { while (1) {} }
+                            Ci = diffuse(N);
+                        }
+                    </osl_code>
+                </shader>
+            </shader_group>
+            """
+
+
+def write_endless_cornell_box(directory):
+    """The Cornell box whose walls and blocks have the endless shader. Rendered in linear tile
+    order, the tiles of the first row's left half end, and a second later both threads hang."""
+    path = write_cornell_box(directory, "64 64", "8 8")
+    with open(path) as f:
+        text = f.read()
+    text = text.replace('<surface_shader name="physical_shader"',
+                        ENDLESS_SHADER_GROUP + '<surface_shader name="physical_shader"')
+    for colour in ("green", "red", "white"):
+        text, count = re.subn(
+            r'<material name="%s_material" model="generic_material">(\s*)<parameter name="bsdf" value="%s_material_brdf" />'
+            % (colour, colour),
+            r'<material name="%s_material" model="osl_material">\1<parameter name="osl_surface" value="endless" />' % colour,
+            text)
+        assert count == 1
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+# Seconds from the first signal within which the program must have ended: a bound on
+# hanging, far above the few seconds it takes.
+STOP_BOUND = 20
+
+
+def stop(arguments, signals, started="| rendering, "):
+    """Runs lanterrow-render, in a process group of its own, until it logs the started text,
+    then sends it the signals, each a (delay in seconds, signal, to the whole group) row;
+    gives the exit status, the log and the seconds from the first signal to the exit."""
+    with subprocess.Popen([PROGRAM] + arguments, stderr=subprocess.PIPE, text=True,
+                          start_new_session=True) as process:
+        log = ""
+        for line in process.stderr:
+            log += line
+            if started in line:
+                break
+        first = time.monotonic()
+        for delay, number, to_group in signals:
+            time.sleep(delay)
+            if to_group:
+                os.killpg(process.pid, number)
+            else:
+                os.kill(process.pid, number)
+        rest = []
+        reader = threading.Thread(target=lambda: rest.append(process.stderr.read()))
+        reader.start()
+        try:
+            process.wait(timeout=STOP_BOUND)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        seconds = time.monotonic() - first
+        reader.join()
+        return process.returncode, log + rest[0], seconds
+
+
+class TestStopping(unittest.TestCase):
+    def assert_partial_frame(self, png, size):
+        width, height, rows = read_png(png)
+        self.assertEqual((width, height), size)
+        alphas = [p[3] for row in rows for p in row]
+        self.assertEqual(max(alphas), 255)
+        self.assertEqual(min(alphas), 0)
+
+    def test_a_render_whose_shader_never_returns_writes_its_frame_and_ends_on_one_signal(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=number.name), tempfile.TemporaryDirectory() as directory:
+                path = write_endless_cornell_box(directory)
+                png = os.path.join(directory, "partial.png")
+                status, log, seconds = stop(
+                    [path, "-o", png, "--threads", "2", "--set", "generic_frame_renderer.tile_ordering=linear"],
+                    [(1, number, False)])
+                self.assertEqual(status, 128 + number, log)
+                self.assertLess(seconds, STOP_BOUND, log)
+                self.assertIn("| %s received: stopping the render; another signal, " % number.name, log)
+                self.assertIn("| rendering did not stop within 3 s of the signal ", log)
+                self.assertIn("stopped by signal %d after " % number, log)
+                self.assert_partial_frame(png, (64, 64))
+
+    def test_one_interruption_delivered_twice_is_one_request(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "256 256", "8 8")
+            png = os.path.join(directory, "partial.png")
+            # As a terminal's Ctrl-C under timeout: to the process, then to its group;
+            # the second arrives after the first was handled.
+            status, log, seconds = stop(
+                [path, "-o", png, "--threads", "2", "--set", "uniform_pixel_renderer.samples=256"],
+                [(0, signal.SIGINT, False), (0.1, signal.SIGINT, True)])
+            self.assertEqual(status, 128 + signal.SIGINT, log)
+            self.assertIn("was interrupted; writing the frame as rendered so far to %s.\n" % png, log)
+            self.assert_partial_frame(png, (256, 256))
+
+    def test_a_later_interruption_ends_the_program_at_once(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_endless_cornell_box(directory)
+            png = os.path.join(directory, "partial.png")
+            status, log, seconds = stop(
+                [path, "-o", png, "--threads", "2", "--set", "generic_frame_renderer.tile_ordering=linear"],
+                [(1, signal.SIGINT, False), (1.2, signal.SIGINT, False)])
+            self.assertEqual(status, -signal.SIGINT, log)
+            self.assertIn("signal received again: ending at once.", log)
+            self.assertFalse(os.path.exists(png))
+
+    def test_a_pixel_of_a_billion_samples_stops_inside_its_samples(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_cornell_box(directory, "16 16", "8 8")
+            exr = os.path.join(directory, "partial.exr")
+            status, log, seconds = stop(
+                [path, "-o", exr, "--threads", "2", "--set", "uniform_pixel_renderer.samples=1000000000"],
+                [(1, signal.SIGTERM, False)],
+                started='| camera "/scene/camera" ')
+            self.assertEqual(status, 128 + signal.SIGTERM, log)
+            self.assertLess(seconds, STOP_BOUND, log)
+            # No tile ends; the rendering threads came back without the watchdog.
+            self.assertNotIn("rendering did not stop within", log)
 
 
 class TestProgress(unittest.TestCase):

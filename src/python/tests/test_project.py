@@ -4,6 +4,8 @@ import unittest
 
 import lanterrow as lwr
 
+SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
+
 
 class RecordingTarget(lwr.ILogTarget):
     def __init__(self):
@@ -177,6 +179,22 @@ class TestProjectFiles(unittest.TestCase):
                 result, messages = recorded(call)
                 self.assertIsNone(result)
                 self.assertTrue(any(category == lwr.LogMessageCategory.Error for category, _ in messages), messages)
+
+    def test_a_script_reads_a_project_file_with_its_schema_or_with_validation_omitted(self):
+        reader = lwr.ProjectFileReader()
+        omit = lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "box.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(reader.load_builtin("cornell_box"), path)))
+            self.assertIsNotNone(silently(lambda: reader.read(path, SCHEMA)))
+            self.assertIsNotNone(silently(lambda: reader.read(path, None, omit)))
+            result, messages = recorded(lambda: reader.read(path, None))
+            self.assertIsNone(result)
+            self.assertTrue(any("no schema filepath provided" in message for _, message in messages), messages)
+        # The way that works is the one the documentation shows.
+        self.assertNotIn("None: no schema", lwr.ProjectFileReader.read.__doc__)
+        self.assertIn("read(project_path, None, ProjectFileReaderOptions.OmitProjectSchemaValidation)",
+                      lwr.ProjectFileReader.read.__doc__)
 
     def test_read_options_must_be_the_enumeration(self):
         with self.assertRaises(TypeError):

@@ -15,7 +15,7 @@ import unittest
 import zlib
 
 import lanterrow as lwr
-from test_project import RecordingTarget, recorded
+from test_project import SCHEMA, RecordingTarget, recorded
 
 SIZE = 32
 TILE = 8
@@ -49,7 +49,6 @@ BOX = [
     ("light", "light", [[(343, 548.7999, 227), (343, 548.7999, 332), (213, 548.7999, 332), (213, 548.7999, 227)]]),
 ]
 
-SCHEMA = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
 
 # Linear RGB reflectances of the walls, blocks and light.
 COLORS = {"white": [0.75, 0.75, 0.75], "red": [0.63, 0.065, 0.05], "green": [0.14, 0.45, 0.091], "light": [0.75, 0.75, 0.75]}
@@ -447,6 +446,26 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertIn("frame_begin", controller.events)
         self.assertEqual(controller.events[-1], "abort")
         self.assertNotIn("success", controller.events)
+
+    def test_abort_from_python_ends_pixels_of_a_billion_samples(self):
+        started = []
+        def abort_a_little_after_the_frame_begins(controller):
+            if "frame_begin" in controller.events and not started:
+                started.append(time.monotonic())
+            return (lwr.IRenderControllerStatus.AbortRendering if started and time.monotonic() - started[0] > 0.5
+                    else lwr.IRenderControllerStatus.ContinueRendering)
+        self.project.set_frame(small_frame(16))
+        self.params["uniform_pixel_renderer"] = {"samples": 1000000000}
+        controller = Controller(answer=abort_a_little_after_the_frame_begins)
+        outcome = []
+        # No tile ends before the abort; a render that did not end inside its pixels would
+        # never return, and is left behind on its thread.
+        thread = threading.Thread(target=lambda: outcome.append(self.render(controller)), daemon=True)
+        thread.start()
+        thread.join(timeout=60)
+        self.assertFalse(thread.is_alive())
+        self.assertFalse(outcome[0][0])
+        self.assertEqual(controller.events[-1], "abort")
 
     def test_tiles_reach_the_python_callback_once_each(self):
         callback = TileRecorder()

@@ -37,7 +37,7 @@ class TestSceneAndAssemblies(unittest.TestCase):
                 self.assertEqual(len(a.objects()), 0)
         with self.assertRaises(RuntimeError) as raised:
             lwr.Assembly("no_such_model", "a", {"bad": [1]})
-        self.assertEqual(str(raised.exception), "Assembly model not found")
+        self.assertTrue(str(raised.exception).startswith("Assembly model not found: "), raised.exception)
 
     def test_visibility_flags(self):
         cases = [({}, 1023), ({"visibility": {"shadow": False}}, 1019), ({"visibility": {"camera": "false", "npr": False}}, 510)]
@@ -89,7 +89,7 @@ class TestObjects(unittest.TestCase):
                     o.get_material_slot(1)
         with self.assertRaises(RuntimeError) as raised:
             lwr.Object("no_such_model", "o", {})
-        self.assertEqual(str(raised.exception), "Object model not found")
+        self.assertTrue(str(raised.exception).startswith("Object model not found: "), raised.exception)
 
     def test_object_instance(self):
         front = {"default": "red", "nested": {"x": "y"}}

@@ -1,4 +1,5 @@
 import os
+import tempfile
 import unittest
 
 import lanterrow as lwr
@@ -67,6 +68,21 @@ class TestShaderQuery(unittest.TestCase):
                 self.assertEqual(query.get_metadata(), {})
                 with self.assertRaises(IndexError):
                     query.get_param_info(0)
+
+    def test_a_shader_on_several_search_paths_is_found_in_list_order(self):
+        compiler = lwr.ShaderCompiler(STDOSL)
+        with tempfile.TemporaryDirectory() as directory:
+            folders = [os.path.join(directory, name) for name in ("a", "b")]
+            for count, folder in enumerate(folders, 1):
+                os.mkdir(folder)
+                parameters = ", ".join("float p%d = 0" % i for i in range(count))
+                with open(os.path.join(folder, "lw_order.oso"), "w") as f:
+                    f.write(compiler.compile_buffer("shader lw_order(%s) { }" % parameters))
+            for paths, count in ((folders, 1), (folders[::-1], 2), (folders[1:], 2)):
+                with self.subTest(paths=paths):
+                    query = lwr.ShaderQuery(paths)
+                    self.assertIs(query.open("lw_order"), True)
+                    self.assertEqual(query.get_num_params(), count)
 
     def test_search_paths_must_be_text(self):
         with self.assertRaises(TypeError) as raised:

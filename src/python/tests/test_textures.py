@@ -104,7 +104,7 @@ class TestTextures(unittest.TestCase):
     def test_model_is_looked_up_before_the_search_paths(self):
         with self.assertRaises(RuntimeError) as raised:
             lwr.Texture("no_such_model", "t", {"bad": [1]}, [None])
-        self.assertEqual(str(raised.exception), "Texture model not found")
+        self.assertTrue(str(raised.exception).startswith("Texture model not found: "), raised.exception)
 
     def test_search_path_elements_must_be_str(self):
         factory = lwr.Project("p").get_texture_factory_registrar().lookup("disk_texture_2d")

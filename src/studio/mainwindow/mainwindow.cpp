@@ -57,7 +57,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QImage>
-#include <QRect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,12 +66,17 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSize>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -162,6 +166,23 @@ namespace
         window->activateWindow();
     }
 
+    // The size asked for where the screen's available area has room for it and a title
+    // bar; otherwise the size cut to that room, the window at the area's top left.
+    void resize_to_fit_screen(QWidget* window, const QSize& size)
+    {
+        const QRect available = window->screen()->availableGeometry();
+        const int title_bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QSize room(available.width(), available.height() - title_bar);
+
+        if (size.width() <= room.width() && size.height() <= room.height())
+            window->resize(size);
+        else
+        {
+            window->resize(size.boundedTo(room));
+            window->move(available.topLeft());
+        }
+    }
+
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
     {
         QGridLayout* layout = new QGridLayout(widget);
@@ -180,6 +201,7 @@ MainWindow::MainWindow(QWidget* parent)
   , m_rendering_settings_window(nullptr)
   , m_false_colors_window(nullptr)
   , m_project_file_watcher(nullptr)
+  , m_project_file_monitoring_paused(false)
   , m_rendering_manager(m_status_bar)
   , m_light_paths_tab(nullptr)
   , m_has_saved_state(false)
@@ -276,7 +298,7 @@ void MainWindow::initialize_ocio()
 void MainWindow::build_form()
 {
     setObjectName("MainWindow");
-    resize(1280, 1024);
+    resize_to_fit_screen(this, QSize(1280, 1024));
     setLocale(QLocale::c());
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setDockOptions(dockOptions() & ~QMainWindow::AnimatedDocks);
@@ -907,6 +929,9 @@ bool MainWindow::save_project(QString filepath)
     if (QFileInfo(filepath).suffix() != "lanterrow")
         filepath += ".lanterrow";
 
+    if (!can_overwrite_project_file(filepath))
+        return false;
+
     // The writer rebases the project's asset paths: no render may read them meanwhile.
     stop_rendering();
 
@@ -925,6 +950,29 @@ bool MainWindow::save_project(QString filepath)
     update_workspace();
 
     return successful;
+}
+
+// Another program may have changed the project's file since it was read or written:
+// saving over it asks first.
+bool MainWindow::can_overwrite_project_file(const QString& filepath)
+{
+    const Project* project = m_project_manager.get_project();
+
+    if (!project->has_path() ||
+        QFileInfo(filepath) != QFileInfo(QString::fromUtf8(project->get_path())) ||
+        !m_project_manager.is_project_file_changed_on_disk())
+        return true;
+
+    MessageBoxRequest request;
+    request.m_parent = this;
+    request.m_icon = QMessageBox::Warning;
+    request.m_title = "Project File Changed";
+    request.m_text = "The project file " + filepath + " was changed on disk since it was opened or saved.";
+    request.m_informative_text = "Saving replaces those changes with the project as it is here. Do you want to save anyway?";
+    request.m_buttons = QMessageBox::Save | QMessageBox::Cancel;
+    request.m_default_button = QMessageBox::Cancel;
+
+    return dialogs().message_box(request) == QMessageBox::Save;
 }
 
 void MainWindow::show_saving_error(const QString& filepath)
@@ -1130,10 +1178,14 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
             "Failed to load the project file " + filepath + ".",
             "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
 
-        // The previous project stays open, with its tree and views.
+        // The previous project stays open, with its tree and views, and its file watched:
+        // a reload that failed removed it from the watcher.
         recreate_project_explorer();
         recreate_render_tabs();
         update_workspace();
+
+        if (m_project_file_watcher != nullptr)
+            start_monitoring_project_file();
     }
 }
 
@@ -1208,6 +1260,7 @@ void MainWindow::disable_project_file_monitoring()
 
     delete m_project_file_watcher;
     m_project_file_watcher = nullptr;
+    m_project_file_monitoring_paused = false;
     LOG_INFO(global_logger(), "project file monitoring is now disabled.");
 }
 
@@ -1241,6 +1294,48 @@ void MainWindow::slot_project_file_changed(const QString& filepath)
 
     m_project_file_watcher->removePath(filepath);
     slot_reload_project();
+
+    // A reload cancelled in the "Save Changes?" box keeps the file watched.
+    if (m_project_file_watcher != nullptr && !m_project_manager.is_project_loading())
+        start_monitoring_project_file();
+}
+
+void MainWindow::pause_project_file_monitoring()
+{
+    stop_monitoring_project_file();
+    m_project_file_monitoring_paused = true;
+    m_paused_project_file_digest = m_project_manager.read_project_file_digest();
+}
+
+// A change made to the file during the pause is reported once the render is over.
+void MainWindow::resume_project_file_monitoring()
+{
+    start_monitoring_project_file();
+
+    if (!m_project_file_monitoring_paused)
+        return;
+
+    m_project_file_monitoring_paused = false;
+
+    if (m_project_manager.is_project_file_changed_on_disk() &&
+        m_project_manager.read_project_file_digest() != m_paused_project_file_digest)
+    {
+        // Queued: the rendering manager lets go of the render after this signal.
+        const QString filepath = QString::fromUtf8(m_project_manager.get_project()->get_path());
+        QMetaObject::invokeMethod(
+            this,
+            [this, filepath]()
+            {
+                // Unless monitoring went off, or an open replaced the project meanwhile.
+                const Project* project = m_project_manager.get_project();
+                if (m_project_file_watcher != nullptr &&
+                    !m_project_manager.is_project_loading() &&
+                    project != nullptr &&
+                    QString::fromUtf8(project->get_path()) == filepath)
+                    slot_project_file_changed(filepath);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::slot_start_rendering_once(const QString& filepath, const QString& configuration, const bool successful)
@@ -1389,6 +1484,10 @@ void MainWindow::start_rendering(const RenderingMode mode)
     Frame* frame = project->get_frame();
     frame->clear_main_and_aov_images();
 
+    // A reload would abort the final render.
+    if (mode == FinalRendering && m_project_file_watcher != nullptr)
+        pause_project_file_monitoring();
+
     for (const auto& entry : m_render_tabs)
     {
         entry.second->darken();
@@ -1450,6 +1549,9 @@ void MainWindow::slot_rendering_end()
 
     if (m_project_manager.is_project_open())
         apply_false_colors_settings();
+
+    if (m_project_file_watcher != nullptr)
+        resume_project_file_monitoring();
 }
 
 void MainWindow::slot_clear_frame()

@@ -9,6 +9,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QObject>
 #include <QString>
@@ -185,6 +186,8 @@ class MainWindow
     RenderingSettingsWindow*                    m_rendering_settings_window;       // child of the window, made on first use
     FalseColorsWindow*                          m_false_colors_window;             // child of the window, dropped at project changes and render starts
     QFileSystemWatcher*                         m_project_file_watcher;            // child of the window while monitoring is on
+    bool                                        m_project_file_monitoring_paused;  // during a final render
+    QByteArray                                  m_paused_project_file_digest;      // what the file held when the pause began
     ProjectManager                              m_project_manager;
     RenderingManager                            m_rendering_manager;
     std::map<std::string, RenderTab*>           m_render_tabs;
@@ -239,6 +242,7 @@ class MainWindow
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
+    bool can_overwrite_project_file(const QString& filepath);
     void show_saving_error(const QString& filepath);
 
     // Aborts a running render and serves the event loop until it has ended.
@@ -254,6 +258,8 @@ class MainWindow
     void disable_project_file_monitoring();
     void start_monitoring_project_file();
     void stop_monitoring_project_file();
+    void pause_project_file_monitoring();
+    void resume_project_file_monitoring();
     void update_workspace();
     void update_window_title();
     void set_file_widgets_enabled(const bool enabled, const RenderingMode mode);

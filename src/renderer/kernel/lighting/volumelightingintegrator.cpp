@@ -116,7 +116,9 @@ float VolumeLightingIntegrator::draw_exponential_sample(
     if (m_is_infinite)
         return -std::log(1.0f - u) / extinction;
 
-    const float t = -std::log(1.0f - (1.0f - std::exp(-extinction * m_ray_length)) * u) / extinction;
+    // Through expm1 and log1p: over a segment that the medium barely attenuates, 1 minus
+    // the exponential would round to 0.
+    const float t = -std::log1p(std::expm1(-extinction * m_ray_length) * u) / extinction;
     return clamp(t, 0.0f, m_ray_length);
 }
 
@@ -130,7 +132,10 @@ float VolumeLightingIntegrator::evaluate_exponential_sample(
     if (m_is_infinite)
         return std::exp(-extinction * distance) * extinction;
 
-    return extinction / (std::exp(extinction * distance) - std::exp((distance - m_ray_length) * extinction));
+    // The difference of the two exponentials, e^(x t) - e^(x (t - L)), as a product: over
+    // a segment that the medium barely attenuates it would round to 0, and the density
+    // to infinity, where it is close to 1 / L.
+    return extinction / (std::exp((distance - m_ray_length) * extinction) * std::expm1(extinction * m_ray_length));
 }
 
 void VolumeLightingIntegrator::evaluate_exponential_bands(

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace foundation { class IAbortSwitch; }
 namespace foundation { class StatisticsVector; }
 namespace foundation { class Tile; }
 namespace renderer { class AOVAccumulatorContainer; }
@@ -43,7 +44,8 @@ class IPixelRenderer
         TileStack&                  aov_tiles) = 0;
 
     // pi is the pixel in the image, pt the same pixel in the tile; tile_bbox is the
-    // part of the tile inside the crop window, in tile coordinates.
+    // part of the tile inside the crop window, in tile coordinates. An abort ends the
+    // pixel after fewer samples, which the framebuffer weighs as it does any other.
     virtual void render_pixel(
         const Frame&                frame,
         foundation::Tile&           tile,
@@ -53,7 +55,8 @@ class IPixelRenderer
         const foundation::Vector2i& pi,
         const foundation::Vector2i& pt,
         AOVAccumulatorContainer&    aov_accumulators,
-        ShadingResultFrameBuffer&   framebuffer) = 0;
+        ShadingResultFrameBuffer&   framebuffer,
+        foundation::IAbortSwitch&   abort_switch) = 0;
 
     virtual foundation::StatisticsVector get_statistics() const = 0;
 

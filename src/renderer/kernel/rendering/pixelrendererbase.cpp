@@ -18,6 +18,7 @@
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/string.h"
@@ -28,6 +29,10 @@ namespace renderer
 namespace
 {
     const std::size_t MaxReportedInvalidPixels = 5;
+
+    // Samples between two polls of the abort switch: a pixel of many samples stops
+    // soon after an abort, and the poll costs nothing next to the samples.
+    const std::size_t AbortPollPeriod = 16;
 }
 
 PixelRendererBase::PixelRendererBase(
@@ -118,7 +123,8 @@ void PixelRendererBase::render_pixel_samples(
     const std::size_t           sample_count,
     const std::size_t           max_sample_count,
     AOVAccumulatorContainer&    aov_accumulators,
-    ShadingResultFrameBuffer&   framebuffer)
+    ShadingResultFrameBuffer&   framebuffer,
+    foundation::IAbortSwitch&   abort_switch)
 {
     on_pixel_begin(frame, pi, pt, tile_bbox, aov_accumulators);
 
@@ -171,6 +177,9 @@ void PixelRendererBase::render_pixel_samples(
             framebuffer.add(framebuffer_pixel, shading_result);
         else
             signal_invalid_sample();
+
+        if ((i + 1) % AbortPollPeriod == 0 && abort_switch.is_aborted())
+            break;
     }
 
     on_pixel_end(frame, pi, pt, tile_bbox, aov_accumulators);

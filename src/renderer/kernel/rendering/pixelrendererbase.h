@@ -13,6 +13,7 @@
 #include <cstdint>
 
 namespace foundation { class Dictionary; }
+namespace foundation { class IAbortSwitch; }
 namespace renderer { class ISampleRenderer; }
 namespace renderer { class ISampleRendererFactory; }
 namespace renderer { class ParamArray; }
@@ -88,7 +89,8 @@ class PixelRendererBase
     // context is seeded from them, and each sample is placed through the frame's
     // filter sampling table, at the pixel centre when the renderer takes at most one
     // sample per pixel (max_sample_count) and anti-aliasing is not forced. Invalid
-    // results are signalled, not added.
+    // results are signalled, not added. The abort switch is polled every few samples:
+    // an aborted pixel keeps the samples taken so far.
     void render_pixel_samples(
         const Frame&                frame,
         const foundation::AABB2i&   tile_bbox,
@@ -98,7 +100,8 @@ class PixelRendererBase
         const std::size_t           sample_count,
         const std::size_t           max_sample_count,
         AOVAccumulatorContainer&    aov_accumulators,
-        ShadingResultFrameBuffer&   framebuffer);
+        ShadingResultFrameBuffer&   framebuffer,
+        foundation::IAbortSwitch&   abort_switch);
 
   private:
     const SamplingContext::Mode                 m_sampling_mode;

@@ -680,7 +680,9 @@ namespace
                 nullptr, convert_reflection, Specular
             },
             {
-                // The sheen model is glossy only.
+                // Glossy, as the sheen BRDF that it converts to scatters: a closure's modes
+                // are its model's, or requests of a mode would choose a closure that gives
+                // nothing and miss one that gives something.
                 "lw_sheen", SheenID,
                 params_of<SheenClosureParams>({ LW_FIELD(vector, SheenClosureParams, N) }),
                 nullptr, convert_sheen, Glossy

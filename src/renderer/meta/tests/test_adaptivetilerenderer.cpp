@@ -32,15 +32,23 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
     using namespace renderer;
 
     // Grey 0.5 left of flat_width, noisy grey (uniform in [0.25, 0.75]) from there on,
-    // negative in the invalid column. Records the pixel of every sample, in order.
+    // negative in the invalid column. Records the pixel of every sample, in order, and
+    // sets the abort switch, when given, at the sample of that rank.
     class FlatAndNoisySampleRenderer
       : public ISampleRenderer
     {
       public:
-        FlatAndNoisySampleRenderer(const int flat_width, const int invalid_column, std::vector<Vector2i>& samples)
+        FlatAndNoisySampleRenderer(
+            const int               flat_width,
+            const int               invalid_column,
+            std::vector<Vector2i>&  samples,
+            AbortSwitch*            abort_switch,
+            const std::size_t       abort_at)
           : m_flat_width(flat_width)
           , m_invalid_column(invalid_column)
           , m_samples(samples)
+          , m_abort_switch(abort_switch)
+          , m_abort_at(abort_at)
           , m_draw(0)
         {
         }
@@ -59,6 +67,9 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
             const Vector2i& pi = pixel_context.get_pixel_coords();
             m_samples.push_back(pi);
 
+            if (m_abort_switch != nullptr && m_samples.size() == m_abort_at)
+                m_abort_switch->abort();
+
             const float v =
                 pi[0] < m_flat_width
                     ? 0.5f
@@ -73,6 +84,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         const int               m_flat_width;
         const int               m_invalid_column;
         std::vector<Vector2i>&  m_samples;
+        AbortSwitch*            m_abort_switch;
+        const std::size_t       m_abort_at;
         std::uint32_t           m_draw;
     };
 
@@ -90,10 +103,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
 
         ISampleRenderer* create(const std::size_t thread_index) override
         {
-            return new FlatAndNoisySampleRenderer(m_flat_width, m_invalid_column, m_samples);
+            return new FlatAndNoisySampleRenderer(m_flat_width, m_invalid_column, m_samples, m_abort_switch, m_abort_at);
         }
 
         std::vector<Vector2i>   m_samples;
+        AbortSwitch*            m_abort_switch = nullptr;
+        std::size_t             m_abort_at = 0;
 
       private:
         const int               m_flat_width;
@@ -115,7 +130,8 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
             const ParamArray&   params,
             const bool          aborted = false,
             const ParamArray&   frame_params = ParamArray(),
-            const int           invalid_column = -1)
+            const int           invalid_column = -1,
+            const std::size_t   abort_at_sample = 0)
           : m_frame(aov_test::create_frame_with_aovs(resolution, tile_size, { "pixel_sample_count_aov", "pixel_variation_aov" }, frame_params))
           , m_sample_renderer_factory(flat_width, invalid_column)
         {
@@ -125,6 +141,12 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
             AbortSwitch abort_switch;
             if (aborted)
                 abort_switch.abort();
+
+            if (abort_at_sample > 0)
+            {
+                m_sample_renderer_factory.m_abort_switch = &abort_switch;
+                m_sample_renderer_factory.m_abort_at = abort_at_sample;
+            }
 
             m_log = global_log_test::logged([&]()
             {
@@ -307,6 +329,15 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_AdaptiveTileRenderer)
         const AdaptiveRender render("24 24", "24 24", 12, adaptive_params("16", "256"), true);
 
         EXPECT_TRUE(render.m_sample_renderer_factory.m_samples.empty());
+        EXPECT_EQ(0.0f, render.sample_count(0, 0));
+        EXPECT_FALSE(render.logged("convergence rate"));
+    }
+
+    TEST_CASE(RenderTile_WhenAbortedInsideAPixel_StopsAtTheNextPollAndLeavesTheTileAlone)
+    {
+        const AdaptiveRender render("24 24", "24 24", 12, adaptive_params("1000", "2000"), false, ParamArray(), -1, 5);
+
+        EXPECT_EQ(16, render.m_sample_renderer_factory.m_samples.size());
         EXPECT_EQ(0.0f, render.sample_count(0, 0));
         EXPECT_FALSE(render.logged("convergence rate"));
     }

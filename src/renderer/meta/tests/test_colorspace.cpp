@@ -51,45 +51,56 @@ TEST_SUITE(Renderer_Modeling_Color_ColorSpace)
 
     TEST_CASE(ToSpectrum_GivesSpectraThatReadBackAsTheColour)
     {
-        const Color3f colors[] =
+        // Without white: exactly; with white, which reads back within 0.26%: within
+        // 0.3%, relative to each component.
+        const struct { Color3f m_color; float m_tolerance; } rows[] =
         {
-            Color3f(1.0f, 1.0f, 1.0f),
-            Color3f(0.0f, 1.0f, 1.0f),
-            Color3f(1.0f, 0.0f, 1.0f),
-            Color3f(1.0f, 1.0f, 0.0f),
-            Color3f(1.0f, 0.0f, 0.0f),
-            Color3f(0.0f, 1.0f, 0.0f),
-            Color3f(0.0f, 0.0f, 1.0f),
-            Color3f(0.5f, 0.2f, 0.1f),
-            Color3f(0.2f, 0.5f, 0.5f),
-            Color3f(0.9f, 0.05f, 0.1f),
-            Color3f(2.0f, 3.0f, 1.0f)
+            { Color3f(0.0f, 1.0f, 1.0f), 1.0e-5f },
+            { Color3f(1.0f, 0.0f, 1.0f), 1.0e-5f },
+            { Color3f(1.0f, 1.0f, 0.0f), 1.0e-5f },
+            { Color3f(1.0f, 0.0f, 0.0f), 1.0e-5f },
+            { Color3f(0.0f, 1.0f, 0.0f), 1.0e-5f },
+            { Color3f(0.0f, 0.0f, 1.0f), 1.0e-5f },
+            { Color3f(0.5f, 0.0f, 0.1f), 1.0e-5f },
+            { Color3f(1.0f, 1.0f, 1.0f), 3.0e-3f },
+            { Color3f(0.5f, 0.2f, 0.1f), 3.0e-3f },
+            { Color3f(0.2f, 0.5f, 0.5f), 3.0e-3f },
+            { Color3f(0.9f, 0.05f, 0.1f), 3.0e-3f },
+            { Color3f(2.0f, 3.0f, 1.0f), 3.0e-3f }
         };
 
-        for (const Color3f& color : colors)
+        for (const auto& row : rows)
         {
             // A band raised from below 0 would change the colour read back.
-            EXPECT_FEQ_EPS(color, read_back(to_spectrum(color)), 1.0e-5f);
+            EXPECT_FEQ_EPS(row.m_color, read_back(to_spectrum(row.m_color)), row.m_tolerance);
         }
     }
 
-    // A white that reads back exactly cannot be flat: a flat spectrum of 1 reads back
-    // as (0.9974, 1.0010, 0.9982). It stays within 0.3% of 1 in every band.
-    TEST_CASE(ToSpectrum_OfWhite_AveragesOneWithNoBandMeaningfullyAboveOne)
+    // A reflectance of at most 1 reflects no band more than it receives: no band is
+    // above its largest component, and white is 1 in every band.
+    TEST_CASE(ToSpectrum_OfAReflectanceOfAtMostOne_HasNoBandAboveItsLargestComponent)
     {
-        const DynamicSpectrum31f white = to_spectrum(Color3f(1.0f));
+        const float levels[] = { 0.0f, 0.05f, 0.3f, 0.5f, 0.8f, 0.99f, 1.0f };
 
-        float sum = 0.0f, highest = white[0], lowest = white[0];
-        for (std::size_t i = 0; i < 31; ++i)
+        for (const float r : levels)
         {
-            sum += white[i];
-            highest = std::max(highest, white[i]);
-            lowest = std::min(lowest, white[i]);
+            for (const float g : levels)
+            {
+                for (const float b : levels)
+                {
+                    const float largest = std::max(r, std::max(g, b));
+                    const DynamicSpectrum31f spectrum = to_spectrum(Color3f(r, g, b));
+                    float highest = 0.0f;
+                    for (std::size_t i = 0; i < 31; ++i)
+                        highest = std::max(highest, spectrum[i]);
+                    EXPECT_TRUE(highest <= largest * (1.0f + 1.0e-6f));
+                }
+            }
         }
 
-        EXPECT_FEQ_EPS(1.0f, sum / 31.0f, 1.0e-3f);
-        EXPECT_LT(1.003f, highest);
-        EXPECT_GT(0.997f, lowest);
+        const DynamicSpectrum31f white = to_spectrum(Color3f(1.0f));
+        for (std::size_t i = 0; i < 31; ++i)
+            EXPECT_EQ(1.0f, white[i]);
     }
 
     // A colour entity of that name in linear RGB.
@@ -115,7 +126,7 @@ TEST_SUITE(Renderer_Modeling_Color_ColorSpace)
     }
 
     // In spectral mode the light's spectrum and the reflectance's multiply band by band;
-    // two whites that each read back exactly give a product within 0.3% of white. The
+    // the product of two flat whites reads back within 0.3% of white. The
     // light is a delta light and the scene has no other light: no Monte Carlo error.
     TEST_CASE(Render_OfALambertianSquareUnderADirectionalLightOfColourEntities_GivesAlbedoOverPi)
     {

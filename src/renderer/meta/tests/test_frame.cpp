@@ -305,9 +305,6 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
             { "resolution", "640 480 ",     "error: invalid value \"640 480 \" for parameter \"resolution\"; continuing using value \"512 512\".\n" },
             { "resolution", "640",          "error: invalid value \"640\" for parameter \"resolution\"; continuing using value \"512 512\".\n" },
             { "tile_size",  "-8 8",         "error: invalid value \"-8 8\" for parameter \"tile_size\", using default value \"64 64\".\n" },
-            // Every rendering thread would allocate for the whole tile.
-            { "tile_size",  "101 8",        "error: invalid value \"101 8\" for parameter \"tile_size\": tiles larger than the frame's resolution 100 x 50 are refused; using default value \"64 64\".\n" },
-            { "tile_size",  "8 100000",     "error: invalid value \"8 100000\" for parameter \"tile_size\": tiles larger than the frame's resolution 100 x 50 are refused; using default value \"64 64\".\n" },
             { "filter",     "mitchell",     "error: invalid value \"mitchell\" for parameter \"filter\", using default value \"blackman-harris\".\n" },
             { "denoiser",   "On",           "error: invalid value \"On\" for parameter \"denoiser\", using default value \"off\".\n" }
         };
@@ -330,19 +327,31 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         }
     }
 
-    // Tiles of the frame's size, or up to the default size on a smaller frame, are taken.
-    TEST_CASE(Create_GivenTilesNoLargerThanTheFrameOrTheDefault_KeepsThem)
+    // Tiles no larger than the frame are taken; a side larger than the frame's is used
+    // at the frame's size, without a word: every rendering thread would allocate for the
+    // whole tile.
+    TEST_CASE(Create_GivenTiles_TakesThemUpToTheFramesSize)
     {
-        const char* const rows[][3] = { { "100 50", "100 50", "100" }, { "24 8", "64 64", "64" }, { "24 8", "32 8", "32" } };
+        const struct { const char* m_resolution; const char* m_tile_size; std::size_t m_width; std::size_t m_height; } rows[] =
+        {
+            { "100 50", "100 50", 100, 50 },
+            { "100 50", "32 8", 32, 8 },
+            { "100 100", "128 128", 100, 100 },
+            { "100 50", "101 8", 100, 8 },
+            { "100 50", "8 100000", 8, 50 },
+            { "24 8", "64 64", 24, 8 },
+            { "24 8", "100000 100000", 24, 8 }
+        };
 
         for (const auto& row : rows)
         {
-            ParamArray params = resolution(row[0]);
-            params.insert("tile_size", row[1]);
+            ParamArray params = resolution(row.m_resolution);
+            params.insert("tile_size", row.m_tile_size);
 
             auto_release_ptr<Frame> frame;
             EXPECT_EQ("", global_log_test::logged([&]() { frame = FrameFactory::create("frame", params); }));
-            EXPECT_EQ(from_string<std::size_t>(row[2]), frame->image().properties().m_tile_width);
+            EXPECT_EQ(row.m_width, frame->image().properties().m_tile_width);
+            EXPECT_EQ(row.m_height, frame->image().properties().m_tile_height);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/estimatetestutils.h"
+#include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -85,7 +86,7 @@
 //
 // In spectral mode the expected values are those of flat spectra, multiplied by the
 // linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982);
-// the colours of OSL shaders are RGB converted to spectra, which read back as themselves.
+// the grey colours of OSL shaders and colour entities become flat spectra too.
 //
 
 namespace furnace_test
@@ -100,6 +101,7 @@ namespace furnace_test
     enum class Shape
     {
         MeshSphere,         // radius 2, centred 3 units in front of the camera
+        SmallMeshSphere,    // radius 0.75, centred 3 units in front: its silhouette is in view
         MeshGrid,           // 3 x 3, facing the camera, 1 unit in front of it
         SphereObject,       // as the mesh sphere
         RectangleObject,    // as the mesh grid
@@ -141,8 +143,8 @@ namespace furnace_test
         std::vector<Bsdf>       m_bssrdfs = {}; // when not empty, the generic material's BSSRDF alone
         const char*             m_osl_body = nullptr;   // when set, an OSL material whose shader runs it
         bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
-        bool                    m_rgb_colours = false;  // true: its colours are RGB, read back as such in spectral mode
         std::size_t             m_samples = Samples;    // per pixel
+        const char*             m_tile_size = "8 8";
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -208,13 +210,10 @@ namespace furnace_test
     }
 
     // The shape of an OSL material whose surface shader runs the body, in the furnace.
-    // The shader's colours become spectra by the RGB-to-spectrum conversion, which a
-    // spectral render under the flat environment reads back as the colours themselves.
     Setup osl_furnace(const Shape shape, const char* body)
     {
         Setup setup = furnace(shape, {});
         setup.m_osl_body = body;
-        setup.m_rgb_colours = true;
         return setup;
     }
 
@@ -551,6 +550,10 @@ namespace furnace_test
             transform = ball;
             return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "2").insert("resolution_u", "64").insert("resolution_v", "32"));
 
+          case Shape::SmallMeshSphere:
+            transform = ball;
+            return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "0.75").insert("resolution_u", "64").insert("resolution_v", "32"));
+
           case Shape::MeshGrid:
             transform = facing;
             return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
@@ -642,7 +645,7 @@ namespace furnace_test
         const std::string resolution = std::to_string(Resolution) + " " + std::to_string(Resolution);
         project->set_frame(
             rendering_test::create_frame(
-                resolution.c_str(), "8 8",
+                resolution.c_str(), setup.m_tile_size,
                 ParamArray().insert("camera", "camera").insert("filter", "box").insert("filter_size", "0.5")));
 
         Scene& scene = *project->get_scene();
@@ -718,8 +721,9 @@ namespace furnace_test
     // The red, green and blue of a case's render in the spectrum mode ("rgb" or
     // "spectral"), each pixel divided by the readout and the expected profile: their
     // means over the pixels, and what went wrong (nothing, or the render's failure, its
-    // NaN or infinite channels and what it logged as a warning or an error; a sample
-    // that the renderer dropped as NaN, negative or infinite is one).
+    // NaN or infinite channels and what the making of the project and the render logged
+    // as a warning or an error; a sample that the renderer dropped as NaN, negative or
+    // infinite is one).
     struct Reading
     {
         estimate_test::Estimate m_channels[3];
@@ -729,7 +733,9 @@ namespace furnace_test
 
     Reading read(const Case& c, const std::string& spectrum_mode)
     {
-        auto_release_ptr<Project> project = build_project(c.m_setup);
+        auto_release_ptr<Project> project;
+        const std::string built =
+            global_log_test::problems(global_log_test::logged([&]() { project = build_project(c.m_setup); }));
 
         ParamArray params;
         params
@@ -757,7 +763,7 @@ namespace furnace_test
         }
 
         const Color3f readout =
-            spectrum_mode == "spectral" && !c.m_setup.m_rgb_colours ? flat_spectrum_readout() : Color3f(1.0f);
+            spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
 
         std::size_t invalid = 0;
         Population<double> values[3];
@@ -783,8 +789,8 @@ namespace furnace_test
 
         if (invalid > 0)
             reading.m_problems = std::to_string(invalid) + " channels NaN or infinite";
-        if (!render.m_problems.empty())
-            reading.m_problems += (invalid > 0 ? "; logged: " : "logged: ") + render.m_problems;
+        if (!built.empty() || !render.m_problems.empty())
+            reading.m_problems += (invalid > 0 ? "; logged: " : "logged: ") + built + render.m_problems;
 
         return reading;
     }
@@ -927,6 +933,31 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 exactly(1.0)
             },
             { "glass_bsdf, smooth", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0")) }), exactly(1.0) },
+            {
+                "glass_bsdf, smooth, of a linear_rgb colour",
+                furnace(
+                    Shape::MeshSphere,
+                    { bsdf("glass_bsdf", ParamArray(glass).insert("surface_transmittance", "white_linear_rgb").insert("roughness", "0.0")) }),
+                exactly(1.0)
+            },
+            {
+                "lw_glass, smooth",
+                osl_furnace(Shape::MeshSphere, "Ci = lw_glass(N, dPdu, color(1), color(1), color(1), 0, 0, 1.5, color(1), 0);"),
+                exactly(1.0)
+            },
+
+            // Of the outside's index, smooth or rough: the interface lets every direction
+            // through unchanged, and the sphere vanishes.
+            {
+                "glass_bsdf, index-matched",
+                furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("ior", "1.0").insert("roughness", "0.0")) }),
+                exactly(1.0)
+            },
+            {
+                "glass_bsdf, index-matched, rough",
+                furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("ior", "1.0").insert("roughness", "0.5")) }),
+                exactly(1.0)
+            },
             { "diffuse_btdf", furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) }), exactly(1.0) },
             { "glossy_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("glossy_brdf", compensated_glossy) }), exactly(1.0) },
 
@@ -1127,15 +1158,17 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         // A hit on a curve faces the ray, so white hairs scatter like any white surface;
         // the pixels between them see the environment.
-        const std::vector<Case> cases =
+        std::vector<Case> cases =
         {
             { "mesh sphere", furnace(Shape::MeshSphere, white), exactly(1.0) },
             { "mesh grid", furnace(Shape::MeshGrid, white), exactly(1.0) },
             { "sphere_object", furnace(Shape::SphereObject, white), exactly(1.0) },
             { "rectangle_object", furnace(Shape::RectangleObject, white), exactly(1.0) },
             { "disk_object", furnace(Shape::DiskObject, white), exactly(1.0) },
-            { "curve_object", furnace(Shape::Hairball, white), exactly(1.0) }
+            { "curve_object", furnace(Shape::Hairball, white), exactly(1.0) },
+            { "mesh sphere in tiles larger than the frame", furnace(Shape::MeshSphere, white), exactly(1.0) }
         };
+        cases.back().m_setup.m_tile_size = "128 128";
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
@@ -1147,15 +1180,25 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const ParamArray volume =
             ParamArray().insert("absorption", "0.0").insert("scattering", "1.0").insert("phase_function_model", "isotropic");
 
-        const std::vector<Case> cases =
+        std::vector<Case> cases =
         {
             { "generic_volume, isotropic", volume_furnace(volume), exactly(1.0) },
             {
                 "generic_volume, henyey",
                 volume_furnace(ParamArray(volume).insert("phase_function_model", "henyey").insert("average_cosine", "0.5")),
                 exactly(1.0)
+            },
+            {
+                "generic_volume, nearly empty",
+                volume_furnace(ParamArray(volume).insert("scattering", "0.0001")),
+                exactly(1.0)
             }
         };
+
+        // Seen whole, so that the rays near its silhouette cross the medium over the
+        // shortest distances.
+        cases.back().m_setup.m_shape = Shape::SmallMeshSphere;
+        cases.back().m_setup.m_samples = 256;
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
@@ -1283,14 +1326,12 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         // Where light enters, each direction carries its own transmission: found by
         // scattering alone, or weighed by MIS against environment samples, which take
-        // other directions, the reading is the same. The BSSRDFs take enough samples that
+        // other directions, the reading is the same. The cases take enough samples that
         // the bound (about 0.3% of the value) tells the 1.5% of transmissions taken in
-        // the wrong direction; the OSL closures not, since their colours read back as
-        // spectra within about 0.3% only.
+        // the wrong direction.
         for (std::size_t i = 0, e = cases.size(); i < e; ++i)
         {
-            if (cases[i].m_setup.m_osl_body == nullptr)
-                cases[i].m_setup.m_samples = 256;
+            cases[i].m_setup.m_samples = 256;
             cases.push_back(cases[i]);
             cases.back().m_setup.m_samples_environment = false;
         }

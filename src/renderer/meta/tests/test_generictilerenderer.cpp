@@ -69,6 +69,29 @@ namespace test_generictilerenderer
 
     const float Marker = 0.7f;
 
+    // Set from the poll after the given number of polls on.
+    class CountdownAbortSwitch
+      : public foundation::IAbortSwitch
+    {
+      public:
+        explicit CountdownAbortSwitch(const std::size_t polls)
+          : m_polls_left(polls)
+        {
+        }
+
+        bool is_aborted() const override
+        {
+            if (m_polls_left == 0)
+                return true;
+
+            --m_polls_left;
+            return false;
+        }
+
+      private:
+        mutable std::size_t m_polls_left;
+    };
+
     // The tiled chain below a tile job, over a 10 x 6 frame of 4 x 4 tiles (3 x 2
     // tiles, the last column 2 pixels wide, the last row 2 pixels high) whose AOVs,
     // one colour AOV per given model, journal their accumulators' events. The frame's
@@ -272,6 +295,19 @@ TEST_SUITE(Renderer_Kernel_Rendering_Generic_GenericTileRenderer)
         EXPECT_EQ(0, samples_of(0, 0));
         EXPECT_EQ(Color4f(Marker), pixel(0, 0));
         EXPECT_EQ(Color4f(Marker), pixel(3, 3));
+    }
+
+    TEST_CASE_F(RenderTile_GivenAnAbortInsideTheLastPixel_LeavesTheTileAsItWas, test_generictilerenderer::OnePixelFixture)
+    {
+        // The tile renderer's poll before the pixel passes; the pixel renderer's first,
+        // after 16 samples, ends the pixel.
+        test_generictilerenderer::CountdownAbortSwitch abort_switch(1);
+
+        create_tile_renderer(1000)->render_tile(*m_frame, 0, 0, 0, abort_switch);
+
+        EXPECT_EQ(16, samples_of(0, 0));
+        EXPECT_EQ(Color4f(Marker), pixel(0, 0));
+        EXPECT_EQ(1, m_framebuffer_factory.m_destroyed);
     }
 
     TEST_CASE_F(RenderTile_GivenOnePixelTile_RendersThatPixel, test_generictilerenderer::OnePixelFixture)

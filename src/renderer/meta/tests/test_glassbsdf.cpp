@@ -222,24 +222,44 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         }
     }
 
-    TEST_CASE(EqualIndicesOnBothSides_ScatterNothing)
+    TEST_CASE(EqualIndicesOnBothSides_PassLightStraightThrough)
     {
         Params params = with_roughness(0.3f);
         params.m_ior = 1.33f;
+        params.m_surface_transmittance = 0.64f;
         const auto_release_ptr<BSDF> bsdf = create_glass(params);
 
-        // Glass of the index of the water it is in.
+        // Glass of the index of the water it is in: a Dirac transmission of the
+        // refraction colour, the root of 0.64, with the cosine factor or without it.
         bsdf_test::InputBlock data(*bsdf, bsdf_test::make_hit_point(ObjectInstance::FrontSide, { 1.33f }));
         const bsdf_test::Frame flat = bsdf_test::test_frames()[0];
         const Vector3f& n = flat.m_shading_basis.get_normal();
+        const Vector3f slanted = normalize(n + flat.m_shading_basis.get_tangent_u());
 
-        for (const Vector3f& outgoing : { n, -n })
+        for (const Vector3f& outgoing : { n, -n, slanted, -slanted })
         {
-            Xoroshiro128plus rng;
-            const BSDFSample sample = bsdf_test::draw_sample(*bsdf, data.data(), flat, outgoing, false, true, 15, rng);
-            EXPECT_EQ(ScatteringMode::None, sample.m_mode);
+            for (const bool adjoint : { false, true })
+            {
+                for (const bool cosine_mult : { false, true })
+                {
+                    Xoroshiro128plus rng;
+                    const BSDFSample sample = bsdf_test::draw_sample(*bsdf, data.data(), flat, outgoing, adjoint, cosine_mult, 15, rng);
+                    EXPECT_EQ(ScatteringMode::Specular, sample.m_mode);
+                    EXPECT_EQ(BSDF::DiracDelta, sample.m_probability);
+                    EXPECT_FEQ(-outgoing, sample.m_incoming.get_value());
 
-            // evaluate clears the value.
+                    const float cosine = std::abs(dot(outgoing, n));
+                    EXPECT_FEQ(cosine_mult ? 0.8f : 0.8f / cosine, sample.m_value.m_beauty[0]);
+                    EXPECT_FEQ(cosine_mult ? 0.8f : 0.8f / cosine, sample.m_value.m_glossy[2]);
+                }
+            }
+
+            // Not without the specular mode.
+            Xoroshiro128plus rng;
+            const int glossy = ScatteringMode::Glossy;
+            EXPECT_EQ(ScatteringMode::None, bsdf_test::draw_sample(*bsdf, data.data(), flat, outgoing, false, true, glossy, rng).m_mode);
+
+            // No pair of directions has a density; evaluate clears the value.
             DirectShadingComponents value;
             value.set(7.0f);
             EXPECT_EQ(0.0f, bsdf->evaluate(data.data(), false, true, flat.m_geometric_normal, flat.m_shading_basis, outgoing, -outgoing, 15, value));
@@ -550,7 +570,7 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
 
         const auto_release_ptr<BSDF> bsdf = factory->create("window", ParamArray());
         EXPECT_EQ(BSDF::Type(BSDF::Reflective | BSDF::Transmissive), bsdf->get_type());
-        EXPECT_EQ(ScatteringMode::Glossy, bsdf->get_modes());
+        EXPECT_EQ(ScatteringMode::Glossy | ScatteringMode::Specular, bsdf->get_modes());
         EXPECT_EQ(sizeof(GlassBSDFInputValues), bsdf->compute_input_data_size());
 
         // The metadata offers defaults the declarations do not have, and marks the

@@ -27,6 +27,7 @@
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/job/abortswitch.h"
 #include "foundation/utility/statistics.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
@@ -52,6 +53,8 @@ namespace test_pixelrenderers
         std::vector<CapturedSample>     m_samples;
         std::size_t                     m_invalid_samples = 0;     // the first ones are NaN
         std::size_t                     m_renderer_count = 0;
+        foundation::AbortSwitch         m_abort_switch;
+        std::size_t                     m_abort_at = 0;             // the sample that aborts, 0 for none
     };
 
     // Captures every sample and answers opaque white, after the first invalid ones.
@@ -82,6 +85,9 @@ namespace test_pixelrenderers
             renderer::ShadingResult&        shading_result) override
         {
             m_capture.m_samples.push_back({ pixel_context.get_pixel_coords(), image_point, sampling_context.m_instance });
+
+            if (m_capture.m_samples.size() == m_capture.m_abort_at)
+                m_capture.m_abort_switch.abort();
 
             // Three more dimensions.
             sampling_context.split_in_place(3, 1);
@@ -181,7 +187,8 @@ namespace test_pixelrenderers
                 foundation::Vector2i(x, y),
                 foundation::Vector2i(x, y),
                 aov_accumulators,
-                m_framebuffer);
+                m_framebuffer,
+                m_capture.m_abort_switch);
         }
 
         // The developed pixel.
@@ -274,6 +281,38 @@ TEST_SUITE(Renderer_Kernel_Rendering_Final_UniformPixelRenderer)
             const Vector2d& p = m_capture.m_samples[i].m_position;
             EXPECT_TRUE(p[0] >= 2.0 / 4.0 && p[0] <= 3.0 / 4.0);
             EXPECT_TRUE(p[1] >= 2.0 / 4.0 && p[1] <= 3.0 / 4.0);
+        }
+    }
+
+    TEST_CASE_F(RenderPixel_GivenAnAbortDuringThePixel_StopsAtTheNextPollAndKeepsTheSamplesTaken, Fixture)
+    {
+        struct Row
+        {
+            std::size_t     m_abort_at;
+            std::size_t     m_taken;
+        };
+
+        const Row rows[] =
+        {
+            { 1, 16 },
+            { 16, 16 },
+            { 17, 32 },
+            { 0, 1000 },
+        };
+
+        auto_release_ptr<IPixelRenderer> pixel_renderer = create_uniform(ParamArray().insert("samples", "1000"));
+
+        for (const Row& row : rows)
+        {
+            m_capture.m_samples.clear();
+            m_capture.m_abort_switch.clear();
+            m_capture.m_abort_at = row.m_abort_at;
+            m_framebuffer.clear();
+
+            render_pixel(*pixel_renderer, 1, 1);
+
+            EXPECT_EQ(row.m_taken, m_capture.m_samples.size());
+            EXPECT_EQ(Color4f(1.0f), developed(1, 1));
         }
     }
 

@@ -56,6 +56,8 @@
 #include <boost/filesystem/path.hpp>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -918,6 +920,81 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
             for (std::size_t i = 0; i < filenames.size(); ++i)
                 EXPECT_EQ(previous_contents[i], file_test::read_file((fixture.m_directory / filenames[i]).string()));
+        }
+    }
+
+    // Saving over a project in a process that dies part way, as under kill -9 (no
+    // destructor runs: the file size limit's signal ends the child process), at the
+    // second of three generated meshes or at the project file: the previous project stays
+    // whole, and what is left beside it is one folder named after the project file.
+    TEST_CASE_F(Write_OverAProjectWhenTheProcessDiesPartWay_LeavesThePreviousProjectAndOneFolder, Fixture)
+    {
+        for (const bool large_project_file : { false, true })
+        {
+            Fixture fixture;
+            Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
+            std::vector<MeshObject*> meshes;
+            for (const char* name : { "a", "b", "c" })
+                meshes.push_back(&fixture.add_mesh(assembly, name));
+
+            ASSERT_TRUE(fixture.write());
+            const std::vector<std::string> filenames = list_files(fixture.m_directory);
+            ASSERT_EQ(4, filenames.size());
+
+            std::vector<std::string> previous_contents;
+            for (const std::string& filename : filenames)
+                previous_contents.push_back(file_test::read_file((fixture.m_directory / filename).string()));
+
+            for (MeshObject* mesh : meshes)
+                mesh->push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
+
+            if (large_project_file)
+                fixture.scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
+            else
+            {
+                std::uint32_t x = 1;
+                for (std::size_t i = 0; i < 3 * 20000; ++i)
+                {
+                    x = x * 1664525u + 1013904223u;
+                    meshes[1]->push_vertex(Vector3f(static_cast<float>(x >> 8), static_cast<float>(x >> 12), static_cast<float>(x >> 16)));
+                }
+            }
+
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0)
+            {
+                const rlimit no_core = { 0, 0 };
+                setrlimit(RLIMIT_CORE, &no_core);
+                rlimit limit;
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = std::min<rlim_t>(64 * 1024, limit.rlim_max);
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_DFL);
+
+                const CapturedGlobalLog log;
+                fixture.write();
+                _exit(0);
+            }
+
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+
+            for (std::size_t i = 0; i < filenames.size(); ++i)
+                EXPECT_EQ(previous_contents[i], file_test::read_file((fixture.m_directory / filenames[i]).string()));
+
+            std::vector<std::string> left;
+            for (const std::string& filename : list_files(fixture.m_directory))
+            {
+                if (std::find(filenames.begin(), filenames.end(), filename) == filenames.end())
+                    left.push_back(filename);
+            }
+
+            ASSERT_EQ(1, left.size());
+            EXPECT_TRUE(bf::is_directory(fixture.m_directory / left[0]));
+            EXPECT_TRUE(starts_with(left[0], "project.lanterrow."));
+            EXPECT_TRUE(ends_with(left[0], ".unfinished-save"));
         }
     }
 

@@ -78,7 +78,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_Project)
             "            <shader type=\"shader\" name=\"noise\" layer=\"noise_layer\">\n"
             "                <osl_code>" + escape(SourceCode) + "</osl_code>\n"
             "            </shader>\n"
-            "            <shader type=\"surface\" name=\"as_plastic\" layer=\"plastic_layer\">\n"
+            "            <shader type=\"surface\" name=\"lw_plastic_surface\" layer=\"plastic_layer\">\n"
             + params +
             "            </shader>\n"
             "            <connect_shaders src_layer=\"noise_layer\" src_param=\"out\" dst_layer=\"plastic_layer\" dst_param=\"p_color\" />\n"
@@ -113,7 +113,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_Project)
         EXPECT_EQ(std::string(SourceCode), noise->get_source_code());
 
         const Shader* plastic = group->shaders().get_by_index(1);
-        EXPECT_EQ(std::string("as_plastic"), plastic->get_shader());
+        EXPECT_EQ(std::string("lw_plastic_surface"), plastic->get_shader());
         EXPECT_EQ(std::string("surface"), plastic->get_type());
         ASSERT_EQ(sizeof(ParamValues) / sizeof(ParamValues[0]), plastic->shader_params().size());
         for (const auto& param : ParamValues)

@@ -11,8 +11,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstddef>
 #include <fstream>
 #include <string>
+#include <vector>
 
 TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderQuery)
 {
@@ -131,6 +133,45 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderQuery)
         EXPECT_EQ(1, query->get_param_count());
         EXPECT_EQ(std::string("Ks"), entry(query->get_param_info(0), "name"));
         EXPECT_TRUE(query->get_metadata().dictionaries().empty());
+    }
+
+    // As a project's shaders are found: the path added last first, the root last.
+    TEST_CASE(Open_GivenAShaderOnSeveralSearchPaths_FindsItOnThePathAddedLast)
+    {
+        const boost::filesystem::path root = boost::filesystem::absolute("unit tests/outputs/test_shaderquery_order");
+        const char* const folders[] = { "first", "second", "" };
+        const char* const sources[] =
+        {
+            "shader lw_order(float a = 1) { }",
+            "shader lw_order(float a = 1, float b = 2) { }",
+            "shader lw_order(float a = 1, float b = 2, float c = 3) { }"
+        };
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            boost::filesystem::create_directories(root / folders[i]);
+            std::ofstream file((root / folders[i] / "lw_order.oso").string());
+            file << compile(sources[i]);
+        }
+
+        const struct { std::vector<std::string> m_paths; std::size_t m_found_params; } rows[] =
+        {
+            { { "first", "second" }, 2 },
+            { { "second", "first" }, 1 },
+            { { "first" }, 1 },
+            { {}, 3 }
+        };
+
+        for (const auto& row : rows)
+        {
+            SearchPaths search_paths;
+            search_paths.set_root_path(root.string().c_str());
+            for (const std::string& path : row.m_paths)
+                search_paths.push_back_explicit_path(path.c_str());
+
+            auto_release_ptr<ShaderQuery> query = ShaderQueryFactory::create(search_paths);
+            ASSERT_TRUE(query->open("lw_order"));
+            EXPECT_EQ(row.m_found_params, query->get_param_count());
+        }
     }
 
     TEST_CASE(Open_GivenAShaderItCannotFind_FailsWithTheErrorAndKnowsNoShader)

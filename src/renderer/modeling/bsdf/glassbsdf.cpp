@@ -53,7 +53,8 @@ namespace
     // compensation input is accepted but brings none of it back. Radiance that
     // crosses the interface is scaled by eta^2 (it is denser in the denser medium);
     // importance (adjoint) is not, so that a white smooth glass keeps all the flux it
-    // receives.
+    // receives. Where both sides have the same index the interface vanishes: light
+    // passes straight through it, a Dirac transmission.
     //
     // Directions are taken into the shading basis turned to face the glass's outside:
     // negated at a point seen from its back side.
@@ -71,7 +72,8 @@ namespace
         float       m_alpha_y;
     };
 
-    // False when both sides have the same index: the interface then does not scatter.
+    // False when both sides have the same index: the interface then does not bend
+    // light, and every direction passes straight through it.
     bool make_interface(
         const GlassBSDFInputValues& values,
         const Basis3f&              shading_basis,
@@ -96,6 +98,25 @@ namespace
         microfacet_alphas_from_roughness(values.m_roughness, values.m_anisotropy, interface.m_alpha_x, interface.m_alpha_y);
 
         return true;
+    }
+
+    // An index-matched interface: no reflection (F = 0) and a refraction that keeps
+    // the direction, a Dirac distribution of the refraction colour. The value is
+    // without the cosine factor, which the wrapper applies.
+    void sample_straight_through(const GlassBSDFInputValues& values, BSDFSample& sample)
+    {
+        const Vector3f& outgoing = sample.m_outgoing.get_value();
+        const float cos_in = std::abs(dot(outgoing, sample.m_shading_basis.get_normal()));
+        if (cos_in == 0.0f)
+            return;
+
+        sample.m_value.m_glossy = values.m_refraction_color;
+        sample.m_value.m_glossy *= 1.0f / cos_in;
+        sample.m_value.m_beauty = sample.m_value.m_glossy;
+        sample.m_mode = ScatteringMode::Specular;
+        sample.m_probability = BSDF::DiracDelta;
+        sample.set_incoming(-outgoing);
+        sample.compute_transmitted_differentials(1.0f);
     }
 
     // The Fresnel split weighted by the largest components of the two colours; all
@@ -243,7 +264,7 @@ namespace
     {
       public:
         GlassBSDFImpl(const char* name, const ParamArray& params)
-          : BSDF(name, Type(Reflective | Transmissive), ScatteringMode::Glossy, params)
+          : BSDF(name, Type(Reflective | Transmissive), ScatteringMode::Glossy | ScatteringMode::Specular, params)
           , m_volume_parameterization(TransmittanceParameterization)
         {
             get_inputs().declare("surface_transmittance", InputFormatReflectance);
@@ -352,13 +373,17 @@ namespace
             const int                   modes,
             BSDFSample&                 sample) const override
         {
-            if ((modes & ScatteringMode::Glossy) == 0)
-                return;
-
             const GlassBSDFInputValues& values = *static_cast<const GlassBSDFInputValues*>(data);
 
             Interface interface;
             if (!make_interface(values, sample.m_shading_basis, sample.m_outgoing.get_value(), interface))
+            {
+                if ((modes & ScatteringMode::Specular) != 0)
+                    sample_straight_through(values, sample);
+                return;
+            }
+
+            if ((modes & ScatteringMode::Glossy) == 0)
                 return;
 
             const Vector3f& wo = interface.m_wo;

@@ -110,6 +110,8 @@ namespace
             if (r > values->m_base_values.m_max_radius)
                 return 0.0f;
 
+            // a / pi, the density that sample_profile draws from: it integrates to 1
+            // over the plane, and a larger constant would make a white furnace gain energy.
             float pdf = 0.0f;
             for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
             {
@@ -133,6 +135,8 @@ namespace
             const float r2 =
                 static_cast<float>(square_norm(outgoing_point.get_point() - incoming_point.get_point()));
 
+            // The profile is normalised (a / pi) so that it integrates to the reflectance
+            // over the plane and a white furnace conserves energy.
             for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
             {
                 const float a = values->m_rcp_two_variance[i];

@@ -59,11 +59,11 @@ namespace
         return readout;
     }
 
-    // The spectrum that reads back as the target colour and has no negative band, made
-    // from the given one by the least-squares smallest change of its free bands: that
-    // change is a combination of the three weight spectra of the readout over those
-    // bands. A band that the change takes below 0 is held at 0 and the change solved
-    // again over the others; this ends within 31 rounds.
+    // The spectrum that reads back as the target colour and has every band in [0, 1],
+    // made from the given one by the least-squares smallest change of its free bands:
+    // that change is a combination of the three weight spectra of the readout over
+    // those bands. A band that the change takes out of [0, 1] is held at the bound it
+    // crossed and the change solved again over the others; this ends within 31 rounds.
     RegularSpectrum31f fit_to_color(
         const Readout&          readout,
         const double            start[31],
@@ -71,6 +71,7 @@ namespace
     {
         const auto& a = readout.m_weights;
         bool held[31] = {};
+        RegularSpectrum31f result(0.0f);
 
         while (true)
         {
@@ -79,20 +80,21 @@ namespace
 
             for (std::size_t w = 0; w < 31; ++w)
             {
-                if (held[w])
-                    continue;
+                const double value = held[w] ? result[w] : start[w];
 
                 for (std::size_t i = 0; i < 3; ++i)
                 {
-                    residual[i] -= a[i][w] * start[w];
-                    for (std::size_t j = 0; j < 3; ++j)
-                        gram(i, j) += a[i][w] * a[j][w];
+                    residual[i] -= a[i][w] * value;
+                    if (!held[w])
+                    {
+                        for (std::size_t j = 0; j < 3; ++j)
+                            gram(i, j) += a[i][w] * a[j][w];
+                    }
                 }
             }
 
             const Vector3d weights = inverse(gram) * residual;
 
-            RegularSpectrum31f result(0.0f);
             bool held_more = false;
 
             for (std::size_t w = 0; w < 31; ++w)
@@ -102,8 +104,11 @@ namespace
 
                 const double value = start[w] + weights[0] * a[0][w] + weights[1] * a[1][w] + weights[2] * a[2][w];
 
-                if (value < 0.0)
+                if (value < 0.0 || value > 1.0)
+                {
                     held[w] = held_more = true;
+                    result[w] = value < 0.0 ? 0.0f : 1.0f;
+                }
                 else result[w] = static_cast<float>(value);
             }
 
@@ -114,13 +119,16 @@ namespace
 
     // Smits' reflectance basis sums to about 1.06 in every band of its white, and its
     // colours read back a few percent off: a white reflectance would reflect more than it
-    // receives. The basis is scaled so that its white averages 1 over the bands, then
-    // each spectrum is fitted to read back as its own colour without negative bands.
+    // receives. White is the flat spectrum of 1, which reflects every band fully: no
+    // spectrum of bands at most 1 reads back exactly as white, and this one reads back
+    // as (0.9974, 1.0010, 0.9982). The other spectra, scaled so that Smits' white
+    // averages 1 over the bands, are fitted to read back as their own colours with every
+    // band in [0, 1], so that a colour of components in [0, 1] has no band above 1.
     RGBToSpectrumBasis make_rgb_to_spectrum_basis()
     {
-        const RegularSpectrum31f* smits[BasisSize] =
+        // The spectra after white, in the basis's order.
+        const RegularSpectrum31f* smits[BasisSize - 1] =
         {
-            &RGBToSpectrumWhiteReflectance,
             &RGBToSpectrumCyanReflectance,
             &RGBToSpectrumMagentaReflectance,
             &RGBToSpectrumYellowReflectance,
@@ -129,9 +137,8 @@ namespace
             &RGBToSpectrumBlueReflectance
         };
 
-        const Color<double, 3> colors[BasisSize] =
+        const Color<double, 3> colors[BasisSize - 1] =
         {
-            Color<double, 3>(1.0, 1.0, 1.0),
             Color<double, 3>(0.0, 1.0, 1.0),
             Color<double, 3>(1.0, 0.0, 1.0),
             Color<double, 3>(1.0, 1.0, 0.0),
@@ -147,14 +154,15 @@ namespace
 
         const Readout readout = make_readout();
         RGBToSpectrumBasis basis;
+        basis.m_spectra[0] = RegularSpectrum31f(1.0f);
 
-        for (std::size_t k = 0; k < BasisSize; ++k)
+        for (std::size_t k = 0; k < BasisSize - 1; ++k)
         {
             double start[31];
             for (std::size_t w = 0; w < 31; ++w)
                 start[w] = (*smits[k])[w] * scale;
 
-            basis.m_spectra[k] = fit_to_color(readout, start, colors[k]);
+            basis.m_spectra[k + 1] = fit_to_color(readout, start, colors[k]);
         }
 
         return basis;

@@ -21,11 +21,13 @@ extern const foundation::LightingConditions g_std_lighting_conditions;
 foundation::Color<float, 3> to_linear_rgb(const DynamicSpectrum<float, 31>& value);
 
 // The spectrum of a linear RGB colour, reflectance or emission alike: Smits' conversion
-// over basis spectra derived at load from Smits' reflectance basis so that each reads
-// back exactly to its own colour under the standard lighting conditions and has no
-// negative band. Every colour of non-negative components therefore reads back as itself
-// (within float rounding), and white averages 1 over the bands (1.0003) with every band
-// within 0.23% of 1. A negative component can give negative bands.
+// over basis spectra derived at load from Smits' reflectance basis. White is the flat
+// spectrum of 1, which reads back within 0.26% of white under the standard lighting
+// conditions; each other basis spectrum reads back exactly as its own colour and has
+// every band in [0, 1]. A colour of components in [0, 1] therefore has no band above
+// the largest component, and a colour of non-negative components reads back within
+// 0.3% of itself, exactly (within float rounding) when its smallest component is 0.
+// A negative component can give negative bands.
 void linear_rgb_to_spectrum(
     const foundation::Color<float, 3>&      linear_rgb,
     foundation::RegularSpectrum<float, 31>& spectrum);

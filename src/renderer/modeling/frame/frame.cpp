@@ -384,22 +384,10 @@ void Frame::extract_parameters()
     Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
 
     // A tile larger than the frame renders no more of it, yet every rendering thread
-    // allocates for the whole tile. Tiles up to the default size suit any frame.
+    // would allocate for the whole tile: it is used at the frame's size, which the
+    // images do not depend on.
     for (std::size_t i = 0; i < 2; ++i)
-    {
-        if (tile_size[i] > resolution[i] && tile_size[i] > DefaultTileSize[i])
-        {
-            LOG_ERROR(
-                global_logger(),
-                "invalid value \"%d %d\" for parameter \"tile_size\": tiles larger than the frame's resolution "
-                "%d x %d are refused; using default value \"%d %d\".",
-                tile_size[0], tile_size[1],
-                resolution[0], resolution[1],
-                DefaultTileSize[0], DefaultTileSize[1]);
-            tile_size = DefaultTileSize;
-            break;
-        }
-    }
+        tile_size[i] = std::min(tile_size[i], resolution[i]);
 
     impl->m_tile_width = static_cast<std::size_t>(tile_size[0]);
     impl->m_tile_height = static_cast<std::size_t>(tile_size[1]);

@@ -32,19 +32,6 @@ std::string describe_missing_parameter(const char* name, const ParamArray& param
     return format_message("required parameter \"%s\" missing%s.", name, but_was_given(find_closest(name, given)).c_str());
 }
 
-std::string describe_invalid_model(const std::string& model, const char* label, const std::vector<std::string>& models)
-{
-    const std::string suggestion = did_you_mean(find_closest(model, models));
-
-    return
-        format_message(
-            "invalid model \"%s\"%s; the %s models are \"%s\".",
-            model.c_str(),
-            suggestion.c_str(),
-            label,
-            join(models, "\", \"").c_str());
-}
-
 //
 // <parameter>, <parameters> and the elements that take them.
 //

@@ -39,6 +39,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
@@ -63,6 +64,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -422,24 +424,92 @@ namespace
 
 
     //
-    // A generated geometry file, written under a temporary name and put in place only
-    // once the whole project is written, just before the project file: an interrupted
-    // or failed save leaves the previous project and its files as they were.
+    // The folder beside the project file that one save writes the project file and its
+    // generated geometry files into. They take their places only once everything is
+    // written, the project file last: an interrupted or failed save leaves the previous
+    // project and its files as they were, and a process killed part way leaves this one
+    // folder, named after the project file, and nothing else. The destructor removes the
+    // folder with what is left in it.
     //
 
-    struct GeometryFile
+    class StagingDirectory
+      : public NonCopyable
     {
-        const char*         m_kind;         // "mesh" or "curve"
-        FileReplacement     m_replacement;
-
-        GeometryFile(const char* kind, const std::string& path)
-          : m_kind(kind)
-          , m_replacement(path)
+      public:
+        // Check is_created(): the folder may not be creatable.
+        explicit StagingDirectory(const bf::path& project_filepath)
+          : m_path(
+                project_filepath.parent_path() /
+                (project_filepath.filename().string() + bf::unique_path(".%%%%%%%%.unfinished-save").string()))
+          , m_project_file(project_filepath)
         {
+            boost::system::error_code ec;
+            m_created = bf::create_directory(m_path, ec) && !ec;
         }
-    };
 
-    typedef std::vector<std::unique_ptr<GeometryFile>> GeometryFiles;
+        ~StagingDirectory()
+        {
+            if (m_created)
+            {
+                boost::system::error_code ec;
+                bf::remove_all(m_path, ec);
+            }
+        }
+
+        bool is_created() const
+        {
+            return m_created;
+        }
+
+        std::string get_project_file_path() const
+        {
+            return (m_path / m_project_file.filename()).string();
+        }
+
+        // The path to write the geometry file of that kind ("mesh" or "curve") to.
+        std::string add_geometry_file(const char* kind, const bf::path& destination)
+        {
+            m_geometry_files.push_back({ kind, destination });
+            return (m_path / destination.filename()).string();
+        }
+
+        // Renames the geometry files into place, then the project file. Throws the
+        // filesystem layer's exception, after logging which geometry file failed.
+        void commit() const
+        {
+            for (const GeometryFile& file : m_geometry_files)
+            {
+                try
+                {
+                    bf::rename(m_path / file.m_destination.filename(), file.m_destination);
+                }
+                catch (const std::exception& e)
+                {
+                    LOG_ERROR(
+                        global_logger(),
+                        "failed to write %s file %s: %s.",
+                        file.m_kind,
+                        file.m_destination.string().c_str(),
+                        e.what());
+                    throw;
+                }
+            }
+
+            bf::rename(get_project_file_path(), m_project_file);
+        }
+
+      private:
+        struct GeometryFile
+        {
+            const char*     m_kind;
+            bf::path        m_destination;
+        };
+
+        const bf::path              m_path;
+        const bf::path              m_project_file;
+        bool                        m_created;
+        std::vector<GeometryFile>   m_geometry_files;
+    };
 
 
     //
@@ -455,13 +525,13 @@ namespace
             std::FILE*          file,
             const int           options,
             ProjectChanges&     changes,
-            GeometryFiles&      geometry_files)
+            StagingDirectory*   staging_directory)
           : m_target_directory(target_directory)
           , m_file(file)
           , m_options(options)
           , m_indenter(4)
           , m_changes(changes)
-          , m_geometry_files(geometry_files)
+          , m_staging_directory(staging_directory)
           , m_in_project_directory(is_project_directory(project, target_directory))
         {
             // Generated geometry files must not take the place of a file the project
@@ -504,7 +574,7 @@ namespace
         const int               m_options;
         Indenter                m_indenter;
         ProjectChanges&         m_changes;
-        GeometryFiles&          m_geometry_files;
+        StagingDirectory*       m_staging_directory;    // null when no geometry file is written
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
         const bool              m_in_project_directory;
 
@@ -977,10 +1047,10 @@ namespace
         }
 
         // The temporary path to write the geometry file of that name to.
-        const char* add_geometry_file(const char* kind, const std::string& filename)
+        std::string add_geometry_file(const char* kind, const std::string& filename)
         {
-            m_geometry_files.emplace_back(new GeometryFile(kind, (m_target_directory / filename).string()));
-            return m_geometry_files.back()->m_replacement.get_temporary_path();
+            assert(m_staging_directory != nullptr);
+            return m_staging_directory->add_geometry_file(kind, m_target_directory / filename);
         }
 
         void write_objects(ObjectContainer& objects)
@@ -1010,7 +1080,7 @@ namespace
                 const std::string filename = claim_geometry_file(object.get_name(), ".binarycurve");
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                    !CurveObjectWriter::write(object, add_geometry_file("curve", filename)))
+                    !CurveObjectWriter::write(object, add_geometry_file("curve", filename).c_str()))
                 {
                     throw Exception(
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1062,7 +1132,7 @@ namespace
                     const std::string filename = claim_geometry_file(object.get_name(), ".binarymesh");
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                        !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename)))
+                        !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename).c_str()))
                     {
                         throw Exception(
                             format("the mesh of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1190,11 +1260,14 @@ namespace
                 }
             }
 
-            // Destroyed last: whatever is not committed is removed.
-            GeometryFiles geometry_files;
-            FileReplacement replacement(filepath);
+            StagingDirectory staging_directory(filepath);
+            if (!staging_directory.is_created())
+            {
+                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+                return false;
+            }
 
-            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(replacement.get_temporary_path(), "wt"));
+            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(staging_directory.get_project_file_path().c_str(), "wt"));
             if (file == nullptr)
             {
                 LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
@@ -1203,7 +1276,7 @@ namespace
 
             write_header(file.get(), options, extra_comments);
 
-            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes, geometry_files);
+            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes, &staging_directory);
             writer.write_project(project);
 
             // A full disk shows in the stream's error flag or when closing.
@@ -1216,27 +1289,7 @@ namespace
                 return false;
             }
 
-            // Everything is written: the geometry files take their places, the project
-            // file last.
-            for (const std::unique_ptr<GeometryFile>& geometry_file : geometry_files)
-            {
-                try
-                {
-                    geometry_file->m_replacement.commit();
-                }
-                catch (const std::exception& e)
-                {
-                    LOG_ERROR(
-                        global_logger(),
-                        "failed to write %s file %s: %s.",
-                        geometry_file->m_kind,
-                        geometry_file->m_replacement.get_destination(),
-                        e.what());
-                    throw;
-                }
-            }
-
-            replacement.commit();
+            staging_directory.commit();
         }
         catch (const std::exception& e)
         {
@@ -1268,7 +1321,6 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
 
     const int options = OmitHeaderComment | OmitWritingGeometryFiles | OmitHandlingAssetFiles | LeaveProjectUnchanged;
     ProjectChanges changes;
-    GeometryFiles geometry_files;
     bool success = true;
 
     try
@@ -1276,7 +1328,7 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
         write_header(file.get(), options, nullptr);
 
         const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();
-        Writer writer(project, directory, file.get(), options, changes, geometry_files);
+        Writer writer(project, directory, file.get(), options, changes, nullptr);
         writer.write_project(project);
     }
     catch (const std::exception&)

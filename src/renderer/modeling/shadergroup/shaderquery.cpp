@@ -202,7 +202,7 @@ auto_release_ptr<ShaderQuery> ShaderQueryFactory::create(const char* search_path
 
 auto_release_ptr<ShaderQuery> ShaderQueryFactory::create(const SearchPaths& search_paths)
 {
-    return create(search_paths.to_string(SearchPaths::osl_path_separator()).c_str());
+    return create(search_paths.to_string_reversed(SearchPaths::osl_path_separator()).c_str());
 }
 
 }   // namespace renderer

@@ -54,7 +54,8 @@ class ShaderQueryFactory
   public:
     static foundation::auto_release_ptr<ShaderQuery> create(const char* search_path = "");
 
-    // The paths joined in order with the platform's separator.
+    // The paths searched as a project's shaders are found: the one added last first, the
+    // root last.
     static foundation::auto_release_ptr<ShaderQuery> create(const foundation::SearchPaths& search_paths);
 };
 

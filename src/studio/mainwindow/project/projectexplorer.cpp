@@ -88,8 +88,9 @@ ProjectExplorer::ProjectExplorer(
     connect(m_tree_widget, &QTreeWidget::itemSelectionChanged, this, &ProjectExplorer::slot_item_selection_changed);
     connect(m_tree_widget, &QTreeWidget::itemActivated, this, &ProjectExplorer::slot_edit_item);
 
-    m_delete_shortcut.reset(new QShortcut(QKeySequence(Qt::Key_Delete), m_tree_widget, nullptr, nullptr, Qt::WindowShortcut));
-    connect(m_delete_shortcut.get(), &QShortcut::activated, this, &ProjectExplorer::slot_delete_items);
+    // Bound to the tree alone: the render widget has a Delete of its own.
+    m_delete_shortcut.reset(new QShortcut(QKeySequence(Qt::Key_Delete), m_tree_widget, nullptr, nullptr, Qt::WidgetShortcut));
+    connect(m_delete_shortcut.get(), &QShortcut::activated, this, &ProjectExplorer::delete_selected_items);
 
     connect(&m_project_builder, &ProjectBuilder::signal_project_modified, this, &ProjectExplorer::signal_project_modified);
     connect(&m_project_builder, &ProjectBuilder::signal_frame_modified, this, &ProjectExplorer::signal_frame_modified);
@@ -218,11 +219,8 @@ void ProjectExplorer::slot_edit_item(QTreeWidgetItem* item, int)
     static_cast<ItemBase*>(item)->slot_edit(nullptr);
 }
 
-void ProjectExplorer::slot_delete_items()
+void ProjectExplorer::delete_selected_items()
 {
-    if (!m_tree_widget->hasFocus())
-        return;
-
     const QList<ItemBase*> items = get_selected_items(m_tree_widget);
     if (items.isEmpty() || !share_class_uid(items))
         return;

@@ -58,6 +58,10 @@ class ProjectExplorer
 
     void clear_selection() const;
 
+    // Deletes the selected items, as their menu's Delete does; nothing when they are of
+    // different kinds.
+    void delete_selected_items();
+
     // Selects the item of the entity; null when none is registered.
     ItemBase* select_entity(const foundation::UniqueID uid) const;
 
@@ -76,7 +80,6 @@ class ProjectExplorer
     void slot_context_menu(const QPoint& point);
     void slot_item_selection_changed();
     void slot_edit_item(QTreeWidgetItem* item, int column);
-    void slot_delete_items();
 
   private:
     QTreeWidget*                m_tree_widget;

@@ -13,6 +13,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
 
@@ -30,6 +32,14 @@ namespace studio {
 namespace
 {
     const char* BuiltinPrefix = "builtin:";
+
+    // The digest of the file's content; empty when it cannot be read.
+    QByteArray file_digest(const std::string& filepath)
+    {
+        QFile file(QString::fromUtf8(filepath.c_str()));
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        return file.open(QFile::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+    }
 }
 
 ProjectManager::ProjectManager()
@@ -62,6 +72,7 @@ bool ProjectManager::load_builtin_project(const std::string& name)
 
     m_project = project;
     m_is_dirty = false;
+    m_file_digest.clear();
     return true;
 }
 
@@ -91,6 +102,7 @@ bool ProjectManager::save_project_as(const std::string& filepath)
         return false;
 
     m_project->set_path(filepath.c_str());
+    m_file_digest = file_digest(filepath);
     m_project->search_paths().set_root_path(
         bf::absolute(bf::path(filepath)).parent_path().string().c_str());
     emit signal_project_path_changed(QString::fromUtf8(filepath.c_str()));
@@ -111,6 +123,7 @@ void ProjectManager::close_project()
 {
     m_project.reset();
     m_is_dirty = false;
+    m_file_digest.clear();
 }
 
 Project* ProjectManager::get_project() const
@@ -136,6 +149,20 @@ std::string ProjectManager::get_project_display_name() const
     // A built-in project shows its name; the new, empty project is untitled.
     const std::string name = m_project->get_name();
     return name.empty() || name == "default" ? "Untitled" : name;
+}
+
+QByteArray ProjectManager::read_project_file_digest() const
+{
+    return
+        m_project.get() != nullptr && m_project->has_path()
+            ? file_digest(m_project->get_path())
+            : QByteArray();
+}
+
+bool ProjectManager::is_project_file_changed_on_disk() const
+{
+    const QByteArray digest = read_project_file_digest();
+    return !digest.isEmpty() && digest != m_file_digest;
 }
 
 void ProjectManager::set_project_dirty_flag()
@@ -166,6 +193,8 @@ bool ProjectManager::do_load_project(const std::string& filepath)
         ProjectFileReader reader;
         auto_release_ptr<Project> project;
 
+        QByteArray digest;
+
         if (filepath.compare(0, std::strlen(BuiltinPrefix), BuiltinPrefix) == 0)
             project = reader.load_builtin(filepath.c_str() + std::strlen(BuiltinPrefix));
         else
@@ -173,14 +202,21 @@ bool ProjectManager::do_load_project(const std::string& filepath)
             const char* root = lanterrow::shared::Application::get_root_path();
             const std::string schema_filepath =
                 (bf::path(root != nullptr ? root : "") / "schemas" / "project.xsd").string();
+            // Taken before the read: a change made while it reads counts as a change.
+            digest = file_digest(filepath);
             project = reader.read(filepath.c_str(), schema_filepath.c_str());
         }
 
         if (project.get() == nullptr)
             return false;
 
+        // A packed project's file is the one unpacked by the read.
+        if (project->has_path() && filepath != project->get_path())
+            digest = file_digest(project->get_path());
+
         m_project = project;
         m_is_dirty = false;
+        m_file_digest = digest;
         return true;
     }
     catch (const std::bad_alloc&)

@@ -2,6 +2,7 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <QByteArray>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,9 @@ namespace studio {
 // Holds the open project, loads it (on the calling thread or on the global Qt thread
 // pool), writes it and tracks whether it was modified. A path "builtin:NAME" loads the
 // built-in project NAME.
+//
+// It remembers the content of the project file as it read or wrote it last, to tell
+// whether another program changed the file since.
 //
 // GUI thread, except the body of an asynchronous load. While is_project_loading() is
 // true the GUI thread must not use, replace or close the project: the load replaces it
@@ -48,6 +52,13 @@ class ProjectManager
     // project, or "Untitled" for the new project. A project must be open.
     std::string get_project_display_name() const;
 
+    // A digest of what the project's file holds now; empty without a path or a file.
+    QByteArray read_project_file_digest() const;
+
+    // True when the project's file holds other content than the project was read from or
+    // last written to; false without a path or when the file is gone.
+    bool is_project_file_changed_on_disk() const;
+
     void set_project_dirty_flag();
     void clear_project_dirty_flag();
     bool is_project_dirty() const;
@@ -64,6 +75,7 @@ class ProjectManager
     bool                                            m_is_loading;
     bool                                            m_is_dirty;
     QString                                         m_loaded_filepath;
+    QByteArray                                      m_file_digest;      // of the project's file, empty without one
     QFutureWatcher<bool>                            m_future_watcher;
 
     bool do_load_project(const std::string& filepath);

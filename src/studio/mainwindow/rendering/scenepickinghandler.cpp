@@ -15,9 +15,11 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QShortcut>
 #include <QString>
 #include <QWidget>
 
@@ -157,7 +159,7 @@ ScenePickingHandler::ScenePickingHandler(
     QWidget*                        widget,
     QComboBox*                      picking_mode_combo,
     const MouseCoordinatesTracker&  mouse_tracker,
-    const ProjectExplorer&          project_explorer,
+    ProjectExplorer&                project_explorer,
     const Project&                  project,
     const RenderingManager&         rendering_manager)
   : m_widget(widget)
@@ -171,6 +173,14 @@ ScenePickingHandler::ScenePickingHandler(
     qRegisterMetaType<ScenePicker::PickingResult>();
 
     m_widget->installEventFilter(this);
+
+    // The widget takes the focus at every pick, so the tree's Delete does not reach it.
+    m_delete_shortcut.reset(new QShortcut(QKeySequence(Qt::Key_Delete), m_widget, nullptr, nullptr, Qt::WidgetShortcut));
+    connect(m_delete_shortcut.get(), &QShortcut::activated, this, [this]()
+    {
+        if (m_enabled)
+            m_project_explorer.delete_selected_items();
+    });
 
     m_picking_mode_combo->clear();
     for (const auto& mode : PickingModes)

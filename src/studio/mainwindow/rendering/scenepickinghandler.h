@@ -5,9 +5,12 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <memory>
+
 class QComboBox;
 class QEvent;
 class QPoint;
+class QShortcut;
 class QWidget;
 namespace lanterrow { namespace studio { class ItemBase; } }
 namespace lanterrow { namespace studio { class MouseCoordinatesTracker; } }
@@ -21,8 +24,9 @@ namespace studio {
 //
 // A click on the render widget finds what lies under the mouse: it logs the picking
 // details, reports the result and selects the entity of the chosen picking mode in the
-// project explorer; a right click then opens that item's context menu. An event filter
-// of the widget for its lifetime. GUI thread only.
+// project explorer; a right click then opens that item's context menu, and the Delete
+// key deletes the selection. An event filter of the widget for its lifetime. GUI thread
+// only.
 //
 // Picks read the scene that the last render prepared. While a render rebuilds it (from
 // the rendering begin until its frame begins) a click is refused with a message.
@@ -39,7 +43,7 @@ class ScenePickingHandler
         QWidget*                        widget,
         QComboBox*                      picking_mode_combo,
         const MouseCoordinatesTracker&  mouse_tracker,
-        const ProjectExplorer&          project_explorer,
+        ProjectExplorer&                project_explorer,
         const renderer::Project&        project,
         const RenderingManager&         rendering_manager);
     ~ScenePickingHandler() override;
@@ -59,10 +63,11 @@ class ScenePickingHandler
     QWidget*                        m_widget;
     QComboBox*                      m_picking_mode_combo;
     const MouseCoordinatesTracker&  m_mouse_tracker;
-    const ProjectExplorer&          m_project_explorer;
+    ProjectExplorer&                m_project_explorer;
     const renderer::Project&        m_project;
     const RenderingManager&         m_rendering_manager;
     bool                            m_enabled;
+    std::unique_ptr<QShortcut>      m_delete_shortcut;
 };
 
 }   // namespace studio

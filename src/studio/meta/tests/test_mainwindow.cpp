@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/utility/windowbase.h"
 
 #include "shared/application/application.h"
 
@@ -24,10 +25,17 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSize>
+#include <QStatusBar>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -57,6 +65,7 @@ class TestMainWindow
   private:
     std::unique_ptr<TestDialogs>    m_dialogs;
     std::unique_ptr<MainWindow>     m_window;
+    QString                         m_saved_text;
 
     QAction* action(const char* name) const
     {
@@ -226,6 +235,183 @@ class TestMainWindow
             return "the GUI thread handled no event in 60 s while a rendering thread was held: it waits for the renderer";
         return QString();
     }
+
+    //
+    // Holds the first rendering thread that begins a tile until open() is called, or for
+    // 30 s at most.
+    //
+
+    class RendererGate
+      : public renderer::ITileCallbackFactory
+    {
+      public:
+        void release() override {}
+
+        renderer::ITileCallback* create() override
+        {
+            return new Callback(*this);
+        }
+
+        bool is_holding()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_holding;
+        }
+
+        void open()
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+            m_opened.notify_all();
+        }
+
+      private:
+        class Callback
+          : public renderer::TileCallbackBase
+        {
+          public:
+            explicit Callback(RendererGate& gate)
+              : m_gate(gate)
+            {
+            }
+
+            void release() override
+            {
+                delete this;
+            }
+
+            void on_tile_begin(const renderer::Frame*, const std::size_t, const std::size_t) override
+            {
+                m_gate.hold();
+            }
+
+          private:
+            RendererGate& m_gate;
+        };
+
+        std::mutex              m_mutex;
+        std::condition_variable m_opened;
+        bool                    m_holding = false;
+        bool                    m_open = false;
+
+        void hold()
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_opened.wait_for(lock, std::chrono::seconds(30), [this]() { return m_open; });
+            m_holding = false;
+        }
+    };
+
+    QString log_text() const
+    {
+        return m_window->findChild<QTextEdit*>("textedit_log")->toPlainText();
+    }
+
+    // The Cornell box saved under the name in the outputs, with monitoring switched on
+    // from the File menu.
+    QString save_monitored_cornell_box(const QString& filename)
+    {
+        m_window->slot_open_cornellbox_builtin_project();
+        const QString path = QDir(output_path("")).absoluteFilePath(filename);
+        QFile::remove(path);
+        if (!m_window->save_project(path))
+            return QString();
+        m_saved_text = project_text(path);
+        // The settings of an earlier test may have it on already.
+        if (!action("action_file_monitor_project")->isChecked())
+            action("action_file_monitor_project")->trigger();
+        return m_window->get_application_settings().get_path_optional<bool>("ui.watch_file_changes", false) ? path : QString();
+    }
+
+    // Another program rewrites the project file as the text of the project saved first,
+    // with the camera's focal length changed, or with text that is no project.
+    void change_on_disk(const QString& path, const QString& focal_length)
+    {
+        QString text = m_saved_text;
+        text.replace(
+            QRegularExpression("<parameter name=\"focal_length\" value=\"[^\"]*\" />"),
+            "<parameter name=\"focal_length\" value=\"" + focal_length + "\" />");
+        QFile file(path);
+        QVERIFY(file.open(QFile::WriteOnly | QFile::Truncate));
+        file.write(focal_length.isEmpty() ? QByteArray("no project") : text.toUtf8());
+    }
+
+    static QString focal_length_on_disk(const QString& path)
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression("<parameter name=\"focal_length\" value=\"([^\"]*)\" />").match(project_text(path));
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    std::string focal_length() const
+    {
+        const renderer::Project* project = m_window->get_project_manager()->get_project();
+        return project != nullptr && project->get_uncached_active_camera() != nullptr
+            ? project->get_uncached_active_camera()->get_parameters().get_optional<std::string>("focal_length")
+            : std::string();
+    }
+
+    bool wait_for_focal_length(const std::string& value)
+    {
+        return wait_until([this, &value]()
+        {
+            return !m_window->get_project_manager()->is_project_loading() && focal_length() == value;
+        }, 20000);
+    }
+
+    bool wait_for_message_box(const QString& title)
+    {
+        return wait_until([this, &title]() { return m_dialogs->message_box_titles().contains(title); }, 20000);
+    }
+
+    //
+    // Sets the X screen's work area (the _NET_WORKAREA of its root window, as a desktop
+    // with panels does) for its lifetime, and waits until Qt's screen reports it as its
+    // available geometry. An empty rectangle leaves the whole screen.
+    //
+
+    class WorkArea
+    {
+      public:
+        explicit WorkArea(const QRect& area)
+          : m_screen(QGuiApplication::primaryScreen())
+        {
+            if (!area.isEmpty())
+            {
+                m_set = run_xprop({
+                    "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                    QString("%1, %2, %3, %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()) });
+            }
+            m_reported = wait_until([this, area]() { return m_screen->availableGeometry() == (area.isEmpty() ? m_screen->geometry() : area); }, 10000);
+        }
+
+        ~WorkArea()
+        {
+            if (m_set)
+            {
+                run_xprop({ "-root", "-remove", "_NET_WORKAREA" });
+                wait_until([this]() { return m_screen->availableGeometry() == m_screen->geometry(); }, 10000);
+            }
+        }
+
+        bool is_reported() const
+        {
+            return m_reported;
+        }
+
+      private:
+        QScreen*    m_screen;
+        bool        m_set = false;
+        bool        m_reported = false;
+
+        static bool run_xprop(const QStringList& arguments)
+        {
+            QProcess process;
+            process.start("xprop", arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        }
+    };
 
     // Few samples, so that a final render takes a moment.
     void use_quick_render_settings()
@@ -456,6 +642,20 @@ class TestMainWindow
         QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
     }
 
+    // Stop ends a final render inside its pixels, which would take hours each here.
+    void stop_ends_a_final_render_inside_long_pixels()
+    {
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "1000000000");
+
+        m_window->open_and_render_project("builtin:cornell_box", "final");
+        QVERIFY(wait_until([this]() { return m_window->get_rendering_manager()->is_rendering(); }));
+        QTest::qWait(500);
+
+        action("action_rendering_stop_rendering")->trigger();
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }, 20000));
+        QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+    }
+
     // Opening a project while rendering aborts the render and tears the views down first.
     void opening_while_rendering_aborts_first()
     {
@@ -582,6 +782,157 @@ class TestMainWindow
         action("action_file_monitor_project")->trigger();
         QVERIFY(!toolbar_action->isChecked());
         QCOMPARE(settings.get_path_optional<std::string>("ui.watch_file_changes"), std::string("false"));
+    }
+
+    // A change on disk during a final render neither aborts it nor reloads; once the
+    // render ends, monitoring resumes and reports the change.
+    void project_file_monitoring_pauses_during_a_final_render()
+    {
+        use_quick_render_settings();
+        const QString path = save_monitored_cornell_box("monitored_final.lanterrow");
+        QVERIFY(!path.isEmpty());
+
+        RendererGate gate;
+        set_extra_tile_callback_factory(&gate);
+        m_window->start_rendering(MainWindow::FinalRendering);
+        set_extra_tile_callback_factory(nullptr);
+        QVERIFY(wait_until([&gate]() { return gate.is_holding(); }));
+
+        change_on_disk(path, "0.05");
+        QTest::qWait(1000);
+        const bool rendering_after_the_change = m_window->get_rendering_manager()->is_rendering();
+        const bool reported_during_the_render = log_text().contains("project file changed on disk");
+        gate.open();
+        QVERIFY(rendering_after_the_change);
+        QVERIFY(!reported_during_the_render);
+
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(log_text().contains("rendering finished in"));
+        QVERIFY(wait_for_focal_length("0.05"));
+        QCOMPARE(log_text().count("project file changed on disk, reloading it."), 1);
+        m_window->grab().save(output_path("main_window_monitoring_after_final_render.png"));
+
+        // Watched again: the next change reloads at once.
+        change_on_disk(path, "0.06");
+        QVERIFY(wait_for_focal_length("0.06"));
+        action("action_file_monitor_project")->trigger();
+    }
+
+    // A reload cancelled in the "Save Changes?" box, or one that fails, keeps the file
+    // watched; saving over a file changed on disk asks first, monitoring or not.
+    void project_file_monitoring_goes_on_after_a_reload_that_did_not_happen()
+    {
+        const QString path = save_monitored_cornell_box("monitored_cancelled.lanterrow");
+        QVERIFY(!path.isEmpty());
+        m_window->slot_project_modified();
+
+        // Cancelled twice: each change asks, the project keeps its changes.
+        for (const char* value : { "0.05", "0.06" })
+        {
+            m_dialogs->m_message_boxes.clear();
+            m_dialogs->m_button_answers = { QMessageBox::Cancel };
+            change_on_disk(path, value);
+            QVERIFY2(wait_for_message_box("Save Changes?"), value);
+            QTest::qWait(200);
+            QCOMPARE(focal_length(), std::string("0.035"));
+            QVERIFY(m_window->get_project_manager()->is_project_dirty());
+            QVERIFY(action("action_file_monitor_project")->isChecked());
+        }
+
+        // Save asks before it replaces the change; Cancel keeps the file as it is.
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Cancel };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+        QCOMPARE(
+            m_dialogs->m_message_boxes[0].m_text,
+            "The project file " + path + " was changed on disk since it was opened or saved.");
+        QCOMPARE(m_dialogs->m_message_boxes[0].m_buttons, QMessageBox::Save | QMessageBox::Cancel);
+        QCOMPARE(focal_length_on_disk(path), QString("0.06"));
+        QVERIFY(m_window->windowTitle().startsWith("* "));
+
+        // Save overwrites it; the next save asks nothing.
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Save };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(focal_length_on_disk(path), QString("0.035"));
+        QCOMPARE(m_window->windowTitle(), QString("monitored_cancelled.lanterrow - lanterrow.studio"));
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+
+        // A change that does not load is reported; the file stays watched.
+        QTest::qWait(200);
+        m_dialogs->m_message_boxes.clear();
+        change_on_disk(path, QString());
+        QVERIFY(wait_for_message_box("Loading Error"));
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QTest::qWait(200);
+        change_on_disk(path, "0.07");
+        QVERIFY(wait_for_focal_length("0.07"));
+        m_window->grab().save(output_path("main_window_monitoring_after_cancelled_reload.png"));
+
+        // Without monitoring, a save over a change asks too.
+        action("action_file_monitor_project")->trigger();
+        QVERIFY(!action("action_file_monitor_project")->isChecked());
+        change_on_disk(path, "0.08");
+        m_dialogs->m_message_boxes.clear();
+        m_dialogs->m_button_answers = { QMessageBox::Cancel };
+        action("action_file_save_project")->trigger();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project File Changed"));
+        QCOMPARE(focal_length_on_disk(path), QString("0.08"));
+    }
+
+    // At a first start (no window geometry saved) the window takes its form's 1280 x 1024
+    // where the screen's available area has room for it, and that area where it has not:
+    // its status bar stays on screen.
+    void first_window_fits_the_screen_data()
+    {
+        QTest::addColumn<QRect>("work_area");
+        QTest::addColumn<QString>("screenshot");
+
+        QTest::newRow("screen of 1920 x 1200") << QRect() << "main_window_first_start_1920x1200.png";
+        QTest::newRow("work area of 1600 x 1000") << QRect(0, 0, 1600, 1000) << "main_window_first_start_1600x1000.png";
+    }
+
+    void first_window_fits_the_screen()
+    {
+        QFETCH(QRect, work_area);
+        QFETCH(QString, screenshot);
+
+        m_window->close();
+        m_window.reset();
+        {
+            QSettings settings(OrganizationName, ApplicationName);
+            settings.remove("main_window_geometry");
+            settings.remove("main_window_state");
+        }
+
+        const WorkArea area(work_area);
+        QVERIFY(area.is_reported());
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+
+        m_window.reset(new MainWindow());
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+
+        // The width fits either way; the height, with a title bar, only on the screen.
+        QCOMPARE(m_window->width(), 1280);
+        if (work_area.isEmpty())
+            QCOMPARE(m_window->height(), 1024);
+        else QVERIFY(m_window->height() < available.height());
+        QVERIFY2(
+            available.contains(m_window->frameGeometry()),
+            qPrintable(QString("%1 %2 %3 %4").arg(m_window->frameGeometry().x()).arg(m_window->frameGeometry().y())
+                .arg(m_window->frameGeometry().width()).arg(m_window->frameGeometry().height())));
+
+        const QStatusBar* status_bar = m_window->findChild<QStatusBar*>("main_statusbar");
+        QVERIFY(status_bar->isVisible());
+        QVERIFY(available.contains(QRect(status_bar->mapToGlobal(QPoint(0, 0)), status_bar->size())));
+
+        screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
     }
 
     void pause_resume_actions_mirror_each_other()

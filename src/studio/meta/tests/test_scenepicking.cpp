@@ -456,6 +456,75 @@ class TestScenePicking
             studiotestutils::output_path(QString("frame_key_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
     }
 
+    // During an interactive render the Delete key deletes the instance picked in the
+    // render, as its menu's Delete does, or the one clicked in the tree; the deletion
+    // reaches the render at its next cycle.
+    void delete_key_deletes_the_picked_instance_during_a_render_data()
+    {
+        QTest::addColumn<bool>("picked_in_the_render");
+
+        QTest::newRow("picked in the render") << true;
+        QTest::newRow("clicked in the tree") << false;
+    }
+
+    void delete_key_deletes_the_picked_instance_during_a_render()
+    {
+        using namespace test_scenepicking;
+        using lanterrow::studio::RenderingManager;
+
+        QFETCH(bool, picked_in_the_render);
+
+        // Key shortcuts reach the active window only.
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+        start_interactive_render();
+        RenderingManager& manager = *m_window->get_rendering_manager();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_preparing_scene(); }));
+        const renderer::Assembly& assembly = *m_window->get_project_manager()->get_project()->get_scene()->assemblies().begin();
+
+        QWidget* focus = nullptr;
+        if (picked_in_the_render)
+        {
+            QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, centre());
+            focus = render_widget();
+        }
+        else
+        {
+            QTreeWidget* tree = m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene");
+            const QList<QTreeWidgetItem*> items = tree->findItems("sphere_inst", Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(items.size(), 1);
+            for (QTreeWidgetItem* parent = items.first()->parent(); parent != nullptr; parent = parent->parent())
+                parent->setExpanded(true);
+            tree->scrollToItem(items.first());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(items.first()).center());
+            focus = tree;
+        }
+        QCOMPARE(selected_item_text(*m_window), QString("sphere_inst"));
+        QCOMPARE(QApplication::focusWidget(), focus);
+
+        QTest::keyClick(focus, Qt::Key_Delete);
+        QVERIFY(studiotestutils::wait_until([&assembly]() { return assembly.object_instances().get_by_name("sphere_inst") == nullptr; }, 20000));
+        QVERIFY(manager.is_rendering());
+
+        // The next cycle renders the box without the sphere: the centre shows the wall behind it.
+        QVERIFY(studiotestutils::wait_until([this]()
+        {
+            QSignalSpy picked(m_window->get_render_tab(), &lanterrow::studio::RenderTab::signal_entity_picked);
+            QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, centre());
+            return
+                picked.count() == 1 &&
+                picked.at(0).at(0).value<renderer::ScenePicker::PickingResult>().m_object_instance != nullptr &&
+                selected_item_text(*m_window) != "sphere_inst";
+        }, 20000));
+        QTest::qWait(300);
+
+        manager.abort_rendering();
+        QVERIFY(studiotestutils::wait_until([&manager]() { return !manager.is_rendering(); }));
+        m_window->grab().save(studiotestutils::output_path(
+            QString("delete_key_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+    }
+
     // A reinitialisation asked for while the scene is prepared outlives the frame begin:
     // the edit that asked for it reaches the render in the next cycle.
     void edits_made_while_the_scene_is_prepared_reach_the_render()

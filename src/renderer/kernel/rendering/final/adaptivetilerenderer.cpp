@@ -56,6 +56,9 @@ namespace
 
     const std::size_t MaxReportedInvalidPixels = 2;
 
+    // Samples between two polls of the abort switch inside a pixel.
+    const std::size_t AbortPollPeriod = 16;
+
     const std::size_t NoAOV = ~std::size_t(0);
 
     struct PixelBlock
@@ -507,6 +510,7 @@ namespace
                     SamplingContext sampling_context(rng, m_sampling_mode, 2, 0, instance, &m_radical_inverse_cache);
 
                     const Vector2u framebuffer_pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+                    bool cut_short = false;
 
                     for (std::size_t j = 0; j < sample_count; ++j)
                     {
@@ -537,12 +541,22 @@ namespace
                                 c.m_half_framebuffer.add(framebuffer_pixel, shading_result);
                         }
                         else ++m_invalid_sample_count;
+
+                        if ((j + 1) % AbortPollPeriod == 0 && j + 1 < sample_count && c.m_abort_switch.is_aborted())
+                        {
+                            cut_short = true;
+                            break;
+                        }
                     }
 
                     m_aov_accumulators.on_pixel_end(pi);
 
                     if (m_invalid_sample_count > 0)
                         report_invalid_pixel(pi);
+
+                    // As after an abort between pixels, the block's spp stays.
+                    if (cut_short)
+                        return;
                 }
             }
 

@@ -75,7 +75,8 @@ namespace
             const Vector2i&             pi,
             const Vector2i&             pt,
             AOVAccumulatorContainer&    aov_accumulators,
-            ShadingResultFrameBuffer&   framebuffer) override
+            ShadingResultFrameBuffer&   framebuffer,
+            IAbortSwitch&               abort_switch) override
         {
             const std::size_t canvas_width = frame.image().properties().m_canvas_width;
             const float v = (*m_texture)[pi[1] * canvas_width + pi[0]];
@@ -97,7 +98,8 @@ namespace
                 sample_count,
                 m_max_sample_count,
                 aov_accumulators,
-                framebuffer);
+                framebuffer,
+                abort_switch);
         }
 
         std::size_t get_max_samples_per_pixel() const override

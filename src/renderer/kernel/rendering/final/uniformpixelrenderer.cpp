@@ -58,7 +58,8 @@ namespace
             const Vector2i&             pi,
             const Vector2i&             pt,
             AOVAccumulatorContainer&    aov_accumulators,
-            ShadingResultFrameBuffer&   framebuffer) override
+            ShadingResultFrameBuffer&   framebuffer,
+            IAbortSwitch&               abort_switch) override
         {
             render_pixel_samples(
                 frame,
@@ -69,7 +70,8 @@ namespace
                 m_sample_count,
                 m_sample_count,
                 aov_accumulators,
-                framebuffer);
+                framebuffer,
+                abort_switch);
         }
 
         std::size_t get_max_samples_per_pixel() const override

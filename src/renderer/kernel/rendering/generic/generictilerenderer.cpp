@@ -138,8 +138,13 @@ namespace
                     Vector2i(x0 + pt[0], y0 + pt[1]),
                     pt,
                     m_aov_accumulators,
-                    framebuffer.get());
+                    framebuffer.get(),
+                    abort_switch);
             }
+
+            // The last pixel may have been cut short by an abort.
+            if (abort_switch.is_aborted())
+                return;
 
             framebuffer.get().develop_to_tile(tile, aov_tiles);
 
