@@ -31,9 +31,9 @@ ExceptionSharedLibNotFound::ExceptionSharedLibNotFound(const char* error_text)
     set_message((std::string("Cannot find shared library . Error = ") + error_text).c_str());
 }
 
-SharedLibrary::SharedLibrary(const char* path)
+SharedLibrary::SharedLibrary(const char* path, const Binding binding)
 {
-    m_handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    m_handle = dlopen(path, (binding == Binding::Lazy ? RTLD_LAZY : RTLD_NOW) | RTLD_GLOBAL);
     if (m_handle == nullptr)
         throw ExceptionCannotLoadSharedLib(path, loader_error());
 }

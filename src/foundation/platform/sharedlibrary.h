@@ -28,12 +28,17 @@ class ExceptionSharedLibNotFound
     explicit ExceptionSharedLibNotFound(const char* error_text);
 };
 
-// A shared library, loaded with immediate binding and global symbols for the object's lifetime.
+// A shared library, loaded with global symbols for the object's lifetime. Its functions
+// are bound when it loads, or, with lazy binding, each at its first call, as for a library
+// the program links: a library that depends on large ones then loads without binding
+// them all.
 class SharedLibrary
   : public NonCopyable
 {
   public:
-    explicit SharedLibrary(const char* path);
+    enum class Binding { Immediate, Lazy };
+
+    explicit SharedLibrary(const char* path, const Binding binding = Binding::Immediate);
     ~SharedLibrary();
 
     // Null for a missing symbol when no_throw is set; otherwise a missing symbol throws.

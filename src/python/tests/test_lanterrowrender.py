@@ -2,14 +2,17 @@
 loaded, load errors, overrides of the configuration and the frame, and interruption, also
 of renders whose threads never come back."""
 
+import ast
 import math
 import os
 import pty
 import re
 import resource
+import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -20,6 +23,7 @@ import zlib
 import lanterrow as lwr
 from test_project import silently
 from test_rendering import read_png
+from test_shaders import STDOSL
 
 PROGRAM = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "bin", "lanterrow-render")
 
@@ -242,6 +246,103 @@ class TestRendering(unittest.TestCase):
             alphas = [p[3] for row in rows for p in row]
             self.assertEqual(max(alphas), 255)
             self.assertEqual(min(alphas), 0)
+
+
+class TestOSLLoading(unittest.TestCase):
+    """OSL and LLVM are loaded by the processes that use them, and only by those."""
+
+    OSL_LIBRARIES = ("liblanterrow.osl.so", "liboslexec.so", "libLLVM")
+
+    @staticmethod
+    def loaded_osl_libraries(listing):
+        return sorted({name for name in TestOSLLoading.OSL_LIBRARIES if name in listing})
+
+    def rendered_osl_libraries(self, directory, project):
+        """The OSL libraries that the dynamic loader loaded while lanterrow-render rendered the project."""
+        trace = os.path.join(directory, "loader")
+        environment = dict(os.environ, LD_DEBUG="files", LD_DEBUG_OUTPUT=trace)
+        outcome = run([project, "-o", os.path.join(directory, "out.png"), "--resolution", "8x8", "--threads", "2",
+                       "--set", "uniform_pixel_renderer.samples=1"], env=environment)
+        self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        listing = ""
+        for name in os.listdir(directory):
+            if name.startswith("loader."):
+                with open(os.path.join(directory, name)) as f:
+                    listing += f.read()
+                os.remove(os.path.join(directory, name))
+        self.assertIn("liblanterrow.so", listing)
+        return self.loaded_osl_libraries(listing)
+
+    def test_lanterrow_render_loads_osl_for_a_project_with_shader_groups_only(self):
+        with tempfile.TemporaryDirectory() as directory:
+            with_group = lwr.Project.create_cornell_box()
+            group = lwr.ShaderGroup("group")
+            group.add_source_shader("surface", "lw_matte_surface", "layer",
+                                    "surface lw_matte_surface() { Ci = diffuse(N); }", {})
+            with_group.get_scene().assemblies()["assembly"].shader_groups().insert(group)
+            with_group_file = os.path.join(directory, "group.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(with_group, with_group_file)))
+            cases = [
+                ("builtin:cornell_box", []),
+                (write_cornell_box(directory, "8 8", "8 8"), []),
+                (with_group_file, sorted(self.OSL_LIBRARIES)),
+            ]
+            for project, expected in cases:
+                with self.subTest(project=project):
+                    self.assertEqual(self.rendered_osl_libraries(directory, project), expected)
+
+    def test_without_the_osl_library_only_projects_with_shader_groups_fail_naming_it(self):
+        build = os.path.dirname(os.path.dirname(os.path.realpath(PROGRAM)))
+        with tempfile.TemporaryDirectory() as directory:
+            # The program and its libraries without liblanterrow.osl, beside the build's resources.
+            for folder, names in [("bin", ["lanterrow-render"]), ("lib", ["liblanterrow.so", "liblanterrow.shared.so"])]:
+                os.mkdir(os.path.join(directory, folder))
+                for name in names:
+                    shutil.copy2(os.path.join(build, folder, name), os.path.join(directory, folder, name))
+            for folder in ["schemas", "settings", "shaders"]:
+                os.symlink(os.path.join(build, folder), os.path.join(directory, folder))
+            with_group = lwr.Project.create_cornell_box()
+            group = lwr.ShaderGroup("group")
+            group.add_source_shader("surface", "lw_matte_surface", "layer",
+                                    "surface lw_matte_surface() { Ci = diffuse(N); }", {})
+            with_group.get_scene().shader_groups().insert(group)
+            with_group_file = os.path.join(directory, "group.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(with_group, with_group_file)))
+            program = os.path.join(directory, "bin", "lanterrow-render")
+            arguments = ["-o", os.path.join(directory, "out.png"), "--resolution", "8x8",
+                         "--set", "uniform_pixel_renderer.samples=1"]
+
+            outcome = subprocess.run([program, "builtin:cornell_box"] + arguments, capture_output=True, text=True,
+                                     timeout=600)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+
+            outcome = subprocess.run([program, with_group_file] + arguments, capture_output=True, text=True,
+                                     timeout=600)
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertIn("cannot render the project's shader groups: Cannot load shared library %s"
+                          % os.path.join(os.path.realpath(directory), "lib", "liblanterrow.osl.so"), outcome.stderr)
+
+    def test_the_module_loads_osl_when_a_shader_is_first_compiled(self):
+        script = "\n".join([
+            "import lanterrow as lwr",
+            "def maps():",
+            "    with open('/proc/self/maps') as f:",
+            "        return f.read()",
+            "project = lwr.Project.create_cornell_box()",
+            "params = project.configurations()['final'].get_inherited_parameters()",
+            "params['uniform_pixel_renderer'] = {'samples': 1}",
+            "project.set_frame(lwr.Frame('beauty', {'camera': 'camera', 'resolution': '8 8', 'tile_size': '8 8'}))",
+            "assert lwr.MasterRenderer(project, params, []).render(lwr.DefaultRendererController())",
+            "rendered = maps()",
+            "lwr.ShaderCompiler(%r).compile_buffer('shader s() {}')" % STDOSL,
+            "print(repr((rendered, maps())))",
+        ])
+        outcome = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600,
+                                 env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        rendered, compiled = ast.literal_eval(outcome.stdout.strip().splitlines()[-1])
+        self.assertEqual(self.loaded_osl_libraries(rendered), [])
+        self.assertEqual(self.loaded_osl_libraries(compiled), sorted(self.OSL_LIBRARIES))
 
 
 # Camera rays that reach the right half of the image never return from the shader.

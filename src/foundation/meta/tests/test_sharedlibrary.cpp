@@ -66,6 +66,20 @@ TEST_SUITE(Foundation_Platform_SharedLibrary_Images)
         });
     }
 
+    // The plug-in calls a function that no library defines.
+    TEST_CASE(LazyBindingLoadsALibraryWithAnUnresolvedCallThatImmediateBindingRefuses)
+    {
+        const char* path = "unit tests/plugins/unresolved/unresolvedplugin.so";
+
+        EXPECT_EXCEPTION(ExceptionCannotLoadSharedLib,
+        {
+            SharedLibrary library(path, SharedLibrary::Binding::Immediate);
+        });
+
+        SharedLibrary library(path, SharedLibrary::Binding::Lazy);
+        EXPECT_TRUE(library.get_symbol("unresolved_plugin_call") != nullptr);
+    }
+
     TEST_CASE(CannotLoadSharedLibrary_MessageNamesPath)
     {
         std::string message;

@@ -7,9 +7,11 @@
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
+#include "renderer/kernel/shading/osllibrary.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/modeling/shadergroup/shadercompiler.h"
@@ -26,12 +28,66 @@
 #include <OpenImageIO/ustring.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 using namespace foundation;
 
 namespace renderer
 {
+
+namespace
+{
+    bool has_shader_groups(const BaseGroup& group)
+    {
+        if (!group.shader_groups().empty())
+            return true;
+
+        for (const Assembly& assembly : group.assemblies())
+        {
+            if (has_shader_groups(assembly))
+                return true;
+        }
+
+        return false;
+    }
+
+    // The shading system of a project without shader groups, which runs none: its
+    // rendering threads get no OSL state, and nothing of OSL is loaded for it.
+    class ShadingSystemWithoutShaders final
+      : public OSLShadingSystem
+    {
+      public:
+        void release() override {}
+
+        bool attribute(OIIO::string_view, OIIO::TypeDesc, const void*) override { return false; }
+        bool getattribute(OIIO::string_view, OIIO::TypeDesc, void*) override { return false; }
+        bool getattribute(OSL::ShaderGroup*, OIIO::string_view, OIIO::TypeDesc, void*) override { return false; }
+
+        OSL::ShaderGroupRef ShaderGroupBegin(OIIO::string_view) override { return OSL::ShaderGroupRef(); }
+        bool ShaderGroupEnd() override { return false; }
+        bool Parameter(OIIO::string_view, OIIO::TypeDesc, const void*, bool) override { return false; }
+        bool Shader(OIIO::string_view, OIIO::string_view, OIIO::string_view) override { return false; }
+        bool ConnectShaders(OIIO::string_view, OIIO::string_view, OIIO::string_view, OIIO::string_view) override { return false; }
+        bool LoadMemoryCompiledShader(OIIO::string_view, OIIO::string_view) override { return false; }
+        void optimize_group(OSL::ShaderGroup*, OSL::ShadingContext*, bool) override {}
+
+        void register_closure(
+            OIIO::string_view, int, const OSL::ClosureParam*, OSL::PrepareClosureFunc, OSL::SetupClosureFunc) override {}
+        bool query_closure(const char**, int*, const OSL::ClosureParam**) override { return false; }
+
+        OSL::PerThreadInfo* create_thread_info() override { return nullptr; }
+        void destroy_thread_info(OSL::PerThreadInfo*) override {}
+        OSL::ShadingContext* get_context(OSL::PerThreadInfo*, OIIO::TextureSystem::Perthread*) override { return nullptr; }
+        void release_context(OSL::ShadingContext*) override {}
+
+        bool execute(OSL::ShadingContext&, OSL::ShaderGroup&, OSL::ShaderGlobals&) override { return false; }
+
+        OSL::RendererServices* renderer() const override { return nullptr; }
+    };
+
+    ShadingSystemWithoutShaders g_shading_system_without_shaders;
+}
 
 CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
   : RenderDeviceBase(project, params)
@@ -48,8 +104,34 @@ CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
     texture_system.attribute("gray_to_rgb", 1);
     texture_system.attribute("latlong_up", "y");
     texture_system.attribute("flip_t", 1);
+}
 
-    m_renderer_services.reset(new RendererServices(project, texture_system));
+CPURenderDevice::~CPURenderDevice()
+{
+    m_components.reset();
+
+    if (m_shading_system)
+    {
+        LOG_DEBUG(global_logger(), "destroying osl shading system...");
+        get_project().get_scene()->release_optimized_osl_shader_groups();
+        m_shading_system.reset();
+        m_renderer_services.reset();
+    }
+
+    const std::string stats =
+        prefix_all_lines(trim_both(m_texture_system->get().getstats(1, true)), "oiio: ");
+    LOG_DEBUG(global_logger(), "%s", stats.c_str());
+
+    LOG_DEBUG(global_logger(), "destroying oiio texture system...");
+    m_texture_system.reset();
+    m_error_handler.reset();
+
+    LOG_DEBUG(global_logger(), "%s", m_texture_store.get_statistics().to_string(30).c_str());
+}
+
+void CPURenderDevice::create_shading_system()
+{
+    m_renderer_services.reset(osl_library().create_renderer_services(get_project(), m_texture_system->get()));
 
     LOG_DEBUG(global_logger(), "creating osl shading system...");
     m_shading_system.reset(
@@ -74,26 +156,6 @@ CPURenderDevice::CPURenderDevice(Project& project, const ParamArray& params)
         ray_types);
 
     register_closures(*m_shading_system);
-}
-
-CPURenderDevice::~CPURenderDevice()
-{
-    m_components.reset();
-
-    LOG_DEBUG(global_logger(), "destroying osl shading system...");
-    get_project().get_scene()->release_optimized_osl_shader_groups();
-    m_shading_system.reset();
-    m_renderer_services.reset();
-
-    const std::string stats =
-        prefix_all_lines(trim_both(m_texture_system->get().getstats(1, true)), "oiio: ");
-    LOG_DEBUG(global_logger(), "%s", stats.c_str());
-
-    LOG_DEBUG(global_logger(), "destroying oiio texture system...");
-    m_texture_system.reset();
-    m_error_handler.reset();
-
-    LOG_DEBUG(global_logger(), "%s", m_texture_store.get_statistics().to_string(30).c_str());
 }
 
 Dictionary CPURenderDevice::get_metadata()
@@ -127,7 +189,25 @@ bool CPURenderDevice::initialize(
 
     texture_system.attribute("plugin_searchpath", search_paths);
 
-    m_renderer_services->initialize(m_texture_store);
+    // OSL is loaded, and its shading system made, for the first render of shader groups.
+    const bool shader_groups = has_shader_groups(*project.get_scene());
+    if (shader_groups && !m_shading_system)
+    {
+        try
+        {
+            create_shading_system();
+        }
+        catch (const std::exception& e)
+        {
+            LOG_ERROR(global_logger(), "cannot render the project's shader groups: %s", e.what());
+            m_shading_system.reset();
+            m_renderer_services.reset();
+            return false;
+        }
+    }
+
+    if (m_shading_system)
+        m_renderer_services->initialize(m_texture_store);
 
     std::unique_ptr<RendererComponents> components(
         new RendererComponents(
@@ -136,31 +216,34 @@ bool CPURenderDevice::initialize(
             tile_callback_factory,
             m_texture_store,
             *m_texture_system,
-            *m_shading_system));
+            m_shading_system ? *m_shading_system : g_shading_system_without_shaders));
     m_components = std::move(components);
 
-    OIIO::ustring shader_search_paths;
-    m_shading_system->getattribute("searchpath:shader", OIIO::TypeDesc::TypeString, &shader_search_paths);
-    if (shader_search_paths.string() != search_paths)
+    if (shader_groups)
     {
-        LOG_INFO(global_logger(), "setting osl shader search paths to %s", search_paths.c_str());
-        project.get_scene()->release_optimized_osl_shader_groups();
-        m_shading_system->attribute("searchpath:shader", search_paths);
-    }
+        OIIO::ustring shader_search_paths;
+        m_shading_system->getattribute("searchpath:shader", OIIO::TypeDesc::TypeString, &shader_search_paths);
+        if (shader_search_paths.string() != search_paths)
+        {
+            LOG_INFO(global_logger(), "setting osl shader search paths to %s", search_paths.c_str());
+            project.get_scene()->release_optimized_osl_shader_groups();
+            m_shading_system->attribute("searchpath:shader", search_paths);
+        }
 
-    if (resource_search_paths.exist("stdosl.h"))
-    {
-        const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
-        LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
-        m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
-    }
-    else LOG_INFO(global_logger(), "OSL headers not found.");
+        if (resource_search_paths.exist("stdosl.h"))
+        {
+            const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
+            LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
+            m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
+        }
+        else LOG_INFO(global_logger(), "OSL headers not found.");
 
-    if (!project.get_scene()->create_optimized_osl_shader_groups(
-            *m_shading_system,
-            m_shader_compiler.get(),
-            &abort_switch))
-        return false;
+        if (!project.get_scene()->create_optimized_osl_shader_groups(
+                *m_shading_system,
+                m_shader_compiler.get(),
+                &abort_switch))
+            return false;
+    }
 
     return m_components->create();
 }

@@ -25,9 +25,10 @@ class CPURenderContext
 
 //
 // The render device of the processor cores: it owns the texture store, a private
-// OpenImageIO texture system and the OSL shading system with its renderer services,
-// and builds new renderer components at every rendering cycle. The project and the
-// parameters must outlive it.
+// OpenImageIO texture system and, from the first rendering cycle of a project with
+// shader groups on, the OSL shading system with its renderer services; it builds new
+// renderer components at every rendering cycle. The project and the parameters must
+// outlive it.
 //
 
 class CPURenderDevice
@@ -77,6 +78,9 @@ class CPURenderDevice
     foundation::auto_release_ptr<ShaderCompiler>            m_shader_compiler;
     TextureStore                                            m_texture_store;
     std::unique_ptr<RendererComponents>                     m_components;
+
+    // Loads OSL; throws what osl_library() throws.
+    void create_shading_system();
 };
 
 }   // namespace renderer

@@ -154,8 +154,6 @@ namespace
 
     thread_local ThreadTextureNames t_texture_names;
 
-    // The group that the thread sets up, null outside any.
-    thread_local const ShaderGroup* t_shader_group = nullptr;
 
     // The absolute path of the file that the project names so; throws, naming the file,
     // for a name the search paths refuse, a URL, what is no regular file and a file that
@@ -810,7 +808,7 @@ RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(
     if (resolved.m_handle == nullptr)
     {
         const auto running = m_running_groups.find(context);
-        const ShaderGroup* shader_group = running != m_running_groups.end() ? *running->second : t_shader_group;
+        const ShaderGroup* shader_group = running != m_running_groups.end() ? *running->second : ShaderGroupScope::current();
         const std::string group = shader_group != nullptr ? shader_group->get_path().c_str() : "";
         resolved.m_refusal = OIIO::ustring("texture \"" + name.string() + "\" refused: " + refusal);
         LOG_ERROR(
@@ -834,17 +832,6 @@ void RendererServices::unregister_shading_context(const OSL::ShadingContext* con
 {
     std::lock_guard<std::mutex> lock(m_texture_names_mutex);
     m_running_groups.erase(context);
-}
-
-RendererServices::ShaderGroupScope::ShaderGroupScope(const ShaderGroup& shader_group)
-  : m_previous(t_shader_group)
-{
-    t_shader_group = &shader_group;
-}
-
-RendererServices::ShaderGroupScope::~ShaderGroupScope()
-{
-    t_shader_group = m_previous;
 }
 
 void RendererServices::clear_derivatives(const OIIO::TypeDesc& type, void* val)

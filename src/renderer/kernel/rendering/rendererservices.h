@@ -53,7 +53,9 @@ class RendererServices
 
     // Binds the texture store that traces read through, the project's active camera,
     // its shutter and projection, and the resolution of the frame's main image.
-    void initialize(TextureStore& texture_store);
+    // Virtual, as register_shading_context() and unregister_shading_context(), so that
+    // liblanterrow calls them without linking the services (osllibrary.h).
+    virtual void initialize(TextureStore& texture_store);
 
     bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
     bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
@@ -206,17 +208,21 @@ class RendererServices
 
     // A rendering thread's shading context and where the thread keeps the group it runs,
     // which refusals of the names it looks up name; registered for the context's life.
-    void register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group);
-    void unregister_shading_context(const OSL::ShadingContext* context);
+    virtual void register_shading_context(const OSL::ShadingContext* context, const ShaderGroup* const* running_group);
+    virtual void unregister_shading_context(const OSL::ShadingContext* context);
 
     // While it lives, refusals of names that the calling thread looks up through no
-    // registered context name that group: made around the set-up of a group.
+    // registered context name that group: made around the set-up of a group. Part of
+    // liblanterrow, which makes it.
     class ShaderGroupScope
       : public foundation::NonCopyable
     {
       public:
         explicit ShaderGroupScope(const ShaderGroup& shader_group);
         ~ShaderGroupScope();
+
+        // The group of the calling thread's innermost scope; null outside any.
+        static const ShaderGroup* current();
 
       private:
         const ShaderGroup* const m_previous;

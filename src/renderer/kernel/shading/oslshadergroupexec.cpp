@@ -25,7 +25,7 @@ OSLShaderGroupExec::OSLShaderGroupExec(OSLShadingSystem& shading_system, Arena& 
   , m_arena(arena)
   , m_osl_thread_info(shading_system.create_thread_info())
   , m_osl_shading_context(shading_system.get_context(m_osl_thread_info))
-  , m_renderer_services(dynamic_cast<RendererServices*>(shading_system.renderer()))
+  , m_renderer_services(static_cast<RendererServices*>(shading_system.renderer()))
   , m_running_group(nullptr)
 {
     if (m_renderer_services != nullptr)
@@ -152,7 +152,7 @@ Color3f OSLShaderGroupExec::execute_background(
     // A direction and nothing else: no point, normal, time or derivative.
     OSL::ShaderGlobals sg = OSL::ShaderGlobals();
     sg.I = OSL::Vec3(direction[0], direction[1], direction[2]);
-    sg.renderer = m_osl_shading_system.renderer();
+    sg.renderer = m_renderer_services;
     sg.raytype = VisibilityFlags::CameraRay;
 
     run(shader_group, sg);
@@ -167,7 +167,7 @@ void OSLShaderGroupExec::do_execute(
 {
     assert(shader_group.is_valid());
 
-    shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_osl_shading_system.renderer());
+    shading_point.initialize_osl_shader_globals(shader_group, ray_type, m_renderer_services);
 
     run(shader_group, shading_point.get_osl_shader_globals());
 }

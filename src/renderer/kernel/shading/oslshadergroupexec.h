@@ -93,7 +93,7 @@ class OSLShaderGroupExec
     foundation::Arena&      m_arena;
     OSL::PerThreadInfo*     m_osl_thread_info;
     OSL::ShadingContext*    m_osl_shading_context;
-    RendererServices*       m_renderer_services;    // null for services of another kind
+    RendererServices*       m_renderer_services;    // the system's; null for a system made without any
 
     // The group that runs, which the services name in refusals of its texture names;
     // null between runs.

@@ -7,6 +7,7 @@
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/closures.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
+#include "renderer/kernel/shading/osllibrary.h"
 #include "renderer/kernel/shading/oslshadergroupexec.h"
 #include "renderer/kernel/shading/oslshadingsystem.h"
 #include "renderer/kernel/shading/shadingcontext.h"
@@ -33,7 +34,7 @@ struct ThreadContext::Impl
     TextureCache                                                    m_texture_cache;
     std::unique_ptr<OIIOTextureSystem, Releaser<OIIOTextureSystem>> m_texture_system;
     OIIOErrorHandler                                                m_error_handler;
-    RendererServices                                                m_renderer_services;
+    std::unique_ptr<RendererServices>                               m_renderer_services;
     std::unique_ptr<OSLShadingSystem, Releaser<OSLShadingSystem>>   m_shading_system;
     TraceContext                                                    m_trace_context;
     Intersector                                                     m_intersector;
@@ -49,8 +50,8 @@ struct ThreadContext::Impl
       : m_texture_store(*project.get_scene(), texture_store_params)
       , m_texture_cache(m_texture_store)
       , m_texture_system(OIIOTextureSystemFactory::create(true))
-      , m_renderer_services(project, m_texture_system->get())
-      , m_shading_system(OSLShadingSystemFactory::create(&m_renderer_services, m_texture_system.get(), &m_error_handler))
+      , m_renderer_services(osl_library().create_renderer_services(project, m_texture_system->get()))
+      , m_shading_system(OSLShadingSystemFactory::create(m_renderer_services.get(), m_texture_system.get(), &m_error_handler))
       , m_trace_context(*project.get_scene())
       , m_intersector(m_trace_context, m_texture_cache, false)
       , m_shadergroup_exec(*m_shading_system, m_arena)
@@ -67,7 +68,7 @@ struct ThreadContext::Impl
             0.001f,
             1000)
     {
-        m_renderer_services.initialize(m_texture_store);
+        m_renderer_services->initialize(m_texture_store);
         register_closures(*m_shading_system);
     }
 };

@@ -1,6 +1,7 @@
 #include "renderer/meta/tests/shadingtestutils.h"
 
 #include "renderer/kernel/shading/closures.h"
+#include "renderer/kernel/shading/osllibrary.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/triangle.h"
 
@@ -12,7 +13,7 @@ namespace shading_test {
 TestOSLShadingSystem::TestOSLShadingSystem(const bool register_closures)
   : m_project(scene_test::make_project())
   , m_texture_system(OIIOTextureSystemFactory::create(false))
-  , m_renderer_services(new RendererServices(*m_project, m_texture_system->get()))
+  , m_renderer_services(osl_library().create_renderer_services(*m_project, m_texture_system->get()))
   , m_shading_system(OSLShadingSystemFactory::create(m_renderer_services.get(), m_texture_system, &m_error_handler))
 {
     if (register_closures)

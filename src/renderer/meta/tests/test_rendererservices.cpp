@@ -1,5 +1,6 @@
 #include "renderer/kernel/rendering/rendererservices.h"
 #include "renderer/kernel/shading/oiiotexturesystem.h"
+#include "renderer/kernel/shading/osllibrary.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturestore.h"
@@ -52,7 +53,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_RendererServices)
             m_scene.m_project.update_trace_context();
 
             m_texture_store.reset(new TextureStore(m_scene.m_scene));
-            m_services.reset(new RendererServices(m_scene.m_project, m_texture_system->get()));
+            m_services.reset(osl_library().create_renderer_services(m_scene.m_project, m_texture_system->get()));
             m_services->initialize(*m_texture_store);
 
             m_group = shading_test::make_shader_group(

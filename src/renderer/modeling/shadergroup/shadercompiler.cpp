@@ -1,10 +1,9 @@
 #include "renderer/modeling/shadergroup/shadercompiler.h"
 
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
+#include "renderer/kernel/shading/osllibrary.h"
 
 #include "foundation/utility/api/apistring.h"
-
-#include <OSL/oslcomp.h>
 
 #include <string>
 #include <vector>
@@ -53,16 +52,13 @@ void ShaderCompiler::add_option(const char* option)
 
 bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const
 {
-    // An OSL compiler keeps the symbols of what it compiled: one serves one source.
-    OSL::OSLCompiler compiler(&impl->m_error_handler);
-
     std::string code;
-    if (!compiler.compile_buffer(
+    if (!osl_library().compile_buffer(
+            impl->m_error_handler,
             source != nullptr ? source : "",
             code,
             impl->m_options,
-            impl->m_stdosl_path,
-            ""))
+            impl->m_stdosl_path))
         return false;
 
     result = APIString(code.c_str());

@@ -1,6 +1,7 @@
 #include "renderer/modeling/shadergroup/shaderquery.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/osllibrary.h"
 
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
@@ -104,14 +105,14 @@ namespace
 struct ShaderQuery::Impl
 {
     std::string                                         m_search_path;
-    std::unique_ptr<OSL::OSLQuery>                      m_query;
+    std::shared_ptr<OSL::OSLQuery>                      m_query;
     mutable std::unique_ptr<Dictionary>                 m_metadata;
     mutable std::vector<std::unique_ptr<Dictionary>>    m_params;
 
     // Nothing of the shader opened before survives, whether this one opens or not.
     void reset()
     {
-        m_query.reset(new OSL::OSLQuery());
+        m_query = osl_library().create_query();
         m_metadata.reset();
         m_params.clear();
     }
@@ -151,13 +152,13 @@ void ShaderQuery::release()
 bool ShaderQuery::open(const char* shader_name)
 {
     impl->reset();
-    return impl->opened(impl->m_query->open(shader_name, impl->m_search_path), std::string("shader \"") + shader_name + "\"");
+    return impl->opened(osl_library().open(*impl->m_query, shader_name, impl->m_search_path), std::string("shader \"") + shader_name + "\"");
 }
 
 bool ShaderQuery::open_bytecode(const char* shader_code)
 {
     impl->reset();
-    return impl->opened(impl->m_query->open_bytecode(shader_code), "the compiled shader");
+    return impl->opened(osl_library().open_bytecode(*impl->m_query, shader_code), "the compiled shader");
 }
 
 const char* ShaderQuery::get_shader_name() const
