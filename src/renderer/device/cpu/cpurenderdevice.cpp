@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -153,6 +154,12 @@ bool CPURenderDevice::initialize(
         const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
         LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
         m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
+
+        // Sources include headers from the project's search paths, besides stdosl.h's folder.
+        std::vector<std::string> include_paths;
+        tokenize(search_paths, ":", include_paths);
+        for (const std::string& path : include_paths)
+            m_shader_compiler->add_option(("-I" + path).c_str());
     }
     else LOG_INFO(global_logger(), "OSL headers not found.");
 

@@ -8,17 +8,28 @@
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/math/basis.h"
 
 #include <OSL/oslexec.h>
 
 #include <cassert>
 #include <cstddef>
+#include <string>
 
 using namespace foundation;
 
 namespace renderer
 {
+
+namespace
+{
+    thread_local const ShaderGroup* t_running_group = nullptr;
+
+    // The first failure of the run on this thread; only a failed run fills it.
+    thread_local bool t_run_failed = false;
+    thread_local std::string t_run_failure;
+}
 
 OSLShaderGroupExec::OSLShaderGroupExec(OSLShadingSystem& shading_system, Arena& arena)
   : m_osl_shading_system(shading_system)
@@ -172,12 +183,39 @@ void OSLShaderGroupExec::do_execute(
     run(shader_group, shading_point.get_osl_shader_globals());
 }
 
+const ShaderGroup* OSLShaderGroupExec::running_group()
+{
+    return t_running_group;
+}
+
+bool OSLShaderGroupExec::fail_running_group(const char* message)
+{
+    if (t_running_group == nullptr)
+        return false;
+
+    if (!t_run_failed)
+    {
+        t_run_failed = true;
+        t_run_failure = message;
+    }
+
+    return true;
+}
+
 void OSLShaderGroupExec::run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const
 {
     // What OSL answers is not used: the closure tree is the globals' Ci.
     m_running_group = &shader_group;
+    t_running_group = &shader_group;
     m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
     m_running_group = nullptr;
+    t_running_group = nullptr;
+
+    if (t_run_failed)
+    {
+        t_run_failed = false;
+        throw Exception(t_run_failure.c_str());
+    }
 }
 
 }   // namespace renderer

@@ -56,11 +56,16 @@ bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const
     // An OSL compiler keeps the symbols of what it compiled: one serves one source.
     OSL::OSLCompiler compiler(&impl->m_error_handler);
 
+    // The preprocessor reads regular files inside the include paths and stdosl.h's
+    // folder only, never the working directory.
+    std::vector<std::string> options(1, "-confine-includes");
+    options.insert(options.end(), impl->m_options.begin(), impl->m_options.end());
+
     std::string code;
     if (!compiler.compile_buffer(
             source != nullptr ? source : "",
             code,
-            impl->m_options,
+            options,
             impl->m_stdosl_path,
             ""))
         return false;

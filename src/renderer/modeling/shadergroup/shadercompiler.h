@@ -10,7 +10,10 @@ namespace renderer
 
 //
 // Compiles OSL source text held in memory into OSL shader code held in memory, with the
-// standard OSL header found at the path it is made with. The compiler's messages go to
+// standard OSL header found at the path it is made with. Its #include directives read
+// regular files inside the folder of that header and the include paths of "-I" options
+// only: an absolute name, or one that leads out through ".." or a symbolic link, is not
+// found, and the working directory is never searched. The compiler's messages go to
 // the global logger. Made by ShaderCompilerFactory; used by the thread that prepares
 // renders.
 //
