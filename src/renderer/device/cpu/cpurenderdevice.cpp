@@ -27,7 +27,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 using namespace foundation;
 
@@ -156,10 +155,7 @@ bool CPURenderDevice::initialize(
         m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
 
         // Sources include headers from the project's search paths, besides stdosl.h's folder.
-        std::vector<std::string> include_paths;
-        tokenize(search_paths, ":", include_paths);
-        for (const std::string& path : include_paths)
-            m_shader_compiler->add_option(("-I" + path).c_str());
+        m_shader_compiler->add_include_paths(project.search_paths());
     }
     else LOG_INFO(global_logger(), "OSL headers not found.");
 

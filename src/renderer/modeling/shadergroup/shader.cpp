@@ -298,6 +298,52 @@ bool Shader::compile_shader(const ShaderCompiler* compiler)
     return true;
 }
 
+bool find_compiled_shader(
+    const SearchPaths&  search_paths,
+    const char*         name,
+    std::string&        path,
+    std::string&        problem)
+{
+    path.clear();
+
+    const boost::filesystem::path relative_name(name);
+    bool climbs = false;
+    for (const boost::filesystem::path& component : relative_name)
+        climbs = climbs || component == "..";
+
+    if (relative_name.empty() || relative_name.has_root_path() || climbs)
+    {
+        problem = "only a name inside the search paths is looked up";
+        return false;
+    }
+
+    const std::string filename = osl_shader_name(name) + ".oso";
+    std::string qualified;
+    try
+    {
+        qualified = search_paths.qualify(filename.c_str()).c_str();
+    }
+    catch (const ExceptionPathOutsideRoot&)
+    {
+        problem = "it leads outside the project's folder";
+        return false;
+    }
+
+    // A name that no path found stays relative without a root: never the working
+    // directory's.
+    if (!boost::filesystem::path(qualified).is_absolute() || !boost::filesystem::exists(qualified))
+        return true;
+
+    if (!boost::filesystem::is_regular_file(qualified))
+    {
+        problem = "\"" + qualified + "\" is not a regular file";
+        return false;
+    }
+
+    path = qualified;
+    return true;
+}
+
 bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& problem)
 {
     if (impl->m_has_source)
@@ -305,46 +351,22 @@ bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& 
 
     impl->m_compiled_code.clear();
 
-    const std::string name = get_shader();
-    const boost::filesystem::path relative_name(name);
-    bool climbs = false;
-    for (const boost::filesystem::path& component : relative_name)
-        climbs = climbs || component == "..";
-
-    if (name.empty() || relative_name.has_root_path() || climbs)
-    {
-        problem = "names the compiled shader \"" + name + "\": only a name inside the search paths is looked up";
-        return false;
-    }
-
-    const std::string filename = osl_shader_name(name) + ".oso";
     std::string path;
-    try
+    if (!find_compiled_shader(search_paths, get_shader(), path, problem))
     {
-        path = search_paths.qualify(filename.c_str()).c_str();
-    }
-    catch (const ExceptionPathOutsideRoot&)
-    {
-        problem = "names the compiled shader \"" + name + "\", which leads outside the project's folder";
+        problem = "names the compiled shader \"" + impl->m_shader + "\": " + problem;
         return false;
     }
 
-    // A name that no path found stays relative without a root: never the working
-    // directory's. add() reports the layer as OSL would.
-    if (!boost::filesystem::path(path).is_absolute() || !boost::filesystem::exists(path))
+    // add() reports a layer without code as OSL would.
+    if (path.empty())
         return true;
-
-    if (!boost::filesystem::is_regular_file(path))
-    {
-        problem = "names the compiled shader \"" + name + "\": \"" + path + "\" is not a regular file";
-        return false;
-    }
 
     std::ifstream file(path, std::ios::binary);
     std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
     {
-        problem = "names the compiled shader \"" + name + "\": \"" + path + "\" cannot be read";
+        problem = "names the compiled shader \"" + impl->m_shader + "\": \"" + path + "\" cannot be read";
         return false;
     }
 

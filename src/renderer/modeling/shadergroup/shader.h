@@ -105,6 +105,20 @@ class Shader
 
 
 //
+// Finds the file of a compiled shader, NAME.oso, through the search paths, never in the
+// working directory. False, with the reason in problem, for a name that is absolute, has
+// a ".." component or leads outside search paths confined to their root, and for what is
+// not a regular file; true with an empty path when no search path holds the file.
+//
+
+bool find_compiled_shader(
+    const foundation::SearchPaths&  search_paths,
+    const char*                     name,
+    std::string&                    path,
+    std::string&                    problem);
+
+
+//
 // Wires an output parameter of one layer of a shader group to an input parameter of a
 // later layer. Its entity name joins the four texts as
 // "<src layer>:<src param>-><dst layer>:<dst param>". Made only by a shader group,

@@ -3,6 +3,8 @@
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 
 #include "foundation/utility/api/apistring.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
 #include <OSL/oslcomp.h>
 
@@ -49,6 +51,16 @@ void ShaderCompiler::clear_options()
 void ShaderCompiler::add_option(const char* option)
 {
     impl->m_options.push_back(option);
+}
+
+void ShaderCompiler::add_include_paths(const SearchPaths& search_paths)
+{
+    const char separator = SearchPaths::osl_path_separator();
+    std::vector<std::string> paths;
+    tokenize(search_paths.to_string_reversed(separator).c_str(), std::string(1, separator), paths);
+
+    for (const std::string& path : paths)
+        add_option(("-I" + path).c_str());
 }
 
 bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const

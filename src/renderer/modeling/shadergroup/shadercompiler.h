@@ -4,6 +4,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 
 namespace foundation { class APIString; }
+namespace foundation { class SearchPaths; }
 
 namespace renderer
 {
@@ -28,6 +29,10 @@ class ShaderCompiler
 
     // Appended in this order to every compilation's options.
     void add_option(const char* option);
+
+    // Appends the option "-I<path>" for each path of the search paths, in the order of
+    // their OSL search path (inside the root only when they are confined to it).
+    void add_include_paths(const foundation::SearchPaths& search_paths);
 
     // On success the code goes into result; on failure result is left as it was.
     bool compile_buffer(const char* source, foundation::APIString& result) const;
