@@ -101,7 +101,7 @@ class Outside:
     not reach the log, and FIFOs that must not be opened. A writer waits on each FIFO,
     which any opening for reading releases, so that an opening is seen and never blocks."""
 
-    FIFOS = ("header.fifo", "dict.fifo", "evil.oso", "cloud.fifo")
+    FIFOS = ("header.fifo", "dict.xml", "evil.oso", "cloud.fifo")
     SECRET = "lanterrow-secret-3f9c"
 
     def __init__(self, directory):
@@ -180,7 +180,7 @@ CASES = [
      source_layer('surface probe(string f = "x") { fprintf(concat(f, "y"), "written\\n"); Ci = diffuse(N); }'), {},
      1, [REFUSED_CALL % "fprintf"]),
     ("dict_find of a file outside", PACKED,
-     source_layer('surface probe() { Ci = dict_find("{outside}/dict.fifo", "//s") * diffuse(N); }'), {},
+     source_layer('surface probe() { Ci = dict_find("{outside}/dict.xml", "//s") * diffuse(N); }'), {},
      1, [REFUSED_CALL % "dict_find"]),
     ("dict_value", PACKED,
      source_layer('surface probe(int n = 1) { float f = 0; dict_value(n, "a", f); Ci = f * diffuse(N); }'), {},

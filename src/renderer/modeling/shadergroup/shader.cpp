@@ -411,7 +411,14 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
             {
                 const auto constant = constants.find(words[arg]);
                 if (constant != constants.end())
+                {
                     call.m_file = constant->second;
+
+                    // dict_find() reads a name ending in ".xml" and parses any other as XML text.
+                    const std::size_t n = call.m_file.size();
+                    if (call.m_operation == "dict_find" && (n < 4 || call.m_file.compare(n - 4, 4, ".xml") != 0))
+                        call.m_action = nullptr;
+                }
             }
 
             bool known = false;

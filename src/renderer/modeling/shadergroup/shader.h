@@ -66,7 +66,8 @@ class Shader
     {
         std::string     m_operation;
         const char*     m_action;       // "appends to", "reads" or "writes"; null for
-                                        // dict_next and dict_value, which name no file
+                                        // dict_next and dict_value, which name no file,
+                                        // and dict_find of XML text
         std::string     m_file;         // empty when the name is made while rendering
     };
 
