@@ -24,10 +24,16 @@ namespace renderer
 
 namespace
 {
-    thread_local const ShaderGroup* t_running_group = nullptr;
+    // The group that runs on this thread, and whether its run failed.
+    struct RunningGroup
+    {
+        const ShaderGroup*  m_group;
+        bool                m_failed;
+    };
 
-    // The first failure of the run on this thread; only a failed run fills it.
-    thread_local bool t_run_failed = false;
+    thread_local RunningGroup t_running = { nullptr, false };
+
+    // The first failure of the run; only a failed run fills it.
     thread_local std::string t_run_failure;
 }
 
@@ -185,17 +191,18 @@ void OSLShaderGroupExec::do_execute(
 
 const ShaderGroup* OSLShaderGroupExec::running_group()
 {
-    return t_running_group;
+    return t_running.m_group;
 }
 
 bool OSLShaderGroupExec::fail_running_group(const char* message)
 {
-    if (t_running_group == nullptr)
+    RunningGroup& running = t_running;
+    if (running.m_group == nullptr)
         return false;
 
-    if (!t_run_failed)
+    if (!running.m_failed)
     {
-        t_run_failed = true;
+        running.m_failed = true;
         t_run_failure = message;
     }
 
@@ -204,16 +211,19 @@ bool OSLShaderGroupExec::fail_running_group(const char* message)
 
 void OSLShaderGroupExec::run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const
 {
+    // Looked up once: the thread stays the same.
+    RunningGroup& running = t_running;
+
     // What OSL answers is not used: the closure tree is the globals' Ci.
     m_running_group = &shader_group;
-    t_running_group = &shader_group;
+    running.m_group = &shader_group;
     m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
     m_running_group = nullptr;
-    t_running_group = nullptr;
+    running.m_group = nullptr;
 
-    if (t_run_failed)
+    if (running.m_failed)
     {
-        t_run_failed = false;
+        running.m_failed = false;
         throw Exception(t_run_failure.c_str());
     }
 }
