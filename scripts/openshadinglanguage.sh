@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds OpenShadingLanguage from the release archive in third_party/openshadinglanguage and
-# installs it into a prefix of its own, named after the archive's sha256, unless that prefix
+# Builds OpenShadingLanguage from the release archive in third_party/openshadinglanguage, with
+# the patches of its patches/ folder applied in the order of their names, and installs it into
+# a prefix of its own, named after the archive's sha256 and the patches', unless that prefix
 # exists already. With --prefix, prints the prefix and builds nothing.
 #
 # The prefix lives in $LANTERROW_CACHE_DIR, else $XDG_CACHE_HOME/lanterrow, else
@@ -17,7 +18,10 @@ osl_dir=$root/third_party/openshadinglanguage
 release=OpenShadingLanguage-1.12.14.0
 archive=$osl_dir/openshadinglanguage-1.12.14.0-src.tar.gz
 cache=${LANTERROW_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/lanterrow}
-prefix=$cache/osl-$(sha256sum "$archive" | cut -d ' ' -f 1)
+patches=("$osl_dir"/patches/*.patch)
+# A patched build is another build: the patches' contents are part of its name.
+patches_key=$(cat "${patches[@]}" | sha256sum | cut -c 1-16)
+prefix=$cache/osl-$(sha256sum "$archive" | cut -d ' ' -f 1)-patches-$patches_key
 
 if [[ "${1:-}" == "--prefix" ]]; then
     echo "$prefix"
@@ -56,6 +60,9 @@ run_logged()
 echo "building OpenShadingLanguage 1.12.14.0 into $prefix (once per machine)"
 start=$SECONDS
 tar xzf "$archive" -C "$stage"
+for patch in "${patches[@]}"; do
+    run_logged patch.log patch -d "$stage/$release" -p1 --forward --batch -i "$patch"
+done
 run_logged configure.log cmake -S "$stage/$release" -B "$stage/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DLLVM_DIRECTORY=/usr/lib/llvm-15 \
     -DUSE_PYTHON=0 -DOSL_BUILD_TESTS=0 -DUSE_QT=0 -DUSE_PARTIO=0 -DSTOP_ON_WARNING=0 \

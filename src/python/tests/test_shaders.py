@@ -4,7 +4,7 @@ import unittest
 
 import lanterrow as lwr
 
-from test_project import recorded
+from test_project import recorded, silently
 
 STDOSL = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "shaders", "stdosl.h")
 
@@ -90,6 +90,33 @@ class TestShaderQuery(unittest.TestCase):
         self.assertEqual(str(raised.exception), "Incompatible type. Only strings accepted.")
         with self.assertRaises(TypeError):
             lwr.ShaderQuery(b"/a")
+
+    def test_a_shader_is_found_in_the_search_paths_only(self):
+        code = lwr.ShaderCompiler(STDOSL).compile_buffer(SOURCE)
+        with tempfile.TemporaryDirectory() as directory:
+            for folder in ("shaders", "outside"):
+                os.makedirs(os.path.join(directory, folder))
+                with open(os.path.join(directory, folder, folder + ".oso"), "w") as f:
+                    f.write(code)
+            shaders = os.path.join(directory, "shaders")
+            self.assertIs(silently(lambda: lwr.ShaderQuery(shaders).open("shaders")), True)
+            cwd = os.getcwd()
+            os.chdir(os.path.join(directory, "outside"))
+            try:
+                cases = [
+                    (shaders, os.path.join(directory, "outside", "outside"), "only a name inside the search paths"),
+                    (shaders, "../outside/outside", "only a name inside the search paths"),
+                    (shaders, "outside", "no search path holds"),
+                    ("", "outside", "no search path holds")]
+                for search_path, name, message in cases:
+                    with self.subTest(search_path=search_path, name=name):
+                        query = lwr.ShaderQuery(search_path)
+                        result, messages = recorded(lambda: query.open(name))
+                        self.assertIs(result, False)
+                        self.assertEqual(query.get_shader_name(), "")
+                        self.assertTrue(any(message in m for _, m in messages), messages)
+            finally:
+                os.chdir(cwd)
 
 
 if __name__ == "__main__":

@@ -235,6 +235,9 @@ bool CPURenderDevice::initialize(
             const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
             LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
             m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
+
+            // Sources include headers from the project's search paths, besides stdosl.h's folder.
+            m_shader_compiler->add_include_paths(project.search_paths());
         }
         else LOG_INFO(global_logger(), "OSL headers not found.");
 

@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/oiioerrorhandler.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/oslshadergroupexec.h"
 
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
@@ -21,7 +22,14 @@ void OIIOErrorHandler::operator()(int errcode, const std::string& msg)
         break;
 
       case EH_ERROR >> 16:
+        category = LogMessage::Error;
+        break;
+
       case EH_SEVERE >> 16:
+        // A shader that went beyond OSL's bounds: its run ends, and the failure is
+        // reported where the run is.
+        if (OSLShaderGroupExec::fail_running_group(trim_both(msg).c_str()))
+            return;
         category = LogMessage::Error;
         break;
 

@@ -10,8 +10,9 @@ namespace renderer
 //
 // Routes the messages of OpenImageIO and of the OSL shading system into the global
 // logger: trimmed, every line prefixed with "osl: ", in the category of the message's
-// kind (messages, information and debugging output as debug). Stateless; any thread may
-// call it.
+// kind (messages, information and debugging output as debug). A severe error on a thread
+// that runs a shader group ends that run instead (OSLShaderGroupExec::fail_running_group).
+// Stateless; any thread may call it.
 //
 
 class OIIOErrorHandler

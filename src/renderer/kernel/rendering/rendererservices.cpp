@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/intersector.h"
+#include "renderer/kernel/shading/oslshadergroupexec.h"
 #include "renderer/kernel/shading/shadingpoint.h"
 #include "renderer/kernel/shading/shadingray.h"
 #include "renderer/kernel/texturing/texturecache.h"
@@ -170,6 +171,33 @@ namespace
         return path;
     }
 
+    // In a handler of a call of a running shader: the group's run fails with the
+    // exception, which cannot pass through OSL's compiled code. Outside a run (OSL
+    // folding constants at set-up) the exception goes on.
+    void fail_running_group()
+    {
+        const ShaderGroup* shader_group = OSLShaderGroupExec::running_group();
+        if (shader_group == nullptr)
+            throw;
+
+        std::string reason;
+        try
+        {
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            reason = e.what();
+        }
+        catch (...)
+        {
+            reason = "unknown exception";
+        }
+
+        OSLShaderGroupExec::fail_running_group(
+            ("shader group \"" + std::string(shader_group->get_path().c_str()) + "\": " + reason).c_str());
+    }
+
     // A refused lookup: the shader's missing colour, else the fill value, in every
     // channel, and no derivatives. As the texture system has it, a missing colour makes
     // the lookup no failure; without one it fails, saying why.
@@ -286,6 +314,11 @@ void RendererServices::initialize(TextureStore& texture_store)
         m_resolution[0] = static_cast<int>(props.m_canvas_width);
         m_resolution[1] = static_cast<int>(props.m_canvas_height);
     }
+}
+
+const SearchPaths& RendererServices::search_paths() const
+{
+    return m_project.search_paths();
 }
 
 bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform, float time)
@@ -506,6 +539,7 @@ bool RendererServices::trace(
     const OSL::Vec3&                R,
     const OSL::Vec3&                dRdx,
     const OSL::Vec3&                dRdy)
+try
 {
     // Rays leave shading points, whose records keep what they hit.
     if (sg->renderstate == nullptr)
@@ -563,6 +597,11 @@ bool RendererServices::trace(
     trace_data.m_v = hit.get_uv(0)[1];
     return true;
 }
+catch (...)
+{
+    fail_running_group();
+    return false;
+}
 
 bool RendererServices::getmessage(
     OSL::ShaderGlobals*             sg,
@@ -605,8 +644,14 @@ bool RendererServices::getmessage(
 }
 
 RendererServices::TextureHandle* RendererServices::get_texture_handle(OIIO::ustring filename, OSL::ShadingContext* context)
+try
 {
     return find_texture_name(filename, context).m_handle;
+}
+catch (...)
+{
+    fail_running_group();
+    return nullptr;
 }
 
 bool RendererServices::texture(
@@ -626,6 +671,7 @@ bool RendererServices::texture(
     float*                          dresultds,
     float*                          dresultdt,
     OIIO::ustring*                  errormessage)
+try
 {
     // A handle is one that get_texture_handle() gave for a name it resolved. texture3d
     // and environment repeat this block: a helper that takes the handle by reference
@@ -647,6 +693,11 @@ bool RendererServices::texture(
             s, t, dsdx, dtdx, dsdy, dtdy,
             nchannels, result, dresultds, dresultdt, errormessage);
 }
+catch (...)
+{
+    fail_running_group();
+    return false;
+}
 
 bool RendererServices::texture3d(
     OIIO::ustring                   filename,
@@ -664,6 +715,7 @@ bool RendererServices::texture3d(
     float*                          dresultdt,
     float*                          dresultdr,
     OIIO::ustring*                  errormessage)
+try
 {
     if (texture_handle == nullptr)
     {
@@ -682,6 +734,11 @@ bool RendererServices::texture3d(
             P, dPdx, dPdy, dPdz,
             nchannels, result, dresultds, dresultdt, dresultdr, errormessage);
 }
+catch (...)
+{
+    fail_running_group();
+    return false;
+}
 
 bool RendererServices::environment(
     OIIO::ustring                   filename,
@@ -697,6 +754,7 @@ bool RendererServices::environment(
     float*                          dresultds,
     float*                          dresultdt,
     OIIO::ustring*                  errormessage)
+try
 {
     if (texture_handle == nullptr)
     {
@@ -715,6 +773,11 @@ bool RendererServices::environment(
             R, dRdx, dRdy,
             nchannels, result, dresultds, dresultdt, errormessage);
 }
+catch (...)
+{
+    fail_running_group();
+    return false;
+}
 
 bool RendererServices::get_texture_info(
     OIIO::ustring                   filename,
@@ -726,6 +789,7 @@ bool RendererServices::get_texture_info(
     OIIO::TypeDesc                  datatype,
     void*                           data,
     OIIO::ustring*                  errormessage)
+try
 {
     if (texture_handle == nullptr)
         texture_handle = find_texture_name(filename, shading_context).m_handle;
@@ -735,6 +799,11 @@ bool RendererServices::get_texture_info(
         OSL::RendererServices::get_texture_info(
             filename, texture_handle, texture_thread_info, shading_context,
             subimage, dataname, datatype, data, errormessage);
+}
+catch (...)
+{
+    fail_running_group();
+    return false;
 }
 
 bool RendererServices::get_texture_info(
@@ -749,6 +818,7 @@ bool RendererServices::get_texture_info(
     OIIO::TypeDesc                  datatype,
     void*                           data,
     OIIO::ustring*                  errormessage)
+try
 {
     if (texture_handle == nullptr)
         texture_handle = find_texture_name(filename, shading_context).m_handle;
@@ -758,6 +828,11 @@ bool RendererServices::get_texture_info(
         OSL::RendererServices::get_texture_info(
             filename, texture_handle, s, t, texture_thread_info, shading_context,
             subimage, dataname, datatype, data, errormessage);
+}
+catch (...)
+{
+    fail_running_group();
+    return false;
 }
 
 const RendererServices::ResolvedTextureName& RendererServices::find_texture_name(

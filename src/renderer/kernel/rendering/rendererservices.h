@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace foundation { class SearchPaths; }
 namespace renderer { class Camera; }
 namespace renderer { class Project; }
 namespace renderer { class ShaderGroup; }
@@ -42,6 +43,10 @@ namespace renderer
 // with the shader group that looked it up first; its lookups fail, leaving the fill
 // value (zero unless the shader gives one) and an error message.
 //
+// An exception of a call that a running shader makes (a lookup, a trace) cannot pass
+// through OSL's compiled code: the call fails, and the group's run ends with the
+// exception's message once OSL returns (OSLShaderGroupExec::fail_running_group).
+//
 
 class RendererServices
   : public OSL::RendererServices
@@ -56,6 +61,9 @@ class RendererServices
     // Virtual, as register_shading_context() and unregister_shading_context(), so that
     // liblanterrow calls them without linking the services (osllibrary.h).
     virtual void initialize(TextureStore& texture_store);
+
+    // The project's search paths, in which its shaders find their files.
+    const foundation::SearchPaths& search_paths() const;
 
     bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
     bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;

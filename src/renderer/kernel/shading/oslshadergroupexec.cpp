@@ -8,17 +8,34 @@
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/math/basis.h"
 
 #include <OSL/oslexec.h>
 
 #include <cassert>
 #include <cstddef>
+#include <string>
 
 using namespace foundation;
 
 namespace renderer
 {
+
+namespace
+{
+    // The group that runs on this thread, and whether its run failed.
+    struct RunningGroup
+    {
+        const ShaderGroup*  m_group;
+        bool                m_failed;
+    };
+
+    thread_local RunningGroup t_running = { nullptr, false };
+
+    // The first failure of the run; only a failed run fills it.
+    thread_local std::string t_run_failure;
+}
 
 OSLShaderGroupExec::OSLShaderGroupExec(OSLShadingSystem& shading_system, Arena& arena)
   : m_osl_shading_system(shading_system)
@@ -172,12 +189,43 @@ void OSLShaderGroupExec::do_execute(
     run(shader_group, shading_point.get_osl_shader_globals());
 }
 
+const ShaderGroup* OSLShaderGroupExec::running_group()
+{
+    return t_running.m_group;
+}
+
+bool OSLShaderGroupExec::fail_running_group(const char* message)
+{
+    RunningGroup& running = t_running;
+    if (running.m_group == nullptr)
+        return false;
+
+    if (!running.m_failed)
+    {
+        running.m_failed = true;
+        t_run_failure = message;
+    }
+
+    return true;
+}
+
 void OSLShaderGroupExec::run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const
 {
+    // Looked up once: the thread stays the same.
+    RunningGroup& running = t_running;
+
     // What OSL answers is not used: the closure tree is the globals' Ci.
     m_running_group = &shader_group;
+    running.m_group = &shader_group;
     m_osl_shading_system.execute(*m_osl_shading_context, shader_group.osl_shader_group(), sg);
     m_running_group = nullptr;
+    running.m_group = nullptr;
+
+    if (running.m_failed)
+    {
+        running.m_failed = false;
+        throw Exception(t_run_failure.c_str());
+    }
 }
 
 }   // namespace renderer

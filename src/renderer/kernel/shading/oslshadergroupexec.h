@@ -88,6 +88,16 @@ class OSLShaderGroupExec
         const ShaderGroup&          shader_group,
         const foundation::Vector3f& direction) const;
 
+    // The group that runs on this thread, null between runs.
+    static const ShaderGroup* running_group();
+
+    // Ends the group that runs on this thread with that message: no exception passes
+    // through OSL's compiled code, so what the shader calls (the renderer services,
+    // the error handler) gives up the call and the shader goes on, and the operation
+    // that runs the group throws a foundation::Exception with the first message once
+    // OSL returns. False, and nothing kept, outside a run.
+    static bool fail_running_group(const char* message);
+
   private:
     OSLShadingSystem&       m_osl_shading_system;
     foundation::Arena&      m_arena;
@@ -99,6 +109,7 @@ class OSLShaderGroupExec
     // null between runs.
     mutable const ShaderGroup*  m_running_group;
 
+    // Throws the failure of the run, if any.
     void run(const ShaderGroup& shader_group, OSL::ShaderGlobals& sg) const;
 
     void do_execute(

@@ -334,7 +334,7 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
         }
 
         OSLShadingSystem& shading_system = services().get_shading_system();
-        ASSERT_TRUE(shading_system.attribute("searchpath:shader", boost::filesystem::absolute(directory).string()));
+        m_project.search_paths().push_back_explicit_path(boost::filesystem::absolute(directory).string().c_str());
 
         auto_release_ptr<ShaderGroup> compiled = ShaderGroupFactory::create("compiled");
         compiled->add_shader("surface", "lw_on_search_path", "layer", ParamArray().insert("Kd", "float 2"));

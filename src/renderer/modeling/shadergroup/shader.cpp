@@ -8,8 +8,17 @@
 
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace foundation;
@@ -101,6 +110,65 @@ namespace
           default:
             return ShaderParam::create_string_param(name, parser.parse_string_value().c_str());
         }
+    }
+
+    // The operations of OSL that open files themselves, with the index of the argument
+    // that names the file (-1 for none).
+    struct FileOperation
+    {
+        const char*     m_name;
+        int             m_file_arg;
+        const char*     m_action;
+    };
+
+    const FileOperation FileOperations[] =
+    {
+        { "fprintf",            0,  "appends to" },
+        { "dict_find",          1,  "reads" },
+        { "dict_next",          -1, nullptr },
+        { "dict_value",         -1, nullptr },
+        { "pointcloud_search",  1,  "reads" },
+        { "pointcloud_get",     1,  "reads" },
+        { "pointcloud_write",   1,  "writes" }
+    };
+
+    // The name that OSL keeps a shader under, without the ".oso" that OSL strips.
+    std::string osl_shader_name(const std::string& name)
+    {
+        const std::size_t n = name.size();
+        return n > 4 && name.compare(n - 4, 4, ".oso") == 0 ? name.substr(0, n - 4) : name;
+    }
+
+    // The whitespace-separated words of a line of OSL code, up to its hints (%...).
+    std::vector<std::string> split_code_line(const std::string& line)
+    {
+        std::vector<std::string> words;
+        std::size_t i = 0;
+        while (true)
+        {
+            i = line.find_first_not_of(" \t", i);
+            if (i == std::string::npos || line[i] == '%')
+                return words;
+            const std::size_t end = std::min(line.find_first_of(" \t", i), line.size());
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+
+    // The value of a quoted string of OSL code starting at i, without its escapes.
+    std::string unquote(const std::string& line, std::size_t i)
+    {
+        std::string value;
+        for (++i; i < line.size() && line[i] != '"'; ++i)
+        {
+            if (line[i] == '\\' && i + 1 < line.size())
+            {
+                const char c = line[++i];
+                value += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            }
+            else value += line[i];
+        }
+        return value;
     }
 }
 
@@ -230,6 +298,140 @@ bool Shader::compile_shader(const ShaderCompiler* compiler)
     return true;
 }
 
+bool find_compiled_shader(
+    const SearchPaths&  search_paths,
+    const char*         name,
+    std::string&        path,
+    std::string&        problem)
+{
+    path.clear();
+
+    const boost::filesystem::path relative_name(name);
+    bool climbs = false;
+    for (const boost::filesystem::path& component : relative_name)
+        climbs = climbs || component == "..";
+
+    if (relative_name.empty() || relative_name.has_root_path() || climbs)
+    {
+        problem = "only a name inside the search paths is looked up";
+        return false;
+    }
+
+    const std::string filename = osl_shader_name(name) + ".oso";
+    std::string qualified;
+    try
+    {
+        qualified = search_paths.qualify(filename.c_str()).c_str();
+    }
+    catch (const ExceptionPathOutsideRoot&)
+    {
+        problem = "it leads outside the project's folder";
+        return false;
+    }
+
+    // A name that no path found stays relative without a root: never the working
+    // directory's.
+    if (!boost::filesystem::path(qualified).is_absolute() || !boost::filesystem::exists(qualified))
+        return true;
+
+    if (!boost::filesystem::is_regular_file(qualified))
+    {
+        problem = "\"" + qualified + "\" is not a regular file";
+        return false;
+    }
+
+    path = qualified;
+    return true;
+}
+
+bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& problem)
+{
+    if (impl->m_has_source)
+        return true;
+
+    impl->m_compiled_code.clear();
+
+    std::string path;
+    if (!find_compiled_shader(search_paths, get_shader(), path, problem))
+    {
+        problem = "names the compiled shader \"" + impl->m_shader + "\": " + problem;
+        return false;
+    }
+
+    // add() reports a layer without code as OSL would.
+    if (path.empty())
+        return true;
+
+    std::ifstream file(path, std::ios::binary);
+    std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+    {
+        problem = "names the compiled shader \"" + impl->m_shader + "\": \"" + path + "\" cannot be read";
+        return false;
+    }
+
+    impl->m_compiled_code = std::move(code);
+    return true;
+}
+
+std::vector<Shader::FileCall> Shader::find_file_calls() const
+{
+    std::unordered_map<std::string, std::string> constants;
+    std::vector<FileCall> calls;
+
+    const std::string& code = impl->m_compiled_code;
+    for (std::size_t begin = 0, end = 0; begin < code.size(); begin = end + 1)
+    {
+        end = std::min(code.find('\n', begin), code.size());
+        const std::string line = code.substr(begin, end - begin);
+
+        // A constant string: "const string $constN "value" ...".
+        if (line.compare(0, 13, "const\tstring\t") == 0)
+        {
+            const std::size_t name_end = line.find('\t', 13);
+            const std::size_t quote = line.find('"', name_end);
+            if (name_end != std::string::npos && quote != std::string::npos)
+                constants[line.substr(13, name_end - 13)] = unquote(line, quote);
+            continue;
+        }
+
+        // An instruction: a tab, the operation, its arguments.
+        if (line.empty() || line[0] != '\t')
+            continue;
+
+        const std::vector<std::string> words = split_code_line(line);
+        for (const FileOperation& operation : FileOperations)
+        {
+            if (words.empty() || words[0] != operation.m_name)
+                continue;
+
+            FileCall call = { operation.m_name, operation.m_action, std::string() };
+            const std::size_t arg = static_cast<std::size_t>(operation.m_file_arg) + 1;
+            if (operation.m_file_arg >= 0 && arg < words.size())
+            {
+                const auto constant = constants.find(words[arg]);
+                if (constant != constants.end())
+                {
+                    call.m_file = constant->second;
+
+                    // dict_find() reads a name ending in ".xml" and parses any other as XML text.
+                    const std::size_t n = call.m_file.size();
+                    if (call.m_operation == "dict_find" && (n < 4 || call.m_file.compare(n - 4, 4, ".xml") != 0))
+                        call.m_action = nullptr;
+                }
+            }
+
+            bool known = false;
+            for (const FileCall& c : calls)
+                known = known || (c.m_operation == call.m_operation && c.m_file == call.m_file);
+            if (!known)
+                calls.push_back(call);
+        }
+    }
+
+    return calls;
+}
+
 bool Shader::add(OSLShadingSystem& shading_system)
 {
     for (ShaderParam& param : impl->m_params)
@@ -238,21 +440,23 @@ bool Shader::add(OSLShadingSystem& shading_system)
             return false;
     }
 
-    if (!impl->m_compiled_code.empty())
+    // The code is OSL's before the layer names it, so that OSL looks for no file.
+    const std::string osl_name = osl_shader_name(get_shader());
+
+    if (impl->m_compiled_code.empty())
+        LOG_ERROR(global_logger(), "no search path holds the compiled shader \"%s.oso\".", osl_name.c_str());
+    else if (!shading_system.LoadMemoryCompiledShader(osl_name, impl->m_compiled_code))
     {
-        if (!shading_system.LoadMemoryCompiledShader(get_shader(), impl->m_compiled_code))
-        {
-            LOG_ERROR(
-                global_logger(),
-                "error loading memory compiled shader %s, %s.",
-                get_shader(),
-                get_layer());
-            return false;
-        }
+        LOG_ERROR(
+            global_logger(),
+            "error loading memory compiled shader %s, %s.",
+            get_shader(),
+            get_layer());
+        return false;
     }
 
     // Every layer is declared as a surface layer, whatever its type text.
-    if (!shading_system.Shader("surface", get_shader(), get_layer()))
+    if (impl->m_compiled_code.empty() || !shading_system.Shader("surface", osl_name, get_layer()))
     {
         LOG_ERROR(
             global_logger(),

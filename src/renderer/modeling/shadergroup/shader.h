@@ -5,6 +5,10 @@
 
 #include "foundation/utility/uid.h"
 
+#include <string>
+#include <vector>
+
+namespace foundation { class SearchPaths; }
 namespace renderer { class OSLShadingSystem; }
 namespace renderer { class ParamArray; }
 namespace renderer { class ShaderCompiler; }
@@ -14,7 +18,7 @@ namespace renderer
 
 //
 // One layer of a shader group: a named instance of an OSL shader, either compiled
-// (found by name through OSL's search path) or given as OSL source text, with its
+// (NAME.oso, found through the project's search paths) or given as OSL source text, with its
 // parameter values. The entity name is the layer name; the entity parameters are the
 // value texts, each parsed into a ShaderParam at construction (a value that does not
 // parse is logged and skipped, so OSL uses the shader's default). Made only by a
@@ -48,8 +52,32 @@ class Shader
     // logged, and when the compiler refuses the code.
     bool compile_shader(const ShaderCompiler* compiler);
 
-    // Declares the layer's parameters and then the layer to OSL, between the group's
-    // begin and end; false, with the reason logged, when OSL refuses either.
+    // Reads the code of a compiled layer, NAME.oso, from the search paths, again at
+    // each call, so that OSL never looks for a file itself; true at once for a source
+    // layer, and true without code when no search path holds the file (add() fails).
+    // False, with the reason in problem, for an absolute name or one with a ".."
+    // component, one that the search paths refuse, and a file that is not a regular
+    // file or cannot be read.
+    bool read_compiled_shader(const foundation::SearchPaths& search_paths, std::string& problem);
+
+    // A call, in the layer's code, of an OSL operation that opens files itself rather
+    // than through the renderer: fprintf, the dict_* family and pointcloud_*.
+    struct FileCall
+    {
+        std::string     m_operation;
+        const char*     m_action;       // "appends to", "reads" or "writes"; null for
+                                        // dict_next and dict_value, which name no file,
+                                        // and dict_find of XML text
+        std::string     m_file;         // empty when the name is made while rendering
+    };
+
+    // Those calls, once per operation and file, in the order of the code; none before
+    // the code is compiled or read.
+    std::vector<FileCall> find_file_calls() const;
+
+    // Declares the layer's parameters, its code and then the layer to OSL, between the
+    // group's begin and end; false, with the reason logged, when OSL refuses one or a
+    // compiled layer has no code.
     bool add(OSLShadingSystem& shading_system);
 
   private:
@@ -75,6 +103,20 @@ class Shader
 
     void add_params();
 };
+
+
+//
+// Finds the file of a compiled shader, NAME.oso, through the search paths, never in the
+// working directory. False, with the reason in problem, for a name that is absolute, has
+// a ".." component or leads outside search paths confined to their root, and for what is
+// not a regular file; true with an empty path when no search path holds the file.
+//
+
+bool find_compiled_shader(
+    const foundation::SearchPaths&  search_paths,
+    const char*                     name,
+    std::string&                    path,
+    std::string&                    problem);
 
 
 //

@@ -4,6 +4,8 @@
 #include "renderer/kernel/shading/osllibrary.h"
 
 #include "foundation/utility/api/apistring.h"
+#include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
 #include <string>
 #include <vector>
@@ -50,14 +52,29 @@ void ShaderCompiler::add_option(const char* option)
     impl->m_options.push_back(option);
 }
 
+void ShaderCompiler::add_include_paths(const SearchPaths& search_paths)
+{
+    const char separator = SearchPaths::osl_path_separator();
+    std::vector<std::string> paths;
+    tokenize(search_paths.to_string_reversed(separator).c_str(), std::string(1, separator), paths);
+
+    for (const std::string& path : paths)
+        add_option(("-I" + path).c_str());
+}
+
 bool ShaderCompiler::compile_buffer(const char* source, APIString& result) const
 {
+    // The preprocessor reads regular files inside the include paths and stdosl.h's
+    // folder only, never the working directory.
+    std::vector<std::string> options(1, "-confine-includes");
+    options.insert(options.end(), impl->m_options.begin(), impl->m_options.end());
+
     std::string code;
     if (!osl_library().compile_buffer(
             impl->m_error_handler,
             source != nullptr ? source : "",
             code,
-            impl->m_options,
+            options,
             impl->m_stdosl_path))
         return false;
 

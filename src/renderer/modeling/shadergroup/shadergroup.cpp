@@ -10,6 +10,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <OSL/oslexec.h>
 
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -60,6 +62,55 @@ namespace
         if (name == g_holdout_str || name == g_matte_str)
             return ShaderGroup::MatteClosures;
         return ShaderGroup::BSDFClosures;
+    }
+
+    // The layer's calls of OSL operations that open files themselves: refused when the
+    // search paths are confined to a folder unpacked from an archive, whose shaders
+    // stay inside it; otherwise logged with each file, which OSL opens relative to the
+    // working directory.
+    bool check_file_calls(const ShaderGroup& group, const Shader& shader, const bool confined)
+    {
+        for (const Shader::FileCall& call : shader.find_file_calls())
+        {
+            if (confined)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "failed to setup shader group \"%s\": layer \"%s\" calls %s(), which opens files "
+                    "itself; the shaders of a packed project may not.",
+                    group.get_path().c_str(),
+                    shader.get_layer(),
+                    call.m_operation.c_str());
+                return false;
+            }
+
+            if (call.m_action == nullptr)
+                continue;
+
+            if (call.m_file.empty())
+            {
+                LOG_WARNING(
+                    global_logger(),
+                    "shader group \"%s\": layer \"%s\" %s a file named while rendering with %s().",
+                    group.get_path().c_str(),
+                    shader.get_layer(),
+                    call.m_action,
+                    call.m_operation.c_str());
+            }
+            else
+            {
+                LOG_WARNING(
+                    global_logger(),
+                    "shader group \"%s\": layer \"%s\" %s \"%s\" with %s().",
+                    group.get_path().c_str(),
+                    shader.get_layer(),
+                    call.m_action,
+                    call.m_file.c_str(),
+                    call.m_operation.c_str());
+            }
+        }
+
+        return true;
     }
 
     typedef std::pair<const AssemblyInstance*, const ObjectInstance*> InstancePair;
@@ -208,6 +259,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
 
     LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
 
+    const RendererServices* services = dynamic_cast<const RendererServices*>(shading_system.renderer());
+    const SearchPaths no_search_paths;
+    const SearchPaths& search_paths = services != nullptr ? services->search_paths() : no_search_paths;
+
     for (Shader& shader : impl->m_shaders)
     {
         if (!shader.compile_shader(compiler))
@@ -220,6 +275,21 @@ bool ShaderGroup::create_optimized_osl_shader_group(
                 shader.get_layer());
             return false;
         }
+
+        std::string problem;
+        if (!shader.read_compiled_shader(search_paths, problem))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": layer \"%s\" %s.",
+                get_path().c_str(),
+                shader.get_layer(),
+                problem.c_str());
+            return false;
+        }
+
+        if (!check_file_calls(*this, shader, search_paths.is_confined_to_root()))
+            return false;
     }
 
     try

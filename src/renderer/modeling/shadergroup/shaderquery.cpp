@@ -2,12 +2,14 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/shading/osllibrary.h"
+#include "renderer/modeling/shadergroup/shader.h"
 
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
 
 #include <OSL/oslquery.h>
@@ -104,7 +106,7 @@ namespace
 
 struct ShaderQuery::Impl
 {
-    std::string                                         m_search_path;
+    SearchPaths                                         m_search_paths;
     std::shared_ptr<OSL::OSLQuery>                      m_query;
     mutable std::unique_ptr<Dictionary>                 m_metadata;
     mutable std::vector<std::unique_ptr<Dictionary>>    m_params;
@@ -132,10 +134,10 @@ struct ShaderQuery::Impl
     }
 };
 
-ShaderQuery::ShaderQuery(const char* search_path)
+ShaderQuery::ShaderQuery(const SearchPaths& search_paths)
   : impl(new Impl())
 {
-    impl->m_search_path = search_path;
+    impl->m_search_paths = search_paths;
     impl->reset();
 }
 
@@ -152,7 +154,22 @@ void ShaderQuery::release()
 bool ShaderQuery::open(const char* shader_name)
 {
     impl->reset();
-    return impl->opened(osl_library().open(*impl->m_query, shader_name, impl->m_search_path), std::string("shader \"") + shader_name + "\"");
+
+    // Found as the layers of a render find it: OSL is given the file, never a name to look for.
+    std::string path, problem;
+    if (!find_compiled_shader(impl->m_search_paths, shader_name, path, problem))
+    {
+        LOG_ERROR(global_logger(), "osl: cannot open shader \"%s\": %s.", shader_name, problem.c_str());
+        return false;
+    }
+
+    if (path.empty())
+    {
+        LOG_ERROR(global_logger(), "osl: no search path holds shader \"%s\".", shader_name);
+        return false;
+    }
+
+    return impl->opened(osl_library().open(*impl->m_query, path, ""), std::string("shader \"") + shader_name + "\"");
 }
 
 bool ShaderQuery::open_bytecode(const char* shader_code)
@@ -197,12 +214,20 @@ const Dictionary& ShaderQuery::get_metadata() const
 
 auto_release_ptr<ShaderQuery> ShaderQueryFactory::create(const char* search_path)
 {
-    return auto_release_ptr<ShaderQuery>(new ShaderQuery(search_path));
+    // The first path of an OSL search path takes precedence.
+    std::vector<std::string> paths;
+    tokenize(search_path, std::string(1, SearchPaths::osl_path_separator()), paths);
+
+    SearchPaths search_paths;
+    for (auto i = paths.rbegin(); i != paths.rend(); ++i)
+        search_paths.push_back_explicit_path(i->c_str());
+
+    return create(search_paths);
 }
 
 auto_release_ptr<ShaderQuery> ShaderQueryFactory::create(const SearchPaths& search_paths)
 {
-    return create(search_paths.to_string_reversed(SearchPaths::osl_path_separator()).c_str());
+    return auto_release_ptr<ShaderQuery>(new ShaderQuery(search_paths));
 }
 
 }   // namespace renderer

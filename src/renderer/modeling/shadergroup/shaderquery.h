@@ -12,7 +12,9 @@ namespace renderer
 {
 
 // Reads the name, type, parameters and metadata of a compiled OSL shader, found by name
-// in its search paths or given as compiled text. A failed open is logged, and the query
+// in its search paths as a render's layers find theirs (find_compiled_shader: never an
+// absolute or climbing name, never the working directory) or given as compiled text. A
+// failed open is logged, and the query
 // then knows no shader. Each open forgets the previous shader and every dictionary handed
 // out for it. Not thread-safe (the dictionaries are made on first request); made by
 // ShaderQueryFactory, destroyed by release().
@@ -45,7 +47,7 @@ class ShaderQuery
     struct Impl;
     Impl* impl;
 
-    explicit ShaderQuery(const char* search_path);
+    explicit ShaderQuery(const foundation::SearchPaths& search_paths);
     ~ShaderQuery() override;
 };
 
@@ -54,8 +56,9 @@ class ShaderQueryFactory
   public:
     static foundation::auto_release_ptr<ShaderQuery> create(const char* search_path = "");
 
-    // The paths searched as a project's shaders are found: the one added last first, the
-    // root last.
+    // A shader is found in the first path of an OSL search path (joined with the
+    // platform's separator) that holds it, and in search paths as a project's shaders
+    // are found: in the path added last first, the root last.
     static foundation::auto_release_ptr<ShaderQuery> create(const foundation::SearchPaths& search_paths);
 };
 

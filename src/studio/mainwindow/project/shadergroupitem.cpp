@@ -104,7 +104,10 @@ ShaderGroupItem::ShaderGroupItem(
     const char* root = shared::Application::get_root_path();
     auto_release_ptr<ShaderCompiler> compiler;
     if (root != nullptr)
+    {
         compiler = ShaderCompilerFactory::create((boost::filesystem::path(root) / "shaders" / "stdosl.h").string().c_str());
+        compiler->add_include_paths(m_editor_context.m_project.search_paths());
+    }
 
     for (const Shader& shader : shader_group->shaders())
     {

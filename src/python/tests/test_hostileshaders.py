@@ -1,0 +1,287 @@
+"""OSL shaders of a project from a stranger, rendered by lanterrow-render from plain and
+packed projects that the test builds beside a folder of its own: nothing in that folder is
+written or opened, no signal ends the program, and every refusal names what it refuses."""
+
+import os
+import subprocess
+import tempfile
+import threading
+import unittest
+import zipfile
+from xml.sax.saxutils import escape, quoteattr
+
+import lanterrow as lwr
+from test_lanterrowrender import PROGRAM
+from test_shaders import STDOSL
+
+PROJECT = """<?xml version="1.0" encoding="UTF-8"?>
+<project format_revision="31">
+    <search_paths>
+        <search_path>shaders</search_path>
+    </search_paths>
+    <scene>
+        <camera name="camera" model="pinhole_camera">
+            <parameter name="film_dimensions" value="0.025 0.025" />
+            <parameter name="focal_length" value="0.035" />
+            <transform time="0">
+                <translation value="0 0 2" />
+            </transform>
+        </camera>
+        <assembly name="assembly">
+            <shader_group name="group">
+                %s
+            </shader_group>
+            <surface_shader name="physical_shader" model="physical_surface_shader" />
+            <material name="material" model="osl_material">
+                <parameter name="osl_surface" value="group" />
+                <parameter name="surface_shader" value="physical_shader" />
+            </material>
+            <object name="quad" model="mesh_object">
+                <parameter name="filename" value="quad.obj" />
+            </object>
+            <object_instance name="quad_inst" object="quad.quad">
+                <assign_material slot="default" side="front" material="material" />
+                <assign_material slot="default" side="back" material="material" />
+            </object_instance>
+        </assembly>
+        <assembly_instance name="assembly_inst" assembly="assembly">
+        </assembly_instance>
+    </scene>
+    <output>
+        <frame name="beauty">
+            <parameter name="camera" value="camera" />
+            <parameter name="resolution" value="8 8" />
+            <parameter name="tile_size" value="8 8" />
+        </frame>
+    </output>
+    <configurations>
+        <configuration name="final" base="base_final">
+            <parameters name="uniform_pixel_renderer">
+                <parameter name="samples" value="1" />
+            </parameters>
+        </configuration>
+        <configuration name="interactive" base="base_interactive" />
+    </configurations>
+</project>
+"""
+
+QUAD = "o quad\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n"
+
+# A GIF of 52 bytes whose logical screen is 65535 x 65535 pixels, with one image of a pixel.
+HUGE_GIF = (b"GIF89a\xff\xff\xff\xff\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+            b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+
+GROUP = 'shader group "/scene/assembly/group"'
+REFUSED_CALL = GROUP + ': layer "layer" calls %s(), which opens files itself; the shaders of a packed project may not.'
+REFUSED_NAME = GROUP + ': layer "layer" names the compiled shader "%s": only a name inside the search paths is looked up.'
+NOT_COMPILED = GROUP + ': the source of shader "probe" for layer "layer" did not compile.'
+TERMINATED = 'job was terminated (shader group "group": %s)'
+
+
+class Link(str):
+    """A symbolic link of the project to the path it holds."""
+
+
+def source_layer(code):
+    return '<shader type="surface" name="probe" layer="layer"><osl_code>%s</osl_code></shader>' % escape(code)
+
+
+def compiled_layer(name):
+    return '<shader type="surface" name=%s layer="layer" />' % quoteattr(name)
+
+
+def compile_shader(source):
+    code = lwr.ShaderCompiler(STDOSL).compile_buffer(source)
+    assert code is not None, source
+    return code
+
+
+class Outside:
+    """The folder beside the project: a file that must stay unchanged, a secret that must
+    not reach the log, and FIFOs that must not be opened. A writer waits on each FIFO,
+    which any opening for reading releases, so that an opening is seen and never blocks."""
+
+    FIFOS = ("header.fifo", "dict.xml", "evil.oso", "cloud.fifo")
+    SECRET = "lanterrow-secret-3f9c"
+
+    def __init__(self, directory):
+        self.path = os.path.join(directory, "outside")
+        os.makedirs(os.path.join(self.path, "work"))
+        self.sentinel = os.path.join(self.path, "sentinel.txt")
+        with open(self.sentinel, "w") as f:
+            f.write("unchanged\n")
+        with open(os.path.join(self.path, "secret.h"), "w") as f:
+            f.write("%s\nfloat lw_secret() { return 1; }\n" % self.SECRET)
+        self.stamp = os.stat(self.sentinel).st_mtime_ns
+        self.opened = []
+        self.released = False
+        self.writers = []
+        for name in self.FIFOS:
+            fifo = os.path.join(self.path, name)
+            os.mkfifo(fifo)
+            writer = threading.Thread(target=self.wait_for_reader, args=(fifo,))
+            writer.start()
+            self.writers.append((fifo, writer))
+
+    def wait_for_reader(self, fifo):
+        os.close(os.open(fifo, os.O_WRONLY))
+        if not self.released:
+            self.opened.append(os.path.basename(fifo))
+
+    def release(self):
+        self.released = True
+        for fifo, writer in self.writers:
+            fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+            writer.join()
+            os.close(fd)
+
+    def unchanged(self):
+        with open(self.sentinel) as f:
+            return f.read() == "unchanged\n" and os.stat(self.sentinel).st_mtime_ns == self.stamp
+
+
+def write_project(directory, layer, packed, files):
+    contents = {"project.lanterrow": PROJECT % layer, "quad.obj": QUAD}
+    contents.update(files)
+    if packed:
+        path = os.path.join(directory, "project.lanterrowz")
+        with zipfile.ZipFile(path, "w") as archive:
+            for name, data in contents.items():
+                archive.writestr(name, data)
+        return path
+    for name, data in contents.items():
+        path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if isinstance(data, Link):
+            os.symlink(data, path)
+            continue
+        with open(path, "wb" if isinstance(data, bytes) else "w") as f:
+            f.write(data)
+    return os.path.join(directory, "project.lanterrow")
+
+
+# (what the shader does, the projects it is tried from, its layer, files of the project,
+# exit status, texts the log must hold, with {outside} for the folder beside the project).
+# The program runs in {outside}/work.
+PLAIN, PACKED = (False,), (True,)
+BOTH = PLAIN + PACKED
+CASES = [
+    ("fprintf to a file outside", PACKED,
+     source_layer('surface probe() { fprintf("{outside}/sentinel.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, [REFUSED_CALL % "fprintf"]),
+    ("fprintf to a file that cannot be opened", PLAIN,
+     source_layer('surface probe() { fprintf("{outside}/missing/x.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, ['osl: fprintf: could not open "{outside}/missing/x.txt" for appending',
+         GROUP + ': layer "layer" appends to "{outside}/missing/x.txt" with fprintf().']),
+    ("fprintf to a file that cannot be opened", PACKED,
+     source_layer('surface probe() { fprintf("{outside}/missing/x.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, [REFUSED_CALL % "fprintf"]),
+    ("fprintf to a file named while rendering", PACKED,
+     source_layer('surface probe(string f = "x") { fprintf(concat(f, "y"), "written\\n"); Ci = diffuse(N); }'), {},
+     1, [REFUSED_CALL % "fprintf"]),
+    ("dict_find of a file outside", PACKED,
+     source_layer('surface probe() { Ci = dict_find("{outside}/dict.xml", "//s") * diffuse(N); }'), {},
+     1, [REFUSED_CALL % "dict_find"]),
+    ("dict_value", PACKED,
+     source_layer('surface probe(int n = 1) { float f = 0; dict_value(n, "a", f); Ci = f * diffuse(N); }'), {},
+     1, [REFUSED_CALL % "dict_value"]),
+    ("pointcloud_search of a file outside", PACKED,
+     source_layer('surface probe() { int i[1]; Ci = pointcloud_search("{outside}/cloud.fifo", P, 1, 1, "index", i)'
+                  ' * diffuse(N); }'), {},
+     1, [REFUSED_CALL % "pointcloud_search"]),
+    ("pointcloud_write of a file outside", PACKED,
+     source_layer('surface probe() { Ci = pointcloud_write("{outside}/sentinel.txt", P, "a", 1.0) * diffuse(N); }'), {},
+     1, [REFUSED_CALL % "pointcloud_write"]),
+    ("an absolute #include", BOTH,
+     source_layer('#include "{outside}/header.fifo"\nsurface probe() { Ci = diffuse(N); }'), {},
+     1, ["'{outside}/header.fifo' file not found", NOT_COMPILED]),
+    ("an absolute #include of a file that is quoted in errors", BOTH,
+     source_layer('#include "{outside}/secret.h"\nsurface probe() { Ci = lw_secret() * diffuse(N); }'), {},
+     1, ["'{outside}/secret.h' file not found", NOT_COMPILED]),
+    ("an #include climbing from the working directory", BOTH,
+     source_layer('#include "../header.fifo"\nsurface probe() { Ci = diffuse(N); }'), {},
+     1, ["'../header.fifo' file not found", NOT_COMPILED]),
+    ("an #include climbing from a search path", BOTH,
+     source_layer('#include "../../outside/header.fifo"\nsurface probe() { Ci = diffuse(N); }'), {},
+     1, ["'../../outside/header.fifo' file not found", NOT_COMPILED]),
+    ("an #include of a link inside that leads outside", PLAIN,
+     source_layer('#include "link.h"\nsurface probe() { Ci = diffuse(N); }'), {"shaders/link.h": Link("{outside}/secret.h")},
+     1, ["'link.h' file not found", NOT_COMPILED]),
+    ("a #line naming a file outside, whose lines the compiler quoted in the bytecode", BOTH,
+     source_layer('#line 1 "{outside}/header.fifo"\nsurface probe() { Ci = diffuse(N); }'), {},
+     0, []),
+    ("a compiled shader of an absolute name", BOTH,
+     compiled_layer("{outside}/evil"), {},
+     1, [REFUSED_NAME % "{outside}/evil"]),
+    ("a compiled shader of a climbing name", BOTH,
+     compiled_layer("../../outside/evil"), {},
+     1, [REFUSED_NAME % "../../outside/evil"]),
+    ("regex_match of a huge subject", BOTH,
+     source_layer('surface probe() { string s = "a"; for (int i = 0; i < 17; ++i) s = concat(s, s);'
+                  ' Ci = regex_match(s, "(a|b)*") * diffuse(N); }'), {},
+     1, [TERMINATED % "regex_match() went beyond the bound of regular expressions"]),
+    ("regex_search with an invalid pattern", BOTH,
+     source_layer('surface probe() { Ci = regex_search("a", "(") * diffuse(N); }'), {},
+     1, [TERMINATED % "regex_search() was given an invalid regular expression"]),
+    ("a string doubled 40 times", BOTH,
+     source_layer('surface probe() { string s = "ab"; for (int i = 0; i < 40; ++i) s = concat(s, s);'
+                  ' Ci = strlen(s) * diffuse(N); }'), {},
+     1, [TERMINATED % "concat() made more than 1 MiB of text in one run"]),
+    ("a string doubled 40 times, unrolled for the optimizer", BOTH,
+     source_layer('surface probe() { string s = "ab"; ' + "s = concat(s, s); " * 40 + 'Ci = strlen(s) * diffuse(N); }'),
+     {}, 1, [TERMINATED % "concat() made more than 1 MiB of text in one run"]),
+    ("format() in a loop of 1e8", BOTH,
+     source_layer('surface probe() { string s = ""; for (int i = 0; i < 100000000; ++i) s = format("%d", i);'
+                  ' Ci = strlen(s) * diffuse(N); }'), {},
+     1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
+    ("a texture lookup of a GIF of a huge screen", BOTH,
+     source_layer('surface probe() { Ci = texture("t.gif", u, v) * diffuse(N); }'), {"shaders/t.gif": HUGE_GIF},
+     1, [GROUP]),
+    # What stays as it was.
+    ("an #include from a search path", BOTH,
+     source_layer('#include "tint.h"\nsurface probe() { Ci = lw_tint() * diffuse(N); }'),
+     {"shaders/tint.h": "color lw_tint() { return color(0.5); }\n"},
+     0, []),
+    ("a compiled shader from a search path", BOTH,
+     compiled_layer("lw_compiled"),
+     {"shaders/lw_compiled.oso": compile_shader("surface lw_compiled() { Ci = diffuse(N); }")},
+     0, []),
+    ("strings and a regex within the bounds", BOTH,
+     source_layer('surface probe() { string s = "ab"; for (int i = 0; i < 9; ++i) s = concat(s, s);'
+                  ' Ci = regex_match(s, "(a|b)*") * strlen(format("%s%d", s, 7)) * diffuse(N); }'), {},
+     0, []),
+    ("fprintf in a plain project", PLAIN,
+     source_layer('surface probe() { fprintf("trace.txt", "%g\\n", u); Ci = diffuse(N); }'), {},
+     0, [GROUP + ': layer "layer" appends to "trace.txt" with fprintf().']),
+]
+
+
+class TestHostileShaders(unittest.TestCase):
+    def render(self, directory, outside, layer, packed, files):
+        project = os.path.join(directory, "project")
+        os.makedirs(project)
+        path = write_project(project, layer, packed, files)
+        return subprocess.run([PROGRAM, path, "-o", os.path.join(project, "out.png"), "--threads", "2"],
+                              capture_output=True, text=True, timeout=600, cwd=os.path.join(outside.path, "work"))
+
+    def test_nothing_outside_is_written_or_opened_and_every_end_is_an_exit_with_a_message(self):
+        for what, projects, layer, files, status, messages in CASES:
+            for packed in projects:
+                with self.subTest(what=what, packed=packed), tempfile.TemporaryDirectory() as directory:
+                    outside = Outside(directory)
+                    try:
+                        fill = lambda text: type(text)(text.replace("{outside}", outside.path))
+                        outcome = self.render(directory, outside, fill(layer), packed,
+                                              {n: fill(d) if isinstance(d, str) else d for n, d in files.items()})
+                    finally:
+                        outside.release()
+                    self.assertEqual(outcome.returncode, status, outcome.stderr[-4000:])
+                    for message in messages:
+                        self.assertIn(fill(message), outcome.stderr)
+                    self.assertEqual(outside.opened, [])
+                    self.assertTrue(outside.unchanged())
+                    self.assertNotIn(Outside.SECRET, outcome.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
