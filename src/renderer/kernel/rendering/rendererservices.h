@@ -62,8 +62,9 @@ class RendererServices
     // liblanterrow calls them without linking the services (osllibrary.h).
     virtual void initialize(TextureStore& texture_store);
 
-    // The project's search paths, in which its shaders find their files.
-    const foundation::SearchPaths& search_paths() const;
+    // The project's search paths, in which its shaders find their files; virtual for the
+    // same reason.
+    virtual const foundation::SearchPaths& search_paths() const;
 
     bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
     bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;

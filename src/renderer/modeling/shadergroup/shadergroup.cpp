@@ -259,7 +259,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
 
     LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
 
-    const RendererServices* services = dynamic_cast<const RendererServices*>(shading_system.renderer());
+    const RendererServices* services = static_cast<const RendererServices*>(shading_system.renderer());
     const SearchPaths no_search_paths;
     const SearchPaths& search_paths = services != nullptr ? services->search_paths() : no_search_paths;
 
