@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Renders the benchmark scenes with Lanterrow and with Blender Cycles, side by side.
 
-usage: scripts/cycles_side_by_side.py [--benchmark BIN] [--blender BIN] [--scene NAME]...
+usage: scripts/cycles_side_by_side.py [--benchmark [NAME=]BIN]... [--blender BIN] [--scene NAME]...
            [--threads N]... [--spectrum rgb|spectral]... [--repetitions N] [--noise-seeds N]
            [--cores LIST] [--lock FILE] [--cycles-defaults] [--keep DIR]
 
@@ -15,9 +15,9 @@ benchmark as an OBJ file and imported). Blender builds the same scenes with its 
 API when this file runs inside it (blender -b --python this-file -- ...): the box's
 colours are those the renderer uses in RGB mode.
 
-Timing: per repetition, Lanterrow then Cycles (CPU), each process holding the lock file
-and pinned to the cores given (flock LOCK taskset -c CORES ...), so that other timings on
-those cores wait. Render time only: the benchmark's frame time, and the time Cycles prints
+Timing: per repetition, Lanterrow (each build given, in turn) then Cycles (CPU), each
+process holding the lock file and pinned to the cores given (flock LOCK taskset -c CORES
+...), so that other timings on those cores wait. Render time only: the benchmark's frame time, and the time Cycles prints
 without its scene synchronization (--debug-cycles). The Lanterrow / Cycles ratio of each
 repetition, as median [min-max].
 
@@ -382,7 +382,9 @@ def spread(values, digits=2):
 
 def driver_main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--benchmark", default="build/bin/lanterrow-cornell-benchmark")
+    parser.add_argument("--benchmark", action="append", metavar="[NAME=]BIN",
+                        help="a build's lanterrow-cornell-benchmark (default build/bin/...); repeat to compare "
+                             "builds, each rendered in every repetition")
     parser.add_argument("--blender", default="blender")
     parser.add_argument("--scene", action="append", choices=SCENES)
     parser.add_argument("--threads", action="append", type=int)
@@ -394,7 +396,11 @@ def driver_main():
     parser.add_argument("--cycles-defaults", action="store_true")
     parser.add_argument("--keep", help="folder that keeps the images (default: a temporary one)")
     args = parser.parse_args()
-    args.benchmark = os.path.abspath(args.benchmark)
+    builds = []
+    for i, given in enumerate(args.benchmark or ["build/bin/lanterrow-cornell-benchmark"]):
+        name, _, path = given.rpartition("=")
+        builds.append((name or ("lanterrow" if not args.benchmark or len(args.benchmark) == 1 else "build{}".format(i + 1)),
+                       os.path.abspath(path)))
     scenes = args.scene or SCENES
     thread_counts = args.threads or [4]
     spectra = args.spectrum or ["rgb"]
@@ -405,55 +411,63 @@ def driver_main():
     if "mesh" in scenes:
         mesh_file = os.path.join(work, "sphere.obj")
         if not os.path.exists(mesh_file):
-            subprocess.run([args.benchmark, "--write-mesh", mesh_file], check=True)
+            subprocess.run([builds[0][1], "--write-mesh", mesh_file], check=True)
+
+    def lanterrow(build, scene, threads, spectrum, seed):
+        """Render seconds, and the image kept when it is one of the noise's."""
+        args.benchmark = build[1]
+        seconds, path = run_lanterrow(args, scene, threads, spectrum, seed, os.path.join(work, "tmp"))
+        kept = os.path.join(work, "{}-{}-{}-{}-{}.exr".format(build[0], scene, threads, spectrum, seed))
+        shutil.move(path, kept)
+        return seconds, kept
+
+    def cycles(scene, threads, seed):
+        path = os.path.join(work, "cycles-{}-{}-{}.exr".format(scene, threads, seed))
+        return run_cycles(args, scene, threads, seed, path, mesh_file if scene == "mesh" else None)
 
     print("Lanterrow / Cycles, {} repetitions, cores {}{}".format(
         args.repetitions, args.cores, ", Cycles' defaults" if args.cycles_defaults else ""))
     for scene in scenes:
-        images = {"lanterrow": [], "cycles": []}
+        images = {name: [] for name, _ in builds + [("cycles", None)]}
         for threads in thread_counts:
-            times = {"cycles": []}
-            for spectrum in spectra:
-                times[spectrum] = []
-            for rep in range(1, args.repetitions + 1):
-                seed = rep
-                for spectrum in spectra:
-                    seconds, path = run_lanterrow(
-                        args, scene, threads, spectrum, seed, os.path.join(work, "lanterrow-{}".format(seed)))
-                    times[spectrum].append(seconds)
-                    if spectrum == "rgb" and threads == thread_counts[0]:
-                        kept = os.path.join(work, "lanterrow-{}-{}.exr".format(scene, seed))
-                        shutil.move(path, kept)
-                        images["lanterrow"].append(kept)
-                path = os.path.join(work, "cycles-{}-{}-{}.exr".format(scene, threads, seed))
-                seconds, path = run_cycles(args, scene, threads, seed, path, mesh_file if scene == "mesh" else None)
+            noise_run = threads == thread_counts[0]
+            times = {(name, spectrum): [] for name, _ in builds for spectrum in spectra}
+            times["cycles"] = []
+            for seed in range(1, args.repetitions + 1):
+                for build in builds:
+                    for spectrum in spectra:
+                        seconds, path = lanterrow(build, scene, threads, spectrum, seed)
+                        times[(build[0], spectrum)].append(seconds)
+                        if spectrum == "rgb" and noise_run:
+                            images[build[0]].append(path)
+                seconds, path = cycles(scene, threads, seed)
                 times["cycles"].append(seconds)
-                if threads == thread_counts[0]:
+                if noise_run:
                     images["cycles"].append(path)
-            for spectrum in spectra:
-                ratios = [a / b for a, b in zip(times[spectrum], times["cycles"])]
-                print("{:8} {:2} threads {:8}: Lanterrow {} s, Cycles {} s, ratio {}".format(
-                    scene, threads, spectrum, spread(times[spectrum]), spread(times["cycles"]), spread(ratios, 3)))
+            for name, _ in builds:
+                for spectrum in spectra:
+                    ratios = [a / b for a, b in zip(times[(name, spectrum)], times["cycles"])]
+                    print("{:8} {:2} threads {:8} {}: {} s, Cycles {} s, ratio {}".format(
+                        scene, threads, spectrum, name, spread(times[(name, spectrum)]), spread(times["cycles"]),
+                        spread(ratios, 3)))
             sys.stdout.flush()
 
         if "rgb" in spectra:
             threads = thread_counts[0]
-            for k in range(args.noise_seeds):
-                seed = args.repetitions + 1 + k
-                _, path = run_lanterrow(args, scene, threads, "rgb", seed, os.path.join(work, "lanterrow-{}".format(seed)))
-                kept = os.path.join(work, "lanterrow-{}-{}.exr".format(scene, seed))
-                shutil.move(path, kept)
-                images["lanterrow"].append(kept)
-                path = os.path.join(work, "cycles-{}-{}-{}.exr".format(scene, threads, seed))
-                images["cycles"].append(
-                    run_cycles(args, scene, threads, seed, path, mesh_file if scene == "mesh" else None)[1])
-            ours, theirs = noise_figures(images["lanterrow"]), noise_figures(images["cycles"])
-            print("{:8} noise over {} seeds: relative noise Lanterrow {:.4f}, Cycles {:.4f}, ratio {:.3f}; "
-                  "quadrants {}; means {:.4f} / {:.4f}; spikes per image (>1, >4) {:.0f} {:.0f} / {:.0f} {:.0f}".format(
-                      scene, len(images["lanterrow"]), ours["noise"], theirs["noise"], ours["noise"] / theirs["noise"],
-                      " ".join("{:.3f}".format(a / b) if b > 0 else "-" for a, b in zip(ours["quadrants"], theirs["quadrants"])),
-                      ours["mean"], theirs["mean"], ours["spikes"][0], ours["spikes"][1],
-                      theirs["spikes"][0], theirs["spikes"][1]))
+            for seed in range(args.repetitions + 1, args.repetitions + 1 + args.noise_seeds):
+                for build in builds:
+                    images[build[0]].append(lanterrow(build, scene, threads, "rgb", seed)[1])
+                images["cycles"].append(cycles(scene, threads, seed)[1])
+            theirs = noise_figures(images["cycles"])
+            for name, _ in builds:
+                ours = noise_figures(images[name])
+                print("{:8} noise over {} seeds, {}: relative noise {:.4f}, Cycles {:.4f}, ratio {:.3f}; "
+                      "quadrants {}; means {:.4f} / {:.4f}; spikes per image (>1, >4) {:.0f} {:.0f} / {:.0f} {:.0f}".format(
+                          scene, len(images[name]), name, ours["noise"], theirs["noise"], ours["noise"] / theirs["noise"],
+                          " ".join("{:.3f}".format(a / b) if b > 0 else "-"
+                                   for a, b in zip(ours["quadrants"], theirs["quadrants"])),
+                          ours["mean"], theirs["mean"], ours["spikes"][0], ours["spikes"][1],
+                          theirs["spikes"][0], theirs["spikes"][1]))
             sys.stdout.flush()
 
     if not args.keep:
