@@ -6,19 +6,23 @@
 //   lanterrow-cornell-benchmark [--scene cornell|glass|mesh]... [--spectrum rgb|spectral]...
 //                               [--kernel bvh|embree]... [--threads N|auto]...
 //                               [--repetitions N] [--resolution N] [--samples N]
-//                               [--bounces N] [--machine]
+//                               [--bounces N] [--seed N] [--images DIR] [--machine]
+//                               [--write-mesh FILE]
 //
 // The scenes, all generated here:
 //   cornell  the built-in Cornell box;
-//   glass    the same box with a smooth glass short block (ior 1.5) and a GGX metal tall
-//            block (roughness 0.3);
+//   glass    the same box with a smooth glass short block (glass BSDF of roughness 0,
+//            ior 1.5) and a GGX metal tall block (roughness 0.3);
 //   mesh     a displaced sphere of 1,006,560 triangles under a rectangular area light
 //            and a constant environment.
 //
 // By default every scene, RGB and spectral, the built-in BVH (and Embree too for the
 // mesh), 4 threads, 5 repetitions, 512 x 512 pixels, 64 samples per pixel, every
-// bounce limit at 8, a one-pixel box filter. Nothing is written; the mean luminance and
-// a hash of each image are printed so that two builds' images can be compared.
+// bounce limit at 8, caustics on, a one-pixel box filter, noise seed 0. The mean luminance
+// and a hash of each image are printed so that two builds' images can be compared;
+// --images writes each render's image into a folder, as OpenEXR, and --write-mesh the
+// displaced sphere as an OBJ file (then nothing is rendered), for
+// scripts/cycles_side_by_side.py, which renders the same scenes with another renderer.
 // --machine prints one key=value line per render and per set-up instead of tables,
 // for scripts/compare_benchmark.py, which runs two builds alternately.
 
@@ -26,9 +30,9 @@
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/glassbsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bsdf/metalbrdf.h"
-#include "renderer/modeling/bsdf/specularbtdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/edf/diffuseedf.h"
@@ -42,6 +46,7 @@
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/meshobject.h"
+#include "renderer/modeling/object/meshobjectwriter.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/project/configuration.h"
@@ -78,6 +83,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -97,11 +103,11 @@ namespace
         Assembly& assembly = *project.get_scene()->assemblies().get_by_name("assembly");
 
         assembly.bsdfs().insert(
-            SpecularBTDFFactory().create(
-                "glass_btdf",
+            GlassBSDFFactory().create(
+                "glass_bsdf",
                 ParamArray()
-                    .insert("reflectance", "1.0")
-                    .insert("transmittance", "1.0")
+                    .insert("surface_transmittance", "1.0")
+                    .insert("roughness", "0.0")
                     .insert("ior", "1.5")));
         assembly.bsdfs().insert(
             MetalBRDFFactory().create(
@@ -113,7 +119,7 @@ namespace
 
         const struct { const char* m_instance; const char* m_material; const char* m_bsdf; } blocks[] =
         {
-            { "short_block_inst", "glass_material", "glass_btdf" },
+            { "short_block_inst", "glass_material", "glass_bsdf" },
             { "tall_block_inst", "metal_material", "metal_brdf" }
         };
 
@@ -314,7 +320,10 @@ namespace
         return nullptr;
     }
 
-    auto_release_ptr<Project> create_project(const BenchmarkScene& scene, const std::size_t resolution)
+    auto_release_ptr<Project> create_project(
+        const BenchmarkScene&   scene,
+        const std::size_t       resolution,
+        const std::uint32_t     seed)
     {
         auto_release_ptr<Project> project = scene.m_create();
 
@@ -326,7 +335,8 @@ namespace
                     .insert("resolution", to_string(resolution) + " " + to_string(resolution))
                     .insert("tile_size", "32 32")
                     .insert("filter", "box")
-                    .insert("filter_size", "0.5")));
+                    .insert("filter_size", "0.5")
+                    .insert("noise_seed", seed)));
 
         return project;
     }
@@ -346,6 +356,9 @@ namespace
         std::size_t                         m_resolution = 512;
         std::size_t                         m_samples = 64;
         std::size_t                         m_bounces = 8;
+        std::uint32_t                       m_seed = 0;
+        std::string                         m_images;           // folder, or empty
+        std::string                         m_mesh_file;        // or empty
         bool                                m_machine = false;
     };
 
@@ -359,7 +372,8 @@ namespace
             "usage: lanterrow-cornell-benchmark [--scene %s]... [--spectrum rgb|spectral]...\n"
             "                                   [--kernel bvh|embree]... [--threads N|auto]...\n"
             "                                   [--repetitions N] [--resolution N] [--samples N]\n"
-            "                                   [--bounces N] [--machine]\n"
+            "                                   [--bounces N] [--seed N] [--images DIR] [--machine]\n"
+            "                                   [--write-mesh FILE]\n"
             "\n"
             "Renders the benchmark scenes and prints the render time of each repetition (scene\n"
             "set-up and acceleration structures excluded, printed apart with the peak memory),\n"
@@ -372,7 +386,10 @@ namespace
         std::printf(
             "Defaults: every scene, RGB and spectral, the built-in BVH (and Embree for the mesh),\n"
             "4 threads, 5 repetitions, 512 x 512 pixels, 64 samples, 8 bounces (every bounce\n"
-            "limit), box filter. --machine prints key=value lines instead.\n");
+            "limit), caustics on, box filter, noise seed 0. --machine prints key=value lines\n"
+            "instead. --images writes each render's image into DIR as\n"
+            "SCENE-KERNEL-SPECTRUM-THREADS.exr (the last repetition's). --write-mesh writes the\n"
+            "displaced sphere of the mesh scene to an OBJ file and renders nothing.\n");
     }
 
     bool parse_count(const char* text, std::size_t& value)
@@ -457,6 +474,21 @@ namespace
                 valid = parse_count(value, options.m_samples);
             else if (option == "--bounces")
                 valid = parse_count(value, options.m_bounces);
+            else if (option == "--seed")
+            {
+                try
+                {
+                    options.m_seed = from_string<std::uint32_t>(value);
+                }
+                catch (const ExceptionStringConversionError&)
+                {
+                    valid = false;
+                }
+            }
+            else if (option == "--images")
+                options.m_images = value;
+            else if (option == "--write-mesh")
+                options.m_mesh_file = value;
             else
             {
                 std::fprintf(stderr, "unknown option: %s\n", option.c_str());
@@ -581,7 +613,8 @@ namespace
             .insert_path("pt.max_diffuse_bounces", options.m_bounces)
             .insert_path("pt.max_glossy_bounces", options.m_bounces)
             .insert_path("pt.max_specular_bounces", options.m_bounces)
-            .insert_path("pt.max_volume_bounces", options.m_bounces);
+            .insert_path("pt.max_volume_bounces", options.m_bounces)
+            .insert_path("pt.enable_caustics", true);
 
         const SearchPaths search_paths;
         MasterRenderer master(project, params, search_paths);
@@ -611,6 +644,15 @@ namespace
         return Spread{ median, values.front(), values.back() };
     }
 
+    // The cores this process may run on: fewer than the machine's when it is pinned.
+    std::size_t usable_core_count()
+    {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof(set), &set) != 0)
+            return System::get_logical_cpu_core_count();
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    }
+
     std::string format_spread(const std::vector<double>& values, const int decimals)
     {
         const Spread s = spread(values);
@@ -628,7 +670,13 @@ int main(int argc, char* argv[])
 
     global_logger().set_verbosity_level(LogMessage::Warning);
 
-    const std::size_t core_count = System::get_logical_cpu_core_count();
+    if (!options.m_mesh_file.empty())
+    {
+        const auto_release_ptr<MeshObject> sphere = make_displaced_sphere();
+        return MeshObjectWriter::write(*sphere, "sphere", options.m_mesh_file.c_str()) ? 0 : 1;
+    }
+
+    const std::size_t core_count = usable_core_count();
     const double samples_per_frame =
         static_cast<double>(options.m_resolution * options.m_resolution * options.m_samples);
 
@@ -636,7 +684,7 @@ int main(int argc, char* argv[])
     {
         std::printf(
             "%zu x %zu pixels, %zu samples per pixel, %zu bounces (every limit), box filter, "
-            "%zu repetitions, %zu logical cores\n",
+            "%zu repetitions, %zu usable logical cores\n",
             options.m_resolution, options.m_resolution, options.m_samples, options.m_bounces,
             options.m_repetitions, core_count);
     }
@@ -653,7 +701,7 @@ int main(int argc, char* argv[])
             System::reset_peak_process_resident_memory_size();
 
             const auto load_start = std::chrono::steady_clock::now();
-            auto_release_ptr<Project> project = create_project(*scene, options.m_resolution);
+            auto_release_ptr<Project> project = create_project(*scene, options.m_resolution, options.m_seed);
             const double load_time = seconds_since(load_start);
 
             // The first render builds the acceleration structures; the others reuse them.
@@ -692,6 +740,15 @@ int main(int argc, char* argv[])
 
                         times[m].push_back(run.m_render_time);
                         last_runs[m] = run;
+
+                        if (!options.m_images.empty())
+                        {
+                            const std::string path =
+                                options.m_images + "/" + scene_name + "-" + kernel + "-" + spectrum_mode + "-" +
+                                threads + ".exr";
+                            if (!project->get_frame()->write_main_image(path.c_str()))
+                                return 1;
+                        }
 
                         if (options.m_machine)
                         {

@@ -131,11 +131,19 @@ class PathTracer
         return sampling_context.next2<float, 1>()[0];
     }
 
-    // Survives with probability min(0.99, largest throughput band) and compensates.
-    static bool russian_roulette(PathVertex& vertex)
+    // Survives with probability min(0.99, largest throughput band) and compensates; the
+    // ray is the one that reached the vertex. A walk from the camera carries radiance,
+    // which refraction into a medium of index n scales by 1 / n^2 and leaving it scales
+    // back up: the band is taken as it is once the path is back outside, so that paths
+    // inside glass are not killed for a factor they lose again, only for the survivors
+    // to leave with their weight multiplied by n^2 (the spikes of caustics seen through
+    // glass).
+    static bool russian_roulette(PathVertex& vertex, const ShadingRay& ray)
     {
         const float s = draw(vertex.m_sampling_context);
-        const float m = max_value(vertex.m_throughput);
+        float m = max_value(vertex.m_throughput);
+        if (!Adjoint && ray.m_medium_count > 0)
+            m *= ray.m_media[0].m_ior * ray.m_media[0].m_ior;
         const float p = m > 0.99f ? 0.99f : m;
         if (!(s < p))
             return false;
@@ -442,7 +450,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
         m_path_visitor.on_hit(vertex);
 
-        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex, ray))
             break;
 
         if (vertex.m_path_length - 1 == m_max_bounces)
@@ -667,7 +675,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
 {
     using namespace foundation;
 
-    if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+    if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex, ray))
         return false;
     if (vertex.m_scattering_modes == ScatteringMode::None)
         return false;
@@ -688,7 +696,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
         // The ray of the bound runs from the segment's origin to the bounding hit.
         const ShadingRay& segment = bound.get_ray();
 
-        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex))
+        if (vertex.m_path_length > m_rr_min_path_length && !russian_roulette(vertex, segment))
             return false;
 
         if (m_volume_bounces >= m_max_volume_bounces)

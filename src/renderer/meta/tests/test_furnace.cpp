@@ -958,6 +958,21 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("ior", "1.0").insert("roughness", "0.5")) }),
                 exactly(1.0)
             },
+
+            // The smooth interface of a plane seen at normal incidence: the mirror alone
+            // reads the Fresnel reflectance; the refraction alone lets through the rest,
+            // the environment being seen from inside the glass, where radiance is ior^2
+            // times denser.
+            {
+                "glass_bsdf, smooth, reflection alone",
+                furnace(Shape::MeshGrid, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0").insert("refraction_tint", "0.0")) }),
+                exactly(fresnel_at_normal)
+            },
+            {
+                "glass_bsdf, smooth, refraction alone",
+                furnace(Shape::MeshGrid, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.0").insert("reflection_tint", "0.0")) }),
+                exactly((1.0 - fresnel_at_normal) / (1.5 * 1.5))
+            },
             { "diffuse_btdf", furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) }), exactly(1.0) },
             { "glossy_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("glossy_brdf", compensated_glossy) }), exactly(1.0) },
 

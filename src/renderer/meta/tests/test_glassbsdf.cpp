@@ -129,15 +129,9 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
 
         if (params.m_roughness == 0.0f)
         {
-            // The narrowest lobe is a GGX lobe of alpha 0.001, too narrow for the bins of
-            // the chi-square test and with tails that reach beyond the Dirac cones.
+            // Smooth glass is a Dirac model: it has no density.
             options.m_chi_square_adjoints.clear();
-            options.m_dirac_max_angle = 0.05f;
-            options.m_dirac_max_stray = 0.005f;
-
-            // In single precision the tangent of a microfacet normal so near the pole,
-            // from 1 - cos^2, is known to a few percent only, and the distribution with it.
-            options.m_agreement_tolerance = 1.0f;
+            options.m_dirac_only = true;
 
             const float reflection_color = params.m_surface_transmittance * params.m_reflection_tint;
             const float refraction_color = std::sqrt(params.m_surface_transmittance * params.m_refraction_tint);
@@ -287,8 +281,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         {
             const BSDFSample sample = bsdf_test::draw_sample(*bsdf, data.data(), flat, outgoing, false, true, 15, rng);
 
-            ASSERT_EQ(ScatteringMode::Glossy, sample.m_mode);
-            EXPECT_GT(0.0f, sample.m_probability);
+            ASSERT_EQ(ScatteringMode::Specular, sample.m_mode);
+            EXPECT_EQ(BSDF::DiracDelta, sample.m_probability);
             EXPECT_GT(0.0f, dot(sample.m_incoming.get_value(), flat.m_shading_basis.get_normal()));
             EXPECT_EQ(0.0f, sample.m_value.m_beauty[0]);
         }
@@ -502,22 +496,33 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         }
     }
 
-    TEST_CASE(ModesWithoutGlossy_SampleNothingAndEvaluateToZero)
+    TEST_CASE(ModesWithoutTheirLobe_SampleNothingAndEvaluateToZero)
     {
-        const auto_release_ptr<BSDF> bsdf = create_glass(with_roughness(0.5f));
-        bsdf_test::InputBlock data(*bsdf, Front.make_point());
-        const bsdf_test::Frame flat = bsdf_test::test_frames()[0];
-        const Vector3f& n = flat.m_shading_basis.get_normal();
-        const int modes = ScatteringMode::Diffuse | ScatteringMode::Specular | ScatteringMode::Volume;
+        // Rough glass scatters in the glossy mode, smooth glass in the specular mode.
+        const struct { float m_roughness; int m_lobe; } rows[] =
+        {
+            { 0.5f, ScatteringMode::Glossy },
+            { 0.0f, ScatteringMode::Specular }
+        };
 
-        Xoroshiro128plus rng;
-        EXPECT_EQ(ScatteringMode::None, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, modes, rng).m_mode);
+        for (const auto& row : rows)
+        {
+            const auto_release_ptr<BSDF> bsdf = create_glass(with_roughness(row.m_roughness));
+            bsdf_test::InputBlock data(*bsdf, Front.make_point());
+            const bsdf_test::Frame flat = bsdf_test::test_frames()[0];
+            const Vector3f& n = flat.m_shading_basis.get_normal();
+            const int modes = ScatteringMode::All & ~row.m_lobe;
 
-        DirectShadingComponents value;
-        value.set(7.0f);
-        EXPECT_EQ(0.0f, bsdf->evaluate(data.data(), false, true, flat.m_geometric_normal, flat.m_shading_basis, n, -n, modes, value));
-        EXPECT_EQ(7.0f, value.m_beauty[0]);
-        EXPECT_EQ(0.0f, bsdf->evaluate_pdf(data.data(), false, flat.m_geometric_normal, flat.m_shading_basis, n, -n, modes));
+            Xoroshiro128plus rng;
+            EXPECT_EQ(ScatteringMode::None, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, modes, rng).m_mode);
+            EXPECT_EQ(row.m_lobe, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, row.m_lobe, rng).m_mode);
+
+            DirectShadingComponents value;
+            value.set(7.0f);
+            EXPECT_EQ(0.0f, bsdf->evaluate(data.data(), false, true, flat.m_geometric_normal, flat.m_shading_basis, n, -n, modes, value));
+            EXPECT_EQ(7.0f, value.m_beauty[0]);
+            EXPECT_EQ(0.0f, bsdf->evaluate_pdf(data.data(), false, flat.m_geometric_normal, flat.m_shading_basis, n, -n, modes));
+        }
     }
 
     TEST_CASE(Factory_DescribesTheModelAndItsInputs)

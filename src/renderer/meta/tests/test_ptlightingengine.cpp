@@ -17,6 +17,7 @@
 #include "renderer/meta/tests/estimatetestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/shadingcontexttestutils.h"
+#include "renderer/modeling/bsdf/glassbsdf.h"
 #include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
@@ -103,6 +104,48 @@ inline void build_furnace(TestSceneBase& base)
     mappings.insert("material", "material");
     assembly->object_instances().insert(
         ObjectInstanceFactory::create("box_inst", ParamArray(), "box", Transformd::make_identity(), mappings, StringDictionary()));
+
+    base.m_scene.assemblies().insert(assembly);
+    base.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
+}
+
+// A cube of side 2 around the origin of white smooth glass of index 1.5, on both sides
+// of its faces, which face out.
+inline void build_glass_cube(TestSceneBase& base)
+{
+    auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
+
+    assembly->bsdfs().insert(
+        GlassBSDFFactory().create(
+            "glass",
+            ParamArray()
+                .insert("surface_transmittance", "1.0")
+                .insert("roughness", "0.0")
+                .insert("ior", "1.5")
+                .insert("volume_parameterization", "transmittance")));
+    assembly->materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "glass")));
+
+    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
+    std::vector<Vector3f> vertices;
+    push_face(vertices, -y, x, z);
+    push_face(vertices, y, z, x);
+    push_face(vertices, -x, z, y);
+    push_face(vertices, x, y, z);
+    push_face(vertices, -z, y, x);
+    push_face(vertices, z, x, y);
+
+    auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("cube", ParamArray());
+    for (const Vector3f& v : vertices)
+        mesh->push_vertex(v);
+    for (std::uint32_t i = 0; i < vertices.size(); i += 3)
+        mesh->push_triangle(Triangle(i, i + 1, i + 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
+    mesh->push_material_slot("material");
+    assembly->objects().insert(auto_release_ptr<Object>(mesh.release()));
+
+    StringDictionary mappings;
+    mappings.insert("material", "material");
+    assembly->object_instances().insert(
+        ObjectInstanceFactory::create("cube_inst", ParamArray(), "cube", Transformd::make_identity(), mappings, mappings));
 
     base.m_scene.assemblies().insert(assembly);
     base.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
@@ -221,6 +264,27 @@ struct CountingVisitor
     void on_volume_scatter(PathVertex&)                                 {}
 };
 
+// The throughput with which the path escapes, and its length; zero for a path that ends
+// otherwise.
+struct EscapeVisitor
+{
+    float       m_throughput = 0.0f;
+    std::size_t m_path_length = 0;
+
+    void on_hit(PathVertex&)                                            {}
+    void on_bsdf_vertex(PathVertex&)                                    {}
+    bool admits_scattering(ScatteringMode::Mode, ScatteringMode::Mode)  { return true; }
+    void on_first_diffuse_scatter(const PathVertex&, const DynamicSpectrum31f&) {}
+    void on_volume_segment(PathVertex&, const Volume&, const ShadingRay&, const void*) {}
+    void on_volume_scatter(PathVertex&)                                 {}
+
+    void on_escape(PathVertex& vertex)
+    {
+        m_throughput = max_value(vertex.m_throughput);
+        m_path_length = vertex.m_path_length;
+    }
+};
+
 }   // namespace test_ptlightingengine
 
 TEST_SUITE(Renderer_Kernel_Lighting_PathTracer)
@@ -288,6 +352,45 @@ TEST_SUITE(Renderer_Kernel_Lighting_PathTracer)
             EXPECT_EQ(0u, visitor.m_escapes);
             EXPECT_EQ(row.m_bsdf_vertices > 0 ? 1u : 0u, visitor.m_albedos);
         }
+    }
+
+    TEST_CASE(RussianRoulette_InsideGlass_LeavesTheWeightsOfTheInterfaces)
+    {
+        // Every path through white smooth glass escapes with throughput 1 (refraction
+        // scales radiance by 1 / 1.5^2 going in and by 1.5^2 coming out), so that with
+        // the roulette at every vertex a surviving path carries 1 / 0.99 per vertex at
+        // most. Killed for its throughput inside the glass, where it is 1 / 1.5^2, the
+        // survivors would leave with 1.5^2 times more. The mean stays 1.
+        shading_context_test::BegunScene scene(build_glass_cube);
+        scene.update_trace_context();
+
+        const ShadingRay ray(Vector3d(0.0, 0.0, -3.0), normalize(Vector3d(0.3, 0.2, 1.0)));
+        ShadingPoint hit;
+        scene.shading_context().get_intersector().trace(ray, hit);
+        ASSERT_TRUE(hit.hit_surface());
+
+        const std::size_t U = ~std::size_t(0);
+        Xoroshiro128plus rng;
+        SamplingContext sampling_context(rng, SamplingContext::RNGMode, 0, 1);
+        std::size_t outside_the_bound = 0;
+
+        const estimate_test::Estimate mean =
+            estimate_test::estimate(1000, [&]()
+            {
+                EscapeVisitor visitor;
+                // On the heap: the tracer holds its shading points.
+                std::unique_ptr<PathTracer<EscapeVisitor, EscapeVisitor, false>> tracer(
+                    new PathTracer<EscapeVisitor, EscapeVisitor, false>(visitor, visitor, 0, U, U, U, U, U, false, 1000));
+                tracer->trace(sampling_context, scene.shading_context(), hit);
+
+                if (visitor.m_throughput > 1.0001f * std::pow(0.99f, -static_cast<float>(visitor.m_path_length)))
+                    ++outside_the_bound;
+
+                return visitor.m_throughput;
+            });
+
+        EXPECT_EQ(0u, outside_the_bound);
+        EXPECT_TRUE(mean.agrees_with(1.0));
     }
 }
 
