@@ -1151,8 +1151,8 @@ void MainWindow::slot_open_project()
     if (!filepath.isEmpty())
     {
         filepath = QDir::toNativeSeparators(filepath);
-        open_project_async(filepath);
-        update_recent_files_menu(filepath);
+        if (open_project_async(filepath))
+            update_recent_files_menu(filepath);
     }
 }
 
