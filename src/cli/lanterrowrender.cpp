@@ -28,7 +28,10 @@
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/image.h"
 #include "foundation/image/imagefiletarget.h"
+#include "foundation/image/tile.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/textforms.h"
 #include "foundation/math/vector.h"
@@ -419,6 +422,27 @@ namespace
         return true;
     }
 
+    // Whether any pixel of the main image holds a value: the tiles that an abort cut
+    // short keep the zeros they were created with, yet count as ended for the progress.
+    bool has_rendered_pixel(const Frame& frame)
+    {
+        const Image& image = frame.image();
+        const CanvasProperties& props = image.properties();
+
+        for (std::size_t ty = 0; ty < props.m_tile_count_y; ++ty)
+        {
+            for (std::size_t tx = 0; tx < props.m_tile_count_x; ++tx)
+            {
+                const Tile& tile = image.tile(tx, ty);
+                const std::uint8_t* storage = tile.get_storage();
+                if (std::any_of(storage, storage + tile.get_size(), [](const std::uint8_t b) { return b != 0; }))
+                    return true;
+            }
+        }
+
+        return false;
+    }
+
     // Ends a render that a signal stopped: writes the frame as rendered so far when
     // anything was (nothing that was there is replaced by an empty frame), and gives
     // the exit status.
@@ -432,7 +456,7 @@ namespace
     {
         const int signal_number = g_stop_signal.load();
 
-        if (!anything_rendered)
+        if (!anything_rendered || !has_rendered_pixel(frame))
         {
             LOG_ERROR(
                 logger,

@@ -5,16 +5,29 @@
 #include "python/renderingprojects.h"
 #include "python/signalwatch.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace bindmasterrenderer
 {
@@ -48,6 +61,8 @@ namespace bindmasterrenderer
       : public renderer::IRendererController
     {
       public:
+        typedef std::chrono::steady_clock Clock;
+
         InterruptibleController(
             renderer::IRendererController&  controller,
             SignalWatch&                    signal_watch)
@@ -74,18 +89,136 @@ namespace bindmasterrenderer
                 m_signal_watch.check();
             }
 
-            const Status status = m_controller.get_status();
-            return m_signal_watch.interrupted() ? AbortRendering : status;
+            const Status status = m_signal_watch.interrupted() ? AbortRendering : m_controller.get_status();
+
+            if (status == AbortRendering && m_abort_time.load(std::memory_order_relaxed) == 0)
+                m_abort_time.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+
+            return status;
+        }
+
+        // When the render was first told to abort, in Clock ticks; 0 until then. Any thread.
+        Clock::rep get_abort_time() const
+        {
+            return m_abort_time.load(std::memory_order_relaxed);
         }
 
       private:
-        typedef std::chrono::steady_clock Clock;
-
         static constexpr std::chrono::milliseconds CheckInterval{20};
 
         renderer::IRendererController&  m_controller;
         SignalWatch&                    m_signal_watch;
         mutable Clock::time_point       m_next_check;
+        mutable std::atomic<Clock::rep> m_abort_time{0};
+    };
+
+    //
+    // Watches a render told to abort: when it has not returned GracePeriod seconds later,
+    // a rendering thread does not come back (a shader that never returns, a file read
+    // that blocks). render() cannot return while such a thread still uses the project,
+    // and the interpreter's signal handlers cannot run while the main thread waits in
+    // the library; so the watch logs why, and on the main thread it gives SIGINT and
+    // SIGTERM their default action, if a handler had them, so that another Ctrl-C or
+    // SIGTERM ends the process. What it changed is restored when the render returns.
+    // Created and destroyed without the interpreter lock, which the log may take.
+    //
+
+    class StuckRenderWatch
+    {
+      public:
+        static const int GracePeriod = 3;   // seconds
+
+        explicit StuckRenderWatch(const InterruptibleController& controller)
+          : m_controller(controller)
+          , m_on_main_thread(getpid() == static_cast<pid_t>(syscall(SYS_gettid)))
+          , m_thread(&StuckRenderWatch::run, this)
+        {
+        }
+
+        ~StuckRenderWatch()
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_returned = true;
+            }
+            m_render_returned.notify_all();
+            m_thread.join();
+
+            for (const Replaced& replaced : m_replaced)
+                sigaction(replaced.m_signal, &replaced.m_action, nullptr);
+        }
+
+        StuckRenderWatch(const StuckRenderWatch&) = delete;
+        StuckRenderWatch& operator=(const StuckRenderWatch&) = delete;
+
+      private:
+        struct Replaced
+        {
+            int                 m_signal;
+            struct sigaction    m_action;
+        };
+
+        const InterruptibleController&  m_controller;
+        const bool                      m_on_main_thread;   // Python's, in a python3 process
+        std::mutex                      m_mutex;
+        std::condition_variable         m_render_returned;
+        bool                            m_returned = false;
+        std::vector<Replaced>           m_replaced;         // written by the watch thread before it ends
+        std::thread                     m_thread;
+
+        void run()
+        {
+            typedef InterruptibleController::Clock Clock;
+
+            std::unique_lock<std::mutex> lock(m_mutex);
+
+            while (!m_render_returned.wait_for(lock, std::chrono::milliseconds(100), [this]() { return m_returned; }))
+            {
+                const Clock::rep abort_time = m_controller.get_abort_time();
+                if (abort_time == 0 ||
+                    Clock::now() - Clock::time_point(Clock::duration(abort_time)) < std::chrono::seconds(GracePeriod))
+                    continue;
+
+                if (m_on_main_thread)
+                {
+                    default_when_handled(SIGINT);
+                    default_when_handled(SIGTERM);
+                }
+
+                // Unlocked: the log may wait for the interpreter lock.
+                lock.unlock();
+                LOG_ERROR(
+                    renderer::global_logger(),
+                    "rendering threads did not come back within %d s of the abort (a shader or a file read that "
+                    "does not return?); render() waits for them, since they still use the project%s.",
+                    GracePeriod,
+                    m_on_main_thread ? ": another Ctrl-C or SIGTERM ends the process at once" : "");
+                lock.lock();
+
+                m_render_returned.wait(lock, [this]() { return m_returned; });
+            }
+        }
+
+        void default_when_handled(const int signal_number)
+        {
+            Replaced replaced;
+            replaced.m_signal = signal_number;
+            if (sigaction(signal_number, nullptr, &replaced.m_action) != 0)
+                return;
+
+            const bool handled =
+                (replaced.m_action.sa_flags & SA_SIGINFO) != 0 ||
+                (replaced.m_action.sa_handler != SIG_DFL && replaced.m_action.sa_handler != SIG_IGN);
+            if (!handled)
+                return;
+
+            struct sigaction action;
+            std::memset(&action, 0, sizeof(action));
+            action.sa_handler = SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal_number, &action, nullptr);
+            m_replaced.push_back(replaced);
+        }
     };
 
     // Marks the renderer busy for its lifetime, whichever way render() leaves.
@@ -181,7 +314,12 @@ namespace bindmasterrenderer
             const RenderingProjects::Scope rendering_project(*m_project);
             SignalWatch signal_watch;
             InterruptibleController interruptible(controller, signal_watch);
-            const MasterRenderer::RenderingResult result = without_gil([&] { return m_renderer->render(interruptible); });
+            const MasterRenderer::RenderingResult result = without_gil(
+                [&]
+                {
+                    const StuckRenderWatch watch(interruptible);
+                    return m_renderer->render(interruptible);
+                });
             signal_watch.raise_if_interrupted();
 
             return result.m_status == MasterRenderer::RenderingResult::Succeeded;

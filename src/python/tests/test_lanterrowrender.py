@@ -464,10 +464,14 @@ class TestStopping(unittest.TestCase):
             self.assertIn("signal received again: ending at once.", log)
             self.assertFalse(os.path.exists(png))
 
-    def test_a_pixel_of_a_billion_samples_stops_inside_its_samples(self):
+    def test_a_pixel_of_a_billion_samples_stops_inside_its_samples_and_leaves_the_output_alone(self):
         with tempfile.TemporaryDirectory() as directory:
             path = write_cornell_box(directory, "16 16", "8 8")
             exr = os.path.join(directory, "partial.exr")
+            # An earlier render's output: the tiles cut short before any pixel was
+            # rendered must not replace it with an empty frame.
+            with open(exr, "wb") as f:
+                f.write(b"an earlier render")
             status, log, seconds = stop(
                 [path, "-o", exr, "--threads", "2", "--set", "uniform_pixel_renderer.samples=1000000000"],
                 [(1, signal.SIGTERM, False)],
@@ -476,6 +480,10 @@ class TestStopping(unittest.TestCase):
             self.assertLess(seconds, STOP_BOUND, log)
             # No tile ends; the rendering threads came back without the watchdog.
             self.assertNotIn("rendering did not stop within", log)
+            self.assertIn("stopped by signal %d before anything was rendered; %s was not written.\n"
+                          % (signal.SIGTERM, exr), log)
+            with open(exr, "rb") as f:
+                self.assertEqual(f.read(), b"an earlier render")
 
 
 class TestProgress(unittest.TestCase):

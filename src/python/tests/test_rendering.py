@@ -263,6 +263,33 @@ def render_until_interrupted():
     print("second render returned", renderer.render(lwr.DefaultRendererController()), flush=True)
 
 
+def render_until_stuck(path, handle_sigterm):
+    """Renders the project file, whose shader never returns for some camera rays, with a
+    Python controller that aborts a second after the frame began; prints "returned" if
+    render ever returns. Given handle_sigterm, SIGTERM first has a Python handler."""
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    if handle_sigterm:
+        signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+
+    def abort_a_second_after_the_frame_began(controller):
+        if "frame_begin" in controller.events and not controller.began:
+            controller.began.append(time.monotonic())
+        return (lwr.IRenderControllerStatus.AbortRendering
+                if controller.began and time.monotonic() - controller.began[0] > 1.0
+                else lwr.IRenderControllerStatus.ContinueRendering)
+
+    project = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+    params = project.configurations()["final"].get_inherited_parameters()
+    params["rendering_threads"] = 2
+    params["generic_frame_renderer"] = {"tile_ordering": "linear"}
+    controller = Controller(answer=abort_a_second_after_the_frame_began)
+    controller.began = []
+    # The folder of OSL's standard headers, with which the shader's source compiles.
+    shaders = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "shaders")
+    lwr.MasterRenderer(project, params, [shaders]).render(controller)
+    print("returned", flush=True)
+
+
 @contextlib.contextmanager
 def whole_python_calls():
     """Lets other threads take the interpreter lock only where a thread gives it up, so
@@ -792,6 +819,46 @@ class TestThreadsAndLogging(unittest.TestCase):
         self.assertEqual(child.returncode, 0, err)
         self.assertEqual(out.splitlines(), ["render raised KeyboardInterrupt", "second render returned True"])
 
+
+    def test_a_render_whose_threads_do_not_come_back_says_so_and_one_more_signal_ends_the_process(self):
+        from test_lanterrowrender import write_endless_cornell_box
+
+        tests = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
+        for number, handle_sigterm in ((signal.SIGINT, False), (signal.SIGTERM, True)):
+            with self.subTest(signal=number.name), tempfile.TemporaryDirectory() as directory:
+                path = write_endless_cornell_box(directory)
+                child = subprocess.Popen(
+                    [sys.executable, "-c",
+                     "import test_rendering; test_rendering.render_until_stuck(%r, %r)" % (path, handle_sigterm)],
+                    env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                log = []
+
+                def read_until_stuck():
+                    for line in child.stderr:
+                        log.append(line)
+                        if "rendering threads did not come back" in line:
+                            return
+
+                reader = threading.Thread(target=read_until_stuck, daemon=True)
+                reader.start()
+                reader.join(timeout=60)
+                if reader.is_alive():
+                    child.kill()
+                    child.communicate()
+                    self.fail("the render said nothing of its threads in 60 s: " + "".join(log))
+                child.send_signal(number)
+                try:
+                    out, err = child.communicate(timeout=20)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    out, err = child.communicate()
+                    self.fail("%s did not end the process: %s" % (number.name, "".join(log)))
+                self.assertIn("rendering threads did not come back within 3 s of the abort (a shader or a file read "
+                              "that does not return?); render() waits for them, since they still use the project: "
+                              "another Ctrl-C or SIGTERM ends the process at once.", log[-1])
+                self.assertEqual(child.returncode, -number, err)
+                self.assertEqual(out, "")
 
     def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
         # A project logs as it is destroyed, with the interpreter lock released; a log

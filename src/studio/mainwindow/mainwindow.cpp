@@ -83,6 +83,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace foundation;
@@ -140,6 +141,8 @@ struct MainWindow::Actions
 
 namespace
 {
+    void (*g_process_end)(int) = &std::_Exit;
+
     QAction* make_action(QObject* parent, const char* object_name, const char* text, const bool checkable = false)
     {
         QAction* action = new QAction(text, parent);
@@ -783,6 +786,7 @@ void MainWindow::build_connections()
         this, &MainWindow::slot_open_project_complete);
 
     connect(&m_rendering_manager, &RenderingManager::signal_rendering_end, this, &MainWindow::slot_rendering_end);
+    connect(&m_rendering_manager, &RenderingManager::signal_rendering_stuck, this, &MainWindow::slot_rendering_stuck);
 }
 
 //
@@ -817,53 +821,77 @@ void MainWindow::wait_for_project_load()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void MainWindow::stop_rendering()
+bool MainWindow::stop_rendering()
 {
-    if (m_rendering_manager.is_rendering())
-    {
-        m_rendering_manager.abort_rendering();
-        m_rendering_manager.wait_until_rendering_end();
-    }
+    if (!m_rendering_manager.is_rendering())
+        return true;
+
+    m_rendering_manager.abort_rendering();
+    return m_rendering_manager.wait_until_rendering_end();
 }
 
-void MainWindow::release_project()
+void MainWindow::show_rendering_stuck_message()
 {
-    stop_rendering();
+    show_message_box(
+        this,
+        QMessageBox::Warning,
+        "Rendering Cannot Stop",
+        "The render did not stop: a shader or a file read does not return, and its threads still read the project.",
+        "No project can be opened or closed until it ends. Save the project if needed, then quit the studio: "
+        "quitting ends it at once.");
+}
+
+bool MainWindow::release_project()
+{
+    if (!stop_rendering())
+    {
+        show_rendering_stuck_message();
+        return false;
+    }
+
     m_rendering_manager.clear_scheduled_actions();
     remove_render_tabs();
     destroy_project_explorer();
+    return true;
 }
 
 void MainWindow::new_project()
 {
     wait_for_project_load();
-    release_project();
+    if (!release_project())
+        return;
     m_project_manager.create_project();
     on_project_change();
 }
 
-void MainWindow::prepare_project_open()
+bool MainWindow::prepare_project_open()
 {
     wait_for_project_load();
 
-    m_has_saved_state = true;
-    m_was_rendering_before_open = m_rendering_manager.is_rendering();
-    m_saved_render_tab_states.clear();
+    const bool was_rendering = m_rendering_manager.is_rendering();
+    std::map<std::string, RenderTab::State> render_tab_states;
     for (const auto& entry : m_render_tabs)
-        m_saved_render_tab_states[entry.first] = entry.second->save_state();
+        render_tab_states[entry.first] = entry.second->save_state();
 
     // Nothing may point into the project that the load frees on its thread.
-    release_project();
+    if (!release_project())
+        return false;
+
+    m_has_saved_state = true;
+    m_was_rendering_before_open = was_rendering;
+    m_saved_render_tab_states = std::move(render_tab_states);
 
     set_file_widgets_enabled(false, NotRendering);
     set_project_explorer_enabled(false);
     set_rendering_widgets_enabled(false, NotRendering);
     set_diagnostics_widgets_enabled(false, NotRendering);
+    return true;
 }
 
 bool MainWindow::open_project(const QString& filepath)
 {
-    prepare_project_open();
+    if (!prepare_project_open())
+        return false;
 
     const bool successful = m_project_manager.load_project(filepath.toUtf8().constData());
 
@@ -880,11 +908,13 @@ bool MainWindow::open_project(const QString& filepath)
     return successful;
 }
 
-void MainWindow::open_project_async(const QString& filepath)
+bool MainWindow::open_project_async(const QString& filepath)
 {
-    prepare_project_open();
+    if (!prepare_project_open())
+        return false;
 
     m_project_manager.load_project_async(filepath.toUtf8().constData());
+    return true;
 }
 
 namespace
@@ -914,9 +944,10 @@ void MainWindow::open_and_render_project(const QString& filepath, const QString&
 {
     // Connected after slot_open_project_complete, which therefore runs first and puts
     // the new project and its render tab in place.
-    new StartRenderingOnce(this, &m_project_manager, configuration);
+    StartRenderingOnce* start = new StartRenderingOnce(this, &m_project_manager, configuration);
 
-    open_project_async(filepath);
+    if (!open_project_async(filepath))
+        delete start;
 }
 
 bool MainWindow::save_project(QString filepath)
@@ -933,6 +964,8 @@ bool MainWindow::save_project(QString filepath)
         return false;
 
     // The writer rebases the project's asset paths: no render may read them meanwhile.
+    // A render that cannot stop is inside a shader or a file read, past the parameters
+    // the writer changes; the project is saved all the same, since the studio must quit.
     stop_rendering();
 
     if (m_project_file_watcher != nullptr)
@@ -947,7 +980,13 @@ bool MainWindow::save_project(QString filepath)
         update_recent_files_menu(filepath);
     else show_saving_error(filepath);
 
-    update_workspace();
+    // The rendering widgets of a render that cannot stop stay as they are.
+    if (m_rendering_manager.is_rendering())
+    {
+        update_window_title();
+        set_file_widgets_enabled(true, NotRendering);
+    }
+    else update_workspace();
 
     return successful;
 }
@@ -1009,7 +1048,8 @@ bool MainWindow::pack_project(QString filepath)
 void MainWindow::close_project()
 {
     wait_for_project_load();
-    release_project();
+    if (!release_project())
+        return;
     m_project_manager.close_project();
     on_project_change();
 }
@@ -1111,8 +1151,8 @@ void MainWindow::slot_open_project()
     if (!filepath.isEmpty())
     {
         filepath = QDir::toNativeSeparators(filepath);
-        open_project_async(filepath);
-        update_recent_files_menu(filepath);
+        if (open_project_async(filepath))
+            update_recent_files_menu(filepath);
     }
 }
 
@@ -1149,10 +1189,9 @@ void MainWindow::slot_clear_recent_missing_project_files()
 
 void MainWindow::slot_open_cornellbox_builtin_project()
 {
-    if (!can_close_project())
+    if (!can_close_project() || !release_project())
         return;
 
-    release_project();
     m_project_manager.load_builtin_project("cornell_box");
     on_project_change();
 }
@@ -1552,6 +1591,13 @@ void MainWindow::slot_rendering_end()
 
     if (m_project_file_watcher != nullptr)
         resume_project_file_monitoring();
+}
+
+// The file commands come back, so that the project can be saved and the studio quit;
+// those that would replace or close the project say why they cannot.
+void MainWindow::slot_rendering_stuck()
+{
+    set_file_widgets_enabled(true, NotRendering);
 }
 
 void MainWindow::slot_clear_frame()
@@ -2101,6 +2147,21 @@ QDockWidget* MainWindow::create_dock_widget(const char* dock_name)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_rendering_manager.is_rendering_stuck())
+    {
+        // The project may be saved first; then nothing waits for the rendering threads.
+        if (can_close_project())
+        {
+            slot_save_application_settings();
+            LOG_ERROR(global_logger(), "quitting without waiting for the render that cannot stop.");
+            std::fflush(nullptr);
+            g_process_end(1);
+        }
+
+        event->ignore();
+        return;
+    }
+
     if (m_rendering_manager.is_rendering())
     {
         MessageBoxRequest request;
@@ -2118,7 +2179,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
 
-        stop_rendering();
+        if (!stop_rendering())
+        {
+            show_rendering_stuck_message();
+            event->ignore();
+            return;
+        }
     }
 
     if (!can_close_project())
@@ -2147,7 +2213,10 @@ void MainWindow::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
 
-    if (data->hasFormat("text/uri-list") && !data->urls().isEmpty())
+    // Closing the window while a render cannot stop would end the process.
+    if (m_rendering_manager.is_rendering_stuck())
+        show_rendering_stuck_message();
+    else if (data->hasFormat("text/uri-list") && !data->urls().isEmpty())
     {
         QCloseEvent close_event;
         QApplication::sendEvent(this, &close_event);
@@ -2157,6 +2226,11 @@ void MainWindow::dropEvent(QDropEvent* event)
     }
 
     event->acceptProposedAction();
+}
+
+void set_process_end_function(void (*end)(int status))
+{
+    g_process_end = end != nullptr ? end : &std::_Exit;
 }
 
 }   // namespace studio

@@ -61,7 +61,9 @@ namespace studio {
 // GUI thread only. Before the project is replaced, closed or written, whether from the
 // menus or from a script, a running render is aborted and waited for and the render tab
 // is removed, so that no render reads a project being changed and no view points into a
-// freed project.
+// freed project. A render that cannot stop (see RenderingManager::is_rendering_stuck())
+// keeps the project: replacing or closing it is refused with a message, saving it goes
+// on, and closing the window ends the process at once, without waiting for the render.
 //
 
 class MainWindow
@@ -95,7 +97,8 @@ class MainWindow
 
     void new_project();
     bool open_project(const QString& filepath);
-    void open_project_async(const QString& filepath);
+    // False when the project could not be released: a render that cannot stop keeps it.
+    bool open_project_async(const QString& filepath);
     void open_and_render_project(const QString& filepath, const QString& configuration);
     bool save_project(QString filepath);
     bool pack_project(QString filepath);
@@ -142,6 +145,7 @@ class MainWindow
     void slot_start_final_rendering();
     void slot_pause_or_resume_rendering(const bool checked);
     void slot_rendering_end();
+    void slot_rendering_stuck();
     void slot_clear_frame();
     void slot_set_render_region(const QRect& rect);
     void slot_clear_render_region();
@@ -245,14 +249,17 @@ class MainWindow
     bool can_overwrite_project_file(const QString& filepath);
     void show_saving_error(const QString& filepath);
 
-    // Aborts a running render and serves the event loop until it has ended.
-    void stop_rendering();
+    // Aborts a running render and serves the event loop until it has ended (true) or is
+    // stuck (false).
+    bool stop_rendering();
+    void show_rendering_stuck_message();
 
     // Before the project is replaced or closed: the render stops, its pending edits are
-    // dropped, and the views and the tree that read the project go.
-    void release_project();
+    // dropped, and the views and the tree that read the project go. False, having said
+    // why, when the render cannot stop: nothing is released then.
+    bool release_project();
 
-    void prepare_project_open();
+    bool prepare_project_open();
     bool take_project_text(std::string& text);
     void enable_project_file_monitoring();
     void disable_project_file_monitoring();
@@ -273,6 +280,11 @@ class MainWindow
     void update_light_paths_tab();
     renderer::ParamArray get_project_params(const char* configuration_name) const;
 };
+
+// The tests' seam into closing the window while a render cannot stop: the function that
+// then ends the process at once, without running destructors (std::_Exit unless one is
+// installed). GUI thread; null goes back to std::_Exit.
+void set_process_end_function(void (*end)(int status));
 
 }   // namespace studio
 }   // namespace lanterrow

@@ -93,8 +93,13 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_preparing_scene(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
+  , m_stuck(false)
 {
     lanterrow::shared::Application::initialize_resource_search_paths(m_resource_search_paths);
+
+    m_stop_timer.setSingleShot(true);
+    m_stop_timer.setInterval(StopGracePeriod * 1000);
+    connect(&m_stop_timer, &QTimer::timeout, this, &RenderingManager::slot_stop_timeout);
 
     // The render thread waits while the GUI thread handles each event, so scheduled
     // actions run while the library does not touch the project.
@@ -213,16 +218,26 @@ bool RenderingManager::is_rendering_paused() const
     return m_renderer_controller.get_status() == IRendererController::PauseRendering;
 }
 
-void RenderingManager::wait_until_rendering_end()
+bool RenderingManager::wait_until_rendering_end()
 {
-    while (is_rendering())
+    while (is_rendering() && !m_stuck)
         QCoreApplication::processEvents();
+
+    return !is_rendering();
+}
+
+bool RenderingManager::is_rendering_stuck() const
+{
+    return m_stuck;
 }
 
 void RenderingManager::abort_rendering()
 {
     LOG_INFO(global_logger(), "aborting rendering...");
     m_renderer_controller.set_status(IRendererController::AbortRendering);
+
+    if (is_rendering() && !m_stop_timer.isActive() && !m_stuck)
+        m_stop_timer.start();
 }
 
 void RenderingManager::restart_rendering()
@@ -413,6 +428,32 @@ void RenderingManager::slot_camera_change_end()
 void RenderingManager::slot_master_renderer_thread_finished()
 {
     m_master_renderer.reset();
+    m_stop_timer.stop();
+
+    if (m_stuck)
+    {
+        m_stuck = false;
+        LOG_INFO(global_logger(), "the render that could not stop has ended after all.");
+        m_status_bar.set_text("Rendering stopped");
+    }
+}
+
+void RenderingManager::slot_stop_timeout()
+{
+    if (!is_rendering())
+        return;
+
+    m_stuck = true;
+
+    LOG_ERROR(
+        global_logger(),
+        "rendering did not stop within %d s (a shader or a file read that does not return?); "
+        "no project can be opened or closed while it runs: save the project and quit the studio.",
+        StopGracePeriod);
+    m_status_bar.stop_rendering_time_display();
+    m_status_bar.set_text("Rendering cannot stop: save the project and quit");
+
+    emit signal_rendering_stuck();
 }
 
 void RenderingManager::print_final_rendering_time()

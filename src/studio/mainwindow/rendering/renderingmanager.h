@@ -9,6 +9,7 @@
 #include "foundation/utility/stopwatch.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QThread>
 
 #include <list>
@@ -83,9 +84,17 @@ class RenderingManager
     // and rebuilds the scene's ray tracing data, which nothing else may read.
     bool is_preparing_scene() const;
 
-    // Serves the event loop until the render has ended; never from a slot the render
-    // thread is blocked on.
-    void wait_until_rendering_end();
+    // Serves the event loop until the render has ended, or, after an abort, until it is
+    // stuck; true when it ended. Never from a slot the render thread is blocked on.
+    bool wait_until_rendering_end();
+
+    // True when an abort was asked StopGracePeriod seconds ago or more and the render
+    // has not ended: a rendering thread does not return (a shader that loops, a file
+    // read that blocks). It still reads the project, which must stay as it is; it becomes
+    // false if the render ends after all.
+    bool is_rendering_stuck() const;
+
+    static const int StopGracePeriod = 5;   // seconds
 
     void abort_rendering();
     void restart_rendering();
@@ -107,6 +116,7 @@ class RenderingManager
 
   signals:
     void signal_rendering_end();
+    void signal_rendering_stuck();
 
   public slots:
     // The render tab's camera moves: a move restarts the frame, and the next frame
@@ -124,6 +134,7 @@ class RenderingManager
     void slot_frame_begin();
     void slot_frame_end();
     void slot_master_renderer_thread_finished();
+    void slot_stop_timeout();
 
   private:
     typedef foundation::Stopwatch<foundation::DefaultWallclockTimer> StopwatchType;
@@ -145,6 +156,8 @@ class RenderingManager
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
     bool                                                    m_has_camera_changed;
+    QTimer                                                  m_stop_timer;   // from the abort
+    bool                                                    m_stuck;
 
     void run_sticky_actions();
     void run_scheduled_actions();

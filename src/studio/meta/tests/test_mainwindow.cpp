@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/statusbar.h"
 #include "studio/utility/windowbase.h"
 
 #include "shared/application/application.h"
@@ -39,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QVector>
 #include <QToolBar>
 #include <QtTest>
 
@@ -302,6 +304,28 @@ class TestMainWindow
             m_holding = false;
         }
     };
+
+    void click_toolbar(const QString& text)
+    {
+        QToolBar* toolbar = m_window->findChild<QToolBar*>("main_toolbar");
+        for (QAction* a : toolbar->actions())
+        {
+            if (a->text().startsWith(text))
+                QTest::mouseClick(toolbar->widgetForAction(a), Qt::LeftButton);
+        }
+    }
+
+    // The process ends asked for while a render could not stop, with their status.
+    static QVector<int>& process_ends()
+    {
+        static QVector<int> ends;
+        return ends;
+    }
+
+    static void record_process_end(const int status)
+    {
+        process_ends().push_back(status);
+    }
 
     QString log_text() const
     {
@@ -654,6 +678,95 @@ class TestMainWindow
         action("action_rendering_stop_rendering")->trigger();
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }, 20000));
         QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+    }
+
+    // Stop while a rendering thread does not return: after the grace period the studio
+    // says so; New, Open, Reload and Close are refused with that message, Save writes the
+    // project, and Quit ends the process without waiting, once the changes are saved. When
+    // the thread returns after all, the render ends and the studio is as before.
+    void a_render_that_cannot_stop_keeps_the_project_and_quit_ends_at_once()
+    {
+        use_quick_render_settings();
+        const QString path = QDir(output_path("")).absoluteFilePath("stuck.lanterrow");
+        QFile::remove(path);
+        m_window->slot_open_cornellbox_builtin_project();
+        QVERIFY(m_window->save_project(path));
+        RenderingManager* manager = m_window->get_rendering_manager();
+        const renderer::Project* project = m_window->get_project_manager()->get_project();
+
+        RendererGate gate;
+        set_extra_tile_callback_factory(&gate);
+        m_window->start_rendering(MainWindow::FinalRendering);
+        set_extra_tile_callback_factory(nullptr);
+        QVERIFY(wait_until([&gate]() { return gate.is_holding(); }));
+
+        // Checked once the gate is open: the held threads must not outlive it.
+        QStringList failures;
+        const auto check = [&failures](const bool condition, const char* what)
+        {
+            if (!condition)
+                failures << what;
+        };
+
+        click_toolbar("Stop Rendering");
+        const bool stuck = wait_until([manager]() { return manager->is_rendering_stuck(); }, 20000);
+        check(stuck, "the render is stuck after Stop");
+        if (stuck)
+        {
+            check(manager->is_rendering(), "the stuck render is still rendering");
+            check(log_text().contains("rendering did not stop within 5 s (a shader or a file read that does not return?)"),
+                  "the log says why");
+            check(m_window->findChild<StatusBar*>()->text() == "Rendering cannot stop: save the project and quit",
+                  "the status bar says what to do");
+            m_window->grab().save(output_path("main_window_rendering_cannot_stop.png"));
+
+            m_dialogs->m_message_boxes.clear();
+            m_dialogs->m_file_answers.push_back(QStringList(path));
+            for (const char* name : { "action_file_new_project", "action_file_open_project",
+                                      "action_file_reload_project", "action_file_close_project" })
+            {
+                check(action(name)->isEnabled(), name);
+                action(name)->trigger();
+            }
+            check(m_dialogs->message_box_titles() == QStringList({ "Rendering Cannot Stop", "Rendering Cannot Stop",
+                                                                    "Rendering Cannot Stop", "Rendering Cannot Stop" }),
+                  "New, Open, Reload and Close are refused with the message");
+            check(m_dialogs->m_message_boxes[0].m_informative_text.contains("then quit the studio"), "the message says what to do");
+            check(m_window->get_project_manager()->get_project() == project && m_window->get_render_tab() != nullptr,
+                  "the project and its views stay");
+            check(manager->is_rendering(), "the refusals did not wait for the render");
+
+            m_window->slot_project_modified();
+            m_dialogs->m_message_boxes.clear();
+            action("action_file_save_project")->trigger();
+            check(!m_window->get_project_manager()->is_project_dirty() && m_dialogs->m_message_boxes.isEmpty(),
+                  "Save writes the project");
+            check(!action("action_rendering_start_final_rendering")->isEnabled(), "no render starts beside the stuck one");
+
+            // Quit asks about the changes first; a cancel keeps the studio.
+            set_process_end_function(&record_process_end);
+            process_ends().clear();
+            m_window->slot_project_modified();
+            m_dialogs->m_button_answers = { QMessageBox::Cancel, QMessageBox::Save };
+            action("action_file_exit")->trigger();
+            check(process_ends().isEmpty() && m_dialogs->message_box_titles() == QStringList("Save Changes?"),
+                  "a cancelled Quit keeps the studio");
+            action("action_file_exit")->trigger();
+            check(process_ends() == QVector<int>({ 1 }), "Quit ends the process at once");
+            check(!m_window->get_project_manager()->is_project_dirty(), "Quit saved the changes first");
+            check(manager->is_rendering(), "Quit did not wait for the render");
+            set_process_end_function(nullptr);
+        }
+
+        gate.open();
+        check(wait_until([manager]() { return !manager->is_rendering(); }, 60000), "the render ends after all");
+        check(!manager->is_rendering_stuck(), "it is no longer stuck");
+        check(wait_until([this]() { return action("action_rendering_start_final_rendering")->isEnabled(); }),
+              "a render can start again");
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+
+        action("action_file_new_project")->trigger();
+        QVERIFY(m_window->get_project_manager()->get_project() != project);
     }
 
     // Opening a project while rendering aborts the render and tears the views down first.
