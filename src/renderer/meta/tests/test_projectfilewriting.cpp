@@ -871,6 +871,46 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(m_directory));
     }
 
+    // Writes a project of three generated meshes, keeping the names and contents of its
+    // files, then changes it so that every file changes and one grows past 64 KB: the
+    // project file, or the file of the mesh "b". False when the first write failed.
+    bool write_then_change(
+        Fixture&                    fixture,
+        const bool                  large_project_file,
+        std::vector<std::string>&   filenames,
+        std::vector<std::string>&   previous_contents)
+    {
+        Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
+        std::vector<MeshObject*> meshes;
+        for (const char* name : { "a", "b", "c" })
+            meshes.push_back(&fixture.add_mesh(assembly, name));
+
+        if (!fixture.write())
+            return false;
+
+        filenames = list_files(fixture.m_directory);
+        for (const std::string& filename : filenames)
+            previous_contents.push_back(file_test::read_file((fixture.m_directory / filename).string()));
+
+        for (MeshObject* mesh : meshes)
+            mesh->push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
+
+        if (large_project_file)
+            fixture.scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
+        else
+        {
+            // Vertices that do not compress: far more than 64 KB in the file of "b".
+            std::uint32_t x = 1;
+            for (std::size_t i = 0; i < 3 * 20000; ++i)
+            {
+                x = x * 1664525u + 1013904223u;
+                meshes[1]->push_vertex(Vector3f(static_cast<float>(x >> 8), static_cast<float>(x >> 12), static_cast<float>(x >> 16)));
+            }
+        }
+
+        return true;
+    }
+
     // Saving over a project, with a write that fails part way (a full disk, as a file
     // size limit) at the second of three generated meshes or at the project file: the
     // previous project stays whole, every one of its files as it was, and no temporary
@@ -880,35 +920,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         for (const bool large_project_file : { false, true })
         {
             Fixture fixture;
-            Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
-            std::vector<MeshObject*> meshes;
-            for (const char* name : { "a", "b", "c" })
-                meshes.push_back(&fixture.add_mesh(assembly, name));
-
-            ASSERT_TRUE(fixture.write());
-            const std::vector<std::string> filenames = list_files(fixture.m_directory);
+            std::vector<std::string> filenames, previous_contents;
+            ASSERT_TRUE(write_then_change(fixture, large_project_file, filenames, previous_contents));
             ASSERT_EQ(4, filenames.size());
-
-            std::vector<std::string> previous_contents;
-            for (const std::string& filename : filenames)
-                previous_contents.push_back(file_test::read_file((fixture.m_directory / filename).string()));
-
-            // Every file changes; one grows past what a file may grow to below.
-            for (MeshObject* mesh : meshes)
-                mesh->push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
-
-            if (large_project_file)
-                fixture.scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
-            else
-            {
-                // Vertices that do not compress: far more than 64 KB in the file of "b".
-                std::uint32_t x = 1;
-                for (std::size_t i = 0; i < 3 * 20000; ++i)
-                {
-                    x = x * 1664525u + 1013904223u;
-                    meshes[1]->push_vertex(Vector3f(static_cast<float>(x >> 8), static_cast<float>(x >> 12), static_cast<float>(x >> 16)));
-                }
-            }
 
             {
                 const file_test::FileSizeLimit limit(64 * 1024);
@@ -932,33 +946,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         for (const bool large_project_file : { false, true })
         {
             Fixture fixture;
-            Assembly& assembly = fixture.add_assembly(fixture.scene(), "assembly");
-            std::vector<MeshObject*> meshes;
-            for (const char* name : { "a", "b", "c" })
-                meshes.push_back(&fixture.add_mesh(assembly, name));
-
-            ASSERT_TRUE(fixture.write());
-            const std::vector<std::string> filenames = list_files(fixture.m_directory);
+            std::vector<std::string> filenames, previous_contents;
+            ASSERT_TRUE(write_then_change(fixture, large_project_file, filenames, previous_contents));
             ASSERT_EQ(4, filenames.size());
-
-            std::vector<std::string> previous_contents;
-            for (const std::string& filename : filenames)
-                previous_contents.push_back(file_test::read_file((fixture.m_directory / filename).string()));
-
-            for (MeshObject* mesh : meshes)
-                mesh->push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
-
-            if (large_project_file)
-                fixture.scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
-            else
-            {
-                std::uint32_t x = 1;
-                for (std::size_t i = 0; i < 3 * 20000; ++i)
-                {
-                    x = x * 1664525u + 1013904223u;
-                    meshes[1]->push_vertex(Vector3f(static_cast<float>(x >> 8), static_cast<float>(x >> 12), static_cast<float>(x >> 16)));
-                }
-            }
 
             std::fflush(nullptr);
             const pid_t pid = fork();

@@ -74,6 +74,37 @@ inline void push_face(std::vector<Vector3f>& vertices, const Vector3f& c, const 
     vertices.push_back(c - u - v); vertices.push_back(c + u + v); vertices.push_back(c - u + v);
 }
 
+// Inserts into the assembly a cube of side 2 around the origin, named name, with the
+// material "material": the faces face in, the material on their front sides only, or
+// they face out, the material on both sides.
+inline void insert_cube(Assembly& assembly, const char* name, const bool facing_in)
+{
+    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
+    const Vector3f faces[6][3] = { { -y, z, x }, { y, x, z }, { -x, y, z }, { x, z, y }, { -z, x, y }, { z, y, x } };
+    std::vector<Vector3f> vertices;
+    for (const auto& face : faces)
+        push_face(vertices, face[0], facing_in ? face[1] : face[2], facing_in ? face[2] : face[1]);
+
+    auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, ParamArray());
+    for (const Vector3f& v : vertices)
+        mesh->push_vertex(v);
+    for (std::uint32_t i = 0; i < vertices.size(); i += 3)
+        mesh->push_triangle(Triangle(i, i + 1, i + 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
+    mesh->push_material_slot("material");
+    assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
+
+    StringDictionary mappings;
+    mappings.insert("material", "material");
+    assembly.object_instances().insert(
+        ObjectInstanceFactory::create(
+            (std::string(name) + "_inst").c_str(),
+            ParamArray(),
+            name,
+            Transformd::make_identity(),
+            mappings,
+            facing_in ? StringDictionary() : mappings));
+}
+
 inline void build_furnace(TestSceneBase& base)
 {
     auto_release_ptr<Assembly> assembly = AssemblyFactory().create("assembly", ParamArray());
@@ -83,27 +114,7 @@ inline void build_furnace(TestSceneBase& base)
     assembly->materials().insert(
         GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "brdf").insert("edf", "edf")));
 
-    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
-    std::vector<Vector3f> vertices;
-    push_face(vertices, -y, z, x);
-    push_face(vertices, y, x, z);
-    push_face(vertices, -x, y, z);
-    push_face(vertices, x, z, y);
-    push_face(vertices, -z, x, y);
-    push_face(vertices, z, y, x);
-
-    auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("box", ParamArray());
-    for (const Vector3f& v : vertices)
-        mesh->push_vertex(v);
-    for (std::uint32_t i = 0; i < vertices.size(); i += 3)
-        mesh->push_triangle(Triangle(i, i + 1, i + 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
-    mesh->push_material_slot("material");
-    assembly->objects().insert(auto_release_ptr<Object>(mesh.release()));
-
-    StringDictionary mappings;
-    mappings.insert("material", "material");
-    assembly->object_instances().insert(
-        ObjectInstanceFactory::create("box_inst", ParamArray(), "box", Transformd::make_identity(), mappings, StringDictionary()));
+    insert_cube(*assembly, "box", true);
 
     base.m_scene.assemblies().insert(assembly);
     base.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
@@ -125,27 +136,7 @@ inline void build_glass_cube(TestSceneBase& base)
                 .insert("volume_parameterization", "transmittance")));
     assembly->materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "glass")));
 
-    const Vector3f x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
-    std::vector<Vector3f> vertices;
-    push_face(vertices, -y, x, z);
-    push_face(vertices, y, z, x);
-    push_face(vertices, -x, z, y);
-    push_face(vertices, x, y, z);
-    push_face(vertices, -z, y, x);
-    push_face(vertices, z, x, y);
-
-    auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("cube", ParamArray());
-    for (const Vector3f& v : vertices)
-        mesh->push_vertex(v);
-    for (std::uint32_t i = 0; i < vertices.size(); i += 3)
-        mesh->push_triangle(Triangle(i, i + 1, i + 2, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, Triangle::NoIndex, 0));
-    mesh->push_material_slot("material");
-    assembly->objects().insert(auto_release_ptr<Object>(mesh.release()));
-
-    StringDictionary mappings;
-    mappings.insert("material", "material");
-    assembly->object_instances().insert(
-        ObjectInstanceFactory::create("cube_inst", ParamArray(), "cube", Transformd::make_identity(), mappings, mappings));
+    insert_cube(*assembly, "cube", false);
 
     base.m_scene.assemblies().insert(assembly);
     base.m_scene.assembly_instances().insert(AssemblyInstanceFactory::create("assembly_inst", ParamArray(), "assembly"));
