@@ -203,8 +203,6 @@ namespace
         return key;
     }
 
-    // Refuses the archive before anything of it is written: an entry whose name would
-    // land outside the target, or a second entry for a file already named.
     // Each entry is a file created, and its name is kept while the archive is checked.
     const std::uint64_t MaxEntryCount = 10000;
 
@@ -214,6 +212,8 @@ namespace
             ("refusing to unpack archive holding more than " + pretty_uint(MaxEntryCount) + " entries").c_str());
     }
 
+    // Refuses the archive before anything of it is written: an entry whose name would
+    // land outside the target, or a second entry for a file already named.
     void check_entry_names(const UnzipHandle& archive)
     {
         // The count the archive declares, then the entries it has.
