@@ -1356,8 +1356,9 @@ void MainWindow::resume_project_file_monitoring()
 
     m_project_file_monitoring_paused = false;
 
-    if (m_project_manager.is_project_file_changed_on_disk() &&
-        m_project_manager.read_project_file_digest() != m_paused_project_file_digest)
+    // The file is read again only when it changed during the pause.
+    if (m_project_manager.read_project_file_digest() != m_paused_project_file_digest &&
+        m_project_manager.is_project_file_changed_on_disk())
     {
         // Queued: the rendering manager lets go of the render after this signal.
         const QString filepath = QString::fromUtf8(m_project_manager.get_project()->get_path());
