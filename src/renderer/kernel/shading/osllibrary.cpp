@@ -32,12 +32,13 @@ namespace
     {
       public:
         LoadedOSLLibrary()
-          : m_path(osl_library_path())
-          , m_library(new SharedLibrary(m_path.c_str(), SharedLibrary::Binding::Lazy))
         {
+            const std::string path = osl_library_path();
+            m_library = new SharedLibrary(path.c_str(), SharedLibrary::Binding::Lazy);
+
             typedef IOSLLibrary* (*EntryPoint)();
             m_osl_library = reinterpret_cast<EntryPoint>(m_library->get_symbol("lanterrow_osl_library"))();
-            LOG_INFO(global_logger(), "loaded OSL library %s.", m_path.c_str());
+            LOG_INFO(global_logger(), "loaded OSL library %s.", path.c_str());
         }
 
         IOSLLibrary& get() const
@@ -46,7 +47,6 @@ namespace
         }
 
       private:
-        const std::string               m_path;
         // Never unloaded: OSL and LLVM leave state behind them (their static objects,
         // code compiled for shader groups) that outlives any shading system.
         SharedLibrary*                  m_library;
