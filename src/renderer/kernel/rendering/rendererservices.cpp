@@ -155,7 +155,6 @@ namespace
 
     thread_local ThreadTextureNames t_texture_names;
 
-
     // The absolute path of the file that the project names so; throws, naming the file,
     // for a name the search paths refuse, a URL, what is no regular file and a file that
     // fails the checks disk textures make (imagefilecheck.h).
