@@ -400,9 +400,12 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
             continue;
 
         const std::vector<std::string> words = split_code_line(line);
+        if (words.empty())
+            continue;
+
         for (const FileOperation& operation : FileOperations)
         {
-            if (words.empty() || words[0] != operation.m_name)
+            if (words[0] != operation.m_name)
                 continue;
 
             FileCall call = { operation.m_name, operation.m_action, std::string() };
