@@ -9,7 +9,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <memory>
 #include <string>
 
 using namespace foundation;
