@@ -6,9 +6,10 @@
 // PROJECT is a project file, a packed project or "builtin:NAME" (for example
 // "builtin:cornell_box"); the image format follows the output file's extension, and
 // the frame's AOVs are written beside it as STEM.NAME.exr.
-// The first SIGINT or SIGTERM stops the render and writes the frame as rendered so
-// far, within a few seconds even when rendering threads do not come back; a later one
-// ends the program at once.
+// The first SIGINT or SIGTERM stops the render and writes the tiles finished so far
+// (a tile cut short keeps its previous content; a progressive render keeps every
+// sample), within a few seconds even when rendering threads do not come back; a later
+// one ends the program at once.
 
 #include "cli/commandlinehandler.h"
 #include "cli/progressdisplay.h"
@@ -443,9 +444,9 @@ namespace
         return false;
     }
 
-    // Ends a render that a signal stopped: writes the frame as rendered so far when
-    // anything was (nothing that was there is replaced by an empty frame), and gives
-    // the exit status.
+    // Ends a render that a signal stopped: writes the frame, whose tiles cut short kept
+    // their previous content, when anything was rendered (nothing that was there is
+    // replaced by an empty frame), and gives the exit status.
     int end_stopped_render(
         const Frame&                frame,
         const std::string&          project_path,
@@ -460,7 +461,7 @@ namespace
         {
             LOG_ERROR(
                 logger,
-                "stopped by signal %d before anything was rendered; %s was not written.",
+                "stopped by signal %d before a tile was finished or a progressive image was shown; %s was not written.",
                 signal_number,
                 output_path.c_str());
             return 128 + signal_number;
@@ -468,7 +469,7 @@ namespace
 
         LOG_WARNING(
             logger,
-            "rendering %s was interrupted; writing the frame as rendered so far to %s.",
+            "rendering %s was interrupted; writing the tiles finished so far (every sample taken, when progressive) to %s.",
             project_path.c_str(),
             output_path.c_str());
 

@@ -10,9 +10,13 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/path.h"
+#include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +36,35 @@
 namespace bindmasterrenderer
 {
     using renderer::MasterRenderer;
+
+    // <root>/shaders of the installation that holds this code, where OSL's standard
+    // headers are: the root is the folder above the nearest "lib" or "bin" folder, as
+    // the module lies in <root>/lib/python/lanterrow and a program that has it built in
+    // in <root>/bin. Empty when the code's file is unknown.
+    const std::string& installation_shaders_path()
+    {
+        static const std::string path = []() -> std::string
+        {
+            boost::filesystem::path directory;
+            try
+            {
+                directory = foundation::safe_canonical(
+                    foundation::SharedLibrary::get_filename_from_symbol(
+                        reinterpret_cast<const void*>(&installation_shaders_path)).c_str());
+            }
+            catch (const foundation::Exception&)
+            {
+                return std::string();
+            }
+
+            while (directory.has_relative_path() && directory.filename() != "lib" && directory.filename() != "bin")
+                directory = directory.parent_path();
+
+            return directory.has_relative_path() ? (directory.parent_path() / "shaders").string() : std::string();
+        }();
+
+        return path;
+    }
 
     template <typename T>
     T& extract_argument(const bpy::object& argument, const char* expectation)
@@ -265,6 +299,9 @@ namespace bindmasterrenderer
         {
             const renderer::ParamArray converted_params = bpy_dict_to_param_array(params);
 
+            // The script's folders come after the installation's, so that they take precedence.
+            if (!installation_shaders_path().empty())
+                m_search_paths.push_back_explicit_path(installation_shaders_path().c_str());
             append_explicit_paths(m_search_paths, search_paths, "Incompatible type. Only strings accepted.");
 
             m_project = &extract_argument<renderer::Project>(project, "project must be a lanterrow.Project");
@@ -369,13 +406,14 @@ void bind_master_renderer()
     bpy::class_<MasterRendererWrapper, boost::shared_ptr<MasterRendererWrapper>, boost::noncopyable>(
         "MasterRenderer", "Renders the frame of a project with the parameters of a configuration.", bpy::no_init)
         .def("__init__", named_constructor(&create_master_renderer, bpy::args("self", "project", "params", "search_paths")),
-             "Makes a renderer of a Project, a dict of render parameters and a list of resource search paths.")
+             "Makes a renderer of a Project, a dict of render parameters and a list of resource search paths, "
+             "searched before the module's own shaders folder, which holds OSL's standard headers.")
         .def("__init__",
              named_constructor(
                  &create_master_renderer_with_tile_callback,
                  bpy::args("self", "project", "params", "search_paths", "tile_callback")),
              "Makes a renderer of a Project, a dict of render parameters and a list of resource search paths "
-             "that reports to an ITileCallback.")
+             "(as above) that reports to an ITileCallback.")
         .def("get_parameters", &MasterRendererWrapper::get_parameters, bpy::args("self"), "A dict of the render parameters.")
         .def("set_parameters", &MasterRendererWrapper::set_parameters, bpy::args("self", "params"),
              "Replaces the render parameters with a dict; not while rendering.")

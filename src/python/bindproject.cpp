@@ -366,11 +366,20 @@ void bind_project()
     bpy::class_<Project, Handle<Project>, bpy::bases<Entity>, boost::noncopyable>(
         "Project", "A project: a scene, the frame to render and the render configurations, with its file's path and search paths.",
         bpy::no_init)
-        .def("create_default", &create_default_project, "Makes a project of an empty scene, a frame and the default configurations.")
+        .def("create_default", &create_default_project,
+             "Makes the built-in project \"default\": a scene of an empty assembly \"assembly\", its instance "
+             "\"assembly_inst\" and a pinhole camera \"camera\" at (1, 1, 1) looking at the origin, a 1024 x 576 frame "
+             "\"beauty\" of that camera, and the configurations \"final\" and \"interactive\" over \"base_final\" "
+             "and \"base_interactive\".")
         .staticmethod("create_default")
-        .def("create_cornell_box", &create_cornell_box_project, "Makes the project of the built-in Cornell box.")
+        .def("create_cornell_box", &create_cornell_box_project,
+             "Makes the built-in project \"cornell_box\": the box's walls, blocks and light in an assembly "
+             "\"assembly\" with its instance \"assembly_inst\", a pinhole camera \"camera\", a black environment, "
+             "a 512 x 512 frame \"beauty\" of that camera, and the configurations \"final\" and \"interactive\" over "
+             "\"base_final\" and \"base_interactive\".")
         .staticmethod("create_cornell_box")
-        .def("__init__", named_constructor(&create_project, bpy::args("self", "name")), "Makes an empty project.")
+        .def("__init__", named_constructor(&create_project, bpy::args("self", "name")),
+             "Makes a project without scene or frame, holding the configurations \"base_final\" and \"base_interactive\".")
         .def("add_default_configurations", &Project::add_default_configurations, bpy::args("self"),
              "Adds the configurations \"final\" over \"base_final\" and \"interactive\" over \"base_interactive\".")
         .def("configurations", &detail::owned_container<Project, renderer::ConfigurationContainer, &Project::configurations>,

@@ -1,6 +1,9 @@
 #include "foundation/platform/sharedlibrary.h"
 
+#include "foundation/platform/path.h"
+
 #include <dlfcn.h>
+#include <link.h>
 
 #include <string>
 
@@ -59,8 +62,14 @@ APIString SharedLibrary::get_filename_from_symbol(const void* address)
     dlerror();
 
     Dl_info info;
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+    link_map* map = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || info.dli_fname == nullptr)
         throw ExceptionSharedLibNotFound(loader_error());
+
+    // The loader names the program by the argv[0] it was started with, which may be
+    // relative or a bare name found on the PATH.
+    if (map != nullptr && map->l_name[0] == '\0')
+        return APIString(get_executable_path());
 
     return APIString(info.dli_fname);
 }

@@ -44,7 +44,8 @@ class SharedLibrary
     // Null for a missing symbol when no_throw is set; otherwise a missing symbol throws.
     void* get_symbol(const char* name, const bool no_throw = false) const;
 
-    // The path of the loaded image that contains the address.
+    // The path of the loaded image that contains the address: the executable's full
+    // path when the address lies in the program itself.
     static APIString get_filename_from_symbol(const void* address);
 
     static const char* get_default_file_extension();

@@ -47,6 +47,21 @@ def write_cornell_box(directory, resolution, tile_size, frame_parameters=None):
     return path
 
 
+def assert_partial_frame(test, png, size, tile=8):
+    """The frame that a stop wrote holds the tiles finished before it, whole, and leaves
+    the others empty: a tile cut short keeps nothing of what it rendered."""
+    width, height, rows = read_png(png)
+    test.assertEqual((width, height), size)
+    tiles = {}
+    for y, row in enumerate(rows):
+        for x, pixel in enumerate(row):
+            tiles.setdefault((x // tile, y // tile), set()).add(pixel[3])
+    test.assertIn({255}, tiles.values())
+    test.assertIn({0}, tiles.values())
+    for position, alphas in sorted(tiles.items()):
+        test.assertIn(alphas, ({0}, {255}), position)
+
+
 class TestCommandLine(unittest.TestCase):
     def test_help_gives_every_option_on_a_line_of_its_own_and_the_builtin_projects(self):
         outcome = run(["--help"])
@@ -159,6 +174,12 @@ class TestRendering(unittest.TestCase):
             self.assertIn("warning | configuration \"interactive\" renders progressively without a sample or time "
                           "limit; rendering until interrupted.\n", log)
             self.assertEqual(process.returncode, 128 + signal.SIGINT, log)
+            # Ctrl-C keeps every sample taken, which by then covers every pixel many times over.
+            self.assertIn("was interrupted; writing the tiles finished so far (every sample taken, when progressive) "
+                          "to %s.\n" % png, log)
+            width, height, rows = read_png(png)
+            self.assertEqual((width, height), (16, 16))
+            self.assertEqual({p[3] for row in rows for p in row}, {255})
 
     def test_the_frames_aovs_are_written_beside_the_image(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -223,7 +244,7 @@ class TestRendering(unittest.TestCase):
             self.assertIn("failed to load project file %s (1 error, 0 warning).\n" % path, outcome.stderr)
             self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
 
-    def test_the_first_interruption_writes_the_frame_as_rendered_so_far(self):
+    def test_the_first_interruption_writes_the_tiles_finished_so_far(self):
         with tempfile.TemporaryDirectory() as directory:
             # Small tiles end early in a render that takes far longer than the test waits.
             path = write_cornell_box(directory, "256 256", "8 8")
@@ -240,12 +261,9 @@ class TestRendering(unittest.TestCase):
                 process.wait(timeout=600)
             self.assertIn("| rendering, ", log)
             self.assertEqual(process.returncode, 128 + signal.SIGINT, log)
-            self.assertIn("was interrupted; writing the frame as rendered so far to %s.\n" % png, log)
-            width, height, rows = read_png(png)
-            self.assertEqual((width, height), (256, 256))
-            alphas = [p[3] for row in rows for p in row]
-            self.assertEqual(max(alphas), 255)
-            self.assertEqual(min(alphas), 0)
+            self.assertIn("was interrupted; writing the tiles finished so far (every sample taken, when progressive) "
+                          "to %s.\n" % png, log)
+            assert_partial_frame(self, png, (256, 256))
 
 
 class TestOSLLoading(unittest.TestCase):
@@ -418,13 +436,6 @@ def stop(arguments, signals, started="| rendering, "):
 
 
 class TestStopping(unittest.TestCase):
-    def assert_partial_frame(self, png, size):
-        width, height, rows = read_png(png)
-        self.assertEqual((width, height), size)
-        alphas = [p[3] for row in rows for p in row]
-        self.assertEqual(max(alphas), 255)
-        self.assertEqual(min(alphas), 0)
-
     def test_a_render_whose_shader_never_returns_writes_its_frame_and_ends_on_one_signal(self):
         for number in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal=number.name), tempfile.TemporaryDirectory() as directory:
@@ -438,7 +449,7 @@ class TestStopping(unittest.TestCase):
                 self.assertIn("| %s received: stopping the render; another signal, " % number.name, log)
                 self.assertIn("| rendering did not stop within 3 s of the signal ", log)
                 self.assertIn("stopped by signal %d after " % number, log)
-                self.assert_partial_frame(png, (64, 64))
+                assert_partial_frame(self, png, (64, 64))
 
     def test_one_interruption_delivered_twice_is_one_request(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -450,8 +461,9 @@ class TestStopping(unittest.TestCase):
                 [path, "-o", png, "--threads", "2", "--set", "uniform_pixel_renderer.samples=256"],
                 [(0, signal.SIGINT, False), (0.1, signal.SIGINT, True)])
             self.assertEqual(status, 128 + signal.SIGINT, log)
-            self.assertIn("was interrupted; writing the frame as rendered so far to %s.\n" % png, log)
-            self.assert_partial_frame(png, (256, 256))
+            self.assertIn("was interrupted; writing the tiles finished so far (every sample taken, when progressive) "
+                          "to %s.\n" % png, log)
+            assert_partial_frame(self, png, (256, 256))
 
     def test_a_later_interruption_ends_the_program_at_once(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -480,8 +492,8 @@ class TestStopping(unittest.TestCase):
             self.assertLess(seconds, STOP_BOUND, log)
             # No tile ends; the rendering threads came back without the watchdog.
             self.assertNotIn("rendering did not stop within", log)
-            self.assertIn("stopped by signal %d before anything was rendered; %s was not written.\n"
-                          % (signal.SIGTERM, exr), log)
+            self.assertIn("stopped by signal %d before a tile was finished or a progressive image was shown; "
+                          "%s was not written.\n" % (signal.SIGTERM, exr), log)
             with open(exr, "rb") as f:
                 self.assertEqual(f.read(), b"an earlier render")
 

@@ -1,4 +1,5 @@
 import os
+import re
 import tempfile
 import unittest
 
@@ -137,6 +138,42 @@ class TestProject(unittest.TestCase):
             with self.subTest(call=call):
                 with self.assertRaises(RuntimeError):
                     call()
+
+    def test_each_way_to_make_a_project_holds_the_entities_its_docstring_names(self):
+        # What a script adds beside them must not take their names: the docstring quotes
+        # the name of every assembly, assembly instance, camera, frame and configuration
+        # that the new project holds, and names its frame's size.
+        def held_names(project):
+            names = set(project.configurations().keys())
+            if project.get_frame() is not None:
+                names.add(project.get_frame().get_name())
+            scene = project.get_scene()
+            if scene is not None:
+                names.update(scene.assemblies().keys())
+                names.update(scene.assembly_instances().keys())
+                names.update(camera.get_name() for camera in scene.cameras())
+            return names
+
+        cases = [(lwr.Project.create_default, lwr.Project.create_default),
+                 (lwr.Project.create_cornell_box, lwr.Project.create_cornell_box),
+                 (lambda: lwr.Project("p"), lwr.Project.__init__)]
+        for make, documented in cases:
+            with self.subTest(documented=documented.__name__):
+                project = make()
+                text = documented.__doc__
+                quoted = set(re.findall(r'"(\w+)"', text)) - {project.get_name()}
+                self.assertEqual(quoted, held_names(project), text)
+                size = re.search(r"(\d+) x (\d+) frame", text)
+                if project.get_frame() is None:
+                    self.assertIsNone(size, text)
+                else:
+                    resolution = project.get_frame().get_parameters()["resolution"]
+                    self.assertEqual((resolution[0], resolution[1]), tuple(float(n) for n in size.groups()))
+        default = lwr.Project.create_default()
+        assembly = default.get_scene().assemblies()["assembly"]
+        for kind in ("assemblies", "assembly_instances", "bsdfs", "colors", "edfs", "lights", "materials",
+                     "object_instances", "objects", "shader_groups", "surface_shaders", "textures"):
+            self.assertEqual(len(getattr(assembly, kind)()), 0, kind)
 
     def test_registrars_find_what_the_constructors_know(self):
         p = lwr.Project("p")

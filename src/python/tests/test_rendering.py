@@ -606,6 +606,45 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertEqual(controller.events, [])
         self.assertIn((lwr.LogMessageCategory.Error, "project does not contain a frame."), messages)
 
+    def test_the_readme_script_compiles_a_projects_shader_source_without_search_paths(self):
+        # The README's script, reading a project file rather than making the Cornell box,
+        # run from the project's folder as a user runs it: the module finds OSL's standard
+        # headers itself, and a folder the script gives with a stdosl.h of its own takes
+        # precedence.
+        from test_hostileshaders import PROJECT, QUAD, source_layer
+        from test_module import readme_examples
+
+        example, = [e for e in readme_examples() if "lanterrow.MasterRenderer(project, params, [])" in e]
+        read = ('lanterrow.ProjectFileReader().read("box.lanterrow", None, '
+                'lanterrow.ProjectFileReaderOptions.OmitProjectSchemaValidation)')
+        self.assertEqual(example.count("lanterrow.Project.create_cornell_box()"), 1)
+        own_stdosl = "closure color emission() [[ int builtin = 1 ]];\n#define LW_TINT color(0.75, 0.5, 0.25)\n"
+        # The 8-bit sRGB values of 0.25, 0.5 and 0.75.
+        cases = [
+            ("[]", "surface probe() { Ci = color(0.25, 0.5, 0.75) * emission(); }", (137, 188, 225)),
+            ("['own']", "surface probe() { Ci = LW_TINT * emission(); }", (225, 188, 137)),
+        ]
+        package = os.path.dirname(os.path.dirname(os.path.abspath(lwr.__file__)))
+        for search_paths, shader, expected in cases:
+            with self.subTest(search_paths=search_paths), tempfile.TemporaryDirectory() as directory:
+                os.mkdir(os.path.join(directory, "own"))
+                for name, text in (("box.lanterrow", PROJECT % source_layer(shader)), ("quad.obj", QUAD),
+                                   (os.path.join("own", "stdosl.h"), own_stdosl)):
+                    with open(os.path.join(directory, name), "w") as f:
+                        f.write(text)
+                script = example.replace("lanterrow.Project.create_cornell_box()", read).replace(
+                    "MasterRenderer(project, params, [])", "MasterRenderer(project, params, %s)" % search_paths)
+                child = subprocess.run([sys.executable, "-c", script], cwd=directory, capture_output=True, text=True,
+                                       timeout=600, env=dict(os.environ, PYTHONPATH=os.path.relpath(package, directory)))
+                self.assertEqual(child.returncode, 0, child.stderr)
+                self.assertNotIn("error   |", child.stderr)
+                width, height, rows = read_png(os.path.join(directory, "box.png"))
+                self.assertEqual((width, height), (8, 8))
+                for pixel in (p for row in rows for p in row):
+                    self.assertEqual(pixel[3], 255)
+                    for measured, value in zip(pixel, expected):
+                        self.assertAlmostEqual(measured, value, delta=2)
+
     def test_constructor_refusals(self):
         with self.assertRaises(TypeError) as raised:
             lwr.MasterRenderer(self.project, self.params, ["a", None])

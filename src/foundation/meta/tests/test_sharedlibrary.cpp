@@ -1,5 +1,8 @@
+#include "foundation/platform/path.h"
 #include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/test.h"
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstring>
@@ -56,6 +59,20 @@ TEST_SUITE(Foundation_Platform_SharedLibrary_Images)
 
         const std::string path = filename.c_str();
         EXPECT_EQ("liblanterrow.so", path.substr(path.find_last_of('/') + 1));
+    }
+
+    // The loader knows the program by the argv[0] it was started with, such as
+    // "build/bin/lanterrow.tests". The suites run in the library; the test driver
+    // exports a function of its own.
+    TEST_CASE(GetFilenameFromSymbol_GivenFunctionOfTheProgram_ReturnsTheExecutablesFullPath)
+    {
+        const void* function_of_the_program = dlsym(RTLD_DEFAULT, "lanterrow_thread_allocation_count");
+        ASSERT_TRUE(function_of_the_program != nullptr);
+
+        const APIString filename = SharedLibrary::get_filename_from_symbol(function_of_the_program);
+
+        EXPECT_EQ(std::string(get_executable_path()), std::string(filename.c_str()));
+        EXPECT_EQ('/', filename.c_str()[0]);
     }
 
     TEST_CASE(GetFilenameFromSymbol_GivenAddressOutsideAnyImage_Throws)

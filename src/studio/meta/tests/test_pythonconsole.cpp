@@ -458,6 +458,23 @@ class TestPythonConsole
         QCOMPARE(result, QString("True\nTrue\n"));
     }
 
+    // A script renders as the README shows, with no resource search paths: the module
+    // finds the standard headers that a shader's source compiles with in the shaders
+    // folder of the studio's installation.
+    void a_script_renders_a_shader_given_as_source_without_search_paths()
+    {
+        const QString result = run(
+            "p = lwr.Project.create_cornell_box()\n"
+            "p.set_frame(lwr.Frame('beauty', {'camera': 'camera', 'resolution': '8 8', 'tile_size': '8 8'}))\n"
+            "g = lwr.ShaderGroup('group')\n"
+            "g.add_source_shader('surface', 'matte', 'layer', 'surface matte() { Ci = diffuse(N); }', {})\n"
+            "p.get_scene().assemblies()['assembly'].shader_groups().insert(g)\n"
+            "params = p.configurations()['final'].get_inherited_parameters()\n"
+            "params['uniform_pixel_renderer'] = {'samples': 1}\n"
+            "print(lwr.MasterRenderer(p, params, []).render(lwr.DefaultRendererController()))\n");
+        QCOMPARE(result, QString("True\n"));
+    }
+
     void system_exit_goes_through_the_normal_close()
     {
         m_window->new_project();
