@@ -18,11 +18,13 @@ namespace foundation
 
 struct SearchPaths::Impl
 {
+    enum class Confinement { None, RootAndEnvironment, Root };
+
     std::string                 m_root_path;
     std::vector<std::string>    m_environment_paths;
     std::vector<std::string>    m_explicit_paths;
     std::vector<std::string>    m_all_paths;
-    bool                        m_confined_to_root = false;
+    Confinement                 m_confinement = Confinement::None;
 
     void update_all_paths()
     {
@@ -30,11 +32,12 @@ struct SearchPaths::Impl
         m_all_paths.insert(m_all_paths.end(), m_explicit_paths.begin(), m_explicit_paths.end());
     }
 
-    // True when the path may be used: always, unless confined to the root, where it must
-    // lie inside the root once symbolic links and ".." are resolved.
+    // True when the path may be used: always, unless confined, where it must lie inside
+    // the root, or inside an environment path when these are allowed too, once symbolic
+    // links and ".." are resolved.
     bool is_allowed(const bf::path& path) const
     {
-        if (!m_confined_to_root)
+        if (m_confinement == Confinement::None)
             return true;
 
         boost::system::error_code ec;
@@ -43,7 +46,23 @@ struct SearchPaths::Impl
             return false;
 
         const bf::path resolved = bf::weakly_canonical(bf::absolute(path, root), ec);
-        return !ec && lies_below(resolved, root);
+        if (ec)
+            return false;
+
+        if (lies_below(resolved, root))
+            return true;
+
+        if (m_confinement == Confinement::RootAndEnvironment)
+        {
+            for (const std::string& environment_path : m_environment_paths)
+            {
+                const bf::path folder = bf::canonical(environment_path, ec);
+                if (!ec && lies_below(resolved, folder))
+                    return true;
+            }
+        }
+
+        return false;
     }
 
     // The first allowed existing candidate, from the last path to the first, then root/name.
@@ -209,12 +228,30 @@ const char* SearchPaths::get_path(const std::size_t i) const
 
 void SearchPaths::set_confined_to_root(const bool confined)
 {
-    impl->m_confined_to_root = confined;
+    impl->m_confinement = confined ? Impl::Confinement::Root : Impl::Confinement::None;
 }
 
 bool SearchPaths::is_confined_to_root() const
 {
-    return impl->m_confined_to_root;
+    return impl->m_confinement == Impl::Confinement::Root;
+}
+
+SearchPaths SearchPaths::confined_to_root_and_environment() const
+{
+    SearchPaths result(*this);
+
+    if (impl->m_confinement != Impl::Confinement::Root)
+    {
+        result.impl->m_confinement =
+            impl->m_root_path.empty() ? Impl::Confinement::None : Impl::Confinement::RootAndEnvironment;
+    }
+
+    return result;
+}
+
+bool SearchPaths::is_confined() const
+{
+    return impl->m_confinement != Impl::Confinement::None;
 }
 
 bool SearchPaths::exist(const char* filepath) const

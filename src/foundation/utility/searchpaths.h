@@ -18,7 +18,9 @@ namespace foundation
 // resolve names inside the root only: candidates outside it, reached through a search
 // path or a symbolic link, are passed over, and a name that can only lead outside (an
 // absolute name, one that climbs out of the root or follows a link out) makes
-// qualify() throw.
+// qualify() throw. Confined to the root and the environment's paths (what a plain
+// project's shaders see), names may lead inside those paths too: the folders that the
+// user named, which a project file cannot.
 //
 
 // Thrown by qualify() when search paths confined to their root refuse a name; the
@@ -67,8 +69,16 @@ class SearchPaths
     std::size_t get_path_count() const;
     const char* get_path(const std::size_t i) const;
 
+    // Confined to the root alone, or not confined at all.
     void set_confined_to_root(const bool confined);
     bool is_confined_to_root() const;
+
+    // A copy confined to the root and the environment's paths; confined to the root
+    // alone when these are; unconfined without a root.
+    SearchPaths confined_to_root_and_environment() const;
+
+    // Confined either way.
+    bool is_confined() const;
 
     // True when the name qualifies to an existing file, or, without a root, exists
     // itself. False for a name that confined search paths refuse.
@@ -77,7 +87,7 @@ class SearchPaths
     // An absolute name unchanged; else the first existing candidate trying the
     // paths from the last to the first (relative ones under the root), then
     // root/name; else root/name, or the name unchanged without a root. Throws
-    // ExceptionPathOutsideRoot when confined to the root and the result lies outside.
+    // ExceptionPathOutsideRoot when confined and the result lies outside.
     APIString qualify(const char* filepath) const;
 
     // The same; when a path found the name and search_path is not null, also that path as stored.
@@ -85,7 +95,7 @@ class SearchPaths
 
     // The root then every path, relative ones under the root (skipped without one),
     // joined by the separator; reversed, the whole list in the opposite order. When
-    // confined to the root, paths outside it are left out.
+    // confined, paths outside are left out.
     APIString to_string(const char separator = environment_path_separator()) const;
     APIString to_string_reversed(const char separator = environment_path_separator()) const;
 

@@ -75,6 +75,10 @@ GROUP = 'shader group "/scene/assembly/group"'
 REFUSED_CALL = GROUP + ': layer "layer" calls %s(), which opens files itself; the shaders of a packed project may not.'
 REFUSED_NAME = GROUP + ': layer "layer" names the compiled shader "%s": only a name inside the search paths is looked up.'
 NOT_COMPILED = GROUP + ': the source of shader "probe" for layer "layer" did not compile.'
+REFUSED_FILE = 'failed to setup ' + GROUP + ': layer "layer" %s.'
+REFUSED_OSO = 'failed to setup ' + GROUP + ': layer "layer" names the compiled shader "%s": it leads outside the project\'s folder.'
+LEADS_OUTSIDE = "it leads outside the project's folder"
+FAILED_RUN = 'job was terminated (' + GROUP + ': %s)'
 TERMINATED = 'job was terminated (shader group "group": %s)'
 
 
@@ -98,11 +102,13 @@ def compile_shader(source):
 
 class Outside:
     """The folder beside the project: a file that must stay unchanged, a secret that must
-    not reach the log, and FIFOs that must not be opened. A writer waits on each FIFO,
-    which any opening for reading releases, so that an opening is seen and never blocks."""
+    not reach the log, a compiled shader that must not run, and FIFOs that must not be
+    opened. A writer waits on each FIFO, which any opening for reading releases, so that
+    an opening is seen and never blocks."""
 
     FIFOS = ("header.fifo", "dict.xml", "evil.oso", "cloud.fifo")
     SECRET = "lanterrow-secret-3f9c"
+    SHADER = 'surface lw_outside() { Ci = diffuse(N); }'
 
     def __init__(self, directory):
         self.path = os.path.join(directory, "outside")
@@ -112,6 +118,8 @@ class Outside:
             f.write("unchanged\n")
         with open(os.path.join(self.path, "secret.h"), "w") as f:
             f.write("%s\nfloat lw_secret() { return 1; }\n" % self.SECRET)
+        with open(os.path.join(self.path, "lw_outside.oso"), "w") as f:
+            f.write(compile_shader(self.SHADER))
         self.stamp = os.stat(self.sentinel).st_mtime_ns
         self.opened = []
         self.released = False
@@ -122,6 +130,7 @@ class Outside:
             writer = threading.Thread(target=self.wait_for_reader, args=(fifo,))
             writer.start()
             self.writers.append((fifo, writer))
+        self.initial_listing = self.listing()
 
     def wait_for_reader(self, fifo):
         os.close(os.open(fifo, os.O_WRONLY))
@@ -135,9 +144,13 @@ class Outside:
             writer.join()
             os.close(fd)
 
+    def listing(self):
+        return sorted(os.path.relpath(os.path.join(d, n), self.path) for d, ds, ns in os.walk(self.path) for n in ds + ns)
+
     def unchanged(self):
         with open(self.sentinel) as f:
-            return f.read() == "unchanged\n" and os.stat(self.sentinel).st_mtime_ns == self.stamp
+            return (f.read() == "unchanged\n" and os.stat(self.sentinel).st_mtime_ns == self.stamp
+                    and self.listing() == self.initial_listing)
 
 
 def write_project(directory, layer, packed, files):
@@ -171,8 +184,7 @@ CASES = [
      1, [REFUSED_CALL % "fprintf"]),
     ("fprintf to a file that cannot be opened", PLAIN,
      source_layer('surface probe() { fprintf("{outside}/missing/x.txt", "written\\n"); Ci = diffuse(N); }'), {},
-     1, ['osl: fprintf: could not open "{outside}/missing/x.txt" for appending',
-         GROUP + ': layer "layer" appends to "{outside}/missing/x.txt" with fprintf().']),
+     1, [REFUSED_FILE % 'appends to "{outside}/missing/x.txt" with fprintf(): only a name relative to the project\'s folder is written']),
     ("fprintf to a file that cannot be opened", PACKED,
      source_layer('surface probe() { fprintf("{outside}/missing/x.txt", "written\\n"); Ci = diffuse(N); }'), {},
      1, [REFUSED_CALL % "fprintf"]),
@@ -237,6 +249,57 @@ CASES = [
     ("a texture lookup of a GIF of a huge screen", BOTH,
      source_layer('surface probe() { Ci = texture("t.gif", u, v) * diffuse(N); }'), {"shaders/t.gif": HUGE_GIF},
      1, [GROUP]),
+    # A plain project's shaders read and write inside its folder only.
+    ("fprintf to a file outside", PLAIN,
+     source_layer('surface probe() { fprintf("{outside}/sentinel.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, [REFUSED_FILE % 'appends to "{outside}/sentinel.txt" with fprintf(): only a name relative to the project\'s folder is written']),
+    ("fprintf to a name climbing out of the project's folder", PLAIN,
+     source_layer('surface probe() { fprintf("../sentinel.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, [REFUSED_FILE % ('appends to "../sentinel.txt" with fprintf(): ' + LEADS_OUTSIDE)]),
+    ("fprintf to a link inside that leads outside", PLAIN,
+     source_layer('surface probe() { fprintf("trace.txt", "written\\n"); Ci = diffuse(N); }'),
+     {"trace.txt": Link("{outside}/sentinel.txt")},
+     1, [REFUSED_FILE % ('appends to "trace.txt" with fprintf(): ' + LEADS_OUTSIDE)]),
+    ("fprintf to a link inside that leads to a device", PLAIN,
+     source_layer('surface probe() { fprintf("trace.txt", "written\\n"); Ci = diffuse(N); }'),
+     {"trace.txt": Link("/dev/null")},
+     1, [REFUSED_FILE % ('appends to "trace.txt" with fprintf(): ' + LEADS_OUTSIDE)]),
+    ("fprintf to a link inside that leads to nothing", PLAIN,
+     source_layer('surface probe() { fprintf("trace.txt", "written\\n"); Ci = diffuse(N); }'),
+     {"trace.txt": Link("{outside}/new.txt")},
+     1, [REFUSED_FILE % 'appends to "trace.txt" with fprintf(): it is a symbolic link to nothing']),
+    ("fprintf to a name made while rendering that climbs out", PLAIN,
+     source_layer('surface probe(string f = "..") { fprintf(concat(f, "/sentinel.txt"), "written\\n"); Ci = diffuse(N); }'), {},
+     1, [GROUP + ': layer "layer" appends to a file named while rendering with fprintf().',
+         FAILED_RUN % ('fprintf() cannot append to "../sentinel.txt": ' + LEADS_OUTSIDE)]),
+    ("fprintf to a name made while rendering, absolute", PLAIN,
+     source_layer('surface probe(string f = "{outside}") { fprintf(concat(f, "/sentinel.txt"), "written\\n"); Ci = diffuse(N); }'),
+     {}, 1, [FAILED_RUN % 'fprintf() cannot append to "{outside}/sentinel.txt": only a name relative to the project\'s folder is written']),
+    ("fprintf to a file inside that cannot be opened", PLAIN,
+     source_layer('surface probe() { fprintf("missing/x.txt", "written\\n"); Ci = diffuse(N); }'), {},
+     1, [FAILED_RUN % 'fprintf() cannot append to "missing/x.txt": No such file or directory']),
+    ("dict_find of a file outside", PLAIN,
+     source_layer('surface probe() { Ci = dict_find("{outside}/dict.xml", "//s") * diffuse(N); }'), {},
+     1, [REFUSED_FILE % ('reads "{outside}/dict.xml" with dict_find(): ' + LEADS_OUTSIDE)]),
+    ("dict_find of a name climbing out of the project's folder", PLAIN,
+     source_layer('surface probe() { Ci = dict_find("../dict.xml", "//s") * diffuse(N); }'), {},
+     1, [REFUSED_FILE % ('reads "../dict.xml" with dict_find(): ' + LEADS_OUTSIDE)]),
+    ("dict_find of a link in a search path that leads outside", PLAIN,
+     source_layer('surface probe() { Ci = dict_find("d.xml", "//s") * diffuse(N); }'),
+     {"shaders/d.xml": Link("{outside}/dict.xml")},
+     1, [REFUSED_FILE % ('reads "d.xml" with dict_find(): ' + LEADS_OUTSIDE)]),
+    ("dict_find of a name made while rendering", PLAIN,
+     source_layer('surface probe(string f = "{outside}/dict") { Ci = dict_find(concat(f, ".xml"), "//s") * diffuse(N); }'),
+     {}, 1, [FAILED_RUN % ('dict_find() cannot read "{outside}/dict.xml": ' + LEADS_OUTSIDE)]),
+    ("an #include through a search path that links to a folder outside", PLAIN,
+     source_layer('#include "secret.h"\nsurface probe() { Ci = lw_secret() * diffuse(N); }'), {"shaders": Link("{outside}")},
+     1, ["'secret.h' file not found", NOT_COMPILED]),
+    ("a compiled shader through a search path that links to a folder outside", PLAIN,
+     compiled_layer("lw_outside"), {"shaders": Link("{outside}")},
+     1, [REFUSED_OSO % "lw_outside"]),
+    ("a compiled shader that is a link to a file outside", PLAIN,
+     compiled_layer("lw_outside"), {"shaders/lw_outside.oso": Link("{outside}/lw_outside.oso")},
+     1, [REFUSED_OSO % "lw_outside"]),
     # What stays as it was.
     ("an #include from a search path", BOTH,
      source_layer('#include "tint.h"\nsurface probe() { Ci = lw_tint() * diffuse(N); }'),
@@ -256,13 +319,52 @@ CASES = [
 ]
 
 
+# (what a plain project's shader does, its layer, files of the project, the lines that
+# files of the project hold after the render). The folder {user} is LANTERROW_SEARCHPATH.
+OWN_FILES = [
+    ("fprintf to names the code holds and makes, of a value that dict_find() reads through the search paths",
+     source_layer('#include "lw_user.h"\nsurface probe() { float f = 0; dict_value(dict_find("d.xml", "//v"), "value", f);'
+                  ' fprintf("trace.txt", "%g\\n", f * lw_user()); fprintf(concat("sub/", "made.txt"), "made\\n");'
+                  ' Ci = diffuse(N); }'),
+     {"shaders/d.xml": '<d><v value="7"/></d>', "sub/keep.txt": ""},
+     {"trace.txt": "14", "sub/made.txt": "made"}),
+    ("a compiled shader of the user's folder, which appends to the project's trace file",
+     compiled_layer("lw_user"), {},
+     {"trace.txt": "user"}),
+]
+
+
 class TestHostileShaders(unittest.TestCase):
-    def render(self, directory, outside, layer, packed, files):
+    def render(self, directory, outside, layer, packed, files, environment=None):
         project = os.path.join(directory, "project")
         os.makedirs(project)
         path = write_project(project, layer, packed, files)
         return subprocess.run([PROGRAM, path, "-o", os.path.join(project, "out.png"), "--threads", "2"],
-                              capture_output=True, text=True, timeout=600, cwd=os.path.join(outside.path, "work"))
+                              capture_output=True, text=True, timeout=600, cwd=os.path.join(outside.path, "work"),
+                              env=dict(os.environ, **(environment or {})))
+
+    def test_a_plain_projects_own_files_and_the_users_folders_stay_usable(self):
+        for what, layer, files, lines in OWN_FILES:
+            with self.subTest(what=what), tempfile.TemporaryDirectory() as directory:
+                user = os.path.join(directory, "user")
+                os.makedirs(user)
+                with open(os.path.join(user, "lw_user.h"), "w") as f:
+                    f.write("float lw_user() { return 2; }\n")
+                with open(os.path.join(user, "lw_user.oso"), "w") as f:
+                    f.write(compile_shader('surface lw_user() { fprintf("trace.txt", "user\\n"); Ci = diffuse(N); }'))
+                outside = Outside(directory)
+                try:
+                    outcome = self.render(directory, outside, layer, False, files, {"LANTERROW_SEARCHPATH": user})
+                finally:
+                    outside.release()
+                self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+                for name, line in lines.items():
+                    with open(os.path.join(directory, "project", name)) as f:
+                        written = f.read().splitlines()
+                    self.assertGreater(len(written), 0)
+                    self.assertEqual(set(written), {line})
+                self.assertEqual(outside.opened, [])
+                self.assertTrue(outside.unchanged())
 
     def test_nothing_outside_is_written_or_opened_and_every_end_is_an_exit_with_a_message(self):
         for what, projects, layer, files, status, messages in CASES:

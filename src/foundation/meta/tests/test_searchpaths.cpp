@@ -327,4 +327,63 @@ TEST_SUITE(Foundation_Utility_SearchPaths_Confined)
         m_search_paths.set_confined_to_root(false);
         EXPECT_EQ((m_root / "link/secret.txt").string(), qualify("secret.txt"));
     }
+
+    // A plain project's shaders: inside the root or the environment's paths, whatever the
+    // explicit paths name; a packed project's stay inside the root, and search paths
+    // without a root are not confined.
+    TEST_CASE_F(ConfinedToRootAndEnvironment_AllowsTheEnvironmentsPathsBesideTheRoot, Fixture)
+    {
+        const bf::path user = m_base / "user";
+        bf::create_directories(user);
+        file_test::write_file((user / "mine.txt").string(), std::string());
+        setenv("LANTERROW_TEST_SEARCHPATH", user.string().c_str(), 1);
+
+        SearchPaths project("LANTERROW_TEST_SEARCHPATH", ':');
+        project.set_root_path(m_root.string().c_str());
+        project.push_back_explicit_path("sub");
+        project.push_back_explicit_path(m_outside.string().c_str());
+        project.push_back_explicit_path("link");
+        project.push_back_explicit_path((user / "..").string().c_str());
+
+        m_search_paths = project.confined_to_root_and_environment();
+        EXPECT_TRUE(m_search_paths.is_confined());
+        EXPECT_FALSE(m_search_paths.is_confined_to_root());
+        EXPECT_EQ(
+            m_root.string() + ":" + user.string() + ":" + (m_root / "sub").string(),
+            std::string(m_search_paths.to_string().c_str()));
+
+        struct Row
+        {
+            std::string m_name;
+            std::string m_expected;
+        };
+
+        const Row Rows[] =
+        {
+            { "mine.txt",                           (user / "mine.txt").string() },
+            { (user / "mine.txt").string(),         (user / "mine.txt").string() },
+            { "deeper.txt",                         (m_root / "sub/deeper.txt").string() },
+            { "secret.txt",                         (m_root / "secret.txt").string() },
+            { "link/secret.txt",                    refusal("link/secret.txt") },
+            { (m_outside / "secret.txt").string(),  refusal((m_outside / "secret.txt").string()) },
+            { "../outside/secret.txt",              refusal("../outside/secret.txt") }
+        };
+
+        for (const Row& row : Rows)
+            EXPECT_EQ(row.m_expected, qualify(row.m_name));
+
+        // A packed project's stay confined to the root.
+        project.set_confined_to_root(true);
+        m_search_paths = project.confined_to_root_and_environment();
+        EXPECT_TRUE(m_search_paths.is_confined_to_root());
+        EXPECT_EQ(refusal((user / "mine.txt").string()), qualify((user / "mine.txt").string()));
+        EXPECT_EQ(m_root.string() + ":" + (m_root / "sub").string(), std::string(m_search_paths.to_string().c_str()));
+
+        // Without a root, nothing is confined.
+        project.set_confined_to_root(false);
+        project.set_root_path("");
+        m_search_paths = project.confined_to_root_and_environment();
+        EXPECT_FALSE(m_search_paths.is_confined());
+        EXPECT_EQ((m_outside / "secret.txt").string(), qualify((m_outside / "secret.txt").string()));
+    }
 }

@@ -221,13 +221,17 @@ bool CPURenderDevice::initialize(
 
     if (shader_groups)
     {
-        OIIO::ustring shader_search_paths;
-        m_shading_system->getattribute("searchpath:shader", OIIO::TypeDesc::TypeString, &shader_search_paths);
-        if (shader_search_paths.string() != search_paths)
+        // The folders that the project's shaders may read from.
+        const SearchPaths shader_search_paths = m_renderer_services->search_paths();
+        const std::string osl_search_paths = shader_search_paths.to_string_reversed(':').c_str();
+
+        OIIO::ustring current_osl_search_paths;
+        m_shading_system->getattribute("searchpath:shader", OIIO::TypeDesc::TypeString, &current_osl_search_paths);
+        if (current_osl_search_paths.string() != osl_search_paths)
         {
-            LOG_INFO(global_logger(), "setting osl shader search paths to %s", search_paths.c_str());
+            LOG_INFO(global_logger(), "setting osl shader search paths to %s", osl_search_paths.c_str());
             project.get_scene()->release_optimized_osl_shader_groups();
-            m_shading_system->attribute("searchpath:shader", search_paths);
+            m_shading_system->attribute("searchpath:shader", osl_search_paths);
         }
 
         if (resource_search_paths.exist("stdosl.h"))
@@ -237,7 +241,7 @@ bool CPURenderDevice::initialize(
             m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
 
             // Sources include headers from the project's search paths, besides stdosl.h's folder.
-            m_shader_compiler->add_include_paths(project.search_paths());
+            m_shader_compiler->add_include_paths(shader_search_paths);
         }
         else LOG_INFO(global_logger(), "OSL headers not found.");
 

@@ -14,6 +14,7 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/visibilityflags.h"
+#include "renderer/modeling/shadergroup/shader.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/transformsequence.h"
 
@@ -170,6 +171,13 @@ namespace
         return path;
     }
 
+    // The run of the group fails for that reason, which a call of its shader gives.
+    void fail_running_group(const ShaderGroup& shader_group, const std::string& reason)
+    {
+        OSLShaderGroupExec::fail_running_group(
+            ("shader group \"" + std::string(shader_group.get_path().c_str()) + "\": " + reason).c_str());
+    }
+
     // In a handler of a call of a running shader: the group's run fails with the
     // exception, which cannot pass through OSL's compiled code. Outside a run (OSL
     // folding constants at set-up) the exception goes on.
@@ -193,8 +201,7 @@ namespace
             reason = "unknown exception";
         }
 
-        OSLShaderGroupExec::fail_running_group(
-            ("shader group \"" + std::string(shader_group->get_path().c_str()) + "\": " + reason).c_str());
+        fail_running_group(*shader_group, reason);
     }
 
     // A refused lookup: the shader's missing colour, else the fill value, in every
@@ -315,9 +322,37 @@ void RendererServices::initialize(TextureStore& texture_store)
     }
 }
 
-const SearchPaths& RendererServices::search_paths() const
+SearchPaths RendererServices::search_paths() const
 {
-    return m_project.search_paths();
+    return m_project.search_paths().confined_to_root_and_environment();
+}
+
+std::FILE* RendererServices::open_shader_file(
+    OSL::ShadingContext*,
+    OIIO::string_view               opname,
+    OIIO::ustring                   filename,
+    bool                            append)
+{
+    const ShaderFileAccess access = append ? ShaderFileAccess::Append : ShaderFileAccess::Read;
+
+    std::string path, problem;
+    std::FILE* file = nullptr;
+    if (find_shader_file(search_paths(), filename.c_str(), access, path, problem))
+        file = renderer::open_shader_file(path, access, problem);
+
+    if (file == nullptr)
+    {
+        const std::string reason =
+            std::string(opname) + "() cannot " + (append ? "append to" : "read") +
+            " \"" + filename.string() + "\": " + problem;
+
+        // Only a shader run by none of the renderer's groups has no run to fail.
+        if (const ShaderGroup* shader_group = OSLShaderGroupExec::running_group())
+            fail_running_group(*shader_group, reason);
+        else LOG_ERROR(global_logger(), "%s.", reason.c_str());
+    }
+
+    return file;
 }
 
 bool RendererServices::get_matrix(OSL::ShaderGlobals*, OSL::Matrix44& result, OSL::TransformationPtr xform, float time)

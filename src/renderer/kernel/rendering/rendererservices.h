@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <OSL/rendererservices.h>
 
@@ -8,10 +9,10 @@
 #include <OpenImageIO/ustring.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
-namespace foundation { class SearchPaths; }
 namespace renderer { class Camera; }
 namespace renderer { class Project; }
 namespace renderer { class ShaderGroup; }
@@ -43,6 +44,10 @@ namespace renderer
 // with the shader group that looked it up first; its lookups fail, leaving the fill
 // value (zero unless the shader gives one) and an error message.
 //
+// The files of fprintf() and dict_find() are opened as find_shader_file() and
+// open_shader_file() (shader.h) say, in the search paths that search_paths() gives; a
+// refused or failed opening ends the group's run, naming the operation, the file and why.
+//
 // An exception of a call that a running shader makes (a lookup, a trace) cannot pass
 // through OSL's compiled code: the call fails, and the group's run ends with the
 // exception's message once OSL returns (OSLShaderGroupExec::fail_running_group).
@@ -62,9 +67,16 @@ class RendererServices
     // liblanterrow calls them without linking the services (osllibrary.h).
     virtual void initialize(TextureStore& texture_store);
 
-    // The project's search paths, in which its shaders find their files; virtual for the
-    // same reason.
-    virtual const foundation::SearchPaths& search_paths() const;
+    // The search paths in which the project's shaders find their files: the project's,
+    // confined to its folder and the environment's paths when it has a folder
+    // (SearchPaths::confined_to_root_and_environment()); virtual for the same reason.
+    virtual foundation::SearchPaths search_paths() const;
+
+    std::FILE* open_shader_file(
+        OSL::ShadingContext*            context,
+        OIIO::string_view               opname,
+        OIIO::ustring                   filename,
+        bool                            append) override;
 
     bool get_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;
     bool get_inverse_matrix(OSL::ShaderGlobals* sg, OSL::Matrix44& result, OSL::TransformationPtr xform, float time) override;

@@ -174,6 +174,36 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderQuery)
         }
     }
 
+    // A project's search paths lead inside its folder only, as its layers' do.
+    TEST_CASE(Open_GivenAProjectsSearchPaths_RefusesAShaderOutsideItsFolder)
+    {
+        namespace bf = boost::filesystem;
+        const bf::path base = bf::absolute("unit tests/outputs/test_shaderquery_confined");
+        bf::remove_all(base);
+        bf::create_directories(base / "project");
+        bf::create_directories(base / "outside");
+        std::ofstream((base / "outside/lw_outside.oso").string()) << compile(Source);
+        bf::create_directory_symlink(base / "outside", base / "project/linked");
+        bf::create_symlink(base / "outside/lw_outside.oso", base / "project/lw_link.oso");
+
+        SearchPaths search_paths;
+        search_paths.set_root_path((base / "project").string().c_str());
+        search_paths.push_back_explicit_path("linked");
+        search_paths.push_back_explicit_path((base / "outside").string().c_str());
+
+        for (const char* name : { "lw_outside", "lw_link" })
+        {
+            const global_log_test::CapturedGlobalLog log;
+            EXPECT_FALSE(ShaderQueryFactory::create(search_paths)->open(name));
+            EXPECT_TRUE(log.contains("cannot open shader \"" + std::string(name) + "\": it leads outside the project's folder."));
+        }
+
+        // Search paths of a user's own, without a project's folder, find it.
+        SearchPaths user_search_paths;
+        user_search_paths.push_back_explicit_path((base / "outside").string().c_str());
+        EXPECT_TRUE(ShaderQueryFactory::create(user_search_paths)->open("lw_outside"));
+    }
+
     TEST_CASE(Open_GivenAShaderItCannotFind_FailsWithTheErrorAndKnowsNoShader)
     {
         auto_release_ptr<ShaderQuery> query = ShaderQueryFactory::create("unit tests/outputs");

@@ -6,6 +6,7 @@
 #include "renderer/modeling/shadergroup/shaderparamparser.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/platform/path.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
@@ -13,11 +14,17 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -116,21 +123,36 @@ namespace
     // that names the file (-1 for none).
     struct FileOperation
     {
-        const char*     m_name;
-        int             m_file_arg;
-        const char*     m_action;
+        const char*         m_name;
+        int                 m_file_arg;
+        const char*         m_action;
+        ShaderFileAccess    m_access;
     };
 
     const FileOperation FileOperations[] =
     {
-        { "fprintf",            0,  "appends to" },
-        { "dict_find",          1,  "reads" },
-        { "dict_next",          -1, nullptr },
-        { "dict_value",         -1, nullptr },
-        { "pointcloud_search",  1,  "reads" },
-        { "pointcloud_get",     1,  "reads" },
-        { "pointcloud_write",   1,  "writes" }
+        { "fprintf",            0,  "appends to",   ShaderFileAccess::Append },
+        { "dict_find",          1,  "reads",        ShaderFileAccess::Read },
+        { "dict_next",          -1, nullptr,        ShaderFileAccess::None },
+        { "dict_value",         -1, nullptr,        ShaderFileAccess::None },
+        { "pointcloud_search",  1,  "reads",        ShaderFileAccess::None },
+        { "pointcloud_get",     1,  "reads",        ShaderFileAccess::None },
+        { "pointcloud_write",   1,  "writes",       ShaderFileAccess::None }
     };
+
+    const char* const LeadsOutside = "it leads outside the project's folder";
+
+    // True when confined search paths pass over a file of that name that they would
+    // find unconfined.
+    bool is_passed_over(const SearchPaths& search_paths, const char* name)
+    {
+        if (!search_paths.is_confined())
+            return false;
+
+        SearchPaths unconfined(search_paths);
+        unconfined.set_confined_to_root(false);
+        return unconfined.exist(name);
+    }
 
     // The name that OSL keeps a shader under, without the ".oso" that OSL strips.
     std::string osl_shader_name(const std::string& name)
@@ -325,14 +347,20 @@ bool find_compiled_shader(
     }
     catch (const ExceptionPathOutsideRoot&)
     {
-        problem = "it leads outside the project's folder";
+        problem = LeadsOutside;
         return false;
     }
 
     // A name that no path found stays relative without a root: never the working
     // directory's.
     if (!boost::filesystem::path(qualified).is_absolute() || !boost::filesystem::exists(qualified))
-        return true;
+    {
+        if (!is_passed_over(search_paths, filename.c_str()))
+            return true;
+
+        problem = LeadsOutside;
+        return false;
+    }
 
     if (!boost::filesystem::is_regular_file(qualified))
     {
@@ -342,6 +370,117 @@ bool find_compiled_shader(
 
     path = qualified;
     return true;
+}
+
+bool find_shader_file(
+    const SearchPaths&      search_paths,
+    const char*             name,
+    const ShaderFileAccess  access,
+    std::string&            path,
+    std::string&            problem)
+{
+    namespace bf = boost::filesystem;
+
+    boost::system::error_code ec;
+    bf::path candidate;
+
+    if (!search_paths.is_confined())
+        candidate = bf::absolute(name);
+    else if (access == ShaderFileAccess::Read)
+    {
+        try
+        {
+            candidate = search_paths.qualify(name).c_str();
+        }
+        catch (const ExceptionPathOutsideRoot&)
+        {
+            problem = LeadsOutside;
+            return false;
+        }
+
+        if (!bf::exists(candidate, ec) && is_passed_over(search_paths, name))
+        {
+            problem = LeadsOutside;
+            return false;
+        }
+    }
+    else
+    {
+        const bf::path relative(name);
+        if (relative.empty() || relative.has_root_path())
+        {
+            problem = "only a name relative to the project's folder is written";
+            return false;
+        }
+
+        candidate = bf::path(search_paths.get_root_path().c_str()) / relative;
+    }
+
+    // Opened with O_CREAT, such a link would make its target.
+    if (bf::is_symlink(bf::symlink_status(candidate, ec)) && !bf::exists(candidate, ec))
+    {
+        problem = "it is a symbolic link to nothing";
+        return false;
+    }
+
+    const bf::path resolved = bf::weakly_canonical(candidate, ec);
+    if (ec)
+    {
+        problem = ec.message();
+        return false;
+    }
+
+    if (access == ShaderFileAccess::Append && search_paths.is_confined())
+    {
+        const bf::path root = bf::canonical(search_paths.get_root_path().c_str(), ec);
+        if (ec || !lies_below(resolved, root))
+        {
+            problem = LeadsOutside;
+            return false;
+        }
+    }
+
+    if (bf::exists(resolved, ec) && !bf::is_regular_file(resolved, ec))
+    {
+        problem = "\"" + resolved.string() + "\" is not a regular file";
+        return false;
+    }
+
+    path = resolved.string();
+    return true;
+}
+
+std::FILE* open_shader_file(
+    const std::string&      path,
+    const ShaderFileAccess  access,
+    std::string&            problem)
+{
+    const bool append = access == ShaderFileAccess::Append;
+
+    // Without blocking on a FIFO, nor following a link put in place of the file found.
+    const int fd =
+        ::open(
+            path.c_str(),
+            (append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+            0666);
+    if (fd < 0)
+    {
+        problem = std::error_code(errno, std::generic_category()).message();
+        return nullptr;
+    }
+
+    struct stat status;
+    std::FILE* file = nullptr;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        problem = "\"" + path + "\" is not a regular file";
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+             (file = fdopen(fd, append ? "a" : "r")) == nullptr)
+        problem = std::error_code(errno, std::generic_category()).message();
+
+    if (file == nullptr)
+        ::close(fd);
+
+    return file;
 }
 
 bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& problem)
@@ -408,7 +547,7 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
             if (words[0] != operation.m_name)
                 continue;
 
-            FileCall call = { operation.m_name, operation.m_action, std::string() };
+            FileCall call = { operation.m_name, operation.m_action, std::string(), operation.m_access };
             const std::size_t arg = static_cast<std::size_t>(operation.m_file_arg) + 1;
             if (operation.m_file_arg >= 0 && arg < words.size())
             {
@@ -420,7 +559,10 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
                     // dict_find() reads a name ending in ".xml" and parses any other as XML text.
                     const std::size_t n = call.m_file.size();
                     if (call.m_operation == "dict_find" && (n < 4 || call.m_file.compare(n - 4, 4, ".xml") != 0))
+                    {
                         call.m_action = nullptr;
+                        call.m_access = ShaderFileAccess::None;
+                    }
                 }
             }
 

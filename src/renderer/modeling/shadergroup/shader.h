@@ -5,6 +5,7 @@
 
 #include "foundation/utility/uid.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace renderer { class ShaderCompiler; }
 
 namespace renderer
 {
+
+// How the renderer opens the file of a shader's own file operation: none, for reading
+// (dict_find) or for appending (fprintf).
+enum class ShaderFileAccess { None, Read, Append };
 
 //
 // One layer of a shader group: a named instance of an OSL shader, either compiled
@@ -60,15 +65,17 @@ class Shader
     // file or cannot be read.
     bool read_compiled_shader(const foundation::SearchPaths& search_paths, std::string& problem);
 
-    // A call, in the layer's code, of an OSL operation that opens files itself rather
-    // than through the renderer: fprintf, the dict_* family and pointcloud_*.
+    // A call, in the layer's code, of an OSL operation that opens files itself:
+    // fprintf and dict_find, which the renderer opens for (open_shader_file()), the rest
+    // of the dict_* family and pointcloud_*.
     struct FileCall
     {
-        std::string     m_operation;
-        const char*     m_action;       // "appends to", "reads" or "writes"; null for
+        std::string         m_operation;
+        const char*         m_action;   // "appends to", "reads" or "writes"; null for
                                         // dict_next and dict_value, which name no file,
                                         // and dict_find of XML text
-        std::string     m_file;         // empty when the name is made while rendering
+        std::string         m_file;     // empty when the name is made while rendering
+        ShaderFileAccess    m_access;   // none but for fprintf and dict_find of a file
     };
 
     // Those calls, once per operation and file, in the order of the code; none before
@@ -108,14 +115,43 @@ class Shader
 //
 // Finds the file of a compiled shader, NAME.oso, through the search paths, never in the
 // working directory. False, with the reason in problem, for a name that is absolute, has
-// a ".." component or leads outside search paths confined to their root, and for what is
-// not a regular file; true with an empty path when no search path holds the file.
+// a ".." component or leads outside confined search paths (also when only a search path
+// they pass over holds it), and for what is not a regular file; true with an empty path
+// when no search path holds the file.
 //
 
 bool find_compiled_shader(
     const foundation::SearchPaths&  search_paths,
     const char*                     name,
     std::string&                    path,
+    std::string&                    problem);
+
+
+//
+// The files that shaders name to fprintf() and dict_find(), which the renderer opens for
+// OSL, found before the render for a name the code holds and when the shader runs for
+// one it makes. With confined search paths (a project read from a file) a name is taken
+// at its real path: a file is read inside the root, or through the search paths as
+// compiled shaders are found, and appended to inside the root only, by a relative name.
+// Without confinement (a project made in memory) the name is taken as OSL takes it,
+// relative to the working directory. A FIFO, a device or a folder is never opened.
+//
+
+// The real path of the file, which need not exist yet. False, with the reason in
+// problem, for a name that leads elsewhere, what exists but is no regular file, and a
+// symbolic link to nothing to append to.
+bool find_shader_file(
+    const foundation::SearchPaths&  search_paths,
+    const char*                     name,
+    const ShaderFileAccess          access,
+    std::string&                    path,
+    std::string&                    problem);
+
+// Opens that file, never blocking on it, and only when it is a regular file, created
+// to append to when it does not exist. Null, with the reason in problem, when it cannot.
+std::FILE* open_shader_file(
+    const std::string&              path,
+    const ShaderFileAccess          access,
     std::string&                    problem);
 
 

@@ -65,14 +65,15 @@ namespace
     }
 
     // The layer's calls of OSL operations that open files themselves: refused when the
-    // search paths are confined to a folder unpacked from an archive, whose shaders
-    // stay inside it; otherwise logged with each file, which OSL opens relative to the
-    // working directory.
-    bool check_file_calls(const ShaderGroup& group, const Shader& shader, const bool confined)
+    // search paths are confined to their root alone, those of a folder unpacked from an
+    // archive, whose shaders stay inside it; otherwise logged with each file. A file
+    // that the renderer would refuse to open for fprintf() or dict_find() is refused
+    // now when the code names it.
+    bool check_file_calls(const ShaderGroup& group, const Shader& shader, const SearchPaths& search_paths)
     {
         for (const Shader::FileCall& call : shader.find_file_calls())
         {
-            if (confined)
+            if (search_paths.is_confined_to_root())
             {
                 LOG_ERROR(
                     global_logger(),
@@ -96,18 +97,33 @@ namespace
                     shader.get_layer(),
                     call.m_action,
                     call.m_operation.c_str());
+                continue;
             }
-            else
+
+            std::string path, problem;
+            if (call.m_access != ShaderFileAccess::None &&
+                !find_shader_file(search_paths, call.m_file.c_str(), call.m_access, path, problem))
             {
-                LOG_WARNING(
+                LOG_ERROR(
                     global_logger(),
-                    "shader group \"%s\": layer \"%s\" %s \"%s\" with %s().",
+                    "failed to setup shader group \"%s\": layer \"%s\" %s \"%s\" with %s(): %s.",
                     group.get_path().c_str(),
                     shader.get_layer(),
                     call.m_action,
                     call.m_file.c_str(),
-                    call.m_operation.c_str());
+                    call.m_operation.c_str(),
+                    problem.c_str());
+                return false;
             }
+
+            LOG_WARNING(
+                global_logger(),
+                "shader group \"%s\": layer \"%s\" %s \"%s\" with %s().",
+                group.get_path().c_str(),
+                shader.get_layer(),
+                call.m_action,
+                call.m_file.c_str(),
+                call.m_operation.c_str());
         }
 
         return true;
@@ -260,8 +276,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
 
     const RendererServices* services = static_cast<const RendererServices*>(shading_system.renderer());
-    const SearchPaths no_search_paths;
-    const SearchPaths& search_paths = services != nullptr ? services->search_paths() : no_search_paths;
+    const SearchPaths search_paths = services != nullptr ? services->search_paths() : SearchPaths();
 
     for (Shader& shader : impl->m_shaders)
     {
@@ -288,7 +303,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             return false;
         }
 
-        if (!check_file_calls(*this, shader, search_paths.is_confined_to_root()))
+        if (!check_file_calls(*this, shader, search_paths))
             return false;
     }
 

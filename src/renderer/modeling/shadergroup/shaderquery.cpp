@@ -137,7 +137,7 @@ struct ShaderQuery::Impl
 ShaderQuery::ShaderQuery(const SearchPaths& search_paths)
   : impl(new Impl())
 {
-    impl->m_search_paths = search_paths;
+    impl->m_search_paths = search_paths.confined_to_root_and_environment();
     impl->reset();
 }
 

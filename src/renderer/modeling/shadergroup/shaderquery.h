@@ -13,11 +13,12 @@ namespace renderer
 
 // Reads the name, type, parameters and metadata of a compiled OSL shader, found by name
 // in its search paths as a render's layers find theirs (find_compiled_shader: never an
-// absolute or climbing name, never the working directory) or given as compiled text. A
-// failed open is logged, and the query
-// then knows no shader. Each open forgets the previous shader and every dictionary handed
-// out for it. Not thread-safe (the dictionaries are made on first request); made by
-// ShaderQueryFactory, destroyed by release().
+// absolute or climbing name, never the working directory, and with a root only inside
+// it and the environment's paths, SearchPaths::confined_to_root_and_environment()) or
+// given as compiled text. A failed open is logged, and the query then knows no shader.
+// Each open forgets the previous shader and every dictionary handed out for it. Not
+// thread-safe (the dictionaries are made on first request); made by ShaderQueryFactory,
+// destroyed by release().
 class ShaderQuery
   : public foundation::IUnknown
 {
