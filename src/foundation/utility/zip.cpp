@@ -841,6 +841,33 @@ bool is_zip_file(const char* filename)
     return true;
 }
 
+ZipFileKind get_zip_file_kind(const char* filename)
+{
+    if (is_zip_file(filename))
+        return ZipFileKind::Archive;
+
+    FilePtr file(std::fopen(filename, "rb"));
+    if (!file)
+        return ZipFileKind::Unreadable;
+
+    char signature[4];
+    const std::size_t count = std::fread(signature, 1, sizeof(signature), file.get());
+    if (std::ferror(file.get()))
+        return ZipFileKind::Unreadable;
+
+    if (count == 0)
+        return ZipFileKind::Empty;
+
+    // A local file header, an end of central directory record, or the mark of a split archive.
+    const bool starts_as_archive =
+        count == sizeof(signature) &&
+        (std::memcmp(signature, "PK\3\4", 4) == 0 ||
+         std::memcmp(signature, "PK\5\6", 4) == 0 ||
+         std::memcmp(signature, "PK\7\10", 4) == 0);
+
+    return starts_as_archive ? ZipFileKind::Damaged : ZipFileKind::NotArchive;
+}
+
 std::vector<std::string> get_filenames_with_extension_from_zip(
     const std::string&  zip_filename,
     const std::string&  extension)

@@ -48,6 +48,19 @@ std::set<std::string> recursive_ls(const boost::filesystem::path& directory);
 // True when the file opens as a zip archive. Never throws.
 bool is_zip_file(const char* filename);
 
+// What a file is to the zip reader: an archive that opens, or why it is none.
+enum class ZipFileKind
+{
+    Archive,
+    Unreadable,     // the file cannot be opened or read
+    Empty,
+    Damaged,        // begins as an archive, but cut short or with an unreadable directory
+    NotArchive
+};
+
+// Never throws.
+ZipFileKind get_zip_file_kind(const char* filename);
+
 // Names of the entries whose names end with the extension (".txt"), in archive order.
 std::vector<std::string> get_filenames_with_extension_from_zip(
     const std::string&  zip_filename,

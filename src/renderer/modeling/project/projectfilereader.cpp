@@ -138,9 +138,40 @@ namespace
         const bool          log_unpacking,
         bool&               packed)
     {
-        packed = is_zip_file(filepath);
+        const ZipFileKind zip_kind = get_zip_file_kind(filepath);
+        packed = zip_kind == ZipFileKind::Archive;
+
         if (!packed)
+        {
+            // A packed project that does not open would otherwise be read as XML and
+            // reported as bad XML at its first byte.
+            const bool named_packed =
+                strcmp_nocase(bf::path(filepath).extension().string().c_str(), ".lanterrowz") == 0;
+
+            if (zip_kind == ZipFileKind::Damaged)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "%s is a damaged packed %s: its zip archive is cut short or its central directory cannot be read.",
+                    filepath,
+                    kind);
+                return std::string();
+            }
+
+            if (named_packed && (zip_kind == ZipFileKind::Empty || zip_kind == ZipFileKind::NotArchive))
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    zip_kind == ZipFileKind::Empty
+                        ? "%s is not a packed %s (a zip archive): the file is empty."
+                        : "%s is not a packed %s (a zip archive).",
+                    filepath,
+                    kind);
+                return std::string();
+            }
+
             return filepath;
+        }
 
         try
         {
