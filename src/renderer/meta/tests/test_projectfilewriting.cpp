@@ -55,6 +55,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1142,18 +1144,34 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 
-    TEST_CASE_F(WritePacked_GivenLeftOverTemporaryDirectory_FailsAndLeavesIt, PackedFixture)
+    // What a killed save left beside the archive goes at the next save; a folder of the
+    // user's, or one that a save in progress holds (locked), stays.
+    TEST_CASE_F(WritePacked_GivenFoldersLeftBesideTheArchive_RemovesOnlyThoseOfInterruptedSaves, PackedFixture)
     {
-        const bf::path left_over = m_archive.parent_path() / "packed.unpacked.temp";
-        bf::create_directory(left_over);
-        bf::copy_file(source_mesh(), left_over / "file.obj");
+        const bf::path out = m_archive.parent_path();
+        const bf::path users = out / "packed.unpacked.temp";
+        const bf::path left_over = out / "packed.lanterrowz.0123abcd.unfinished-save";
+        const bf::path in_progress = out / "packed.lanterrowz.4567cdef.unfinished-save";
+
+        for (const bf::path& folder : { users, left_over, in_progress })
+        {
+            bf::create_directory(folder);
+            bf::copy_file(source_mesh(), folder / "file.obj");
+        }
+
+        const int lock = open(in_progress.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(0, flock(lock, LOCK_EX));
 
         const CapturedGlobalLog log;
-        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        EXPECT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        close(lock);
 
-        EXPECT_TRUE(log.contains("error: failed to create directory " + left_over.string() + "\n"));
-        EXPECT_TRUE(bf::exists(left_over / "file.obj"));
-        EXPECT_FALSE(bf::exists(m_archive));
+        EXPECT_TRUE(log.contains("info: removed " + left_over.string() + ", left by an interrupted save."));
+        EXPECT_EQ(
+            (std::vector<std::string>{ "packed.lanterrowz", in_progress.filename().string(), users.filename().string() }),
+            list_files(out));
+        EXPECT_TRUE(bf::exists(users / "file.obj"));
+        EXPECT_TRUE(bf::exists(in_progress / "file.obj"));
     }
 
     TEST_CASE_F(WritePacked_GivenWriteThatFails_KeepsThePreviousArchiveAndTheProject, PackedFixture)

@@ -10,6 +10,7 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
+#include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
@@ -491,6 +492,9 @@ namespace
         stopwatch.start();
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
+
+        // A save of this file killed part way is finished or undone before it is read.
+        recover_interrupted_saves(filepath);
 
         bool packed;
         const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking, packed);
