@@ -1365,6 +1365,28 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 
+    // The reader refuses an archive of more than 10,000 entries: the writer does not make
+    // one, and an archive that was there stays.
+    TEST_CASE_F(WritePacked_GivenMoreFilesThanAnArchiveMayHold_FailsAndKeepsThePreviousArchive, PackedFixture)
+    {
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        const std::string previous_archive = file_test::read_file(m_archive.string());
+
+        // With the project file, the assets, the curves and the mesh "generated".
+        Assembly& assembly = *scene().assemblies().get_by_name("assembly");
+        for (std::size_t i = 0; i < MaxZipEntryCount; ++i)
+            add_mesh(assembly, ("m" + std::to_string(i)).c_str());
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to write project file " + m_archive.string() + ": refusing to pack the 10,006 files of "));
+        EXPECT_TRUE(log.contains(": an archive holds at most 10,000 entries."));
+        EXPECT_FALSE(log.contains("info: packed project to"));
+        EXPECT_EQ(previous_archive, file_test::read_file(m_archive.string()));
+        EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+    }
+
     TEST_CASE_F(WritePacked_GivenArchiveAssemblyFile_FailsRatherThanHideTheProjectFile, PackedFixture)
     {
         // The archive assembly's project file would be a second *.lanterrow of the archive.
