@@ -40,7 +40,6 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
 
-#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
