@@ -203,32 +203,108 @@ namespace
         return key;
     }
 
-    // Each entry is a file created, and its name is kept while the archive is checked.
-    const std::uint64_t MaxEntryCount = 10000;
+    // The message followed by the system's reason for the last failed call.
+    std::string with_system_reason(const std::string& message)
+    {
+        return message + ": " + std::strerror(errno);
+    }
+
+    std::uint64_t get_file_size(const std::string& filename)
+    {
+        struct stat st;
+        if (::stat(filename.c_str(), &st) != 0)
+            throw ZipException(with_system_reason("can't open file " + filename).c_str());
+        return static_cast<std::uint64_t>(st.st_size);
+    }
 
     [[noreturn]] void refuse_entry_count()
     {
         throw ZipException(
-            ("refusing to unpack archive holding more than " + pretty_uint(MaxEntryCount) + " entries").c_str());
+            ("refusing to unpack archive holding more than " + pretty_uint(MaxZipEntryCount) + " entries").c_str());
     }
 
-    // Refuses the archive before anything of it is written: an entry whose name would
-    // land outside the target, or a second entry for a file already named.
-    void check_entry_names(const UnzipHandle& archive)
+    // The most that an entry may expand: its declared size is at most this many times
+    // its compressed size, and all entries together at most this many times the
+    // archive's size. Deflate reaches about 1000; what the packer writes stays below 15
+    // (project files about 3, OBJ files 3 to 14, binary meshes 2 to 9, EXR and PNG
+    // images 1 to 3).
+    constexpr std::uint64_t MaxExpansionRatio = 100;
+
+    // The bytes of an entry's compressed data in the archive file.
+    struct DataRange
+    {
+        std::uint64_t   m_begin;
+        std::uint64_t   m_end;
+        std::string     m_name;
+    };
+
+    // Where the entry's compressed data begins, read from its local header.
+    std::uint64_t get_data_offset(const UnzipHandle& archive, const std::string& name)
+    {
+        int method;
+        int level;
+        const int result = unzOpenCurrentFile2(archive.get(), &method, &level, 1);
+        if (result != UNZ_OK)
+            throw ZipException(make_message(("can't open file inside zip: " + name).c_str(), result).c_str());
+
+        const std::uint64_t offset = unzGetCurrentFileZStreamPos64(archive.get());
+        unzCloseCurrentFile(archive.get());
+        return offset;
+    }
+
+    void check_entry_size(const std::string& name, const unz_file_info64& info)
+    {
+        if (info.uncompressed_size / MaxExpansionRatio > info.compressed_size ||
+            (info.compressed_size == 0 && info.uncompressed_size > 0))
+        {
+            throw ZipException(
+                ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
+                 " bytes are more than " + std::to_string(MaxExpansionRatio) + " times its " +
+                 std::to_string(info.compressed_size) + " compressed bytes").c_str());
+        }
+    }
+
+    // Entries that share compressed bytes would each unpack them again: the ratio to the
+    // archive's size would not bound what is written.
+    void check_data_ranges(std::vector<DataRange>& ranges)
+    {
+        // Stable: of entries sharing data, the message names the first two in archive order.
+        std::stable_sort(
+            ranges.begin(), ranges.end(),
+            [](const DataRange& lhs, const DataRange& rhs) { return lhs.m_begin < rhs.m_begin; });
+
+        for (std::size_t i = 1; i < ranges.size(); ++i)
+        {
+            if (ranges[i].m_begin < ranges[i - 1].m_end)
+            {
+                throw ZipException(
+                    ("refusing to unpack archive whose entries " + ranges[i - 1].m_name + " and " +
+                     ranges[i].m_name + " share compressed data").c_str());
+            }
+        }
+    }
+
+    // Refuses the archive before anything of it is written: too many entries, an entry
+    // whose name would land outside the target, a second entry for a file already named,
+    // an entry that expands too much, whose data lies outside the archive or is shared
+    // with another, or entries that together take more than the target's free space.
+    void check_archive(const UnzipHandle& archive, const std::uint64_t archive_size, const int target_fd)
     {
         // The count the archive declares, then the entries it has.
         unz_global_info64 global_info;
         if (archive.get() != nullptr &&
             unzGetGlobalInfo64(archive.get(), &global_info) == UNZ_OK &&
-            global_info.number_entry > MaxEntryCount)
+            global_info.number_entry > MaxZipEntryCount)
             refuse_entry_count();
 
         std::set<std::string> keys;
+        std::vector<DataRange> ranges;
         std::uint64_t count = 0;
+        std::uint64_t total_size = 0;
 
-        visit_entries(archive, [&](const std::string& name, const unz_file_info64&)
+        visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
-            if (++count > MaxEntryCount)
+            if (++count > MaxZipEntryCount)
                 refuse_entry_count();
 
             if (std::any_of(name.begin(), name.end(), is_unsafe_byte))
@@ -247,7 +323,42 @@ namespace
 
             if (!keys.insert(make_entry_key(name)).second)
                 throw ZipException(("refusing to unpack archive holding two entries named " + name).c_str());
+
+            check_entry_size(name, info);
+
+            if (info.compressed_size > 0)
+            {
+                const std::uint64_t begin = get_data_offset(archive, name);
+                if (begin > archive_size || info.compressed_size > archive_size - begin)
+                {
+                    throw ZipException(
+                        ("refusing to unpack entry " + name + ": its compressed data runs past the end of the archive").c_str());
+                }
+
+                ranges.push_back({ begin, begin + info.compressed_size, name });
+            }
+
+            // At most 10,000 entries of at most 100 times the archive's size each: the sum
+            // does not overflow.
+            total_size += info.uncompressed_size;
         });
+
+        // Each entry is at most 100 times its data, and no two entries share data that lies
+        // in the archive: all together are at most 100 times the archive's size.
+        check_data_ranges(ranges);
+
+        struct statvfs fs;
+        if (fstatvfs(target_fd, &fs) == 0)
+        {
+            const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+            if (total_size > free_bytes)
+            {
+                throw ZipException(
+                    ("refusing to unpack archive: its entries hold " + std::to_string(total_size) +
+                     " bytes, more than the " + std::to_string(free_bytes) +
+                     " bytes free on the target file system").c_str());
+            }
+        }
     }
 
     // Creates a directory and its missing parents, recording those it created, outermost first.
@@ -262,38 +373,6 @@ namespace
         {
             if (bf::create_directory(*i))
                 created.push_back(*i);
-        }
-    }
-
-    // The most that an entry may expand: its declared size is at most this many times
-    // its compressed size. Deflate reaches about 1000; what the packer writes stays
-    // below 15 (project files about 3, OBJ files 3 to 14, binary meshes 2 to 9, EXR
-    // and PNG images 1 to 3).
-    constexpr std::uint64_t MaxExpansionRatio = 100;
-
-    // Checks an entry's declared sizes against the free space of the target's file
-    // system and the expansion bound, before anything of it is written.
-    void check_entry_sizes(const std::string& name, const unz_file_info64& info, const int target_fd)
-    {
-        struct statvfs fs;
-        if (fstatvfs(target_fd, &fs) == 0)
-        {
-            const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-            if (info.uncompressed_size > free_bytes)
-            {
-                throw ZipException(
-                    ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
-                     " bytes exceed the " + std::to_string(free_bytes) + " bytes free on the target file system").c_str());
-            }
-        }
-
-        if (info.uncompressed_size / MaxExpansionRatio > info.compressed_size ||
-            (info.compressed_size == 0 && info.uncompressed_size > 0))
-        {
-            throw ZipException(
-                ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
-                 " bytes are more than " + std::to_string(MaxExpansionRatio) + " times its " +
-                 std::to_string(info.compressed_size) + " compressed bytes").c_str());
         }
     }
 
@@ -328,12 +407,6 @@ namespace
       private:
         int m_fd;
     };
-
-    // The message followed by the system's reason for the last failed call.
-    std::string with_system_reason(const std::string& message)
-    {
-        return message + ": " + std::strerror(errno);
-    }
 
     bool is_symbolic_link_at(const int directory_fd, const char* name)
     {
@@ -565,15 +638,13 @@ namespace
 
         // Once the names are checked, each is created exactly as it reads: what failure
         // removes is what was written.
-        check_entry_names(archive);
+        check_archive(archive, get_file_size(zip_filename), target_directory.get());
 
         visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
             // Directories are created through the files under them.
             if (!name.empty() && name.back() == '/')
                 return;
-
-            check_entry_sizes(name, info, target_directory.get());
 
             const bf::path relative(name);
             const bf::path destination = target / relative;
@@ -681,6 +752,14 @@ void zip(const std::string& zip_filename, const std::string& directory)
     const std::set<std::string> files =
         report_as_zip_exception([&directory] { return recursive_ls(directory); });
 
+    // An archive that unzip() would refuse is not made.
+    if (files.size() > MaxZipEntryCount)
+    {
+        throw ZipException(
+            ("refusing to pack the " + pretty_uint(files.size()) + " files of " + directory +
+             ": an archive holds at most " + pretty_uint(MaxZipEntryCount) + " entries").c_str());
+    }
+
     zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);
     if (archive == nullptr)
         throw ZipException(("can't open file " + zip_filename).c_str());
@@ -760,6 +839,33 @@ bool is_zip_file(const char* filename)
 
     unzClose(archive);
     return true;
+}
+
+ZipFileKind get_zip_file_kind(const char* filename)
+{
+    if (is_zip_file(filename))
+        return ZipFileKind::Archive;
+
+    FilePtr file(std::fopen(filename, "rb"));
+    if (!file)
+        return ZipFileKind::Unreadable;
+
+    char signature[4];
+    const std::size_t count = std::fread(signature, 1, sizeof(signature), file.get());
+    if (std::ferror(file.get()))
+        return ZipFileKind::Unreadable;
+
+    if (count == 0)
+        return ZipFileKind::Empty;
+
+    // A local file header, an end of central directory record, or the mark of a split archive.
+    const bool starts_as_archive =
+        count == sizeof(signature) &&
+        (std::memcmp(signature, "PK\3\4", 4) == 0 ||
+         std::memcmp(signature, "PK\5\6", 4) == 0 ||
+         std::memcmp(signature, "PK\7\10", 4) == 0);
+
+    return starts_as_archive ? ZipFileKind::Damaged : ZipFileKind::NotArchive;
 }
 
 std::vector<std::string> get_filenames_with_extension_from_zip(

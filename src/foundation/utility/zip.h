@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,18 +22,24 @@ class ZipException
     ZipException(const char* message, const int error_code);
 };
 
+// The most entries that zip() writes and unzip() reads.
+constexpr std::size_t MaxZipEntryCount = 10000;
+
 // Packs every file under a directory into a new archive (created or truncated).
 // Entries are named by their relative paths; empty directories are not stored.
-// On failure the partial archive is deleted and a ZipException is thrown.
+// A directory of more than MaxZipEntryCount files is refused before the archive is
+// opened. On failure the partial archive is deleted and a ZipException is thrown.
 void zip(const std::string& zip_filename, const std::string& directory);
 
 // Unpacks every file entry of an archive under a target directory, created with
-// its missing parents. An archive is refused before anything is written when an
-// entry name is absolute, has a ".." component, holds a control character or a
-// backslash, or names a file that another entry names too, and when it holds more
-// than 10,000 entries. On failure everything
-// this call created is removed (and nothing it did not create) and a ZipException
-// is thrown.
+// its missing parents. The archive is refused before anything is written when it
+// holds more than MaxZipEntryCount entries; when an entry name is absolute, has a
+// ".." component, holds a control character or a backslash, or names a file that
+// another entry names too; when an entry declares more than 100 times its compressed
+// size, or its compressed data lies past the end of the archive or overlaps another
+// entry's (so that all entries together are at most 100 times the archive's size);
+// and when they declare more than the target's file system has free. On failure everything this
+// call created is removed (and nothing it did not create) and a ZipException is thrown.
 void unzip(const std::string& zip_filename, const std::string& target_directory);
 
 // Relative names ("a/b.txt") of every file under a directory, links followed.
@@ -40,6 +47,19 @@ std::set<std::string> recursive_ls(const boost::filesystem::path& directory);
 
 // True when the file opens as a zip archive. Never throws.
 bool is_zip_file(const char* filename);
+
+// What a file is to the zip reader: an archive that opens, or why it is none.
+enum class ZipFileKind
+{
+    Archive,
+    Unreadable,     // the file cannot be opened or read
+    Empty,
+    Damaged,        // begins as an archive, but cut short or with an unreadable directory
+    NotArchive
+};
+
+// Never throws.
+ZipFileKind get_zip_file_kind(const char* filename);
 
 // Names of the entries whose names end with the extension (".txt"), in archive order.
 std::vector<std::string> get_filenames_with_extension_from_zip(

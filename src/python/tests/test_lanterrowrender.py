@@ -6,6 +6,7 @@ import ast
 import math
 import os
 import pty
+import random
 import re
 import resource
 import shutil
@@ -718,6 +719,66 @@ class TestHostileFiles(unittest.TestCase):
                 self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
                               outcome.stderr)
                 self.assertEqual(sorted(os.listdir(directory)), sorted(before))
+
+    def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
+        def sharing_archive(path, project):
+            """The project file, and 50 central directory entries that all point at one honest entry's data."""
+            data = random.Random(1).randbytes(1 << 18)
+            compressor = zlib.compressobj(6, zlib.DEFLATED, -15)
+            deflated = compressor.compress(data) + compressor.flush()
+            entries = []
+            with open(path, "wb") as f:
+                for name, payload, raw in [(os.path.basename(path)[:-1], None, project.encode()), ("m0000.bin", deflated, data)]:
+                    if payload is None:
+                        c = zlib.compressobj(6, zlib.DEFLATED, -15)
+                        payload = c.compress(raw) + c.flush()
+                    offset = f.tell()
+                    f.write(struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0, zlib.crc32(raw), len(payload), len(raw),
+                                        len(name), 0) + name.encode() + payload)
+                    entries.append((name, zlib.crc32(raw), len(payload), len(raw), offset))
+                shared = entries.pop()
+                entries += [("m%04d.bin" % i,) + shared[1:] for i in range(50)]
+                directory_offset = f.tell()
+                for name, crc, packed_size, size, offset in entries:
+                    f.write(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, crc, packed_size, size,
+                                        len(name), 0, 0, 0, 0, 0, offset) + name.encode())
+                f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries),
+                                    f.tell() - directory_offset, directory_offset, 0))
+
+        def zip_bytes(entries):
+            with tempfile.TemporaryFile() as f:
+                with zipfile.ZipFile(f, "w", zipfile.ZIP_DEFLATED) as archive:
+                    for name, text in entries:
+                        archive.writestr(name, text)
+                f.seek(0)
+                return f.read()
+
+        project = hostile_project("none.png", "none")
+        whole = zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD * 50)])
+        cases = [
+            # (the archive's bytes, or None for the archive of shared data; the message after its path)
+            (None, ": refusing to unpack archive whose entries m0000.bin and m0001.bin share compressed data."),
+            (b"<?xml version=\"1.0\"?>\nnot a zip archive\n", " is not a packed project (a zip archive)."),
+            (b"", " is not a packed project (a zip archive): the file is empty."),
+            (whole[:len(whole) // 2],
+             " is a damaged packed project: its zip archive is cut short or its central directory cannot be read."),
+            (zip_bytes([("quad.obj", QUAD)]),
+             " looks like a packed project file, but it should contain a single *.lanterrow file in order to be valid."),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            packed = os.path.join(directory, "scene.lanterrowz")
+            for data, message in cases:
+                with self.subTest(message=message):
+                    if data is None:
+                        sharing_archive(packed, project)
+                    else:
+                        with open(packed, "wb") as f:
+                            f.write(data)
+                    before = sorted(os.listdir(directory))
+                    outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn(packed + message, outcome.stderr)
+                    self.assertEqual(sorted(os.listdir(directory)), before)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/zip.h"
 
@@ -6,9 +7,16 @@
 
 #include <minizip/zip.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <set>
 #include <string>
@@ -556,6 +564,192 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 
         EXPECT_EQ("refusing to unpack archive holding more than 10,000 entries", exception_message(Archive.c_str(), Target));
         EXPECT_FALSE(bf::exists(Target));
+    }
+
+    std::uint32_t read_u32(const std::string& bytes, const std::size_t at)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        return value;
+    }
+
+    void write_u32(std::string& bytes, const std::size_t at, const std::uint32_t value)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    }
+
+    // Offsets of the records of the signature ("PK\1\2" for central directory entries,
+    // "PK\3\4" for local headers), in archive order.
+    std::vector<std::size_t> find_records(const std::string& bytes, const char* signature)
+    {
+        std::vector<std::size_t> offsets;
+        for (std::size_t at = bytes.find(signature, 0, 4); at != std::string::npos; at = bytes.find(signature, at + 4, 4))
+            offsets.push_back(at);
+        return offsets;
+    }
+
+    // Text of that many bytes that deflates about twice: each entry stays far below the
+    // expansion bound.
+    std::string make_text(const std::size_t size, std::uint32_t seed)
+    {
+        std::string text(size, ' ');
+        for (char& c : text)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            c = static_cast<char>('a' + (seed >> 24) % 26);
+        }
+        return text;
+    }
+
+    // Central directory entries that point at one entry's data would each unpack it
+    // again (9,990 of them at 100 MB each filled a disk); data declared past the end of
+    // the archive would pass the expansion bound. Nothing of such an archive is written.
+    TEST_CASE(Unzip_GivenEntriesSharingOrOverrunningTheirData_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_data.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_data";
+        const std::string text = make_text(1000, 1);
+
+        struct Row
+        {
+            const char*     m_case;
+            const char*     m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { "shared", "refusing to unpack archive whose entries b.txt and c.txt share compressed data" },
+            { "overrun", "refusing to unpack entry c.txt: its compressed data runs past the end of the archive" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+            make_archive(Archive, { { "a.txt", "fine" }, { "b.txt", text }, { "c.txt", text } });
+
+            std::string bytes = file_test::read_file(Archive);
+            const std::vector<std::size_t> central = find_records(bytes, "PK\1\2");
+            const std::vector<std::size_t> local = find_records(bytes, "PK\3\4");
+            ASSERT_EQ(3, central.size());
+            ASSERT_EQ(3, local.size());
+
+            if (std::string(row.m_case) == "shared")
+            {
+                // c.txt's entry names b.txt's local header, whose name has the same length.
+                write_u32(bytes, central[2] + 42, read_u32(bytes, central[1] + 42));
+            }
+            else
+            {
+                write_u32(bytes, local[2] + 18, 1u << 30);
+                write_u32(bytes, central[2] + 20, 1u << 30);
+            }
+
+            file_test::write_file(Archive, bytes);
+
+            EXPECT_EQ(std::string(row.m_expected), exception_message(Archive.c_str(), Target));
+            EXPECT_FALSE(bf::exists(Target));
+        }
+
+        bf::remove(Archive);
+    }
+
+    // Entries that each fit in the free space may not all fit: their sum is checked
+    // before anything is written, on a file system of 256 KB, mounted for a child
+    // process alone.
+    TEST_CASE(Unzip_GivenEntriesTakingMoreThanTheFreeSpace_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_space.zip").string();
+        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_space");
+        const std::string Target = (Mount / "unpacked").string();
+
+        bf::remove_all(Mount);
+        bf::create_directories(Mount);
+        make_archive(Archive, { { "a.txt", make_text(100000, 1) }, { "b.txt", make_text(100000, 2) }, { "c.txt", make_text(100000, 3) } });
+
+        int pipe_fds[2];
+        ASSERT_EQ(0, pipe(pipe_fds));
+
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            std::string report;
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+                report = std::string("cannot mount a small file system: ") + std::strerror(errno);
+            else
+            {
+                report = exception_message(Archive.c_str(), Target);
+                if (bf::exists(Target))
+                    report += " (the target is left)";
+            }
+
+            const ssize_t written = write(pipe_fds[1], report.data(), report.size());
+            _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+        }
+
+        close(pipe_fds[1]);
+        std::string report;
+        char buffer[256];
+        for (ssize_t count; (count = read(pipe_fds[0], buffer, sizeof(buffer))) > 0; )
+            report.append(buffer, static_cast<std::size_t>(count));
+        close(pipe_fds[0]);
+
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        const std::string expected = "refusing to unpack archive: its entries hold 300000 bytes, more than the ";
+        EXPECT_EQ(expected, report.substr(0, expected.size()));
+        EXPECT_TRUE(ends_with(report, " bytes free on the target file system"));
+
+        bf::remove(Archive);
+        bf::remove_all(Mount);
+    }
+
+    // zip() and unzip() share one bound: an archive of as many files as it may hold
+    // round-trips, and a directory of one more is refused before the archive is opened,
+    // leaving an existing file alone.
+    TEST_CASE(Zip_GivenMoreFilesThanAnArchiveMayHold_RefusesBeforeTouchingTheArchive)
+    {
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_count";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_count.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_count_unpacked";
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::create_directories(Source);
+        for (std::size_t i = 0; i < MaxZipEntryCount; ++i)
+            file_test::write_file((Source / ("f" + std::to_string(i))).string(), "");
+
+        zip(Archive, Source.string());
+        unzip(Archive, Target.string());
+        EXPECT_EQ(MaxZipEntryCount, recursive_ls(Target).size());
+
+        const std::string previous = file_test::read_file(Archive);
+        file_test::write_file((Source / "one more").string(), "");
+
+        std::string message;
+        try
+        {
+            zip(Archive, Source.string());
+        }
+        catch (const ZipException& e)
+        {
+            message = e.what();
+        }
+
+        EXPECT_EQ(
+            "refusing to pack the 10,001 files of " + Source.string() + ": an archive holds at most 10,000 entries",
+            message);
+        EXPECT_EQ(previous, file_test::read_file(Archive));
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::remove(Archive);
     }
 
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)

@@ -18,6 +18,7 @@
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/projectfilewriter.h"
 #include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -55,6 +56,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +67,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -988,6 +993,174 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    // The files of a directory (no folder), by name.
+    std::map<std::string, std::string> read_files(const bf::path& directory)
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : list_files(directory))
+        {
+            if (bf::is_regular_file(directory / name))
+                files[name] = file_test::read_file((directory / name).string());
+        }
+        return files;
+    }
+
+    void replace_files(const bf::path& directory, const std::map<std::string, std::string>& files)
+    {
+        bf::remove_all(directory);
+        bf::create_directories(directory);
+        for (const auto& file : files)
+            file_test::write_file((directory / file.first).string(), file.second);
+    }
+
+    // Runs the save in a child process stopped before its system call of that rank (from
+    // 1) and killed there, as under kill -9. True when the save ended before that call;
+    // the count of calls it made is then given.
+    bool write_killed_before_call(Fixture& fixture, const std::size_t rank, std::size_t& call_count)
+    {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            raise(SIGSTOP);
+            const CapturedGlobalLog log;
+            fixture.write();
+            _exit(0);
+        }
+
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+
+        // Stops alternate between the entry into a call and the return from it.
+        std::size_t stops = 0;
+        int signal = 0;
+        while (true)
+        {
+            ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(signal)));
+            waitpid(pid, &status, 0);
+            signal = 0;
+
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+            {
+                call_count = (stops + 1) / 2;
+                return true;
+            }
+
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80))
+            {
+                signal = WSTOPSIG(status);
+                continue;
+            }
+
+            if (++stops % 2 == 1 && (stops + 1) / 2 == rank)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return false;
+            }
+        }
+    }
+
+    // The version that the project file of the directory names, when all its files are
+    // there, whole: "old", "new", or "new (interim)" while it names the staged files;
+    // otherwise what is wrong.
+    std::string get_whole_version(
+        const bf::path&                             directory,
+        const std::map<std::string, std::string>&   old_files,
+        const std::map<std::string, std::string>&   new_files)
+    {
+        const std::string text = file_test::read_file((directory / "project.lanterrow").string());
+
+        // The interim file names the geometry files in the folder of the save.
+        std::string folder;
+        for (const std::string& name : list_files(directory))
+        {
+            if (bf::is_directory(directory / name) && text.find(name + "/") != std::string::npos)
+                folder = name;
+        }
+
+        std::string plain_text = text;
+        if (!folder.empty())
+        {
+            const std::string prefix = folder + "/";
+            for (std::size_t at; (at = plain_text.find(prefix)) != std::string::npos; )
+                plain_text.erase(at, prefix.size());
+        }
+
+        for (const auto* version : { &old_files, &new_files })
+        {
+            if (plain_text != version->at("project.lanterrow"))
+                continue;
+
+            const bool whole =
+                std::all_of(version->begin(), version->end(), [&](const std::pair<const std::string, std::string>& file)
+                {
+                    return
+                        file.first == "project.lanterrow" ||
+                        file_test::read_file((directory / folder / file.first).string()) == file.second;
+                });
+
+            if (whole)
+                return version == &old_files ? "old" : folder.empty() ? "new" : "new (interim)";
+        }
+
+        return "a project file that names files of neither version";
+    }
+
+    // Saving over a project in a process killed before each of its system calls in turn:
+    // the project file always names a whole set of files, the old or the new one, and the
+    // next open or save finishes or removes what the killed save left, so that the
+    // directory holds one version and nothing else.
+    TEST_CASE_F(Write_OverAProjectWhenTheProcessIsKilledAtAnyStep_LeavesOneWholeVersionThatTheNextOpenOrSaveCleans, Fixture)
+    {
+        std::vector<std::string> filenames, previous_contents;
+        ASSERT_TRUE(write_then_change(*this, false, filenames, previous_contents));
+        const std::map<std::string, std::string> old_files = read_files(m_directory);
+
+        // The project files of the two versions differ too.
+        scene().get_parameters().insert("version", "new");
+
+        std::size_t call_count = 0;
+        ASSERT_TRUE(write_killed_before_call(*this, 0, call_count));
+        const std::map<std::string, std::string> new_files = read_files(m_directory);
+        ASSERT_EQ(old_files.size(), new_files.size());
+        ASSERT_EQ(old_files.size(), list_files(m_directory).size());
+        ASSERT_TRUE(call_count > 20);
+
+        std::set<std::string> versions;
+
+        for (std::size_t rank = 1; rank <= call_count; ++rank)
+        {
+            replace_files(m_directory, old_files);
+
+            std::size_t unused;
+            if (write_killed_before_call(*this, rank, unused))
+                break;
+
+            const std::string version = get_whole_version(m_directory, old_files, new_files);
+            versions.insert(version);
+            EXPECT_EQ("call " + std::to_string(rank) + ": old or new", "call " + std::to_string(rank) + ": " + (version == "old" || version.compare(0, 3, "new") == 0 ? "old or new" : version));
+
+            // The next open, or the next save (of the new version), one in two.
+            {
+                const CapturedGlobalLog log;
+                if (rank % 2 == 0)
+                    ProjectFileReader().read(m_filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                else EXPECT_TRUE(write());
+            }
+
+            const std::string cleaned = rank % 2 == 0 ? get_whole_version(m_directory, old_files, new_files) : "new";
+            EXPECT_TRUE(cleaned == "old" || cleaned == "new");
+            EXPECT_TRUE((cleaned == "new" ? new_files : old_files) == read_files(m_directory));
+            EXPECT_EQ(old_files.size(), list_files(m_directory).size());
+        }
+
+        // The kills fell on each side of every step.
+        EXPECT_EQ("new, new (interim), old", join(std::vector<std::string>(versions.begin(), versions.end()), ", "));
+    }
+
     TEST_CASE_F(Write_GivenDirectoryThatDoesNotExist_Fails, Fixture)
     {
         const std::string filepath = (m_directory / "missing" / "project.lanterrow").string();
@@ -1142,18 +1315,34 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 
-    TEST_CASE_F(WritePacked_GivenLeftOverTemporaryDirectory_FailsAndLeavesIt, PackedFixture)
+    // What a killed save left beside the archive goes at the next save; a folder of the
+    // user's, or one that a save in progress holds (locked), stays.
+    TEST_CASE_F(WritePacked_GivenFoldersLeftBesideTheArchive_RemovesOnlyThoseOfInterruptedSaves, PackedFixture)
     {
-        const bf::path left_over = m_archive.parent_path() / "packed.unpacked.temp";
-        bf::create_directory(left_over);
-        bf::copy_file(source_mesh(), left_over / "file.obj");
+        const bf::path out = m_archive.parent_path();
+        const bf::path users = out / "packed.unpacked.temp";
+        const bf::path left_over = out / "packed.lanterrowz.0123abcd.unfinished-save";
+        const bf::path in_progress = out / "packed.lanterrowz.4567cdef.unfinished-save";
+
+        for (const bf::path& folder : { users, left_over, in_progress })
+        {
+            bf::create_directory(folder);
+            bf::copy_file(source_mesh(), folder / "file.obj");
+        }
+
+        const int lock = open(in_progress.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(0, flock(lock, LOCK_EX));
 
         const CapturedGlobalLog log;
-        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        EXPECT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        close(lock);
 
-        EXPECT_TRUE(log.contains("error: failed to create directory " + left_over.string() + "\n"));
-        EXPECT_TRUE(bf::exists(left_over / "file.obj"));
-        EXPECT_FALSE(bf::exists(m_archive));
+        EXPECT_TRUE(log.contains("info: removed " + left_over.string() + ", left by an interrupted save."));
+        EXPECT_EQ(
+            (std::vector<std::string>{ "packed.lanterrowz", in_progress.filename().string(), users.filename().string() }),
+            list_files(out));
+        EXPECT_TRUE(bf::exists(users / "file.obj"));
+        EXPECT_TRUE(bf::exists(in_progress / "file.obj"));
     }
 
     TEST_CASE_F(WritePacked_GivenWriteThatFails_KeepsThePreviousArchiveAndTheProject, PackedFixture)
@@ -1173,6 +1362,28 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(previous_archive, file_test::read_file(m_archive.string()));
         EXPECT_EQ(paths_before, asset_paths());
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
+        EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+    }
+
+    // The reader refuses an archive of more than 10,000 entries: the writer does not make
+    // one, and an archive that was there stays.
+    TEST_CASE_F(WritePacked_GivenMoreFilesThanAnArchiveMayHold_FailsAndKeepsThePreviousArchive, PackedFixture)
+    {
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        const std::string previous_archive = file_test::read_file(m_archive.string());
+
+        // With the project file, the assets, the curves and the mesh "generated".
+        Assembly& assembly = *scene().assemblies().get_by_name("assembly");
+        for (std::size_t i = 0; i < MaxZipEntryCount; ++i)
+            add_mesh(assembly, ("m" + std::to_string(i)).c_str());
+
+        const CapturedGlobalLog log;
+        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+
+        EXPECT_TRUE(log.contains("error: failed to write project file " + m_archive.string() + ": refusing to pack the 10,006 files of "));
+        EXPECT_TRUE(log.contains(": an archive holds at most 10,000 entries."));
+        EXPECT_FALSE(log.contains("info: packed project to"));
+        EXPECT_EQ(previous_archive, file_test::read_file(m_archive.string()));
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 

@@ -10,6 +10,7 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
+#include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
@@ -138,9 +139,40 @@ namespace
         const bool          log_unpacking,
         bool&               packed)
     {
-        packed = is_zip_file(filepath);
+        const ZipFileKind zip_kind = get_zip_file_kind(filepath);
+        packed = zip_kind == ZipFileKind::Archive;
+
         if (!packed)
+        {
+            // A packed project that does not open would otherwise be read as XML and
+            // reported as bad XML at its first byte.
+            const bool named_packed =
+                strcmp_nocase(bf::path(filepath).extension().string().c_str(), ".lanterrowz") == 0;
+
+            if (zip_kind == ZipFileKind::Damaged)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "%s is a damaged packed %s: its zip archive is cut short or its central directory cannot be read.",
+                    filepath,
+                    kind);
+                return std::string();
+            }
+
+            if (named_packed && (zip_kind == ZipFileKind::Empty || zip_kind == ZipFileKind::NotArchive))
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    zip_kind == ZipFileKind::Empty
+                        ? "%s is not a packed %s (a zip archive): the file is empty."
+                        : "%s is not a packed %s (a zip archive).",
+                    filepath,
+                    kind);
+                return std::string();
+            }
+
             return filepath;
+        }
 
         try
         {
@@ -460,6 +492,9 @@ namespace
         stopwatch.start();
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
+
+        // A save of this file killed part way is finished or undone before it is read.
+        recover_interrupted_saves(filepath);
 
         bool packed;
         const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking, packed);

@@ -23,6 +23,7 @@
 #include "renderer/modeling/project/assethandler.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -39,7 +40,6 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
 
-#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
@@ -48,7 +48,6 @@
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
@@ -72,6 +71,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -423,93 +423,9 @@ namespace
     const int LeaveProjectUnchanged = 1 << 16;
 
 
-    //
-    // The folder beside the project file that one save writes the project file and its
-    // generated geometry files into. They take their places only once everything is
-    // written, the project file last: an interrupted or failed save leaves the previous
-    // project and its files as they were, and a process killed part way leaves this one
-    // folder, named after the project file, and nothing else. The destructor removes the
-    // folder with what is left in it.
-    //
-
-    class StagingDirectory
-      : public NonCopyable
-    {
-      public:
-        // Check is_created(): the folder may not be creatable.
-        explicit StagingDirectory(const bf::path& project_filepath)
-          : m_path(
-                project_filepath.parent_path() /
-                (project_filepath.filename().string() + bf::unique_path(".%%%%%%%%.unfinished-save").string()))
-          , m_project_file(project_filepath)
-        {
-            boost::system::error_code ec;
-            m_created = bf::create_directory(m_path, ec) && !ec;
-        }
-
-        ~StagingDirectory()
-        {
-            if (m_created)
-            {
-                boost::system::error_code ec;
-                bf::remove_all(m_path, ec);
-            }
-        }
-
-        bool is_created() const
-        {
-            return m_created;
-        }
-
-        std::string get_project_file_path() const
-        {
-            return (m_path / m_project_file.filename()).string();
-        }
-
-        // The path to write the geometry file of that kind ("mesh" or "curve") to.
-        std::string add_geometry_file(const char* kind, const bf::path& destination)
-        {
-            m_geometry_files.push_back({ kind, destination });
-            return (m_path / destination.filename()).string();
-        }
-
-        // Renames the geometry files into place, then the project file. Throws the
-        // filesystem layer's exception, after logging which geometry file failed.
-        void commit() const
-        {
-            for (const GeometryFile& file : m_geometry_files)
-            {
-                try
-                {
-                    bf::rename(m_path / file.m_destination.filename(), file.m_destination);
-                }
-                catch (const std::exception& e)
-                {
-                    LOG_ERROR(
-                        global_logger(),
-                        "failed to write %s file %s: %s.",
-                        file.m_kind,
-                        file.m_destination.string().c_str(),
-                        e.what());
-                    throw;
-                }
-            }
-
-            bf::rename(get_project_file_path(), m_project_file);
-        }
-
-      private:
-        struct GeometryFile
-        {
-            const char*     m_kind;
-            bf::path        m_destination;
-        };
-
-        const bf::path              m_path;
-        const bf::path              m_project_file;
-        bool                        m_created;
-        std::vector<GeometryFile>   m_geometry_files;
-    };
+    // The object -> the name of the geometry file generated for it, as a write made them:
+    // the interim project file names the same files where they are staged.
+    using GeneratedFiles = std::map<const Object*, std::string>;
 
 
     //
@@ -525,13 +441,17 @@ namespace
             std::FILE*          file,
             const int           options,
             ProjectChanges&     changes,
-            StagingDirectory*   staging_directory)
+            SaveStaging*        staging,
+            GeneratedFiles*     generated_files,
+            const std::string&  staged_prefix = std::string())
           : m_target_directory(target_directory)
           , m_file(file)
           , m_options(options)
           , m_indenter(4)
           , m_changes(changes)
-          , m_staging_directory(staging_directory)
+          , m_staging(staging)
+          , m_generated_files(generated_files)
+          , m_staged_prefix(staged_prefix)
           , m_in_project_directory(is_project_directory(project, target_directory))
         {
             // Generated geometry files must not take the place of a file the project
@@ -574,7 +494,9 @@ namespace
         const int               m_options;
         Indenter                m_indenter;
         ProjectChanges&         m_changes;
-        StagingDirectory*       m_staging_directory;    // null when no geometry file is written
+        SaveStaging*            m_staging;          // null when no geometry file is written
+        GeneratedFiles*         m_generated_files;  // filled, or read when staged_prefix is set; may be null
+        const std::string       m_staged_prefix;    // the interim file's path to the staged files
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
         const bool              m_in_project_directory;
 
@@ -1049,8 +971,30 @@ namespace
         // The temporary path to write the geometry file of that name to.
         std::string add_geometry_file(const char* kind, const std::string& filename)
         {
-            assert(m_staging_directory != nullptr);
-            return m_staging_directory->add_geometry_file(kind, m_target_directory / filename);
+            assert(m_staging != nullptr);
+            return m_staging->add_geometry_file(kind, filename);
+        }
+
+        void record_generated_file(const Object& object, const std::string& filename)
+        {
+            if (m_generated_files != nullptr)
+                m_generated_files->insert({ &object, filename });
+        }
+
+        // In the interim file: the object with its generated file where it is staged.
+        bool write_staged_geometry_reference(const Object& object, const char* parameter)
+        {
+            if (m_staged_prefix.empty() || m_generated_files == nullptr)
+                return false;
+
+            const auto i = m_generated_files->find(&object);
+            if (i == m_generated_files->end())
+                return false;
+
+            ParamArray written_params(object.get_parameters());
+            written_params.insert(parameter, m_staged_prefix + i->second);
+            write_model_element("object", object.get_name(), object.get_model(), written_params);
+            return true;
         }
 
         void write_objects(ObjectContainer& objects)
@@ -1075,9 +1019,13 @@ namespace
 
         void write_curve_object(CurveObject& object)
         {
+            if (write_staged_geometry_reference(object, "filepath"))
+                return;
+
             if (!object.get_parameters().strings().exist("filepath"))
             {
                 const std::string filename = claim_geometry_file(object.get_name(), ".binarycurve");
+                record_generated_file(object, filename);
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
                     !CurveObjectWriter::write(object, add_geometry_file("curve", filename).c_str()))
@@ -1129,7 +1077,11 @@ namespace
 
               case MeshGeometry::NoFile:
                 {
+                    if (write_staged_geometry_reference(object, "filename"))
+                        break;
+
                     const std::string filename = claim_geometry_file(object.get_name(), ".binarymesh");
+                    record_generated_file(object, filename);
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
                         !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename).c_str()))
@@ -1226,6 +1178,39 @@ namespace
         }
     }
 
+    // Writes the header and the document that write_body writes to a new file; false after
+    // logging an i/o error of the project file.
+    template <typename WriteBody>
+    bool write_document(
+        const std::string&  path,
+        const char*         filepath,
+        const int           options,
+        const char*         extra_comments,
+        const WriteBody&    write_body)
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wt"));
+        if (file == nullptr)
+        {
+            LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            return false;
+        }
+
+        write_header(file.get(), options, extra_comments);
+        write_body(file.get());
+
+        // A full disk shows in the stream's error flag or when closing.
+        const bool write_failed = std::ferror(file.get()) != 0;
+        const bool close_failed = std::fclose(file.release()) != 0;
+
+        if (write_failed || close_failed)
+        {
+            LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            return false;
+        }
+
+        return true;
+    }
+
     bool write_project_file(
         Project&            project,
         const char*         filepath,
@@ -1241,6 +1226,8 @@ namespace
         const SearchPaths& search_paths = project.search_paths();
         for (std::size_t i = 0; i < search_paths.get_explicit_path_count(); ++i)
             changes.m_explicit_search_paths.push_back(search_paths.get_explicit_path(i));
+
+        recover_interrupted_saves(filepath);
 
         try
         {
@@ -1260,36 +1247,41 @@ namespace
                 }
             }
 
-            StagingDirectory staging_directory(filepath);
-            if (!staging_directory.is_created())
+            SaveStaging staging(filepath);
+            if (!staging.is_created())
             {
                 LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
                 return false;
             }
 
-            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(staging_directory.get_project_file_path().c_str(), "wt"));
-            if (file == nullptr)
-            {
-                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            // The project file, then the interim one, which names the generated
+            // geometry files where they are staged.
+            const bf::path target_directory = bf::path(filepath).parent_path();
+            GeneratedFiles generated_files;
+
+            if (!write_document(
+                    staging.get_file_path(), filepath, options, extra_comments,
+                    [&](std::FILE* file)
+                    {
+                        Writer writer(project, target_directory, file, options, changes, &staging, &generated_files);
+                        writer.write_project(project);
+                    }))
                 return false;
-            }
 
-            write_header(file.get(), options, extra_comments);
-
-            Writer writer(project, bf::path(filepath).parent_path(), file.get(), options, changes, &staging_directory);
-            writer.write_project(project);
-
-            // A full disk shows in the stream's error flag or when closing.
-            const bool write_failed = std::ferror(file.get()) != 0;
-            const bool close_failed = std::fclose(file.release()) != 0;
-
-            if (write_failed || close_failed)
-            {
-                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            if (staging.has_geometry_files() &&
+                !write_document(
+                    staging.get_interim_file_path(), filepath, options, extra_comments,
+                    [&](std::FILE* file)
+                    {
+                        Writer writer(
+                            project, target_directory, file,
+                            options | ProjectFileWriter::OmitWritingGeometryFiles | LeaveProjectUnchanged,
+                            changes, nullptr, &generated_files, staging.get_name() + "/");
+                        writer.write_project(project);
+                    }))
                 return false;
-            }
 
-            staging_directory.commit();
+            staging.commit();
         }
         catch (const std::exception& e)
         {
@@ -1328,7 +1320,7 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
         write_header(file.get(), options, nullptr);
 
         const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();
-        Writer writer(project, directory, file.get(), options, changes, nullptr);
+        Writer writer(project, directory, file.get(), options, changes, nullptr, nullptr);
         writer.write_project(project);
     }
     catch (const std::exception&)
@@ -1380,23 +1372,20 @@ bool ProjectFileWriter::write_packed_project_file(
     const char*     extra_comments)
 {
     const bf::path archive_path(filepath);
-    const bf::path temporary_directory =
-        archive_path.parent_path() / bf::path(archive_path.filename()).replace_extension(".unpacked.temp");
-    const bf::path inner_filepath =
-        temporary_directory / bf::path(archive_path.filename()).replace_extension(".lanterrow");
 
-    try
+    recover_interrupted_saves(archive_path);
+
+    // The project's files are gathered in a folder of the staging folder, the archive
+    // beside them.
+    SaveStaging staging(archive_path);
+    const bf::path content_directory = staging.get_path() / "project";
+    const bf::path inner_filepath =
+        content_directory / bf::path(archive_path.filename()).replace_extension(".lanterrow");
+
+    boost::system::error_code ec;
+    if (!staging.is_created() || !bf::create_directory(content_directory, ec) || ec)
     {
-        // A directory left by another write is not ours to use or remove.
-        if (!bf::create_directory(temporary_directory))
-        {
-            LOG_ERROR(global_logger(), "failed to create directory %s", temporary_directory.string().c_str());
-            return false;
-        }
-    }
-    catch (const std::exception& e)
-    {
-        LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
+        LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
         return false;
     }
 
@@ -1412,13 +1401,12 @@ bool ProjectFileWriter::write_packed_project_file(
 
             LOG_INFO(global_logger(), "packing project to %s...", filepath);
 
-            FileReplacement archive(filepath);
-            zip(archive.get_temporary_path(), temporary_directory.string());
+            zip(staging.get_file_path(), content_directory.string());
 
             // A reader takes the archive's only *.lanterrow file for the project: an
             // asset of that extension (the file of an archive assembly) leaves it none.
             const std::vector<std::string> project_files =
-                get_filenames_with_extension_from_zip(archive.get_temporary_path(), ".lanterrow");
+                get_filenames_with_extension_from_zip(staging.get_file_path(), ".lanterrow");
 
             if (project_files.size() != 1)
             {
@@ -1428,7 +1416,7 @@ bool ProjectFileWriter::write_packed_project_file(
                         join(project_files, ", ")).c_str());
             }
 
-            archive.commit();
+            staging.commit();
 
             stopwatch.measure();
 
@@ -1446,11 +1434,8 @@ bool ProjectFileWriter::write_packed_project_file(
         LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
     }
 
-    // The copies and paths that asset handling made belong to the removed directory.
+    // The copies and paths that asset handling made belong to the removed folder.
     changes.undo(project);
-
-    boost::system::error_code ec;
-    bf::remove_all(temporary_directory, ec);
 
     return success;
 }

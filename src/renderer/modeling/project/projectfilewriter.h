@@ -19,9 +19,12 @@ namespace renderer
 // keeps referring to files that exist.
 //
 // A file is replaced only by a complete write: the project file, the archive and every
-// generated geometry file are written under temporary names and renamed at the end, so
-// a failed write leaves the previous files as they were. Generated geometry files get
-// safe names, unique in their directory. Every text of the project is escaped; a text
+// generated geometry file are written into a folder beside the file and put in place at
+// the end (see SaveStaging), so that a failed write leaves the previous files as they
+// were, and at every instant, even when the process is killed, the project file names a
+// whole set of files, old or new. What a killed save left is finished or removed by the
+// next open or save of the project. Generated geometry files get safe names, unique in
+// their directory. Every text of the project is escaped; a text
 // that XML cannot hold (a control character, text that is not UTF-8) fails the write.
 //
 // Failures are logged through the global logger and return false; no exception leaves
@@ -53,8 +56,8 @@ class ProjectFileWriter
         const int       options = Defaults,
         const char*     extra_comments = nullptr);
 
-    // Works in the directory beside the archive named after it with the extension
-    // ".unpacked.temp", which must not exist, and removes it afterwards. Assets are
+    // Gathers the project's files in the staging folder beside the archive, and refuses
+    // (keeping an existing archive) more files than an archive may hold. Assets are
     // always copied (CopyAllAssets).
     static bool write_packed_project_file(
         Project&        project,
