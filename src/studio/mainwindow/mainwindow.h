@@ -254,6 +254,10 @@ class MainWindow
     bool stop_rendering();
     void show_rendering_stuck_message();
 
+    // True, having said why, while a render that cannot stop still reads the project:
+    // the commands that would replace or close it ask nothing and stop there.
+    bool refuse_project_change_while_stuck();
+
     // Before the project is replaced or closed: the render stops, its pending edits are
     // dropped, and the views and the tree that read the project go. False, having said
     // why, when the render cannot stop: nothing is released then.

@@ -736,6 +736,24 @@ class TestMainWindow
                   "the project and its views stay");
             check(manager->is_rendering(), "the refusals did not wait for the render");
 
+            // With changes, too, they are refused before any question or file dialog.
+            m_window->slot_project_modified();
+            m_dialogs->m_message_boxes.clear();
+            m_dialogs->m_file_dialogs.clear();
+            m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard };
+            m_dialogs->m_file_answers = { QStringList(path) };
+            for (const char* name : { "action_file_new_project", "action_file_open_project",
+                                      "action_file_reload_project", "action_file_close_project" })
+                action(name)->trigger();
+            check(m_dialogs->message_box_titles() == QStringList({ "Rendering Cannot Stop", "Rendering Cannot Stop",
+                                                                    "Rendering Cannot Stop", "Rendering Cannot Stop" }),
+                  "with changes, New, Open, Reload and Close are refused before they ask");
+            check(m_dialogs->m_file_dialogs.isEmpty(), "Open is refused before its file dialog");
+            check(m_window->get_project_manager()->get_project() == project && m_window->get_project_manager()->is_project_dirty(),
+                  "the project and its changes stay");
+            m_dialogs->m_button_answers.clear();
+            m_dialogs->m_file_answers.clear();
+
             m_window->slot_project_modified();
             m_dialogs->m_message_boxes.clear();
             action("action_file_save_project")->trigger();
@@ -939,7 +957,8 @@ class TestMainWindow
         QVERIFY(!path.isEmpty());
         m_window->slot_project_modified();
 
-        // Cancelled twice: each change asks, the project keeps its changes.
+        // Cancelled twice: each change asks, the project keeps its changes, and the log
+        // says that it was not reloaded.
         for (const char* value : { "0.05", "0.06" })
         {
             m_dialogs->m_message_boxes.clear();
@@ -951,6 +970,12 @@ class TestMainWindow
             QVERIFY(m_window->get_project_manager()->is_project_dirty());
             QVERIFY(action("action_file_monitor_project")->isChecked());
         }
+        QCOMPARE(
+            log_text().count(
+                "project file changed on disk; the reload was cancelled: the project keeps its unsaved changes "
+                "and the file is not read."),
+            2);
+        QVERIFY(!log_text().contains("reloading it."));
 
         // Save asks before it replaces the change; Cancel keeps the file as it is.
         m_dialogs->m_message_boxes.clear();
