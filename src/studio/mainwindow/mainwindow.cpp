@@ -787,6 +787,7 @@ void MainWindow::build_connections()
 
     connect(&m_rendering_manager, &RenderingManager::signal_rendering_end, this, &MainWindow::slot_rendering_end);
     connect(&m_rendering_manager, &RenderingManager::signal_rendering_stuck, this, &MainWindow::slot_rendering_stuck);
+    connect(&m_rendering_manager, &RenderingManager::signal_rendering_failed, this, &MainWindow::slot_rendering_failed);
 }
 
 //
@@ -1621,6 +1622,16 @@ void MainWindow::slot_rendering_end()
 void MainWindow::slot_rendering_stuck()
 {
     set_file_widgets_enabled(true, NotRendering);
+}
+
+void MainWindow::slot_rendering_failed(const QString& errors)
+{
+    show_message_box(
+        this,
+        QMessageBox::Critical,
+        "Rendering Failed",
+        "The project could not be rendered.",
+        errors.isEmpty() ? QString("Please look at the Log window for details.") : errors);
 }
 
 void MainWindow::slot_clear_frame()
