@@ -146,9 +146,7 @@ class MainWindow
     void slot_pause_or_resume_rendering(const bool checked);
     void slot_rendering_end();
     void slot_rendering_stuck();
-
-    // A render failed: a message box gives the errors it logged.
-    void slot_rendering_failed(const QString& errors);
+    void slot_rendering_failed(const QString& errors);     // a message box with the errors
     void slot_clear_frame();
     void slot_set_render_region(const QRect& rect);
     void slot_clear_render_region();

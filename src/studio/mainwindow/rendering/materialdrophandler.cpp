@@ -4,9 +4,9 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/scenepicker.h"
-#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/material/material.h"
+#include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
