@@ -1201,21 +1201,25 @@ class TestProjectExplorer
         QTest::addColumn<bool>("during_a_render");
         QTest::addColumn<bool>("already_selected");
         QTest::addColumn<bool>("into_the_name_field");
+        QTest::addColumn<bool>("by_the_arrow_key");
 
-        QTest::newRow("idle") << false << false << false;
-        QTest::newRow("during a render") << true << false << false;
-        QTest::newRow("clicked again") << false << true << false;
-        QTest::newRow("then into the Name field") << false << false << true;
+        QTest::newRow("idle") << false << false << false << false;
+        QTest::newRow("during a render") << true << false << false << false;
+        QTest::newRow("clicked again") << false << true << false << false;
+        QTest::newRow("then into the Name field") << false << false << true << false;
+        QTest::newRow("reached with the Down key") << false << false << false << true;
     }
 
-    // As the user does it: the filter typed, the instance clicked, Delete pressed. Delete
-    // goes to the widget with the keyboard focus: the tree after the click, which deletes
-    // its selection; the Name field only once the user clicked into it.
+    // As the user does it: the filter typed, the instance clicked (or its collection
+    // clicked and the Down key pressed), Delete pressed. Delete goes to the widget with the
+    // keyboard focus: the tree after the click, which deletes its selection; the Name
+    // field only once the user clicked into it.
     void delete_key_after_a_click_deletes_the_clicked_instance()
     {
         QFETCH(bool, during_a_render);
         QFETCH(bool, already_selected);
         QFETCH(bool, into_the_name_field);
+        QFETCH(bool, by_the_arrow_key);
 
         // Key events reach the active window only.
         QApplication::setActiveWindow(m_window.get());
@@ -1242,7 +1246,16 @@ class TestProjectExplorer
             QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
             QTest::qWait(100);
         }
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        if (by_the_arrow_key)
+        {
+            QTreeWidgetItem* collection = found.first()->parent();
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->visualItemRect(collection).center());
+            QTest::qWait(100);
+            QCOMPARE(tree()->currentItem(), collection);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(tree()->currentItem(), found.first());
+        }
+        else QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
 
         // What the event loop does between the click and the key.
         QTest::qWait(100);
