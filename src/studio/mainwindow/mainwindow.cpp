@@ -787,6 +787,7 @@ void MainWindow::build_connections()
 
     connect(&m_rendering_manager, &RenderingManager::signal_rendering_end, this, &MainWindow::slot_rendering_end);
     connect(&m_rendering_manager, &RenderingManager::signal_rendering_stuck, this, &MainWindow::slot_rendering_stuck);
+    connect(&m_rendering_manager, &RenderingManager::signal_rendering_failed, this, &MainWindow::slot_rendering_failed);
 }
 
 //
@@ -839,6 +840,15 @@ void MainWindow::show_rendering_stuck_message()
         "The render did not stop: a shader or a file read does not return, and its threads still read the project.",
         "No project can be opened or closed until it ends. Save the project if needed, then quit the studio: "
         "quitting ends it at once.");
+}
+
+bool MainWindow::refuse_project_change_while_stuck()
+{
+    if (!m_rendering_manager.is_rendering_stuck())
+        return false;
+
+    show_rendering_stuck_message();
+    return true;
 }
 
 bool MainWindow::release_project()
@@ -1130,13 +1140,13 @@ void MainWindow::end_script_run()
 
 void MainWindow::slot_new_project()
 {
-    if (can_close_project())
+    if (!refuse_project_change_while_stuck() && can_close_project())
         new_project();
 }
 
 void MainWindow::slot_open_project()
 {
-    if (!can_close_project())
+    if (refuse_project_change_while_stuck() || !can_close_project())
         return;
 
     QString filepath =
@@ -1158,7 +1168,7 @@ void MainWindow::slot_open_project()
 
 void MainWindow::slot_open_recent()
 {
-    if (!can_close_project())
+    if (refuse_project_change_while_stuck() || !can_close_project())
         return;
 
     if (const QAction* action = qobject_cast<const QAction*>(sender()))
@@ -1189,7 +1199,7 @@ void MainWindow::slot_clear_recent_missing_project_files()
 
 void MainWindow::slot_open_cornellbox_builtin_project()
 {
-    if (!can_close_project() || !release_project())
+    if (refuse_project_change_while_stuck() || !can_close_project() || !release_project())
         return;
 
     m_project_manager.load_builtin_project("cornell_box");
@@ -1200,7 +1210,7 @@ void MainWindow::slot_reload_project()
 {
     const Project* project = m_project_manager.get_project();
 
-    if (project != nullptr && project->has_path() && can_close_project())
+    if (project != nullptr && project->has_path() && !refuse_project_change_while_stuck() && can_close_project())
         open_project_async(QString::fromUtf8(project->get_path()));
 }
 
@@ -1270,7 +1280,7 @@ void MainWindow::slot_pack_project_as()
 
 void MainWindow::slot_close_project()
 {
-    if (can_close_project())
+    if (!refuse_project_change_while_stuck() && can_close_project())
         close_project();
 }
 
@@ -1329,10 +1339,23 @@ void MainWindow::slot_toggle_project_file_monitoring(const bool checked)
 
 void MainWindow::slot_project_file_changed(const QString& filepath)
 {
-    LOG_INFO(global_logger(), "project file changed on disk, reloading it.");
-
     m_project_file_watcher->removePath(filepath);
-    slot_reload_project();
+
+    // The log says what became of the change.
+    if (refuse_project_change_while_stuck())
+        LOG_WARNING(global_logger(), "project file changed on disk; it is not reloaded while the render cannot stop.");
+    else if (!can_close_project())
+    {
+        LOG_INFO(
+            global_logger(),
+            "project file changed on disk; the reload was cancelled: the project keeps its unsaved changes "
+            "and the file is not read.");
+    }
+    else
+    {
+        LOG_INFO(global_logger(), "project file changed on disk, reloading it.");
+        open_project_async(filepath);
+    }
 
     // A reload cancelled in the "Save Changes?" box keeps the file watched.
     if (m_project_file_watcher != nullptr && !m_project_manager.is_project_loading())
@@ -1599,6 +1622,16 @@ void MainWindow::slot_rendering_end()
 void MainWindow::slot_rendering_stuck()
 {
     set_file_widgets_enabled(true, NotRendering);
+}
+
+void MainWindow::slot_rendering_failed(const QString& errors)
+{
+    show_message_box(
+        this,
+        QMessageBox::Critical,
+        "Rendering Failed",
+        "The project could not be rendered.",
+        errors.isEmpty() ? QString("Please look at the Log window for details.") : errors);
 }
 
 void MainWindow::slot_clear_frame()
@@ -2215,9 +2248,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QMimeData* data = event->mimeData();
 
     // Closing the window while a render cannot stop would end the process.
-    if (m_rendering_manager.is_rendering_stuck())
-        show_rendering_stuck_message();
-    else if (data->hasFormat("text/uri-list") && !data->urls().isEmpty())
+    if (!refuse_project_change_while_stuck() && data->hasFormat("text/uri-list") && !data->urls().isEmpty())
     {
         QCloseEvent close_event;
         QApplication::sendEvent(this, &close_event);

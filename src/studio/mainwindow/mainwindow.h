@@ -146,6 +146,7 @@ class MainWindow
     void slot_pause_or_resume_rendering(const bool checked);
     void slot_rendering_end();
     void slot_rendering_stuck();
+    void slot_rendering_failed(const QString& errors);     // a message box with the errors
     void slot_clear_frame();
     void slot_set_render_region(const QRect& rect);
     void slot_clear_render_region();
@@ -253,6 +254,10 @@ class MainWindow
     // stuck (false).
     bool stop_rendering();
     void show_rendering_stuck_message();
+
+    // True, having said why, while a render that cannot stop still reads the project:
+    // the commands that would replace or close it ask nothing and stop there.
+    bool refuse_project_change_while_stuck();
 
     // Before the project is replaced or closed: the render stops, its pending edits are
     // dropped, and the views and the tree that read the project go. False, having said

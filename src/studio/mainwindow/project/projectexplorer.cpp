@@ -90,7 +90,7 @@ ProjectExplorer::ProjectExplorer(
 
     // Bound to the tree alone: the render widget has a Delete of its own.
     m_delete_shortcut.reset(new QShortcut(QKeySequence(Qt::Key_Delete), m_tree_widget, nullptr, nullptr, Qt::WidgetShortcut));
-    connect(m_delete_shortcut.get(), &QShortcut::activated, this, &ProjectExplorer::delete_selected_items);
+    connect(m_delete_shortcut.get(), &QShortcut::activated, this, &ProjectExplorer::slot_delete_items);
 
     connect(&m_project_builder, &ProjectBuilder::signal_project_modified, this, &ProjectExplorer::signal_project_modified);
     connect(&m_project_builder, &ProjectBuilder::signal_frame_modified, this, &ProjectExplorer::signal_frame_modified);
@@ -176,6 +176,12 @@ void ProjectExplorer::slot_item_selection_changed()
     if (items.size() == 1)
     {
         items.first()->slot_edit(m_attribute_editor);
+
+        // The form gives the focus to its first field, which Qt hands over only when the
+        // field is shown, at the next pass of the event loop. A tree that has the focus
+        // already (it was clicked) would ignore setFocus() and let the field take it: it
+        // lets go first, which cancels the field's pending request.
+        m_tree_widget->clearFocus();
         m_tree_widget->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -219,7 +225,7 @@ void ProjectExplorer::slot_edit_item(QTreeWidgetItem* item, int)
     static_cast<ItemBase*>(item)->slot_edit(nullptr);
 }
 
-void ProjectExplorer::delete_selected_items()
+void ProjectExplorer::slot_delete_items()
 {
     const QList<ItemBase*> items = get_selected_items(m_tree_widget);
     if (items.isEmpty() || !share_class_uid(items))

@@ -58,10 +58,6 @@ class ProjectExplorer
 
     void clear_selection() const;
 
-    // Deletes the selected items, as their menu's Delete does; nothing when they are of
-    // different kinds.
-    void delete_selected_items();
-
     // Selects the item of the entity; null when none is registered.
     ItemBase* select_entity(const foundation::UniqueID uid) const;
 
@@ -70,6 +66,12 @@ class ProjectExplorer
   signals:
     void signal_project_modified();
     void signal_frame_modified();
+
+  public slots:
+    // Deletes the selected items, as their menu's Delete does; nothing when they are of
+    // different kinds. The Delete key of the tree, which has the focus then, and of the
+    // render widget after a pick.
+    void slot_delete_items();
 
   protected:
     // Starts the drag of a draggable item (a material) once the mouse pressed on it has

@@ -4,6 +4,8 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/rendering/scenepicker.h"
+#include "renderer/modeling/entity/entity.h"
+#include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
@@ -46,6 +48,35 @@ namespace
         }
 
         return nullptr;
+    }
+
+    bool has_material(const AssemblyContainer& assemblies, const char* name)
+    {
+        for (const Assembly& assembly : assemblies)
+        {
+            if (assembly.materials().get_by_name(name) != nullptr || has_material(assembly.assemblies(), name))
+                return true;
+        }
+
+        return false;
+    }
+
+    // True when the instance's assembly or one of its ancestors holds the material, where
+    // a render looks its name up.
+    bool can_use_material(const ObjectInstance& object_instance, const char* name)
+    {
+        for (const Entity* scope = object_instance.get_parent(); scope != nullptr; scope = scope->get_parent())
+        {
+            const Assembly* assembly = dynamic_cast<const Assembly*>(scope);
+
+            if (assembly == nullptr)
+                break;
+
+            if (assembly->materials().get_by_name(name) != nullptr)
+                return true;
+        }
+
+        return false;
     }
 
     // Finds the instance when it runs: an edit scheduled before may have replaced or
@@ -102,6 +133,17 @@ void MaterialDropHandler::slot_material_dropped(const Vector2d& drop_pos, const 
         return;
     }
 
+    // Any text may be dropped (a file dragged from elsewhere comes as its URL): only the
+    // name of a material becomes one.
+    if (!has_material(m_project.get_scene()->assemblies(), m_material_name.c_str()))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "the text dropped on the render, \"%s\", is not the name of a material of the project: nothing was assigned.",
+            m_material_name.c_str());
+        return;
+    }
+
     QMenu* menu = new QMenu();
     menu->addAction("Front Side", this, SLOT(slot_apply_to_front()));
     menu->addAction("Back Side", this, SLOT(slot_apply_to_back()));
@@ -139,6 +181,16 @@ void MaterialDropHandler::assign_material(const int sides)
 
     if (result.m_object_instance == nullptr)
         return;
+
+    if (!can_use_material(*result.m_object_instance, m_material_name.c_str()))
+    {
+        LOG_WARNING(
+            global_logger(),
+            "material \"%s\" is not in the assembly of object instance \"%s\" nor in one around it: nothing was assigned.",
+            m_material_name.c_str(),
+            result.m_object_instance->get_path().c_str());
+        return;
+    }
 
     std::vector<MaterialSlot> material_slots;
 

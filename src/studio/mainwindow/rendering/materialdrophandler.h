@@ -17,7 +17,8 @@ namespace studio {
 // Puts a material dropped on the render view on the object instance under the drop
 // point: a popup asks for the front side, the back side or both, and the material
 // replaces every mapping of the chosen sides, as an edit run through the rendering
-// manager. Needs the scene prepared by a render. GUI thread only.
+// manager. A text that names no material the instance can use assigns nothing. Needs
+// the scene prepared by a render. GUI thread only.
 //
 
 class MaterialDropHandler

@@ -18,7 +18,9 @@
 #include "foundation/image/analysis.h"
 #include "foundation/image/image.h"
 #include "foundation/platform/thread.h"
+#include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/prettytime.h"
 #include "foundation/utility/string.h"
 
@@ -27,8 +29,10 @@
 #include <boost/system/error_code.hpp>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -61,7 +65,14 @@ class MasterRendererThread
     MasterRendererThread(MasterRenderer& master_renderer, IRendererController& renderer_controller)
       : m_master_renderer(master_renderer)
       , m_renderer_controller(renderer_controller)
+      , m_failed(false)
     {
+    }
+
+    // True when the library ended the render as failed; read once the thread has said so.
+    bool has_failed() const
+    {
+        return m_failed;
     }
 
   signals:
@@ -70,6 +81,7 @@ class MasterRendererThread
   private:
     MasterRenderer&         m_master_renderer;
     IRendererController&    m_renderer_controller;
+    std::atomic<bool>       m_failed;
 
     void run() override
     {
@@ -79,11 +91,61 @@ class MasterRendererThread
 
         const MasterRenderer::RenderingResult result = m_master_renderer.render(m_renderer_controller);
 
+        m_failed = result.m_status == MasterRenderer::RenderingResult::Failed;
+
         if (result.m_status != MasterRenderer::RenderingResult::Succeeded)
             emit signal_rendering_failed();
 
         LOG_DEBUG(global_logger(), "master renderer thread is ending...");
     }
+};
+
+//
+// Keeps the error messages logged while it is a target of the global logger, on any
+// thread: the first MaxKept of them and how many there were.
+//
+
+class RenderErrorRecorder
+  : public ILogTarget
+{
+  public:
+    static const int MaxKept = 5;
+
+    void release() override
+    {
+        delete this;
+    }
+
+    void write(
+        const LogMessage::Category  category,
+        const char*                 file,
+        const std::size_t           line,
+        const char*                 header,
+        const char*                 message) override
+    {
+        if (category != LogMessage::Error && category != LogMessage::Fatal)
+            return;
+
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_messages.size() < MaxKept)
+            m_messages << QString::fromUtf8(message).trimmed();
+        ++m_count;
+    }
+
+    // The messages, one a line, with a last line on those left out; empty without any.
+    QString get_text() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QString text = m_messages.join('\n');
+        if (m_count > m_messages.size())
+            text += QString("\n(%1 more errors in the log)").arg(m_count - m_messages.size());
+        return text;
+    }
+
+  private:
+    mutable std::mutex  m_mutex;
+    QStringList         m_messages;
+    int                 m_count = 0;
 };
 
 RenderingManager::RenderingManager(StatusBar& status_bar)
@@ -94,12 +156,18 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
   , m_stuck(false)
+  , m_rendering_failed(false)
 {
     lanterrow::shared::Application::initialize_resource_search_paths(m_resource_search_paths);
 
     m_stop_timer.setSingleShot(true);
     m_stop_timer.setInterval(StopGracePeriod * 1000);
     connect(&m_stop_timer, &QTimer::timeout, this, &RenderingManager::slot_stop_timeout);
+
+    // On the render thread, before the slots below: an abort that nobody asked for is a
+    // failure (the library could not prepare or render the scene).
+    connect(&m_renderer_controller, &QtRendererController::signal_rendering_abort,
+            this, &RenderingManager::note_rendering_abort, Qt::DirectConnection);
 
     // The render thread waits while the GUI thread handles each event, so scheduled
     // actions run while the library does not touch the project.
@@ -144,6 +212,9 @@ RenderingManager::~RenderingManager()
 
     if (m_master_renderer_thread)
         m_master_renderer_thread->wait();
+
+    if (m_error_recorder)
+        global_logger().remove_target(m_error_recorder.get());
 
     m_scheduled_actions.clear();
     m_sticky_actions.clear();
@@ -191,6 +262,13 @@ void RenderingManager::start_rendering(
 
     MasterRendererThread* thread = new MasterRendererThread(*m_master_renderer, m_renderer_controller);
     m_master_renderer_thread.reset(thread);
+
+    // The errors of this render, for the report of its failure.
+    if (m_error_recorder)
+        global_logger().remove_target(m_error_recorder.get());
+    m_error_recorder.reset(new RenderErrorRecorder());
+    global_logger().add_target(m_error_recorder.get());
+    m_rendering_failed = false;
 
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_frame_end);
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_rendering_failed);
@@ -376,6 +454,14 @@ void RenderingManager::slot_frame_end()
         m_render_tab->get_render_widget()->update();
 }
 
+void RenderingManager::note_rendering_abort()
+{
+    // Render thread, while the GUI thread may ask for an abort: a failure that comes with
+    // an abort asked for is taken for a stop.
+    if (m_renderer_controller.get_status() != IRendererController::AbortRendering)
+        m_rendering_failed = true;
+}
+
 void RenderingManager::slot_rendering_end()
 {
     m_preparing_scene = false;
@@ -384,6 +470,10 @@ void RenderingManager::slot_rendering_end()
         m_render_tab->get_camera_controller()->set_enabled(false);
 
     m_render_tab->get_camera_controller()->save_camera_target();
+
+    // Reported once its thread has finished.
+    if (m_rendering_failed)
+        return;
 
     print_final_rendering_time();
 
@@ -396,8 +486,9 @@ void RenderingManager::slot_rendering_end()
 
 void RenderingManager::archive_frame_if_enabled()
 {
-    // Render thread: the GUI thread does not change the parameters during a render.
-    if (m_params.get_optional<bool>("autosave", true))
+    // Render thread: the GUI thread does not change the parameters during a render. The
+    // frame of a failed render is not worth keeping.
+    if (!m_rendering_failed && m_params.get_optional<bool>("autosave", true))
         archive_frame_to_disk();
 }
 
@@ -430,12 +521,20 @@ void RenderingManager::slot_master_renderer_thread_finished()
     m_master_renderer.reset();
     m_stop_timer.stop();
 
+    global_logger().remove_target(m_error_recorder.get());
+
+    if (m_master_renderer_thread->has_failed())
+        m_rendering_failed = true;
+
     if (m_stuck)
     {
         m_stuck = false;
         LOG_INFO(global_logger(), "the render that could not stop has ended after all.");
         m_status_bar.set_text("Rendering stopped");
     }
+
+    if (m_rendering_failed)
+        report_rendering_failure();
 }
 
 void RenderingManager::slot_stop_timeout()
@@ -461,8 +560,27 @@ void RenderingManager::print_final_rendering_time()
     const double seconds = m_rendering_stopwatch.get_seconds();
     const std::string rendering_time = pretty_time(seconds, 3);
 
-    LOG_INFO(global_logger(), "rendering finished in %s.", rendering_time.c_str());
-    m_status_bar.set_text("Rendering finished in " + rendering_time);
+    // Asked for by Stop, or by the closing or replacing of the project.
+    if (m_renderer_controller.get_status() == IRendererController::AbortRendering)
+    {
+        LOG_INFO(global_logger(), "rendering stopped after %s.", rendering_time.c_str());
+        m_status_bar.set_text("Rendering stopped after " + rendering_time);
+    }
+    else
+    {
+        LOG_INFO(global_logger(), "rendering finished in %s.", rendering_time.c_str());
+        m_status_bar.set_text("Rendering finished in " + rendering_time);
+    }
+}
+
+void RenderingManager::report_rendering_failure()
+{
+    const QString errors = m_error_recorder->get_text();
+
+    LOG_ERROR(global_logger(), "rendering failed; no image was autosaved.");
+    m_status_bar.set_text("Rendering failed");
+
+    emit signal_rendering_failed(errors);
 }
 
 void RenderingManager::print_average_luminance()

@@ -5,20 +5,25 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/platform/timers.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/stopwatch.h"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QThread>
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace lanterrow { namespace shared { class ProgressTileCallbackFactory; } }
+namespace lanterrow { namespace studio { class MasterRendererThread; } }
 namespace lanterrow { namespace studio { class QtTileCallbackFactory; } }
+namespace lanterrow { namespace studio { class RenderErrorRecorder; } }
 namespace lanterrow { namespace studio { class RenderTab; } }
 namespace lanterrow { namespace studio { class StatusBar; } }
 namespace renderer { class ITileCallbackFactory; }
@@ -37,6 +42,11 @@ namespace studio {
 // thread steers the render only through the controller's atomic status. Project edits
 // made during a render are scheduled and run at the next rendering begin, while the
 // renderer waits.
+//
+// A render ends in one of three ways, each said in the status bar: it finished, it was
+// stopped (an abort asked for), or it failed (it ended without being asked to, or the
+// library refused it). A failed render writes no autosave and is reported with the
+// errors logged while it ran.
 //
 // GUI thread only. The project and the render tab given to start_rendering() must
 // outlive the render: the main window aborts and waits for it before replacing them.
@@ -118,6 +128,9 @@ class RenderingManager
     void signal_rendering_end();
     void signal_rendering_stuck();
 
+    // Once the failed render's thread has finished: the errors it logged, one a line.
+    void signal_rendering_failed(const QString& errors);
+
   public slots:
     // The render tab's camera moves: a move restarts the frame, and the next frame
     // begins with the camera written into the scene.
@@ -151,17 +164,22 @@ class RenderingManager
     std::unique_ptr<shared::ProgressTileCallbackFactory>    m_progress_tile_callback_factory;
     std::unique_ptr<renderer::TileCallbackCollectionFactory> m_tile_callback_factory;
     std::unique_ptr<renderer::MasterRenderer>               m_master_renderer;
-    std::unique_ptr<QThread>                                m_master_renderer_thread;
+    std::unique_ptr<MasterRendererThread>                   m_master_renderer_thread;
     StopwatchType                                           m_rendering_stopwatch;
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
     bool                                                    m_has_camera_changed;
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
+    foundation::auto_release_ptr<RenderErrorRecorder>       m_error_recorder;
+    std::atomic<bool>                                       m_rendering_failed;  // also written by the render thread
+
+    void note_rendering_abort();
 
     void run_sticky_actions();
     void run_scheduled_actions();
     void print_final_rendering_time();
+    void report_rendering_failure();
     void print_average_luminance();
     void print_rms_deviation();
     void archive_frame_if_enabled();

@@ -323,6 +323,9 @@ void RenderTab::create_toolbar()
     m_info_label->setObjectName("info_label");
     m_toolbar->addWidget(m_info_label);
 
+    // The coordinates end in a number, as the red value begins with one.
+    m_toolbar->addSeparator();
+
     for (QLabel** label : { &m_r_label, &m_g_label, &m_b_label, &m_a_label })
     {
         *label = new QLabel();

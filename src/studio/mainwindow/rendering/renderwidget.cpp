@@ -67,7 +67,9 @@ RenderWidget::~RenderWidget() = default;
 
 void RenderWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasFormat("text/plain"))
+    // Files come with their URLs as text too: refused here, they go on to the main
+    // window, which opens them as projects.
+    if (event->mimeData()->hasFormat("text/plain") && !event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 

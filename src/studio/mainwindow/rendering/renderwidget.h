@@ -83,7 +83,8 @@ class RenderWidget
     void slot_display_transform_changed(const QString& transform);
 
   signals:
-    // A text dropped on the widget: a material's name, at (x / width, y / height), y down.
+    // A text dropped on the widget, a material's name presumably, at (x / width,
+    // y / height), y down. A drag that carries URLs (files) is left to the window.
     void signal_material_dropped(const foundation::Vector2d& drop_pos, const QString& material_name);
 
   protected:

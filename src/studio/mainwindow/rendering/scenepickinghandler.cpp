@@ -179,7 +179,7 @@ ScenePickingHandler::ScenePickingHandler(
     connect(m_delete_shortcut.get(), &QShortcut::activated, this, [this]()
     {
         if (m_enabled)
-            m_project_explorer.delete_selected_items();
+            m_project_explorer.slot_delete_items();
     });
 
     m_picking_mode_combo->clear();

@@ -3,6 +3,9 @@
 #include "studio/utility/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QString>
@@ -82,6 +85,69 @@ inline bool wait_until(const std::function<bool()>& condition, const int timeout
 inline QString output_path(const QString& filename)
 {
     return QString("unit tests/outputs/studio/") + filename;
+}
+
+// Writes, at the path, a project of one quad facing its camera with the quad's mesh
+// beside it: the assembly holds the given entities, and the quad's instance uses the
+// named material on both sides. Returns the absolute path, or nothing when it could not
+// be written.
+inline QString write_quad_project(const QString& path, const QString& assembly_entities, const QString& material)
+{
+    const QFileInfo info(path);
+    QFile mesh(info.absoluteDir().filePath("quad.obj"));
+    if (!mesh.open(QFile::WriteOnly | QFile::Truncate) ||
+        mesh.write("o quad\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n") < 0)
+        return QString();
+    mesh.close();
+
+    const QString text = QString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<project format_revision=\"31\">\n"
+        "  <scene>\n"
+        "    <camera name=\"camera\" model=\"pinhole_camera\">\n"
+        "      <parameter name=\"film_dimensions\" value=\"0.025 0.025\" />\n"
+        "      <parameter name=\"focal_length\" value=\"0.035\" />\n"
+        "      <transform time=\"0\"><translation value=\"0 0 2\" /></transform>\n"
+        "    </camera>\n"
+        "    <assembly name=\"assembly\">\n"
+        "      %1\n"
+        "      <object name=\"quad\" model=\"mesh_object\"><parameter name=\"filename\" value=\"quad.obj\" /></object>\n"
+        "      <object_instance name=\"quad_inst\" object=\"quad.quad\">\n"
+        "        <assign_material slot=\"default\" side=\"front\" material=\"%2\" />\n"
+        "        <assign_material slot=\"default\" side=\"back\" material=\"%2\" />\n"
+        "      </object_instance>\n"
+        "    </assembly>\n"
+        "    <assembly_instance name=\"assembly_inst\" assembly=\"assembly\" />\n"
+        "  </scene>\n"
+        "  <output>\n"
+        "    <frame name=\"beauty\">\n"
+        "      <parameter name=\"camera\" value=\"camera\" />\n"
+        "      <parameter name=\"resolution\" value=\"32 32\" />\n"
+        "    </frame>\n"
+        "  </output>\n"
+        "  <configurations>\n"
+        "    <configuration name=\"final\" base=\"base_final\" />\n"
+        "    <configuration name=\"interactive\" base=\"base_interactive\" />\n"
+        "  </configurations>\n"
+        "</project>\n").arg(assembly_entities, material);
+
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QFile::WriteOnly | QFile::Truncate) || file.write(text.toUtf8()) < 0)
+        return QString();
+
+    return info.absoluteFilePath();
+}
+
+// A grey Lambertian material named "quad_material", for write_quad_project().
+inline QString grey_quad_material()
+{
+    return
+        "<color name=\"grey\"><parameter name=\"color_space\" value=\"linear_rgb\" /><values>0.5</values></color>"
+        "<bsdf name=\"brdf\" model=\"lambertian_brdf\"><parameter name=\"reflectance\" value=\"grey\" /></bsdf>"
+        "<surface_shader name=\"physical_shader\" model=\"physical_surface_shader\" />"
+        "<material name=\"quad_material\" model=\"generic_material\">"
+        "<parameter name=\"bsdf\" value=\"brdf\" /><parameter name=\"surface_shader\" value=\"physical_shader\" />"
+        "</material>";
 }
 
 }   // namespace studiotestutils

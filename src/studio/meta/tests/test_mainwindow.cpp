@@ -17,6 +17,7 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/platform/system.h"
+#include "foundation/utility/zip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QObject>
 #include <QProcess>
 #include <QRect>
@@ -736,6 +738,24 @@ class TestMainWindow
                   "the project and its views stay");
             check(manager->is_rendering(), "the refusals did not wait for the render");
 
+            // With changes, too, they are refused before any question or file dialog.
+            m_window->slot_project_modified();
+            m_dialogs->m_message_boxes.clear();
+            m_dialogs->m_file_dialogs.clear();
+            m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard };
+            m_dialogs->m_file_answers = { QStringList(path) };
+            for (const char* name : { "action_file_new_project", "action_file_open_project",
+                                      "action_file_reload_project", "action_file_close_project" })
+                action(name)->trigger();
+            check(m_dialogs->message_box_titles() == QStringList({ "Rendering Cannot Stop", "Rendering Cannot Stop",
+                                                                    "Rendering Cannot Stop", "Rendering Cannot Stop" }),
+                  "with changes, New, Open, Reload and Close are refused before they ask");
+            check(m_dialogs->m_file_dialogs.isEmpty(), "Open is refused before its file dialog");
+            check(m_window->get_project_manager()->get_project() == project && m_window->get_project_manager()->is_project_dirty(),
+                  "the project and its changes stay");
+            m_dialogs->m_button_answers.clear();
+            m_dialogs->m_file_answers.clear();
+
             m_window->slot_project_modified();
             m_dialogs->m_message_boxes.clear();
             action("action_file_save_project")->trigger();
@@ -767,6 +787,133 @@ class TestMainWindow
 
         action("action_file_new_project")->trigger();
         QVERIFY(m_window->get_project_manager()->get_project() != project);
+    }
+
+    void a_render_that_fails_says_why_and_autosaves_nothing_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("missing texture") << "missing texture"
+            << "failed to bind \"checker_inst\" to input \"reflectance\" (texture \"/scene/assembly/checker\": "
+               "the file cannot be opened (file \"";
+        QTest::newRow("unknown material") << "unknown material"
+            << "while binding inputs of \"/scene/assembly/quad_inst\": could not locate entity \"file:///tmp/checker.lanterrow\".";
+        QTest::newRow("packed project with a refused shader") << "refused shader"
+            << "layer \"layer\" calls dict_value(), which opens files itself; the shaders of a packed project may not.";
+    }
+
+    // Opened from the File menu, rendered with F5: a render that fails before its first
+    // pixel says so in the status bar and in a message box that gives the log's error,
+    // and writes no autosave image.
+    void a_render_that_fails_says_why_and_autosaves_nothing()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, error);
+
+        const QString directory = QDir(output_path("")).absoluteFilePath("failed_render_" + QString(project).replace(' ', '_'));
+        QDir(directory).removeRecursively();
+        QVERIFY(QDir().mkpath(directory));
+        const QString material =
+            "<surface_shader name=\"physical_shader\" model=\"physical_surface_shader\" />"
+            "<material name=\"quad_material\" model=\"generic_material\">"
+            "<parameter name=\"bsdf\" value=\"brdf\" /><parameter name=\"surface_shader\" value=\"physical_shader\" />"
+            "</material>";
+
+        QString path;
+        if (project == "missing texture")
+        {
+            path = studiotestutils::write_quad_project(
+                directory + "/checker.lanterrow",
+                "<texture name=\"checker\" model=\"disk_texture_2d\">"
+                "<parameter name=\"filename\" value=\"missing_checker.png\" />"
+                "<parameter name=\"color_space\" value=\"srgb\" /></texture>"
+                "<texture_instance name=\"checker_inst\" texture=\"checker\" />"
+                "<bsdf name=\"brdf\" model=\"lambertian_brdf\"><parameter name=\"reflectance\" value=\"checker_inst\" /></bsdf>" + material,
+                "quad_material");
+        }
+        else if (project == "unknown material")
+        {
+            path = studiotestutils::write_quad_project(
+                directory + "/walls.lanterrow", studiotestutils::grey_quad_material(), "file:///tmp/checker.lanterrow");
+        }
+        else
+        {
+            const QString files = directory + "/files";
+            QVERIFY(QDir().mkpath(files));
+            QVERIFY(!studiotestutils::write_quad_project(
+                files + "/project.lanterrow",
+                "<shader_group name=\"group\"><shader type=\"surface\" name=\"probe\" layer=\"layer\"><osl_code>"
+                "surface probe(int n = 1) { float f = 0; dict_value(n, \"a\", f); Ci = f * diffuse(N); }"
+                "</osl_code></shader></shader_group>"
+                "<surface_shader name=\"physical_shader\" model=\"physical_surface_shader\" />"
+                "<material name=\"quad_material\" model=\"osl_material\">"
+                "<parameter name=\"osl_surface\" value=\"group\" /><parameter name=\"surface_shader\" value=\"physical_shader\" />"
+                "</material>",
+                "quad_material").isEmpty());
+            path = directory + "/shaded.lanterrowz";
+            foundation::zip(path.toStdString(), files.toStdString());
+        }
+        QVERIFY(QFile::exists(path));
+
+        m_dialogs->m_file_answers = { QStringList(path) };
+        action("action_file_open_project")->trigger();
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QVERIFY(m_window->get_project_manager()->is_project_open());
+        // A packed project is read from the folder it is unpacked into, beside it.
+        QVERIFY(QString::fromUtf8(m_window->get_project_manager()->get_project()->get_path()).startsWith(directory + "/"));
+
+        const QStringList autosaved_before = autosaved_files();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_F5);
+        QVERIFY(wait_for_message_box("Rendering Failed"));
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        const MessageBoxRequest& box = m_dialogs->m_message_boxes.last();
+        QCOMPARE(box.m_icon, QMessageBox::Critical);
+        QCOMPARE(box.m_text, QString("The project could not be rendered."));
+        QVERIFY2(box.m_informative_text.contains(error), qPrintable(box.m_informative_text));
+        QCOMPARE(m_dialogs->message_box_titles().count("Rendering Failed"), 1);
+        QCOMPARE(m_window->findChild<StatusBar*>()->text(), QString("Rendering failed"));
+        QVERIFY(!log_text().contains("rendering finished in"));
+        QVERIFY(log_text().contains("rendering failed; no image was autosaved."));
+        QCOMPARE(autosaved_files(), autosaved_before);
+        QVERIFY(action("action_rendering_start_interactive_rendering")->isEnabled());
+
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+        m_window->grab().save(output_path(QString("main_window_failed_render_%1.png").arg(tag)));
+
+        // The box as the Qt seam would show it.
+        QMessageBox shown(box.m_icon, box.m_title, box.m_text, box.m_buttons, m_window.get());
+        shown.setInformativeText(box.m_informative_text);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        shown.grab().save(output_path(QString("message_box_failed_render_%1.png").arg(tag)));
+    }
+
+    // Stopped with Shift+F5, an interactive render says so; the frame is autosaved.
+    void a_stopped_render_says_it_was_stopped()
+    {
+        use_quick_render_settings();
+        m_window->slot_open_cornellbox_builtin_project();
+        const QStringList autosaved_before = autosaved_files();
+
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_F5);
+        QVERIFY(wait_until([this]() { return m_window->findChild<StatusBar*>()->text().startsWith("Rendering time: "); }));
+        QTest::keyClick(m_window.get(), Qt::Key_F5, Qt::ShiftModifier);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QCoreApplication::processEvents();
+
+        const QString status = m_window->findChild<StatusBar*>()->text();
+        QVERIFY2(status.startsWith("Rendering stopped after "), qPrintable(status));
+        QVERIFY(log_text().contains("rendering stopped after "));
+        QVERIFY(!log_text().contains("rendering finished in"));
+        QVERIFY(m_dialogs->m_message_boxes.isEmpty());
+        QCOMPARE(autosaved_files().size(), autosaved_before.size() + 1);
+        m_window->grab().save(output_path("main_window_stopped_render.png"));
     }
 
     // Opening a project while rendering aborts the render and tears the views down first.
@@ -939,7 +1086,8 @@ class TestMainWindow
         QVERIFY(!path.isEmpty());
         m_window->slot_project_modified();
 
-        // Cancelled twice: each change asks, the project keeps its changes.
+        // Cancelled twice: each change asks, the project keeps its changes, and the log
+        // says that it was not reloaded.
         for (const char* value : { "0.05", "0.06" })
         {
             m_dialogs->m_message_boxes.clear();
@@ -951,6 +1099,12 @@ class TestMainWindow
             QVERIFY(m_window->get_project_manager()->is_project_dirty());
             QVERIFY(action("action_file_monitor_project")->isChecked());
         }
+        QCOMPARE(
+            log_text().count(
+                "project file changed on disk; the reload was cancelled: the project keeps its unsaved changes "
+                "and the file is not read."),
+            2);
+        QVERIFY(!log_text().contains("reloading it."));
 
         // Save asks before it replaces the change; Cancel keeps the file as it is.
         m_dialogs->m_message_boxes.clear();

@@ -8,18 +8,24 @@
 #include "studio/mainwindow/rendering/renderwidget.h"
 
 #include "renderer/kernel/rendering/scenepicker.h"
+#include "renderer/modeling/material/genericmaterial.h"
+#include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/utility/paramarray.h"
 
 #include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -30,6 +36,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +55,7 @@ class TestMaterialDrop
     std::unique_ptr<TestDialogs>    m_dialogs;
     std::unique_ptr<MainWindow>     m_window;
     QPointer<QMenu>                 m_popup;
+    bool                            m_popup_shown = false;
 
     renderer::Project& project() const
     {
@@ -96,6 +104,39 @@ class TestMaterialDrop
         // during a drag of its own.
         static_cast<QObject*>(render_widget())->event(&event);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Drags the data onto the render widget and drops it at the pixel, as the window
+    // delivers a drag to the widget under the mouse: enter, move, drop. The popup that
+    // may open is answered with the entry of that text.
+    // True when a popup opened.
+    bool drag_and_drop(const QPoint& pixel, QMimeData& mime_data, const QString& answer)
+    {
+        m_popup_shown = false;
+        QTimer::singleShot(0, [this, answer]()
+        {
+            m_popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (m_popup == nullptr)
+                return;
+            m_popup_shown = true;
+            for (QAction* action : m_popup->actions())
+            {
+                if (action->text() == answer)
+                {
+                    m_popup->setActiveAction(action);
+                    QTest::keyClick(m_popup, Qt::Key_Return);
+                }
+            }
+        });
+
+        QDragEnterEvent enter(pixel, Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(render_widget(), &enter);
+        QDragMoveEvent move(pixel, Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(render_widget(), &move);
+        QDropEvent drop(QPointF(pixel), Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(render_widget(), &drop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_popup_shown;
     }
 
     // A pixel of the render widget showing an instance, and that instance.
@@ -205,6 +246,81 @@ class TestMaterialDrop
             QCOMPARE(std::string(mapping.value()), std::string("red_material"));
         QVERIFY(instance->get_back_material_mappings() == back);
         QVERIFY(m_window->get_project_manager()->is_project_dirty());
+    }
+
+    // A project file dragged from a file manager carries its URL as text too: dropped on
+    // the render, it opens as it does on the rest of the window. A text that names no
+    // material of the project, or one the instance's assembly cannot reach, assigns
+    // nothing and says why.
+    void only_a_material_name_dropped_on_the_render_is_assigned_data()
+    {
+        QTest::addColumn<bool>("project_file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("menu_shown");
+        QTest::addColumn<QString>("message");
+
+        const QString not_a_material =
+            "the text dropped on the render, \"%1\", is not the name of a material of the project: nothing was assigned.";
+
+        QTest::newRow("project file") << true << QString() << false << QString();
+        QTest::newRow("text naming no material")
+            << false << QString("no_such_material") << false << not_a_material.arg("no_such_material");
+        QTest::newRow("file URL as text only")
+            << false << QString("file:///tmp/checker.lanterrow") << false << not_a_material.arg("file:///tmp/checker.lanterrow");
+        QTest::newRow("material of another assembly")
+            << false << QString("far_material") << true
+            << QString("material \"far_material\" is not in the assembly of object instance \"");
+    }
+
+    void only_a_material_name_dropped_on_the_render_is_assigned()
+    {
+        QFETCH(bool, project_file);
+        QFETCH(QString, text);
+        QFETCH(bool, menu_shown);
+        QFETCH(QString, message);
+
+        // An assembly beside the instanced one, with a material of its own.
+        foundation::auto_release_ptr<renderer::Assembly> other = renderer::AssemblyFactory().create("other", renderer::ParamArray());
+        other->materials().insert(renderer::GenericMaterialFactory().create("far_material", renderer::ParamArray()));
+        project().get_scene()->assemblies().insert(other);
+
+        render_once();
+        const renderer::ObjectInstance* instance = nullptr;
+        const QPoint pixel = pixel_on_instance(instance);
+        QVERIFY(instance != nullptr);
+        const foundation::StringDictionary front = instance->get_front_material_mappings();
+
+        QMimeData mime_data;
+        QString path;
+        if (project_file)
+        {
+            path = studiotestutils::write_quad_project(
+                studiotestutils::output_path("checker.lanterrow"), studiotestutils::grey_quad_material(), "quad_material");
+            QVERIFY(!path.isEmpty());
+            mime_data.setUrls({ QUrl::fromLocalFile(path) });
+            mime_data.setText(QUrl::fromLocalFile(path).toString());
+        }
+        else mime_data.setText(text);
+
+        QCOMPARE(drag_and_drop(pixel, mime_data, "Front Side"), menu_shown);
+
+        if (project_file)
+        {
+            QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+            QVERIFY(m_window->get_project_manager()->is_project_open());
+            QCOMPARE(QString::fromUtf8(project().get_path()), path);
+            QVERIFY(project().get_scene()->assemblies().get_by_name("assembly")->object_instances().get_by_name("quad_inst") != nullptr);
+        }
+        else
+        {
+            QVERIFY(instance->get_front_material_mappings() == front);
+            QVERIFY2(log_text().contains(message), qPrintable(message));
+            QVERIFY(!m_window->get_project_manager()->is_project_dirty());
+        }
+
+        QCoreApplication::processEvents();
+        m_window->grab().save(studiotestutils::output_path(
+            QString("drop_on_render_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
     }
 
     void a_drop_during_a_render_is_scheduled_like_every_other_edit()

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVector>
 #include <QtTest>
 
 #include <memory>
@@ -106,6 +107,44 @@ class TestPixelTools
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(widget, &leave);
         QCOMPARE(labels(tab), QStringList({ "", "", "", "" }));
+    }
+
+    // The mouse coordinates end where the red value begins; each text keeps room from the
+    // next, so that "NDC: ..., 0.24219" and "0.517" read as two numbers.
+    void coordinates_and_colour_values_stand_apart_in_the_toolbar()
+    {
+        using namespace test_pixeltools;
+
+        m_window->resize(1800, 900);
+        lanterrow::studio::RenderTab* tab = m_window->get_render_tab();
+        lanterrow::studio::RenderWidget* widget = tab->get_render_widget();
+        renderer::Frame& frame = *m_window->get_project_manager()->get_project()->get_frame();
+        frame.image().clear(foundation::Color4f(0.517f, 12.25f, -1.0f, 1.0f));
+        widget->blit_frame(frame);
+
+        const QPoint point(widget->width() / 2, widget->height() / 4);
+        QCursor::setPos(widget->mapToGlobal(point));
+        send_move(widget, point);
+        QCoreApplication::processEvents();
+
+        QStringList names({ "info_label", "r_label", "g_label", "b_label", "a_label" });
+        QVector<QLabel*> fields;
+        for (const QString& name : names)
+            fields << tab->findChild<QLabel*>(name);
+        QVERIFY(fields[0]->text().contains("NDC: 0.50000, 0.25"));
+        QCOMPARE(fields[1]->text(), QString("0.517"));
+
+        for (int i = 0; i + 1 < fields.size(); ++i)
+        {
+            QVERIFY2(fields[i]->isVisible() && fields[i + 1]->isVisible(), qPrintable(names[i]));
+            const int text_end = fields[i]->mapTo(tab, QPoint(fields[i]->fontMetrics().horizontalAdvance(fields[i]->text()), 0)).x();
+            const int next_start = fields[i + 1]->mapTo(tab, QPoint(0, 0)).x();
+            QVERIFY2(
+                next_start - text_end >= 6,
+                qPrintable(QString("%1 ends at %2, %3 begins at %4").arg(names[i]).arg(text_end).arg(names[i + 1]).arg(next_start)));
+        }
+
+        tab->findChild<QWidget*>("render_toolbar")->grab().save(studiotestutils::output_path("render_toolbar_pixel_values.png"));
     }
 
     void pixel_inspector_shows_the_pixel_under_the_cursor_over_the_cornell_box()

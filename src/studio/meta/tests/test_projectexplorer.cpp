@@ -1195,6 +1195,101 @@ class TestProjectExplorer
         browser->slot_accept();
         QCOMPARE(value(window->get_entity_editor(), "reflectance"), std::string("white"));
     }
+
+    void delete_key_after_a_click_deletes_the_clicked_instance_data()
+    {
+        QTest::addColumn<bool>("during_a_render");
+        QTest::addColumn<bool>("already_selected");
+        QTest::addColumn<bool>("into_the_name_field");
+        QTest::addColumn<bool>("by_the_arrow_key");
+
+        QTest::newRow("idle") << false << false << false << false;
+        QTest::newRow("during a render") << true << false << false << false;
+        QTest::newRow("clicked again") << false << true << false << false;
+        QTest::newRow("then into the Name field") << false << false << true << false;
+        QTest::newRow("reached with the Down key") << false << false << false << true;
+    }
+
+    // As the user does it: the filter typed, the instance clicked (or its collection
+    // clicked and the Down key pressed), Delete pressed. Delete goes to the widget with the
+    // keyboard focus: the tree after the click, which deletes its selection; the Name
+    // field only once the user clicked into it.
+    void delete_key_after_a_click_deletes_the_clicked_instance()
+    {
+        QFETCH(bool, during_a_render);
+        QFETCH(bool, already_selected);
+        QFETCH(bool, into_the_name_field);
+        QFETCH(bool, by_the_arrow_key);
+
+        // Key events reach the active window only.
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+        RenderingManager* rendering_manager = m_window->get_rendering_manager();
+        if (during_a_render)
+        {
+            use_quick_render_settings();
+            m_window->start_rendering(MainWindow::InteractiveRendering);
+            QVERIFY(wait_until([rendering_manager]() { return rendering_manager->is_rendering() && !rendering_manager->is_preparing_scene(); }));
+        }
+
+        QLineEdit* filter = m_window->findChild<QLineEdit*>("lineedit_filter");
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QTest::keyClicks(filter, "tall_block_inst");
+
+        const QList<QTreeWidgetItem*> found = tree()->findItems("tall_block_inst", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree()->scrollToItem(found.first());
+        const QPoint point = tree()->visualItemRect(found.first()).center();
+        if (already_selected)
+        {
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+            QTest::qWait(100);
+        }
+        if (by_the_arrow_key)
+        {
+            QTreeWidgetItem* collection = found.first()->parent();
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->visualItemRect(collection).center());
+            QTest::qWait(100);
+            QCOMPARE(tree()->currentItem(), collection);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(tree()->currentItem(), found.first());
+        }
+        else QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+
+        // What the event loop does between the click and the key.
+        QTest::qWait(100);
+        QLineEdit* name = attribute_editor_contents()->findChild<QLineEdit*>("__name");
+        QVERIFY(name != nullptr);
+        QCOMPARE(name->text(), QString("tall_block_inst"));
+        if (into_the_name_field)
+        {
+            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(2, name->height() / 2));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        }
+        else QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+
+        const renderer::ObjectInstanceContainer& instances = assembly().object_instances();
+        if (into_the_name_field)
+        {
+            QCOMPARE(name->text(), QString("all_block_inst"));
+            QVERIFY(instances.get_by_name("tall_block_inst") != nullptr);
+        }
+        else
+        {
+            QVERIFY(wait_until([&instances]() { return instances.get_by_name("tall_block_inst") == nullptr; }, 20000));
+            QVERIFY(tree()->findItems("tall_block_inst", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+            QVERIFY(instances.get_by_name("short_block_inst") != nullptr);
+        }
+
+        if (during_a_render)
+            QVERIFY(rendering_manager->is_rendering());
+        QCoreApplication::processEvents();
+        m_window->grab().save(output_path(
+            QString("delete_key_after_a_click_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+    }
 };
 
 STUDIO_TEST_CLASS(TestProjectExplorer)
