@@ -686,8 +686,8 @@ class TestHostileFiles(unittest.TestCase):
             for nesting, obj, message, status in [
                     (10000, QUAD, "while reading %s, at line %d: elements are nested more than 256 deep." % (path, nested_line), 1),
                     (0, twice_wound_face(100000),
-                     "1 polygonal face (out of 1) of more than 1,024 vertices, which are triangulated only when convex, "
-                     "is not convex and has been replaced by zero-area triangles.", 0)]:
+                     "1 polygonal face (out of 1) too large to clip into ears within 400,000,000 steps, which are "
+                     "triangulated only when convex, is not convex and has been replaced by zero-area triangles.", 0)]:
                 with self.subTest(nesting=nesting):
                     with open(os.path.join(directory, "quad.obj"), "w") as f:
                         f.write(obj)
