@@ -2,13 +2,14 @@
 """Renders the benchmark scenes with Lanterrow and with Blender Cycles, side by side.
 
 usage: scripts/cycles_side_by_side.py [--benchmark [NAME=]BIN]... [--blender BIN] [--scene NAME]...
-           [--threads N]... [--spectrum rgb|spectral]... [--repetitions N] [--noise-seeds N]
-           [--cores LIST] [--lock FILE] [--cycles-defaults] [--keep DIR]
+           [--threads N]... [--spectrum rgb|spectral]... [--bounces N] [--repetitions N]
+           [--noise-seeds N] [--cores LIST] [--lock FILE] [--cycles-defaults] [--keep DIR]
 
 Tooling only: Blender is not a dependency of the project, and no test runs this.
 
 The scenes are those of lanterrow-cornell-benchmark (512 x 512 pixels, 64 samples per
-pixel, every bounce limit at 8, caustics on, a one-pixel box filter): the built-in
+pixel, every bounce limit at --bounces, 8 by default and 0 for direct lighting alone, in
+both renderers, caustics on, a one-pixel box filter): the built-in
 Cornell box, the box with a smooth glass block (ior 1.5) and a GGX metal block
 (roughness 0.3), and the displaced sphere of 1,006,560 triangles (written by the
 benchmark as an OBJ file and imported). Blender builds the same scenes with its Python
@@ -113,6 +114,7 @@ def blender_main(argv):
     parser.add_argument("--threads", type=int, default=4)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--samples", type=int, default=64)
+    parser.add_argument("--bounces", type=int, default=8)
     parser.add_argument("--cycles-defaults", action="store_true")
     parser.add_argument("--output", required=True)
     args = parser.parse_args(argv)
@@ -248,12 +250,12 @@ def blender_main(argv):
     cycles.seed = args.seed
     cycles.use_denoising = False
     scene.view_layers[0].cycles.use_denoising = False
-    cycles.max_bounces = 8
-    cycles.diffuse_bounces = 8
-    cycles.glossy_bounces = 8
-    cycles.transmission_bounces = 8
-    cycles.volume_bounces = 8
-    cycles.transparent_max_bounces = 8
+    cycles.max_bounces = args.bounces
+    cycles.diffuse_bounces = args.bounces
+    cycles.glossy_bounces = args.bounces
+    cycles.transmission_bounces = args.bounces
+    cycles.volume_bounces = args.bounces
+    cycles.transparent_max_bounces = args.bounces
     cycles.caustics_reflective = True
     cycles.caustics_refractive = True
     cycles.pixel_filter_type = "BOX"
@@ -296,8 +298,8 @@ def run_lanterrow(args, scene, threads, spectrum, seed, folder):
     os.makedirs(folder, exist_ok=True)
     output = subprocess.run(
         pinned(args, [args.benchmark, "--scene", scene, "--spectrum", spectrum, "--threads", str(threads),
-                      "--kernel", "bvh", "--repetitions", "1", "--seed", str(seed), "--images", folder,
-                      "--machine"]),
+                      "--kernel", "bvh", "--bounces", str(args.bounces), "--repetitions", "1", "--seed", str(seed),
+                      "--images", folder, "--machine"]),
         check=True, stdout=subprocess.PIPE, universal_newlines=True).stdout
     seconds = float(re.search(r"^render .* seconds=([0-9.]+)", output, re.M).group(1))
     return seconds, os.path.join(folder, "{}-bvh-{}-{}.exr".format(scene, spectrum, threads))
@@ -305,7 +307,8 @@ def run_lanterrow(args, scene, threads, spectrum, seed, folder):
 
 def run_cycles(args, scene, threads, seed, path, mesh_file):
     command = [args.blender, "-b", "--factory-startup", "--debug-cycles", "--python", os.path.abspath(__file__),
-               "--", "--scene", scene, "--threads", str(threads), "--seed", str(seed), "--output", path]
+               "--", "--scene", scene, "--threads", str(threads), "--seed", str(seed), "--bounces", str(args.bounces),
+               "--output", path]
     if mesh_file:
         command += ["--mesh-file", mesh_file]
     if args.cycles_defaults:
@@ -389,6 +392,8 @@ def driver_main():
     parser.add_argument("--scene", action="append", choices=SCENES)
     parser.add_argument("--threads", action="append", type=int)
     parser.add_argument("--spectrum", action="append", choices=["rgb", "spectral"])
+    parser.add_argument("--bounces", type=int, default=8, help="every bounce limit of both renderers (default 8; "
+                        "0: direct lighting only)")
     parser.add_argument("--repetitions", type=int, default=3)
     parser.add_argument("--noise-seeds", type=int, default=5, help="untimed renders added for the noise (default 5)")
     parser.add_argument("--cores", default="10-13")
@@ -425,8 +430,8 @@ def driver_main():
         path = os.path.join(work, "cycles-{}-{}-{}.exr".format(scene, threads, seed))
         return run_cycles(args, scene, threads, seed, path, mesh_file if scene == "mesh" else None)
 
-    print("Lanterrow / Cycles, {} repetitions, cores {}{}".format(
-        args.repetitions, args.cores, ", Cycles' defaults" if args.cycles_defaults else ""))
+    print("Lanterrow / Cycles, {} repetitions, {} bounces, cores {}{}".format(
+        args.repetitions, args.bounces, args.cores, ", Cycles' defaults" if args.cycles_defaults else ""))
     for scene in scenes:
         images = {name: [] for name, _ in builds + [("cycles", None)]}
         for threads in thread_counts:

@@ -18,8 +18,9 @@
 //
 // By default every scene, RGB and spectral, the built-in BVH (and Embree too for the
 // mesh), 4 threads, 5 repetitions, 512 x 512 pixels, 64 samples per pixel, every
-// bounce limit at 8, caustics on, a one-pixel box filter, noise seed 0. The mean luminance
-// and a hash of each image are printed so that two builds' images can be compared;
+// bounce limit at 8 (0 renders direct lighting only), caustics on, a one-pixel box
+// filter, noise seed 0. The mean luminance and a hash of each image are printed so that
+// two builds' images can be compared;
 // --images writes each render's image into a folder, as OpenEXR, and --write-mesh the
 // displaced sphere as an OBJ file (then nothing is rendered), for
 // scripts/cycles_side_by_side.py, which renders the same scenes with another renderer.
@@ -386,18 +387,19 @@ namespace
         std::printf(
             "Defaults: every scene, RGB and spectral, the built-in BVH (and Embree for the mesh),\n"
             "4 threads, 5 repetitions, 512 x 512 pixels, 64 samples, 8 bounces (every bounce\n"
-            "limit), caustics on, box filter, noise seed 0. --machine prints key=value lines\n"
-            "instead. --images writes each render's image into DIR as\n"
+            "limit; 0 renders direct lighting only), caustics on, box filter, noise seed 0.\n"
+            "--machine prints key=value lines instead. --images writes each render's image into DIR as\n"
             "SCENE-KERNEL-SPECTRUM-THREADS.exr (the last repetition's). --write-mesh writes the\n"
             "displaced sphere of the mesh scene to an OBJ file and renders nothing.\n");
     }
 
-    bool parse_count(const char* text, std::size_t& value)
+    // A bounce limit may be 0 (direct lighting only); every other count is at least 1.
+    bool parse_count(const char* text, std::size_t& value, const std::size_t min_value = 1)
     {
         try
         {
             value = from_string<std::size_t>(text);
-            return value > 0;
+            return value >= min_value;
         }
         catch (const ExceptionStringConversionError&)
         {
@@ -473,7 +475,7 @@ namespace
             else if (option == "--samples")
                 valid = parse_count(value, options.m_samples);
             else if (option == "--bounces")
-                valid = parse_count(value, options.m_bounces);
+                valid = parse_count(value, options.m_bounces, 0);
             else if (option == "--seed")
             {
                 try

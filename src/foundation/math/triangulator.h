@@ -52,15 +52,27 @@ class Triangulator
     {
     }
 
-    // Ear clipping takes time quadratic in the vertex count: a larger polygon is cut
-    // into a fan when it is convex, and refused otherwise.
-    static constexpr std::size_t MaxEarClippingVertexCount = 1024;
+    // Ear clipping takes time quadratic in the vertex count, cubic at worst: it stops
+    // after this many steps (a corner looked at, or a vertex tested against an ear),
+    // about a second's work at 2 to 3 ns a step, the steps of a convex face of 28,000
+    // vertices. Real faces stay far below it: a 1,500-vertex outline takes about a
+    // million. A polygon past it is cut into a fan when it is convex, and refused
+    // otherwise.
+    static constexpr std::uint64_t MaxEarClippingSteps = 400000000;
 
     // Appends the triangles' indices; false for a polygon whose normal has no direction,
     // whose projection is degenerate, in which a full round of the ring finds no ear
-    // (self-crossing or far from planar), or of more than MaxEarClippingVertexCount
-    // vertices that is not strictly convex. Triangles cut before a failure stay appended.
+    // (self-crossing or far from planar), or that ear clipping does not finish within
+    // MaxEarClippingSteps and is not strictly convex (last_run_exceeded_bound() then
+    // says so). Triangles cut before a failure stay appended, except those of a run
+    // over the bound.
     bool triangulate(const Polygon3& polygon, IndexArray& triangles);
+
+    // Whether the last call to triangulate() stopped ear clipping at the bound.
+    bool last_run_exceeded_bound() const
+    {
+        return m_exceeded_bound;
+    }
 
     // Twice the vector area, by Newell's method; not normalized.
     static Vector3Type compute_polygon_normal(const Polygon3& polygon);
@@ -75,6 +87,13 @@ class Triangulator
     std::uint32_t       m_options;
     std::vector<Link>   m_links;
     Polygon2            m_polygon2d;
+    bool                m_exceeded_bound = false;
+
+    // Links the ring of the projected polygon counter-clockwise.
+    void link_ring(Orientation orientation);
+
+    // Ear clipping; false when the ring has no ear, or past the bound.
+    bool clip_ears(IndexArray& triangles);
 
     // Cuts the polygon, its ring linked counter-clockwise, into a fan when every corner
     // turns left and it winds once; false, appending nothing, otherwise.
@@ -173,22 +192,12 @@ typename Triangulator<T>::Orientation Triangulator<T>::compute_polygon_orientati
 }
 
 template <typename T>
-bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles)
+void Triangulator<T>::link_ring(const Orientation orientation)
 {
-    m_polygon2d.clear();
-
-    if (!project_polygon(polygon, m_polygon2d))
-        return false;
-
     const std::size_t n = m_polygon2d.size();
 
     if (m_links.size() < n)
         m_links.resize(n);
-
-    const Orientation orientation = compute_polygon_orientation(m_polygon2d);
-
-    if (orientation == Degenerate)
-        return false;
 
     // Walking along next always runs counter-clockwise in the projected plane.
     for (std::size_t i = 0; i < n; ++i)
@@ -207,6 +216,24 @@ bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles
             m_links[i].next = before;
         }
     }
+}
+
+template <typename T>
+bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles)
+{
+    m_exceeded_bound = false;
+    m_polygon2d.clear();
+
+    if (!project_polygon(polygon, m_polygon2d))
+        return false;
+
+    const std::size_t n = m_polygon2d.size();
+    const Orientation orientation = compute_polygon_orientation(m_polygon2d);
+
+    if (orientation == Degenerate)
+        return false;
+
+    link_ring(orientation);
 
     if (n >= 2)
         triangles.reserve(triangles.size() + 3 * (n - 2));
@@ -214,18 +241,39 @@ bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles
     if (n < 3)
         return true;
 
-    if (n > MaxEarClippingVertexCount)
-        return triangulate_convex(triangles);
+    const std::size_t first_index = triangles.size();
 
+    if (clip_ears(triangles))
+        return true;
+
+    if (!m_exceeded_bound)
+        return false;
+
+    // Ear clipping has cut ears and unlinked them: the fan starts from the whole ring.
+    triangles.resize(first_index);
+    link_ring(orientation);
+    return triangulate_convex(triangles);
+}
+
+template <typename T>
+bool Triangulator<T>::clip_ears(IndexArray& triangles)
+{
     const Polygon2& P = m_polygon2d;
     const bool keep_degenerate = (m_options & KeepDegenerateTriangles) != 0;
 
     std::size_t current = 0;
-    std::size_t remaining = n;
+    std::size_t remaining = P.size();
     std::size_t failures = 0;
+    std::uint64_t steps = 0;
 
     while (true)
     {
+        if (++steps > MaxEarClippingSteps)
+        {
+            m_exceeded_bound = true;
+            return false;
+        }
+
         const std::size_t p = m_links[current].prev;
         const std::size_t q = m_links[current].next;
         const T k = cross(P[p], P[current], P[q]);
@@ -251,6 +299,8 @@ bool Triangulator<T>::triangulate(const Polygon3& polygon, IndexArray& triangles
 
             for (std::size_t r = m_links[q].next; r != p; r = m_links[r].next)
             {
+                ++steps;
+
                 const bool outside =
                     cross(P[p], P[r], P[current]) > T(0.0) ||
                     cross(P[current], P[r], P[q]) > T(0.0) ||

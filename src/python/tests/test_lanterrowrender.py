@@ -277,12 +277,17 @@ class TestOSLLoading(unittest.TestCase):
         return sorted({name for name in TestOSLLoading.OSL_LIBRARIES if name in listing})
 
     def rendered_osl_libraries(self, directory, project):
-        """The OSL libraries that the dynamic loader loaded while lanterrow-render rendered the project."""
+        """The OSL libraries that the dynamic loader loaded while lanterrow-render rendered the project; the
+        render device says where it found the OSL headers whether it loads OSL or not."""
         trace = os.path.join(directory, "loader")
         environment = dict(os.environ, LD_DEBUG="files", LD_DEBUG_OUTPUT=trace)
         outcome = run([project, "-o", os.path.join(directory, "out.png"), "--resolution", "8x8", "--threads", "2",
                        "--set", "uniform_pixel_renderer.samples=1"], env=environment)
         self.assertEqual(outcome.returncode, 0, outcome.stderr)
+        stdosl = os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(PROGRAM))), "shaders", "stdosl.h")
+        headers = [line.split("| ", 1)[-1] for line in (outcome.stdout + outcome.stderr).splitlines()
+                   if "OSL headers" in line]
+        self.assertEqual(headers, ["found OSL headers in " + stdosl])
         listing = ""
         for name in os.listdir(directory):
             if name.startswith("loader."):
@@ -694,8 +699,8 @@ class TestHostileFiles(unittest.TestCase):
             for nesting, obj, message, status in [
                     (10000, QUAD, "while reading %s, at line %d: elements are nested more than 256 deep." % (path, nested_line), 1),
                     (0, twice_wound_face(100000),
-                     "1 polygonal face (out of 1) of more than 1,024 vertices, which are triangulated only when convex, "
-                     "is not convex and has been replaced by zero-area triangles.", 0)]:
+                     "1 polygonal face (out of 1) too large to clip into ears within 400,000,000 steps, which are "
+                     "triangulated only when convex, is not convex and has been replaced by zero-area triangles.", 0)]:
                 with self.subTest(nesting=nesting):
                     with open(os.path.join(directory, "quad.obj"), "w") as f:
                         f.write(obj)

@@ -261,6 +261,7 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
             TriangulatorType triangulator;
             TriangulatorType::IndexArray triangles;
             EXPECT_EQ(row.m_triangulated, triangulator.triangulate(polygon, triangles));
+            EXPECT_TRUE(triangulator.last_run_exceeded_bound());
 
             if (!row.m_triangulated)
             {
@@ -284,6 +285,47 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
             }
             EXPECT_TRUE(same_side);
             EXPECT_FEQ_EPS(0.5 * N * std::sin(2.0 * Pi / N), area, 1.0e-9);
+        }
+    }
+
+    // Concave outlines well above a thousand vertices, as real meshes have, are clipped
+    // into ears: n - 2 triangles, all turning the polygon's way, covering its area.
+    TEST_CASE(Triangulate_GivenLargeConcaveOutline_ClipsItIntoEars)
+    {
+        const double Pi = 3.14159265358979323846;
+
+        for (const std::size_t n : { 1500, 10000 })
+        {
+            // A star: every other vertex on an inner circle, each a reflex corner.
+            TriangulatorType::Polygon3 polygon;
+            double area = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                const double angle = 2.0 * Pi * static_cast<double>(i) / n;
+                const double radius = i % 2 == 1 ? 0.5 : 1.0;
+                polygon.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+                area += 0.5 * 0.5 * std::sin(2.0 * Pi / n);
+            }
+
+            TriangulatorType triangulator;
+            TriangulatorType::IndexArray triangles;
+            ASSERT_TRUE(triangulator.triangulate(polygon, triangles));
+            EXPECT_FALSE(triangulator.last_run_exceeded_bound());
+            ASSERT_EQ(3 * (n - 2), triangles.size());
+
+            double covered = 0.0;
+            bool same_side = true;
+            for (std::size_t i = 0; i < triangles.size(); i += 3)
+            {
+                const Vector3d& a = polygon[triangles[i]];
+                const Vector3d& b = polygon[triangles[i + 1]];
+                const Vector3d& c = polygon[triangles[i + 2]];
+                const double z = cross(b - a, c - a).z;
+                same_side = same_side && z < 0.0;
+                covered += 0.5 * std::abs(z);
+            }
+            EXPECT_TRUE(same_side);
+            EXPECT_FEQ_EPS(area, covered, 1.0e-9);
         }
     }
 }

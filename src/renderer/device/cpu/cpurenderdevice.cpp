@@ -219,10 +219,11 @@ bool CPURenderDevice::initialize(
             m_shading_system ? *m_shading_system : g_shading_system_without_shaders));
     m_components = std::move(components);
 
+    // The folders that the project's shaders may read from.
+    const SearchPaths shader_search_paths = project.search_paths().confined_to_root_and_environment();
+
     if (shader_groups)
     {
-        // The folders that the project's shaders may read from.
-        const SearchPaths shader_search_paths = m_renderer_services->search_paths();
         const std::string osl_search_paths = shader_search_paths.to_string_reversed(':').c_str();
 
         OIIO::ustring current_osl_search_paths;
@@ -233,24 +234,26 @@ bool CPURenderDevice::initialize(
             project.get_scene()->release_optimized_osl_shader_groups();
             m_shading_system->attribute("searchpath:shader", osl_search_paths);
         }
-
-        if (resource_search_paths.exist("stdosl.h"))
-        {
-            const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
-            LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
-            m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
-
-            // Sources include headers from the project's search paths, besides stdosl.h's folder.
-            m_shader_compiler->add_include_paths(shader_search_paths);
-        }
-        else LOG_INFO(global_logger(), "OSL headers not found.");
-
-        if (!project.get_scene()->create_optimized_osl_shader_groups(
-                *m_shading_system,
-                m_shader_compiler.get(),
-                &abort_switch))
-            return false;
     }
+
+    // Making a compiler loads nothing of OSL: compiling does.
+    if (resource_search_paths.exist("stdosl.h"))
+    {
+        const APIString stdosl_path = resource_search_paths.qualify("stdosl.h");
+        LOG_INFO(global_logger(), "found OSL headers in %s", stdosl_path.c_str());
+        m_shader_compiler = ShaderCompilerFactory::create(stdosl_path.c_str());
+
+        // Sources include headers from those folders, besides stdosl.h's folder.
+        m_shader_compiler->add_include_paths(shader_search_paths);
+    }
+    else LOG_INFO(global_logger(), "OSL headers not found.");
+
+    if (shader_groups &&
+        !project.get_scene()->create_optimized_osl_shader_groups(
+            *m_shading_system,
+            m_shader_compiler.get(),
+            &abort_switch))
+        return false;
 
     return m_components->create();
 }

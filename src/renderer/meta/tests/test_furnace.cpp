@@ -145,6 +145,7 @@ namespace furnace_test
         bool                    m_samples_environment = true;   // false: the environment is found by scattering alone
         std::size_t             m_samples = Samples;    // per pixel
         const char*             m_tile_size = "8 8";
+        ParamArray              m_settings = {};        // render settings written over the unlimited bounces
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -751,6 +752,7 @@ namespace furnace_test
             .insert_path("pt.rr_min_path_length", "0");
         if (!c.m_setup.m_samples_environment)
             params.insert_path("pt.ibl_env_samples", "0");
+        params.merge(c.m_setup.m_settings);
 
         const rendering_test::Render render = rendering_test::render(*project, params);
 
@@ -1122,6 +1124,36 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             // lose less than a fifth.
             { "glass_bsdf, rough", furnace(Shape::MeshSphere, { bsdf("glass_bsdf", ParamArray(glass).insert("roughness", "0.5")) }), between(0.8, 1.0) }
         };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenSmoothGlassAndABounceLimitOfZero_ReadsAsTheNearlySmoothGlass)
+    {
+        // Glass of roughness 0 is the narrowest glossy lobe, as the glass of roughness
+        // 0.0001 is: the glossy bounce limit stops both, the specular one neither. With no
+        // glossy bounce the white sphere shows only what its first vertex receives
+        // directly, and so narrow a lobe receives next to nothing; with no specular
+        // bounce, all of the furnace.
+        const struct { const char* m_label; const char* m_roughness; const char* m_limit; Expected m_expected; } rows[] =
+        {
+            { "glass_bsdf, roughness 0, no specular bounce", "0.0", "pt.max_specular_bounces", exactly(1.0) },
+            { "glass_bsdf, roughness 0.0001, no specular bounce", "0.0001", "pt.max_specular_bounces", exactly(1.0) },
+            { "glass_bsdf, roughness 0, no glossy bounce", "0.0", "pt.max_glossy_bounces", between(0.0, 1.0e-3) },
+            { "glass_bsdf, roughness 0.0001, no glossy bounce", "0.0001", "pt.max_glossy_bounces", between(0.0, 1.0e-3) }
+        };
+
+        std::vector<Case> cases;
+        for (const auto& row : rows)
+        {
+            Setup setup =
+                furnace(
+                    Shape::MeshSphere,
+                    { bsdf("glass_bsdf", ParamArray().insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", row.m_roughness)) });
+            setup.m_settings.insert_path(row.m_limit, "0");
+            cases.push_back(Case{ row.m_label, setup, row.m_expected });
+        }
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);

@@ -129,9 +129,15 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
 
         if (params.m_roughness == 0.0f)
         {
-            // Smooth glass is a Dirac model: it has no density.
+            // The narrowest lobe is a GGX lobe of alpha 0.001, too narrow for the bins of
+            // the chi-square test and with tails that reach beyond the Dirac cones.
             options.m_chi_square_adjoints.clear();
-            options.m_dirac_only = true;
+            options.m_dirac_max_angle = 0.05f;
+            options.m_dirac_max_stray = 0.005f;
+
+            // In single precision the tangent of a microfacet normal so near the pole,
+            // from 1 - cos^2, is known to a few percent only, and the distribution with it.
+            options.m_agreement_tolerance = 1.0f;
 
             const float reflection_color = params.m_surface_transmittance * params.m_reflection_tint;
             const float refraction_color = std::sqrt(params.m_surface_transmittance * params.m_refraction_tint);
@@ -281,8 +287,8 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         {
             const BSDFSample sample = bsdf_test::draw_sample(*bsdf, data.data(), flat, outgoing, false, true, 15, rng);
 
-            ASSERT_EQ(ScatteringMode::Specular, sample.m_mode);
-            EXPECT_EQ(BSDF::DiracDelta, sample.m_probability);
+            ASSERT_EQ(ScatteringMode::Glossy, sample.m_mode);
+            EXPECT_GT(0.0f, sample.m_probability);
             EXPECT_GT(0.0f, dot(sample.m_incoming.get_value(), flat.m_shading_basis.get_normal()));
             EXPECT_EQ(0.0f, sample.m_value.m_beauty[0]);
         }
@@ -496,26 +502,21 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
         }
     }
 
-    TEST_CASE(ModesWithoutTheirLobe_SampleNothingAndEvaluateToZero)
+    TEST_CASE(ModesWithoutGlossy_SampleNothingAndEvaluateToZero)
     {
-        // Rough glass scatters in the glossy mode, smooth glass in the specular mode.
-        const struct { float m_roughness; int m_lobe; } rows[] =
+        // Smooth glass too scatters in the glossy mode alone, its narrowest lobe: the
+        // specular mode, given without the glossy one, draws nothing from it.
+        for (const float roughness : { 0.5f, 0.0f })
         {
-            { 0.5f, ScatteringMode::Glossy },
-            { 0.0f, ScatteringMode::Specular }
-        };
-
-        for (const auto& row : rows)
-        {
-            const auto_release_ptr<BSDF> bsdf = create_glass(with_roughness(row.m_roughness));
+            const auto_release_ptr<BSDF> bsdf = create_glass(with_roughness(roughness));
             bsdf_test::InputBlock data(*bsdf, Front.make_point());
             const bsdf_test::Frame flat = bsdf_test::test_frames()[0];
             const Vector3f& n = flat.m_shading_basis.get_normal();
-            const int modes = ScatteringMode::All & ~row.m_lobe;
+            const int modes = ScatteringMode::All & ~ScatteringMode::Glossy;
 
             Xoroshiro128plus rng;
             EXPECT_EQ(ScatteringMode::None, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, modes, rng).m_mode);
-            EXPECT_EQ(row.m_lobe, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, row.m_lobe, rng).m_mode);
+            EXPECT_EQ(ScatteringMode::Glossy, bsdf_test::draw_sample(*bsdf, data.data(), flat, n, false, true, ScatteringMode::Glossy, rng).m_mode);
 
             DirectShadingComponents value;
             value.set(7.0f);

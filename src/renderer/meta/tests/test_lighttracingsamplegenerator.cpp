@@ -1,17 +1,27 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/bsdf/glassbsdf.h"
 #include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/light/directionallight.h"
+#include "renderer/modeling/light/light.h"
+#include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
+#include "foundation/math/vector.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -113,6 +123,81 @@ namespace test_lighttracingsamplegenerator
         for (std::size_t seed = 0; seed < render_count; ++seed)
             renders.emplace_back(Size, samples, "1", set_frame(seed, crop_window), nullptr, params, mode);
         return renders;
+    }
+
+    // A square of white smooth glass (side 2, index 1.5) 100 units in front of a pinhole
+    // camera whose view it fills, facing it, lit along the camera's axis by a
+    // directional light of irradiance 1, in a black world. The camera sees the glint
+    // that the glass reflects about the square's centre, about 97 times the irradiance
+    // on average over the image. Light tracing joins a light direction to a camera
+    // direction through the narrow lobe of alpha 0.001; here both are single directions,
+    // so that most connections land in the lobe. Light from a spread of directions (an
+    // area light, an environment, a wall) lands in such a lobe once in about 10^5
+    // connections, which no test can wait for.
+    const std::size_t GlintSize = 16;
+
+    auto_release_ptr<Project> glass_glint(const std::size_t seed)
+    {
+        mesh_project_test::MeshProject mesh_project(GlintSize, GlintSize, "0.02 0.02");
+        auto_release_ptr<Project> project = std::move(mesh_project.m_project);
+
+        const std::string resolution = to_string(GlintSize) + " " + to_string(GlintSize);
+        project->set_frame(
+            rendering_test::create_frame(
+                resolution.c_str(), "8 8", ParamArray().insert("camera", "camera").insert("noise_seed", seed)));
+
+        Assembly& assembly = mesh_project.m_assembly;
+        assembly.bsdfs().insert(
+            GlassBSDFFactory().create(
+                "glass",
+                ParamArray()
+                    .insert("surface_transmittance", "1.0")
+                    .insert("roughness", "0.0")
+                    .insert("ior", "1.5")
+                    .insert("volume_parameterization", "transmittance")));
+        assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "glass")));
+        assembly.lights().insert(DirectionalLightFactory().create("light", ParamArray().insert("irradiance", "1.0")));
+        mesh_project.add_square("tile", -100.0, true, Vector2f(0.0f), "material");
+
+        return project;
+    }
+
+    // The mean over the image of the glint's red channel, over renders of independent
+    // noise seeds, and the standard error of that mean.
+    struct GlintEstimate
+    {
+        double      m_mean;
+        double      m_standard_error;
+        std::string m_problems;
+    };
+
+    GlintEstimate render_glint(const ParamArray& params, const std::size_t render_count)
+    {
+        GlintEstimate result{ 0.0, 0.0, std::string() };
+        double sum_of_squares = 0.0;
+
+        for (std::size_t seed = 0; seed < render_count; ++seed)
+        {
+            auto_release_ptr<Project> project = glass_glint(seed);
+            const rendering_test::Render render = rendering_test::render(*project, params);
+            if (render.m_result.m_status != MasterRenderer::RenderingResult::Succeeded)
+                result.m_problems += "a render failed; ";
+            result.m_problems += render.m_problems;
+
+            double mean = 0.0;
+            for (const Color4f& pixel : render.m_pixels)
+                mean += pixel[0];
+            mean /= static_cast<double>(render.m_pixels.size());
+
+            result.m_mean += mean;
+            sum_of_squares += mean * mean;
+        }
+
+        const double n = static_cast<double>(render_count);
+        result.m_mean /= n;
+        result.m_standard_error = std::sqrt(std::max(sum_of_squares / n - result.m_mean * result.m_mean, 0.0) / (n - 1.0));
+
+        return result;
     }
 
     // Whether the two estimates agree within 4 standard errors of their difference.
@@ -226,5 +311,36 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerator)
         // Light paths are normalised by their count, whatever the window.
         const Region window = { "window", 2.0 / Size, 20.0 / Size, 16.0 / Size, 31.0 / Size };
         EXPECT_TRUE(agree(estimate(full, window), estimate(cropped, window)));
+    }
+
+    TEST_CASE(Render_SmoothGlassGlint_AgreesWithPathTracing)
+    {
+        for (const char* spectrum_mode : { "rgb", "spectral" })
+        {
+            ParamArray pt_params;
+            pt_params
+                .insert("spectrum_mode", spectrum_mode)
+                .insert_path("uniform_pixel_renderer.samples", "64")
+                .insert_path("pt.max_bounces", "-1");
+
+            ParamArray lt_params = light_tracing_params();
+            lt_params
+                .insert("spectrum_mode", spectrum_mode)
+                .insert("frame_renderer", "progressive")
+                .insert_path("progressive_frame_renderer.max_average_spp", "256");
+
+            const GlintEstimate pt = render_glint(pt_params, 8);
+            const GlintEstimate lt = render_glint(lt_params, 8);
+
+            EXPECT_EQ(std::string(), pt.m_problems + lt.m_problems);
+
+            // Not vacuous: the glint is seen. A smooth glass without a density would leave
+            // both images black, since neither a light sample nor a path meets a
+            // directional light through a Dirac lobe.
+            EXPECT_GT(50.0, pt.m_mean);
+
+            const double se = std::sqrt(pt.m_standard_error * pt.m_standard_error + lt.m_standard_error * lt.m_standard_error);
+            EXPECT_FEQ_EPS(pt.m_mean, lt.m_mean, 4.0 * se);
+        }
     }
 }

@@ -49,12 +49,6 @@ namespace
     // path through a glass object crosses the interface twice. The medium behind the
     // interface absorbs, by a transmittance reached at a distance or by a coefficient.
     //
-    // At roughness 0 (after the ray's minimum roughness) the interface is smooth: a
-    // Dirac pair of lobes in mode ScatteringMode::Specular, the mirror and the refraction
-    // about the shading normal, chosen by the same Fresnel split and carrying what the
-    // narrowest microfacet lobes carry at their limit. It is then not evaluated: lights
-    // reach it only through its samples.
-    //
     // Single scattering on the microsurface: rough glass loses energy, and the energy
     // compensation input is accepted but brings none of it back. Radiance that
     // crosses the interface is scaled by eta^2 (it is denser in the denser medium);
@@ -132,70 +126,6 @@ namespace
         const float r = values.m_reflection_weight * F;
         const float sum = r + values.m_refraction_weight * (1.0f - F);
         return sum > 0.0f ? r / sum : 1.0f;
-    }
-
-    bool is_smooth(const GlassBSDFInputValues& values)
-    {
-        return values.m_roughness == 0.0f;
-    }
-
-    // The mirror or the refraction about the normal, drawn with the probability of the
-    // Fresnel split, whose value the probability divides. The value is divided by the
-    // incoming cosine, which the cosine factor of the wrapper cancels.
-    void sample_smooth(
-        SamplingContext&            sampling_context,
-        const GlassBSDFInputValues& values,
-        const Interface&            interface,
-        const bool                  adjoint,
-        BSDFSample&                 sample)
-    {
-        const Vector3f& wo = interface.m_wo;
-        const float c = clamp(wo.y, -1.0f, 1.0f);
-
-        float cos_t;
-        const float F = fresnel_dielectric_reflectance(c, 1.0f / interface.m_eta, cos_t);
-        const float pr = reflection_probability(values, F);
-
-        sampling_context.split_in_place(1, 1);
-        const bool reflected = sampling_context.next2<float, 1>()[0] < pr;
-
-        Vector3f wi;
-        DynamicSpectrum31f& value = sample.m_value.m_glossy;
-
-        if (reflected)
-        {
-            wi = Vector3f(-wo.x, wo.y, -wo.z);
-            value = values.m_reflection_color;
-            value *= F / pr;
-        }
-        else
-        {
-            // As from the microfacet normal (0, 1, 0).
-            const float r = 1.0f / interface.m_eta;
-            wi = improve_normalization(Vector3f(-r * wo.x, c > 0.0f ? -cos_t : cos_t, -r * wo.z));
-
-            // Radiance crosses the interface scaled by 1 / eta^2, importance unscaled.
-            value = values.m_refraction_color;
-            value *= (1.0f - F) / (1.0f - pr) * (adjoint ? 1.0f : r * r);
-        }
-
-        // A direction in the tangent plane carries nothing, and its value without the
-        // cosine would be infinite.
-        const float cos_in = std::abs(wi.y);
-        if (cos_in == 0.0f || wo.y == 0.0f)
-            return;
-
-        value /= cos_in;
-
-        sample.m_value.m_beauty = value;
-        sample.m_mode = ScatteringMode::Specular;
-        sample.m_probability = BSDF::DiracDelta;
-        sample.set_incoming(interface.m_basis.transform_to_parent(wi));
-        sample.m_min_roughness = 0.0f;
-
-        if (reflected)
-            sample.compute_reflected_differentials();
-        else sample.compute_transmitted_differentials(1.0f / interface.m_eta);
     }
 
     // The densities of the incoming direction wi reached through the microfacet
@@ -444,6 +374,7 @@ namespace
             BSDFSample&                 sample) const override
         {
             const GlassBSDFInputValues& values = *static_cast<const GlassBSDFInputValues*>(data);
+
             Interface interface;
             if (!make_interface(values, sample.m_shading_basis, sample.m_outgoing.get_value(), interface))
             {
@@ -452,15 +383,8 @@ namespace
                 return;
             }
 
-            const bool smooth = is_smooth(values);
-            if ((modes & (smooth ? ScatteringMode::Specular : ScatteringMode::Glossy)) == 0)
+            if ((modes & ScatteringMode::Glossy) == 0)
                 return;
-
-            if (smooth)
-            {
-                sample_smooth(sampling_context, values, interface, adjoint, sample);
-                return;
-            }
 
             const Vector3f& wo = interface.m_wo;
 
@@ -530,10 +454,6 @@ namespace
 
             const GlassBSDFInputValues& values = *static_cast<const GlassBSDFInputValues*>(data);
 
-            // No density: the value is left as it is, as by every Dirac model.
-            if (is_smooth(values))
-                return 0.0f;
-
             Interface interface;
             if (!make_interface(values, shading_basis, outgoing, interface))
             {
@@ -565,7 +485,7 @@ namespace
             const GlassBSDFInputValues& values = *static_cast<const GlassBSDFInputValues*>(data);
 
             Interface interface;
-            if (is_smooth(values) || !make_interface(values, shading_basis, outgoing, interface))
+            if (!make_interface(values, shading_basis, outgoing, interface))
                 return 0.0f;
 
             return evaluate_lobes(values, interface, interface.m_basis.transform_to_local(incoming), adjoint, nullptr);

@@ -178,7 +178,7 @@ namespace
             else
             {
                 // The face keeps its n - 2 triangle slots, without area.
-                if (n > Triangulator<double>::MaxEarClippingVertexCount)
+                if (m_triangulator.last_run_exceeded_bound())
                     ++m_refused_large_face_count;
                 else ++m_untriangulated_face_count;
                 for (std::size_t i = 0; i + 2 < n; ++i)
@@ -203,16 +203,17 @@ namespace
             if (m_refused_large_face_count > 0)
             {
                 const bool several = m_refused_large_face_count > 1;
-                const std::string max_count = pretty_uint(Triangulator<double>::MaxEarClippingVertexCount);
+                const std::string max_steps = pretty_uint(Triangulator<double>::MaxEarClippingSteps);
                 LOG_WARNING(
                     global_logger(),
-                    "while loading mesh object \"%s\": %s polygonal %s (out of %s) of more than %s vertices, "
-                    "which are triangulated only when convex, %s not convex and %s been replaced by zero-area triangles.",
+                    "while loading mesh object \"%s\": %s polygonal %s (out of %s) too large to clip into ears "
+                    "within %s steps, which are triangulated only when convex, %s not convex and %s been replaced "
+                    "by zero-area triangles.",
                     m_mesh->get_path().c_str(),
                     pretty_uint(m_refused_large_face_count).c_str(),
                     several ? "faces" : "face",
                     pretty_uint(m_face_count).c_str(),
-                    max_count.c_str(),
+                    max_steps.c_str(),
                     several ? "are" : "is",
                     several ? "have" : "has");
             }
