@@ -763,7 +763,7 @@ class TestHostileFiles(unittest.TestCase):
         cases = [
             # (the archive's bytes, or None for the archive of shared data; the message after its path)
             (None, ": refusing to unpack archive whose entries m0000.bin and m0001.bin share compressed data."),
-            (b"<?xml version=\"1.0\"?>\nnot a zip archive\n", " is not a packed project (a zip archive)."),
+            (b"GIF89a, not a zip archive\n", " is not a packed project (a zip archive)."),
             (b"", " is not a packed project (a zip archive): the file is empty."),
             (whole[:len(whole) // 2],
              " is a damaged packed project: its zip archive is cut short or its central directory cannot be read."),
@@ -784,6 +784,14 @@ class TestHostileFiles(unittest.TestCase):
                     self.assertEqual(outcome.returncode, 1, outcome.stderr)
                     self.assertIn(packed + message, outcome.stderr)
                     self.assertEqual(sorted(os.listdir(directory)), before)
+
+            # A project file given the packed extension is still read as a project file.
+            with open(packed, "wb") as f:
+                f.write(b"\xef\xbb\xbf<?xml version=\"1.0\"?>\n<project format_revision=\"31\">\n</scene>\n")
+            outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+            self.assertEqual(outcome.returncode, 1, outcome.stderr)
+            self.assertNotIn("is not a packed project", outcome.stderr)
+            self.assertIn("while reading " + packed + ", at line 3", outcome.stderr)
 
 
 if __name__ == "__main__":

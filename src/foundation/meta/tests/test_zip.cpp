@@ -7,6 +7,7 @@
 
 #include <minizip/zip.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -655,6 +656,32 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove(Archive);
     }
 
+    bool write_process_file(const char* path, const std::string& text)
+    {
+        const int fd = open(path, O_WRONLY);
+        if (fd < 0)
+            return false;
+        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        return written;
+    }
+
+    // A mount namespace of the calling process's own; without the right to make one, in a
+    // user namespace where the caller is root, as an unprivileged user may.
+    bool enter_own_mount_namespace()
+    {
+        if (unshare(CLONE_NEWNS) == 0)
+            return true;
+
+        const std::string uid_map = "0 " + std::to_string(getuid()) + " 1";
+        const std::string gid_map = "0 " + std::to_string(getgid()) + " 1";
+        return
+            unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+            write_process_file("/proc/self/setgroups", "deny") &&
+            write_process_file("/proc/self/uid_map", uid_map) &&
+            write_process_file("/proc/self/gid_map", gid_map);
+    }
+
     // Entries that each fit in the free space may not all fit: their sum is checked
     // before anything is written, on a file system of 256 KB, mounted for a child
     // process alone.
@@ -676,7 +703,7 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         if (pid == 0)
         {
             std::string report;
-            if (unshare(CLONE_NEWNS) != 0 ||
+            if (!enter_own_mount_namespace() ||
                 mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
                 report = std::string("cannot mount a small file system: ") + std::strerror(errno);

@@ -36,6 +36,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -130,6 +131,25 @@ namespace
         return (bf::path(unpacked_directory) / project_filename).string();
     }
 
+    // True when the file's first character, after a UTF-8 byte order mark and white
+    // space, opens an XML markup: a project file, whatever its extension.
+    bool starts_as_xml(const char* filepath)
+    {
+        std::FILE* file = std::fopen(filepath, "rb");
+        if (file == nullptr)
+            return false;
+
+        char head[256];
+        const std::size_t count = std::fread(head, 1, sizeof(head), file);
+        std::fclose(file);
+
+        std::size_t i = count >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        while (i < count && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+            ++i;
+
+        return i < count && head[i] == '<';
+    }
+
     // The path of the project file of a packed project, unpacked beside the archive;
     // the path itself for any other file; empty after logging why a packed project
     // could not be unpacked. packed tells which.
@@ -145,7 +165,8 @@ namespace
         if (!packed)
         {
             // A packed project that does not open would otherwise be read as XML and
-            // reported as bad XML at its first byte.
+            // reported as bad XML at its first byte; a project file that was given the
+            // packed extension is still read as one.
             const bool named_packed =
                 strcmp_nocase(bf::path(filepath).extension().string().c_str(), ".lanterrowz") == 0;
 
@@ -159,7 +180,8 @@ namespace
                 return std::string();
             }
 
-            if (named_packed && (zip_kind == ZipFileKind::Empty || zip_kind == ZipFileKind::NotArchive))
+            if (named_packed &&
+                (zip_kind == ZipFileKind::Empty || (zip_kind == ZipFileKind::NotArchive && !starts_as_xml(filepath))))
             {
                 LOG_ERROR(
                     global_logger(),
