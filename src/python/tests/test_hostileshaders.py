@@ -281,6 +281,10 @@ CASES = [
     ("macro arguments expanded within one another 300 deep", BOTH,
      source_layer("#define LW_SAME(x) x\nsurface probe() { Ci = " + "LW_SAME(" * 300 + "1" + ")" * 300 + " * diffuse(N); }"),
      {}, 1, ["error: preprocessing the source nested expanded macro arguments more than 256 deep", NOT_COMPILED]),
+    ("macros making more than 4 MiB of text", BOTH,
+     source_layer("#define B0 lw_" + "n" * 60 + "\n" + "".join("#define B%d B%d B%d\n" % (i, i - 1, i - 1) for i in range(1, 18))
+                  + "surface probe() { B17 Ci = diffuse(N); }"), {},
+     1, ["error: preprocessing the source made more than 4 MiB of text", NOT_COMPILED]),
     ("macros doubling 12 times", BOTH,
      source_layer(doubling_macros(12) + "surface probe() { Ci = A12 * diffuse(N); }"), {},
      0, []),
@@ -296,6 +300,10 @@ CASES = [
     ("format() of three widths of 2e9, folded at set-up", BOTH,
      source_layer('surface probe() { Ci = strlen(format("%2000000000d%2000000000d%2000000000d", 1, 2, 3)) * diffuse(N); }'),
      {}, 1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
+    ("2,100 formats of a million characters, folded at set-up", BOTH,
+     source_layer("surface probe() { int n = 0; " + "".join('n += strlen(format("%%1000000d", %d)); ' % i for i in range(2100))
+                  + "Ci = n * diffuse(N); }"), {},
+     1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
     ("printf() of a width of 1.5e9 at each shading point", BOTH,
      source_layer('surface probe() { printf("%1500000000s", u < 2 ? "a" : "b"); Ci = diffuse(N); }'), {},
      1, [TERMINATED % "printf() made more than 1 MiB of text in one run"]),
@@ -304,6 +312,10 @@ CASES = [
      0, []),
     ("regex_search backtracking through 41 characters, folded at set-up", BOTH,
      source_layer('surface probe() { Ci = regex_search("%s", "%s") * diffuse(N); }' % BACKTRACKING), {},
+     1, [TERMINATED % "regex_search() took more than 4194304 steps in one run"]),
+    ("regex_search backtracking through 41 characters 200 times, folded at set-up", BOTH,
+     source_layer("surface probe() { int n = 0; " + 'n += regex_search("%s", "%s"); ' % BACKTRACKING * 200
+                  + "Ci = n * diffuse(N); }"), {},
      1, [TERMINATED % "regex_search() took more than 4194304 steps in one run"]),
     ("regex_match backtracking through 41 characters at each shading point", BOTH,
      source_layer('surface probe() { Ci = regex_match(u < 2 ? "%s" : "b", "%s") * diffuse(N); }' % BACKTRACKING), {},
