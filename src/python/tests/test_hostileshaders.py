@@ -1,6 +1,7 @@
 """OSL shaders of a project from a stranger, rendered by lanterrow-render from plain and
 packed projects that the test builds beside a folder of its own: nothing in that folder is
-written or opened, no signal ends the program, and every refusal names what it refuses."""
+written or opened, no signal ends the program, no render takes more than 2 GiB of address
+space, and every refusal names what it refuses."""
 
 import os
 import subprocess
@@ -65,6 +66,10 @@ PROJECT = """<?xml version="1.0" encoding="UTF-8"?>
 </project>
 """
 
+# The address space of a render: a case that takes more fails, well under the 4 GB that a
+# stranger's project may take at most.
+ADDRESS_SPACE = 2 << 30
+
 QUAD = "o quad\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n"
 
 # A GIF of 52 bytes whose logical screen is 65535 x 65535 pixels, with one image of a pixel.
@@ -80,6 +85,8 @@ REFUSED_OSO = 'failed to setup ' + GROUP + ': layer "layer" names the compiled s
 LEADS_OUTSIDE = "it leads outside the project's folder"
 FAILED_RUN = 'job was terminated (' + GROUP + ': %s)'
 TERMINATED = 'job was terminated (shader group "group": %s)'
+TOO_MANY_LOCALS = (GROUP + ': its layers need %d KB of local storage (layer "layer" %d KB), more than the 4096 KB'
+                   " that a rendering thread's stack holds for them.")
 
 
 class Link(str):
@@ -98,6 +105,24 @@ def compile_shader(source):
     code = lwr.ShaderCompiler(STDOSL).compile_buffer(source)
     assert code is not None, source
     return code
+
+
+def chained_layers(count):
+    """A group of count layers: a chain of the compiled shader lw_pass ending in a layer of source."""
+    layers = ['<shader type="shader" name="lw_pass" layer="pass%d" />' % i for i in range(count - 1)]
+    layers.append(source_layer("surface probe(float in = 0) { Ci = in * diffuse(N); }"))
+    connections = ['<connect_shaders src_layer="pass%d" src_param="out" dst_layer="pass%d" dst_param="in" />' % (i, i + 1)
+                   for i in range(count - 2)]
+    connections.append('<connect_shaders src_layer="pass%d" src_param="out" dst_layer="layer" dst_param="in" />' % (count - 2))
+    return "".join(layers + connections)
+
+
+def doubling_macros(count):
+    return "#define A0 1\n" + "".join("#define A%d (A%d+A%d)\n" % (i, i - 1, i - 1) for i in range(1, count + 1))
+
+
+PASS_SHADER = {"shaders/lw_pass.oso": compile_shader("shader lw_pass(float in = 0, output float out = 0) { out = in + 1; }")}
+BACKTRACKING = ("a" * 40 + "b", "(a|aa)+$")
 
 
 class Outside:
@@ -300,6 +325,70 @@ CASES = [
     ("a compiled shader that is a link to a file outside", PLAIN,
      compiled_layer("lw_outside"), {"shaders/lw_outside.oso": Link("{outside}/lw_outside.oso")},
      1, [REFUSED_OSO % "lw_outside"]),
+    # What a shader may take to set up and to run.
+    ("a local array of 6e7 floats in a shader function", BOTH,
+     source_layer('float lw_big(float x) { float a[60000000]; for (int i = 0; i < 10; ++i) a[int(x * 1000) + i] = x;'
+                  ' return a[int(x * 500)]; }\nsurface probe() { Ci = lw_big(u) * diffuse(N); }'), {},
+     1, [TOO_MANY_LOCALS % (234376, 234376)]),
+    ("a local array that a rendering thread's stack holds", BOTH,
+     source_layer('surface probe() { float a[100000]; for (int i = 0; i < 10; ++i) a[int(u * 1000) + i] = u;'
+                  ' Ci = a[int(u * 500)] * diffuse(N); }'), {},
+     0, []),
+    ("macros doubling 30 times", BOTH,
+     source_layer(doubling_macros(30) + "surface probe() { Ci = A30 * diffuse(N); }"), {},
+     1, ["error: preprocessing the source expanded macros to more than 8388608 tokens", NOT_COMPILED]),
+    ("a macro copying its argument twice, nested 26 deep", BOTH,
+     source_layer("#define LW_TWICE(x) x x\nsurface probe() { float y = 0; " + "LW_TWICE(" * 26 + "y += 1;" + ")" * 26
+                  + " Ci = y * diffuse(N); }"), {},
+     1, ["error: preprocessing the source expanded macros to more than 8388608 tokens", NOT_COMPILED]),
+    ("macro arguments expanded within one another 300 deep", BOTH,
+     source_layer("#define LW_SAME(x) x\nsurface probe() { Ci = " + "LW_SAME(" * 300 + "1" + ")" * 300 + " * diffuse(N); }"),
+     {}, 1, ["error: preprocessing the source nested expanded macro arguments more than 256 deep", NOT_COMPILED]),
+    ("macros making more than 4 MiB of text", BOTH,
+     source_layer("#define B0 lw_" + "n" * 60 + "\n" + "".join("#define B%d B%d B%d\n" % (i, i - 1, i - 1) for i in range(1, 18))
+                  + "surface probe() { B17 Ci = diffuse(N); }"), {},
+     1, ["error: preprocessing the source made more than 4 MiB of text", NOT_COMPILED]),
+    ("macros doubling 12 times", BOTH,
+     source_layer(doubling_macros(12) + "surface probe() { Ci = A12 * diffuse(N); }"), {},
+     0, []),
+    ("a sum of 100,000 terms", BOTH,
+     source_layer("surface probe() { Ci = (" + "+".join(["u"] * 100000) + ") * diffuse(N); }"), {},
+     1, ["error: expressions and statements are nested more than 1024 deep", NOT_COMPILED]),
+    ("a sum of 1,000 terms", BOTH,
+     source_layer("surface probe() { Ci = (" + "+".join(["u"] * 1000) + ") * diffuse(N); }"), {},
+     0, []),
+    ("format() of a width of 2e9, folded at set-up", BOTH,
+     source_layer('surface probe() { Ci = strlen(format("%2000000000d", 1)) * diffuse(N); }'), {},
+     1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
+    ("format() of three widths of 2e9, folded at set-up", BOTH,
+     source_layer('surface probe() { Ci = strlen(format("%2000000000d%2000000000d%2000000000d", 1, 2, 3)) * diffuse(N); }'),
+     {}, 1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
+    ("2,100 formats of a million characters, folded at set-up", BOTH,
+     source_layer("surface probe() { int n = 0; " + "".join('n += strlen(format("%%1000000d", %d)); ' % i for i in range(2100))
+                  + "Ci = n * diffuse(N); }"), {},
+     1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
+    ("printf() of a width of 1.5e9 at each shading point", BOTH,
+     source_layer('surface probe() { printf("%1500000000s", u < 2 ? "a" : "b"); Ci = diffuse(N); }'), {},
+     1, [TERMINATED % "printf() made more than 1 MiB of text in one run"]),
+    ("printf() of conversions that C's printf would take beyond their arguments", BOTH,
+     source_layer('surface probe() { printf("%n %*d %2$s %S|%d %p\\n", u, 1, "a", 2, P); Ci = diffuse(N); }'), {},
+     0, []),
+    ("regex_search backtracking through 41 characters, folded at set-up", BOTH,
+     source_layer('surface probe() { Ci = regex_search("%s", "%s") * diffuse(N); }' % BACKTRACKING), {},
+     1, [TERMINATED % "regex_search() took more than 4194304 steps in one run"]),
+    ("regex_search backtracking through 41 characters 200 times, folded at set-up", BOTH,
+     source_layer("surface probe() { int n = 0; " + 'n += regex_search("%s", "%s"); ' % BACKTRACKING * 200
+                  + "Ci = n * diffuse(N); }"), {},
+     1, [TERMINATED % "regex_search() took more than 4194304 steps in one run"]),
+    ("regex_match backtracking through 41 characters at each shading point", BOTH,
+     source_layer('surface probe() { Ci = regex_match(u < 2 ? "%s" : "b", "%s") * diffuse(N); }' % BACKTRACKING), {},
+     1, [TERMINATED % "regex_match() took more than 4194304 steps in one run"]),
+    ("a group of 1,001 layers", BOTH,
+     chained_layers(1001), PASS_SHADER,
+     1, [GROUP + ": it has 1001 layers, more than the 1000 a group may have."]),
+    ("a group of 1,000 layers", BOTH,
+     chained_layers(1000), PASS_SHADER,
+     0, []),
     # What stays as it was.
     ("an #include from a search path", BOTH,
      source_layer('#include "tint.h"\nsurface probe() { Ci = lw_tint() * diffuse(N); }'),
@@ -339,7 +428,8 @@ class TestHostileShaders(unittest.TestCase):
         project = os.path.join(directory, "project")
         os.makedirs(project)
         path = write_project(project, layer, packed, files)
-        return subprocess.run([PROGRAM, path, "-o", os.path.join(project, "out.png"), "--threads", "2"],
+        return subprocess.run(["prlimit", "--as=%d" % ADDRESS_SPACE, PROGRAM, path, "-o", os.path.join(project, "out.png"),
+                               "--threads", "2"],
                               capture_output=True, text=True, timeout=600, cwd=os.path.join(outside.path, "work"),
                               env=dict(os.environ, **(environment or {})))
 

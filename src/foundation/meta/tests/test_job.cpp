@@ -585,6 +585,30 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         }
     };
 
+    // Records the size of the stack of the thread that runs it.
+    struct JobRecordingStackSize
+      : public IJob
+    {
+        std::atomic<std::size_t>& m_size;
+
+        explicit JobRecordingStackSize(std::atomic<std::size_t>& size)
+          : m_size(size)
+        {
+        }
+
+        void execute(const std::size_t thread_index) override
+        {
+            pthread_attr_t attributes;
+            std::size_t size = 0;
+            if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+            {
+                pthread_attr_getstacksize(&attributes, &size);
+                pthread_attr_destroy(&attributes);
+            }
+            m_size = size;
+        }
+    };
+
     // Throws, by kind: out of memory, a standard exception with a message, one
     // without a message, something else.
     struct JobThrowingException
@@ -668,6 +692,33 @@ TEST_SUITE(Foundation_Utility_Job_JobManagerLifecycle)
         job_queue.wait_until_completion();
 
         EXPECT_EQ(1u, count.load());
+    }
+
+    TEST_CASE(Start_GivesWorkersTheirStackWhateverTheDefaultOfNewThreads)
+    {
+        // The default of new threads follows the process's stack limit: 2 MB when it is
+        // unlimited, and as small as the limit is.
+        pthread_attr_t small, previous;
+        ASSERT_EQ(0, pthread_getattr_default_np(&previous));
+        pthread_attr_init(&small);
+        pthread_attr_setstacksize(&small, 1024 * 1024);
+        pthread_setattr_default_np(&small);
+
+        std::atomic<std::size_t> size(0);
+        {
+            Logger logger;
+            JobQueue job_queue;
+            JobManager job_manager(logger, job_queue, 1, 0);
+            job_queue.schedule(new JobRecordingStackSize(size), true);
+            job_manager.start();
+            job_queue.wait_until_completion();
+        }
+
+        pthread_setattr_default_np(&previous);
+        pthread_attr_destroy(&small);
+        pthread_attr_destroy(&previous);
+
+        EXPECT_EQ(WorkerThread::StackSize, size.load());
     }
 
     TEST_CASE_F(Stop_GivenManagerNeverStarted_DoesNothing, FixtureJobManager)

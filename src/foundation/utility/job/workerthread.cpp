@@ -166,7 +166,11 @@ WorkerThread::~WorkerThread()
 void WorkerThread::start()
 {
     if (!impl->m_thread)
-        impl->m_thread.reset(new boost::thread(impl->m_thread_func));
+    {
+        boost::thread::attributes attributes;
+        attributes.set_stack_size(StackSize);
+        impl->m_thread.reset(new boost::thread(attributes, impl->m_thread_func));
+    }
 }
 
 void WorkerThread::stop()

@@ -15,15 +15,20 @@ namespace foundation
 //
 // A system thread that takes jobs from a queue and executes them. The thread names
 // itself "worker_%03lu" after its index and runs with flush-to-zero and
-// denormals-are-zero. A job that throws is logged, recorded in the queue as a failure
-// and retired; unless KeepRunningOnJobFailure is set, the scheduled jobs are then
-// cleared and the thread ends.
+// denormals-are-zero, on a stack of StackSize bytes whatever the process's limits. A
+// job that throws is logged, recorded in the queue as a failure and retired; unless
+// KeepRunningOnJobFailure is set, the scheduled jobs are then cleared and the thread
+// ends.
 //
 
 class WorkerThread
   : public NonCopyable
 {
   public:
+    // What a job may hold on its thread's stack is known: a shader group's locals, for
+    // one, are bounded by it.
+    static constexpr std::size_t StackSize = 8 * 1024 * 1024;
+
     // flags are those of JobManager.
     WorkerThread(
         const std::size_t   index,

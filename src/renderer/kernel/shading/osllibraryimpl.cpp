@@ -33,6 +33,10 @@ namespace
             // A source layer loads its bytecode under its shader's name each time its group is
             // built; groups are rebuilt after edits, and two groups may name different code alike.
             attribute("allow_shader_replacement", 1);
+
+            // A group whose locals a rendering thread's stack cannot hold is refused by
+            // the renderer, with its own message (ShaderGroup).
+            attribute("max_local_mem_KB", 0);
         }
 
         void release() override

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -345,6 +346,54 @@ TEST_SUITE(Renderer_Kernel_Shading_OSLShaders)
 
         EXPECT_FEQ(Color3f(0.5f, 1.0f, 2.0f), shade(*compiled));
         EXPECT_FEQ(Color3f(0.5f, 1.0f, 2.0f), shade(*source));
+    }
+
+    TEST_CASE_F(Format_HandsEachConversionToPrintfInAFormThatItsArgumentSuits, Fixture)
+    {
+        struct Row
+        {
+            const char* m_format;
+            const char* m_arguments;
+            const char* m_text;
+        };
+
+        // Conversions that C's printf takes as they are, and others that it would take
+        // as more arguments, as other types or as a place to write to. An argument
+        // behind a test of a global is known at run time only.
+        const Row Rows[] =
+        {
+            { "%5.1f|%-3d|%s|%x|%%", "1.5, 7, \"ab\", 255", "  1.5|7  |ab|ff|%" },
+            { "%5.1f|%-3d|%s|%x|%%", "u < 10 ? 1.5 : 0, u < 10 ? 7 : 0, u < 10 ? \"ab\" : \"\", u < 10 ? 255 : 0", "  1.5|7  |ab|ff|%" },
+            { "%n|%p|%m|%v|%c", "0.5, 0.25, 2.0, 4.0, color(0.5, 1, 2)", "0.500000|0.250000|2.000000|4.000000|0.500000 1.000000 2.000000" },
+            { "%*d|%2$s|%ld|%hhd|%.2S%d", "3, \"a\", 4, 5, 6", "3| a|4|5|06" },
+            { "%*d|%2$s|%ld|%hhd|%.2S%d", "u < 10 ? 3 : 0, u < 10 ? \"a\" : \"\", 4, 5, u < 10 ? 6 : 0", "3| a|4|5|06" }
+        };
+
+        for (const Row& row : Rows)
+        {
+            const std::string body =
+                std::string("string s = format(\"") + row.m_format + "\", " + row.m_arguments + "); "
+                "Ci = color(s == \"" + row.m_text + "\", strlen(s), 0) * background();";
+            EXPECT_FEQ(Color3f(1.0f, static_cast<float>(std::strlen(row.m_text)), 0.0f), shade(body));
+        }
+    }
+
+    TEST_CASE_F(Regex_GivesTheOffsetsOfItsSubmatchesAndThePatternsLengthBeyondThem, Fixture)
+    {
+        // Submatches "ab" and "a" of "xaby", at [1, 3) and [1, 2).
+        EXPECT_FEQ(
+            Color3f(1.0f, 2131.0f, 8.0f),
+            shade(
+                "int r[8]; "
+                "int m = regex_search(u < 10 ? \"xaby\" : \"\", r, \"(a)b\"); "
+                "Ci = color(m, r[0] + 10 * r[1] + 100 * r[2] + 1000 * r[3], r[4] + r[7]) * background();"));
+
+        EXPECT_FEQ(
+            Color3f(1.0f, 40.0f, 0.0f),
+            shade(
+                "int r[2]; "
+                "int m = regex_match(u < 10 ? \"abba\" : \"\", r, \"(a|b)*\"); "
+                "Ci = color(m, r[0] + 10 * r[1], 0) * background();"));
     }
 
     TEST_CASE_F(TraceAndGetMessage_SeeTheScene, Fixture)

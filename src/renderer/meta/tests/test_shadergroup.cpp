@@ -318,6 +318,49 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
         EXPECT_EQ(0, group->get_flags());
     }
 
+    TEST_CASE_F(Create_GivenLayersWhoseLocalsTogetherPassHalfAWorkerStack_FailsNamingTheLargestLayer, Fixture)
+    {
+        struct Row
+        {
+            int             m_upstream_floats;
+            int             m_downstream_floats;
+            const char*     m_error;
+        };
+
+        // Each layer fits on its own; a run holds both layers' locals at once.
+        const Row Rows[] =
+        {
+            { 300000, 700000, nullptr },
+            { 400000, 800000,
+              "error: failed to setup shader group \"/group\": its layers need 4688 KB of local storage "
+              "(layer \"downstream\" 3126 KB), more than the 4096 KB that a rendering thread's stack holds for them.\n" },
+            { 900000, 200000,
+              "error: failed to setup shader group \"/group\": its layers need 4297 KB of local storage "
+              "(layer \"upstream\" 3516 KB), more than the 4096 KB that a rendering thread's stack holds for them.\n" }
+        };
+
+        for (const Row& row : Rows)
+        {
+            const std::string upstream =
+                "shader lw_upstream(output float out = 0) { float a[" + std::to_string(row.m_upstream_floats) +
+                "]; a[int(u * 100)] = v; out = a[int(v * 100)]; }";
+            const std::string downstream =
+                "surface lw_downstream(float in = 0) { float a[" + std::to_string(row.m_downstream_floats) +
+                "]; a[int(v * 100)] = u; Ci = (in + a[int(u * 100)]) * diffuse(N); }";
+
+            auto_release_ptr<ShaderGroup> group = ShaderGroupFactory::create("group");
+            group->add_source_shader("shader", "lw_upstream", "upstream", upstream.c_str(), ParamArray());
+            group->add_source_shader("surface", "lw_downstream", "downstream", downstream.c_str(), ParamArray());
+            group->add_connection("upstream", "out", "downstream", "in");
+
+            const CapturedGlobalLog log;
+            EXPECT_EQ(row.m_error == nullptr, build(*group));
+            EXPECT_EQ(row.m_error == nullptr, group->is_valid());
+            if (row.m_error != nullptr)
+                EXPECT_TRUE(log.contains(row.m_error));
+        }
+    }
+
     TEST_CASE_F(Create_WhenAbortedBeforeALayer_SucceedsLeavingTheGroupInvalid, Fixture)
     {
         auto_release_ptr<ShaderGroup> group = make_group("marble", "Ci = diffuse(N);");

@@ -9,6 +9,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/job/workerthread.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 using namespace foundation;
 
@@ -46,6 +48,17 @@ namespace
     const OIIO::ustring g_dPdtime_str("dPdtime");
 
     const std::uint32_t ClosureFlags = ShaderGroup::AllClosures;
+
+    // OSL's set-up of a group takes time that grows faster than its layers (10,000
+    // layers of one compiled shader take 4 s, 20,000 take 12 s), and each layer of
+    // source is compiled on its own, a few milliseconds each.
+    const std::size_t MaxLayers = 1000;
+
+    // A run of a group holds its layers' locals on the stack of its rendering thread;
+    // the other half of that stack holds the renderer's frames down to the shading
+    // point, OSL's library calls (a regular expression takes up to about 1.5 MB) and
+    // the compiled code's own spills.
+    const std::size_t MaxLocalStorage = WorkerThread::StackSize / 2;
 
     std::uint32_t closure_flag(const OIIO::ustring& name)
     {
@@ -127,6 +140,51 @@ namespace
         }
 
         return true;
+    }
+
+    // Whether the locals of the group's layers fit in a rendering thread's stack; an
+    // error naming the group and its largest layer when they do not.
+    bool check_local_storage(OSLShadingSystem& shading_system, const ShaderGroup& group)
+    {
+        std::vector<std::uint64_t> sizes(group.shaders().size());
+        if (sizes.empty())
+            return true;
+
+        if (!shading_system.getattribute(
+                &group.osl_shader_group(),
+                "layer_local_mem",
+                OIIO::TypeDesc(OIIO::TypeDesc::UINT64, static_cast<int>(sizes.size())),
+                sizes.data()))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": OSL cannot tell the local storage of its layers.",
+                group.get_path().c_str());
+            return false;
+        }
+
+        std::uint64_t total = 0;
+        std::size_t largest = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+        {
+            total += sizes[i];
+            if (sizes[i] > sizes[largest])
+                largest = i;
+        }
+
+        if (total <= MaxLocalStorage)
+            return true;
+
+        LOG_ERROR(
+            global_logger(),
+            "failed to setup shader group \"%s\": its layers need %llu KB of local storage "
+            "(layer \"%s\" %llu KB), more than the %zu KB that a rendering thread's stack holds for them.",
+            group.get_path().c_str(),
+            static_cast<unsigned long long>((total + 1023) / 1024),
+            group.shaders().get_by_index(largest)->get_layer(),
+            static_cast<unsigned long long>((sizes[largest] + 1023) / 1024),
+            MaxLocalStorage / 1024);
+        return false;
     }
 
     typedef std::pair<const AssemblyInstance*, const ObjectInstance*> InstancePair;
@@ -278,8 +336,22 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     const RendererServices* services = static_cast<const RendererServices*>(shading_system.renderer());
     const SearchPaths search_paths = services != nullptr ? services->search_paths() : SearchPaths();
 
+    if (impl->m_shaders.size() > MaxLayers)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to setup shader group \"%s\": it has %zu layers, more than the %zu a group may have.",
+            get_path().c_str(),
+            impl->m_shaders.size(),
+            MaxLayers);
+        return false;
+    }
+
     for (Shader& shader : impl->m_shaders)
     {
+        if (is_aborted(abort_switch))
+            return true;
+
         if (!shader.compile_shader(compiler))
         {
             LOG_ERROR(
@@ -384,6 +456,12 @@ bool ShaderGroup::create_optimized_osl_shader_group(
         // Compiled to machine code now, at render start, rather than by the first
         // rendering thread that runs the group while the others wait for it.
         shading_system.optimize_group(shader_group_ref.get(), nullptr);
+
+        if (!check_local_storage(shading_system, *this))
+        {
+            impl->m_osl_group.reset();
+            return false;
+        }
 
         return true;
     }
