@@ -121,6 +121,16 @@ def doubling_macros(count):
     return "#define A0 1\n" + "".join("#define A%d (A%d+A%d)\n" % (i, i - 1, i - 1) for i in range(1, count + 1))
 
 
+def more_groups(layers):
+    """The layer of the project's group, then a group of its own for each further layer."""
+    return layers[0] + "".join('</shader_group><shader_group name="group%d">%s' % (i, layer)
+                               for i, layer in enumerate(layers[1:], 1))
+
+
+def parameter_array(count):
+    return source_layer("surface probe(float a[%d] = {1}) { Ci = a[int(u * 100)] * diffuse(N); }" % count)
+
+
 PASS_SHADER = {"shaders/lw_pass.oso": compile_shader("shader lw_pass(float in = 0, output float out = 0) { out = in + 1; }")}
 BACKTRACKING = ("a" * 40 + "b", "(a|aa)+$")
 
@@ -388,6 +398,20 @@ CASES = [
      1, [GROUP + ": it has 1001 layers, more than the 1000 a group may have."]),
     ("a group of 1,000 layers", BOTH,
      chained_layers(1000), PASS_SHADER,
+     0, []),
+    ("a parameter array of 6e8 floats", BOTH,
+     parameter_array(600000000), {},
+     1, [GROUP + ": its layers' parameters need 2343750 KB (layer \"layer\" 2343750 KB), more than the 16384 KB"
+         " that a group's parameters may take."]),
+    ("six groups of parameter arrays of 3e6 floats", BOTH,
+     more_groups([parameter_array(3000000)] * 6), {},
+     1, ["(layer \"layer\" 11719 KB), more than the shader groups set up before leave of the 65536 KB"
+         " that the parameters of all groups may take."]),
+    ("a compiled shader of 17 MiB", BOTH,
+     compiled_layer("lw_big"), {"shaders/lw_big.oso": "#" * (17 << 20)},
+     1, ['names the compiled shader "lw_big": ', '/shaders/lw_big.oso" is larger than the 16 MiB a compiled shader may take.']),
+    ("five groups of parameter arrays of 3e6 floats", BOTH,
+     more_groups([parameter_array(3000000)] * 5), {},
      0, []),
     # What stays as it was.
     ("an #include from a search path", BOTH,

@@ -13,6 +13,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -141,6 +143,10 @@ namespace
     };
 
     const char* const LeadsOutside = "it leads outside the project's folder";
+
+    // A compiled shader takes a few hundred kilobytes at most; what a project's search
+    // paths hold beyond that is not read into memory.
+    const std::uintmax_t MaxCompiledShaderSize = std::uintmax_t(16) << 20;
 
     // True when confined search paths pass over a file of that name that they would
     // find unconfined.
@@ -501,6 +507,17 @@ bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& 
     if (path.empty())
         return true;
 
+    // OSL keeps the code in memory with all that it declares.
+    boost::system::error_code ec;
+    const std::uintmax_t size = boost::filesystem::file_size(path, ec);
+    if (!ec && size > MaxCompiledShaderSize)
+    {
+        problem =
+            "names the compiled shader \"" + impl->m_shader + "\": \"" + path + "\" is larger than the " +
+            std::to_string(MaxCompiledShaderSize >> 20) + " MiB a compiled shader may take";
+        return false;
+    }
+
     std::ifstream file(path, std::ios::binary);
     std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
@@ -575,6 +592,57 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
     }
 
     return calls;
+}
+
+std::uint64_t Shader::get_parameter_storage() const
+{
+    std::uint64_t total = 0;
+
+    const std::string& code = impl->m_compiled_code;
+    for (std::size_t begin = 0, end = 0; begin < code.size(); begin = end + 1)
+    {
+        end = std::min(code.find('\n', begin), code.size());
+
+        // "param\tTYPE[N]\tname\tdefaults...", "oparam\t..." likewise.
+        const std::size_t kind_end = code.find('\t', begin);
+        if (kind_end >= end)
+            continue;
+        const std::string kind = code.substr(begin, kind_end - begin);
+        if (kind != "param" && kind != "oparam")
+            continue;
+
+        const std::size_t type_end = std::min(code.find('\t', kind_end + 1), end);
+        std::string type = code.substr(kind_end + 1, type_end - kind_end - 1);
+
+        std::uint64_t count = 1;
+        const std::size_t bracket = type.find('[');
+        if (bracket != std::string::npos)
+        {
+            if (type.compare(bracket, 2, "[]") == 0)
+            {
+                // An array sized by its default: as long as the values the line gives.
+                const std::size_t words = split_code_line(code.substr(type_end, end - type_end)).size();
+                count = words > 0 ? words - 1 : 0;      // the name, then the values
+            }
+            else
+            {
+                count = 0;
+                for (std::size_t i = bracket + 1; i < type.size() && type[i] >= '0' && type[i] <= '9'; ++i)
+                    count = std::min<std::uint64_t>(count * 10 + (type[i] - '0'), std::uint64_t(1) << 40);
+            }
+            type.resize(bracket);
+        }
+
+        const std::uint64_t size =
+            type.compare(0, 8, "closure ") == 0 || type == "string" ? 8 :
+            type == "int" || type == "float" ? 4 :
+            type == "color" || type == "point" || type == "vector" || type == "normal" ? 12 :
+            64;     // a matrix, or a type this code does not know
+
+        total += count * size;
+    }
+
+    return total;
 }
 
 bool Shader::add(OSLShadingSystem& shading_system)

@@ -6,6 +6,7 @@
 #include "foundation/utility/uid.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ class Shader
     // Those calls, once per operation and file, in the order of the code; none before
     // the code is compiled or read.
     std::vector<FileCall> find_file_calls() const;
+
+    // The bytes that the layer's parameters and outputs take as its code declares them
+    // (an array counts its declared length, however few values its default gives);
+    // 0 before the code is compiled or read.
+    std::uint64_t get_parameter_storage() const;
 
     // Declares the layer's parameters, its code and then the layer to OSL, between the
     // group's begin and end; false, with the reason logged, when OSL refuses one or a

@@ -6,6 +6,7 @@
 #include "renderer/modeling/shadergroup/shader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/job/iabortswitch.h"
@@ -15,6 +16,7 @@
 
 #include <OSL/oslexec.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <exception>
@@ -59,6 +61,53 @@ namespace
     // point, OSL's library calls (a regular expression takes up to about 1.5 MB) and
     // the compiled code's own spills.
     const std::size_t MaxLocalStorage = WorkerThread::StackSize / 2;
+
+    // OSL holds a group's parameters and outputs with each layer's defaults, in the data
+    // of the group's every instance and in each rendering thread's copy of them (three
+    // times over with derivatives): a 100-byte shader could declare gigabytes of them.
+    const std::uint64_t MaxParameterStorage = std::uint64_t(16) << 20;
+
+    // And so could many groups: what the set-up groups of the process hold together.
+    const std::uint64_t MaxHeldParameterStorage = std::uint64_t(64) << 20;
+
+    std::atomic<std::uint64_t> g_held_parameter_storage(0);
+
+    // The parameter storage that one set-up group holds, counted in the process's total
+    // while it lives.
+    class ParameterStorageHold
+      : public NonCopyable
+    {
+      public:
+        ~ParameterStorageHold()
+        {
+            release();
+        }
+
+        // False, holding nothing, when the total would pass its bound.
+        bool hold(const std::uint64_t bytes)
+        {
+            release();
+
+            std::uint64_t held = g_held_parameter_storage.load();
+            do
+            {
+                if (held + bytes > MaxHeldParameterStorage)
+                    return false;
+            } while (!g_held_parameter_storage.compare_exchange_weak(held, held + bytes));
+
+            m_bytes = bytes;
+            return true;
+        }
+
+        void release()
+        {
+            g_held_parameter_storage -= m_bytes;
+            m_bytes = 0;
+        }
+
+      private:
+        std::uint64_t m_bytes = 0;
+    };
 
     std::uint32_t closure_flag(const OIIO::ustring& name)
     {
@@ -187,6 +236,39 @@ namespace
         return false;
     }
 
+    // Whether the parameters of the group's layers stay within their bounds, held then
+    // by the hold; an error naming the group and its largest layer when they do not.
+    bool hold_parameter_storage(const ShaderGroup& group, ParameterStorageHold& hold)
+    {
+        std::uint64_t total = 0;
+        const Shader* largest = nullptr;
+        for (const Shader& shader : group.shaders())
+        {
+            total += shader.get_parameter_storage();
+            if (largest == nullptr || shader.get_parameter_storage() > largest->get_parameter_storage())
+                largest = &shader;
+        }
+
+        if (total <= MaxParameterStorage && hold.hold(total))
+            return true;
+
+        LOG_ERROR(
+            global_logger(),
+            total <= MaxParameterStorage
+                ? "failed to setup shader group \"%s\": its layers' parameters need %llu KB "
+                  "(layer \"%s\" %llu KB), more than the shader groups set up before leave of the %llu KB "
+                  "that the parameters of all groups may take."
+                : "failed to setup shader group \"%s\": its layers' parameters need %llu KB "
+                  "(layer \"%s\" %llu KB), more than the %llu KB that a group's parameters may take.",
+            group.get_path().c_str(),
+            static_cast<unsigned long long>((total + 1023) / 1024),
+            largest->get_layer(),
+            static_cast<unsigned long long>((largest->get_parameter_storage() + 1023) / 1024),
+            static_cast<unsigned long long>(
+                (total <= MaxParameterStorage ? MaxHeldParameterStorage : MaxParameterStorage) / 1024));
+        return false;
+    }
+
     typedef std::pair<const AssemblyInstance*, const ObjectInstance*> InstancePair;
 
     struct InstancePairHasher
@@ -226,12 +308,19 @@ struct ShaderGroup::Impl
     ShaderContainer                                             m_shaders;
     ShaderConnectionContainer                                   m_connections;
     OSL::ShaderGroupRef                                         m_osl_group;
+    ParameterStorageHold                                        m_parameter_storage;
     std::unordered_map<InstancePair, float, InstancePairHasher> m_surface_areas;
 
     explicit Impl(ShaderGroup* group)
       : m_shaders(group)
       , m_connections(group)
     {
+    }
+
+    void release_osl_group()
+    {
+        m_osl_group.reset();
+        m_parameter_storage.release();
     }
 };
 
@@ -267,7 +356,7 @@ void ShaderGroup::clear()
 {
     impl->m_shaders.clear();
     impl->m_connections.clear();
-    impl->m_osl_group.reset();
+    impl->release_osl_group();
     m_flags = 0;
 }
 
@@ -379,6 +468,20 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             return false;
     }
 
+    if (!hold_parameter_storage(*this, impl->m_parameter_storage))
+        return false;
+
+    // A group that is not set up holds nothing.
+    struct ReleaseUnlessSetUp
+    {
+        Impl& m_impl;
+        ~ReleaseUnlessSetUp()
+        {
+            if (m_impl.m_osl_group.get() == nullptr)
+                m_impl.m_parameter_storage.release();
+        }
+    } release_unless_set_up{ *impl };
+
     try
     {
         // The texture names that the shading system knows are resolved while it sets the
@@ -459,7 +562,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
 
         if (!check_local_storage(shading_system, *this))
         {
-            impl->m_osl_group.reset();
+            impl->release_osl_group();
             return false;
         }
 
@@ -478,7 +581,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
 
 void ShaderGroup::release_optimized_osl_shader_group()
 {
-    impl->m_osl_group.reset();
+    impl->release_osl_group();
 }
 
 bool ShaderGroup::is_valid() const
