@@ -4,9 +4,11 @@
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/glassbsdf.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/light/directionallight.h"
 #include "renderer/modeling/light/light.h"
+#include "renderer/modeling/light/lightfactoryregistrar.h"
 #include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
@@ -16,8 +18,12 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/scalar.h"
+#include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostring.h"
 
@@ -200,6 +206,41 @@ namespace test_lighttracingsamplegenerator
         return result;
     }
 
+    // A pinhole camera looking down -z at a point-like light 5 units in front of it,
+    // slightly off its axis, in a world whose only object is a square behind the
+    // camera; the light's transform turns it as given.
+    const std::size_t LightViewSize = 16;
+
+    std::vector<Color4f> render_light_in_view(
+        const char*                 model,
+        const ParamArray&           light_params,
+        const Matrix4d&             rotation,
+        const char*                 spectrum_mode,
+        std::string&                problems)
+    {
+        mesh_project_test::MeshProject mesh_project(LightViewSize, LightViewSize, "1 1");
+        mesh_project.m_assembly.bsdfs().insert(LambertianBRDFFactory().create("white", ParamArray().insert("reflectance", "1.0")));
+        mesh_project.m_assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "white")));
+        mesh_project.add_square("wall", 5.0, false, Vector2f(0.0f), "material");
+
+        auto_release_ptr<Light> light = LightFactoryRegistrar(SearchPaths()).lookup(model)->create("light", light_params);
+        light->set_transform(Transformd(Matrix4d::make_translation(Vector3d(0.1, 0.05, -5.0)) * rotation));
+        mesh_project.m_assembly.lights().insert(light);
+
+        ParamArray params = light_tracing_params();
+        params
+            .insert("spectrum_mode", spectrum_mode)
+            .insert("frame_renderer", "progressive")
+            .insert_path("progressive_frame_renderer.max_average_spp", "4");
+
+        const rendering_test::Render render = rendering_test::render(*mesh_project.m_project, params);
+        if (render.m_result.m_status != MasterRenderer::RenderingResult::Succeeded)
+            problems += "a render failed; ";
+        problems += render.m_problems;
+
+        return render.m_pixels;
+    }
+
     // Whether the two estimates agree within 4 standard errors of their difference.
     bool agree(const Estimate& a, const Estimate& b)
     {
@@ -311,6 +352,62 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerator)
         // Light paths are normalised by their count, whatever the window.
         const Region window = { "window", 2.0 / Size, 20.0 / Size, 16.0 / Size, 31.0 / Size };
         EXPECT_TRUE(agree(estimate(full, window), estimate(cropped, window)));
+    }
+
+    TEST_CASE(Render_GivenPointLikeLightsInView_ShowsTheIntensityEachSendsTowardTheCamera)
+    {
+        // The camera sees a point light as one pixel, of its intensity over the squared
+        // distance and the pixel's solid angle; a spot light aimed at the camera looks
+        // the same, one aimed away is not seen at all, whatever it sends along its paths.
+        const Matrix4d toward_camera = Matrix4d::make_rotation_y(Pi<double>());
+        const ParamArray spot = ParamArray().insert("intensity", "1.0").insert("inner_angle", "20").insert("outer_angle", "30");
+
+        for (const char* spectrum_mode : { "rgb", "spectral" })
+        {
+            std::string problems;
+            const std::vector<Color4f> point =
+                render_light_in_view("point_light", ParamArray().insert("intensity", "1.0"), Matrix4d::identity(), spectrum_mode, problems);
+            const std::vector<Color4f> spot_toward = render_light_in_view("spot_light", spot, toward_camera, spectrum_mode, problems);
+            const std::vector<Color4f> spot_away = render_light_in_view("spot_light", spot, Matrix4d::identity(), spectrum_mode, problems);
+            const std::vector<Color4f> max_spot_away =
+                render_light_in_view(
+                    "max_spot_light",
+                    ParamArray(spot).insert("decay_start", "10"),
+                    Matrix4d::identity(),
+                    spectrum_mode,
+                    problems);
+
+            EXPECT_EQ(std::string(), problems);
+
+            // The light's pixel: (0.5 + 0.1 / 5) x 16 = 8.32 across, (0.5 - 0.05 / 5) x 16 = 7.84 down.
+            // Its solid angle is the pixel's area on the film of focal length 1 times the
+            // cube of the cosine at the camera, to 0.1% at its size.
+            const std::size_t light_pixel = 7 * LightViewSize + 8;
+            const double squared_distance = 0.1 * 0.1 + 0.05 * 0.05 + 5.0 * 5.0;
+            const double cos_at_camera = 5.0 / std::sqrt(squared_distance);
+            const double solid_angle = std::pow(cos_at_camera, 3.0) / square(static_cast<double>(LightViewSize));
+            const float seen = static_cast<float>(1.0 / (squared_distance * solid_angle));
+            const Color4f black(0.0f, 0.0f, 0.0f, 1.0f);
+
+            for (std::size_t i = 0; i < point.size(); ++i)
+            {
+                if (i == light_pixel)
+                {
+                    // In spectral mode, the readout of a flat spectrum of 1, within 0.3%.
+                    for (std::size_t c = 0; c < 3; ++c)
+                        EXPECT_FEQ_EPS(seen, point[i][c], 5.0e-3f * seen);
+                    EXPECT_FEQ_EPS(point[i], spot_toward[i], 1.0e-3f * seen);
+                }
+                else
+                {
+                    EXPECT_EQ(black, point[i]);
+                    EXPECT_EQ(black, spot_toward[i]);
+                }
+
+                EXPECT_EQ(black, spot_away[i]);
+                EXPECT_EQ(black, max_spot_away[i]);
+            }
+        }
     }
 
     TEST_CASE(Render_SmoothGlassGlint_AgreesWithPathTracing)
