@@ -14,7 +14,6 @@
 #include "renderer/modeling/bssrdf/ibssrdffactory.h"
 #include "renderer/modeling/bssrdf/sss.h"
 #include "renderer/modeling/color/colorentity.h"
-#include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/edf/diffuseedf.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
 #include "renderer/modeling/edf/iedffactory.h"
@@ -47,8 +46,6 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
-#include "foundation/image/colorspace.h"
-#include "foundation/image/regularspectrum.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/population.h"
 #include "foundation/math/scalar.h"
@@ -816,12 +813,6 @@ namespace furnace_test
         return project;
     }
 
-    // The linear RGB that a flat spectrum of 1 reads back as in spectral mode.
-    Color3f flat_spectrum_readout()
-    {
-        return ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, RegularSpectrum31f(1.0f)));
-    }
-
     // The mean of the expected profile over the area of the pixel (x, y), on a grid of
     // 4 x 4 points; the camera's film spans [-1, 1] x [-1, 1], y up.
     double pixel_profile(const Expected& expected, const std::size_t x, const std::size_t y)
@@ -902,7 +893,7 @@ namespace furnace_test
         }
 
         const Color3f readout =
-            spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
+            spectrum_mode == "spectral" ? rendering_test::flat_spectrum_readout() : Color3f(1.0f);
 
         std::size_t invalid = 0;
         Population<double> values[3];
