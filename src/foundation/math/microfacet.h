@@ -127,17 +127,24 @@ namespace microfacet_impl
         return std::sqrt(std::max(1.0f - v.y * v.y, 0.0f));
     }
 
-    // cos^2(phi) / ax^2 + sin^2(phi) / ay^2 of a normal.
-    inline float anisotropy(const Vector3f& m, const float ax, const float ay)
+    // tan^2(theta) of a unit normal of non-zero m.y. Near the pole 1 - m.y^2 keeps few
+    // digits (m.y is within a float's spacing of 1 when theta is below 3e-4) and the
+    // narrow distributions peak there: the tangential components keep them all.
+    inline float tan2_theta(const Vector3f& m)
     {
-        const float sin_theta_m = sin_theta(m);
+        return (m.x * m.x + m.z * m.z) / (m.y * m.y);
+    }
 
-        if (ax == ay || sin_theta_m == 0.0f)
-            return 1.0f / (ax * ax);
+    // tan^2(theta) (cos^2(phi) / ax^2 + sin^2(phi) / ay^2) of a unit normal of non-zero
+    // m.y, from its tangential components as tan2_theta().
+    inline float scaled_tan2_theta(const Vector3f& m, const float ax, const float ay)
+    {
+        if (ax == ay)
+            return tan2_theta(m) / (ax * ax);
 
-        const float cx = m.x / (sin_theta_m * ax);
-        const float cz = m.z / (sin_theta_m * ay);
-        return cx * cx + cz * cz;
+        const float cx = m.x / ax;
+        const float cz = m.z / ay;
+        return (cx * cx + cz * cz) / (m.y * m.y);
     }
 
     // The roughness in the plane of a direction of non-zero sine.
@@ -226,9 +233,8 @@ inline float BeckmannMDF::D(const Vector3f& m, const float ax, const float ay)
 
     const float cos2 = m.y * m.y;
     const float cos4 = cos2 * cos2;
-    const float tan2 = (1.0f - cos2) / cos2;
 
-    return std::exp(-tan2 * microfacet_impl::anisotropy(m, ax, ay)) / (ax * Pi<float>() * ay * cos4);
+    return std::exp(-microfacet_impl::scaled_tan2_theta(m, ax, ay)) / (ax * Pi<float>() * ay * cos4);
 }
 
 inline float BeckmannMDF::G(const Vector3f& wi, const Vector3f& wo, const Vector3f& m, const float ax, const float ay)
@@ -328,8 +334,7 @@ inline float GGXMDF::D(const Vector3f& m, const float ax, const float ay)
 
     const float cos2 = m.y * m.y;
     const float cos4 = cos2 * cos2;
-    const float tan2 = (1.0f - cos2) / cos2;
-    const float t = 1.0f + tan2 * microfacet_impl::anisotropy(m, ax, ay);
+    const float t = 1.0f + microfacet_impl::scaled_tan2_theta(m, ax, ay);
 
     return 1.0f / (t * t * (ax * Pi<float>() * ay * cos4));
 }
@@ -404,8 +409,7 @@ inline float GGXMDF::D(const Vector3f& m, const float alpha)
 
     const float cos2 = m.y * m.y;
     const float cos4 = cos2 * cos2;
-    const float tan2 = (1.0f - cos2) / cos2;
-    const float t = 1.0f + tan2 * (1.0f / alpha2);
+    const float t = 1.0f + microfacet_impl::tan2_theta(m) * (1.0f / alpha2);
 
     return 1.0f / (t * t * (alpha2 * Pi<float>() * cos4));
 }
@@ -459,9 +463,8 @@ inline float WardMDF::D(const Vector3f& m, const float ax, const float ay)
     const float ax2 = ax * ax;
     const float cos2 = m.y * m.y;
     const float cos3 = cos2 * m.y;
-    const float tan2 = (1.0f - cos2) / cos2;
 
-    return std::exp(-tan2 / ax2) / (ax2 * Pi<float>() * cos3);
+    return std::exp(-microfacet_impl::tan2_theta(m) / ax2) / (ax2 * Pi<float>() * cos3);
 }
 
 inline float WardMDF::G(const Vector3f& wi, const Vector3f& wo, const Vector3f& m, const float ax, const float ay)
@@ -563,8 +566,7 @@ inline float StdMDF::D(const Vector3f& m, const float ax, const float ay, const 
 
     const float cos2 = m.y * m.y;
     const float cos4 = cos2 * cos2;
-    const float tan2 = (1.0f - cos2) / cos2;
-    const float base = 1.0f + tan2 * microfacet_impl::anisotropy(m, ax, ay) / (gamma - 1.0f);
+    const float base = 1.0f + microfacet_impl::scaled_tan2_theta(m, ax, ay) / (gamma - 1.0f);
 
     // Four factors of base^(gamma / 4) keep the products in range for large gamma.
     const float p = std::pow(base, gamma * 0.25f);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 using namespace foundation;
 
@@ -37,7 +38,7 @@ TEST_SUITE(Foundation_Math_Microfacet)
         return true;
     }
 
-    // The integral of D(h) cos(theta) over the hemisphere, for a D of cos(theta) alone.
+    // The integral of D(h) cos(theta) over the hemisphere, for an isotropic D.
     template <typename MDF>
     float integrate(const MDF& mdf, const float alpha)
     {
@@ -48,7 +49,7 @@ TEST_SUITE(Foundation_Math_Microfacet)
         for (std::size_t i = 0; i < SampleCount; ++i)
         {
             const float theta = radical_inverse_base2<float>(i) * HalfPi<float>();
-            const Vector3f h(0.0f, std::cos(theta), 0.0f);
+            const Vector3f h(std::sin(theta), std::cos(theta), 0.0f);
             sum += mdf.D(h, alpha, alpha) * std::cos(theta) * std::sin(theta);
         }
 
@@ -279,6 +280,71 @@ TEST_SUITE(Foundation_Math_Microfacet)
         const StdMDFAdapter mdf(2.0f);
         const float integral = integrate(mdf, 0.5f);
         EXPECT_FEQ_EPS(1.0f, integral, 1.0e-3f);
+    }
+
+    TEST_CASE(D_GivenNarrowDistributionsNearThePole_MatchesTheDensityOfTheNormalsDirection)
+    {
+        // The densities of normals a fraction of a milliradian to a few milliradians off
+        // the pole, where the narrow distributions peak and where m.y is within a few
+        // float spacings of 1. The reference is the model's formula in double precision
+        // at the direction of the float normal.
+        const double ax = 0.001, ay = 0.002;
+        const double Pi = 3.141592653589793;
+
+        struct Row
+        {
+            const char*                                 m_model;
+            std::function<float (const Vector3f&)>      m_d;
+            std::function<double (double, double)>      m_formula;     // of tan^2 theta (cos^2 phi / ax^2 + sin^2 phi / ay^2) and cos^2 theta
+            bool                                        m_isotropic;
+        };
+
+        const Row rows[] =
+        {
+            {
+                "GGX", [&](const Vector3f& m) { return GGXMDF::D(m, float(ax), float(ay)); },
+                [&](const double s, const double c2) { return 1.0 / (Pi * ax * ay * c2 * c2 * square(1.0 + s)); }, false
+            },
+            {
+                "GGX, isotropic form", [&](const Vector3f& m) { return GGXMDF::D(m, float(ax)); },
+                [&](const double s, const double c2) { return 1.0 / (Pi * ax * ax * c2 * c2 * square(1.0 + s)); }, true
+            },
+            {
+                "Beckmann", [&](const Vector3f& m) { return BeckmannMDF::D(m, float(ax), float(ay)); },
+                [&](const double s, const double c2) { return std::exp(-s) / (Pi * ax * ay * c2 * c2); }, false
+            },
+            {
+                "Ward", [&](const Vector3f& m) { return WardMDF::D(m, float(ax), float(ax)); },
+                [&](const double s, const double c2) { return std::exp(-s) / (Pi * ax * ax * c2 * std::sqrt(c2)); }, true
+            },
+            {
+                "Student-t of shape 3", [&](const Vector3f& m) { return StdMDF::D(m, float(ax), float(ay), 3.0f); },
+                [&](const double s, const double c2) { return 1.0 / (Pi * ax * ay * c2 * c2 * std::pow(1.0 + s / 2.0, 3.0)); }, false
+            }
+        };
+
+        for (const Row& row : rows)
+        {
+            for (const double theta : { 2.0e-4, 1.0e-3, 3.0e-3 })
+            {
+                const double phi = 0.7;
+                const Vector3f m(
+                    static_cast<float>(std::sin(theta) * std::cos(phi)),
+                    static_cast<float>(std::cos(theta)),
+                    static_cast<float>(std::sin(theta) * std::sin(phi)));
+
+                // The direction of m as it is in floats.
+                const double x = m.x, y = m.y, z = m.z;
+                const double tan2 = (x * x + z * z) / (y * y);
+                const double cos2 = y * y / (x * x + y * y + z * z);
+                const double cos2_phi = x * x / (x * x + z * z);
+                const double ry = row.m_isotropic ? ax : ay;
+                const double scaled_tan2 = tan2 * (cos2_phi / (ax * ax) + (1.0 - cos2_phi) / (ry * ry));
+
+                const double expected = row.m_formula(scaled_tan2, cos2);
+                EXPECT_FEQ_EPS(1.0, row.m_d(m) / expected, 1.0e-4);
+            }
+        }
     }
 
     TEST_CASE(StdMDF_2_GGXMDF_G1_comparison)

@@ -5,10 +5,13 @@
 #include "renderer/kernel/shading/shadingresult.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/sourcetestutils.h"
+#include "renderer/modeling/color/colorspace.h"
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/colorspace.h"
 #include "foundation/image/image.h"
+#include "foundation/image/regularspectrum.h"
 #include "foundation/math/population.h"
 #include "foundation/math/qmcsamplingcontext.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
@@ -322,6 +325,11 @@ Render render(Project& project, const ParamArray& params)
     result.m_pixels = read_image(*project.get_frame());
 
     return result;
+}
+
+foundation::Color3f flat_spectrum_readout()
+{
+    return ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, foundation::RegularSpectrum31f(1.0f)));
 }
 
 estimate_test::Estimate pixel_estimate(const std::vector<foundation::Color4f>& pixels, const std::size_t channel)

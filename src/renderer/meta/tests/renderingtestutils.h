@@ -207,5 +207,9 @@ Render render(Project& project, const ParamArray& params = ParamArray());
 // standard error.
 estimate_test::Estimate pixel_estimate(const std::vector<foundation::Color4f>& pixels, const std::size_t channel);
 
+// The linear RGB that a flat spectrum of 1 reads back as in spectral mode (about 0.9974,
+// 1.0010, 0.9982).
+foundation::Color3f flat_spectrum_readout();
+
 }   // namespace rendering_test
 }   // namespace renderer

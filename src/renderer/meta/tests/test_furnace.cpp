@@ -14,7 +14,9 @@
 #include "renderer/modeling/bssrdf/ibssrdffactory.h"
 #include "renderer/modeling/bssrdf/sss.h"
 #include "renderer/modeling/color/colorentity.h"
-#include "renderer/modeling/color/colorspace.h"
+#include "renderer/modeling/edf/diffuseedf.h"
+#include "renderer/modeling/edf/edffactoryregistrar.h"
+#include "renderer/modeling/edf/iedffactory.h"
 #include "renderer/modeling/light/ilightfactory.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/lightfactoryregistrar.h"
@@ -44,8 +46,6 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
-#include "foundation/image/colorspace.h"
-#include "foundation/image/regularspectrum.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/population.h"
 #include "foundation/math/scalar.h"
@@ -88,6 +88,13 @@
 // linear RGB that a flat spectrum of 1 reads back as (about 0.9974, 1.0010, 0.9982);
 // the grey colours of OSL shaders and colour entities become flat spectra too.
 //
+// A case may also be light traced: the light tracing sample generator of the
+// progressive renderer splats light paths onto the same film, on one thread so that
+// the outcome is the same at every run. It connects only surface vertices to the
+// camera, never a light it cannot hit nor the environment, so its cases keep lights
+// and emitters out of view (or show them from where they send nothing) and fill the
+// view with the object.
+//
 
 namespace furnace_test
 {
@@ -108,8 +115,22 @@ namespace furnace_test
         DiskObject,         // radius 2, facing the camera, 1 unit in front of it
         Hairball,           // wide hairs filling a ball of radius 2, 3 units in front
         SlantedGrid,        // 6 x 6 through the point 3 units in front, seen at the slant angle
-        TiltedSquare        // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
+        TiltedSquare,       // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
+        GridBehindCamera    // 3 x 3, facing the camera 1 unit behind it, where its rays still start
     };
+
+    // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
+    // above the object's plane and beside the camera's view, facing the plane.
+    enum class Emitter
+    {
+        None,
+        MeshSquare,
+        RectangleObject
+    };
+
+    // The centre of the emitting square in the plane's coordinates, and its height.
+    const double EmitterX = 2.0;
+    const double EmitterHeight = 2.0;
 
     // The angle between the camera's axis and the slanted grid's normal, in degrees.
     const double SlantAngle = 60.0;
@@ -146,6 +167,8 @@ namespace furnace_test
         std::size_t             m_samples = Samples;    // per pixel
         const char*             m_tile_size = "8 8";
         ParamArray              m_settings = {};        // render settings written over the unlimited bounces
+        Emitter                 m_emitter = Emitter::None;
+        std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -222,6 +245,28 @@ namespace furnace_test
     Setup lit_plane(const LightModel& light)
     {
         return Setup{ Shape::MeshGrid, { lambertian("bsdf", "0.8") }, ParamArray(), {}, nullptr, ParamArray(), { light } };
+    }
+
+    // The same plane lit by the emitter alone.
+    Setup lit_plane(const Emitter emitter)
+    {
+        Setup setup{ Shape::MeshGrid, { lambertian("bsdf", "0.8") }, ParamArray(), {}, nullptr, ParamArray(), {} };
+        setup.m_emitter = emitter;
+        return setup;
+    }
+
+    // Splats per pixel, on average, of a light-traced case.
+    const std::size_t LightTracedSamples = 64;
+
+    // The setup rendered by light tracing.
+    Setup light_traced(Setup setup)
+    {
+        setup.m_settings
+            .insert("sample_generator", "lighttracing")
+            .insert("frame_renderer", "progressive")
+            .insert("rendering_threads", "1")
+            .insert_path("progressive_frame_renderer.max_average_spp", LightTracedSamples);
+        return setup;
     }
 
     Expected exactly(const double value, const double allowance = 0.0)
@@ -418,10 +463,54 @@ namespace furnace_test
     // centre; the profile is cos(theta) / d^2 at the point (x, y) of the plane.
     const double PointLightHeight = 2.0;
 
+    // cos(theta) / d^2 at the point (x, y) of the plane for a point-like light at the
+    // height h above the plane's point (lx, 0).
+    double inverse_square_profile(const double x, const double y, const double lx, const double h)
+    {
+        const double d2 = square(x - lx) + y * y + h * h;
+        return h / (d2 * std::sqrt(d2));
+    }
+
     double point_light_profile(const double x, const double y)
     {
-        const double d2 = x * x + y * y + PointLightHeight * PointLightHeight;
-        return PointLightHeight / (d2 * std::sqrt(d2));
+        return inverse_square_profile(x, y, 0.0, PointLightHeight);
+    }
+
+    // The same light beside the camera's view, where light tracing does not see it.
+    const double PointLightBeside = 1.5;
+
+    double point_light_beside_profile(const double x, const double y)
+    {
+        return inverse_square_profile(x, y, PointLightBeside, PointLightHeight);
+    }
+
+    // The spot light of the lit-plane case: intensity 10, 0.75 units above the plane's
+    // centre (in front of the camera), pointing at the plane with an inner cone of 140
+    // degrees, which holds the whole view: its profile is the point light's.
+    const double SpotLightHeight = 0.75;
+
+    double spot_light_profile(const double x, const double y)
+    {
+        return inverse_square_profile(x, y, 0.0, SpotLightHeight);
+    }
+
+    // The irradiance at the point (x, y) of the plane from the emitting square of
+    // radiance 1 parallel to it: the corner rectangles' view factors (Howell's catalogue,
+    // a differential area to a parallel rectangle with a corner above it), times pi,
+    // added with the signs of the corners.
+    double emitter_profile(const double x, const double y)
+    {
+        const double h = EmitterHeight;
+        const auto corner = [h](const double a, const double b)
+        {
+            const double ra = std::sqrt(a * a + h * h);
+            const double rb = std::sqrt(b * b + h * h);
+            return 0.5 * (a / ra * std::atan(b / ra) + b / rb * std::atan(a / rb));
+        };
+
+        const double x0 = EmitterX - 0.5 - x, x1 = EmitterX + 0.5 - x;
+        const double y0 = -0.5 - y, y1 = 0.5 - y;
+        return corner(x1, y1) - corner(x0, y1) - corner(x1, y0) + corner(x0, y0);
     }
 
     // The index of refraction of the subsurface cases, and the relative index outside
@@ -508,7 +597,15 @@ namespace furnace_test
                 VolumeFactoryRegistrar(SearchPaths()).lookup("generic_volume")->create("volume", setup.m_volume));
             params.insert("volume", "volume");
         }
-        else params.insert("bsdf", "bsdf");
+        else if (!setup.m_bsdfs.empty() || setup.m_edfs.empty())
+            params.insert("bsdf", "bsdf");
+
+        const EDFFactoryRegistrar edf_registrar{SearchPaths()};
+        for (const Bsdf& e : setup.m_edfs)
+        {
+            assembly.edfs().insert(edf_registrar.lookup(e.m_model)->create(e.m_name, e.m_params));
+            params.insert("edf", e.m_name);
+        }
 
         add_bsdfs(assembly, setup.m_bsdfs);
         assembly.materials().insert(GenericMaterialFactory().create("material", params));
@@ -530,9 +627,9 @@ namespace furnace_test
         return auto_release_ptr<Object>(mesh.release());
     }
 
-    auto_release_ptr<Object> primitive(const ParamArray& params)
+    auto_release_ptr<Object> primitive(const ParamArray& params, const char* name = "object")
     {
-        return auto_release_ptr<Object>(create_primitive_mesh("object", params).release());
+        return auto_release_ptr<Object>(create_primitive_mesh(name, params).release());
     }
 
     // The object "object" of the shape and the transform that places it.
@@ -588,6 +685,10 @@ namespace furnace_test
                 return auto_release_ptr<Object>(objects[0]);
             }
 
+          case Shape::GridBehindCamera:
+            transform = Matrix4d::make_translation(Vector3d(0.0, 0.0, 1.0)) * Matrix4d::make_rotation_x(HalfPi<double>());
+            return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
+
           case Shape::TiltedSquare:
           default:
             transform = in_front;
@@ -637,6 +738,37 @@ namespace furnace_test
                 Transformf::make_identity()));
     }
 
+    // The emitter "emitter" of the kind and its material, on the side of the mesh grid
+    // that faces the camera.
+    void add_emitter(Assembly& assembly, const Emitter emitter)
+    {
+        if (emitter == Emitter::None)
+            return;
+
+        assembly.edfs().insert(DiffuseEDFFactory().create("edf", ParamArray().insert("radiance", "1.0")));
+        assembly.materials().insert(
+            GenericMaterialFactory().create(
+                "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
+
+        const ParamArray square = ParamArray().insert("width", "1").insert("height", "1");
+        assembly.objects().insert(
+            emitter == Emitter::MeshSquare
+                ? primitive(ParamArray(square).insert("primitive", "grid").insert("resolution_u", "1").insert("resolution_v", "1"), "emitter")
+                : ObjectFactoryRegistrar(SearchPaths()).lookup("rectangle_object")->create("emitter", square));
+
+        // Lying in the XZ plane facing +Y, turned to face the plane below (-Z).
+        const Matrix4d transform =
+            Matrix4d::make_translation(Vector3d(EmitterX, 0.0, -1.0 + EmitterHeight)) *
+            Matrix4d::make_rotation_x(-HalfPi<double>());
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "emitter_inst", "emitter",
+                StringDictionary().insert("default", "emitter_material"),
+                StringDictionary().insert("default", "emitter_material"),
+                ParamArray(),
+                Transformd(transform)));
+    }
+
     auto_release_ptr<Project> build_project(const Setup& setup)
     {
         mesh_project_test::MeshProject mesh_project(Resolution, Resolution);
@@ -676,13 +808,9 @@ namespace furnace_test
                 ParamArray(),
                 Transformd(transform)));
 
-        return project;
-    }
+        add_emitter(assembly, setup.m_emitter);
 
-    // The linear RGB that a flat spectrum of 1 reads back as in spectral mode.
-    Color3f flat_spectrum_readout()
-    {
-        return ciexyz_to_linear_rgb(spectrum_to_ciexyz(g_std_lighting_conditions, RegularSpectrum31f(1.0f)));
+        return project;
     }
 
     // The mean of the expected profile over the area of the pixel (x, y), on a grid of
@@ -765,7 +893,7 @@ namespace furnace_test
         }
 
         const Color3f readout =
-            spectrum_mode == "spectral" ? flat_spectrum_readout() : Color3f(1.0f);
+            spectrum_mode == "spectral" ? rendering_test::flat_spectrum_readout() : Color3f(1.0f);
 
         std::size_t invalid = 0;
         Population<double> values[3];
@@ -851,34 +979,62 @@ namespace furnace_test
     }
 
     //
-    // Renders the case in both modes: in spectral mode every channel, divided by the
-    // readout, must agree with the RGB render's within four standard errors of their
-    // difference plus the rounding allowance, and nothing may have gone wrong in either.
-    // For the models without an analytic value in the furnace. Returns what is wrong,
-    // or nothing.
+    // Two readings of the same value agree when every channel of one lies within four
+    // standard errors of their difference plus the rounding allowance of the other's,
+    // and nothing went wrong in either. Returns what is wrong, or nothing.
     //
 
-    std::string check_modes_agree(const char* label, const Setup& setup)
+    std::string compare(
+        const std::string&  label,
+        const char*         a_name,
+        const Reading&      a,
+        const char*         b_name,
+        const Reading&      b)
     {
-        const Case c{ label, setup, exactly(1.0) };
-        const Reading rgb = read(c, "rgb");
-        const Reading spectral = read(c, "spectral");
-
-        bool agrees = rgb.m_rendered && spectral.m_rendered && rgb.m_problems.empty() && spectral.m_problems.empty();
+        bool agrees = a.m_rendered && b.m_rendered && a.m_problems.empty() && b.m_problems.empty();
         for (std::size_t i = 0; agrees && i < 3; ++i)
         {
-            const estimate_test::Estimate& a = rgb.m_channels[i];
-            const estimate_test::Estimate& b = spectral.m_channels[i];
+            const estimate_test::Estimate& x = a.m_channels[i];
+            const estimate_test::Estimate& y = b.m_channels[i];
             const double margin =
-                4.0 * std::sqrt(square(a.m_standard_error) + square(b.m_standard_error)) + RoundingAllowance * std::abs(a.m_mean);
-            if (!(std::abs(a.m_mean - b.m_mean) <= margin))
+                4.0 * std::sqrt(square(x.m_standard_error) + square(y.m_standard_error)) + RoundingAllowance * std::abs(x.m_mean);
+            if (!(std::abs(x.m_mean - y.m_mean) <= margin))
                 agrees = false;
         }
 
         if (agrees)
             return std::string();
 
-        return std::string(label) + ": rgb " + describe(rgb) + " against spectral " + describe(spectral);
+        return label + ": " + a_name + " " + describe(a) + " against " + b_name + " " + describe(b);
+    }
+
+    // Renders the case in both modes: in spectral mode every channel, divided by the
+    // readout, must agree with the RGB render's. For the models without an analytic
+    // value in the furnace.
+    std::string check_modes_agree(const char* label, const Setup& setup)
+    {
+        const Case c{ label, setup, exactly(1.0) };
+        return compare(label, "rgb", read(c, "rgb"), "spectral", read(c, "spectral"));
+    }
+
+    // Renders the case by path tracing and by light tracing, in both modes: the two must
+    // agree. For the lights without an analytic value.
+    std::vector<std::string> check_light_tracing_agrees(const char* label, const Setup& setup)
+    {
+        const Case path_traced{ label, setup, exactly(1.0) };
+        const Case light_traced_case{ label, light_traced(setup), exactly(1.0) };
+
+        std::vector<std::string> results;
+        for (const char* mode : { "rgb", "spectral" })
+        {
+            results.push_back(
+                compare(
+                    std::string(label) + " (" + mode + ")",
+                    "path traced", read(path_traced, mode),
+                    "light traced", read(light_traced_case, mode)));
+        }
+
+        return results;
     }
 
     // Each case in RGB and then in spectral mode: what is wrong, or nothing.
@@ -1290,6 +1446,29 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 "osl_environment_edf of a background shader",
                 environment("osl_environment_edf", ParamArray().insert("osl_background", "white_background")),
                 exactly(1.0)
+            },
+
+            // Light tracing starts paths on a disk of the scene's size outside it, facing
+            // the direction the environment was sampled in; the ball fills the view.
+            {
+                "constant_environment_edf, light traced",
+                light_traced(environment("constant_environment_edf", Radiance1)),
+                exactly(1.0)
+            },
+            {
+                "latlong_map_environment_edf of a texture, light traced",
+                light_traced(environment("latlong_map_environment_edf", ParamArray().insert("radiance", "map_inst"))),
+                exactly(1.0)
+            },
+            {
+                "mirrorball_map_environment_edf of a texture, light traced",
+                light_traced(environment("mirrorball_map_environment_edf", ParamArray().insert("radiance", "map_inst"))),
+                exactly(1.0)
+            },
+            {
+                "osl_environment_edf of a background shader, light traced",
+                light_traced(environment("osl_environment_edf", ParamArray().insert("osl_background", "white_background"))),
+                exactly(1.0)
             }
         };
 
@@ -1302,17 +1481,27 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const double albedo_over_pi = 0.8 / Pi<double>();
 
         // The directional light turned by 60 degrees about y comes from (sin 60, 0, cos 60).
+        const LightModel slanted_light{
+            "directional_light",
+            ParamArray().insert("irradiance", "2.0"),
+            Matrix4d::make_rotation_y(deg_to_rad(60.0)) };
+
+        // Along the camera's axis, the disk that light paths start from lies in the
+        // camera's view: light tracing reads it as much too bright if it takes a point of
+        // the disk for a point of the light.
+        const LightModel axial_light{ "directional_light", ParamArray().insert("irradiance", "1.0"), Matrix4d::identity() };
+
+        const LightModel point_light_beside{
+            "point_light",
+            ParamArray().insert("intensity", "10.0"),
+            Matrix4d::make_translation(Vector3d(PointLightBeside, 0.0, -1.0 + PointLightHeight)) };
+
+        Setup behind_camera = lit_plane(axial_light);
+        behind_camera.m_shape = Shape::GridBehindCamera;
+
         const std::vector<Case> cases =
         {
-            {
-                "directional_light of irradiance 2 at 60 degrees",
-                lit_plane(
-                    LightModel{
-                        "directional_light",
-                        ParamArray().insert("irradiance", "2.0"),
-                        Matrix4d::make_rotation_y(deg_to_rad(60.0)) }),
-                exactly(albedo_over_pi * 2.0 * 0.5)
-            },
+            { "directional_light of irradiance 2 at 60 degrees", lit_plane(slanted_light), exactly(albedo_over_pi * 2.0 * 0.5) },
             {
                 "point_light of intensity 10 at height 2",
                 lit_plane(
@@ -1321,10 +1510,101 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                         ParamArray().insert("intensity", "10.0"),
                         Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + PointLightHeight)) }),
                 Expected{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, point_light_profile }
+            },
+            { "directional_light along the camera's axis", lit_plane(axial_light), exactly(albedo_over_pi) },
+            {
+                "point_light of intensity 10 at height 2 beside the view",
+                lit_plane(point_light_beside),
+                Expected{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, point_light_beside_profile }
+            },
+
+            // Light tracing: the same values, its lights out of view.
+            {
+                "directional_light of irradiance 2 at 60 degrees, light traced",
+                light_traced(lit_plane(slanted_light)),
+                exactly(albedo_over_pi * 2.0 * 0.5)
+            },
+            { "directional_light along the camera's axis, light traced", light_traced(lit_plane(axial_light)), exactly(albedo_over_pi) },
+            {
+                "point_light of intensity 10 at height 2 beside the view, light traced",
+                light_traced(lit_plane(point_light_beside)),
+                Expected{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, point_light_beside_profile }
+            },
+
+            // Behind the orthographic camera's plane, where its rays start: light tracing
+            // must connect the plane along the rays, which see its lit side.
+            { "directional_light on a plane behind the camera", behind_camera, exactly(albedo_over_pi) },
+            { "directional_light on a plane behind the camera, light traced", light_traced(behind_camera), exactly(albedo_over_pi) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenASpotLightOrAnEmittingSquare_ReadsAlbedoOverPiTimesTheIrradiance)
+    {
+        const double albedo_over_pi = 0.8 / Pi<double>();
+
+        // The camera sees the spot light, from outside its cone: it sends nothing toward
+        // the camera, whatever it sends along the light paths.
+        const Setup spot =
+            lit_plane(
+                LightModel{
+                    "spot_light",
+                    ParamArray().insert("intensity", "10.0").insert("inner_angle", "140").insert("outer_angle", "150"),
+                    Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + SpotLightHeight)) });
+
+        const Expected spot_value{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, spot_light_profile };
+        const Expected emitter_value{ albedo_over_pi, albedo_over_pi, 0.0, emitter_profile };
+
+        const std::vector<Case> cases =
+        {
+            { "spot_light of intensity 10 pointing away from the camera", spot, spot_value },
+            { "spot_light of intensity 10 pointing away from the camera, light traced", light_traced(spot), spot_value },
+            { "emitting mesh square beside the view", lit_plane(Emitter::MeshSquare), emitter_value },
+            { "emitting mesh square beside the view, light traced", light_traced(lit_plane(Emitter::MeshSquare)), emitter_value },
+            { "emitting rectangle_object beside the view", lit_plane(Emitter::RectangleObject), emitter_value },
+            {
+                "emitting rectangle_object beside the view, light traced",
+                light_traced(lit_plane(Emitter::RectangleObject)),
+                emitter_value
             }
         };
 
         for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Emitter_GivenAConeSeenFromOutside_ReadsBlack)
+    {
+        // A black square emitting radiance 1 in a cone of 60 degrees about its shading
+        // normals, which lean by 60 degrees away from the camera's axis: the camera lies
+        // outside the cone, whatever direction light paths leave in.
+        Setup cone{ Shape::TiltedSquare, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        cone.m_edfs = { Bsdf{ "edf", "cone_edf", ParamArray().insert("radiance", "1.0").insert("angle", "60") } };
+
+        const std::vector<Case> cases =
+        {
+            { "cone_edf seen from outside its cone", cone, exactly(0.0) },
+            { "cone_edf seen from outside its cone, light traced", light_traced(cone), exactly(0.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenASunLight_LightTracingAgreesWithPathTracing)
+    {
+        // The sun 30 degrees above the horizon (world +Y up), in the plane of the
+        // camera's axis: the disk that its light paths start from overlaps the view.
+        const Setup sun =
+            lit_plane(
+                LightModel{
+                    "sun_light",
+                    ParamArray().insert("turbidity", "2.0"),
+                    Matrix4d::make_rotation_x(deg_to_rad(-30.0)) });
+
+        for (const std::string& result : check_light_tracing_agrees("sun_light at 30 degrees", sun))
             EXPECT_EQ(std::string(), result);
     }
 

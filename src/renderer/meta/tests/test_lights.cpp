@@ -183,14 +183,14 @@ TEST_SUITE(Renderer_Modeling_Light_PointLight)
                 != std::string::npos);
     }
 
-    TEST_CASE(Create_MakesLightsEligibleForTheLightTree)
+    TEST_CASE(Create_MakesPointLightsEligibleForTheLightTreeAndFlagsParallelBeams)
     {
         EXPECT_EQ(Light::LightTreeEligible, create_light("point_light")->get_flags());
         EXPECT_EQ(0, create_light("spot_light")->get_flags());
-        EXPECT_EQ(0, create_light("directional_light")->get_flags());
+        EXPECT_EQ(Light::ParallelBeam, create_light("directional_light")->get_flags());
         EXPECT_EQ(0, create_light("max_omni_light")->get_flags());
         EXPECT_EQ(0, create_light("max_spot_light")->get_flags());
-        EXPECT_EQ(0, create_light("sun_light")->get_flags());
+        EXPECT_EQ(Light::ParallelBeam, create_light("sun_light")->get_flags());
     }
 }
 

@@ -70,19 +70,23 @@ TEST_SUITE(Renderer_Modeling_Camera_OrthographicCamera)
             EXPECT_EQ(ray.m_dir, ray.m_rx.m_dir);
             EXPECT_EQ(ray.m_dir, ray.m_ry.m_dir);
 
-            // What a ray through the image point sees projects back onto it.
-            const camera_test::Connection connection =
-                camera_test::connect(begun.camera(), transform.point_to_parent(Vector3d(0.5, 0.5, -3.0)));
+            // What a ray through the image point sees projects back onto it, and the
+            // connection runs along the ray, from its origin.
+            const Vector3d seen = transform.point_to_parent(Vector3d(0.5, 0.5, -3.0));
+            const camera_test::Connection connection = camera_test::connect(begun.camera(), seen);
             ASSERT_TRUE(connection.m_connected);
             EXPECT_FEQ(Vector2d(0.75, 0.25), connection.m_ndc);
-            EXPECT_FEQ(transform.vector_to_parent(Vector3d(0.0, 0.0, -3.0)), connection.m_outgoing);
+            EXPECT_FEQ(seen - ray.m_org, connection.m_outgoing);
             EXPECT_FEQ(64.0f * 64.0f / 4.0f, connection.m_importance);
         }
     }
 
-    TEST_CASE(ConnectVertex_GivenPointsAroundTheImage_ConnectsThoseOnItWhereverTheirDepth)
+    TEST_CASE(ConnectVertex_GivenPointsAroundTheImage_ConnectsThoseOnItInFrontOfTheRaysOrigins)
     {
-        const BegunCamera begun(make_camera());
+        // The unit square at z = -3: rays start 1.01 x sqrt(2) behind the camera plane.
+        const BegunCameraScene begun(make_camera(), -3.0f);
+        ASSERT_TRUE(begun.began());
+        const double depth = begun.scene().get_render_data().m_safe_diameter;
 
         struct Row
         {
@@ -96,8 +100,10 @@ TEST_SUITE(Renderer_Modeling_Camera_OrthographicCamera)
             { Vector3d(-1.0, 1.0, -5.0), true, Vector2d(0.0, 0.0) },
             { Vector3d(1.0, 0.0, -5.0), false, Vector2d(1.0, 0.5) },
             { Vector3d(0.0, -1.0, -5.0), false, Vector2d(0.5, 1.0) },
-            // Rays start behind the camera plane: points behind it are seen.
-            { Vector3d(0.5, 0.5, 2.0), true, Vector2d(0.75, 0.25) }
+            // Rays start behind the camera plane: points behind it are seen, along the
+            // rays, as long as they lie in front of the rays' origins.
+            { Vector3d(0.5, 0.5, 1.0), true, Vector2d(0.75, 0.25) },
+            { Vector3d(0.5, 0.5, 2.0), false, Vector2d(0.75, 0.25) }
         };
 
         for (const Row& row : rows)
@@ -105,6 +111,8 @@ TEST_SUITE(Renderer_Modeling_Camera_OrthographicCamera)
             const camera_test::Connection connection = camera_test::connect(begun.camera(), row.m_point);
             EXPECT_EQ(row.m_expected, connection.m_connected);
             EXPECT_FEQ(row.m_expected_ndc, connection.m_ndc);
+            if (row.m_expected)
+                EXPECT_FEQ(Vector3d(0.0, 0.0, row.m_point.z - depth), connection.m_outgoing);
         }
     }
 

@@ -161,8 +161,14 @@ namespace
             if (!is_on_image(ndc))
                 return false;
 
-            // Along the view axis, from the camera plane to the point.
-            outgoing = transform.vector_to_parent(Vector3d(0.0, 0.0, p.z));
+            // Along the view axis, from where the ray through the point starts, so that the
+            // connection sees what the ray sees, behind the camera plane too; points
+            // behind the rays' origins are not seen.
+            const double depth = p.z - m_ray_origin_depth;
+            if (!(depth < 0.0))
+                return false;
+
+            outgoing = transform.vector_to_parent(Vector3d(0.0, 0.0, depth));
             importance = m_importance;
 
             return true;

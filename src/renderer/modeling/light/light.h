@@ -45,7 +45,8 @@ class Light
     enum Flags
     {
         CastIndirectLight   = 1 << 0,   // contributes to indirect lighting
-        LightTreeEligible   = 1 << 1    // may be placed in the light tree
+        LightTreeEligible   = 1 << 1,   // may be placed in the light tree
+        ParallelBeam        = 1 << 2    // parallel light from infinitely far: no point of it can be seen
     };
 
     static foundation::UniqueID get_class_uid();

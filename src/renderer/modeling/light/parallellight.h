@@ -5,6 +5,8 @@
 
 #include "foundation/math/vector.h"
 
+#include <utility>
+
 namespace renderer { class LightTargetArray; }
 namespace renderer { class Project; }
 namespace renderer { class ShadingContext; }
@@ -65,7 +67,8 @@ void sample_parallel_disk(
 // The emission of a parallel light over its base class Base: rays of the beam over the
 // scene's sphere or over one light target, carrying
 // Derived::compute_beam_value(outgoing, value), and no attenuation with distance.
-// Derived reads m_scene_sphere when a frame begins.
+// Derived reads m_scene_sphere when a frame begins. The light is flagged ParallelBeam:
+// the disks that its light paths start from are not part of it.
 //
 
 template <typename Base, typename Derived>
@@ -73,7 +76,12 @@ class ParallelLight
   : public Base
 {
   public:
-    using Base::Base;
+    template <typename... Args>
+    explicit ParallelLight(Args&&... args)
+      : Base(std::forward<Args>(args)...)
+    {
+        this->m_flags |= Light::ParallelBeam;
+    }
 
     using Base::sample;
 

@@ -524,14 +524,16 @@ namespace
             return light_vertex_sample_count + path_visitor.get_sample_count();
         }
 
-        // Connects a light vertex to the camera; cos_factor multiplies its radiance.
+        // Connects a light vertex to the camera. toward_camera(camera_outgoing, flux) gives
+        // the particle flux that the light sends toward the camera, cosine included, or
+        // false when it sends none.
+        template <typename TowardCamera>
         std::size_t connect_light_vertex(
             SamplingContext&            sampling_context,
             std::vector<Sample>&        samples,
             const ShadingRay::Time&     time,
             const Vector3d&             point,
-            const Vector3d*             shading_normal,
-            const DynamicSpectrum31f&   particle_flux)
+            TowardCamera&&              toward_camera)
         {
             Vector2d position;
             Vector3d camera_outgoing;
@@ -539,14 +541,9 @@ namespace
             if (!m_camera->connect_vertex(sampling_context, time.m_absolute, point, position, camera_outgoing, importance))
                 return 0;
 
-            float cos_factor = 1.0f;
-            if (shading_normal != nullptr)
-            {
-                const double cos = dot(-camera_outgoing, *shading_normal);
-                if (cos <= 0.0)
-                    return 0;
-                cos_factor = static_cast<float>(cos / norm(camera_outgoing));
-            }
+            DynamicSpectrum31f radiance;
+            if (!toward_camera(camera_outgoing, radiance))
+                return 0;
 
             DynamicSpectrum31f transmission;
             m_tracer.trace_between_simple(
@@ -560,9 +557,8 @@ namespace
             if (is_zero(transmission))
                 return 0;
 
-            DynamicSpectrum31f radiance = particle_flux;
             radiance *= transmission;
-            radiance *= cos_factor * importance;
+            radiance *= importance;
 
             return m_film.splat(samples, position, radiance);
         }
@@ -616,15 +612,17 @@ namespace
             sampling_context.split_in_place(2, 1);
             const Vector2f e = sampling_context.next2<float, 2>();
 
+            const Vector3f geometric_normal(light_sample.m_geometric_normal);
             const Vector3f shading_normal(light_sample.m_shading_normal);
+            const Basis3f shading_basis(shading_normal);
             Vector3f emission_direction;
             DynamicSpectrum31f edf_value;
             float edf_prob;
             edf->sample(
                 sampling_context,
                 edf_data,
-                Vector3f(light_sample.m_geometric_normal),
-                Basis3f(shading_normal),
+                geometric_normal,
+                shading_basis,
                 e,
                 emission_direction,
                 edf_value,
@@ -645,63 +643,55 @@ namespace
                 light_sample.m_param_coords,
                 m_intersector);
 
-            return
-                trace_from_light_vertex(
-                    sampling_context,
-                    samples,
-                    light_sample.m_point,
-                    direction,
-                    &light_sample.m_shading_normal,
-                    edf_value,
-                    light_sample.m_probability,
-                    initial_flux,
-                    edf->get_light_near_start(),
-                    &parent_point);
-        }
+            const ShadingRay light_ray = make_light_ray(sampling_context, light_sample.m_point, direction);
 
-        // Connects the light vertex to the camera, then traces the light path that leaves it.
-        std::size_t trace_from_light_vertex(
-            SamplingContext&            sampling_context,
-            std::vector<Sample>&        samples,
-            const Vector3d&             origin,
-            const Vector3d&             direction,
-            const Vector3d*             shading_normal,
-            const DynamicSpectrum31f&   emitted_value,
-            const float                 light_probability,
-            const DynamicSpectrum31f&   initial_flux,
-            const double                near_start,
-            const ShadingPoint*         parent)
-        {
-            const ShadingRay light_ray(
-                origin,
-                direction,
-                0.0,
-                std::numeric_limits<double>::max(),
-                draw_time(sampling_context),
-                VisibilityFlags::LightRay,
-                0);
-
-            DynamicSpectrum31f particle_flux = emitted_value;
-            particle_flux /= light_probability;
-
+            // The camera sees the radiance that the EDF emits toward it, not the one along
+            // the path's direction, and nothing from behind the emitter.
             const std::size_t light_vertex_sample_count =
                 connect_light_vertex(
                     sampling_context,
                     samples,
                     light_ray.m_time,
-                    origin,
-                    shading_normal,
-                    particle_flux);
+                    light_sample.m_point,
+                    [&](const Vector3d& camera_outgoing, DynamicSpectrum31f& flux)
+                    {
+                        const double cos = dot(-camera_outgoing, light_sample.m_shading_normal);
+                        if (cos <= 0.0)
+                            return false;
+
+                        edf->evaluate(
+                            edf_data,
+                            geometric_normal,
+                            shading_basis,
+                            Vector3f(normalize(-camera_outgoing)),
+                            flux);
+                        flux *= static_cast<float>(cos / norm(camera_outgoing)) / light_sample.m_probability;
+                        return !is_zero(flux);
+                    });
 
             return
                 trace(
                     sampling_context,
                     samples,
                     initial_flux,
-                    near_start,
+                    edf->get_light_near_start(),
                     light_ray,
-                    parent,
+                    &parent_point,
                     light_vertex_sample_count);
+        }
+
+        // The ray that leaves a light vertex, at a time of its own.
+        ShadingRay make_light_ray(SamplingContext& sampling_context, const Vector3d& origin, const Vector3d& direction) const
+        {
+            return
+                ShadingRay(
+                    origin,
+                    direction,
+                    0.0,
+                    std::numeric_limits<double>::max(),
+                    draw_time(sampling_context),
+                    VisibilityFlags::LightRay,
+                    0);
         }
 
         std::size_t trace_non_physical_light_path(
@@ -716,10 +706,11 @@ namespace
             sampling_context.split_in_place(2, 1);
             const Vector2d s = sampling_context.next2<double, 2>();
 
+            const Light& light = *light_sample.m_light;
             Vector3d emission_position, emission_direction;
             DynamicSpectrum31f light_value;
             float light_prob;
-            light_sample.m_light->sample(
+            light.sample(
                 m_shading_context,
                 light_sample.m_light_transform,
                 s,
@@ -733,19 +724,43 @@ namespace
             DynamicSpectrum31f initial_flux = light_value;
             initial_flux /= light_sample.m_probability * light_prob;
 
-            // A non-physical light has no back side.
-            return
-                trace_from_light_vertex(
-                    sampling_context,
-                    samples,
-                    emission_position,
-                    emission_direction,
-                    nullptr,
-                    light_value,
-                    light_sample.m_probability,
-                    initial_flux,
-                    0.0,
-                    nullptr);
+            const ShadingRay light_ray = make_light_ray(sampling_context, emission_position, emission_direction);
+
+            // A parallel beam starts on a disk outside the scene that is no part of the
+            // light, which lies infinitely far: there is no light vertex to see. A
+            // point-like light is seen with the intensity it emits toward the camera, not
+            // along the path's direction; it has no back side.
+            std::size_t light_vertex_sample_count = 0;
+            if ((light.get_flags() & Light::ParallelBeam) == 0)
+            {
+                light_vertex_sample_count =
+                    connect_light_vertex(
+                        sampling_context,
+                        samples,
+                        light_ray.m_time,
+                        emission_position,
+                        [&](const Vector3d& camera_outgoing, DynamicSpectrum31f& flux)
+                        {
+                            Vector3d position, outgoing;
+                            float prob;
+                            light.sample(
+                                m_shading_context,
+                                light_sample.m_light_transform,
+                                emission_position - camera_outgoing,
+                                s,
+                                position,
+                                outgoing,
+                                flux,
+                                prob);
+                            if (!(prob > 0.0f))
+                                return false;
+
+                            flux /= light_sample.m_probability * prob;
+                            return !is_zero(flux);
+                        });
+            }
+
+            return trace(sampling_context, samples, initial_flux, 0.0, light_ray, nullptr, light_vertex_sample_count);
         }
 
         std::size_t trace_environment_path(
@@ -778,14 +793,7 @@ namespace
             DynamicSpectrum31f initial_flux = env_value;
             initial_flux /= m_disk_point_prob * env_prob;
 
-            const ShadingRay light_ray(
-                origin,
-                -direction,
-                0.0,
-                std::numeric_limits<double>::max(),
-                draw_time(sampling_context),
-                VisibilityFlags::LightRay,
-                0);
+            const ShadingRay light_ray = make_light_ray(sampling_context, origin, -direction);
 
             return trace(sampling_context, samples, initial_flux, 0.0, light_ray, nullptr, 0);
         }
