@@ -115,6 +115,28 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
 {
     using TriangulatorType = Triangulator<double>;
 
+    // The area that the triangles of a polygon in the z = 0 plane cover; same_side tells
+    // whether they all turn the way of the sign of z.
+    double covered_area(
+        const TriangulatorType::Polygon3&   polygon,
+        const TriangulatorType::IndexArray& triangles,
+        const double                        sign,
+        bool&                               same_side)
+    {
+        double area = 0.0;
+        same_side = true;
+        for (std::size_t i = 0; i < triangles.size(); i += 3)
+        {
+            const Vector3d& a = polygon[triangles[i]];
+            const Vector3d& b = polygon[triangles[i + 1]];
+            const Vector3d& c = polygon[triangles[i + 2]];
+            const double z = cross(b - a, c - a).z;
+            same_side = same_side && z * sign > 0.0;
+            area += 0.5 * std::abs(z);
+        }
+        return area;
+    }
+
     TriangulatorType::Polygon3 make_polygon(const std::size_t count, const double coordinates[][3])
     {
         TriangulatorType::Polygon3 polygon;
@@ -272,17 +294,8 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
             ASSERT_EQ(3 * (N - 2), triangles.size());
 
             // The fan's triangles all turn one way and cover the polygon.
-            double area = 0.0;
-            bool same_side = true;
-            for (std::size_t i = 0; i < triangles.size(); i += 3)
-            {
-                const Vector3d& a = polygon[triangles[i]];
-                const Vector3d& b = polygon[triangles[i + 1]];
-                const Vector3d& c = polygon[triangles[i + 2]];
-                const double z = cross(b - a, c - a).z;
-                same_side = same_side && z * (row.m_turns > 0.0 ? -1.0 : 1.0) > 0.0;
-                area += 0.5 * std::abs(z);
-            }
+            bool same_side;
+            const double area = covered_area(polygon, triangles, row.m_turns > 0.0 ? -1.0 : 1.0, same_side);
             EXPECT_TRUE(same_side);
             EXPECT_FEQ_EPS(0.5 * N * std::sin(2.0 * Pi / N), area, 1.0e-9);
         }
@@ -313,19 +326,9 @@ TEST_SUITE(Foundation_Math_Triangulator_Output)
             EXPECT_FALSE(triangulator.last_run_exceeded_bound());
             ASSERT_EQ(3 * (n - 2), triangles.size());
 
-            double covered = 0.0;
-            bool same_side = true;
-            for (std::size_t i = 0; i < triangles.size(); i += 3)
-            {
-                const Vector3d& a = polygon[triangles[i]];
-                const Vector3d& b = polygon[triangles[i + 1]];
-                const Vector3d& c = polygon[triangles[i + 2]];
-                const double z = cross(b - a, c - a).z;
-                same_side = same_side && z < 0.0;
-                covered += 0.5 * std::abs(z);
-            }
+            bool same_side;
+            EXPECT_FEQ_EPS(area, covered_area(polygon, triangles, -1.0, same_side), 1.0e-9);
             EXPECT_TRUE(same_side);
-            EXPECT_FEQ_EPS(area, covered, 1.0e-9);
         }
     }
 }
