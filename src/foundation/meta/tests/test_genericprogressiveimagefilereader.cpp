@@ -139,6 +139,66 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         return bytes;
     }
 
+    // A big-endian TIFF file of pages of 4 x 4 grey pixels, each page a directory of its
+    // own over one shared strip.
+    std::string tiff_pages(const std::uint32_t count)
+    {
+        const std::uint32_t DirectorySize = 2 + 9 * 12 + 4;
+        std::string bytes = "MM" + big_endian(42, 2) + big_endian(24, 4) + std::string(16, '\x80');
+
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const std::uint32_t next = i + 1 < count ? 24 + (i + 1) * DirectorySize : 0;
+            bytes += big_endian(9, 2);
+            for (const std::uint32_t tag : { 256, 257, 258, 259, 262, 273, 277, 278, 279 })
+            {
+                // Width, height, bits per sample, no compression, black is zero, the strip's
+                // offset, one sample per pixel, rows per strip and the strip's size.
+                const std::uint32_t value =
+                    tag == 256 || tag == 257 || tag == 278 ? 4 : tag == 258 ? 8 : tag == 273 ? 8 : tag == 279 ? 16 : 1;
+                const bool is_long = tag == 273 || tag == 279;
+                bytes += big_endian(tag, 2) + big_endian(is_long ? 4 : 3, 2) + big_endian(1, 4);
+                bytes += is_long ? big_endian(value, 4) : big_endian(value, 2) + big_endian(0, 2);
+            }
+            bytes += big_endian(next, 4);
+        }
+
+        return bytes;
+    }
+
+    // What the process has read from files and pipes so far.
+    std::uint64_t bytes_read_by_process()
+    {
+        const std::string io = file_test::read_file("/proc/self/io");
+        const std::size_t rchar = io.find("rchar: ");
+        return rchar == std::string::npos ? 0 : std::stoull(io.substr(rchar + 7));
+    }
+
+    // OpenImageIO's TIFF reader walks the chain of directories from the file's start at
+    // each: a file of many pages is refused after one walk, reading no more than it holds.
+    TEST_CASE(Open_GivenTiffOfMoreDirectoriesThanAreWalkedCheaply_RefusesItHavingReadLessThanItHolds)
+    {
+        const std::string most = output_path("pages64.tif");
+        const std::string many = output_path("pages1025.tif");
+        file_test::write_file(most, tiff_pages(64));
+        file_test::write_file(many, tiff_pages(1025));
+
+        GenericProgressiveImageFileReader fitting;
+        EXPECT_EQ("", open_failure(fitting, most));
+        ASSERT_TRUE(fitting.choose_subimage(63));
+        std::unique_ptr<Tile> tile(fitting.read_tile(0, 0));
+        EXPECT_EQ(0x80, tile->get_component<std::uint8_t>(3, 3, 0));
+
+        GenericProgressiveImageFileReader refusing;
+        const std::uint64_t before = bytes_read_by_process();
+        const std::string failure = open_failure(refusing, many);
+        const std::uint64_t read = bytes_read_by_process() - before;
+
+        EXPECT_NEQ(std::string::npos, failure.find("it holds more than 64 directories (subimages and mip levels), the most a TIFF file may hold"));
+        EXPECT_NEQ(std::string::npos, failure.find(many));
+        EXPECT_LT(file_test::read_file(many).size(), read);
+    }
+
     // Small files whose headers claim far more than they hold, or that the reader of
     // their extension does not read: each is refused when opened, before any of what
     // it claims is allocated, with a message naming the file.
@@ -198,6 +258,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
               "the 65024 x 65024 pixels of 3 channels with their coefficients are more than a jpeg file of 21 bytes can hold" },
             { "claim.bmp", "BM" + std::string(12, '\0') + image_test::exr_u32(40) + image_test::exr_u32(30000) + image_test::exr_u32(30000) + std::string(8, '\0'),
               "the 30000 x 30000 pixels of 4 channels are more than a bmp file of 34 bytes can hold" },
+            // Each move to a page would walk the directories before it.
+            { "pages.tif", tiff_pages(65), "it holds more than 64 directories (subimages and mip levels), the most a TIFF file may hold" },
+            { "text.tif", "not an image at all", "it is not a TIFF file" },
             // The PNM reader refuses these without a word.
             { "text.pnm", "not an image", "it is not a PNM file" },
             { "header.ppm", std::string("P6\n16 1\0\n255\n", 13) + std::string(48, '\0'), "its header's height is not a positive decimal number" },
