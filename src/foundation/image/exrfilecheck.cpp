@@ -165,8 +165,18 @@ namespace
 
             ++i;
 
+            // OpenEXR reads the list up to its end mark, and names of at most 255
+            // characters, whatever size the attribute declares: anything else would
+            // have it read the rest of the header from another place than this check.
             if (name.empty())
+            {
+                if (i != value.size())
+                    fail("the channel list ends before the size its attribute declares");
                 break;
+            }
+
+            if (name.size() > MaxNameLength)
+                fail("a channel name is longer than " + std::to_string(MaxNameLength) + " characters");
 
             if (value.size() - i < 16)
                 fail("the channel list is cut short");
@@ -183,6 +193,42 @@ namespace
         }
 
         part.m_has_channels = true;
+    }
+
+    // The sizes of the values of OpenEXR's attribute types that it reads in full
+    // whatever size an attribute declares.
+    struct FixedSizeType
+    {
+        const char*     m_name;
+        std::int32_t    m_size;
+    };
+
+    const FixedSizeType FixedSizeTypes[] =
+    {
+        { "box2f", 16 }, { "box2i", 16 }, { "chromaticities", 32 }, { "compression", 1 },
+        { "deepImageState", 1 }, { "double", 8 }, { "envmap", 1 }, { "float", 4 }, { "int", 4 },
+        { "keycode", 28 }, { "lineOrder", 1 }, { "m33d", 72 }, { "m33f", 36 }, { "m44d", 128 },
+        { "m44f", 64 }, { "rational", 8 }, { "tiledesc", 9 }, { "timecode", 8 }, { "v2d", 16 },
+        { "v2f", 8 }, { "v2i", 8 }, { "v3d", 24 }, { "v3f", 12 }, { "v3i", 12 }
+    };
+
+    // OpenEXR reads a value of such a type, or a float vector, as its type says: a
+    // declared size that differs would have it read the next attribute from elsewhere
+    // than this check does (and allocate what garbage declares).
+    void check_value_size(const std::string& name, const std::string& type, const std::int32_t size)
+    {
+        for (const FixedSizeType& fixed : FixedSizeTypes)
+        {
+            if (type == fixed.m_name && size != fixed.m_size)
+            {
+                fail(
+                    "attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, but a value of type " +
+                    type + " takes " + std::to_string(fixed.m_size));
+            }
+        }
+
+        if (type == "floatvector" && size % 4 != 0)
+            fail("attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, which is no number of floats");
     }
 
     // Reads one header's attributes, the file positioned at its first one; false when
@@ -208,6 +254,8 @@ namespace
                     "attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, but only " +
                     std::to_string(reader.remaining()) + " bytes follow in the file");
             }
+
+            check_value_size(name, type, size);
 
             const auto expect = [&](const char* expected_type, const std::int32_t expected_size)
             {

@@ -217,6 +217,17 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         std::string dwab_line = make_exr_header(1400000, 1);
         dwab_line[dwab_line.find("compression") + 2 * 12 + 4] = 9;
 
+        // Values that declare more than OpenEXR reads of them: it takes the rest for an
+        // attribute of 2 GB, which it would allocate.
+        const std::string claim = exr_attribute("x", "y", "", 0x7FFF0000);
+        const std::string offsets(4 * 8, '\0');
+        const std::string long_line_order = make_exr_header(4, 4, "R", 1, exr_attribute("lineOrder", "lineOrder", std::string(1, '\0') + claim)) + offsets;
+        // The list of channel "R" is 19 bytes: its name, 16 bytes, and the end mark.
+        std::string long_channel_list = make_exr_header(4, 4) + offsets;
+        const std::size_t list_size = long_channel_list.find("chlist") + 7;
+        long_channel_list.insert(list_size + 4 + 19, claim);
+        long_channel_list.replace(list_size, 4, image_test::exr_u32(static_cast<std::uint32_t>(19 + claim.size())));
+
         // An 8 x 8 PNG file whose header claims 40000 x 40000 pixels.
         std::string claim_png = png_bytes();
         claim_png.replace(8, 25, png_chunk("IHDR", big_endian(40000, 4) + big_endian(40000, 4) + claim_png.substr(24, 5)));
@@ -237,6 +248,8 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "chunks.exr", make_exr_header(1, 1 << 26), "the header declares 67108864 chunks of pixels, but only 0 bytes follow it" },
             { "huge.exr", make_exr_header(1 << 20, 1 << 20), "the image of 1048576 x 1048576 pixels of 2 bytes takes 2.0 TB, more than the 4.0 GB allowed" },
             { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
+            { "lineorder.exr", long_line_order, "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" },
+            { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
             // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
             { "dwab.exr", dwab_line,
               "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB an image may take" },
