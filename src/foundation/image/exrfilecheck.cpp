@@ -447,14 +447,17 @@ namespace
         }
 
         // OpenEXR allocates the buffers of two chunks (a tile, or the scanlines that its
-        // compression packs together, however few the image has) as it opens a part.
+        // compression packs together, however few the image has) as it opens a part,
+        // each with a decompressor's buffers, which take up to as much again (measured
+        // at opening: 0.6 times as much for ZIP, 0.9 for PIZ and B44A).
         const std::uint64_t chunk_size =
             tiled
                 ? saturated_product(saturated_product(part.m_tile_width, part.m_tile_height), part.m_pixel_size)
                 : saturated_product(
                       saturated_product(static_cast<std::uint64_t>(part.m_width), LinesPerChunk[part.m_compression]),
                       part.m_pixel_size);
-        const std::uint64_t buffer_size = saturated_product(chunk_size, ExrBufferCount);
+        const bool compressed = part.m_compression != 0;
+        const std::uint64_t buffer_size = saturated_product(chunk_size, ExrBufferCount * (compressed ? 2 : 1));
 
         if (buffer_size > max_buffer_size)
         {
@@ -463,7 +466,8 @@ namespace
                 std::string(tiled ? "a tile" : "a chunk") + " of " +
                 std::to_string(tiled ? part.m_tile_width : static_cast<std::uint64_t>(part.m_width)) + " x " +
                 std::to_string(tiled ? part.m_tile_height : LinesPerChunk[part.m_compression]) +
-                " pixels of " + std::to_string(part.m_pixel_size) + " bytes take " +
+                " pixels of " + std::to_string(part.m_pixel_size) + " bytes" +
+                (compressed ? ", with their decompressor's," : "") + " take " +
                 (buffer_size == ~std::uint64_t(0) ? std::string("more than 16 EB") : pretty_size(buffer_size)) +
                 ", more than the " + pretty_size(max_buffer_size) + " an image may take");
         }

@@ -17,9 +17,10 @@ namespace foundation
 // of at least 1, the offset tables of all parts must fit in what follows the headers,
 // and the pixels that a reader holds at once (a tile, or the whole image of a part
 // stored in scanlines) may take at most max_tile_size bytes, and OpenEXR's buffers of
-// ExrBufferCount chunks (tiles, or the scanlines its compression packs together) at
-// most max_buffer_size bytes: the image library is made to run OpenEXR with one thread,
-// which then keeps two buffers (a buffer for each of twice as many threads otherwise).
+// ExrBufferCount chunks (tiles, or the scanlines its compression packs together), with
+// their decompressors' as large again, at most max_buffer_size bytes: the image
+// library is made to run OpenEXR with one thread, which then keeps two buffers (a
+// buffer for each of twice as many threads otherwise).
 // The headers are then read by the OpenEXR library itself and must pass its own
 // checks. Deep data is refused. Any failure throws ExceptionIOError with a message
 // naming the file, ExceptionImageTooLarge when the pixels held at once would take too

@@ -479,6 +479,19 @@ namespace
         return format.m_max_pixels_per_byte;
     }
 
+    // The rows of the buffer through which OpenImageIO converts the scanlines it reads:
+    // 64 MB of them, at least as many as its "read_chunk" (256), in whole strips of a
+    // TIFF file, however few rows the image has. Only what exceeds those 64 MB, which
+    // any image may cost, counts with the image.
+    const double ScanlineBufferSize = 67108864.0;
+
+    double scanline_buffer_rows(const OIIO::ImageSpec& spec, const double row_size)
+    {
+        const double rows = std::max(std::max(1.0, std::floor(ScanlineBufferSize / row_size)), 256.0);
+        const double strip_rows = std::max(spec.get_int_attribute("tiff:RowsPerStrip", 1), 1);
+        return std::ceil(rows / strip_rows) * strip_rows;
+    }
+
     // Measures every subimage and level of the open file.
     void check_open_file(OIIO::ImageInput& input, const Context& context, const AcceptedFormat& format)
     {
@@ -522,12 +535,17 @@ namespace
                 context.check_pixels(what, pixel_total, pixels_per_byte);
                 context.check_cost(what, cost_total);
 
-                const double tile_size = tw * th * td * pixel_size;
+                // An image stored in scanlines is read whole, and through a buffer of
+                // rows when its pixels are converted (by the texture system).
+                const double buffer_rows = tiled ? 0.0 : scanline_buffer_rows(spec, w * pixel_size);
+                const double buffer_size = std::max(buffer_rows * w * pixel_size - ScanlineBufferSize, 0.0);
+                const double tile_size = tw * th * td * pixel_size + buffer_size;
                 if (tile_size > static_cast<double>(context.m_limits.m_max_tile_size))
                 {
                     throw ExceptionImageTooLarge(
                         read_error_text(
                             std::string(tiled ? "a tile" : "the image") + " of " + context.describe(tw, th, channels) +
+                            (buffer_size > 0.0 ? " with the " + Context::to_text(buffer_rows) + " rows OpenImageIO reads it through" : "") +
                             " takes " + Context::size_text(tile_size) + ", more than the " +
                             pretty_size(context.m_limits.m_max_tile_size) + " allowed",
                             context.m_filename).c_str());

@@ -252,7 +252,8 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
             // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
             { "dwab.exr", dwab_line,
-              "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB an image may take" },
+              "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes, with their decompressor's, take 2.7 GB, "
+              "more than the 1.0 GB an image may take" },
             // The texture system would have the DICOM reader read these zeros.
             { "zeros.exr", std::string(64, '\0'), "it is not an OpenEXR file" },
             // OpenImageIO would allocate the 16 GB of a screen of 65535 x 65535 RGBA pixels.
