@@ -248,6 +248,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "chunks.exr", make_exr_header(1, 1 << 26), "the header declares 67108864 chunks of pixels, but only 0 bytes follow it" },
             { "huge.exr", make_exr_header(1 << 20, 1 << 20), "the image of 1048576 x 1048576 pixels of 2 bytes takes 2.0 TB, more than the 4.0 GB allowed" },
             { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
+            // OpenImageIO would convert the one row through a buffer of 256 rows of 20 MB.
+            { "row.exr", make_exr_header(10000000, 1) + std::string(8, '\0'),
+              "the image of 10000000 x 1 pixels of 1 channel with the 256 rows OpenImageIO reads it through takes 4.7 GB, more than the 4.0 GB allowed" },
             { "lineorder.exr", long_line_order, "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" },
             { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
             // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
