@@ -150,8 +150,10 @@ namespace
         }
     }
 
-    void read_channels(const std::vector<std::uint8_t>& value, Part& part)
+    // The size of a pixel of the channels of a list.
+    std::uint64_t read_channels(const std::vector<std::uint8_t>& value)
     {
+        std::uint64_t pixel_size = 0;
         std::size_t i = 0;
 
         for (;;)
@@ -189,10 +191,10 @@ namespace
             if (x_sampling < 1 || y_sampling < 1)
                 fail("channel \"" + name + "\" has a sampling below 1");
 
-            part.m_pixel_size += channel_size(pixel_type);
+            pixel_size += channel_size(pixel_type);
         }
 
-        part.m_has_channels = true;
+        return pixel_size;
     }
 
     // The sizes of the values of OpenEXR's attribute types that it reads in full
@@ -289,7 +291,8 @@ namespace
             {
                 expect("chlist", -1);
                 read_value();
-                read_channels(value, part);
+                part.m_pixel_size = read_channels(value);
+                part.m_has_channels = true;
             }
             else if (name == "compression")
             {
@@ -327,6 +330,12 @@ namespace
 
                 if (part.m_chunk_count < 0)
                     fail("the chunk count is negative");
+            }
+            else if (type == "chlist")
+            {
+                // OpenEXR reads a channel list up to its end mark whatever its name.
+                read_value();
+                read_channels(value);
             }
             else reader.skip(static_cast<std::uint64_t>(size));
         }

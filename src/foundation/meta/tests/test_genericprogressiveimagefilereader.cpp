@@ -228,6 +228,11 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         long_channel_list.insert(list_size + 4 + 19, claim);
         long_channel_list.replace(list_size, 4, image_test::exr_u32(static_cast<std::uint32_t>(19 + claim.size())));
 
+        // A channel list of another name, which OpenEXR reads as such all the same.
+        const std::string list_g = "G" + std::string(1, '\0') + image_test::exr_u32(1) + std::string(4, '\0') +
+                                   image_test::exr_u32(1) + image_test::exr_u32(1) + std::string(1, '\0');
+        const std::string other_channel_list = make_exr_header(4, 4, "R", 1, exr_attribute("other", "chlist", list_g + claim)) + offsets;
+
         // An 8 x 8 PNG file whose header claims 40000 x 40000 pixels.
         std::string claim_png = png_bytes();
         claim_png.replace(8, 25, png_chunk("IHDR", big_endian(40000, 4) + big_endian(40000, 4) + claim_png.substr(24, 5)));
@@ -253,6 +258,7 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
               "the image of 10000000 x 1 pixels of 1 channel with the 256 rows OpenImageIO reads it through takes 4.7 GB, more than the 4.0 GB allowed" },
             { "lineorder.exr", long_line_order, "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" },
             { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
+            { "otherlist.exr", other_channel_list, "the channel list ends before the size its attribute declares" },
             // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
             { "dwab.exr", dwab_line,
               "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes, with their decompressor's, take 2.7 GB, "
