@@ -13,7 +13,9 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
-#include "boost/filesystem.hpp"
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -30,8 +32,8 @@ namespace
 {
     const char* const Model = "archive_assembly";
 
-    // Archives inside archives, counted from the project's own file: a chain of distinct
-    // files this deep is no project's, and a cycle through hard links ends here.
+    // Archives inside archives: a chain of distinct files this deep is no project's, and
+    // a cycle through hard links, which paths do not show, ends here.
     const std::size_t MaxArchiveNesting = 32;
 
     // The absolute path with "." and ".." and symbolic links resolved as far as the file
@@ -52,7 +54,6 @@ namespace
           , m_archive_opened(false)
         {
         }
-
 
         void release() override
         {
