@@ -48,7 +48,7 @@ namespace
         std::int64_t    m_height = 0;
         bool            m_has_channels = false;
         std::uint64_t   m_pixel_size = 0;           // bytes, every channel at full resolution
-        std::uint8_t    m_compression = 0;
+        std::uint8_t    m_compression = 3;          // OpenEXR reads a header over its defaults: ZIP
         bool            m_has_tiles = false;
         std::uint64_t   m_tile_width = 0;
         std::uint64_t   m_tile_height = 0;

@@ -532,20 +532,24 @@ namespace
                 const std::string what =
                     count == 1 ? "the " + context.describe(w, h, channels)
                                : "the pixels of its " + std::to_string(count) + " images (subimages and mip levels)";
-                context.check_pixels(what, pixel_total, pixels_per_byte);
-                context.check_cost(what, cost_total);
-
                 // An image stored in scanlines is read whole, and through a buffer of
-                // rows when its pixels are converted (by the texture system).
+                // rows when its pixels are converted (by the texture system): what the
+                // buffer takes beyond what any image may cost counts with the image.
                 const double buffer_rows = tiled ? 0.0 : scanline_buffer_rows(spec, w * pixel_size);
                 const double buffer_size = std::max(buffer_rows * w * pixel_size - ScanlineBufferSize, 0.0);
+                const std::string buffer_text =
+                    buffer_size > 0.0 ? " with the " + Context::to_text(buffer_rows) + " rows OpenImageIO reads " : "";
+
+                context.check_pixels(what, pixel_total, pixels_per_byte);
+                context.check_cost(what + (buffer_size > 0.0 ? buffer_text + "them through" : ""), cost_total + buffer_size);
+
                 const double tile_size = tw * th * td * pixel_size + buffer_size;
                 if (tile_size > static_cast<double>(context.m_limits.m_max_tile_size))
                 {
                     throw ExceptionImageTooLarge(
                         read_error_text(
                             std::string(tiled ? "a tile" : "the image") + " of " + context.describe(tw, th, channels) +
-                            (buffer_size > 0.0 ? " with the " + Context::to_text(buffer_rows) + " rows OpenImageIO reads it through" : "") +
+                            (buffer_size > 0.0 ? buffer_text + "it through" : "") +
                             " takes " + Context::size_text(tile_size) + ", more than the " +
                             pretty_size(context.m_limits.m_max_tile_size) + " allowed",
                             context.m_filename).c_str());

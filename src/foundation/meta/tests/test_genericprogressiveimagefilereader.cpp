@@ -233,6 +233,11 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
                                    image_test::exr_u32(1) + image_test::exr_u32(1) + std::string(1, '\0');
         const std::string other_channel_list = make_exr_header(4, 4, "R", 1, exr_attribute("other", "chlist", list_g + claim)) + offsets;
 
+        // Without a compression attribute OpenEXR takes its default, ZIP, with chunks of 16 rows.
+        std::string default_compression = make_exr_header(20000000, 1) + std::string(8, '\0');
+        const std::string compression = exr_attribute("compression", "compression", std::string(1, '\0'));
+        default_compression.erase(default_compression.find(compression), compression.size());
+
         // An 8 x 8 PNG file whose header claims 40000 x 40000 pixels.
         std::string claim_png = png_bytes();
         claim_png.replace(8, 25, png_chunk("IHDR", big_endian(40000, 4) + big_endian(40000, 4) + claim_png.substr(24, 5)));
@@ -255,7 +260,10 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
             // OpenImageIO would convert the one row through a buffer of 256 rows of 20 MB.
             { "row.exr", make_exr_header(10000000, 1) + std::string(8, '\0'),
-              "the image of 10000000 x 1 pixels of 1 channel with the 256 rows OpenImageIO reads it through takes 4.7 GB, more than the 4.0 GB allowed" },
+              "the 10000000 x 1 pixels of 1 channel with the 256 rows OpenImageIO reads them through take 4.9 GB "
+              "(16 bytes a pixel at least), more than the 1.0 GB an image may take" },
+            { "zip.exr", default_compression,
+              "OpenEXR's 2 buffers of a chunk of 20000000 x 16 pixels of 2 bytes, with their decompressor's, take 2.4 GB" },
             { "lineorder.exr", long_line_order, "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" },
             { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
             { "otherlist.exr", other_channel_list, "the channel list ends before the size its attribute declares" },
