@@ -130,9 +130,15 @@ struct GenericProgressiveImageFileReader::Impl
         const std::size_t remaining_width = m_props.m_canvas_width - origin_x;
         const std::size_t remaining_height = m_props.m_canvas_height - origin_y;
 
+        // Tiles lie on the grid of the data window, which need not start at (0, 0):
+        // outside it OpenImageIO computes negative tile counts, and allocates their size.
+        const OIIO::ImageSpec& spec = m_input->spec();
+        const int x = spec.x + static_cast<int>(origin_x);
+        const int y = spec.y + static_cast<int>(origin_y);
+
         if (remaining_width >= m_props.m_tile_width && remaining_height >= m_props.m_tile_height)
         {
-            if (!m_input->read_tile(static_cast<int>(origin_x), static_cast<int>(origin_y), 0, format, output_tile->get_storage()))
+            if (!m_input->read_tile(x, y, spec.z, format, output_tile->get_storage()))
                 throw_input_error();
             return;
         }
@@ -140,7 +146,7 @@ struct GenericProgressiveImageFileReader::Impl
         // Edge tile: the file stores it at full size.
         Tile full_tile(m_props.m_tile_width, m_props.m_tile_height, m_props.m_channel_count, m_props.m_pixel_format);
 
-        if (!m_input->read_tile(static_cast<int>(origin_x), static_cast<int>(origin_y), 0, format, full_tile.get_storage()))
+        if (!m_input->read_tile(x, y, spec.z, format, full_tile.get_storage()))
             throw_input_error();
 
         const std::size_t width = std::min(m_props.m_tile_width, remaining_width);

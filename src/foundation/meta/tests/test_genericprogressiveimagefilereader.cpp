@@ -83,6 +83,46 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         EXPECT_EXCEPTION(ExceptionIOError, { reader.read_tile(2, 0, &edge); });
     }
 
+    // Tiles lie on the grid of the data window wherever it starts: at (-387389208, ...),
+    // reading tiles from (0, 0) had OpenImageIO compute negative tile counts and allocate
+    // their size.
+    TEST_CASE(ReadTile_GivenTiledFileWhoseDataWindowIsNotAtTheOrigin_ReadsItsOwnTiles)
+    {
+        const char* path = "unit tests/outputs/test_genericprogressiveimagefilereader_window.exr";
+        const int Origins[][2] = { { 0, 0 }, { -3, 5 }, { -387389208, -387389208 } };
+
+        for (const auto& origin : Origins)
+        {
+            OIIO::ImageSpec spec(6, 6, 1, OIIO::TypeDesc::FLOAT);
+            spec.x = origin[0];
+            spec.y = origin[1];
+            spec.tile_width = 4;
+            spec.tile_height = 4;
+
+            std::vector<float> pixels;
+            for (int y = 0; y < 6; ++y)
+            {
+                for (int x = 0; x < 6; ++x)
+                    pixels.push_back(static_cast<float>(x + 10 * y));
+            }
+
+            std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
+            ASSERT_TRUE(output->open(path, spec));
+            ASSERT_TRUE(output->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+            output->close();
+
+            GenericProgressiveImageFileReader reader;
+            reader.open(path);
+
+            std::unique_ptr<Tile> inner(reader.read_tile(0, 0));
+            std::unique_ptr<Tile> edge(reader.read_tile(1, 1));
+
+            EXPECT_EQ(23.0f, inner->get_component<float>(3, 2, 0));
+            EXPECT_EQ(2, edge->get_width());
+            EXPECT_EQ(55.0f, edge->get_component<float>(1, 1, 0));
+        }
+    }
+
     std::string output_path(const char* name)
     {
         return std::string("unit tests/outputs/test_genericprogressiveimagefilereader_") + name;
