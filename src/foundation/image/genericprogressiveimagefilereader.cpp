@@ -109,9 +109,25 @@ struct GenericProgressiveImageFileReader::Impl
 
         if (!m_is_tiled)
         {
-            // Without random access the whole image can only be read again from its start.
+            // Without random access the whole image can only be read again from its start:
+            // the file is opened again, and taken back to the subimage being read, whose
+            // pixels the tile was made for.
             if (!m_supports_random_access)
+            {
+                const int subimage = m_input->current_subimage();
                 open();
+
+                if (subimage != 0)
+                {
+                    if (!m_input->seek_subimage(subimage, 0))
+                        throw_input_error();
+                    read_spec(m_input->spec());
+                }
+            }
+
+            // Of more depth than one, the image would not fit.
+            if (output_tile->get_size() != m_input->spec().image_bytes())
+                throw ExceptionIOError(read_error_text("the image does not fit its tile", m_filename).c_str());
 
             if (!m_input->read_image(
                     m_input->current_subimage(),

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -179,31 +180,59 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         return bytes;
     }
 
-    // A big-endian TIFF file of pages of 4 x 4 grey pixels, each page a directory of its
-    // own over one shared strip.
-    std::string tiff_pages(const std::uint32_t count)
+    struct TiffPage
+    {
+        std::uint32_t   m_width;
+        std::uint32_t   m_height;
+        char            m_value;        // of every pixel
+    };
+
+    // A big-endian TIFF file of pages of grey pixels, each a directory of its own over a
+    // strip of its own.
+    std::string tiff_file(const std::vector<TiffPage>& pages)
     {
         const std::uint32_t DirectorySize = 2 + 9 * 12 + 4;
-        std::string bytes = "MM" + big_endian(42, 2) + big_endian(24, 4) + std::string(16, '\x80');
 
-        for (std::uint32_t i = 0; i < count; ++i)
+        std::string strips;
+        for (const TiffPage& page : pages)
+            strips += std::string(page.m_width * page.m_height, page.m_value);
+
+        const std::uint32_t directories = 8 + static_cast<std::uint32_t>(strips.size());
+        std::string bytes = "MM" + big_endian(42, 2) + big_endian(directories, 4) + strips;
+        std::uint32_t strip = 8;
+
+        for (std::size_t i = 0; i < pages.size(); ++i)
         {
-            const std::uint32_t next = i + 1 < count ? 24 + (i + 1) * DirectorySize : 0;
-            bytes += big_endian(9, 2);
-            for (const std::uint32_t tag : { 256, 257, 258, 259, 262, 273, 277, 278, 279 })
+            const TiffPage& page = pages[i];
+            const std::uint32_t next = i + 1 < pages.size() ? directories + static_cast<std::uint32_t>(i + 1) * DirectorySize : 0;
+
+            // Width, height, bits per sample, no compression, black is zero, the strip's
+            // offset, one sample per pixel, rows per strip and the strip's size.
+            const std::pair<std::uint32_t, std::uint32_t> entries[] =
             {
-                // Width, height, bits per sample, no compression, black is zero, the strip's
-                // offset, one sample per pixel, rows per strip and the strip's size.
-                const std::uint32_t value =
-                    tag == 256 || tag == 257 || tag == 278 ? 4 : tag == 258 ? 8 : tag == 273 ? 8 : tag == 279 ? 16 : 1;
-                const bool is_long = tag == 273 || tag == 279;
-                bytes += big_endian(tag, 2) + big_endian(is_long ? 4 : 3, 2) + big_endian(1, 4);
-                bytes += is_long ? big_endian(value, 4) : big_endian(value, 2) + big_endian(0, 2);
+                { 256, page.m_width }, { 257, page.m_height }, { 258, 8 }, { 259, 1 }, { 262, 1 },
+                { 273, strip }, { 277, 1 }, { 278, page.m_height }, { 279, page.m_width * page.m_height }
+            };
+
+            bytes += big_endian(9, 2);
+            for (const auto& entry : entries)
+            {
+                const bool is_long = entry.first == 273 || entry.first == 279;
+                bytes += big_endian(entry.first, 2) + big_endian(is_long ? 4 : 3, 2) + big_endian(1, 4);
+                bytes += is_long ? big_endian(entry.second, 4) : big_endian(entry.second, 2) + big_endian(0, 2);
             }
             bytes += big_endian(next, 4);
+
+            strip += page.m_width * page.m_height;
         }
 
         return bytes;
+    }
+
+    // Pages of 4 x 4 pixels.
+    std::string tiff_pages(const std::uint32_t count)
+    {
+        return tiff_file(std::vector<TiffPage>(count, TiffPage{ 4, 4, '\x80' }));
     }
 
     // What the process has read from files and pipes so far.
@@ -212,6 +241,30 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         const std::string io = file_test::read_file("/proc/self/io");
         const std::size_t rchar = io.find("rchar: ");
         return rchar == std::string::npos ? 0 : std::stoull(io.substr(rchar + 7));
+    }
+
+    // The file is opened again to read an image stored in scanlines: the subimage chosen
+    // is read, not the first one, which is larger and did not fit its tile.
+    TEST_CASE(ReadTile_GivenALaterSubimageStoredInScanlines_ReadsThatSubimage)
+    {
+        const std::string path = output_path("twopages.tif");
+        file_test::write_file(path, tiff_file({ { 8, 8, 1 }, { 4, 2, 2 } }));
+
+        GenericProgressiveImageFileReader reader;
+        reader.open(path.c_str());
+        ASSERT_TRUE(reader.choose_subimage(1));
+
+        for (int read = 0; read < 2; ++read)
+        {
+            std::unique_ptr<Tile> tile(reader.read_tile(0, 0));
+            EXPECT_EQ(4, tile->get_width());
+            EXPECT_EQ(2, tile->get_height());
+            EXPECT_EQ(2, tile->get_component<std::uint8_t>(3, 1, 0));
+
+            CanvasProperties props;
+            reader.read_canvas_properties(props);
+            EXPECT_EQ(4, props.m_canvas_width);
+        }
     }
 
     // OpenImageIO's TIFF reader walks the chain of directories from the file's start at
