@@ -136,6 +136,14 @@ namespace
         errno = saved_errno;
     }
 
+    // The other signals that end the program, a crash's included: the temporary files
+    // of the writes in progress go first, then the signal has its default action.
+    extern "C" void on_ending_signal(const int signal_number)
+    {
+        FileReplacement::remove_temporary_files();
+        raise(signal_number);
+    }
+
     void catch_stop_signals()
     {
         sem_init(&g_stop_semaphore, 0, 0);
@@ -146,6 +154,14 @@ namespace
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
+
+        struct sigaction ending;
+        std::memset(&ending, 0, sizeof(ending));
+        ending.sa_handler = &on_ending_signal;
+        ending.sa_flags = SA_RESETHAND;
+        sigemptyset(&ending.sa_mask);
+        for (const int signal_number : { SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGXFSZ })
+            sigaction(signal_number, &ending, nullptr);
     }
 
     // A file being written makes headway while it grows: seconds between two looks.
