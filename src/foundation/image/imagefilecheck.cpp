@@ -266,6 +266,15 @@ namespace
         if (width < 1.0 || height < 1.0)
             context.refuse("the header declares an empty image");
 
+        // The reader allocates the user data that follows the header as it opens the file.
+        const std::uint32_t user_size = header.u32(32, big_endian);
+        if (user_size != 0xFFFFFFFFu && 2048.0 + user_size > static_cast<double>(context.m_file_size))
+        {
+            context.refuse(
+                "the header declares " + Context::size_text(user_size) + " of user data, but the file holds " +
+                pretty_size(context.m_file_size));
+        }
+
         double pixel_size = 0.0;
 
         for (std::size_t i = 0; i < element_count; ++i)

@@ -168,6 +168,12 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         return big_endian(static_cast<std::uint32_t>(data.size()), 4) + typed + big_endian(static_cast<std::uint32_t>(crc), 4);
     }
 
+    // The DPX header with its user data size set.
+    std::string with_user_data_size(std::string header, const std::uint32_t size)
+    {
+        return header.replace(32, 4, big_endian(size, 4));
+    }
+
     // The header of a DPX file of one RGB element of 10-bit samples, padded to size.
     std::string dpx_header(const std::uint32_t width, const std::uint32_t height, const std::size_t size)
     {
@@ -375,6 +381,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "huge.dpx", dpx_header(100000, 100000, 2540),
               "image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, but the file holds 2.5 KB" },
             { "camera.dpx", raw, "it is not a DPX file" },
+            // OpenImageIO's DPX reader would allocate the 4 GB of user data the header declares.
+            { "userdata.dpx", with_user_data_size(dpx_header(8, 8, 2048 + 8 * 8 * 4), 0xFFFFFFFE),
+              "the header declares 4.0 GB of user data, but the file holds 2.2 KB" },
             { "picture.dpx", png_bytes(), "the file ends inside its 2048-byte DPX header" },
             // The PNG reader would allocate the 4.5 GB of the image it claims.
             { "claim.png", claim_png, "the 40000 x 40000 pixels of 3 channels are more than a png file of " },
