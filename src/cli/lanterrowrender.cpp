@@ -39,6 +39,7 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
@@ -126,6 +127,7 @@ namespace
         {
             static const char Message[] = "\nsignal received again: ending at once.\n";
             if (write(STDERR_FILENO, Message, sizeof(Message) - 1) < 0) {}
+            FileReplacement::remove_temporary_files();
 
             // Delivered with its default action once the handler returns.
             reset_to_default_action(signal_number);
@@ -133,6 +135,14 @@ namespace
         }
 
         errno = saved_errno;
+    }
+
+    // The other signals that end the program, a crash's included: the temporary files
+    // of the writes in progress go first, then the signal has its default action.
+    extern "C" void on_ending_signal(const int signal_number)
+    {
+        FileReplacement::remove_temporary_files();
+        raise(signal_number);
     }
 
     void catch_stop_signals()
@@ -145,12 +155,35 @@ namespace
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
+
+        struct sigaction ending;
+        std::memset(&ending, 0, sizeof(ending));
+        ending.sa_handler = &on_ending_signal;
+        ending.sa_flags = SA_RESETHAND;
+        sigemptyset(&ending.sa_mask);
+        for (const int signal_number : { SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXCPU, SIGXFSZ })
+            sigaction(signal_number, &ending, nullptr);
     }
+
+    // A file being written makes headway while it grows: seconds between two looks.
+    const unsigned int HeadwayPeriod = 2;
+
+    // What the files being written held at the last look of the write alarm.
+    std::atomic<std::uint64_t> g_bytes_at_write_alarm(0);
+    static_assert(ATOMIC_LLONG_LOCK_FREE == 2, "the write alarm reads the bytes written so far");
 
     extern "C" void on_write_alarm(int)
     {
+        const std::uint64_t bytes = FileReplacement::get_temporary_file_bytes();
+        if (bytes != g_bytes_at_write_alarm.exchange(bytes))
+        {
+            alarm(HeadwayPeriod);
+            return;
+        }
+
         static const char Message[] = "\nthe frame could not be written in time; ending without it.\n";
         if (write(STDERR_FILENO, Message, sizeof(Message) - 1) < 0) {}
+        FileReplacement::remove_temporary_files();
         _exit(128 + g_stop_signal.load());
     }
 
@@ -160,8 +193,11 @@ namespace
     // later (a shader that never returns, an open of a file that blocks, a step that
     // does not poll the abort), it calls the abandon function, which writes what there
     // is and gives the exit status, and ends the process without waiting for the
-    // rendering threads. The abandon function runs on the watchdog's thread while
-    // those threads still run; a writing that blocks in turn ends after WriteGracePeriod.
+    // rendering threads. A render that is writing a file (the checkpoint of its last
+    // pass) is waited for as long as the file grows. The abandon function runs on the
+    // watchdog's thread while those threads still run; a writing that blocks in turn
+    // ends after WriteGracePeriod, or once it stops growing. The temporary files of
+    // writes cut short are removed.
     //
 
     class StopWatchdog
@@ -203,17 +239,36 @@ namespace
                 return;
 
             const int signal_number = g_stop_signal.load();
+            std::uint64_t bytes = FileReplacement::get_temporary_file_bytes();
 
             LOG_WARNING(
                 global_logger(),
                 "%s received: stopping the render; another signal, a second or more from now, ends the program at once.",
                 signal_number == SIGINT ? "SIGINT" : "SIGTERM");
 
-            timespec deadline;
-            clock_gettime(CLOCK_REALTIME, &deadline);
-            deadline.tv_sec += GracePeriod;
+            if (returns_within(GracePeriod))
+                return;
 
-            while (sem_timedwait(&g_stop_semaphore, &deadline) != 0 && errno == EINTR) {}
+            for (bool waiting = false; ; waiting = true)
+            {
+                const std::uint64_t now = FileReplacement::get_temporary_file_bytes();
+                if (now == bytes)
+                    break;
+
+                if (!waiting)
+                {
+                    LOG_WARNING(
+                        global_logger(),
+                        "rendering did not stop within %u s of the signal, but is writing a file that grows; "
+                        "waiting for it as long as it does.",
+                        GracePeriod);
+                }
+
+                bytes = now;
+
+                if (returns_within(HeadwayPeriod))
+                    return;
+            }
 
             State expected = Rendering;
             if (!m_state.compare_exchange_strong(expected, Abandoned))
@@ -230,12 +285,27 @@ namespace
             action.sa_handler = &on_write_alarm;
             sigemptyset(&action.sa_mask);
             sigaction(SIGALRM, &action, nullptr);
+            g_bytes_at_write_alarm = FileReplacement::get_temporary_file_bytes();
             alarm(WriteGracePeriod);
 
             const int exit_code = m_abandon();
 
+            // What the rendering threads were writing is left unfinished.
+            FileReplacement::remove_temporary_files();
             std::fflush(nullptr);
             _exit(exit_code);
+        }
+
+        // Whether the render returned within that many seconds.
+        bool returns_within(const unsigned int seconds)
+        {
+            timespec deadline;
+            clock_gettime(CLOCK_REALTIME, &deadline);
+            deadline.tv_sec += seconds;
+
+            while (sem_timedwait(&g_stop_semaphore, &deadline) != 0 && errno == EINTR) {}
+
+            return m_state.load() != Rendering;
         }
     };
 

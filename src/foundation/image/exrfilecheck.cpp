@@ -48,7 +48,7 @@ namespace
         std::int64_t    m_height = 0;
         bool            m_has_channels = false;
         std::uint64_t   m_pixel_size = 0;           // bytes, every channel at full resolution
-        std::uint8_t    m_compression = 0;
+        std::uint8_t    m_compression = 3;          // OpenEXR reads a header over its defaults: ZIP
         bool            m_has_tiles = false;
         std::uint64_t   m_tile_width = 0;
         std::uint64_t   m_tile_height = 0;
@@ -150,8 +150,10 @@ namespace
         }
     }
 
-    void read_channels(const std::vector<std::uint8_t>& value, Part& part)
+    // The size of a pixel of the channels of a list.
+    std::uint64_t read_channels(const std::vector<std::uint8_t>& value)
     {
+        std::uint64_t pixel_size = 0;
         std::size_t i = 0;
 
         for (;;)
@@ -165,8 +167,18 @@ namespace
 
             ++i;
 
+            // OpenEXR reads the list up to its end mark, and names of at most 255
+            // characters, whatever size the attribute declares: anything else would
+            // have it read the rest of the header from another place than this check.
             if (name.empty())
+            {
+                if (i != value.size())
+                    fail("the channel list ends before the size its attribute declares");
                 break;
+            }
+
+            if (name.size() > MaxNameLength)
+                fail("a channel name is longer than " + std::to_string(MaxNameLength) + " characters");
 
             if (value.size() - i < 16)
                 fail("the channel list is cut short");
@@ -179,10 +191,46 @@ namespace
             if (x_sampling < 1 || y_sampling < 1)
                 fail("channel \"" + name + "\" has a sampling below 1");
 
-            part.m_pixel_size += channel_size(pixel_type);
+            pixel_size += channel_size(pixel_type);
         }
 
-        part.m_has_channels = true;
+        return pixel_size;
+    }
+
+    // The sizes of the values of OpenEXR's attribute types that it reads in full
+    // whatever size an attribute declares.
+    struct FixedSizeType
+    {
+        const char*     m_name;
+        std::int32_t    m_size;
+    };
+
+    const FixedSizeType FixedSizeTypes[] =
+    {
+        { "box2f", 16 }, { "box2i", 16 }, { "chromaticities", 32 }, { "compression", 1 },
+        { "deepImageState", 1 }, { "double", 8 }, { "envmap", 1 }, { "float", 4 }, { "int", 4 },
+        { "keycode", 28 }, { "lineOrder", 1 }, { "m33d", 72 }, { "m33f", 36 }, { "m44d", 128 },
+        { "m44f", 64 }, { "rational", 8 }, { "tiledesc", 9 }, { "timecode", 8 }, { "v2d", 16 },
+        { "v2f", 8 }, { "v2i", 8 }, { "v3d", 24 }, { "v3f", 12 }, { "v3i", 12 }
+    };
+
+    // OpenEXR reads a value of such a type, or a float vector, as its type says: a
+    // declared size that differs would have it read the next attribute from elsewhere
+    // than this check does (and allocate what garbage declares).
+    void check_value_size(const std::string& name, const std::string& type, const std::int32_t size)
+    {
+        for (const FixedSizeType& fixed : FixedSizeTypes)
+        {
+            if (type == fixed.m_name && size != fixed.m_size)
+            {
+                fail(
+                    "attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, but a value of type " +
+                    type + " takes " + std::to_string(fixed.m_size));
+            }
+        }
+
+        if (type == "floatvector" && size % 4 != 0)
+            fail("attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, which is no number of floats");
     }
 
     // Reads one header's attributes, the file positioned at its first one; false when
@@ -208,6 +256,8 @@ namespace
                     "attribute \"" + name + "\" declares " + std::to_string(size) + " bytes, but only " +
                     std::to_string(reader.remaining()) + " bytes follow in the file");
             }
+
+            check_value_size(name, type, size);
 
             const auto expect = [&](const char* expected_type, const std::int32_t expected_size)
             {
@@ -241,7 +291,8 @@ namespace
             {
                 expect("chlist", -1);
                 read_value();
-                read_channels(value, part);
+                part.m_pixel_size = read_channels(value);
+                part.m_has_channels = true;
             }
             else if (name == "compression")
             {
@@ -279,6 +330,12 @@ namespace
 
                 if (part.m_chunk_count < 0)
                     fail("the chunk count is negative");
+            }
+            else if (type == "chlist")
+            {
+                // OpenEXR reads a channel list up to its end mark whatever its name.
+                read_value();
+                read_channels(value);
             }
             else reader.skip(static_cast<std::uint64_t>(size));
         }
@@ -399,14 +456,17 @@ namespace
         }
 
         // OpenEXR allocates the buffers of two chunks (a tile, or the scanlines that its
-        // compression packs together, however few the image has) as it opens a part.
+        // compression packs together, however few the image has) as it opens a part,
+        // each with a decompressor's buffers, which take up to as much again (measured
+        // at opening: 0.6 times as much for ZIP, 0.9 for PIZ and B44A).
         const std::uint64_t chunk_size =
             tiled
                 ? saturated_product(saturated_product(part.m_tile_width, part.m_tile_height), part.m_pixel_size)
                 : saturated_product(
                       saturated_product(static_cast<std::uint64_t>(part.m_width), LinesPerChunk[part.m_compression]),
                       part.m_pixel_size);
-        const std::uint64_t buffer_size = saturated_product(chunk_size, ExrBufferCount);
+        const bool compressed = part.m_compression != 0;
+        const std::uint64_t buffer_size = saturated_product(chunk_size, ExrBufferCount * (compressed ? 2 : 1));
 
         if (buffer_size > max_buffer_size)
         {
@@ -415,7 +475,8 @@ namespace
                 std::string(tiled ? "a tile" : "a chunk") + " of " +
                 std::to_string(tiled ? part.m_tile_width : static_cast<std::uint64_t>(part.m_width)) + " x " +
                 std::to_string(tiled ? part.m_tile_height : LinesPerChunk[part.m_compression]) +
-                " pixels of " + std::to_string(part.m_pixel_size) + " bytes take " +
+                " pixels of " + std::to_string(part.m_pixel_size) + " bytes" +
+                (compressed ? ", with their decompressor's," : "") + " take " +
                 (buffer_size == ~std::uint64_t(0) ? std::string("more than 16 EB") : pretty_size(buffer_size)) +
                 ", more than the " + pretty_size(max_buffer_size) + " an image may take");
         }

@@ -109,9 +109,25 @@ struct GenericProgressiveImageFileReader::Impl
 
         if (!m_is_tiled)
         {
-            // Without random access the whole image can only be read again from its start.
+            // Without random access the whole image can only be read again from its start:
+            // the file is opened again, and taken back to the subimage being read, whose
+            // pixels the tile was made for.
             if (!m_supports_random_access)
+            {
+                const int subimage = m_input->current_subimage();
                 open();
+
+                if (subimage != 0)
+                {
+                    if (!m_input->seek_subimage(subimage, 0))
+                        throw_input_error();
+                    read_spec(m_input->spec());
+                }
+            }
+
+            // Of more depth than one, the image would not fit.
+            if (output_tile->get_size() != m_input->spec().image_bytes())
+                throw ExceptionIOError(read_error_text("the image does not fit its tile", m_filename).c_str());
 
             if (!m_input->read_image(
                     m_input->current_subimage(),
@@ -130,9 +146,15 @@ struct GenericProgressiveImageFileReader::Impl
         const std::size_t remaining_width = m_props.m_canvas_width - origin_x;
         const std::size_t remaining_height = m_props.m_canvas_height - origin_y;
 
+        // Tiles lie on the grid of the data window, which need not start at (0, 0):
+        // outside it OpenImageIO computes negative tile counts, and allocates their size.
+        const OIIO::ImageSpec& spec = m_input->spec();
+        const int x = spec.x + static_cast<int>(origin_x);
+        const int y = spec.y + static_cast<int>(origin_y);
+
         if (remaining_width >= m_props.m_tile_width && remaining_height >= m_props.m_tile_height)
         {
-            if (!m_input->read_tile(static_cast<int>(origin_x), static_cast<int>(origin_y), 0, format, output_tile->get_storage()))
+            if (!m_input->read_tile(x, y, spec.z, format, output_tile->get_storage()))
                 throw_input_error();
             return;
         }
@@ -140,7 +162,7 @@ struct GenericProgressiveImageFileReader::Impl
         // Edge tile: the file stores it at full size.
         Tile full_tile(m_props.m_tile_width, m_props.m_tile_height, m_props.m_channel_count, m_props.m_pixel_format);
 
-        if (!m_input->read_tile(static_cast<int>(origin_x), static_cast<int>(origin_y), 0, format, full_tile.get_storage()))
+        if (!m_input->read_tile(x, y, spec.z, format, full_tile.get_storage()))
             throw_input_error();
 
         const std::size_t width = std::min(m_props.m_tile_width, remaining_width);

@@ -51,9 +51,14 @@ namespace
     // counts as at least this many bytes.
     const double MinPixelCost = 16.0;
 
-    // A TIFF file may hold more subimages (pages) than any image of a project needs.
+    // A file may hold more subimages (parts, frames) than any image of a project needs.
     const int MaxSubimageCount = 1024;
     const int MaxLevelCount = 64;
+
+    // OpenImageIO's TIFF reader walks the chain of directories (subimages and mip levels)
+    // from the file's start each time it moves to one, and the texture system moves to
+    // each as it opens a file: n directories cost n x n / 2 reads.
+    const std::size_t MaxTiffDirectoryCount = 64;
 
     std::string read_error_text(const std::string& text, const std::string& filename)
     {
@@ -213,6 +218,12 @@ namespace
                            : (u16(i, false) | u16(i + 2, false) << 16);
         }
 
+        std::uint64_t u64(const std::size_t i, const bool big_endian) const
+        {
+            const std::uint64_t high = u32(big_endian ? i : i + 4, big_endian);
+            return high << 32 | u32(big_endian ? i + 4 : i, big_endian);
+        }
+
       private:
         std::vector<std::uint8_t>   m_bytes;
         std::size_t                 m_count;
@@ -254,6 +265,15 @@ namespace
 
         if (width < 1.0 || height < 1.0)
             context.refuse("the header declares an empty image");
+
+        // The reader allocates the user data that follows the header as it opens the file.
+        const std::uint32_t user_size = header.u32(32, big_endian);
+        if (user_size != 0xFFFFFFFFu && 2048.0 + user_size > static_cast<double>(context.m_file_size))
+        {
+            context.refuse(
+                "the header declares " + Context::size_text(user_size) + " of user data, but the file holds " +
+                pretty_size(context.m_file_size));
+        }
 
         double pixel_size = 0.0;
 
@@ -411,6 +431,49 @@ namespace
         }
     }
 
+    // Counts the directories of a TIFF file (classic or BigTIFF), walking their chain once,
+    // before the reader walks it again for each. A chain that ends outside the file or
+    // comes back to a directory is left to the reader.
+    void check_tiff(std::ifstream& file, const Context& context)
+    {
+        const Bytes header(file, 0, 16);
+        const bool big_endian = header.u16(0, true) == 0x4D4D;          // "MM"
+        const std::uint32_t version = header.u16(2, big_endian);
+        if (header.count() < 8 || (!big_endian && header.u16(0, true) != 0x4949) || (version != 42 && version != 43))
+            context.refuse("it is not a TIFF file");
+
+        const bool big_tiff = version == 43;
+        const std::size_t count_size = big_tiff ? 8 : 2;
+        const std::size_t entry_size = big_tiff ? 20 : 12;
+        const std::size_t offset_size = big_tiff ? 8 : 4;
+
+        std::vector<std::uint64_t> directories;
+        std::uint64_t offset = big_tiff ? header.u64(8, big_endian) : header.u32(4, big_endian);
+
+        while (offset != 0 && std::find(directories.begin(), directories.end(), offset) == directories.end())
+        {
+            if (directories.size() == MaxTiffDirectoryCount)
+            {
+                context.refuse(
+                    "it holds more than " + std::to_string(MaxTiffDirectoryCount) +
+                    " directories (subimages and mip levels), the most a TIFF file may hold");
+            }
+
+            directories.push_back(offset);
+
+            const Bytes count(file, offset, count_size);
+            const std::uint64_t entries = big_tiff ? count.u64(0, big_endian) : count.u16(0, big_endian);
+            if (count.count() < count_size || entries > context.m_file_size)
+                return;
+
+            const Bytes next(file, offset + count_size + entries * entry_size, offset_size);
+            if (next.count() < offset_size)
+                return;
+
+            offset = big_tiff ? next.u64(0, big_endian) : next.u32(0, big_endian);
+        }
+    }
+
     // The most pixels a byte of this file may hold, 0 when unbounded.
     double max_pixels_per_byte(const Context& context, const AcceptedFormat& format, const OIIO::ImageSpec& spec)
     {
@@ -423,6 +486,19 @@ namespace
         }
 
         return format.m_max_pixels_per_byte;
+    }
+
+    // The rows of the buffer through which OpenImageIO converts the scanlines it reads:
+    // 64 MB of them, at least as many as its "read_chunk" (256), in whole strips of a
+    // TIFF file, however few rows the image has. Only what exceeds those 64 MB, which
+    // any image may cost, counts with the image.
+    const double ScanlineBufferSize = 67108864.0;
+
+    double scanline_buffer_rows(const OIIO::ImageSpec& spec, const double row_size)
+    {
+        const double rows = std::max(std::max(1.0, std::floor(ScanlineBufferSize / row_size)), 256.0);
+        const double strip_rows = std::max(spec.get_int_attribute("tiff:RowsPerStrip", 1), 1);
+        return std::ceil(rows / strip_rows) * strip_rows;
     }
 
     // Measures every subimage and level of the open file.
@@ -465,15 +541,24 @@ namespace
                 const std::string what =
                     count == 1 ? "the " + context.describe(w, h, channels)
                                : "the pixels of its " + std::to_string(count) + " images (subimages and mip levels)";
-                context.check_pixels(what, pixel_total, pixels_per_byte);
-                context.check_cost(what, cost_total);
+                // An image stored in scanlines is read whole, and through a buffer of
+                // rows when its pixels are converted (by the texture system): what the
+                // buffer takes beyond what any image may cost counts with the image.
+                const double buffer_rows = tiled ? 0.0 : scanline_buffer_rows(spec, w * pixel_size);
+                const double buffer_size = std::max(buffer_rows * w * pixel_size - ScanlineBufferSize, 0.0);
+                const std::string buffer_text =
+                    buffer_size > 0.0 ? " with the " + Context::to_text(buffer_rows) + " rows OpenImageIO reads " : "";
 
-                const double tile_size = tw * th * td * pixel_size;
+                context.check_pixels(what, pixel_total, pixels_per_byte);
+                context.check_cost(what + (buffer_size > 0.0 ? buffer_text + "them through" : ""), cost_total + buffer_size);
+
+                const double tile_size = tw * th * td * pixel_size + buffer_size;
                 if (tile_size > static_cast<double>(context.m_limits.m_max_tile_size))
                 {
                     throw ExceptionImageTooLarge(
                         read_error_text(
                             std::string(tiled ? "a tile" : "the image") + " of " + context.describe(tw, th, channels) +
+                            (buffer_size > 0.0 ? buffer_text + "it through" : "") +
                             " takes " + Context::size_text(tile_size) + ", more than the " +
                             pretty_size(context.m_limits.m_max_tile_size) + " allowed",
                             context.m_filename).c_str());
@@ -526,14 +611,17 @@ std::unique_ptr<OIIO::ImageInput> open_image_file(
 
     const AcceptedFormat& format = get_accepted_format(path, filename);
 
-    std::ifstream file(path, std::ios::binary);
+    // Unbuffered: the checks read only the bytes they look at.
+    std::ifstream file;
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(path, std::ios::binary);
     if (!file)
         throw ExceptionIOError(read_error_text("the file cannot be opened", filename).c_str());
 
     const Context context{ filename, limits, format.m_name, get_file_size(file) };
 
-    // The checks of the readers that allocate what they declare as they open, and of
-    // one that does not say why it refuses a file.
+    // The checks of the readers that allocate what they declare as they open, of one
+    // that does not say why it refuses a file, and of one that rereads its file.
     if (context.m_format == "openexr")
         check_exr_file(path.c_str(), limits.m_max_tile_size, limits.m_max_image_size);
     else if (context.m_format == "gif")
@@ -546,6 +634,8 @@ std::unique_ptr<OIIO::ImageInput> open_image_file(
         check_bmp(file, context);
     else if (context.m_format == "pnm")
         check_pnm(file, context);
+    else if (context.m_format == "tiff")
+        check_tiff(file, context);
 
     file.close();
 

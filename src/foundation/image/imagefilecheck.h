@@ -23,11 +23,13 @@ namespace foundation
 //
 // Before the reader sees the file, the headers of the formats whose readers allocate
 // what they declare as they open (OpenEXR, GIF, DPX, JPEG, BMP) are checked against
-// the file's size. Once it is open, every subimage and mip level is measured: where a
-// format cannot compress beyond a known ratio the pixels must fit in what the file
-// holds at that ratio; their pixels together, counted in whole tiles and at 16 bytes
-// a pixel at least (what the renderer builds over them), may take at most
-// max_image_size bytes; a tile may take at most max_tile_size (ExceptionImageTooLarge).
+// the file's size, and the directories of a TIFF file, which its reader walks from the
+// file's start at each, are counted (at most 64). Once it is open, every subimage (at
+// most 1024) and mip level (at most 64 a subimage) is measured: where a format cannot
+// compress beyond a known ratio the pixels must fit in what the file holds at that
+// ratio; their pixels together, counted in whole tiles and at 16 bytes a pixel at
+// least (what the renderer builds over them), may take at most max_image_size bytes; a
+// tile may take at most max_tile_size (ExceptionImageTooLarge).
 // Other refusals throw ExceptionIOError; every message names the file and the reason,
 // and a file the reader cannot open gives the reader's own message.
 //

@@ -634,6 +634,36 @@ def exr_file(width, height, compression):
     return struct.pack("<ii", 20000630, 2) + header + struct.pack("<Q", table_end) + struct.pack("<ii", 0, 40) + b"\0" * 40
 
 
+def tiff_pages(count):
+    """A big-endian TIFF file of pages of 4 x 4 grey pixels, each page a directory of its own over one shared strip."""
+    entries = [(256, 3, 4), (257, 3, 4), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, 8), (277, 3, 1), (278, 3, 4),
+               (279, 4, 16)]
+    size = 2 + 12 * len(entries) + 4
+    data = b"MM\0*" + struct.pack(">I", 24) + b"\x80" * 16
+    for i in range(count):
+        data += struct.pack(">H", len(entries))
+        for tag, kind, value in entries:
+            data += struct.pack(">HHI", tag, kind, 1) + (struct.pack(">I", value) if kind == 4 else struct.pack(">HH", value, 0))
+        data += struct.pack(">I", 24 + (i + 1) * size if i + 1 < count else 0)
+    return data
+
+
+def with_long_line_order(exr):
+    """The OpenEXR file with its line order declaring 9 bytes: OpenEXR reads one and takes the rest for an
+    attribute of 2 GB."""
+    size = exr.index(b"lineOrder\0lineOrder\0") + 20
+    claim = b"x\0y\0" + struct.pack("<i", 0x7FFF0000)
+    return exr[:size] + struct.pack("<i", 1 + len(claim)) + exr[size + 4:size + 5] + claim + exr[size + 5:]
+
+
+def archive_project(filename):
+    """A project file's text whose assembly holds an archive assembly of that file."""
+    return hostile_project("none.png", "none").replace(
+        '<assembly name="assembly">\n',
+        '<assembly name="assembly">\n<assembly name="archive" model="archive_assembly">'
+        '<parameter name="filename" value="%s" /></assembly>\n' % filename)
+
+
 def limit_memory():
     # Address space, as `ulimit -v`: a file that makes the renderer allocate what it
     # claims fails here instead of taking the machine's memory.
@@ -656,8 +686,11 @@ class TestHostileFiles(unittest.TestCase):
                    "more than the 1.0 GB an image may take")
         dpx = ("image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, "
                "but the file holds 2.5 KB")
-        exr = "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB"
+        exr = ("OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes, with their decompressor's, take 2.7 GB, "
+               "more than the 1.0 GB")
         screen = "the screen's 65535 x 65535 pixels of 4 channels are more than a gif file of 52 bytes can hold"
+        pages = "it holds more than 64 directories (subimages and mip levels), the most a TIFF file may hold"
+        line_order = 'attribute "lineOrder" declares 9 bytes, but a value of type lineOrder takes 1'
         cases = [
             # (name, the texture's file name and bytes, its use, the message, the exit status)
             ("huge.dpx", dpx_file(100000, 100000, 2540), "disk", dpx, 1),
@@ -672,6 +705,11 @@ class TestHostileFiles(unittest.TestCase):
             ("zeros.exr", None, "disk", "zeros.exr\": it is not an OpenEXR file", 1),
             ("text.ppm", b"not an image at all", "disk", "it is not a PNM file (they begin with P1 to P6, Pf or PF)", 1),
             ("camera.cr2", b"\0" * 64, "osl", '".cr2" files (format raw) are not read', 1),
+            # Each move to a page has the reader walk the directories before it, and the texture system moves to all.
+            ("pages.tif", tiff_pages(1025), "env", pages, 1),
+            ("pages.tif", tiff_pages(1025), "osl", 'texture "pages.tif" refused: ' + pages, 1),
+            ("lineorder.exr", with_long_line_order(exr_file(4, 4, 0)), "disk", line_order, 1),
+            ("lineorder.exr", with_long_line_order(exr_file(4, 4, 0)), "osl", line_order, 1),
         ]
         with tempfile.TemporaryDirectory() as directory:
             for name, data, use, message, status in cases:
@@ -709,6 +747,30 @@ class TestHostileFiles(unittest.TestCase):
                     outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
                     self.assertEqual(outcome.returncode, status, outcome.stderr)
                     self.assertIn(message, outcome.stderr)
+
+            # Archive assemblies of a file being loaded around them: the project's own, two that name each
+            # other, and a packed project's own.
+            with open(os.path.join(directory, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            for name, text in [("self.lanterrow", archive_project("self.lanterrow")),
+                               ("a.lanterrow", archive_project("b.lanterrow")),
+                               ("b.lanterrow", archive_project("a.lanterrow"))]:
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+            own = os.path.join(directory, "own.lanterrowz")
+            with zipfile.ZipFile(own, "w") as archive:
+                archive.writestr("own.lanterrow", archive_project("own.lanterrow"))
+                archive.writestr("quad.obj", QUAD)
+            for project, cycle in [("self.lanterrow", ["self.lanterrow"] * 2),
+                                   ("a.lanterrow", ["a.lanterrow", "b.lanterrow", "a.lanterrow"]),
+                                   ("own.lanterrowz", [os.path.join("own.unpacked", "own.lanterrow")] * 2)]:
+                with self.subTest(archive=project):
+                    outcome = run([os.path.join(directory, project), "-o", os.path.join(directory, "out.png")],
+                                  timeout=120, preexec_fn=limit_memory)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    real = [os.path.join(os.path.realpath(directory), name) for name in cycle]
+                    self.assertIn("refusing to load %s, which is already being loaded: %s." % (real[-1], " -> ".join(real)),
+                                  outcome.stderr)
 
             # A packed project of more entries than a project may unpack.
             with self.subTest(packed=True):

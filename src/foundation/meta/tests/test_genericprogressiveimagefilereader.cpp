@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace foundation;
@@ -83,6 +84,46 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         EXPECT_EXCEPTION(ExceptionIOError, { reader.read_tile(2, 0, &edge); });
     }
 
+    // Tiles lie on the grid of the data window wherever it starts: at (-387389208, ...),
+    // reading tiles from (0, 0) had OpenImageIO compute negative tile counts and allocate
+    // their size.
+    TEST_CASE(ReadTile_GivenTiledFileWhoseDataWindowIsNotAtTheOrigin_ReadsItsOwnTiles)
+    {
+        const char* path = "unit tests/outputs/test_genericprogressiveimagefilereader_window.exr";
+        const int Origins[][2] = { { 0, 0 }, { -3, 5 }, { -387389208, -387389208 } };
+
+        for (const auto& origin : Origins)
+        {
+            OIIO::ImageSpec spec(6, 6, 1, OIIO::TypeDesc::FLOAT);
+            spec.x = origin[0];
+            spec.y = origin[1];
+            spec.tile_width = 4;
+            spec.tile_height = 4;
+
+            std::vector<float> pixels;
+            for (int y = 0; y < 6; ++y)
+            {
+                for (int x = 0; x < 6; ++x)
+                    pixels.push_back(static_cast<float>(x + 10 * y));
+            }
+
+            std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
+            ASSERT_TRUE(output->open(path, spec));
+            ASSERT_TRUE(output->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+            output->close();
+
+            GenericProgressiveImageFileReader reader;
+            reader.open(path);
+
+            std::unique_ptr<Tile> inner(reader.read_tile(0, 0));
+            std::unique_ptr<Tile> edge(reader.read_tile(1, 1));
+
+            EXPECT_EQ(23.0f, inner->get_component<float>(3, 2, 0));
+            EXPECT_EQ(2, edge->get_width());
+            EXPECT_EQ(55.0f, edge->get_component<float>(1, 1, 0));
+        }
+    }
+
     std::string output_path(const char* name)
     {
         return std::string("unit tests/outputs/test_genericprogressiveimagefilereader_") + name;
@@ -127,6 +168,12 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         return big_endian(static_cast<std::uint32_t>(data.size()), 4) + typed + big_endian(static_cast<std::uint32_t>(crc), 4);
     }
 
+    // The DPX header with its user data size set.
+    std::string with_user_data_size(std::string header, const std::uint32_t size)
+    {
+        return header.replace(32, 4, big_endian(size, 4));
+    }
+
     // The header of a DPX file of one RGB element of 10-bit samples, padded to size.
     std::string dpx_header(const std::uint32_t width, const std::uint32_t height, const std::size_t size)
     {
@@ -137,6 +184,118 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         bytes[780 + 23] = 10;
         bytes.replace(780 + 28, 4, big_endian(2048, 4));
         return bytes;
+    }
+
+    struct TiffPage
+    {
+        std::uint32_t   m_width;
+        std::uint32_t   m_height;
+        char            m_value;        // of every pixel
+    };
+
+    // A big-endian TIFF file of pages of grey pixels, each a directory of its own over a
+    // strip of its own.
+    std::string tiff_file(const std::vector<TiffPage>& pages)
+    {
+        const std::uint32_t DirectorySize = 2 + 9 * 12 + 4;
+
+        std::string strips;
+        for (const TiffPage& page : pages)
+            strips += std::string(page.m_width * page.m_height, page.m_value);
+
+        const std::uint32_t directories = 8 + static_cast<std::uint32_t>(strips.size());
+        std::string bytes = "MM" + big_endian(42, 2) + big_endian(directories, 4) + strips;
+        std::uint32_t strip = 8;
+
+        for (std::size_t i = 0; i < pages.size(); ++i)
+        {
+            const TiffPage& page = pages[i];
+            const std::uint32_t next = i + 1 < pages.size() ? directories + static_cast<std::uint32_t>(i + 1) * DirectorySize : 0;
+
+            // Width, height, bits per sample, no compression, black is zero, the strip's
+            // offset, one sample per pixel, rows per strip and the strip's size.
+            const std::pair<std::uint32_t, std::uint32_t> entries[] =
+            {
+                { 256, page.m_width }, { 257, page.m_height }, { 258, 8 }, { 259, 1 }, { 262, 1 },
+                { 273, strip }, { 277, 1 }, { 278, page.m_height }, { 279, page.m_width * page.m_height }
+            };
+
+            bytes += big_endian(9, 2);
+            for (const auto& entry : entries)
+            {
+                const bool is_long = entry.first == 273 || entry.first == 279;
+                bytes += big_endian(entry.first, 2) + big_endian(is_long ? 4 : 3, 2) + big_endian(1, 4);
+                bytes += is_long ? big_endian(entry.second, 4) : big_endian(entry.second, 2) + big_endian(0, 2);
+            }
+            bytes += big_endian(next, 4);
+
+            strip += page.m_width * page.m_height;
+        }
+
+        return bytes;
+    }
+
+    // Pages of 4 x 4 pixels.
+    std::string tiff_pages(const std::uint32_t count)
+    {
+        return tiff_file(std::vector<TiffPage>(count, TiffPage{ 4, 4, '\x80' }));
+    }
+
+    // What the process has read from files and pipes so far.
+    std::uint64_t bytes_read_by_process()
+    {
+        const std::string io = file_test::read_file("/proc/self/io");
+        const std::size_t rchar = io.find("rchar: ");
+        return rchar == std::string::npos ? 0 : std::stoull(io.substr(rchar + 7));
+    }
+
+    // The file is opened again to read an image stored in scanlines: the subimage chosen
+    // is read, not the first one, which is larger and did not fit its tile.
+    TEST_CASE(ReadTile_GivenALaterSubimageStoredInScanlines_ReadsThatSubimage)
+    {
+        const std::string path = output_path("twopages.tif");
+        file_test::write_file(path, tiff_file({ { 8, 8, 1 }, { 4, 2, 2 } }));
+
+        GenericProgressiveImageFileReader reader;
+        reader.open(path.c_str());
+        ASSERT_TRUE(reader.choose_subimage(1));
+
+        for (int read = 0; read < 2; ++read)
+        {
+            std::unique_ptr<Tile> tile(reader.read_tile(0, 0));
+            EXPECT_EQ(4, tile->get_width());
+            EXPECT_EQ(2, tile->get_height());
+            EXPECT_EQ(2, tile->get_component<std::uint8_t>(3, 1, 0));
+
+            CanvasProperties props;
+            reader.read_canvas_properties(props);
+            EXPECT_EQ(4, props.m_canvas_width);
+        }
+    }
+
+    // OpenImageIO's TIFF reader walks the chain of directories from the file's start at
+    // each: a file of many pages is refused after one walk, reading no more than it holds.
+    TEST_CASE(Open_GivenTiffOfMoreDirectoriesThanAreWalkedCheaply_RefusesItHavingReadLessThanItHolds)
+    {
+        const std::string most = output_path("pages64.tif");
+        const std::string many = output_path("pages1025.tif");
+        file_test::write_file(most, tiff_pages(64));
+        file_test::write_file(many, tiff_pages(1025));
+
+        GenericProgressiveImageFileReader fitting;
+        EXPECT_EQ("", open_failure(fitting, most));
+        ASSERT_TRUE(fitting.choose_subimage(63));
+        std::unique_ptr<Tile> tile(fitting.read_tile(0, 0));
+        EXPECT_EQ(0x80, tile->get_component<std::uint8_t>(3, 3, 0));
+
+        GenericProgressiveImageFileReader refusing;
+        const std::uint64_t before = bytes_read_by_process();
+        const std::string failure = open_failure(refusing, many);
+        const std::uint64_t read = bytes_read_by_process() - before;
+
+        EXPECT_NEQ(std::string::npos, failure.find("it holds more than 64 directories (subimages and mip levels), the most a TIFF file may hold"));
+        EXPECT_NEQ(std::string::npos, failure.find(many));
+        EXPECT_LT(file_test::read_file(many).size(), read);
     }
 
     // Small files whose headers claim far more than they hold, or that the reader of
@@ -156,6 +315,27 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
         // One scanline compressed with DWAB, which packs 256 scanlines into a chunk.
         std::string dwab_line = make_exr_header(1400000, 1);
         dwab_line[dwab_line.find("compression") + 2 * 12 + 4] = 9;
+
+        // Values that declare more than OpenEXR reads of them: it takes the rest for an
+        // attribute of 2 GB, which it would allocate.
+        const std::string claim = exr_attribute("x", "y", "", 0x7FFF0000);
+        const std::string offsets(4 * 8, '\0');
+        const std::string long_line_order = make_exr_header(4, 4, "R", 1, exr_attribute("lineOrder", "lineOrder", std::string(1, '\0') + claim)) + offsets;
+        // The list of channel "R" is 19 bytes: its name, 16 bytes, and the end mark.
+        std::string long_channel_list = make_exr_header(4, 4) + offsets;
+        const std::size_t list_size = long_channel_list.find("chlist") + 7;
+        long_channel_list.insert(list_size + 4 + 19, claim);
+        long_channel_list.replace(list_size, 4, image_test::exr_u32(static_cast<std::uint32_t>(19 + claim.size())));
+
+        // A channel list of another name, which OpenEXR reads as such all the same.
+        const std::string list_g = "G" + std::string(1, '\0') + image_test::exr_u32(1) + std::string(4, '\0') +
+                                   image_test::exr_u32(1) + image_test::exr_u32(1) + std::string(1, '\0');
+        const std::string other_channel_list = make_exr_header(4, 4, "R", 1, exr_attribute("other", "chlist", list_g + claim)) + offsets;
+
+        // Without a compression attribute OpenEXR takes its default, ZIP, with chunks of 16 rows.
+        std::string default_compression = make_exr_header(20000000, 1) + std::string(8, '\0');
+        const std::string compression = exr_attribute("compression", "compression", std::string(1, '\0'));
+        default_compression.erase(default_compression.find(compression), compression.size());
 
         // An 8 x 8 PNG file whose header claims 40000 x 40000 pixels.
         std::string claim_png = png_bytes();
@@ -177,9 +357,19 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "chunks.exr", make_exr_header(1, 1 << 26), "the header declares 67108864 chunks of pixels, but only 0 bytes follow it" },
             { "huge.exr", make_exr_header(1 << 20, 1 << 20), "the image of 1048576 x 1048576 pixels of 2 bytes takes 2.0 TB, more than the 4.0 GB allowed" },
             { "pixeltype.exr", make_exr_header(4, 4, "R", 3), "a channel has the unknown pixel type 3" },
+            // OpenImageIO would convert the one row through a buffer of 256 rows of 20 MB.
+            { "row.exr", make_exr_header(10000000, 1) + std::string(8, '\0'),
+              "the 10000000 x 1 pixels of 1 channel with the 256 rows OpenImageIO reads them through take 4.9 GB "
+              "(16 bytes a pixel at least), more than the 1.0 GB an image may take" },
+            { "zip.exr", default_compression,
+              "OpenEXR's 2 buffers of a chunk of 20000000 x 16 pixels of 2 bytes, with their decompressor's, take 2.4 GB" },
+            { "lineorder.exr", long_line_order, "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" },
+            { "channels.exr", long_channel_list, "the channel list ends before the size its attribute declares" },
+            { "otherlist.exr", other_channel_list, "the channel list ends before the size its attribute declares" },
             // OpenEXR would allocate a buffer of 256 scanlines for each of its threads.
             { "dwab.exr", dwab_line,
-              "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes take 1.3 GB, more than the 1.0 GB an image may take" },
+              "OpenEXR's 2 buffers of a chunk of 1400000 x 256 pixels of 2 bytes, with their decompressor's, take 2.7 GB, "
+              "more than the 1.0 GB an image may take" },
             // The texture system would have the DICOM reader read these zeros.
             { "zeros.exr", std::string(64, '\0'), "it is not an OpenEXR file" },
             // OpenImageIO would allocate the 16 GB of a screen of 65535 x 65535 RGBA pixels.
@@ -191,6 +381,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             { "huge.dpx", dpx_header(100000, 100000, 2540),
               "image element 0 of 100000 x 100000 pixels of 3 channels needs 34.9 GB from byte 2048, but the file holds 2.5 KB" },
             { "camera.dpx", raw, "it is not a DPX file" },
+            // OpenImageIO's DPX reader would allocate the 4 GB of user data the header declares.
+            { "userdata.dpx", with_user_data_size(dpx_header(8, 8, 2048 + 8 * 8 * 4), 0xFFFFFFFE),
+              "the header declares 4.0 GB of user data, but the file holds 2.2 KB" },
             { "picture.dpx", png_bytes(), "the file ends inside its 2048-byte DPX header" },
             // The PNG reader would allocate the 4.5 GB of the image it claims.
             { "claim.png", claim_png, "the 40000 x 40000 pixels of 3 channels are more than a png file of " },
@@ -198,6 +391,9 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
               "the 65024 x 65024 pixels of 3 channels with their coefficients are more than a jpeg file of 21 bytes can hold" },
             { "claim.bmp", "BM" + std::string(12, '\0') + image_test::exr_u32(40) + image_test::exr_u32(30000) + image_test::exr_u32(30000) + std::string(8, '\0'),
               "the 30000 x 30000 pixels of 4 channels are more than a bmp file of 34 bytes can hold" },
+            // Each move to a page would walk the directories before it.
+            { "pages.tif", tiff_pages(65), "it holds more than 64 directories (subimages and mip levels), the most a TIFF file may hold" },
+            { "text.tif", "not an image at all", "it is not a TIFF file" },
             // The PNM reader refuses these without a word.
             { "text.pnm", "not an image", "it is not a PNM file" },
             { "header.ppm", std::string("P6\n16 1\0\n255\n", 13) + std::string(48, '\0'), "its header's height is not a positive decimal number" },

@@ -329,7 +329,18 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
               "attribute \"lanterrow:LastPass\" declares 2147418112 bytes" },
             { "lastpass.checkpoint.exr",
               [](std::string& bytes) { bytes[bytes.find("lanterrow:LastPass") + 19 + 7 + 4] = 'x'; },
-              "the last pass \"x\" is not a number." }
+              "the last pass \"x\" is not a number." },
+            // The line order declares more than its one byte: OpenEXR reads the byte and
+            // takes the rest for an attribute of 2 GB, which it would allocate.
+            { "lineorder.checkpoint.exr",
+              [](std::string& bytes)
+              {
+                  const std::size_t size = bytes.find(std::string("lineOrder\0lineOrder\0", 20)) + 20;
+                  const std::string claim = image_test::exr_attribute("x", "y", "", 0x7FFF0000);
+                  overwrite_u32(bytes, size, static_cast<std::uint32_t>(1 + claim.size()));
+                  bytes.insert(size + 5, claim);
+              },
+              "attribute \"lineOrder\" declares 9 bytes, but a value of type lineOrder takes 1" }
         };
 
         for (const Row& row : rows)

@@ -233,6 +233,148 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         EXPECT_NEQ(std::string::npos, log.find("  object instances              2\n"));
     }
 
+    // A project file whose assembly "assembly" holds one object and one archive assembly
+    // per name.
+    std::string archive_file_text(const std::vector<std::string>& archive_filenames)
+    {
+        std::string archives;
+        for (std::size_t i = 0; i < archive_filenames.size(); ++i)
+        {
+            archives +=
+                "<assembly name=\"archive" + std::to_string(i) + "\" model=\"archive_assembly\">"
+                "<parameter name=\"filename\" value=\"" + archive_filenames[i] + "\" /></assembly>\n";
+        }
+
+        return
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+            "<object name=\"a\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n" +
+            archives +
+            "</assembly></scene></project>\n";
+    }
+
+    std::size_t count_occurrences(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t i = text.find(part); i != std::string::npos; i = text.find(part, i + 1))
+            ++count;
+        return count;
+    }
+
+    // The objects of the assembly and of all the assemblies inside it.
+    std::size_t count_objects(const Assembly& assembly)
+    {
+        std::size_t count = assembly.objects().size();
+        for (const Assembly& child : assembly.assemblies())
+            count += count_objects(child);
+        return count;
+    }
+
+    TEST_CASE(ArchiveAssembly_WhoseFileIsBeingLoadedAroundItOrNestedTooDeep_IsRefused)
+    {
+        const bf::path directory = bf::absolute("unit tests/outputs/test_proceduralassembly_cycles");
+        bf::remove_all(directory);
+        bf::create_directories(directory);
+        const std::string d = bf::canonical(directory).string() + "/";
+
+        file_test::write_file(d + "self.lanterrow", archive_file_text({ "self.lanterrow" }));
+        file_test::write_file(d + "a.lanterrow", archive_file_text({ "b.lanterrow" }));
+        file_test::write_file(d + "b.lanterrow", archive_file_text({ "a.lanterrow" }));
+        file_test::write_file(d + "dots.lanterrow", archive_file_text({ "sub/../dots.lanterrow" }));
+        bf::create_directory(d + "sub");
+        file_test::write_file(d + "linked.lanterrow", archive_file_text({ "link.lanterrow" }));
+        bf::create_symlink(d + "linked.lanterrow", d + "link.lanterrow");
+        file_test::write_file(d + "own.lanterrow", archive_file_text({ "own.lanterrow" }));
+        file_test::write_file(d + "twice.lanterrow", archive_file_text({ "leaf.lanterrow", "leaf.lanterrow" }));
+        file_test::write_file(d + "leaf.lanterrow", archive_file_text({}));
+
+        // Archives nested as deep as allowed, then one deeper: chainN_0 names chainN_1 ...
+        for (const std::size_t length : { 32, 33 })
+        {
+            for (std::size_t i = 0; i < length; ++i)
+            {
+                const std::string name = "chain" + std::to_string(length) + "_";
+                file_test::write_file(
+                    d + name + std::to_string(i) + ".lanterrow",
+                    archive_file_text(
+                        i + 1 < length
+                            ? std::vector<std::string>{ name + std::to_string(i + 1) + ".lanterrow" }
+                            : std::vector<std::string>{}));
+            }
+        }
+
+        struct Row
+        {
+            const char* project_filename;   // the path of the project holding the archive; none when null
+            const char* filename;           // what the archive assembly at the scene's root names
+            std::string expected_error;     // empty when the expansion succeeds
+            std::size_t expected_loads;
+        };
+
+        const Row rows[] =
+        {
+            {
+                nullptr, "self.lanterrow",
+                "refusing to load " + d + "self.lanterrow, which is already being loaded: " +
+                d + "self.lanterrow -> " + d + "self.lanterrow.",
+                1
+            },
+            {
+                nullptr, "a.lanterrow",
+                "refusing to load " + d + "a.lanterrow, which is already being loaded: " +
+                d + "a.lanterrow -> " + d + "b.lanterrow -> " + d + "a.lanterrow.",
+                2
+            },
+            {
+                nullptr, "dots.lanterrow",
+                "refusing to load " + d + "sub/../dots.lanterrow, which is already being loaded: " +
+                d + "dots.lanterrow -> " + d + "dots.lanterrow.",
+                1
+            },
+            {
+                nullptr, "linked.lanterrow",
+                "refusing to load " + d + "link.lanterrow, which is already being loaded: " +
+                d + "linked.lanterrow -> " + d + "linked.lanterrow.",
+                1
+            },
+            {
+                "own.lanterrow", "own.lanterrow",
+                "refusing to load " + d + "own.lanterrow, which is already being loaded: " +
+                d + "own.lanterrow -> " + d + "own.lanterrow.",
+                0
+            },
+            {
+                nullptr, "chain33_0.lanterrow",
+                "refusing to load " + d + "chain33_32.lanterrow: archive assemblies are nested more than 32 deep.",
+                32
+            },
+            // One file twice side by side is no cycle, nor a chain as deep as allowed.
+            { nullptr, "twice.lanterrow", "", 3 },
+            { nullptr, "chain32_0.lanterrow", "", 32 }
+        };
+
+        for (const Row& row : rows)
+        {
+            const auto_release_ptr<Project> project = scene_test::make_project();
+            project->search_paths().set_root_path(d.c_str());
+            if (row.project_filename != nullptr)
+                project->set_path((d + row.project_filename).c_str());
+            Scene& scene = *project->get_scene();
+            scene.assemblies().insert(make_archive_assembly(ParamArray().insert("filename", row.filename)));
+
+            bool expanded = false;
+            const std::string log =
+                global_log_test::logged([&]() { expanded = scene.expand_procedural_assemblies(*project); });
+
+            EXPECT_EQ(row.expected_error.empty(), expanded);
+            EXPECT_EQ(row.expected_loads, count_occurrences(log, "info: successfully loaded project file "));
+            if (row.expected_error.empty())
+                EXPECT_EQ(row.expected_loads, count_objects(*scene.assemblies().get_by_name("archive")));
+            else
+                EXPECT_EQ(1, count_occurrences(global_log_test::problems(log), row.expected_error));
+        }
+    }
+
     TEST_CASE(ArchiveAssembly_AssetPathsAreTheFileNameAlone)
     {
         auto_release_ptr<Assembly> with_file = make_archive_assembly(ParamArray().insert("filename", "a.lanterrow"));

@@ -11,10 +11,19 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 using namespace foundation;
+namespace bf = boost::filesystem;
 
 namespace renderer
 {
@@ -22,6 +31,19 @@ namespace renderer
 namespace
 {
     const char* const Model = "archive_assembly";
+
+    // Archives inside archives: a chain of distinct files this deep is no project's, and
+    // a cycle through hard links, which paths do not show, ends here.
+    const std::size_t MaxArchiveNesting = 32;
+
+    // The absolute path with "." and ".." and symbolic links resolved as far as the file
+    // system allows: two names of one file compare equal.
+    std::string canonical_path(const std::string& path)
+    {
+        boost::system::error_code ec;
+        const bf::path canonical = bf::weakly_canonical(bf::absolute(path), ec);
+        return ec ? bf::absolute(path).lexically_normal().string() : canonical.string();
+    }
 
     class ArchiveAssembly
       : public ProceduralAssembly
@@ -78,6 +100,9 @@ namespace
                 return false;
             }
 
+            if (!is_loadable(project, filepath.c_str()))
+                return false;
+
             auto_release_ptr<Assembly> assembly =
                 ProjectFileReader().read_archive(
                     filepath.c_str(),
@@ -98,7 +123,60 @@ namespace
         }
 
       private:
-        bool m_archive_opened;
+        bool        m_archive_opened;
+        std::string m_archive_path;
+
+        // Loading a file that is already being loaded above this assembly, the project's
+        // own included, would load it again inside itself without end: refused, as is a
+        // nesting deeper than MaxArchiveNesting. Records the file's path otherwise.
+        bool is_loadable(const Project& project, const char* filepath)
+        {
+            // The files being loaded, from the project's own to this assembly's parent's.
+            std::vector<std::string> chain;
+            std::size_t nesting = 0;
+            for (const Entity* entity = get_parent(); entity != nullptr; entity = entity->get_parent())
+            {
+                if (const ArchiveAssembly* archive = dynamic_cast<const ArchiveAssembly*>(entity))
+                {
+                    chain.insert(chain.begin(), archive->m_archive_path);
+                    ++nesting;
+                }
+            }
+            if (project.has_path())
+                chain.insert(chain.begin(), canonical_path(project.get_path()));
+
+            const std::string path = canonical_path(filepath);
+
+            const auto loading = std::find(chain.begin(), chain.end(), path);
+            if (loading != chain.end())
+            {
+                std::string cycle;
+                for (auto i = loading; i != chain.end(); ++i)
+                    cycle += *i + " -> ";
+                LOG_ERROR(
+                    global_logger(),
+                    "while expanding archive assembly \"%s\": refusing to load %s, which is already being loaded: %s%s.",
+                    get_path().c_str(),
+                    filepath,
+                    cycle.c_str(),
+                    path.c_str());
+                return false;
+            }
+
+            if (nesting >= MaxArchiveNesting)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "while expanding archive assembly \"%s\": refusing to load %s: archive assemblies are nested more than %s deep.",
+                    get_path().c_str(),
+                    filepath,
+                    pretty_uint(MaxArchiveNesting).c_str());
+                return false;
+            }
+
+            m_archive_path = path;
+            return true;
+        }
     };
 }
 

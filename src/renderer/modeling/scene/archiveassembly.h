@@ -16,7 +16,9 @@ namespace renderer
 // Creates archive assemblies: procedural assemblies whose contents are those of the
 // assembly "assembly" of another project file, named by the "filename" parameter and
 // resolved through the project's search paths. An archive whose file cannot be read
-// fails the expansion, which the next render tries again.
+// fails the expansion, which the next render tries again; so does one whose file is
+// already being loaded around it (the project's own file included), which would load
+// itself without end, and one nested inside more than 32 archives.
 //
 
 class ArchiveAssemblyFactory
