@@ -270,7 +270,7 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         return count;
     }
 
-    TEST_CASE(ArchiveAssembly_WhoseFileIsBeingLoadedAroundItOrNestedTooDeep_IsRefused)
+    TEST_CASE(ArchiveAssembly_WhoseFileIsBeingLoadedAroundItOrNestedTooDeepOrMultipliedTooFar_IsRefused)
     {
         const bf::path directory = bf::absolute("unit tests/outputs/test_proceduralassembly_cycles");
         bf::remove_all(directory);
@@ -301,6 +301,15 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                             ? std::vector<std::string>{ name + std::to_string(i + 1) + ".lanterrow" }
                             : std::vector<std::string>{}));
             }
+        }
+
+        // Files of 500 archive assemblies each naming the next file: 500 more procedural
+        // assemblies at each load, refused at the 20th load, before they pass 10,000.
+        for (std::size_t i = 0; i <= 20; ++i)
+        {
+            file_test::write_file(
+                d + "fan" + std::to_string(i) + ".lanterrow",
+                archive_file_text(std::vector<std::string>(500, "fan" + std::to_string(i + 1) + ".lanterrow")));
         }
 
         struct Row
@@ -347,6 +356,11 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 nullptr, "chain33_0.lanterrow",
                 "refusing to load " + d + "chain33_32.lanterrow: archive assemblies are nested more than 32 deep.",
                 32
+            },
+            {
+                nullptr, "fan0.lanterrow",
+                "\": the scene would hold more than 10,000 procedural assemblies.",
+                20
             },
             // One file twice side by side is no cycle, nor a chain as deep as allowed.
             { nullptr, "twice.lanterrow", "", 3 },

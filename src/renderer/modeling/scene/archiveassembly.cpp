@@ -12,6 +12,7 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
+#include "foundation/utility/xercesc.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,12 @@ namespace
             if (!is_loadable(project, filepath.c_str()))
                 return false;
 
+            // Xerces builds its tables again at each first initialisation (2.5 ms, most of
+            // the load of a small file): kept initialised while this assembly lives, the
+            // loads of the archives inside it are nested.
+            if (m_xerces_context == nullptr)
+                m_xerces_context = std::make_unique<XercesCContext>(global_logger());
+
             auto_release_ptr<Assembly> assembly =
                 ProjectFileReader().read_archive(
                     filepath.c_str(),
@@ -123,8 +131,9 @@ namespace
         }
 
       private:
-        bool        m_archive_opened;
-        std::string m_archive_path;
+        bool                            m_archive_opened;
+        std::string                     m_archive_path;
+        std::unique_ptr<XercesCContext> m_xerces_context;
 
         // Loading a file that is already being loaded above this assembly, the project's
         // own included, would load it again inside itself without end: refused, as is a

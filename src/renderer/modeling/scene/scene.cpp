@@ -1,5 +1,6 @@
 #include "renderer/modeling/scene/scene.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/intersection/embreedevice.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
@@ -17,7 +18,12 @@
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/utility/job/iabortswitch.h"
+#include "foundation/utility/log/logger.h"
+#include "foundation/utility/string.h"
+
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -67,23 +73,56 @@ namespace
         return false;
     }
 
+    // The procedural assemblies of a scene, those that expansions make included. A few
+    // small files whose archive assemblies each name the next file ten times would
+    // otherwise make ten times more at each file, without end.
+    const std::size_t MaxProceduralAssemblies = 10000;
+
+    // Counts the procedural assemblies among the assemblies; false, with an error naming
+    // the first one beyond the bound, when the count passes it.
+    bool count_procedural_assemblies(const AssemblyContainer& assemblies, std::size_t& count)
+    {
+        for (const Assembly& assembly : assemblies)
+        {
+            if (dynamic_cast<const ProceduralAssembly*>(&assembly) != nullptr && ++count > MaxProceduralAssemblies)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "while expanding procedural assembly \"%s\": the scene would hold more than %s procedural assemblies.",
+                    assembly.get_path().c_str(),
+                    pretty_uint(MaxProceduralAssemblies).c_str());
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    // Expands the assembly, then its children as the expansion left them, so that
+    // generated procedural assemblies are expanded in turn; the children are counted as
+    // soon as they are known, before any of them expands.
     bool expand_procedural_assembly(
         Assembly&       assembly,
         const Project&  project,
         const Assembly* parent,
-        IAbortSwitch*   abort_switch)
+        IAbortSwitch*   abort_switch,
+        std::size_t&    count)
     {
+        if (is_aborted(abort_switch))
+            return false;
+
         if (ProceduralAssembly* procedural_assembly = dynamic_cast<ProceduralAssembly*>(&assembly))
         {
             if (!procedural_assembly->expand_contents(project, parent, abort_switch))
                 return false;
         }
 
-        // The children as the expansion left them, so that generated procedural
-        // assemblies are expanded in turn.
+        if (!count_procedural_assemblies(assembly.assemblies(), count))
+            return false;
+
         for (Assembly& child : assembly.assemblies())
         {
-            if (!expand_procedural_assembly(child, project, &assembly, abort_switch))
+            if (!expand_procedural_assembly(child, project, &assembly, abort_switch, count))
                 return false;
         }
 
@@ -227,9 +266,13 @@ bool Scene::expand_procedural_assemblies(
     const Project&  project,
     IAbortSwitch*   abort_switch)
 {
+    std::size_t count = 0;
+    if (!count_procedural_assemblies(assemblies(), count))
+        return false;
+
     for (Assembly& assembly : assemblies())
     {
-        if (!expand_procedural_assembly(assembly, project, nullptr, abort_switch))
+        if (!expand_procedural_assembly(assembly, project, nullptr, abort_switch, count))
             return false;
     }
 
