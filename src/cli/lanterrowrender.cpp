@@ -548,7 +548,7 @@ namespace
 
         LOG_ERROR(
             logger,
-            "stopped by signal %d after %.1f s; %s holds the partial frame.",
+            "stopped by signal %d after %.1f s; %s holds what was rendered before the stop.",
             signal_number,
             render_time,
             output_path.c_str());
