@@ -272,6 +272,14 @@ struct MasterRenderer::Impl
 
             if (!m_project.get_scene()->expand_procedural_assemblies(m_project, &abort_switch))
             {
+                // The expansion stops between two assemblies when the render is stopped,
+                // which ends it as the controller asks.
+                if (is_stopped(controller) && stopped_status(controller) == IRendererController::TerminateRendering)
+                {
+                    controller.on_rendering_success();
+                    return RenderingResult::Succeeded;
+                }
+
                 controller.on_rendering_abort();
                 return RenderingResult::Aborted;
             }
