@@ -19,6 +19,7 @@
 #include "studio/mainwindow/rendering/scenepickinghandler.h"
 #include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
+#include "studio/utility/filedropfilter.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
 
@@ -80,7 +81,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVariant>
 
 #include <cstdio>
@@ -228,7 +228,9 @@ MainWindow::MainWindow(QWidget* parent)
     slot_check_fullscreen();
     update_workspace();
 
+    // A file dragged onto any widget of the window comes here, and opens as a project.
     setAcceptDrops(true);
+    new FileDropFilter(this);
 
     PythonInterpreter::instance().set_main_window(this);
 }
@@ -2239,22 +2241,22 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasFormat("text/uri-list"))
+    if (!dropped_file(*event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
+    const QString filepath = dropped_file(*event->mimeData());
 
     // Closing the window while a render cannot stop would end the process.
-    if (!refuse_project_change_while_stuck() && data->hasFormat("text/uri-list") && !data->urls().isEmpty())
+    if (!filepath.isEmpty() && !refuse_project_change_while_stuck())
     {
         QCloseEvent close_event;
         QApplication::sendEvent(this, &close_event);
 
         if (close_event.isAccepted())
-            open_project_async(data->urls().first().toLocalFile());
+            open_project_async(filepath);
     }
 
     event->acceptProposedAction();

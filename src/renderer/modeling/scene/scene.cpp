@@ -108,12 +108,11 @@ namespace
         IAbortSwitch*   abort_switch,
         std::size_t&    count)
     {
-        if (is_aborted(abort_switch))
-            return false;
-
         if (ProceduralAssembly* procedural_assembly = dynamic_cast<ProceduralAssembly*>(&assembly))
         {
-            if (!procedural_assembly->expand_contents(project, parent, abort_switch))
+            // Only an expansion stops for a stopped render: a scene with nothing to
+            // expand goes on to the frame, which ends the render as the stop asks.
+            if (is_aborted(abort_switch) || !procedural_assembly->expand_contents(project, parent, abort_switch))
                 return false;
         }
 

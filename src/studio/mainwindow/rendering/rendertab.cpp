@@ -57,15 +57,20 @@ RenderTab::RenderTab(
     m_render_widget->setMouseTracking(true);
 
     create_toolbar();
+    create_pixel_readout_toolbar();
     create_scrollarea();
 
-    // A main window of its own holds the toolbar over the scroll area, so that the
-    // toolbar's overflow button unfolds the items a narrow tab cannot show.
+    // A main window of its own holds the toolbars over the scroll area, so that a
+    // toolbar's overflow button unfolds the items a narrow tab cannot show. The pixel
+    // readouts have a row of their own: beside the buttons and the combo boxes they
+    // would not fit at the first window's width, and the last values would be hidden.
     QMainWindow* toolbar_host = new QMainWindow();
     toolbar_host->setObjectName("render_toolbar_host");
     toolbar_host->setContextMenuPolicy(Qt::NoContextMenu);
     toolbar_host->setAnimated(false);
     toolbar_host->addToolBar(m_toolbar);
+    toolbar_host->addToolBarBreak();
+    toolbar_host->addToolBar(m_pixel_readout_toolbar);
     toolbar_host->setCentralWidget(m_scroll_area);
     layout->addWidget(toolbar_host);
 
@@ -221,6 +226,16 @@ void RenderTab::slot_render_widget_context_menu(const QPoint& point)
 
 namespace
 {
+    QToolBar* make_toolbar(const char* object_name)
+    {
+        QToolBar* toolbar = new QToolBar();
+        toolbar->setObjectName(object_name);
+        toolbar->setIconSize(QSize(18, 18));
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        return toolbar;
+    }
+
     // A toolbar action of the tab. Its shortcut belongs to the tab, so it works whenever
     // the tab is shown, also while the toolbar hides the action's button.
     QAction* add_action(
@@ -247,11 +262,7 @@ namespace
 
 void RenderTab::create_toolbar()
 {
-    m_toolbar = new QToolBar();
-    m_toolbar->setObjectName("render_toolbar");
-    m_toolbar->setIconSize(QSize(18, 18));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
+    m_toolbar = make_toolbar("render_toolbar");
 
     QAction* save_aovs_action = add_action(this, m_toolbar, "rendertab_save_all_aovs", "Save Frame and AOVs...");
     connect(save_aovs_action, &QAction::triggered, this, &RenderTab::signal_save_frame_and_aovs);
@@ -314,23 +325,28 @@ void RenderTab::create_toolbar()
         display_combo, &QComboBox::currentTextChanged,
         m_render_widget, &RenderWidget::slot_display_transform_changed);
     m_toolbar->addWidget(display_combo);
+}
+
+void RenderTab::create_pixel_readout_toolbar()
+{
+    m_pixel_readout_toolbar = make_toolbar("pixel_readout_toolbar");
 
     QWidget* spacer = new QWidget();
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_toolbar->addWidget(spacer);
+    m_pixel_readout_toolbar->addWidget(spacer);
 
     m_info_label = new QLabel();
     m_info_label->setObjectName("info_label");
-    m_toolbar->addWidget(m_info_label);
+    m_pixel_readout_toolbar->addWidget(m_info_label);
 
     // The coordinates end in a number, as the red value begins with one.
-    m_toolbar->addSeparator();
+    m_pixel_readout_toolbar->addSeparator();
 
     for (QLabel** label : { &m_r_label, &m_g_label, &m_b_label, &m_a_label })
     {
         *label = new QLabel();
         (*label)->setMinimumWidth(50);
-        m_toolbar->addWidget(*label);
+        m_pixel_readout_toolbar->addWidget(*label);
     }
     m_r_label->setObjectName("r_label");
     m_g_label->setObjectName("g_label");

@@ -36,9 +36,10 @@ namespace lanterrow {
 namespace studio {
 
 //
-// One render view of the main window: a toolbar over a scroll area that holds the render
-// widget. Its buttons emit signals that the main window turns into commands. Lives on
-// the GUI thread, as long as the main window keeps it (one per open project).
+// One render view of the main window: a toolbar, and the pixel readouts under it, over a
+// scroll area that holds the render widget. Its buttons emit signals that the main
+// window turns into commands. Lives on the GUI thread, as long as the main window keeps
+// it (one per open project).
 //
 
 class RenderTab
@@ -102,6 +103,7 @@ class RenderTab
     RenderWidget*                       m_render_widget;
     QScrollArea*                        m_scroll_area;
     QToolBar*                           m_toolbar;
+    QToolBar*                           m_pixel_readout_toolbar;
     QAction*                            m_set_render_region_action;
     QAction*                            m_clear_render_region_action;
     QAction*                            m_clear_frame_action;
@@ -128,6 +130,7 @@ class RenderTab
     std::unique_ptr<PixelInspectorHandler>      m_pixel_inspector;
 
     void create_toolbar();
+    void create_pixel_readout_toolbar();
     void create_scrollarea();
     void recreate_handlers();
 };

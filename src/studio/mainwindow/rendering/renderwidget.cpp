@@ -67,9 +67,9 @@ RenderWidget::~RenderWidget() = default;
 
 void RenderWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Files come with their URLs as text too: refused here, they go on to the main
-    // window, which opens them as projects.
-    if (event->mimeData()->hasFormat("text/plain") && !event->mimeData()->hasUrls())
+    // A dragged file never comes here: the main window's file drop filter passes it on
+    // to the window, which opens it as a project.
+    if (event->mimeData()->hasFormat("text/plain"))
         event->acceptProposedAction();
 }
 

@@ -84,7 +84,7 @@ class RenderWidget
 
   signals:
     // A text dropped on the widget, a material's name presumably, at (x / width,
-    // y / height), y down. A drag that carries URLs (files) is left to the window.
+    // y / height), y down. A dragged file never reaches the widget (FileDropFilter).
     void signal_material_dropped(const foundation::Vector2d& drop_pos, const QString& material_name);
 
   protected:

@@ -2,15 +2,22 @@
 
 #include "studio/utility/dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QWidget>
 
 #include <functional>
 
@@ -79,6 +86,22 @@ inline bool wait_until(const std::function<bool()>& condition, const int timeout
     }
 
     return true;
+}
+
+// Drags the data onto the widget and drops it at the point, as the window delivers a
+// drag to the widget under the mouse: enter, move, drop. Qt passes them on as it passes
+// real ones: an enter goes up the parents until one accepts it, and the move and the drop
+// go to that one, or nowhere when none did.
+inline void drag_and_drop(QWidget* widget, const QPoint& point, QMimeData& mime_data)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &mime_data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(point, actions, &mime_data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QDropEvent drop(QPointF(point), actions, &mime_data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // "unit tests/outputs/studio" below the tests root, the working directory of the tests.

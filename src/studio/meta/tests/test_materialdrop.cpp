@@ -24,8 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -106,9 +104,8 @@ class TestMaterialDrop
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Drags the data onto the render widget and drops it at the pixel, as the window
-    // delivers a drag to the widget under the mouse: enter, move, drop. The popup that
-    // may open is answered with the entry of that text.
+    // Drags the data onto the render widget and drops it at the pixel; the popup that may
+    // open is answered with the entry of that text.
     // True when a popup opened.
     bool drag_and_drop(const QPoint& pixel, QMimeData& mime_data, const QString& answer)
     {
@@ -129,13 +126,7 @@ class TestMaterialDrop
             }
         });
 
-        QDragEnterEvent enter(pixel, Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(render_widget(), &enter);
-        QDragMoveEvent move(pixel, Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(render_widget(), &move);
-        QDropEvent drop(QPointF(pixel), Qt::CopyAction | Qt::MoveAction, &mime_data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(render_widget(), &drop);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        studiotestutils::drag_and_drop(render_widget(), pixel, mime_data);
         return m_popup_shown;
     }
 

@@ -144,7 +144,7 @@ class TestPixelTools
                 qPrintable(QString("%1 ends at %2, %3 begins at %4").arg(names[i]).arg(text_end).arg(names[i + 1]).arg(next_start)));
         }
 
-        tab->findChild<QWidget*>("render_toolbar")->grab().save(studiotestutils::output_path("render_toolbar_pixel_values.png"));
+        tab->findChild<QWidget*>("pixel_readout_toolbar")->grab().save(studiotestutils::output_path("render_toolbar_pixel_values.png"));
     }
 
     void pixel_inspector_shows_the_pixel_under_the_cursor_over_the_cornell_box()

@@ -6,6 +6,12 @@
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
 
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/project/project.h"
+
+#include "foundation/image/color.h"
+#include "foundation/image/image.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +22,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -203,7 +210,7 @@ class TestToolbars
         QCoreApplication::processEvents();
         QVERIFY(!m_window->findChild<QLabel*>("info_label")->text().isEmpty());
 
-        for (const char* name : { "main_toolbar", "render_toolbar", "python_console_toolbar" })
+        for (const char* name : { "main_toolbar", "render_toolbar", "pixel_readout_toolbar", "python_console_toolbar" })
         {
             QVERIFY2(hidden_items(toolbar(name)).isEmpty(), qPrintable(name + (": " + hidden_items(toolbar(name)).join(", "))));
             QVERIFY2(overflow_button(toolbar(name)) == nullptr || !overflow_button(toolbar(name))->isVisible(), name);
@@ -220,6 +227,66 @@ class TestToolbars
         QCoreApplication::processEvents();
         QVERIFY(start->grab().toImage() != before);
         toolbar("main_toolbar")->grab().save(output_path("main_toolbar_hover.png"));
+    }
+
+    void pixel_readouts_show_in_full_at_the_first_window_size_data()
+    {
+        QTest::addColumn<QSize>("size");
+
+        QTest::newRow("first window") << QSize();
+        QTest::newRow("first window on a 1024 x 768 screen") << QSize(1024, 740);
+    }
+
+    // The mouse coordinates and the four colour values of the pixel under the mouse show
+    // in full, in that order and apart, in the window as it first opens (sized to the
+    // screen when that is smaller): no overflow button hides them.
+    void pixel_readouts_show_in_full_at_the_first_window_size()
+    {
+        QFETCH(QSize, size);
+
+        m_window->slot_open_cornellbox_builtin_project();
+        if (size.isValid())
+            m_window->resize(size);
+        else QCOMPARE(m_window->size(), QSize(1280, 1024));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+
+        // The widest values: the far corner, a negative value and one above ten.
+        RenderTab* tab = m_window->get_render_tab();
+        RenderWidget* widget = tab->get_render_widget();
+        renderer::Frame& frame = *m_window->get_project_manager()->get_project()->get_frame();
+        frame.image().clear(foundation::Color4f(0.517f, 12.25f, -1.0f, 1.0f));
+        widget->blit_frame(frame);
+        const QPoint corner(widget->width() - 1, widget->height() - 1);
+        QMouseEvent move(QEvent::MouseMove, corner, widget->mapToGlobal(corner), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QCoreApplication::processEvents();
+
+        const QRect tab_rect = tab->rect();
+        int previous_end = 0;
+        for (const char* name : { "info_label", "r_label", "g_label", "b_label", "a_label" })
+        {
+            const QLabel* label = tab->findChild<QLabel*>(name);
+            QVERIFY2(label != nullptr && label->isVisible(), name);
+            QVERIFY2(!label->text().isEmpty(), name);
+            const QRect rect(label->mapTo(tab, QPoint(0, 0)), label->size());
+            const int text_width = label->fontMetrics().horizontalAdvance(label->text());
+            const QString where =
+                QString("%1 \"%2\" (%3 pixels) at %4 to %5 in a tab %6 pixels wide, after %7")
+                    .arg(name, label->text()).arg(text_width).arg(rect.left()).arg(rect.right())
+                    .arg(tab_rect.width()).arg(previous_end);
+            QVERIFY2(tab_rect.contains(rect) && text_width <= rect.width(), qPrintable(where));
+            QVERIFY2(rect.left() >= previous_end + 6, qPrintable(where));
+            previous_end = rect.left() + text_width;
+        }
+        QToolBar* readouts = toolbar("pixel_readout_toolbar");
+        QVERIFY2(hidden_items(readouts).isEmpty(), qPrintable(hidden_items(readouts).join(", ")));
+        QVERIFY(overflow_button(readouts) == nullptr || !overflow_button(readouts)->isVisible());
+
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+        m_window->grab().save(output_path(QString("pixel_readouts_%1.png").arg(tag)));
+        tab->grab(QRect(0, 0, tab->width(), 80)).save(output_path(QString("pixel_readouts_%1_toolbars.png").arg(tag)));
     }
 
     // In a narrower window the render tab's overflow button shows what the toolbar hides.
