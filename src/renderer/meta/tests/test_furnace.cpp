@@ -95,6 +95,10 @@
 // and emitters out of view (or show them from where they send nothing) and fill the
 // view with the object.
 //
+// Or rendered by the bidirectional engine, which sees neither environments nor
+// non-physical lights: its furnace is an emitting sphere of radiance 1 about the scene,
+// which camera rays pass through.
+//
 // Under shading normals that lean by 60 degrees from the geometric normal (the tilted
 // square), path tracing defines the reading: the BSDF takes in light by its cosine to
 // the shading normal, from the side of the surface the camera sees and, through the
@@ -127,13 +131,16 @@ namespace furnace_test
     // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
     // above the object's plane and beside the camera's view, facing the plane; the same
     // square below the plane's height, facing the plane's centre from beyond its edge,
-    // where only shading normals that lean toward it take in its light.
+    // where only shading normals that lean toward it take in its light; or an emitting
+    // sphere of radius 10 about the camera, facing inward: a furnace for the engine that
+    // sees no environment.
     enum class Emitter
     {
         None,
         MeshSquare,
         RectangleObject,
-        MeshSquareBehind
+        MeshSquareBehind,
+        Enclosure
     };
 
     // The centre of the emitting square in the plane's coordinates, and its height.
@@ -274,6 +281,21 @@ namespace furnace_test
     Setup on_tilted_square(Setup setup)
     {
         setup.m_shape = Shape::TiltedSquare;
+        return setup;
+    }
+
+    // The shape of the BSDF in the emitting enclosure, a black world otherwise.
+    Setup enclosed(const Shape shape, const std::vector<Bsdf>& bsdfs)
+    {
+        Setup setup{ shape, bsdfs, ParamArray(), {}, nullptr, ParamArray(), {} };
+        setup.m_emitter = Emitter::Enclosure;
+        return setup;
+    }
+
+    // The setup rendered by the bidirectional engine.
+    Setup bidirectional(Setup setup)
+    {
+        setup.m_settings.insert("lighting_engine", "bdpt");
         return setup;
     }
 
@@ -834,6 +856,27 @@ namespace furnace_test
         assembly.materials().insert(
             GenericMaterialFactory().create(
                 "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
+
+        if (emitter == Emitter::Enclosure)
+        {
+            // Emitting on its inner side alone, and unseen by camera rays, which start
+            // outside it.
+            assembly.objects().insert(
+                primitive(
+                    ParamArray()
+                        .insert("primitive", "sphere").insert("radius", "10")
+                        .insert("resolution_u", "32").insert("resolution_v", "16"),
+                    "emitter"));
+            assembly.object_instances().insert(
+                scene_test::make_object_instance(
+                    "emitter_inst", "emitter",
+                    StringDictionary().insert("default", "emitter_material"),
+                    StringDictionary(),
+                    ParamArray()
+                        .insert("flip_normals", "true")
+                        .insert("visibility", ParamArray().insert("camera", "false"))));
+            return;
+        }
 
         const ParamArray square = ParamArray().insert("width", "1").insert("height", "1");
         assembly.objects().insert(
@@ -1466,6 +1509,34 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             EXPECT_EQ(std::string(), result);
     }
 
+    TEST_CASE(Furnace_GivenAnEmittingEnclosure_ReadsTheAlbedoByPathAndBidirectionalTracing)
+    {
+        // The bidirectional engine joins a camera vertex to light through its surface
+        // when its BSDF takes light from there: light that crosses a diffuse BTDF, or
+        // that tilted shading normals take in from behind. Where the path crosses a
+        // surface further on, only the strategies that scatter there from the camera's
+        // side make it: the sphere takes enough samples that the bound (about 1%)
+        // tells the 2.4% that counting the others loses.
+        const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
+        const std::vector<Bsdf> btdf = { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) };
+
+        std::vector<Case> cases =
+        {
+            { "lambertian_brdf, mesh grid", enclosed(Shape::MeshGrid, white), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, bdpt", bidirectional(enclosed(Shape::MeshGrid, white)), exactly(1.0) },
+            { "lambertian_brdf, tilted shading normals", enclosed(Shape::TiltedSquare, white), exactly(1.0) },
+            { "lambertian_brdf, tilted shading normals, bdpt", bidirectional(enclosed(Shape::TiltedSquare, white)), exactly(1.0) },
+            { "diffuse_btdf, mesh grid", enclosed(Shape::MeshGrid, btdf), exactly(1.0) },
+            { "diffuse_btdf, mesh grid, bdpt", bidirectional(enclosed(Shape::MeshGrid, btdf)), exactly(1.0) },
+            { "diffuse_btdf, mesh sphere", enclosed(Shape::MeshSphere, btdf), exactly(1.0) },
+            { "diffuse_btdf, mesh sphere, bdpt", bidirectional(enclosed(Shape::MeshSphere, btdf)), exactly(1.0) }
+        };
+        cases.back().m_setup.m_samples = 64;
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
     TEST_CASE(Furnace_GivenEveryObjectKind_ReadsOne)
     {
         const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
@@ -1712,11 +1783,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 light_traced(lit_plane(Emitter::RectangleObject)),
                 emitter_value
             },
+            { "emitting mesh square beside the view, bdpt", bidirectional(lit_plane(Emitter::MeshSquare)), emitter_value },
 
             { "emitting mesh square beside the view, tilted shading normals", tilted, tilted_value },
             { "emitting mesh square beside the view, tilted shading normals, light traced", light_traced(tilted), tilted_value },
+            { "emitting mesh square beside the view, tilted shading normals, bdpt", bidirectional(tilted), tilted_value },
             { "emitting mesh square behind the surface, tilted shading normals", behind, behind_value },
-            { "emitting mesh square behind the surface, tilted shading normals, light traced", light_traced(behind), behind_value }
+            { "emitting mesh square behind the surface, tilted shading normals, light traced", light_traced(behind), behind_value },
+            { "emitting mesh square behind the surface, tilted shading normals, bdpt", bidirectional(behind), behind_value }
         };
 
         for (const std::string& result : check_all(cases))
@@ -1840,5 +1914,4 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         for (const auto& m : models)
             EXPECT_EQ(std::string(), check_modes_agree(m.first, m.second));
     }
-
 }
