@@ -70,6 +70,7 @@ namespace
         ShadingPoint        m_shading_point;
         bool                m_on_emitter;
         bool                m_is_delta;         // its sub-path left it by specular scattering
+        bool                m_leaves_through;   // its sub-path left it through its surface
     };
 
     // Records the hits of a walk as vertices. A surface that neither scatters nor emits
@@ -99,6 +100,13 @@ namespace
             if (vertex.m_path_length > 1 && vertex.m_prev_mode == ScatteringMode::Specular)
                 m_vertices.back().m_is_delta = true;
 
+            // The previous vertex's normal faces the side the walk reached it from.
+            if (!m_vertices.empty())
+            {
+                BDPTVertex& previous = m_vertices.back();
+                previous.m_leaves_through = dot(previous.m_normal, point.get_point() - previous.m_position) < 0.0;
+            }
+
             m_vertices.emplace_back();
             BDPTVertex& v = m_vertices.back();
             v.m_position = point.get_point();
@@ -112,6 +120,7 @@ namespace
             v.m_shading_point = point;
             v.m_on_emitter = vertex.m_edf != nullptr;
             v.m_is_delta = false;
+            v.m_leaves_through = false;
             if (v.m_on_emitter)
                 vertex.compute_emitted_radiance(m_shading_context, v.m_emitted);
             else v.m_emitted.set(0.0f);
@@ -346,6 +355,7 @@ namespace
             v0.m_shading_point = emitter_point;
             v0.m_on_emitter = true;
             v0.m_is_delta = false;
+            v0.m_leaves_through = false;
 
             const Vector3d direction(emission_direction);
             DynamicSpectrum31f initial_beta = v0.m_beta;
@@ -624,13 +634,21 @@ namespace
             // camera sub-path scatters; the light sub-path would scatter in the frame
             // of the side the light came from, and is never joined through a surface.
             // Only the strategies that reach the first such vertex from the camera side
-            // make the path.
+            // make the path. Away from the join, a vertex's sub-path tells; the join
+            // may pass through the surface at its camera end only.
+            const auto crosses = [&](const std::size_t k)
+            {
+                if (k + 1 == s)
+                    return false;
+                if (k == s)
+                    return dot(m_path[k]->m_normal, m_path[k - 1]->m_position - m_path[k]->m_position) < 0.0;
+                return m_path[k]->m_leaves_through;
+            };
+
             std::size_t last_strategy = m - 1;
             for (std::size_t k = 1; k + 1 < m; ++k)
             {
-                const BDPTVertex& v = *m_path[k];
-                if (dot(v.m_normal, m_path[k - 1]->m_position - v.m_position) *
-                    dot(v.m_normal, m_path[k + 1]->m_position - v.m_position) < 0.0)
+                if (crosses(k))
                 {
                     last_strategy = k;
                     break;
