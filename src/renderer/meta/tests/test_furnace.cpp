@@ -95,6 +95,15 @@
 // and emitters out of view (or show them from where they send nothing) and fill the
 // view with the object.
 //
+// Or rendered by the bidirectional engine, which sees neither environments nor
+// non-physical lights: its furnace is an emitting sphere of radiance 1 about the scene,
+// which camera rays pass through.
+//
+// Under shading normals that lean by 60 degrees from the geometric normal (the tilted
+// square), path tracing defines the reading: the BSDF takes in light by its cosine to
+// the shading normal, from the side of the surface the camera sees and, through the
+// shading normals, from behind it; a white Lambertian square so reads 1 in a furnace.
+//
 
 namespace furnace_test
 {
@@ -120,17 +129,30 @@ namespace furnace_test
     };
 
     // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
-    // above the object's plane and beside the camera's view, facing the plane.
+    // above the object's plane and beside the camera's view, facing the plane; the same
+    // square below the plane's height, facing the plane's centre from beyond its edge,
+    // where only shading normals that lean toward it take in its light; or an emitting
+    // sphere of radius 10 about the camera, facing inward: a furnace for the engine that
+    // sees no environment.
     enum class Emitter
     {
         None,
         MeshSquare,
-        RectangleObject
+        RectangleObject,
+        MeshSquareBehind,
+        Enclosure
     };
 
     // The centre of the emitting square in the plane's coordinates, and its height.
     const double EmitterX = 2.0;
     const double EmitterHeight = 2.0;
+
+    // The centre of the square below the plane's height, which faces -x.
+    const double BehindEmitterX = 4.0;
+    const double BehindEmitterHeight = -0.6;
+
+    // The lean of the tilted square's shading normals toward +x, in degrees.
+    const double TiltAngle = 60.0;
 
     // The angle between the camera's axis and the slanted grid's normal, in degrees.
     const double SlantAngle = 60.0;
@@ -252,6 +274,28 @@ namespace furnace_test
     {
         Setup setup{ Shape::MeshGrid, { lambertian("bsdf", "0.8") }, ParamArray(), {}, nullptr, ParamArray(), {} };
         setup.m_emitter = emitter;
+        return setup;
+    }
+
+    // The setup with the tilted square for its object.
+    Setup on_tilted_square(Setup setup)
+    {
+        setup.m_shape = Shape::TiltedSquare;
+        return setup;
+    }
+
+    // The shape of the BSDF in the emitting enclosure, a black world otherwise.
+    Setup enclosed(const Shape shape, const std::vector<Bsdf>& bsdfs)
+    {
+        Setup setup{ shape, bsdfs, ParamArray(), {}, nullptr, ParamArray(), {} };
+        setup.m_emitter = Emitter::Enclosure;
+        return setup;
+    }
+
+    // The setup rendered by the bidirectional engine.
+    Setup bidirectional(Setup setup)
+    {
+        setup.m_settings.insert("lighting_engine", "bdpt");
         return setup;
     }
 
@@ -513,6 +557,70 @@ namespace furnace_test
         return corner(x1, y1) - corner(x0, y1) - corner(x1, y0) + corner(x0, y0);
     }
 
+    // The tilted square's shading normal, in the plane's coordinates (height along z).
+    Vector3d tilted_shading_normal()
+    {
+        const double tilt = deg_to_rad(TiltAngle);
+        return Vector3d(std::sin(tilt), 0.0, std::cos(tilt));
+    }
+
+    // What the tilted square takes in at the point (x, y) of its plane from an emitting
+    // square of radiance 1 and side 1, of that centre, edges and normal: the integral of
+    // max(0, w . n_s) max(0, -w . n) / d^2 over the emitter, w the unit direction from
+    // the point toward it, by the midpoint rule on 32 x 32 cells (the emitter lies at 2
+    // units or more, where the rule errs by less than 1e-4 of the value).
+    double tilted_irradiance(
+        const double        x,
+        const double        y,
+        const Vector3d&     centre,
+        const Vector3d&     u,
+        const Vector3d&     v,
+        const Vector3d&     n)
+    {
+        const Vector3d p(x, y, 0.0);
+        const Vector3d ns = tilted_shading_normal();
+        const std::size_t cells = 32;
+
+        double sum = 0.0;
+        for (std::size_t j = 0; j < cells; ++j)
+        {
+            for (std::size_t i = 0; i < cells; ++i)
+            {
+                const Vector3d q = centre + ((i + 0.5) / cells - 0.5) * u + ((j + 0.5) / cells - 0.5) * v;
+                const Vector3d d = q - p;
+                const double d2 = square_norm(d);
+                const Vector3d w = d / std::sqrt(d2);
+                sum += std::max(dot(w, ns), 0.0) * std::max(-dot(w, n), 0.0) / d2;
+            }
+        }
+
+        return sum / static_cast<double>(cells * cells);
+    }
+
+    // The emitting square beside the view, seen by the tilted square.
+    double tilted_emitter_profile(const double x, const double y)
+    {
+        return
+            tilted_irradiance(
+                x, y,
+                Vector3d(EmitterX, 0.0, EmitterHeight),
+                Vector3d(1.0, 0.0, 0.0),
+                Vector3d(0.0, 1.0, 0.0),
+                Vector3d(0.0, 0.0, -1.0));
+    }
+
+    // The emitting square below the plane's height, seen by the tilted square.
+    double tilted_emitter_behind_profile(const double x, const double y)
+    {
+        return
+            tilted_irradiance(
+                x, y,
+                Vector3d(BehindEmitterX, 0.0, BehindEmitterHeight),
+                Vector3d(0.0, 1.0, 0.0),
+                Vector3d(0.0, 0.0, 1.0),
+                Vector3d(-1.0, 0.0, 0.0));
+    }
+
     // The index of refraction of the subsurface cases, and the relative index outside
     // over inside at their surface.
     const double SubsurfaceIor = 1.3;
@@ -619,8 +727,7 @@ namespace furnace_test
         mesh->push_vertex(Vector3f(1.5f, -1.5f, 0.0f));
         mesh->push_vertex(Vector3f(1.5f, 1.5f, 0.0f));
         mesh->push_vertex(Vector3f(-1.5f, 1.5f, 0.0f));
-        const float tilt = deg_to_rad(60.0f);
-        mesh->push_vertex_normal(Vector3f(std::sin(tilt), 0.0f, std::cos(tilt)));
+        mesh->push_vertex_normal(Vector3f(tilted_shading_normal()));
         mesh->push_material_slot("default");
         mesh->push_triangle(Triangle(0, 1, 2, 0, 0, 0, 0));
         mesh->push_triangle(Triangle(0, 2, 3, 0, 0, 0, 0));
@@ -750,16 +857,41 @@ namespace furnace_test
             GenericMaterialFactory().create(
                 "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
 
+        if (emitter == Emitter::Enclosure)
+        {
+            // Emitting on its inner side alone, and unseen by camera rays, which start
+            // outside it.
+            assembly.objects().insert(
+                primitive(
+                    ParamArray()
+                        .insert("primitive", "sphere").insert("radius", "10")
+                        .insert("resolution_u", "32").insert("resolution_v", "16"),
+                    "emitter"));
+            assembly.object_instances().insert(
+                scene_test::make_object_instance(
+                    "emitter_inst", "emitter",
+                    StringDictionary().insert("default", "emitter_material"),
+                    StringDictionary(),
+                    ParamArray()
+                        .insert("flip_normals", "true")
+                        .insert("visibility", ParamArray().insert("camera", "false"))));
+            return;
+        }
+
         const ParamArray square = ParamArray().insert("width", "1").insert("height", "1");
         assembly.objects().insert(
-            emitter == Emitter::MeshSquare
+            emitter != Emitter::RectangleObject
                 ? primitive(ParamArray(square).insert("primitive", "grid").insert("resolution_u", "1").insert("resolution_v", "1"), "emitter")
                 : ObjectFactoryRegistrar(SearchPaths()).lookup("rectangle_object")->create("emitter", square));
 
-        // Lying in the XZ plane facing +Y, turned to face the plane below (-Z).
+        // Lying in the XZ plane facing +Y, turned to face the plane below (-Z), or the
+        // plane's centre (-X).
         const Matrix4d transform =
-            Matrix4d::make_translation(Vector3d(EmitterX, 0.0, -1.0 + EmitterHeight)) *
-            Matrix4d::make_rotation_x(-HalfPi<double>());
+            emitter == Emitter::MeshSquareBehind
+                ? Matrix4d::make_translation(Vector3d(BehindEmitterX, 0.0, -1.0 + BehindEmitterHeight)) *
+                  Matrix4d::make_rotation_z(HalfPi<double>())
+                : Matrix4d::make_translation(Vector3d(EmitterX, 0.0, -1.0 + EmitterHeight)) *
+                  Matrix4d::make_rotation_x(-HalfPi<double>());
         assembly.object_instances().insert(
             scene_test::make_object_instance(
                 "emitter_inst", "emitter",
@@ -1132,7 +1264,29 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 exactly((1.0 - fresnel_at_normal) / (1.5 * 1.5))
             },
             { "diffuse_btdf", furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) }), exactly(1.0) },
+
+            // The camera sees the sphere's far side from the side away from the light
+            // that reached it from within: light tracing connects it through the BSDF
+            // seen from the camera's side.
+            {
+                "diffuse_btdf, light traced",
+                light_traced(furnace(Shape::MeshSphere, { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) })),
+                exactly(1.0)
+            },
             { "glossy_brdf, compensated", furnace(Shape::MeshSphere, { bsdf("glossy_brdf", compensated_glossy) }), exactly(1.0) },
+
+            // Under shading normals tilted away from the geometric normal, a white
+            // Lambertian square takes in the whole furnace by its cosine to the shading
+            // normal, from behind the surface too; light tracing connects the vertices
+            // lit from behind through the BSDF seen from the camera's side, and the
+            // adjoint cosine factor makes the light that reaches them count as path
+            // tracing counts it.
+            { "lambertian_brdf, tilted shading normals", furnace(Shape::TiltedSquare, { lambertian("bsdf", "1.0") }), exactly(1.0) },
+            {
+                "lambertian_brdf, tilted shading normals, light traced",
+                light_traced(furnace(Shape::TiltedSquare, { lambertian("bsdf", "1.0") })),
+                exactly(1.0)
+            },
 
             // A bound: under shading normals tilted away from the geometric normal, the
             // reflections that fall below the geometric surface are lost, so a white lobe
@@ -1355,6 +1509,34 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             EXPECT_EQ(std::string(), result);
     }
 
+    TEST_CASE(Furnace_GivenAnEmittingEnclosure_ReadsTheAlbedoByPathAndBidirectionalTracing)
+    {
+        // The bidirectional engine joins a camera vertex to light through its surface
+        // when its BSDF takes light from there: light that crosses a diffuse BTDF, or
+        // that tilted shading normals take in from behind. Where the path crosses a
+        // surface further on, only the strategies that scatter there from the camera's
+        // side make it: the sphere takes enough samples that the bound (about 1%)
+        // tells the 2.4% that counting the others loses.
+        const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
+        const std::vector<Bsdf> btdf = { bsdf("diffuse_btdf", ParamArray().insert("transmittance", "1.0")) };
+
+        std::vector<Case> cases =
+        {
+            { "lambertian_brdf, mesh grid", enclosed(Shape::MeshGrid, white), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, bdpt", bidirectional(enclosed(Shape::MeshGrid, white)), exactly(1.0) },
+            { "lambertian_brdf, tilted shading normals", enclosed(Shape::TiltedSquare, white), exactly(1.0) },
+            { "lambertian_brdf, tilted shading normals, bdpt", bidirectional(enclosed(Shape::TiltedSquare, white)), exactly(1.0) },
+            { "diffuse_btdf, mesh grid", enclosed(Shape::MeshGrid, btdf), exactly(1.0) },
+            { "diffuse_btdf, mesh grid, bdpt", bidirectional(enclosed(Shape::MeshGrid, btdf)), exactly(1.0) },
+            { "diffuse_btdf, mesh sphere", enclosed(Shape::MeshSphere, btdf), exactly(1.0) },
+            { "diffuse_btdf, mesh sphere, bdpt", bidirectional(enclosed(Shape::MeshSphere, btdf)), exactly(1.0) }
+        };
+        cases.back().m_setup.m_samples = 64;
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
     TEST_CASE(Furnace_GivenEveryObjectKind_ReadsOne)
     {
         const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
@@ -1499,6 +1681,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         Setup behind_camera = lit_plane(axial_light);
         behind_camera.m_shape = Shape::GridBehindCamera;
 
+        // On the tilted square, whose shading normals lean 60 degrees toward +x, the
+        // light from 20 degrees and the light from 100 degrees (behind the surface) both
+        // fall at 40 degrees to the shading normal.
+        const LightModel light_at_20{ "directional_light", ParamArray().insert("irradiance", "1.0"), Matrix4d::make_rotation_y(deg_to_rad(20.0)) };
+        const LightModel light_at_100{ "directional_light", ParamArray().insert("irradiance", "1.0"), Matrix4d::make_rotation_y(deg_to_rad(100.0)) };
+        const Expected at_40_degrees = exactly(albedo_over_pi * std::cos(deg_to_rad(40.0)));
+
         const std::vector<Case> cases =
         {
             { "directional_light of irradiance 2 at 60 degrees", lit_plane(slanted_light), exactly(albedo_over_pi * 2.0 * 0.5) },
@@ -1534,7 +1723,24 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             // Behind the orthographic camera's plane, where its rays start: light tracing
             // must connect the plane along the rays, which see its lit side.
             { "directional_light on a plane behind the camera", behind_camera, exactly(albedo_over_pi) },
-            { "directional_light on a plane behind the camera, light traced", light_traced(behind_camera), exactly(albedo_over_pi) }
+            { "directional_light on a plane behind the camera, light traced", light_traced(behind_camera), exactly(albedo_over_pi) },
+
+            { "directional_light at 20 degrees on tilted shading normals", on_tilted_square(lit_plane(light_at_20)), at_40_degrees },
+            {
+                "directional_light at 20 degrees on tilted shading normals, light traced",
+                light_traced(on_tilted_square(lit_plane(light_at_20))),
+                at_40_degrees
+            },
+            {
+                "directional_light at 100 degrees, behind the surface, on tilted shading normals",
+                on_tilted_square(lit_plane(light_at_100)),
+                at_40_degrees
+            },
+            {
+                "directional_light at 100 degrees, behind the surface, on tilted shading normals, light traced",
+                light_traced(on_tilted_square(lit_plane(light_at_100))),
+                at_40_degrees
+            }
         };
 
         for (const std::string& result : check_all(cases))
@@ -1557,6 +1763,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const Expected spot_value{ albedo_over_pi * 10.0, albedo_over_pi * 10.0, 0.0, spot_light_profile };
         const Expected emitter_value{ albedo_over_pi, albedo_over_pi, 0.0, emitter_profile };
 
+        // On the tilted square, whose shading normals lean toward the emitters: the one
+        // beside the view, and the one below the plane's height, which only the shading
+        // normals see.
+        const Setup tilted = on_tilted_square(lit_plane(Emitter::MeshSquare));
+        const Setup behind = on_tilted_square(lit_plane(Emitter::MeshSquareBehind));
+        const Expected tilted_value{ albedo_over_pi, albedo_over_pi, 0.0, tilted_emitter_profile };
+        const Expected behind_value{ albedo_over_pi, albedo_over_pi, 0.0, tilted_emitter_behind_profile };
+
         const std::vector<Case> cases =
         {
             { "spot_light of intensity 10 pointing away from the camera", spot, spot_value },
@@ -1568,7 +1782,15 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 "emitting rectangle_object beside the view, light traced",
                 light_traced(lit_plane(Emitter::RectangleObject)),
                 emitter_value
-            }
+            },
+            { "emitting mesh square beside the view, bdpt", bidirectional(lit_plane(Emitter::MeshSquare)), emitter_value },
+
+            { "emitting mesh square beside the view, tilted shading normals", tilted, tilted_value },
+            { "emitting mesh square beside the view, tilted shading normals, light traced", light_traced(tilted), tilted_value },
+            { "emitting mesh square beside the view, tilted shading normals, bdpt", bidirectional(tilted), tilted_value },
+            { "emitting mesh square behind the surface, tilted shading normals", behind, behind_value },
+            { "emitting mesh square behind the surface, tilted shading normals, light traced", light_traced(behind), behind_value },
+            { "emitting mesh square behind the surface, tilted shading normals, bdpt", bidirectional(behind), behind_value }
         };
 
         for (const std::string& result : check_all(cases))

@@ -298,7 +298,9 @@ TEST_SUITE(Renderer_Modeling_BSDF_OSL)
         }
 
         // Within 4 standard errors of one half.
-        EXPECT_FEQ_EPS(0.5, static_cast<double>(specular_count) / SampleCount, 4.0 * 0.5 / std::sqrt(double(SampleCount)));
+        EXPECT_LT(
+            4.0 * 0.5 / std::sqrt(double(SampleCount)),
+            std::abs(static_cast<double>(specular_count) / SampleCount - 0.5));
     }
 
     TEST_CASE_F(Sample_GivenOnlyClosuresOfNoScalarWeight_ScattersNothing, Fixture)

@@ -70,6 +70,7 @@ namespace
         ShadingPoint        m_shading_point;
         bool                m_on_emitter;
         bool                m_is_delta;         // its sub-path left it by specular scattering
+        bool                m_leaves_through;   // its sub-path left it through its surface
     };
 
     // Records the hits of a walk as vertices. A surface that neither scatters nor emits
@@ -99,6 +100,13 @@ namespace
             if (vertex.m_path_length > 1 && vertex.m_prev_mode == ScatteringMode::Specular)
                 m_vertices.back().m_is_delta = true;
 
+            // The previous vertex's normal faces the side the walk reached it from.
+            if (!m_vertices.empty())
+            {
+                BDPTVertex& previous = m_vertices.back();
+                previous.m_leaves_through = dot(previous.m_normal, point.get_point() - previous.m_position) < 0.0;
+            }
+
             m_vertices.emplace_back();
             BDPTVertex& v = m_vertices.back();
             v.m_position = point.get_point();
@@ -112,6 +120,7 @@ namespace
             v.m_shading_point = point;
             v.m_on_emitter = vertex.m_edf != nullptr;
             v.m_is_delta = false;
+            v.m_leaves_through = false;
             if (v.m_on_emitter)
                 vertex.compute_emitted_radiance(m_shading_context, v.m_emitted);
             else v.m_emitted.set(0.0f);
@@ -346,6 +355,7 @@ namespace
             v0.m_shading_point = emitter_point;
             v0.m_on_emitter = true;
             v0.m_is_delta = false;
+            v0.m_leaves_through = false;
 
             const Vector3d direction(emission_direction);
             DynamicSpectrum31f initial_beta = v0.m_beta;
@@ -422,8 +432,11 @@ namespace
         }
 
         // The BSDF value at v for light arriving from `incoming` and leaving along
-        // `outgoing`, cosine not included; radiance flows this way on camera sub-paths
-        // and importance on light sub-paths (adjoint).
+        // `outgoing`, times the cosine factor; radiance flows this way on camera
+        // sub-paths and importance on light sub-paths (adjoint). The factor is that of
+        // the walks: with shading normals, light arriving at a camera vertex counts by
+        // its cosine to the shading normal, and the adjoint form makes a light vertex
+        // carry what a camera vertex would, as the light sub-path's own bounces do.
         static bool evaluate_bsdf(
             const BDPTVertex&   v,
             const bool          adjoint,
@@ -439,7 +452,7 @@ namespace
                 v.m_bsdf->evaluate(
                     v.m_bsdf_data,
                     adjoint,
-                    false,
+                    true,
                     to_float(v.m_normal),
                     v.m_shading_basis,
                     to_float(outgoing),
@@ -453,13 +466,17 @@ namespace
             return true;
         }
 
-        // Transmission times the cosines over the squared distance; false when either
-        // end faces away or the segment is blocked.
+        // Transmission over the squared distance between the camera-side vertex a and
+        // the light-side vertex b, and the cosine at b; false when the segment leaves b
+        // through its surface or is blocked. The cosines of scattering vertices are in
+        // their BSDF values. The segment may leave a through its surface: a's BSDF
+        // decides, as it does for the camera sub-path's bounces.
         static bool geometry_term(
             const ShadingContext&   shading_context,
             const BDPTVertex&       a,
             const BDPTVertex&       b,
-            DynamicSpectrum31f&     g)
+            DynamicSpectrum31f&     g,
+            double&                 cos_b)
         {
             const Vector3d d = b.m_position - a.m_position;
             const double d2 = square_norm(d);
@@ -467,9 +484,8 @@ namespace
                 return false;
 
             const Vector3d w = d / std::sqrt(d2);
-            const double cos_a = dot(a.m_normal, w);
-            const double cos_b = -dot(b.m_normal, w);
-            if (cos_a <= 0.0 || cos_b <= 0.0)
+            cos_b = -dot(b.m_normal, w);
+            if (cos_b <= 0.0)
                 return false;
 
             shading_context.get_tracer().trace_between_simple(
@@ -481,7 +497,7 @@ namespace
             if (is_zero(g))
                 return false;
 
-            g *= static_cast<float>(cos_a * cos_b / d2);
+            g *= static_cast<float>(1.0 / d2);
             return true;
         }
 
@@ -515,7 +531,8 @@ namespace
                 return false;
 
             DynamicSpectrum31f g;
-            if (!geometry_term(shading_context, y, z, g))
+            double cos_z;
+            if (!geometry_term(shading_context, y, z, g, cos_z))
                 return false;
 
             contribution = y.m_beta;
@@ -524,7 +541,8 @@ namespace
 
             if (s == 1)
             {
-                // The emitter's radiance toward y, over the light sample's density.
+                // The emitter's radiance toward y times its cosine, over the light
+                // sample's density.
                 DynamicSpectrum31f emitted;
                 emitter_edf->evaluate(
                     emitter_edf_data,
@@ -532,7 +550,7 @@ namespace
                     z.m_shading_basis,
                     to_float(-to_z),
                     emitted);
-                emitted /= light_sample.m_probability;
+                emitted *= static_cast<float>(cos_z) / light_sample.m_probability;
                 contribution *= emitted;
             }
             else
@@ -611,6 +629,35 @@ namespace
                 return m_path[i]->m_is_delta && i + 1 != s && i != s;
             };
 
+            // Where a vertex's neighbours on the path lie on either side of its surface,
+            // the path's value is that of the side facing the eye, in whose frame the
+            // camera sub-path scatters; the light sub-path would scatter in the frame
+            // of the side the light came from, and is never joined through a surface.
+            // Only the strategies that reach the first such vertex from the camera side
+            // make the path. Away from the join, a vertex's sub-path tells; the join
+            // may pass through the surface at its camera end only.
+            const auto crosses = [&](const std::size_t k)
+            {
+                if (k + 1 == s)
+                    return false;
+                if (k == s)
+                    return dot(m_path[k]->m_normal, m_path[k - 1]->m_position - m_path[k]->m_position) < 0.0;
+                return m_path[k]->m_leaves_through;
+            };
+
+            std::size_t last_strategy = m - 1;
+            for (std::size_t k = 1; k + 1 < m; ++k)
+            {
+                if (crosses(k))
+                {
+                    last_strategy = k;
+                    break;
+                }
+            }
+
+            if (s > last_strategy)
+                return 0.0;
+
             // Densities from the light side: forward[i] is that of x_i.
             m_forward_pdf.assign(m, 0.0);
             m_forward_pdf[0] =
@@ -636,7 +683,7 @@ namespace
             // D(j) = product of forward densities below j and reverse densities from j
             // to m - 2.
             double sum = 0.0, own = 0.0;
-            for (std::size_t j = 0; j + 1 < n; ++j)
+            for (std::size_t j = 0; j <= last_strategy; ++j)
             {
                 if ((j > 0 && is_delta(j - 1)) || is_delta(j))
                     continue;

@@ -326,8 +326,8 @@ namespace
             // Connects the vertex to the camera, before its BSDF is sampled.
             void on_bsdf_vertex(PathVertex& vertex)
             {
-                const ShadingPoint& point = *vertex.m_shading_point;
-                const ShadingRay& ray = point.get_ray();
+                const ShadingPoint& lit_point = *vertex.m_shading_point;
+                const ShadingRay& ray = lit_point.get_ray();
 
                 Vector2d position;
                 Vector3d camera_outgoing;
@@ -335,47 +335,82 @@ namespace
                 if (!m_camera.connect_vertex(
                         m_sampling_context,
                         ray.m_time.m_absolute,
-                        point.get_point(),
+                        lit_point.get_point(),
                         position,
                         camera_outgoing,
                         importance))
                     return;
 
-                // Only the lit side of the vertex faces the camera.
-                if (dot(point.get_geometric_normal(), camera_outgoing) >= 0.0)
-                    return;
+                // Path tracing shades a point with the material of the side the camera
+                // sees, in the frame of that side, where the BSDF may take in light from
+                // behind the surface (a transmitting BSDF, or shading normals that lean
+                // away from the geometric one): a vertex lit from the other side is
+                // evaluated as seen from the camera's side, and its BSDF decides.
+                const double camera_side = dot(lit_point.get_geometric_normal(), camera_outgoing);
+                ShadingPoint seen_point;
+                const ShadingPoint* point = &lit_point;
+                const BSDF* bsdf = vertex.m_bsdf;
+                const void* bsdf_data = vertex.m_bsdf_data;
+                if (!(camera_side < 0.0))
+                {
+                    // A BSSRDF moved the vertex to where its light leaves the surface.
+                    if (!(camera_side > 0.0) || vertex.m_bssrdf != nullptr)
+                        return;
 
-                DynamicSpectrum31f transmission;
-                m_shading_context.get_tracer().trace_between_simple(
-                    m_shading_context,
-                    point.get_point() - camera_outgoing,
-                    point.get_point(),
-                    ray.m_time,
-                    VisibilityFlags::CameraRay,
-                    static_cast<ShadingRay::DepthType>(vertex.m_path_length),
-                    transmission);
-                if (is_zero(transmission))
-                    return;
+                    seen_point = lit_point;
+                    seen_point.flip_side();
+                    point = &seen_point;
 
-                const Vector3d& shading_normal = point.get_shading_normal();
-                Vector3d geometric_normal = point.get_geometric_normal();
+                    const Material* material = seen_point.get_material();
+                    if (material == nullptr)
+                        return;
+
+                    const Material::RenderData& render_data = material->get_render_data();
+                    bsdf = render_data.m_bsdf;
+                    if (bsdf == nullptr)
+                        return;
+
+                    if (render_data.m_shader_group != nullptr)
+                        m_shading_context.execute_osl_shading(*render_data.m_shader_group, seen_point);
+
+                    bsdf_data = bsdf->get_uniform_inputs();
+                    if (bsdf_data == nullptr)
+                        bsdf_data = bsdf->evaluate_inputs(m_shading_context, seen_point);
+                }
+
+                const Vector3d& shading_normal = point->get_shading_normal();
+                Vector3d geometric_normal = point->get_geometric_normal();
                 if (dot(geometric_normal, shading_normal) < 0.0)
                     geometric_normal = -geometric_normal;
 
+                // Evaluated before the transmission is traced: most vertices seen from
+                // their unlit side send nothing.
                 DirectShadingComponents bsdf_value;
                 bsdf_value.set(0.0f);
                 const float bsdf_prob =
-                    vertex.m_bsdf->evaluate(
-                        vertex.m_bsdf_data,
+                    bsdf->evaluate(
+                        bsdf_data,
                         true,
                         true,
                         Vector3f(geometric_normal),
-                        to_float_basis(point.get_shading_basis()),
+                        to_float_basis(point->get_shading_basis()),
                         Vector3f(vertex.m_outgoing.get_value()),
                         Vector3f(normalize(-camera_outgoing)),
                         ScatteringMode::All,
                         bsdf_value);
                 if (bsdf_prob == 0.0f)
+                    return;
+
+                DynamicSpectrum31f transmission;
+                m_shading_context.get_tracer().trace_between_simple(
+                    m_shading_context,
+                    lit_point.get_point() - camera_outgoing,
+                    lit_point.get_point(),
+                    ray.m_time,
+                    VisibilityFlags::CameraRay,
+                    static_cast<ShadingRay::DepthType>(vertex.m_path_length),
+                    transmission);
+                if (is_zero(transmission))
                     return;
 
                 DynamicSpectrum31f radiance = m_initial_flux;
