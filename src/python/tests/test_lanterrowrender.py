@@ -167,7 +167,8 @@ class TestRendering(unittest.TestCase):
                 log = ""
                 for line in process.stderr:
                     log += line
-                    if "samples/second" in line:
+                    # The first progress line, of no samples, comes before the first pass.
+                    if re.search(r"\| [1-9][0-9,]* samples, ", line):
                         process.send_signal(signal.SIGINT)
                         break
                 log += process.stderr.read()

@@ -216,7 +216,9 @@ TEST_SUITE(Renderer_Modeling_BSDF_GlassBSDF)
                     const bsdf_test::AlbedoEstimate b =
                         bsdf_test::estimate_albedo(*interface, interface_data.data(), flat, outgoing, adjoint, 15, 20000);
 
-                    EXPECT_FEQ_EPS(b.m_albedo[0], a.m_albedo[0], 4.0f * (a.m_standard_error + b.m_standard_error) + 2.0e-3f);
+                    // The bound is on the difference of two estimates, not relative to them.
+                    const float bound = 4.0f * (a.m_standard_error + b.m_standard_error) + 2.0e-3f;
+                    EXPECT_LT(bound, std::abs(a.m_albedo[0] - b.m_albedo[0]));
                 }
             }
         }
