@@ -40,6 +40,7 @@ using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
 using studiotestutils::wait_until;
+using studiotestutils::trigger;
 
 namespace test_filedrops {
 
@@ -91,18 +92,7 @@ class TestFileDrops
     // The item of the assembly reached by titles, or null.
     ItemBase* assembly_item(const QStringList& path) const
     {
-        QTreeWidgetItem* current = tree()->topLevelItem(0);
-        for (const QString& title : QStringList({ "Scene", "Assemblies", "assembly" }) + path)
-        {
-            QTreeWidgetItem* next = nullptr;
-            for (int c = 0; current != nullptr && c < current->childCount() && next == nullptr; ++c)
-            {
-                if (current->child(c)->text(0) == title)
-                    next = current->child(c);
-            }
-            current = next;
-        }
-        return static_cast<ItemBase*>(current);
+        return studiotestutils::find_item(tree(), QStringList({ "Project", "Scene", "Assemblies", "assembly" }) + path);
     }
 
     // Selects the item alone: the attribute editor shows its form, whose widgets Qt
@@ -125,20 +115,6 @@ class TestFileDrops
                 return window;
         }
         return nullptr;
-    }
-
-    static void trigger(const ItemBase* item, const QString& text)
-    {
-        std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
-        for (QAction* action : menu->actions())
-        {
-            if (action->text() == text)
-            {
-                action->trigger();
-                return;
-            }
-        }
-        QFAIL(qPrintable("no menu entry " + text));
     }
 
     // The text field of the row's place, shown on screen; null when it is not.

@@ -52,6 +52,8 @@ using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
 using studiotestutils::wait_until;
+using studiotestutils::menu_entries;
+using studiotestutils::trigger;
 
 class TestMaterials
   : public QObject
@@ -75,55 +77,12 @@ class TestMaterials
     // The item of the assembly reached by titles below it, or null.
     ItemBase* assembly_item(const QStringList& path) const
     {
-        QTreeWidgetItem* current = tree()->topLevelItem(0);
-        for (const QString& title : QStringList({ "Scene", "Assemblies", "assembly" }) + path)
-        {
-            QTreeWidgetItem* next = nullptr;
-            for (int c = 0; current != nullptr && c < current->childCount() && next == nullptr; ++c)
-            {
-                if (current->child(c)->text(0) == title)
-                    next = current->child(c);
-            }
-            current = next;
-        }
-        return static_cast<ItemBase*>(current);
+        return studiotestutils::find_item(tree(), QStringList({ "Project", "Scene", "Assemblies", "assembly" }) + path);
     }
 
     MaterialCollectionItem* materials_node() const
     {
         return dynamic_cast<MaterialCollectionItem*>(assembly_item({ "Materials" }));
-    }
-
-    static QStringList menu_entries(const QMenu* menu)
-    {
-        QStringList entries;
-        for (QAction* action : menu->actions())
-        {
-            if (!action->isSeparator())
-                entries << action->text();
-        }
-        return entries;
-    }
-
-    // Triggers the entry reached through the menu and its submenus by texts.
-    static void trigger(QMenu* menu, const QStringList& path)
-    {
-        for (QAction* action : menu->actions())
-        {
-            if (action->text() != path.first())
-                continue;
-            if (path.size() == 1)
-                action->trigger();
-            else trigger(action->menu(), path.mid(1));
-            return;
-        }
-        QFAIL(qPrintable("no menu entry " + path.first()));
-    }
-
-    static void trigger(const ItemBase* item, const QStringList& path)
-    {
-        std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
-        trigger(menu.get(), path);
     }
 
     template <typename Window>

@@ -72,6 +72,8 @@ using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
 using studiotestutils::wait_until;
+using studiotestutils::child_titles;
+using studiotestutils::trigger;
 
 class TestProjectExplorer
   : public QObject
@@ -105,35 +107,12 @@ class TestProjectExplorer
     // The item reached from the root by titles, or null.
     ItemBase* item(const QStringList& path) const
     {
-        QTreeWidgetItem* current = tree()->topLevelItem(0);
-        if (current == nullptr || current->text(0) != path.first())
-            return nullptr;
-
-        for (int i = 1; i < path.size() && current != nullptr; ++i)
-        {
-            QTreeWidgetItem* next = nullptr;
-            for (int c = 0; c < current->childCount() && next == nullptr; ++c)
-            {
-                if (current->child(c)->text(0) == path[i])
-                    next = current->child(c);
-            }
-            current = next;
-        }
-
-        return static_cast<ItemBase*>(current);
+        return studiotestutils::find_item(tree(), path);
     }
 
     ItemBase* assembly_item(const QString& title) const
     {
         return item({ "Project", "Scene", "Assemblies", "assembly", title });
-    }
-
-    static QStringList child_titles(const QTreeWidgetItem* item)
-    {
-        QStringList titles;
-        for (int i = 0; i < item->childCount(); ++i)
-            titles << item->child(i)->text(0);
-        return titles;
     }
 
     // Selects the item alone, which shows its form in the attribute editor.
@@ -195,20 +174,6 @@ class TestProjectExplorer
     {
         window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok)->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static void trigger(const ItemBase* item, const QString& text)
-    {
-        std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
-        for (QAction* action : menu->actions())
-        {
-            if (action->text() == text)
-            {
-                action->trigger();
-                return;
-            }
-        }
-        QFAIL(qPrintable("no menu entry " + text));
     }
 
     template <typename Entity>

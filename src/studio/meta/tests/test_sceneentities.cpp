@@ -56,6 +56,9 @@ using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
 using studiotestutils::wait_until;
+using studiotestutils::child_titles;
+using studiotestutils::menu_entries;
+using studiotestutils::trigger;
 
 class TestSceneEntities
   : public QObject
@@ -84,22 +87,7 @@ class TestSceneEntities
     // The item reached from the root by titles, or null.
     ItemBase* item(const QStringList& path) const
     {
-        QTreeWidgetItem* current = tree()->topLevelItem(0);
-        if (current == nullptr || current->text(0) != path.first())
-            return nullptr;
-
-        for (int i = 1; i < path.size() && current != nullptr; ++i)
-        {
-            QTreeWidgetItem* next = nullptr;
-            for (int c = 0; c < current->childCount() && next == nullptr; ++c)
-            {
-                if (current->child(c)->text(0) == path[i])
-                    next = current->child(c);
-            }
-            current = next;
-        }
-
-        return static_cast<ItemBase*>(current);
+        return studiotestutils::find_item(tree(), path);
     }
 
     ItemBase* assembly_item(const QString& title) const
@@ -110,39 +98,6 @@ class TestSceneEntities
     ItemBase* assembly_item(const QString& collection, const QString& title) const
     {
         return item({ "Project", "Scene", "Assemblies", "assembly", collection, title });
-    }
-
-    static QStringList child_titles(const QTreeWidgetItem* item)
-    {
-        QStringList titles;
-        for (int i = 0; i < item->childCount(); ++i)
-            titles << item->child(i)->text(0);
-        return titles;
-    }
-
-    static QStringList menu_entries(const QMenu* menu)
-    {
-        QStringList entries;
-        for (QAction* action : menu->actions())
-        {
-            if (!action->isSeparator())
-                entries << action->text();
-        }
-        return entries;
-    }
-
-    static void trigger(const ItemBase* item, const QString& text)
-    {
-        std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
-        for (QAction* action : menu->actions())
-        {
-            if (action->text() == text)
-            {
-                action->trigger();
-                return;
-            }
-        }
-        QFAIL(qPrintable("no menu entry " + text));
     }
 
     static bool is_magenta(const QTreeWidgetItem* item)
