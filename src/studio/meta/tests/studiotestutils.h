@@ -1,6 +1,5 @@
 #pragma once
 
-#include "studio/mainwindow/project/itembase.h"
 #include "studio/utility/dialogs.h"
 
 #include <QApplication>
@@ -12,20 +11,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 #include <QVector>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
+
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace lanterrow { namespace studio { class ItemBase; } }
 
 namespace studiotestutils {
 
@@ -112,73 +111,20 @@ inline void drag_and_drop(QWidget* widget, const QPoint& point, QMimeData& mime_
 
 // The item of the project explorer's tree reached from its root by titles ("Project",
 // "Scene", ...), or null.
-inline lanterrow::studio::ItemBase* find_item(const QTreeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* current = tree->topLevelItem(0);
-    if (current == nullptr || current->text(0) != path.first())
-        return nullptr;
+lanterrow::studio::ItemBase* find_item(const QTreeWidget* tree, const QStringList& path);
 
-    for (int i = 1; i < path.size() && current != nullptr; ++i)
-    {
-        QTreeWidgetItem* next = nullptr;
-        for (int c = 0; c < current->childCount() && next == nullptr; ++c)
-        {
-            if (current->child(c)->text(0) == path[i])
-                next = current->child(c);
-        }
-        current = next;
-    }
-
-    return static_cast<lanterrow::studio::ItemBase*>(current);
-}
-
-inline QStringList child_titles(const QTreeWidgetItem* item)
-{
-    QStringList titles;
-    for (int i = 0; i < item->childCount(); ++i)
-        titles << item->child(i)->text(0);
-    return titles;
-}
+QStringList child_titles(const QTreeWidgetItem* item);
 
 // The texts of the menu's entries, separators left out.
-inline QStringList menu_entries(const QMenu* menu)
-{
-    QStringList entries;
-    for (QAction* action : menu->actions())
-    {
-        if (!action->isSeparator())
-            entries << action->text();
-    }
-    return entries;
-}
+QStringList menu_entries(const QMenu* menu);
 
 // Triggers the entry reached through the menu and its submenus by texts; fails the test
 // when there is none.
-inline void trigger(QMenu* menu, const QStringList& path)
-{
-    for (QAction* action : menu->actions())
-    {
-        if (action->text() != path.first())
-            continue;
-        if (path.size() == 1)
-            action->trigger();
-        else trigger(action->menu(), path.mid(1));
-        return;
-    }
-    QFAIL(qPrintable("no menu entry " + path.first()));
-}
+void trigger(QMenu* menu, const QStringList& path);
 
 // Triggers the entry of the item's context menu reached by texts.
-inline void trigger(const lanterrow::studio::ItemBase* item, const QStringList& path)
-{
-    std::unique_ptr<QMenu> menu(item->get_single_item_context_menu());
-    trigger(menu.get(), path);
-}
-
-inline void trigger(const lanterrow::studio::ItemBase* item, const char* text)
-{
-    trigger(item, QStringList(QString(text)));
-}
+void trigger(const lanterrow::studio::ItemBase* item, const QStringList& path);
+void trigger(const lanterrow::studio::ItemBase* item, const char* text);
 
 // "unit tests/outputs/studio" below the tests root, the working directory of the tests.
 inline QString output_path(const QString& filename)
