@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every built-in test suite, the Python module's tests, then the
+# Installs, builds and runs every test: the check that the shipped binaries carry the
+# libraries' own code, the built-in test suites, the Python module's tests, then the
 # desktop application's tests under a virtual X server.
 # Arguments go to the test driver (--verbose, or a regular expression selecting suites
 # and cases). Every part runs even when an earlier one fails; the summary at the end
@@ -26,6 +27,7 @@ run_part()
     fi
 }
 
+run_part "Shipped code" "$python" scripts/check_shipped_code.py build
 run_part "C++ suites" build/bin/lanterrow.tests "$@"
 run_part "Python suites" env PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$PWD/build/lib/python" \
     "$python" -m unittest discover -s src/python/tests -t src/python/tests
