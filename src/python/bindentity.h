@@ -100,12 +100,20 @@ namespace detail
         return Handle<Container>::reference(&(owner.*Accessor)(), &owner);
     }
 
-    // Raises RuntimeError while the container is part of a frame being rendered.
+    // Raises RuntimeError for a frame's AOVs: the frame made them with their images, and
+    // an AOV inserted later would have none.
+    void check_not_frame_aovs(const renderer::EntityContainer& container);
+
+    // Raises RuntimeError while the container is part of a frame being rendered, and for
+    // a frame's AOVs.
     template <typename Container>
     void check_container_changeable(const Container& container)
     {
         if (const renderer::Entity* owner = container.get_parent())
+        {
             RenderingProjects::check_changeable(*owner);
+            check_not_frame_aovs(container);
+        }
     }
 
     // An entity put into a container that it holds, at any depth, would own itself and

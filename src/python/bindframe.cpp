@@ -121,6 +121,19 @@ namespace bindframe
     }
 }
 
+void detail::check_not_frame_aovs(const renderer::EntityContainer& container)
+{
+    const renderer::Frame* frame = dynamic_cast<const renderer::Frame*>(container.get_parent());
+    if (frame == nullptr || &container != &frame->aovs())
+        return;
+
+    PyErr_Format(
+        PyExc_RuntimeError,
+        "The AOVs of frame \"%s\" are made with it and stay as they are: give the AOVs to lanterrow.Frame(name, params, aovs).",
+        frame->get_name());
+    bpy::throw_error_already_set();
+}
+
 void bind_frame()
 {
     using namespace bindframe;

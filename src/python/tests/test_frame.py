@@ -81,6 +81,40 @@ class TestFrame(unittest.TestCase):
                 stale()
         self.assertEqual(len(container), 2)
 
+    def test_a_frame_keeps_the_aovs_it_made(self):
+        container = lwr.AOVContainer()
+        container.insert(lwr.AOV("albedo_aov", {}))
+        frame = lwr.Frame("beauty", {"camera": "camera", "resolution": "8 8", "tile_size": "8 8"}, container)
+        message = ('The AOVs of frame "beauty" are made with it and stay as they are: '
+                   'give the AOVs to lanterrow.Frame(name, params, aovs).')
+        changes = [("insert", lambda aovs: aovs.insert(lwr.AOV("depth_aov", {}))),
+                   ("remove", lambda aovs: aovs.remove(aovs[0])),
+                   ("clear", lambda aovs: aovs.clear())]
+        for name, change in changes:
+            with self.subTest(change=name):
+                with self.assertRaises(RuntimeError) as raised:
+                    change(frame.aovs())
+                self.assertEqual(str(raised.exception), message)
+                self.assertEqual([a.get_model() for a in frame.aovs()], ["albedo_aov"])
+        with tempfile.TemporaryDirectory() as directory:
+            self.assertTrue(frame.write_aov_images(os.path.join(directory, "frame.exr")))
+            frame.write_main_and_aov_images_to_multipart_exr(os.path.join(directory, "multipart.exr"))
+            self.assertEqual(sorted(os.listdir(directory)), ["frame.albedo.exr", "multipart.exr"])
+
+    def test_multipart_file_of_another_format_is_refused(self):
+        container = lwr.AOVContainer()
+        container.insert(lwr.AOV("albedo_aov", {}))
+        frame = lwr.Frame("beauty", {"camera": "camera", "resolution": "8 8", "tile_size": "8 8"}, container)
+        with tempfile.TemporaryDirectory() as directory:
+            for name in ("multipart.tif", "multipart.png", "multipart"):
+                with self.subTest(name=name):
+                    path = os.path.join(directory, name)
+                    with self.assertRaises(RuntimeError) as raised:
+                        frame.write_main_and_aov_images_to_multipart_exr(path)
+                    self.assertEqual(str(raised.exception),
+                                     'cannot write %s: a multipart image file is an OpenEXR file, whose name ends with ".exr"' % path)
+            self.assertEqual(os.listdir(directory), [])
+
     def test_frame_aovs_are_given_as_a_container(self):
         for aovs in ([lwr.AOV("albedo_aov", {})], None, lwr.PostProcessingStageContainer()):
             with self.subTest(aovs=aovs):

@@ -83,6 +83,7 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -169,20 +170,24 @@ namespace
         window->activateWindow();
     }
 
-    // The size asked for where the screen's available area has room for it and a title
-    // bar; otherwise the size cut to that room, the window at the area's top left.
+    // The size asked for, cut to the room that the screen's available area has for it
+    // and a title bar; the window, where it reaches out of that area, moved into it.
     void resize_to_fit_screen(QWidget* window, const QSize& size)
     {
         const QRect available = window->screen()->availableGeometry();
         const int title_bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
         const QSize room(available.width(), available.height() - title_bar);
 
-        if (size.width() <= room.width() && size.height() <= room.height())
-            window->resize(size);
-        else
+        const QSize fitted = size.boundedTo(room);
+        window->resize(fitted);
+
+        // For a window, pos() and move() are those of its frame's top left corner.
+        const QRect frame(window->pos(), QSize(fitted.width(), fitted.height() + title_bar));
+        if (!available.contains(frame))
         {
-            window->resize(size.boundedTo(room));
-            window->move(available.topLeft());
+            window->move(
+                std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
+                std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
         }
     }
 
@@ -909,15 +914,31 @@ bool MainWindow::open_project(const QString& filepath)
 
     if (successful)
         on_project_change();
-    else
-    {
-        // The previous project stays open, with its tree and views.
-        recreate_project_explorer();
-        recreate_render_tabs();
-        update_workspace();
-    }
+    else restore_workspace_after_failed_open();
 
     return successful;
+}
+
+// The previous project stays open, with its tree, its views as they were and the frame
+// they showed.
+void MainWindow::restore_workspace_after_failed_open()
+{
+    recreate_project_explorer();
+    recreate_render_tabs();
+
+    if (m_project_manager.is_project_open())
+    {
+        for (const auto& entry : m_saved_render_tab_states)
+        {
+            const auto tab = m_render_tabs.find(entry.first);
+            if (tab != m_render_tabs.end())
+                tab->second->load_state(entry.second);
+        }
+
+        apply_false_colors_settings();
+    }
+
+    update_workspace();
 }
 
 bool MainWindow::open_project_async(const QString& filepath)
@@ -931,35 +952,53 @@ bool MainWindow::open_project_async(const QString& filepath)
 
 namespace
 {
-    // Holds the configuration name until the load completes; deletes itself then.
-    class StartRenderingOnce
+    // Runs the action once, when the load under way completes, after
+    // slot_open_project_complete (connected before) has put the new project, or the
+    // previous one, in place; deletes itself then.
+    class OnLoadComplete
       : public QObject
     {
       public:
-        StartRenderingOnce(MainWindow* window, ProjectManager* project_manager, const QString& configuration)
+        OnLoadComplete(
+            MainWindow*                                                     window,
+            ProjectManager*                                                 project_manager,
+            std::function<void (const QString& filepath, bool successful)>  action)
           : QObject(window)
         {
             connect(
                 project_manager, &ProjectManager::signal_load_project_async_complete,
                 this,
-                [this, window, configuration](const QString& filepath, const bool successful)
+                [this, action](const QString& filepath, const bool successful)
                 {
                     deleteLater();
                     disconnect(this);
-                    window->slot_start_rendering_once(filepath, configuration, successful);
+                    action(filepath, successful);
                 });
         }
     };
 }
 
+bool MainWindow::open_project_async_then(
+    const QString&                                                  filepath,
+    std::function<void (const QString& filepath, bool successful)>  action)
+{
+    OnLoadComplete* on_complete = new OnLoadComplete(this, &m_project_manager, std::move(action));
+
+    if (open_project_async(filepath))
+        return true;
+
+    delete on_complete;
+    return false;
+}
+
 void MainWindow::open_and_render_project(const QString& filepath, const QString& configuration)
 {
-    // Connected after slot_open_project_complete, which therefore runs first and puts
-    // the new project and its render tab in place.
-    StartRenderingOnce* start = new StartRenderingOnce(this, &m_project_manager, configuration);
-
-    if (!open_project_async(filepath))
-        delete start;
+    open_project_async_then(
+        filepath,
+        [this, configuration](const QString& path, const bool successful)
+        {
+            slot_start_rendering_once(path, configuration, successful);
+        });
 }
 
 bool MainWindow::save_project(QString filepath)
@@ -1162,9 +1201,14 @@ void MainWindow::slot_open_project()
 
     if (!filepath.isEmpty())
     {
-        filepath = QDir::toNativeSeparators(filepath);
-        if (open_project_async(filepath))
-            update_recent_files_menu(filepath);
+        // Only a project that opened is worth reopening.
+        open_project_async_then(
+            QDir::toNativeSeparators(filepath),
+            [this](const QString& path, const bool successful)
+            {
+                if (successful)
+                    update_recent_files_menu(path);
+            });
     }
 }
 
@@ -1229,11 +1273,8 @@ void MainWindow::slot_open_project_complete(const QString& filepath, const bool 
             "Failed to load the project file " + filepath + ".",
             "The project file may be invalid, corrupted or missing. Please look at the Log window for details.");
 
-        // The previous project stays open, with its tree and views, and its file watched:
-        // a reload that failed removed it from the watcher.
-        recreate_project_explorer();
-        recreate_render_tabs();
-        update_workspace();
+        // Its file stays watched: a reload that failed removed it from the watcher.
+        restore_workspace_after_failed_open();
 
         if (m_project_file_watcher != nullptr)
             start_monitoring_project_file();
@@ -2068,7 +2109,12 @@ void MainWindow::slot_show_rendering_settings_window()
 void MainWindow::slot_load_application_settings()
 {
     const QSettings settings(OrganizationName, ApplicationName);
-    restoreGeometry(settings.value("main_window_geometry").toByteArray());
+
+    // Qt brings a restored window back within reach, but keeps a size that the screen
+    // may no longer have room for (saved on a larger screen).
+    if (restoreGeometry(settings.value("main_window_geometry").toByteArray()) &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        resize_to_fit_screen(this, size());
     restoreState(settings.value("main_window_state").toByteArray());
     m_treewidget_project_explorer->header()->restoreGeometry(
         settings.value("main_window_project_explorer_geometry").toByteArray());

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -265,6 +266,14 @@ class MainWindow
     bool release_project();
 
     bool prepare_project_open();
+
+    // Opens in the background, then runs the action once the load has completed and
+    // slot_open_project_complete has run; false when the open does not start.
+    bool open_project_async_then(
+        const QString&                                                  filepath,
+        std::function<void (const QString& filepath, bool successful)>  action);
+
+    void restore_workspace_after_failed_open();
     bool take_project_text(std::string& text);
     void enable_project_file_monitoring();
     void disable_project_file_monitoring();

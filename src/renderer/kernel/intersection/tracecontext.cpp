@@ -28,6 +28,7 @@ namespace
 TraceContext::TraceContext(const Scene& scene)
   : m_scene(scene)
   , m_assembly_tree(new AssemblyTree(scene))
+  , m_built(false)
 {
     LOG_DEBUG(
         global_logger(),
@@ -51,6 +52,7 @@ TraceContext::~TraceContext() = default;
 void TraceContext::update()
 {
     m_assembly_tree->update();
+    m_built = true;
 }
 
 void TraceContext::set_build_thread_count(const std::size_t thread_count)

@@ -35,6 +35,9 @@ class TraceContext
     // Builds or updates the acceleration structures.
     void update();
 
+    // False until the first update(): nothing may trace before.
+    bool is_built() const;
+
     // Selects Embree or the built-in trees from the next update() on.
     void set_use_embree(const bool use_embree);
 
@@ -44,6 +47,7 @@ class TraceContext
   private:
     const Scene&                    m_scene;
     std::unique_ptr<AssemblyTree>   m_assembly_tree;
+    bool                            m_built;
 };
 
 
@@ -59,6 +63,11 @@ inline const Scene& TraceContext::get_scene() const
 inline const AssemblyTree& TraceContext::get_assembly_tree() const
 {
     return *m_assembly_tree;
+}
+
+inline bool TraceContext::is_built() const
+{
+    return m_built;
 }
 
 }   // namespace renderer

@@ -130,6 +130,9 @@ struct MasterRenderer::Impl
             return result;
         }
 
+        if (!m_project.get_frame()->check_aovs())
+            return result;
+
         if (!check_active_camera())
             return result;
 

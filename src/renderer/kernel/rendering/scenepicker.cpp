@@ -74,6 +74,11 @@ struct ScenePicker::Impl
     }
 };
 
+bool ScenePicker::can_pick(const Project& project)
+{
+    return project.has_trace_context() && project.get_trace_context().is_built();
+}
+
 ScenePicker::ScenePicker(const Project& project)
   : impl(new Impl(project))
 {
@@ -108,7 +113,7 @@ ScenePicker::PickingResult ScenePicker::pick(const Vector2d& ndc) const
 
     // A camera ray through a point outside the image would name what the image does
     // not show.
-    if (result.m_camera == nullptr || frame == nullptr ||
+    if (result.m_camera == nullptr || frame == nullptr || !impl->m_trace_context.is_built() ||
         !(ndc.x >= 0.0 && ndc.x <= 1.0 && ndc.y >= 0.0 && ndc.y <= 1.0))
         return result;
 

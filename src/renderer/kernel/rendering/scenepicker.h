@@ -67,11 +67,17 @@ class ScenePicker
         const EDF*                      m_edf;
     };
 
+    // Whether a render has built the ray tracing structures that pick() traces: a
+    // render that failed before building them (its shaders did not compile, say) leaves
+    // the project's trace context empty.
+    static bool can_pick(const Project& project);
+
     explicit ScenePicker(const Project& project);
 
     ~ScenePicker();
 
-    // The point in normalised device coordinates; nothing is hit outside [0, 1]^2.
+    // The point in normalised device coordinates; nothing is hit outside [0, 1]^2, nor
+    // anywhere while can_pick() is false.
     PickingResult pick(const foundation::Vector2d& ndc) const;
 
   private:

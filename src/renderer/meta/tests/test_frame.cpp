@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -960,6 +961,95 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
 
         std::ofstream(path("file")) << "not a directory";
         EXPECT_EXCEPTION(ExceptionIOError, { global_log_test::logged([&]() { frame->write_main_and_aov_images_to_multipart_exr(path("file/multipart.exr").c_str()); }); });
+    }
+
+    // Other formats would keep one image of the many.
+    TEST_CASE_F(WriteMainAndAOVImagesToMultipartEXR_GivenANameOfAnotherFormat_ThrowsAndWritesNothing, WriteFixture)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        for (const char* name : { "multipart.tif", "multipart.png", "multipart", "multipart." })
+        {
+            std::string message;
+            const std::string log = global_log_test::logged([&]()
+            {
+                try
+                {
+                    frame->write_main_and_aov_images_to_multipart_exr(path(name).c_str());
+                }
+                catch (const ExceptionIOError& e)
+                {
+                    message = e.what();
+                }
+            });
+
+            EXPECT_EQ("cannot write " + path(name) + ": a multipart image file is an OpenEXR file, whose name ends with \".exr\"", message);
+            EXPECT_EQ("", log);
+        }
+
+        EXPECT_TRUE(bf::is_empty(m_output_directory));
+
+        global_log_test::logged([&]() { frame->write_main_and_aov_images_to_multipart_exr(path("multipart.EXR").c_str()); });
+        EXPECT_EQ(3, count_subimages(path("multipart.EXR")));
+    }
+
+    // An AOV inserted into a made frame has no image there: every writer passes it by,
+    // saying so, and the frame's own AOVs are still written and cleared.
+    TEST_CASE_F(AOVInsertedAfterTheFrameWasMade_IsNeverWrittenAndSaysWhy, WriteFixture)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+        frame->aovs().get_by_index(0)->get_parameters().insert("output_filename", path("own.exr"));
+        EXPECT_TRUE(frame->check_aovs());
+
+        for (const char* model : { "late_color_aov", "late_unfiltered_aov" })
+        {
+            auto_release_ptr<AOV> late(
+                model == std::string("late_color_aov")
+                    ? static_cast<AOV*>(new TestAOV<ColorAOV>(model, ParamArray()))
+                    : static_cast<AOV*>(new TestAOV<UnfilteredAOV>(model, ParamArray())));
+            late->get_parameters().insert("output_filename", path("late.exr"));
+            frame->aovs().insert(late);
+        }
+
+        const std::string problem =
+            "error: frame \"/frame\" holds aov \"late_color_aov\", which was inserted after the frame was made and has no image: "
+            "a frame makes its aovs when it is created, from those given to it";
+
+        bool result = true;
+        EXPECT_EQ(problem + ".\n", global_log_test::logged([&]() { result = frame->check_aovs(); }));
+        EXPECT_FALSE(result);
+
+        global_log_test::logged([&]() { frame->clear_main_and_aov_images(); });
+
+        std::string log = global_log_test::logged([&]() { result = frame->write_aov_images(path("frame.exr").c_str()); });
+        EXPECT_FALSE(result);
+        EXPECT_NEQ(std::string::npos, log.find(problem + "; it was not written.\n"));
+        EXPECT_NEQ(std::string::npos, log.find("holds aov \"late_unfiltered_aov\", which was inserted after"));
+        EXPECT_TRUE(bf::exists(path("frame.color_test_aov.exr")));
+        EXPECT_FALSE(bf::exists(path("frame.late_color_aov.exr")));
+
+        log = global_log_test::logged([&]() { result = frame->write_main_and_aov_images(); });
+        EXPECT_FALSE(result);
+        EXPECT_NEQ(std::string::npos, log.find(problem + "; it was not written.\n"));
+        EXPECT_TRUE(bf::exists(path("own.exr")));
+        EXPECT_FALSE(bf::exists(path("late.exr")));
+
+        std::string message;
+        try
+        {
+            frame->write_main_and_aov_images_to_multipart_exr(path("multipart.exr").c_str());
+        }
+        catch (const ExceptionIOError& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ("cannot write " + path("multipart.exr") + ": " + problem.substr(std::strlen("error: ")), message);
+        EXPECT_FALSE(bf::exists(path("multipart.exr")));
     }
 
     TEST_CASE_F(Archive_WritesTheMainImageUnderATimeStampedName, WriteFixture)

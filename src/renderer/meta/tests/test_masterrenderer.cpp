@@ -1,8 +1,10 @@
 #include "renderer/kernel/rendering/irenderercontroller.h"
 #include "renderer/kernel/rendering/masterrenderer.h"
+#include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
+#include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/cornellboxproject.h"
@@ -163,7 +165,10 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             { [](Fixture& f) { f.m_project->set_scene(auto_release_ptr<Scene>()); },
               "error: project does not contain a scene.\n" },
             { [](Fixture& f) { f.m_project->set_frame(auto_release_ptr<Frame>()); },
-              "error: project does not contain a frame.\n" }
+              "error: project does not contain a frame.\n" },
+            { [](Fixture& f) { f.m_project->get_frame()->aovs().insert(auto_release_ptr<AOV>(new aov_test::TestAOV<ColorAOV>("late_aov", ParamArray()))); },
+              "error: frame \"/frame\" holds aov \"late_aov\", which was inserted after the frame was made and has no image: "
+              "a frame makes its aovs when it is created, from those given to it.\n" }
         };
 
         for (const Row& row : rows)

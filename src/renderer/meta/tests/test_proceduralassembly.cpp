@@ -162,21 +162,45 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
 
     TEST_CASE(ArchiveAssembly_WhoseFileDoesNotLoad_FailsItsExpansionEveryTime)
     {
+        // Loads, but its assembly has another name than the one an archive takes.
+        const std::string misnamed = bf::absolute("unit tests/outputs/test_proceduralassembly_misnamed.lanterrow").string();
+        file_test::write_file(
+            misnamed,
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\">\n"
+            "    <scene>\n"
+            "        <assembly name=\"main\">\n"
+            "            <object name=\"a\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n"
+            "        </assembly>\n"
+            "    </scene>\n"
+            "</project>\n");
+
         struct Row
         {
-            ParamArray  params;
-            std::string expected_problem;
+            ParamArray                  params;
+            std::vector<std::string>    expected_problems;
         };
 
         const Row rows[] =
         {
             {
                 ParamArray().insert("filename", "archive.lanterrow"),
-                "error: failed to load project file archive.lanterrow (1 error, 0 warning).\n"
+                {
+                    "error: failed to load project file archive.lanterrow (1 error, 0 warning).\n",
+                    "error: archive assembly \"/scene/archive\" could not take its contents from archive.lanterrow.\n"
+                }
+            },
+            {
+                ParamArray().insert("filename", misnamed),
+                {
+                    "error: archive file " + misnamed + " holds no assembly named \"assembly\" in its scene "
+                    "(whose assemblies are \"main\").\n",
+                    "error: archive assembly \"/scene/archive\" could not take its contents from " + misnamed + ".\n"
+                }
             },
             {
                 ParamArray(),
-                "error: required parameter \"filename\" not found; continuing using value \"\".\n"
+                { "error: required parameter \"filename\" not found; continuing using value \"\".\n" }
             }
         };
 
@@ -192,7 +216,8 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                     global_log_test::logged([&]() { EXPECT_FALSE(scene.expand_procedural_assemblies(*project)); });
 
                 EXPECT_EQ(0, log.find("info: expanding procedural assembly \"/scene/archive\"...\n"));
-                EXPECT_NEQ(std::string::npos, log.find(row.expected_problem));
+                for (const std::string& problem : row.expected_problems)
+                    EXPECT_NEQ(std::string::npos, log.find(problem));
             }
 
             EXPECT_TRUE(scene.assemblies().get_by_name("archive")->objects().empty());

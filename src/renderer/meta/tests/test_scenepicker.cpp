@@ -126,4 +126,27 @@ TEST_SUITE(Renderer_Kernel_Rendering_ScenePicker)
             EXPECT_TRUE(result.m_assembly == nullptr);
         }
     }
+
+    // A render that fails before it builds the scene (its shaders do not compile) leaves
+    // the trace context it made empty: nothing can be picked until a render builds it.
+    TEST_CASE(Pick_GivenATraceContextThatNoRenderBuilt_HitsNothing)
+    {
+        MeshProject project(8, 8, "2 2");
+        Assembly& assembly = project.m_assembly;
+        assembly.surface_shaders().insert(ConstantSurfaceShaderFactory().create("shader", ParamArray().insert("color", "0.5")));
+        assembly.materials().insert(GenericMaterialFactory().create("material", ParamArray().insert("surface_shader", "shader")));
+        project.add_sphere("sphere", 0.5, -3.0, "material");
+
+        EXPECT_FALSE(ScenePicker::can_pick(*project.m_project));
+        project.m_project->get_trace_context();
+        EXPECT_FALSE(ScenePicker::can_pick(*project.m_project));
+
+        const ScenePicker::PickingResult result = ScenePicker(*project.m_project).pick(Vector2d(0.5, 0.5));
+        EXPECT_FALSE(result.m_hit);
+        EXPECT_TRUE(result.m_object_instance == nullptr);
+
+        rendering_test::render(*project.m_project);
+        EXPECT_TRUE(ScenePicker::can_pick(*project.m_project));
+        EXPECT_TRUE(ScenePicker(*project.m_project).pick(Vector2d(0.5, 0.5)).m_hit);
+    }
 }

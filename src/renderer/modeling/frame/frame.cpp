@@ -177,6 +177,7 @@ struct Frame::Impl
     // Members are destroyed last first: the images after the entities, the render
     // information first.
     AOVContainer                            m_aovs;
+    std::vector<UniqueID>                   m_made_aov_uids;              // those of m_aovs that have an image here
     DenoiserAOV*                            m_denoiser_aov = nullptr;     // owned by m_internal_aovs
     AOVContainer                            m_internal_aovs;
     PostProcessingStageContainer            m_post_processing_stages;
@@ -186,6 +187,48 @@ struct Frame::Impl
     std::unique_ptr<FilterSamplingTable>    m_filter_sampling_table;
     ParamArray                              m_render_info;
     std::size_t                             m_initial_pass;
+
+    bool made(const AOV& aov) const
+    {
+        return std::find(m_made_aov_uids.begin(), m_made_aov_uids.end(), aov.get_uid()) != m_made_aov_uids.end();
+    }
+
+    // Why the AOV has no image of the frame, or nothing when the frame made it.
+    std::string foreign_aov_problem(const Frame& frame, const AOV& aov) const
+    {
+        if (made(aov))
+            return std::string();
+
+        return format(
+            "frame \"{0}\" holds aov \"{1}\", which was inserted after the frame was made and has no image: "
+            "a frame makes its aovs when it is created, from those given to it",
+            frame.get_path().c_str(),
+            aov.get_name());
+    }
+
+    // False, logging why, for an AOV that the frame did not make: the writers pass it by.
+    bool check_made(const Frame& frame, const AOV& aov) const
+    {
+        const std::string problem = foreign_aov_problem(frame, aov);
+        if (problem.empty())
+            return true;
+
+        LOG_ERROR(global_logger(), "%s; it was not written.", problem.c_str());
+        return false;
+    }
+
+    // The problem of the first AOV the frame did not make, or nothing.
+    std::string foreign_aovs_problem(const Frame& frame) const
+    {
+        for (const AOV& aov : m_aovs)
+        {
+            const std::string problem = foreign_aov_problem(frame, aov);
+            if (!problem.empty())
+                return problem;
+        }
+
+        return std::string();
+    }
 
     AABB2u get_full_crop_window() const
     {
@@ -508,6 +551,7 @@ void Frame::create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov
             impl->m_tile_height,
             *impl->m_aov_images);
 
+        impl->m_made_aov_uids.push_back(frame_aov->get_uid());
         impl->m_aovs.insert(frame_aov);
     }
 }
@@ -598,6 +642,17 @@ AOVContainer& Frame::internal_aovs() const
     return impl->m_internal_aovs;
 }
 
+bool Frame::check_aovs() const
+{
+    const std::string problem = impl->foreign_aovs_problem(*this);
+
+    if (problem.empty())
+        return true;
+
+    LOG_ERROR(global_logger(), "%s.", problem.c_str());
+    return false;
+}
+
 PostProcessingStageContainer& Frame::post_processing_stages() const
 {
     return impl->m_post_processing_stages;
@@ -633,7 +688,10 @@ void Frame::clear_main_and_aov_images()
     clear_image_to_zero(*impl->m_image);
 
     for (AOV& aov : impl->m_aovs)
-        aov.clear_image();
+    {
+        if (impl->made(aov))
+            aov.clear_image();
+    }
 
     for (AOV& aov : impl->m_internal_aovs)
         aov.clear_image();
@@ -1604,6 +1662,12 @@ bool Frame::write_aov_images(const char* file_path) const
 
     for (const AOV& aov : impl->m_aovs)
     {
+        if (!impl->check_made(*this, aov))
+        {
+            success = false;
+            continue;
+        }
+
         const bf::path aov_path = directory / (stem + "." + make_safe_filename(aov.get_name()) + ".exr");
 
         if (!aov.write_images(aov_path.string().c_str(), ImageAttributes::create_default_attributes()))
@@ -1627,6 +1691,12 @@ bool Frame::write_main_and_aov_images() const
         if (aov_path.empty())
             continue;
 
+        if (!impl->check_made(*this, aov))
+        {
+            success = false;
+            continue;
+        }
+
         const std::string other_format = make_exr_path(aov_path);
 
         if (!other_format.empty())
@@ -1647,6 +1717,17 @@ bool Frame::write_main_and_aov_images() const
 
 void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) const
 {
+    // Other formats keep one image of the many: the beauty would be lost.
+    if (get_lowercase_extension(bf::path(file_path).filename().string()) != ".exr")
+    {
+        throw ExceptionIOError(
+            format("cannot write {0}: a multipart image file is an OpenEXR file, whose name ends with \".exr\"", file_path).c_str());
+    }
+
+    const std::string problem = impl->foreign_aovs_problem(*this);
+    if (!problem.empty())
+        throw ExceptionIOError(format("cannot write {0}: {1}", file_path, problem).c_str());
+
     Stopwatch<DefaultWallclockTimer> stopwatch;
     stopwatch.start();
 

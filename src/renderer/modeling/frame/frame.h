@@ -77,8 +77,14 @@ class Frame
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
 
+    // The AOVs the frame made when it was created. An AOV inserted later has no image of
+    // this frame: a render refuses the frame while aovs() holds one (check_aovs()), the
+    // writers pass it by and say so, and the multipart writer throws.
     AOVContainer& aovs() const;
     AOVContainer& internal_aovs() const;
+
+    // False, logging an error naming the AOV, when aovs() holds one the frame did not make.
+    bool check_aovs() const;
     PostProcessingStageContainer& post_processing_stages() const;
 
     foundation::Image& image() const;
@@ -90,7 +96,7 @@ class Frame
     // True when a reference image is loaded and has the frame's resolution.
     bool has_valid_ref_image() const;
 
-    // Zeros the main image, then clears the image of every AOV.
+    // Zeros the main image, then clears the image of every AOV the frame made.
     void clear_main_and_aov_images();
 
     const foundation::FilterSamplingTable& get_filter_sampling_table() const;
@@ -161,7 +167,8 @@ class Frame
     bool write_main_and_aov_images() const;
 
     // The main image and the AOVs as the parts of one multipart OpenEXR file. Throws
-    // foundation::ExceptionIOError when the file cannot be written.
+    // foundation::ExceptionIOError, writing nothing, for a name that does not end with
+    // ".exr", and when the file cannot be written.
     void write_main_and_aov_images_to_multipart_exr(const char* file_path) const;
 
     // The main image to DIRECTORY/autosave.<time stamp>.exr, never over an earlier

@@ -611,13 +611,33 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
                     upgrade_project(loaded, event_counters);
             });
 
-    if (project.get() == nullptr || project->get_scene() == nullptr)
+    if (project.get() == nullptr)
         return auto_release_ptr<Assembly>();
+
+    if (project->get_scene() == nullptr)
+    {
+        LOG_ERROR(global_logger(), "archive file %s has no scene, hence no assembly named \"assembly\".", archive_filepath);
+        return auto_release_ptr<Assembly>();
+    }
 
     AssemblyContainer& assemblies = project->get_scene()->assemblies();
     Assembly* assembly = assemblies.get_by_name("assembly");
     if (assembly == nullptr)
+    {
+        std::vector<std::string> names;
+        for (const Assembly& other : assemblies)
+            names.emplace_back(other.get_name());
+
+        const std::string found =
+            names.empty() ? std::string("which holds no assembly") : "whose assemblies are \"" + join(names, "\", \"") + "\"";
+
+        LOG_ERROR(
+            global_logger(),
+            "archive file %s holds no assembly named \"assembly\" in its scene (%s).",
+            archive_filepath,
+            found.c_str());
         return auto_release_ptr<Assembly>();
+    }
 
     // The scene that held it goes with the rest of the project.
     auto_release_ptr<Assembly> result = assemblies.remove(assembly);

@@ -121,7 +121,14 @@ namespace
             // A file that does not load fails the expansion, so that the next render tries
             // again instead of rendering without the archive's contents.
             if (assembly.get() == nullptr)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "archive assembly \"%s\" could not take its contents from %s.",
+                    get_path().c_str(),
+                    filepath.c_str());
                 return false;
+            }
 
             // The returned assembly leaves with this one's former, usually empty, contents.
             swap_contents(*assembly);

@@ -125,7 +125,7 @@ void MaterialDropHandler::slot_material_dropped(const Vector2d& drop_pos, const 
     m_drop_pos = drop_pos;
     m_material_name = material_name.toUtf8().constData();
 
-    if (!m_project.has_trace_context())
+    if (!ScenePicker::can_pick(m_project))
     {
         LOG_INFO(
             global_logger(),

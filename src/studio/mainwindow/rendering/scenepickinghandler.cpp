@@ -231,7 +231,7 @@ bool ScenePickingHandler::eventFilter(QObject* object, QEvent* event)
 
 ItemBase* ScenePickingHandler::pick(const QPoint& point)
 {
-    if (!m_project.has_trace_context())
+    if (!ScenePicker::can_pick(m_project))
     {
         LOG_INFO(
             global_logger(),

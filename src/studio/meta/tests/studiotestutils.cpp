@@ -1,8 +1,11 @@
 #include "studio/meta/tests/studiotestutils.h"
 
+#include "studio/mainwindow/mainwindow.h"
 #include "studio/mainwindow/project/itembase.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -74,6 +77,41 @@ void trigger(const lanterrow::studio::ItemBase* item, const QStringList& path)
 void trigger(const lanterrow::studio::ItemBase* item, const char* text)
 {
     trigger(item, QStringList(QString(text)));
+}
+
+bool render_uncompilable_shader_project(
+    lanterrow::studio::MainWindow&  window,
+    const TestDialogs&              dialogs,
+    const QString&                  folder,
+    const Qt::Key                   key)
+{
+    const QString directory = QDir(output_path("")).absoluteFilePath(folder);
+    QDir(directory).removeRecursively();
+    if (!QDir().mkpath(directory))
+        return false;
+
+    const QString path =
+        write_quad_project(
+            directory + "/broken_shader.lanterrow",
+            "<shader_group name=\"group\"><shader type=\"surface\" name=\"broken\" layer=\"layer\"><osl_code>"
+            "surface broken() { Ci = diffuse(N) }"
+            "</osl_code></shader></shader_group>"
+            "<surface_shader name=\"physical_shader\" model=\"physical_surface_shader\" />"
+            "<material name=\"quad_material\" model=\"osl_material\">"
+            "<parameter name=\"osl_surface\" value=\"group\" /><parameter name=\"surface_shader\" value=\"physical_shader\" />"
+            "</material>",
+            "quad_material");
+    if (path.isEmpty() || !window.open_project(path))
+        return false;
+
+    QApplication::setActiveWindow(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    QTest::keyClick(&window, key);
+
+    return
+        wait_until([&dialogs]() { return dialogs.message_box_titles().contains("Rendering Failed"); }) &&
+        wait_until([&window]() { return !window.get_rendering_manager()->is_rendering(); });
 }
 
 }   // namespace studiotestutils

@@ -25,6 +25,7 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 namespace lanterrow { namespace studio { class ItemBase; } }
+namespace lanterrow { namespace studio { class MainWindow; } }
 
 namespace studiotestutils {
 
@@ -194,5 +195,16 @@ inline QString grey_quad_material()
         "<parameter name=\"bsdf\" value=\"brdf\" /><parameter name=\"surface_shader\" value=\"physical_shader\" />"
         "</material>";
 }
+
+// Opens, in the window, a quad project whose shader group's OSL source does not compile,
+// written into the outputs' folder of that name, and renders it with the key (F5 or F6):
+// the render fails as it sets up its shaders, before it builds the scene's ray tracing
+// structures. Returns true once the render has ended and its "Rendering Failed" box was
+// answered (closed).
+bool render_uncompilable_shader_project(
+    lanterrow::studio::MainWindow&  window,
+    const TestDialogs&              dialogs,
+    const QString&                  folder,
+    const Qt::Key                   key);
 
 }   // namespace studiotestutils

@@ -14,6 +14,7 @@
 #include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilewriter.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/platform/system.h"
@@ -669,6 +670,62 @@ class TestMainWindow
     }
 
     // Stop ends a final render inside its pixels, which would take hours each here.
+    static QStringList recent_files()
+    {
+        return QSettings(OrganizationName, ApplicationName).value("recent_file_list").toStringList();
+    }
+
+    // Opened from the File menu, a file that is missing or is no project leaves the open
+    // project, the finished frame in its view and the recent files as they were; a file
+    // that opens joins the recent files.
+    void a_failed_open_leaves_the_project_its_frame_and_the_recent_files()
+    {
+        use_quick_render_settings();
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        const QImage rendered = m_window->get_render_tab()->get_render_widget()->capture();
+        QVERIFY(qRed(rendered.pixel(rendered.width() / 10, rendered.height() / 2)) > 0);
+
+        const QDir directory(output_path(""));
+        const QString invalid = directory.absoluteFilePath("not_a_project.lanterrow");
+        {
+            QFile file(invalid);
+            QVERIFY(file.open(QFile::WriteOnly | QFile::Truncate));
+            file.write("no project");
+        }
+        const QString missing = directory.absoluteFilePath("missing_project.lanterrow");
+        QFile::remove(missing);
+
+        for (const QString& path : { missing, invalid })
+        {
+            const QStringList recent_before = recent_files();
+            const int boxes = m_dialogs->m_message_boxes.size();
+
+            m_dialogs->m_file_answers = { QStringList(path) };
+            action("action_file_open_project")->trigger();
+            QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+            QVERIFY(wait_for_message_box("Loading Error"));
+
+            QCOMPARE(m_dialogs->m_message_boxes.size(), boxes + 1);
+            QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
+            QVERIFY(m_window->get_render_tab()->get_render_widget()->capture() == rendered);
+            QCOMPARE(recent_files(), recent_before);
+            QVERIFY(action("action_rendering_start_final_rendering")->isEnabled());
+        }
+
+        m_window->grab().save(output_path("main_window_after_failed_open.png"));
+
+        const QString saved = directory.absoluteFilePath("opened_project.lanterrow");
+        QFile::remove(saved);
+        QVERIFY(renderer::ProjectFileWriter::write(*m_window->get_project_manager()->get_project(), saved.toUtf8().constData()));
+        m_dialogs->m_file_answers = { QStringList(saved) };
+        action("action_file_open_project")->trigger();
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QCOMPARE(QString::fromUtf8(m_window->get_project_manager()->get_project()->get_path()), saved);
+        QCOMPARE(recent_files().value(0), saved);
+    }
+
     void stop_ends_a_final_render_inside_long_pixels()
     {
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "1000000000");
@@ -1150,27 +1207,43 @@ class TestMainWindow
     }
 
     // At a first start (no window geometry saved) the window takes its form's 1280 x 1024
-    // where the screen's available area has room for it, and that area where it has not:
-    // its status bar stays on screen.
-    void first_window_fits_the_screen_data()
+    // where the screen's available area has room for it, and that area where it has not;
+    // a geometry saved on a larger screen is cut to the area too: its status bar stays on
+    // screen.
+    void window_fits_the_screen_data()
     {
         QTest::addColumn<QRect>("work_area");
+        QTest::addColumn<QSize>("saved_size");
         QTest::addColumn<QString>("screenshot");
 
-        QTest::newRow("screen of 1920 x 1200") << QRect() << "main_window_first_start_1920x1200.png";
-        QTest::newRow("work area of 1600 x 1000") << QRect(0, 0, 1600, 1000) << "main_window_first_start_1600x1000.png";
+        QTest::newRow("screen of 1920 x 1200") << QRect() << QSize() << "main_window_first_start_1920x1200.png";
+        QTest::newRow("work area of 1600 x 1000") << QRect(0, 0, 1600, 1000) << QSize() << "main_window_first_start_1600x1000.png";
+        QTest::newRow("1280 x 975 saved, work area of 1280 x 720")
+            << QRect(0, 0, 1280, 720) << QSize(1280, 975) << "main_window_restored_1280x720.png";
     }
 
-    void first_window_fits_the_screen()
+    void window_fits_the_screen()
     {
         QFETCH(QRect, work_area);
+        QFETCH(QSize, saved_size);
         QFETCH(QString, screenshot);
+
+        QByteArray saved_geometry;
+        if (saved_size.isValid())
+        {
+            m_window->resize(saved_size);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_window->size(), saved_size);
+            saved_geometry = m_window->saveGeometry();
+        }
 
         m_window->close();
         m_window.reset();
         {
             QSettings settings(OrganizationName, ApplicationName);
-            settings.remove("main_window_geometry");
+            if (saved_geometry.isEmpty())
+                settings.remove("main_window_geometry");
+            else settings.setValue("main_window_geometry", saved_geometry);
             settings.remove("main_window_state");
         }
 

@@ -212,6 +212,26 @@ class TestMaterialDrop
             "the scene must be rendering or must have been rendered at least once for drag and drop to be available."));
     }
 
+    // A render that fails as it sets up its shaders (F6, whose box is closed) builds no
+    // ray tracing structures: a drop then says why nothing is assigned, as before any render.
+    void a_drop_after_a_render_that_failed_only_tells_why_nothing_happens()
+    {
+        QVERIFY(studiotestutils::render_uncompilable_shader_project(*m_window, *m_dialogs, "drop_after_failed_render", Qt::Key_F6));
+        project().get_scene()->assemblies().get_by_name("assembly")->materials().insert(
+            renderer::GenericMaterialFactory().create("plain_material", renderer::ParamArray()));
+
+        const renderer::ObjectInstance* instance =
+            project().get_scene()->assemblies().get_by_name("assembly")->object_instances().get_by_name("quad_inst");
+        const foundation::StringDictionary front = instance->get_front_material_mappings();
+
+        drop(QPoint(render_widget()->width() / 2, render_widget()->height() / 2), "plain_material", "Front Side");
+        QVERIFY(m_popup == nullptr);
+        QVERIFY(instance->get_front_material_mappings() == front);
+        QVERIFY(log_text().contains(
+            "the scene must be rendering or must have been rendered at least once for drag and drop to be available."));
+        m_window->grab().save(studiotestutils::output_path("material_drop_after_failed_render.png"));
+    }
+
     void a_dropped_material_lands_on_the_picked_instance()
     {
         render_once();

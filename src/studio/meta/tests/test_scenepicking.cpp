@@ -225,6 +225,25 @@ class TestScenePicking
         QVERIFY(!menu_shown);
     }
 
+    // A render that fails as it sets up its shaders (F5, whose box is closed) builds no
+    // ray tracing structures: a click then says why nothing is picked, as before any render.
+    void nothing_is_picked_after_a_render_that_failed()
+    {
+        using namespace test_scenepicking;
+
+        QVERIFY(studiotestutils::render_uncompilable_shader_project(*m_window, *m_dialogs, "picking_after_failed_render", Qt::Key_F5));
+
+        QSignalSpy picked(m_window->get_render_tab(), &lanterrow::studio::RenderTab::signal_entity_picked);
+        LogCapture log;
+        QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, centre());
+
+        QVERIFY(log.contains("the scene must be rendering or must have been rendered at least once for picking to be available."));
+        QVERIFY(!log.contains("picking details:"));
+        QCOMPARE(picked.count(), 0);
+        QCOMPARE(selected_item_text(*m_window), QString("<0 items>"));
+        m_window->grab().save(studiotestutils::output_path("scene_picking_after_failed_render.png"));
+    }
+
     void clicking_the_sphere_selects_its_instance_and_logs_the_details()
     {
         using namespace test_scenepicking;
