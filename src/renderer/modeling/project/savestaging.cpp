@@ -453,11 +453,6 @@ bool SaveStaging::is_created() const
     return m_created;
 }
 
-const bf::path& SaveStaging::get_path() const
-{
-    return m_path;
-}
-
 bf::path SaveStaging::get_packed_files_directory() const
 {
     return m_path / PackedFilesName;

@@ -36,11 +36,11 @@ namespace renderer
 // one, which reads whole by itself from the folder; after, the new one. The folder is
 // locked while it lives, and removed once committed, or when the save fails before step 1.
 // The next save of the project, once committed, removes from the folders that killed saves
-// left what a save stages there: its project files, the second name of a moving file, the folders of
-// staged and packed files, each only when it is of the kind a save makes, never through a
-// link, and nothing that the new project file names. A folder that a save in progress
-// holds, that is a link, or that holds anything else, stays. Opening a project never
-// touches them. Used on one thread.
+// left what a save stages there: its project files, the second name of a moving file, the
+// folders of staged and packed files, each only when it is of the kind a save makes, never
+// through a link, and nothing that the new project file names. A folder that a save in
+// progress holds, that is a link, or that holds anything else, stays. Opening a project
+// never touches them. Used on one thread.
 //
 
 class SaveStaging
@@ -53,8 +53,6 @@ class SaveStaging
     ~SaveStaging();
 
     bool is_created() const;
-
-    const boost::filesystem::path& get_path() const;
 
     // The folder of the staging folder where a packed project's files are gathered.
     boost::filesystem::path get_packed_files_directory() const;
