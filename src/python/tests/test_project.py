@@ -1,7 +1,14 @@
 import os
 import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
 import tempfile
+import time
 import unittest
+import zipfile
 
 import lanterrow as lwr
 
@@ -249,6 +256,219 @@ class TestProjectFiles(unittest.TestCase):
             with open(path, encoding="utf-8") as f:
                 self.assertIn("a comment", f.read())
             self.assertFalse(silently(lambda: lwr.ProjectFileWriter().write(p, os.path.join(directory, "missing", "p.lanterrow"))))
+
+
+# A project of version 0 or 1 (its frame's resolution tells which): count generated meshes
+# whose first vertex lies at x = version, and a mesh file outside its folder, named by an
+# absolute path, whose first vertex does too. Run by the tests and by the saves they kill.
+PROJECT_SOURCE = r"""
+import os
+import lanterrow as lwr
+
+def make_project(version, count, outside):
+    project = lwr.Project("project")
+    project.set_scene(lwr.Scene())
+    project.add_default_configurations()
+    project.get_scene().cameras().insert(lwr.Camera("pinhole_camera", "camera", {}))
+    project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "5 5" if version else "4 4"}))
+    assembly = lwr.Assembly("assembly")
+    for i in range(count):
+        mesh = lwr.MeshObject("m%d" % i, {})
+        for vertex in ((version, 0, 0), (1, 0, 0), (0, 1, 0)):
+            mesh.push_vertex(lwr.Vector3f(*vertex))
+        mesh.push_material_slot("default")
+        mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+        assembly.objects().insert(mesh)
+    mesh_file = os.path.join(outside, "outside%d.obj" % version)
+    with open(mesh_file, "w") as f:
+        f.write("o tri\nv %d 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n" % version)
+    assembly.objects().insert(lwr.MeshObject("outside", {"filename": mesh_file}))
+    project.get_scene().assemblies().insert(assembly)
+    return project
+"""
+exec(PROJECT_SOURCE)
+
+# Builds the project of version 1, says so, and saves it when told to.
+SAVE_SOURCE = PROJECT_SOURCE + r"""
+import sys
+path, count, outside, options = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+project = make_project(1, count, outside)
+sys.stdout.write("ready\n")
+sys.stdout.flush()
+sys.stdin.readline()
+sys.exit(0 if lwr.ProjectFileWriter().write(project, path, options) else 1)
+"""
+
+
+def tree(directory, skip=()):
+    """Every file, link and folder below the directory, links not followed, by relative
+    path, leaving out the entries of the directory that skip names."""
+    entries = {}
+    for root, folders, files in os.walk(directory):
+        for name in folders + files:
+            full = os.path.join(root, name)
+            relative = os.path.relpath(full, directory)
+            if relative.split(os.sep)[0] in skip:
+                continue
+            mode = os.lstat(full).st_mode
+            if stat.S_ISLNK(mode):
+                entries[relative] = "-> " + os.readlink(full)
+            elif stat.S_ISREG(mode):
+                with open(full, "rb") as f:
+                    entries[relative] = f.read()
+            else:
+                entries[relative] = stat.S_IFMT(mode)
+    return entries
+
+
+def staging_folders(directory):
+    return [name for name in os.listdir(directory) if name.endswith(".unfinished-save")]
+
+
+def opened_version(path):
+    """The version of the project file and the set of the versions of its meshes, or None
+    when it does not open."""
+    project = silently(lambda: lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
+    if project is None:
+        return None
+    version = 1 if str(project.get_frame().get_parameters()["resolution"]) == "5 5" else 0
+    objects = project.get_scene().assemblies().get_by_name("assembly").objects()
+    return version, set(round(o.get_vertex(0)[0]) for o in objects)
+
+
+class TestSaves(unittest.TestCase):
+    COUNT = 1000
+
+    @staticmethod
+    def kill_moments(directory, path):
+        """The moments at which the save is killed, each a test of the directory: when the
+        save's folder appears, when half its files are written, when the project file is
+        replaced; and never."""
+        def staged_file_count():
+            return sum(len(files) for folder in staging_folders(directory)
+                       for _, _, files in os.walk(os.path.join(directory, folder)))
+
+        inode = os.stat(path).st_ino
+
+        def replaced():
+            try:
+                return os.stat(path).st_ino != inode
+            except FileNotFoundError:
+                return False
+
+        return [("the folder of the save appears", lambda: bool(staging_folders(directory))),
+                ("half the files are staged", lambda: staged_file_count() >= TestSaves.COUNT // 2),
+                ("the project file is replaced", replaced),
+                ("never", None)]
+
+    @staticmethod
+    def save_killed(path, outside, options, moment):
+        """Saves version 1 in a child process killed at the moment; True when the kill came
+        before the save ended."""
+        with subprocess.Popen(
+                [sys.executable, "-c", SAVE_SOURCE, path, str(TestSaves.COUNT), outside, str(int(options))],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) as child:
+            assert child.stdout.readline() == "ready\n"
+            child.stdin.write("go\n")
+            child.stdin.flush()
+            if moment is None:
+                assert child.wait(timeout=600) == 0
+                return False
+            while child.poll() is None and not moment():
+                time.sleep(0.0002)
+            killed = child.poll() is None
+            child.send_signal(signal.SIGKILL)
+            child.wait()
+            return killed
+
+    def test_a_save_killed_at_any_moment_leaves_a_whole_version_that_opens_as_it_is_until_the_next_save(self):
+        options = lwr.ProjectFileWriterOptions
+        cases = [("project.lanterrow", options.Defaults), ("project.lanterrow", options.OmitHeaderComment),
+                 ("project.lanterrow", options.CopyAllAssets), ("project.lanterrow", options.OmitHandlingAssetFiles),
+                 ("project.lanterrow", options.OmitWritingGeometryFiles), ("project.lanterrowz", options.Defaults)]
+        with tempfile.TemporaryDirectory() as base:
+            outside = os.path.join(base, "outside")
+            template = os.path.join(base, "template")
+            directory = os.path.join(base, "project")
+            os.makedirs(outside)
+            for filename, option in cases:
+                path = os.path.join(directory, filename)
+                unpacked = (os.path.splitext(filename)[0] + ".unpacked",)
+                # A save that omits the geometry files names those of the old version.
+                omits_geometry = int(option) & int(options.OmitWritingGeometryFiles) != 0
+                new_version = (1, {0, 1}) if omits_geometry else (1, {1})
+                shutil.rmtree(template, ignore_errors=True)
+                os.makedirs(template)
+                self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(
+                    make_project(0, self.COUNT, outside), os.path.join(template, filename),
+                    options.Defaults if omits_geometry else option)))
+                old_tree = tree(template)
+                kills = 0
+                for label, _ in self.kill_moments(template, os.path.join(template, filename)):
+                    with self.subTest(filename=filename, option=option, killed_when=label):
+                        shutil.rmtree(directory, ignore_errors=True)
+                        shutil.copytree(template, directory, symlinks=True)
+                        kills += self.save_killed(path, outside, option, dict(self.kill_moments(directory, path))[label])
+
+                        # Nothing beside the old project file changed; what opens is whole,
+                        # and opening it changes nothing but a packed project's unpacked folder.
+                        before_open = tree(directory, unpacked)
+                        opened = opened_version(path)
+                        self.assertIn(opened, [(0, {0}), new_version])
+                        if opened == (0, {0}):
+                            self.assertEqual(tree(directory, staging_folders(directory) + list(unpacked)), old_tree)
+                        self.assertEqual(tree(directory, unpacked), before_open)
+
+                        # The next save leaves the new version alone.
+                        self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(make_project(1, self.COUNT, outside), path, option)))
+                        self.assertEqual(staging_folders(directory), [])
+                        self.assertEqual(opened_version(path), new_version)
+                self.assertGreater(kills, 0, (filename, option))
+
+    def test_a_save_into_a_folder_holding_another_project_keeps_that_projects_files(self):
+        with tempfile.TemporaryDirectory() as directory:
+            def project_with_mesh(vertex_count):
+                p = make_project(0, 0, directory)
+                mesh = lwr.MeshObject("mesh", {})
+                for i in range(vertex_count):
+                    mesh.push_vertex(lwr.Vector3f(i, 0, 0))
+                mesh.push_material_slot("default")
+                mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+                p.get_scene().assemblies().get_by_name("assembly").objects().insert(mesh)
+                return p
+
+            a, b = os.path.join(directory, "a.lanterrow"), os.path.join(directory, "b.lanterrow")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project_with_mesh(5), a)))
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project_with_mesh(3), b)))
+            for path, count in ((a, 5), (b, 3)):
+                project = silently(lambda: lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
+                mesh = project.get_scene().assemblies().get_by_name("assembly").objects().get_by_name("mesh.mesh")
+                self.assertEqual(mesh.get_vertex_count(), count, path)
+
+    def test_write_refuses_a_target_that_is_no_regular_file_and_leaves_it(self):
+        with tempfile.TemporaryDirectory() as directory:
+            os.mkfifo(os.path.join(directory, "pipe"))
+            os.mkdir(os.path.join(directory, "folder"))
+            targets = ["pipe", "folder"]
+            try:
+                os.mknod(os.path.join(directory, "full"), stat.S_IFCHR | 0o666, os.makedev(1, 7))
+                targets.append("full")
+            except PermissionError:
+                pass
+            for name in list(targets):
+                for link in (name + ".lanterrow", name + ".lanterrowz"):
+                    os.symlink(os.path.join(directory, name), os.path.join(directory, link))
+                    targets.append(link)
+            project = make_project(0, 1, directory)
+            before = tree(directory)
+            for name in targets:
+                with self.subTest(target=name):
+                    path = os.path.join(directory, name)
+                    written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+                    self.assertFalse(written)
+                    self.assertIn("failed to write project file %s: it exists and is not a regular file." % path,
+                                  [message for _, message in messages])
+            self.assertEqual(tree(directory), before)
 
 
 if __name__ == "__main__":

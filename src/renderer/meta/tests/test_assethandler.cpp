@@ -3,6 +3,7 @@
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/assethandler.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
@@ -85,10 +86,21 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
             return assembly().objects().get_by_name(object_name)->get_parameters().strings().get("filename");
         }
 
+        // Handles the assets for a save to the directory; the copies are put in place as
+        // the save's commit does, beside a project file that is then removed.
         bool handle(const bf::path& directory, const AssetHandler::Mode mode)
         {
-            const AssetHandler handler(*m_project, (directory / "saved.lanterrow").string().c_str(), mode);
-            return handler.handle_assets();
+            const bf::path filepath = directory / "saved.lanterrow";
+            SaveStaging staging(filepath);
+            const AssetHandler handler(*m_project, staging, mode);
+            if (!handler.handle_assets())
+                return false;
+
+            file_test::write_file(staging.get_file_path(), "");
+            file_test::write_file(staging.get_interim_file_path(), "");
+            staging.commit();
+            bf::remove(filepath);
+            return true;
         }
 
         // Every file below the directory, by relative path, sorted.
@@ -235,8 +247,8 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         EXPECT_EQ((m_elsewhere / "missing.obj").string(), asset("missing"));
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
 
-        // The other assets were still handled.
-        EXPECT_EQ("a", read(m_target / "a.obj"));
+        // Nothing reaches the target directory before the save's commit.
+        EXPECT_TRUE(files_below(m_target).empty());
     }
 
     TEST_CASE_F(HandleAssets_GivenMissingAbsoluteAssetToMakeCanonical_Throws, Fixture)
@@ -266,7 +278,8 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         EXPECT_EXCEPTION(
             bf::filesystem_error,
             {
-                AssetHandler handler(*m_project, (m_base / "missing/saved.lanterrow").string().c_str(), AssetHandler::CopyAllAssets);
+                SaveStaging staging(m_base / "missing/saved.lanterrow");
+                AssetHandler handler(*m_project, staging, AssetHandler::CopyAllAssets);
             });
     }
 }

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -696,5 +697,111 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "error: while reading " + path + ", at line 5, in assembly \"assembly\": "
                 "while defining <parameter> element: invalid name \"\", which has an empty part.\n") != std::string::npos);
         EXPECT_FALSE(log.find("successfully loaded project file") != std::string::npos);
+    }
+
+    // Everything below the directory, links not followed, by relative path: the contents
+    // of a file, "<folder>" for a folder.
+    std::map<std::string, std::string> read_tree(const bf::path& directory)
+    {
+        std::map<std::string, std::string> tree;
+        for (bf::recursive_directory_iterator i(directory), e; i != e; ++i)
+        {
+            tree[i->path().lexically_relative(directory).generic_string()] =
+                bf::is_directory(i->symlink_status()) ? std::string("<folder>") : file_test::read_file(i->path().string());
+        }
+        return tree;
+    }
+
+    // The entries of the system's temporary directory whose names begin so.
+    std::vector<std::string> temporary_entries(const std::string& prefix)
+    {
+        std::vector<std::string> names;
+        for (bf::directory_iterator i(bf::temp_directory_path()), e; i != e; ++i)
+        {
+            if (starts_with(i->path().filename().string(), prefix))
+                names.push_back(i->path().filename().string());
+        }
+        return names;
+    }
+
+    TEST_CASE(ReadArchive_GivenPackedArchive_UnpacksItIntoATemporaryDirectoryAndWritesNothingBesideIt)
+    {
+        const bf::path base = bf::absolute(OutputDirectory + "/packedarchive");
+        bf::remove_all(base);
+        bf::create_directories(base / "contents");
+        bf::create_directories(base / "outside");
+        bf::create_directories(base / "meshes");
+        file_test::write_file((base / "meshes/triangle.obj").string(), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        file_test::write_file(
+            (base / "contents/archive.lanterrow").string(),
+            make_archive(
+                "            <object name=\"triangle\" model=\"mesh_object\">\n"
+                "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
+                "            </object>\n"));
+
+        const bf::path archive = base / "outside/archive.lanterrowz";
+        zip(archive.string(), (base / "contents").string());
+        const std::map<std::string, std::string> outside = read_tree(base / "outside");
+        const std::vector<std::string> temporary = temporary_entries("lanterrow-archive.lanterrowz-");
+
+        SearchPaths search_paths;
+        search_paths.set_root_path(base.string().c_str());
+        search_paths.push_back_explicit_path((base / "meshes").string().c_str());
+
+        auto_release_ptr<Assembly> assembly;
+        read_archive(archive.string(), search_paths, assembly);
+
+        ASSERT_NEQ(nullptr, assembly.get());
+        EXPECT_NEQ(nullptr, assembly->objects().get_by_name("triangle.0"));
+        EXPECT_TRUE(outside == read_tree(base / "outside"));
+        EXPECT_EQ(temporary, temporary_entries("lanterrow-archive.lanterrowz-"));
+    }
+
+    // A stranger's folder may hold folders named like those that killed saves leave, with
+    // files named like the user's and another project's, or a project file that is a
+    // folder: reading the project, again and again, or as an archive, changes none of them.
+    TEST_CASE(Read_GivenFoldersNamedLikeThoseOfKilledSaves_ChangesNoFile)
+    {
+        const bf::path base = OutputDirectory + "/leftovers";
+        bf::remove_all(base);
+        bf::create_directories(base);
+
+        const std::string scene =
+            "        <assembly name=\"assembly\">\n"
+            "            <object name=\"mesh\" model=\"mesh_object\"><parameter name=\"filename\" value=\"mesh.obj\" /></object>\n"
+            "        </assembly>\n";
+        file_test::write_file((base / "scene.lanterrow").string(), make_project(scene));
+        file_test::write_file((base / "other.lanterrow").string(), make_project(scene));
+        file_test::write_file((base / "mesh.obj").string(), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        file_test::write_file((base / "notes.txt").string(), "the user's notes");
+
+        for (const char* folder : { "scene.lanterrow.0123abcd.unfinished-save", "scene.lanterrow.4567cdef.unfinished-save" })
+        {
+            const bf::path path = base / folder;
+            bf::create_directories(path / "files");
+            file_test::write_file((path / "scene.lanterrow.interim").string(), make_project(""));
+            file_test::write_file((path / "notes.txt").string(), "the stranger's notes");
+            file_test::write_file((path / "mesh.obj").string(), "v 0 0 0\nv 9 0 0\nv 0 9 0\nf 1 2 3\n");
+            file_test::write_file((path / "files/mesh.obj").string(), "v 0 0 0\nv 9 0 0\nv 0 9 0\nf 1 2 3\n");
+        }
+        file_test::write_file((base / "scene.lanterrow.0123abcd.unfinished-save/scene.lanterrow").string(), make_project(""));
+        bf::create_directories(base / "scene.lanterrow.4567cdef.unfinished-save/scene.lanterrow");
+
+        const std::map<std::string, std::string> before = read_tree(base);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const Read read((base / "scene.lanterrow").string(), ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ("", read.problems());
+            EXPECT_TRUE(before == read_tree(base));
+        }
+
+        SearchPaths search_paths;
+        search_paths.set_root_path(bf::absolute(base).string().c_str());
+        auto_release_ptr<Assembly> assembly;
+        read_archive((base / "scene.lanterrow").string(), search_paths, assembly);
+        EXPECT_NEQ(nullptr, assembly.get());
+        EXPECT_TRUE(before == read_tree(base));
     }
 }

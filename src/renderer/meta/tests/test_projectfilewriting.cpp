@@ -4,6 +4,7 @@
 #include "renderer/meta/tests/xmltestutils.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/camera/camera.h"
+#include "renderer/modeling/camera/pinholecamera.h"
 #include "renderer/modeling/color/colorentity.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/environment/environment.h"
@@ -60,6 +61,8 @@
 #include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,13 +137,13 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             return *m_project->get_scene();
         }
 
-        Assembly& add_assembly(BaseGroup& group, const char* name)
+        static Assembly& add_assembly(BaseGroup& group, const char* name)
         {
             group.assemblies().insert(AssemblyFactory().create(name, ParamArray()));
             return *group.assemblies().get_by_name(name);
         }
 
-        MeshObject& add_mesh(Assembly& assembly, const char* name, const ParamArray& params = ParamArray())
+        static MeshObject& add_mesh(Assembly& assembly, const char* name, const ParamArray& params = ParamArray())
         {
             auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, params);
             mesh->push_vertex(Vector3f(0.0f, 0.0f, 0.0f));
@@ -153,14 +156,23 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             return result;
         }
 
-        void add_instance(Assembly& assembly, const char* name, const char* object_name)
+        static void add_instance(Assembly& assembly, const char* name, const char* object_name)
         {
             assembly.object_instances().insert(
                 ObjectInstanceFactory::create(
                     name, ParamArray(), object_name, Transformd::make_identity(), StringDictionary(), StringDictionary()));
         }
 
-        bool write(const int options = ProjectFileWriter::OmitHeaderComment, const char* comments = nullptr)
+        // A camera, a frame and the configurations, without which the project file does
+        // not open.
+        static void make_openable(Project& project)
+        {
+            project.get_scene()->cameras().insert(PinholeCameraFactory().create("camera", ParamArray()));
+            project.set_frame(FrameFactory::create("beauty", params_of("camera", "camera").insert("resolution", "4 4")));
+            project.add_default_configurations();
+        }
+
+        bool write(const int options = ProjectFileWriter::OmitHeaderComment, const char* comments = nullptr) const
         {
             return ProjectFileWriter::write(*m_project, m_filepath.string().c_str(), options, comments);
         }
@@ -820,26 +832,133 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::string("car"), first.objects().get_by_name("car.wheel")->get_parameters().strings().get("__base_object_name"));
     }
 
-    TEST_CASE_F(Write_GivenGeometryThatCannotBeWritten_FailsAndKeepsThePreviousFiles, Fixture)
+    // What stands where a generated mesh file would go beside the project file: only a
+    // file that the project file being replaced names is replaced (a link by a file, its
+    // target untouched); anything else stays, and the mesh gets the next free name.
+    TEST_CASE_F(Write_GivenPlacesTakenBesideTheProjectFile_ReplacesOnlyWhatTheReplacedProjectFileNames, Fixture)
     {
-        ASSERT_TRUE(write());
-        const std::string previous_text = written_text();
+        const bf::path outside = m_directory / "outside";
+        bf::create_directories(outside);
+        file_test::write_file((outside / "victim").string(), "victim");
+
+        struct Row
+        {
+            const char* mesh;
+            const char* planted;    // "file", "folder", "link", "dangling link", or "" for nothing
+            bool        named;      // by the project file being replaced
+            const char* written;
+        };
+
+        const Row rows[] =
+        {
+            { "a", "",              false,  "a.binarymesh" },
+            { "b", "file",          true,   "b.binarymesh" },
+            { "c", "link",          true,   "c.binarymesh" },
+            { "d", "file",          false,  "d-1.binarymesh" },
+            { "e", "folder",        false,  "e-1.binarymesh" },
+            { "f", "folder",        true,   "f-1.binarymesh" },
+            { "g", "link",          false,  "g-1.binarymesh" },
+            { "h", "dangling link", false,  "h-1.binarymesh" }
+        };
+
+        // The project file being replaced names the files of the rows so marked.
+        std::string named;
+        for (const Row& row : rows)
+        {
+            if (row.named)
+                named += std::string("<parameter name=\"filename\" value=\"") + row.mesh + ".binarymesh\" />";
+        }
+        file_test::write_file(m_filepath.string(), "<project>" + named + "</project>\n");
 
         Assembly& assembly = add_assembly(scene(), "assembly");
-        add_mesh(assembly, "cube");
+        for (const Row& row : rows)
+        {
+            add_mesh(assembly, row.mesh);
 
-        // A directory stands where the mesh file would go.
-        bf::create_directory(m_directory / "cube.binarymesh");
+            const bf::path place = m_directory / (std::string(row.mesh) + ".binarymesh");
+            const std::string planted = row.planted;
+            if (planted == "file")
+                file_test::write_file(place.string(), "planted");
+            else if (planted == "folder")
+                bf::create_directory(place);
+            else if (planted == "link")
+                bf::create_symlink(outside / "victim", place);
+            else if (planted == "dangling link")
+                bf::create_symlink(outside / "missing", place);
+        }
 
-        const CapturedGlobalLog log;
-        EXPECT_FALSE(write());
+        const XMLNode root = written_document();
+        const std::string text = written_text();
 
-        EXPECT_TRUE(log.contains("error: failed to write mesh file "));
-        EXPECT_TRUE(log.contains("error: failed to write project file "));
-        EXPECT_FALSE(log.contains("wrote project file"));
-        EXPECT_EQ(previous_text, written_text());
-        EXPECT_TRUE(bf::is_directory(m_directory / "cube.binarymesh"));
-        EXPECT_EQ((std::vector<std::string>{ "cube.binarymesh", "project.lanterrow" }), list_files(m_directory));
+        for (const Row& row : rows)
+        {
+            const XMLNode* object = root.find("object", "name", row.mesh);
+            ASSERT_TRUE(object != nullptr);
+            EXPECT_EQ(row.written, object->find("parameter", "name", "filename")->attribute("value"));
+
+            const bf::path written = m_directory / row.written;
+            EXPECT_TRUE(bf::is_regular_file(bf::symlink_status(written)));
+
+            const bf::path place = m_directory / (std::string(row.mesh) + ".binarymesh");
+            const std::string planted = row.planted;
+            if (planted == "file" && !row.named)
+                EXPECT_EQ("planted", file_test::read_file(place.string()));
+            else if (planted == "folder")
+                EXPECT_TRUE(bf::is_directory(bf::symlink_status(place)));
+            else if ((planted == "link" || planted == "dangling link") && !row.named)
+                EXPECT_TRUE(bf::is_symlink(bf::symlink_status(place)));
+        }
+
+        EXPECT_EQ("victim", file_test::read_file((outside / "victim").string()));
+        EXPECT_FALSE(bf::exists(outside / "missing"));
+
+        // Saved over itself, the project keeps its files' names.
+        ASSERT_TRUE(write());
+        EXPECT_EQ(text, written_text());
+    }
+
+    // Two projects saved into one folder, each with a generated mesh of the same name: the
+    // second gets a file of its own, and each reads back its own mesh. With no project file
+    // where the second goes, no existing file is replaced.
+    TEST_CASE_F(Write_GivenFolderHoldingAnotherProject_KeepsItsGeneratedFiles, Fixture)
+    {
+        // A project whose generated mesh "mesh" has the vertex count given.
+        const auto save = [](const bf::path& filepath, const std::size_t vertex_count)
+        {
+            auto_release_ptr<Project> project = ProjectFactory::create("project");
+            project->set_scene(SceneFactory::create());
+            make_openable(*project);
+            MeshObject& mesh = add_mesh(add_assembly(*project->get_scene(), "assembly"), "mesh");
+            while (mesh.get_vertex_count() < vertex_count)
+                mesh.push_vertex(Vector3f(1.0f, 1.0f, 1.0f));
+            return ProjectFileWriter::write(*project, filepath.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+        };
+
+        const bf::path first = m_directory / "first.lanterrow";
+        const bf::path second = m_directory / "second.lanterrow";
+        ASSERT_TRUE(save(first, 5));
+        ASSERT_TRUE(save(second, 3));
+
+        EXPECT_NEQ(std::string::npos, file_test::read_file(second.string()).find("value=\"mesh-1.binarymesh\""));
+        EXPECT_EQ(
+            (std::vector<std::string>{ "first.lanterrow", "mesh-1.binarymesh", "mesh.binarymesh", "second.lanterrow" }),
+            list_files(m_directory));
+
+        for (const auto& project : { std::make_pair(first, std::size_t(5)), std::make_pair(second, std::size_t(3)) })
+        {
+            const CapturedGlobalLog log;
+            const auto_release_ptr<Project> read =
+                ProjectFileReader().read(project.first.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+            ASSERT_TRUE(read.get() != nullptr);
+            const Object* object = read->get_scene()->assemblies().get_by_name("assembly")->objects().get_by_name("mesh.mesh");
+            ASSERT_TRUE(object != nullptr);
+            EXPECT_EQ(project.second, static_cast<const MeshObject*>(object)->get_vertex_count());
+        }
+
+        // Saved over itself, the second keeps its name.
+        ASSERT_TRUE(save(second, 3));
+        EXPECT_NEQ(std::string::npos, file_test::read_file(second.string()).find("value=\"mesh-1.binarymesh\""));
+        EXPECT_EQ(4, list_files(m_directory).size());
     }
 
     TEST_CASE_F(Write_GivenStreamThatFails_FailsWithIOErrorAndKeepsThePreviousFile, Fixture)
@@ -1013,10 +1132,29 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             file_test::write_file((directory / file.first).string(), file.second);
     }
 
+    // Everything below the directory, links not followed, by relative path: the contents
+    // of a file, the target of a link, "<folder>" for a folder, the type of anything else.
+    std::map<std::string, std::string> read_tree(const bf::path& directory)
+    {
+        std::map<std::string, std::string> tree;
+        for (bf::recursive_directory_iterator i(directory), e; i != e; ++i)
+        {
+            const bf::path& path = i->path();
+            const bf::file_status status = i->symlink_status();
+            tree[path.lexically_relative(directory).generic_string()] =
+                bf::is_symlink(status) ? "-> " + bf::read_symlink(path).string() :
+                bf::is_directory(status) ? std::string("<folder>") :
+                bf::is_regular_file(status) ? file_test::read_file(path.string()) :
+                "<file of type " + std::to_string(status.type()) + ">";
+        }
+        return tree;
+    }
+
     // Runs the save in a child process stopped before its system call of that rank (from
     // 1) and killed there, as under kill -9. True when the save ended before that call;
     // the count of calls it made is then given.
-    bool write_killed_before_call(Fixture& fixture, const std::size_t rank, std::size_t& call_count)
+    template <typename Save>
+    bool save_killed_before_call(const Save& save, const std::size_t rank, std::size_t& call_count)
     {
         std::fflush(nullptr);
         const pid_t pid = fork();
@@ -1025,7 +1163,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
             raise(SIGSTOP);
             const CapturedGlobalLog log;
-            fixture.write();
+            save();
             _exit(0);
         }
 
@@ -1065,100 +1203,433 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
     // The version that the project file of the directory names, when all its files are
     // there, whole: "old", "new", or "new (interim)" while it names the staged files;
-    // otherwise what is wrong.
+    // otherwise what is wrong. The versions are given by their files beside the project
+    // file, at their relative paths.
     std::string get_whole_version(
-        const bf::path&                             directory,
+        const bf::path&                             filepath,
         const std::map<std::string, std::string>&   old_files,
         const std::map<std::string, std::string>&   new_files)
     {
-        const std::string text = file_test::read_file((directory / "project.lanterrow").string());
+        const bf::path directory = filepath.parent_path();
+        const std::string filename = filepath.filename().string();
+        const std::string text = file_test::read_file(filepath.string());
 
-        // The interim file names the geometry files in the folder of the save.
-        std::string folder;
+        // The interim file names the staged files in the folder of the save.
+        std::string prefix;
         for (const std::string& name : list_files(directory))
         {
-            if (bf::is_directory(directory / name) && text.find(name + "/") != std::string::npos)
-                folder = name;
+            if (bf::is_directory(directory / name) && text.find(name + "/files/") != std::string::npos)
+                prefix = name + "/files/";
         }
 
         std::string plain_text = text;
-        if (!folder.empty())
+        if (!prefix.empty())
         {
-            const std::string prefix = folder + "/";
             for (std::size_t at; (at = plain_text.find(prefix)) != std::string::npos; )
                 plain_text.erase(at, prefix.size());
         }
 
         for (const auto* version : { &old_files, &new_files })
         {
-            if (plain_text != version->at("project.lanterrow"))
+            if (plain_text != version->at(filename))
                 continue;
 
             const bool whole =
                 std::all_of(version->begin(), version->end(), [&](const std::pair<const std::string, std::string>& file)
                 {
+                    const bf::path path = directory / (prefix + file.first);
                     return
-                        file.first == "project.lanterrow" ||
-                        file_test::read_file((directory / folder / file.first).string()) == file.second;
+                        file.first == filename ||
+                        (bf::is_regular_file(path) && file_test::read_file(path.string()) == file.second);
                 });
 
             if (whole)
-                return version == &old_files ? "old" : folder.empty() ? "new" : "new (interim)";
+                return version == &old_files ? "old" : prefix.empty() ? "new" : "new (interim)";
         }
 
         return "a project file that names files of neither version";
     }
 
-    // Saving over a project in a process killed before each of its system calls in turn:
-    // the project file always names a whole set of files, the old or the new one, and the
-    // next open or save finishes or removes what the killed save left, so that the
-    // directory holds one version and nothing else.
-    TEST_CASE_F(Write_OverAProjectWhenTheProcessIsKilledAtAnyStep_LeavesOneWholeVersionThatTheNextOpenOrSaveCleans, Fixture)
+    // What is wrong when the project file is opened: empty when it opens by itself and
+    // opening it changes nothing in its directory.
+    std::string open_without_change(const bf::path& filepath)
     {
+        const std::map<std::string, std::string> before = read_tree(filepath.parent_path());
+
+        bool opened;
+        {
+            const CapturedGlobalLog log;
+            opened =
+                ProjectFileReader().read(
+                    filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation).get() != nullptr;
+        }
+
+        return
+            !opened ? "the project file does not open" :
+            before != read_tree(filepath.parent_path()) ? "opening the project file changed files" :
+            std::string();
+    }
+
+    // The entries of the tree that lie outside the folders of saves of the file.
+    std::map<std::string, std::string> outside_staging(std::map<std::string, std::string> tree, const std::string& filename)
+    {
+        for (auto i = tree.begin(); i != tree.end(); )
+        {
+            const std::string first = i->first.substr(0, i->first.find('/'));
+            const bool staging = starts_with(first, filename + ".") && ends_with(first, ".unfinished-save");
+            i = staging ? tree.erase(i) : std::next(i);
+        }
+        return tree;
+    }
+
+    struct KillResults
+    {
+        std::set<std::string>       m_versions;     // those met after the kills
+        std::vector<std::string>    m_problems;
+    };
+
+    // Kills the save before each of its system calls in turn, the directory holding the
+    // files of the old version (by relative path) and the neighbours that plant() puts
+    // there, and checks after each kill that the project file names a whole version, old
+    // or new, that it opens by itself without a change, that the neighbours are as planted
+    // and, while the old version stands, every other file outside the save's folder too;
+    // and that the next save leaves the new version and the neighbours, and nothing else.
+    template <typename Save, typename Plant>
+    KillResults kill_at_every_step(
+        const bf::path&                             filepath,
+        const std::map<std::string, std::string>&   old_files,
+        const std::map<std::string, std::string>&   new_files,
+        const Save&                                 save,
+        const Plant&                                plant)
+    {
+        const bf::path directory = filepath.parent_path();
+        const std::string filename = filepath.filename().string();
+
+        const auto restore = [&]()
+        {
+            bf::remove_all(directory);
+            bf::create_directories(directory);
+            plant();
+            for (const auto& file : old_files)
+            {
+                bf::create_directories((directory / file.first).parent_path());
+                file_test::write_file((directory / file.first).string(), file.second);
+            }
+        };
+
+        restore();
+        const std::map<std::string, std::string> old_tree = read_tree(directory);
+        std::map<std::string, std::string> neighbours = old_tree;
+        for (const auto& file : old_files)
+            neighbours.erase(file.first);
+        std::map<std::string, std::string> new_tree = neighbours;
+        for (const auto& file : new_files)
+        {
+            new_tree[file.first] = file.second;
+            for (bf::path folder = bf::path(file.first).parent_path(); !folder.empty(); folder = folder.parent_path())
+                new_tree[folder.generic_string()] = "<folder>";
+        }
+
+        KillResults results;
+        const auto check = [&](const bool condition, const std::string& problem)
+        {
+            if (!condition)
+                results.m_problems.push_back(problem);
+        };
+
+        std::size_t call_count = 0;
+        check(save_killed_before_call(save, 0, call_count), "the save was killed without a kill");
+        check(new_tree == read_tree(directory), "the save leaves other files than the new version's and the neighbours");
+        check(call_count > 20, "the save makes " + std::to_string(call_count) + " system calls");
+
+        for (std::size_t rank = 1; rank <= call_count; ++rank)
+        {
+            restore();
+
+            std::size_t unused;
+            if (save_killed_before_call(save, rank, unused))
+                break;
+
+            const std::string label = "killed before call " + std::to_string(rank) + ": ";
+            const std::string version = get_whole_version(filepath, old_files, new_files);
+            results.m_versions.insert(version);
+            check(version == "old" || version.compare(0, 3, "new") == 0, label + version);
+
+            const std::map<std::string, std::string> tree = read_tree(directory);
+            for (const auto& neighbour : neighbours)
+                check(tree.count(neighbour.first) > 0 && tree.at(neighbour.first) == neighbour.second, label + neighbour.first + " changed");
+            if (version == "old")
+                check(outside_staging(old_tree, filename) == outside_staging(tree, filename), label + "files beside the old version changed");
+
+            const std::string open_problem = open_without_change(filepath);
+            check(open_problem.empty(), label + open_problem);
+
+            {
+                const CapturedGlobalLog log;
+                save();
+            }
+
+            check(new_tree == read_tree(directory), label + "the next save leaves other files than the new version's and the neighbours");
+        }
+
+        return results;
+    }
+
+    // Saving over a project in a process killed before each of its system calls in turn.
+    TEST_CASE_F(Write_OverAProjectWhenTheProcessIsKilledAtAnyStep_LeavesOneWholeVersionThatOpensAsItIsUntilTheNextSave, Fixture)
+    {
+        make_openable(*m_project);
+
         std::vector<std::string> filenames, previous_contents;
         ASSERT_TRUE(write_then_change(*this, false, filenames, previous_contents));
         const std::map<std::string, std::string> old_files = read_files(m_directory);
 
         // The project files of the two versions differ too.
         scene().get_parameters().insert("version", "new");
-
-        std::size_t call_count = 0;
-        ASSERT_TRUE(write_killed_before_call(*this, 0, call_count));
+        ASSERT_TRUE(write());
         const std::map<std::string, std::string> new_files = read_files(m_directory);
         ASSERT_EQ(old_files.size(), new_files.size());
-        ASSERT_EQ(old_files.size(), list_files(m_directory).size());
-        ASSERT_TRUE(call_count > 20);
 
-        std::set<std::string> versions;
+        const KillResults results =
+            kill_at_every_step(m_filepath, old_files, new_files, [this]() { write(); }, []() {});
 
-        for (std::size_t rank = 1; rank <= call_count; ++rank)
-        {
-            replace_files(m_directory, old_files);
-
-            std::size_t unused;
-            if (write_killed_before_call(*this, rank, unused))
-                break;
-
-            const std::string version = get_whole_version(m_directory, old_files, new_files);
-            versions.insert(version);
-            EXPECT_EQ("call " + std::to_string(rank) + ": old or new", "call " + std::to_string(rank) + ": " + (version == "old" || version.compare(0, 3, "new") == 0 ? "old or new" : version));
-
-            // The next open, or the next save (of the new version), one in two.
-            {
-                const CapturedGlobalLog log;
-                if (rank % 2 == 0)
-                    ProjectFileReader().read(m_filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
-                else EXPECT_TRUE(write());
-            }
-
-            const std::string cleaned = rank % 2 == 0 ? get_whole_version(m_directory, old_files, new_files) : "new";
-            EXPECT_TRUE(cleaned == "old" || cleaned == "new");
-            EXPECT_TRUE((cleaned == "new" ? new_files : old_files) == read_files(m_directory));
-            EXPECT_EQ(old_files.size(), list_files(m_directory).size());
-        }
+        EXPECT_EQ("", join(results.m_problems, "\n"));
 
         // The kills fell on each side of every step.
-        EXPECT_EQ("new, new (interim), old", join(std::vector<std::string>(versions.begin(), versions.end()), ", "));
+        EXPECT_EQ("new, new (interim), old", join(std::vector<std::string>(results.m_versions.begin(), results.m_versions.end()), ", "));
+    }
+
+    // A project in "source/" with a mesh in a folder, one beside it and a generated one,
+    // saved as a copy into "target/", which holds another project, the user's notes, and
+    // what looks like leftovers of saves: a stranger's folder and a link to the user's
+    // folder "victim/". The version ("old", "new") marks the meshes and the project.
+    struct SaveAsFixture
+      : public Fixture
+    {
+        const bf::path  m_source;
+        const bf::path  m_target;
+        const bf::path  m_victim;
+
+        SaveAsFixture()
+          : m_source(m_directory / "source")
+          , m_target(m_directory / "target/project.lanterrow")
+          , m_victim(m_directory / "victim")
+        {
+            bf::create_directories(m_source / "meshes");
+            bf::create_directories(m_victim);
+            file_test::write_file((m_victim / "notes.txt").string(), "victim");
+        }
+
+        void plant() const
+        {
+            const bf::path folder = m_target.parent_path();
+            file_test::write_file((folder / "other.lanterrow").string(), "<project><parameter name=\"filename\" value=\"shared.obj\" /></project>\n");
+            file_test::write_file((folder / "shared.obj").string(), "the other project's mesh");
+            file_test::write_file((folder / "notes.txt").string(), "the user's notes");
+            bf::create_directory(folder / "project.lanterrow.0123abcd.unfinished-save");
+            file_test::write_file((folder / "project.lanterrow.0123abcd.unfinished-save/notes.txt").string(), "stranger");
+            bf::create_directory_symlink(m_victim, folder / "project.lanterrow.4567cdef.unfinished-save");
+        }
+
+        // Writes the files of the version into source/ and saves a project made there.
+        void save_as(const char* version) const
+        {
+            const std::string mesh = file_test::read_file("unit tests/inputs/test_projectfilewriter/object.obj");
+            file_test::write_file((m_source / "meshes/copied.obj").string(), std::string("# ") + version + "\n" + mesh);
+            file_test::write_file((m_source / "shared.obj").string(), std::string("# ") + version + "\n" + mesh);
+
+            auto_release_ptr<Project> project = ProjectFactory::create("project");
+            project->set_scene(SceneFactory::create());
+            make_openable(*project);
+            project->set_path((m_source / "project.lanterrow").string().c_str());
+            project->search_paths().set_root_path(m_source.string().c_str());
+            project->get_scene()->get_parameters().insert("version", version);
+
+            Assembly& assembly = add_assembly(*project->get_scene(), "assembly");
+            add_mesh(assembly, "copied", params_of("filename", "meshes/copied.obj"));
+            add_mesh(assembly, "shared", params_of("filename", "shared.obj"));
+            MeshObject& generated = add_mesh(assembly, "generated");
+            if (std::string(version) == "new")
+                generated.push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
+
+            ProjectFileWriter::write(*project, m_target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+        }
+
+        // The files that a save of the version puts beside the neighbours and the files
+        // given, by relative path.
+        std::map<std::string, std::string> saved_files(const char* version, const std::map<std::string, std::string>& files_before) const
+        {
+            bf::remove_all(m_target.parent_path());
+            bf::create_directories(m_target.parent_path());
+            plant();
+            const std::map<std::string, std::string> planted = read_tree(m_target.parent_path());
+
+            for (const auto& file : files_before)
+            {
+                bf::create_directories((m_target.parent_path() / file.first).parent_path());
+                file_test::write_file((m_target.parent_path() / file.first).string(), file.second);
+            }
+
+            save_as(version);
+
+            std::map<std::string, std::string> files;
+            for (const auto& entry : read_tree(m_target.parent_path()))
+            {
+                if (planted.count(entry.first) == 0 && entry.second != "<folder>")
+                    files.insert(entry);
+            }
+            return files;
+        }
+    };
+
+    TEST_CASE_F(Write_AsCopyOverAnotherVersionWhenKilledAtAnyStep_LeavesOneWholeVersionAndTheNeighboursAsTheyWere, SaveAsFixture)
+    {
+        const std::map<std::string, std::string> old_files = saved_files("old", {});
+        const std::map<std::string, std::string> new_files = saved_files("new", old_files);
+
+        // The copy of "shared.obj" goes where the other project's file is not.
+        std::vector<std::string> names;
+        for (const auto& file : new_files)
+            names.push_back(file.first + (old_files.count(file.first) > 0 && old_files.at(file.first) != file.second ? "" : " (unchanged)"));
+        ASSERT_EQ("generated.binarymesh, meshes/copied.obj, project.lanterrow, shared-1.obj", join(names, ", "));
+
+        const std::map<std::string, std::string> victim = read_tree(m_victim);
+
+        const KillResults results =
+            kill_at_every_step(m_target, old_files, new_files, [this]() { save_as("new"); }, [this]() { plant(); });
+
+        EXPECT_EQ("", join(results.m_problems, "\n"));
+        EXPECT_EQ("new, new (interim), old", join(std::vector<std::string>(results.m_versions.begin(), results.m_versions.end()), ", "));
+        EXPECT_TRUE(victim == read_tree(m_victim));
+    }
+
+    // Folders beside the project file named like those of its saves, as killed saves leave
+    // them or as a stranger's folder ships them. Opening the project changes none of them;
+    // the next save removes from each only what a save stages there, of the kind a save
+    // makes, never through a link, and nothing that the project names: a folder holding
+    // anything else stays, as do a link, one that a save in progress holds (locked), and
+    // those of other files.
+    TEST_CASE_F(Write_GivenFoldersLeftBesideTheProjectFile_RemovesOnlyWhatSavesStageThere, Fixture)
+    {
+        make_openable(*m_project);
+        const std::string mesh = file_test::read_file("unit tests/inputs/test_projectfilewriter/object.obj");
+
+        const bf::path victim = m_directory / "victim";
+        bf::create_directories(victim);
+        file_test::write_file((victim / "notes.txt").string(), "victim");
+
+        const auto folder = [this](const char* name) { return m_directory / (std::string(name) + ".unfinished-save"); };
+        const auto plant = [](const bf::path& path, const std::string& contents)
+        {
+            bf::create_directories(path.parent_path());
+            file_test::write_file(path.string(), contents);
+        };
+        const auto plant_staged = [&](const bf::path& staging)
+        {
+            plant(staging / "project.lanterrow", "project");
+            plant(staging / "project.lanterrow.interim", "interim");
+            plant(staging / "moving", "moving");
+            plant(staging / "files/a.binarymesh", "a");
+            plant(staging / "files/sub/b.obj", "b");
+        };
+
+        // A mesh that the project names in a staging folder, as when it was read from an
+        // interim file.
+        add_mesh(
+            add_assembly(scene(), "assembly"),
+            "kept",
+            params_of("filename", "project.lanterrow.00000005.unfinished-save/files/kept.obj"));
+        ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
+
+        // A whole leftover, and one with a file no save stages.
+        plant_staged(folder("project.lanterrow.00000001"));
+        plant_staged(folder("project.lanterrow.00000002"));
+        plant(folder("project.lanterrow.00000002") / "notes.txt", "the stranger's notes");
+
+        // A link to the user's folder, and links and a folder where a save stages files.
+        bf::create_directory_symlink(victim, folder("project.lanterrow.00000003"));
+        plant(folder("project.lanterrow.00000004") / "project.lanterrow/inside", "inside");
+        bf::create_directory_symlink(victim, folder("project.lanterrow.00000004") / "files");
+        bf::create_symlink(victim / "notes.txt", folder("project.lanterrow.00000004") / "moving");
+
+        plant(folder("project.lanterrow.00000005") / "files/kept.obj", mesh);
+        plant(folder("project.lanterrow.00000005") / "files/gone.obj", mesh);
+
+        // A save in progress, the folders of other files, a name that is not of a save.
+        plant_staged(folder("project.lanterrow.00000006"));
+        plant_staged(folder("other.lanterrow.00000007"));
+        plant_staged(folder("project.lanterrow.0000000g"));
+
+        const std::map<std::string, std::string> before = read_tree(m_directory);
+        EXPECT_EQ("", open_without_change(m_filepath));
+
+        const int lock = open(folder("project.lanterrow.00000006").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(0, flock(lock, LOCK_EX));
+
+        const CapturedGlobalLog log;
+        EXPECT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
+        close(lock);
+
+        std::map<std::string, std::string> expected = before;
+        for (auto i = expected.begin(); i != expected.end(); )
+        {
+            const bool removed =
+                starts_with(i->first, "project.lanterrow.00000001.unfinished-save") ||
+                (starts_with(i->first, "project.lanterrow.00000002.unfinished-save/") && !ends_with(i->first, "/notes.txt")) ||
+                i->first == "project.lanterrow.00000005.unfinished-save/files/gone.obj";
+            i = removed ? expected.erase(i) : std::next(i);
+        }
+
+        EXPECT_TRUE(expected == read_tree(m_directory));
+        EXPECT_TRUE(log.contains("info: removed " + folder("project.lanterrow.00000001").string() + ", left by an interrupted save."));
+        EXPECT_TRUE(log.contains("info: kept " + folder("project.lanterrow.00000002").string() + ", left by an interrupted save: "));
+        EXPECT_EQ("victim", file_test::read_file((victim / "notes.txt").string()));
+    }
+
+    // A device, a named pipe or a folder where the project file goes, or a link to one, is
+    // refused and left as it was; a link to a regular file is replaced as the file would be.
+    TEST_CASE_F(Write_GivenTargetThatIsNoRegularFile_RefusesItAndLeavesItAsItWas, Fixture)
+    {
+        ASSERT_EQ(0, mkfifo((m_directory / "pipe").c_str(), 0666));
+        bf::create_directory(m_directory / "folder");
+        file_test::write_file((m_directory / "file").string(), "file");
+        const bool has_device = mknod((m_directory / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+
+        const std::pair<const char*, const char*> links[] =
+        {
+            { "pipe.lanterrow", "pipe" },
+            { "pipe.lanterrowz", "pipe" },
+            { "folder.lanterrow", "folder" },
+            { "folder.lanterrowz", "folder" },
+            { "full.lanterrow", "full" },
+            { "file.lanterrow", "file" }
+        };
+        for (const auto& link : links)
+            bf::create_symlink(m_directory / link.second, m_directory / link.first);
+
+        const std::map<std::string, std::string> before = read_tree(m_directory);
+
+        for (const char* name : { "pipe", "folder", "full", "pipe.lanterrow", "pipe.lanterrowz", "folder.lanterrow", "folder.lanterrowz", "full.lanterrow" })
+        {
+            if (!has_device && std::string(name).compare(0, 4, "full") == 0)
+                continue;
+
+            const std::string target = (m_directory / name).string();
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(ProjectFileWriter::write(*m_project, target.c_str()));
+            EXPECT_TRUE(log.contains("error: failed to write project file " + target + ": it exists and is not a regular file.\n"));
+        }
+
+        EXPECT_TRUE(before == read_tree(m_directory));
+        EXPECT_TRUE(bf::status(m_directory / "pipe").type() == bf::fifo_file);
+        if (has_device)
+            EXPECT_TRUE(bf::status(m_directory / "full").type() == bf::character_file);
+
+        // A link to a regular file is replaced by the new file, its target kept.
+        EXPECT_TRUE(write());
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, (m_directory / "file.lanterrow").string().c_str()));
+        EXPECT_TRUE(bf::is_regular_file(bf::symlink_status(m_directory / "file.lanterrow")));
+        EXPECT_EQ("file", file_test::read_file((m_directory / "file").string()));
     }
 
     TEST_CASE_F(Write_GivenDirectoryThatDoesNotExist_Fails, Fixture)
@@ -1326,8 +1797,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         for (const bf::path& folder : { users, left_over, in_progress })
         {
-            bf::create_directory(folder);
-            bf::copy_file(source_mesh(), folder / "file.obj");
+            bf::create_directories(folder / "project");
+            bf::copy_file(source_mesh(), folder / "project/file.obj");
+            bf::copy_file(source_mesh(), folder / "packed.lanterrowz");
         }
 
         const int lock = open(in_progress.c_str(), O_RDONLY | O_DIRECTORY);
@@ -1341,8 +1813,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(
             (std::vector<std::string>{ "packed.lanterrowz", in_progress.filename().string(), users.filename().string() }),
             list_files(out));
-        EXPECT_TRUE(bf::exists(users / "file.obj"));
-        EXPECT_TRUE(bf::exists(in_progress / "file.obj"));
+        EXPECT_TRUE(bf::exists(users / "project/file.obj"));
+        EXPECT_TRUE(bf::exists(in_progress / "project/file.obj"));
     }
 
     TEST_CASE_F(WritePacked_GivenWriteThatFails_KeepsThePreviousArchiveAndTheProject, PackedFixture)
@@ -1410,14 +1882,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         const std::vector<std::string> paths_before = asset_paths();
         const bf::path target = m_archive.parent_path() / "plain.lanterrow";
 
-        // A directory stands where the generated mesh would go, after the assets were copied.
-        bf::create_directory(target.parent_path() / "generated.binarymesh");
+        // A text that XML cannot hold fails the write after the assets were copied.
+        scene().get_parameters().insert("unwritable", "\x01");
 
         EXPECT_FALSE(ProjectFileWriter::write(*m_project, target.string().c_str(), ProjectFileWriter::CopyAllAssets));
 
         EXPECT_EQ(paths_before, asset_paths());
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
         EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
-        EXPECT_FALSE(bf::exists(target));
+        EXPECT_TRUE(list_files(target.parent_path()).empty());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/savestaging.h"
 #include "renderer/utility/filesystem.h"
 
 #include "foundation/platform/path.h"
@@ -66,43 +67,18 @@ namespace
                 std::istreambuf_iterator<char>(rhs_file));
     }
 
-    // True when the destination already holds the source's content, or is the source.
+    // True when the destination is a regular file that holds the source's content, or is
+    // the source.
     bool holds_copy_of(const bf::path& destination, const bf::path& source)
     {
         try
         {
-            return bf::equivalent(destination, source) || have_same_content(destination, source);
+            return
+                bf::is_regular_file(destination) &&
+                (bf::equivalent(destination, source) || have_same_content(destination, source));
         }
         catch (const std::exception&)
         {
-            return false;
-        }
-    }
-
-    // Creates the missing directories, then copies over an existing destination; a
-    // destination that is the source itself is left alone (a copy onto itself would
-    // truncate it).
-    bool safe_copy(const bf::path& source, const bf::path& destination)
-    {
-        try
-        {
-            bf::create_directories(destination.parent_path());
-
-            if (bf::exists(destination) && bf::equivalent(source, destination))
-                return true;
-
-            bf::copy_file(source, destination, bf::copy_option::overwrite_if_exists);
-            return true;
-        }
-        catch (const std::exception& e)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "failed to copy %s to %s: %s.",
-                source.string().c_str(),
-                destination.string().c_str(),
-                e.what());
-
             return false;
         }
     }
@@ -114,11 +90,13 @@ namespace
       public:
         AssetPass(
             const SearchPaths&          search_paths,
+            SaveStaging&                staging,
             const bf::path&             source_directory,
             const bf::path&             target_directory,
             const AssetHandler::Mode    mode,
             const std::vector<std::string>& paths)
           : m_search_paths(search_paths)
+          , m_staging(staging)
           , m_source_directory(source_directory)
           , m_target_directory(target_directory)
           , m_mode(mode)
@@ -185,6 +163,7 @@ namespace
 
       private:
         const SearchPaths&                  m_search_paths;
+        SaveStaging&                        m_staging;
         const bf::path                      m_source_directory;
         const bf::path                      m_target_directory;
         const AssetHandler::Mode            m_mode;
@@ -206,12 +185,8 @@ namespace
 
         bool copy_relative_asset(std::string& path, const bf::path& qualified_path)
         {
-            if (m_source_directory != m_target_directory &&
-                !safe_copy(qualified_path, m_target_directory / path))
-                return false;
-
             path = with_forward_slashes(path);
-            return true;
+            return m_source_directory == m_target_directory || copy_asset(qualified_path, path, true, path);
         }
 
         bool copy_outside_asset(std::string& path, const bf::path& qualified_path)
@@ -229,38 +204,69 @@ namespace
                 return true;
             }
 
-            const std::string new_path = find_free_asset_path(source);
-
-            if (!safe_copy(source, m_target_directory / new_path))
+            std::string new_path;
+            if (!copy_asset(source, "assets/" + make_safe_filename(source.filename().string()), false, new_path))
                 return false;
 
-            m_claims.insert(make_path_key(new_path));
             m_outside_copies[source] = new_path;
             path = new_path;
             return true;
         }
 
-        // "assets/" and the source's file name made safe, numbered when another asset
-        // claims that name or a different file already has it.
-        std::string find_free_asset_path(const bf::path& source) const
+        // Stages the copy of the source for the first free place among the wanted path
+        // and its numbered forms, "name-N.ext" in the same directory: one that no other
+        // asset claims (the wanted path may be the asset's own) and where the save may
+        // put a file. A place whose file already holds the source's content is taken
+        // without a copy. The place taken goes to path.
+        bool copy_asset(const bf::path& source, const std::string wanted, const bool own, std::string& path)
         {
-            const std::string filename = make_safe_filename(source.filename().string());
-            const std::string stem = bf::path(filename).stem().string();
-            const std::string extension = bf::path(filename).extension().string();
+            const bf::path wanted_path(wanted);
+            const bf::path folder = wanted_path.parent_path();
+            const std::string stem = wanted_path.stem().string();
+            const std::string extension = wanted_path.extension().string();
 
             for (std::size_t i = 0; ; ++i)
             {
                 const std::string candidate =
-                    "assets/" + (i == 0 ? filename : stem + "-" + std::to_string(i) + extension);
+                    i == 0 ? wanted : (folder / (stem + "-" + std::to_string(i) + extension)).generic_string();
 
-                if (m_claims.count(make_path_key(candidate)) > 0)
+                if (i == 0 && own && m_staging.is_staged(candidate))
+                {
+                    path = candidate;
+                    return true;
+                }
+
+                if ((i > 0 || !own) && m_claims.count(make_path_key(candidate)) > 0)
                     continue;
 
                 const bf::path destination = m_target_directory / candidate;
-                if (bf::exists(destination) && !holds_copy_of(destination, source))
+                const bool reused = holds_copy_of(destination, source);
+
+                if (!reused && !m_staging.may_take(candidate))
                     continue;
 
-                return candidate;
+                if (!reused)
+                {
+                    try
+                    {
+                        bf::copy_file(source, m_staging.stage_file(candidate));
+                    }
+                    catch (const std::exception& e)
+                    {
+                        LOG_ERROR(
+                            global_logger(),
+                            "failed to copy %s to %s: %s.",
+                            source.string().c_str(),
+                            destination.string().c_str(),
+                            e.what());
+
+                        return false;
+                    }
+                }
+
+                m_claims.insert(make_path_key(candidate));
+                path = candidate;
+                return true;
             }
         }
     };
@@ -268,14 +274,15 @@ namespace
 
 AssetHandler::AssetHandler(
     Project&            project,
-    const char*         target_filepath,
+    SaveStaging&        staging,
     const Mode          mode)
   : m_project(project)
+  , m_staging(staging)
   , m_source_directory(
         project.has_path()
             ? parent_directory(project.get_path())
             : bf::canonical(bf::current_path()).string())
-  , m_target_directory(parent_directory(target_filepath))
+  , m_target_directory(bf::canonical(bf::absolute(staging.get_directory())).string())
   , m_mode(mode)
 {
 }
@@ -293,7 +300,7 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 
     SearchPaths& search_paths = m_project.search_paths();
-    AssetPass pass(search_paths, m_source_directory, m_target_directory, m_mode, paths);
+    AssetPass pass(search_paths, m_staging, m_source_directory, m_target_directory, m_mode, paths);
 
     // Every asset is tried, so that every failure is reported.
     StringDictionary new_paths;

@@ -6,6 +6,7 @@
 
 namespace foundation { class StringDictionary; }
 namespace renderer { class Project; }
+namespace renderer { class SaveStaging; }
 
 namespace renderer
 {
@@ -18,9 +19,12 @@ namespace renderer
 // directory "assets" beside the new file, after which the project's absolute search
 // paths are dropped.
 //
-// Copies never overwrite one another: an asset copied into "assets" gets a safe file
-// name that no other asset of the project uses and that no different file in that
-// directory has. A copy never leaves the target directory.
+// Copies are staged by the save (see SaveStaging) and never overwrite one another, nor a
+// file that the save may not replace: where a different file holds its place, a copy gets
+// the next free name of the form "name-N.ext" in the same directory; an asset copied into
+// "assets" gets a safe file name that no other asset of the project uses. A file that
+// already holds the asset's content is used as it is. A copy never leaves the target
+// directory.
 //
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.
@@ -36,21 +40,23 @@ class AssetHandler
         CopyAllAssets       = 1
     };
 
-    // Throws boost::filesystem::filesystem_error when the directory of the project file
-    // or of the target file does not exist.
+    // The target file is that of the staging. Throws boost::filesystem::filesystem_error
+    // when the directory of the project file or of the target file does not exist.
     AssetHandler(
         Project&            project,
-        const char*         target_filepath,
+        SaveStaging&        staging,
         const Mode          mode);
 
     // True when every asset was handled; the project is changed only then, and the
     // pairs of old and new paths go to mappings when it is not null. A failed copy is
-    // logged; copies already made stay. An absolute asset that does not exist throws
-    // boost::filesystem::filesystem_error in the CopyRelativeAssets mode.
+    // logged; copies already made stay staged. An absolute asset that does not exist
+    // throws boost::filesystem::filesystem_error in the CopyRelativeAssets mode, as does,
+    // in both, a place beside the target file whose folder is a link or a file.
     bool handle_assets(foundation::StringDictionary* mappings = nullptr) const;
 
   private:
     Project&            m_project;
+    SaveStaging&        m_staging;
     const std::string   m_source_directory;
     const std::string   m_target_directory;
     const Mode          m_mode;

@@ -10,12 +10,12 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
-#include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/pluginstore.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
@@ -28,6 +28,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/ContentHandler.hpp>
@@ -35,6 +36,9 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -150,13 +154,48 @@ namespace
         return i < count && head[i] == '<';
     }
 
-    // The path of the project file of a packed project, unpacked beside the archive;
-    // the path itself for any other file; empty after logging why a packed project
-    // could not be unpacked. packed tells which.
+    // A folder of our own in the system's temporary directory, made on demand and removed
+    // with everything in it when its owner goes.
+    class TemporaryDirectory
+      : public NonCopyable
+    {
+      public:
+        ~TemporaryDirectory()
+        {
+            boost::system::error_code ec;
+            if (!m_path.empty())
+                bf::remove_all(m_path, ec);
+        }
+
+        // Throws boost::filesystem::filesystem_error when it cannot be made.
+        const bf::path& create(const std::string& name)
+        {
+            const bf::path path = bf::temp_directory_path() / bf::unique_path("lanterrow-" + name + "-%%%%%%%%");
+            if (::mkdir(path.c_str(), 0700) != 0)
+            {
+                throw bf::filesystem_error(
+                    "cannot create a temporary directory",
+                    path,
+                    boost::system::error_code(errno, boost::system::system_category()));
+            }
+
+            m_path = path;
+            return m_path;
+        }
+
+      private:
+        bf::path m_path;
+    };
+
+    // The path of the project file of a packed project, unpacked beside the archive, or,
+    // for an archive that an archive assembly names, into the temporary directory, so
+    // that nothing is written beside a file that a project names; the path itself for any
+    // other file; empty after logging why a packed project could not be unpacked. packed
+    // tells which.
     std::string resolve_project_filepath(
         const char*         filepath,
         const char*         kind,
-        const bool          log_unpacking,
+        TemporaryDirectory* temporary_directory,
         bool&               packed)
     {
         const ZipFileKind zip_kind = get_zip_file_kind(filepath);
@@ -209,16 +248,20 @@ namespace
                 return std::string();
             }
 
+            if (temporary_directory != nullptr)
+            {
+                const bf::path directory = temporary_directory->create(bf::path(filepath).filename().string());
+                unzip(filepath, directory.string());
+                return (directory / project_filename).string();
+            }
+
             const std::string unpacked_directory = bf::path(filepath).replace_extension(".unpacked").string();
 
-            if (log_unpacking)
-            {
-                LOG_INFO(
-                    global_logger(),
-                    "%s appears to be a packed project; unpacking to %s...",
-                    filepath,
-                    unpacked_directory.c_str());
-            }
+            LOG_INFO(
+                global_logger(),
+                "%s appears to be a packed project; unpacking to %s...",
+                filepath,
+                unpacked_directory.c_str());
 
             return unpack_project(filepath, project_filename, unpacked_directory);
         }
@@ -499,6 +542,8 @@ namespace
 
     // Loads the project file, or the one of a packed project, and reports the load;
     // finish(project, event_counters) completes a parsed project. Empty after an error.
+    // An archive (search_paths not null) that is packed is unpacked into a temporary
+    // directory, removed once it is read: what it names is found through the search paths.
     template <typename Finish>
     auto_release_ptr<Project> load(
         const char*             filepath,
@@ -506,7 +551,6 @@ namespace
         const int               options,
         const SearchPaths*      search_paths,
         const char*             kind,
-        const bool              log_unpacking,
         const Finish&           finish)
     {
         // Unpacking is part of the load: what it logs is counted too.
@@ -515,11 +559,10 @@ namespace
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
 
-        // A save of this file killed part way is finished or undone before it is read.
-        recover_interrupted_saves(filepath);
-
+        TemporaryDirectory temporary_directory;
         bool packed;
-        const std::string project_filepath = resolve_project_filepath(filepath, kind, log_unpacking, packed);
+        const std::string project_filepath =
+            resolve_project_filepath(filepath, kind, search_paths != nullptr ? &temporary_directory : nullptr, packed);
         if (project_filepath.empty())
             return auto_release_ptr<Project>();
 
@@ -558,7 +601,7 @@ auto_release_ptr<Project> ProjectFileReader::read(
 
     return
         load(
-            project_filepath, schema_filepath, read_options, nullptr, "project", true,
+            project_filepath, schema_filepath, read_options, nullptr, "project",
             [read_options](Project& project, EventCounters& event_counters)
             {
                 postprocess_project(project, event_counters, read_options);
@@ -604,7 +647,7 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
 {
     auto_release_ptr<Project> project =
         load(
-            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, "archive", false,
+            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, "archive",
             [options](Project& loaded, EventCounters& event_counters)
             {
                 if ((options & OmitProjectFileUpdate) == 0 && !event_counters.has_errors() && is_older_format(loaded))

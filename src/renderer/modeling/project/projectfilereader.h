@@ -20,6 +20,11 @@ namespace renderer
 // completed with what it may lack (an environment) and brought up to the current
 // format revision; one summary line reports the load.
 //
+// A load writes, moves and deletes nothing but the unpacked directory of a packed project
+// that it opens: a packed project that an archive assembly names is unpacked into a
+// temporary directory of its own, removed once it is read, and what a killed save left
+// beside a project file is never touched (the project file reads whole by itself).
+//
 // Problems are logged to the global logger, naming the file and the line; a load that
 // met an error returns an empty pointer. The reader holds no state: one object serves
 // any number of loads, on any thread.

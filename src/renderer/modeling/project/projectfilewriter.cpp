@@ -40,6 +40,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
@@ -494,7 +495,7 @@ namespace
         const int               m_options;
         Indenter                m_indenter;
         ProjectChanges&         m_changes;
-        SaveStaging*            m_staging;          // null when no geometry file is written
+        SaveStaging*            m_staging;          // null when nothing is staged: a text in memory, the interim file
         GeneratedFiles*         m_generated_files;  // filled, or read when staged_prefix is set; may be null
         const std::string       m_staged_prefix;    // the interim file's path to the staged files
         std::set<std::string>   m_claimed_files;    // path keys, relative to the target directory
@@ -953,7 +954,8 @@ namespace
         //
 
         // A safe file name for the generated geometry of the object, that no other file
-        // of the project takes.
+        // of the project takes, and that, beside the project file, no file takes that the
+        // save may not replace.
         std::string claim_geometry_file(const char* object_name, const char* extension)
         {
             const std::string stem = make_safe_filename(object_name);
@@ -963,16 +965,20 @@ namespace
                 const std::string filename =
                     (i == 0 ? stem : stem + "-" + std::to_string(i)) + extension;
 
-                if (m_claimed_files.insert(make_path_key(filename)).second)
-                    return filename;
+                if (m_claimed_files.count(make_path_key(filename)) > 0 ||
+                    (m_staging != nullptr && !m_staging->may_take(filename)))
+                    continue;
+
+                m_claimed_files.insert(make_path_key(filename));
+                return filename;
             }
         }
 
         // The temporary path to write the geometry file of that name to.
-        std::string add_geometry_file(const char* kind, const std::string& filename)
+        std::string stage_geometry_file(const std::string& filename)
         {
             assert(m_staging != nullptr);
-            return m_staging->add_geometry_file(kind, filename);
+            return m_staging->stage_file(filename);
         }
 
         void record_generated_file(const Object& object, const std::string& filename)
@@ -1028,7 +1034,7 @@ namespace
                 record_generated_file(object, filename);
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                    !CurveObjectWriter::write(object, add_geometry_file("curve", filename).c_str()))
+                    !CurveObjectWriter::write(object, stage_geometry_file(filename).c_str()))
                 {
                     throw Exception(
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1084,7 +1090,7 @@ namespace
                     record_generated_file(object, filename);
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                        !MeshObjectWriter::write(object, object.get_name(), add_geometry_file("mesh", filename).c_str()))
+                        !MeshObjectWriter::write(object, object.get_name(), stage_geometry_file(filename).c_str()))
                     {
                         throw Exception(
                             format("the mesh of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1211,6 +1217,49 @@ namespace
         return true;
     }
 
+    // A file that exists where the project goes must be a regular file, or a link to one:
+    // a device or a folder is never replaced.
+    void check_target(const char* filepath)
+    {
+        const bf::file_status status = bf::status(filepath);
+        if (bf::exists(status) && !bf::is_regular_file(status))
+            throw Exception("it exists and is not a regular file");
+    }
+
+    // While it lives, the project names the copies of its assets that the save staged
+    // where they are staged, as the interim project file names them.
+    class StagedAssetPaths
+      : public NonCopyable
+    {
+      public:
+        StagedAssetPaths(Project& project, const SaveStaging& staging)
+          : m_project(project)
+        {
+            StringArray paths;
+            project.collect_asset_paths(paths);
+
+            for (std::size_t i = 0; i < paths.size(); ++i)
+            {
+                const std::string path = paths[i];
+                const std::string staged_path = staging.is_staged(path) ? staging.get_staged_prefix() + path : path;
+                m_staged.insert(path.c_str(), staged_path.c_str());
+                m_placed.insert(staged_path.c_str(), path.c_str());
+            }
+
+            project.update_asset_paths(m_staged);
+        }
+
+        ~StagedAssetPaths()
+        {
+            m_project.update_asset_paths(m_placed);
+        }
+
+      private:
+        Project&            m_project;
+        StringDictionary    m_staged;   // path -> path where staged
+        StringDictionary    m_placed;   // the reverse
+    };
+
     bool write_project_file(
         Project&            project,
         const char*         filepath,
@@ -1227,15 +1276,22 @@ namespace
         for (std::size_t i = 0; i < search_paths.get_explicit_path_count(); ++i)
             changes.m_explicit_search_paths.push_back(search_paths.get_explicit_path(i));
 
-        recover_interrupted_saves(filepath);
-
         try
         {
+            check_target(filepath);
+
+            SaveStaging staging(filepath);
+            if (!staging.is_created())
+            {
+                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+                return false;
+            }
+
             if ((options & ProjectFileWriter::OmitHandlingAssetFiles) == 0)
             {
                 const AssetHandler handler(
                     project,
-                    filepath,
+                    staging,
                     (options & ProjectFileWriter::CopyAllAssets) != 0
                         ? AssetHandler::CopyAllAssets
                         : AssetHandler::CopyRelativeAssets);
@@ -1247,15 +1303,8 @@ namespace
                 }
             }
 
-            SaveStaging staging(filepath);
-            if (!staging.is_created())
-            {
-                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
-                return false;
-            }
-
-            // The project file, then the interim one, which names the generated
-            // geometry files where they are staged.
+            // The project file, then the interim one, which names the staged files where
+            // they are staged.
             const bf::path target_directory = bf::path(filepath).parent_path();
             GeneratedFiles generated_files;
 
@@ -1268,18 +1317,22 @@ namespace
                     }))
                 return false;
 
-            if (staging.has_geometry_files() &&
-                !write_document(
-                    staging.get_interim_file_path(), filepath, options, extra_comments,
-                    [&](std::FILE* file)
-                    {
-                        Writer writer(
-                            project, target_directory, file,
-                            options | ProjectFileWriter::OmitWritingGeometryFiles | LeaveProjectUnchanged,
-                            changes, nullptr, &generated_files, staging.get_name() + "/");
-                        writer.write_project(project);
-                    }))
-                return false;
+            if (staging.has_staged_files())
+            {
+                const StagedAssetPaths staged_asset_paths(project, staging);
+
+                if (!write_document(
+                        staging.get_interim_file_path(), filepath, options, extra_comments,
+                        [&](std::FILE* file)
+                        {
+                            Writer writer(
+                                project, target_directory, file,
+                                options | ProjectFileWriter::OmitWritingGeometryFiles | LeaveProjectUnchanged,
+                                changes, nullptr, &generated_files, staging.get_staged_prefix());
+                            writer.write_project(project);
+                        }))
+                    return false;
+            }
 
             staging.commit();
         }
@@ -1373,12 +1426,20 @@ bool ProjectFileWriter::write_packed_project_file(
 {
     const bf::path archive_path(filepath);
 
-    recover_interrupted_saves(archive_path);
+    try
+    {
+        check_target(filepath);
+    }
+    catch (const std::exception& e)
+    {
+        LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
+        return false;
+    }
 
     // The project's files are gathered in a folder of the staging folder, the archive
     // beside them.
     SaveStaging staging(archive_path);
-    const bf::path content_directory = staging.get_path() / "project";
+    const bf::path content_directory = staging.get_packed_files_directory();
     const bf::path inner_filepath =
         content_directory / bf::path(archive_path.filename()).replace_extension(".lanterrow");
 

@@ -18,14 +18,17 @@ namespace renderer
 // packed write, and any write that fails, undoes these changes, so that the project
 // keeps referring to files that exist.
 //
-// A file is replaced only by a complete write: the project file, the archive and every
-// generated geometry file are written into a folder beside the file and put in place at
-// the end (see SaveStaging), so that a failed write leaves the previous files as they
-// were, and at every instant, even when the process is killed, the project file names a
-// whole set of files, old or new. What a killed save left is finished or removed by the
-// next open or save of the project. Generated geometry files get safe names, unique in
-// their directory. Every text of the project is escaped; a text
-// that XML cannot hold (a control character, text that is not UTF-8) fails the write.
+// A file is replaced only by a complete write: the project file, the archive, every
+// generated geometry file and every copied asset are written into a folder beside the file
+// and put in place at the end (see SaveStaging), so that a failed write leaves the previous
+// files as they were, and at every instant, even when the process is killed, the project
+// file names a whole set of files, old or new; the next save of the project removes what a
+// killed one left. A file that exists where the project file goes must be a regular file
+// (or a link to one). The files a save puts beside the project file replace only files
+// that the project file being replaced names: generated geometry files and copies get safe
+// names, unique in their directory, that no other file there holds. Every text of the
+// project is escaped; a text that XML cannot hold (a control character, text that is not
+// UTF-8) fails the write.
 //
 // Failures are logged through the global logger and return false; no exception leaves
 // these functions. The project must not be rendered or edited while it is written.

@@ -2,20 +2,34 @@
 
 #include "renderer/global/globallogger.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/xercesc.h"
+
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <exception>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace bf = boost::filesystem;
+using namespace foundation;
 
 namespace renderer
 {
@@ -23,9 +37,10 @@ namespace renderer
 namespace
 {
     const char* const FolderSuffix = ".unfinished-save";
-    const char* const InterimSuffix = ".interim";           // the mark: the save is rolled forward
-    const char* const PartialSuffix = ".partial";           // the interim file while it is written
-    const char* const MovingSuffix = ".moving";             // a second name on its way out
+    const char* const InterimSuffix = ".interim";
+    const char* const StagedFilesName = "files";        // the staged files, at their relative paths
+    const char* const PackedFilesName = "project";      // the files of a packed project
+    const char* const MovingName = "moving";            // the second name of a staged file on its way out
 
     // True for the name of a folder of a save of the file: "<file name>.<8 hex digits>.unfinished-save".
     bool is_staging_name(const std::string& name, const std::string& filename)
@@ -48,6 +63,50 @@ namespace
 
         return true;
     }
+
+    [[noreturn]] void throw_error(const char* what, const bf::path& path, const int error)
+    {
+        throw bf::filesystem_error(what, path, boost::system::error_code(error, boost::system::system_category()));
+    }
+
+    // A file descriptor, closed with its owner.
+    class Descriptor
+      : public NonCopyable
+    {
+      public:
+        explicit Descriptor(const int fd)
+          : m_fd(fd)
+        {
+        }
+
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+
+        int get() const
+        {
+            return m_fd;
+        }
+
+        void reset(const int fd)
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = fd;
+        }
+
+        int release()
+        {
+            const int fd = m_fd;
+            m_fd = -1;
+            return fd;
+        }
+
+      private:
+        int m_fd;
+    };
 
     // Opens the directory and takes its lock, waiting or not; -1 when either fails. The
     // lock goes with the descriptor, and with the process when it dies.
@@ -73,10 +132,10 @@ namespace
     }
 
     // The lock of the directory that holds the project file, over the steps that change
-    // what lies beside it: a save and a recovery of the same project take turns. Where the
-    // file system has no locks, they go on without.
+    // what lies beside it: two saves of the same project take turns. Where the file system
+    // has no locks, they go on without.
     class ProjectDirectoryLock
-      : public foundation::NonCopyable
+      : public NonCopyable
     {
       public:
         explicit ProjectDirectoryLock(const bf::path& directory)
@@ -84,14 +143,8 @@ namespace
         {
         }
 
-        ~ProjectDirectoryLock()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-
       private:
-        const int m_fd;
+        const Descriptor m_fd;
     };
 
     bf::path parent_directory(const bf::path& filepath)
@@ -100,63 +153,286 @@ namespace
         return parent.empty() ? bf::path(".") : parent;
     }
 
-    // Replaces the destination with a second name of the staged file, made beside it and
-    // moved by one rename: the staged file keeps its name.
-    void place(const bf::path& staged, const bf::path& destination)
+    // The folder that holds the file at the relative path below the directory, with its
+    // missing folders created, opened without following a link.
+    int open_parent_folder(const bf::path& directory, const bf::path& relative_path)
     {
-        const bf::path moving = staged.string() + MovingSuffix;
-        bf::remove(moving);
+        Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0)
+            throw_error("cannot open the folder", directory, errno);
 
-        // File systems without hard links get a copy.
-        if (::link(staged.c_str(), moving.c_str()) != 0)
-            bf::copy_file(staged, moving);
-
-        bf::rename(moving, destination);
-    }
-
-    // Steps 2 and 3 of a save.
-    void finish_save(const bf::path& folder, const bf::path& destination)
-    {
-        const std::string filename = destination.filename().string();
-        const std::string interim_name = filename + InterimSuffix;
-        const std::string moving = MovingSuffix;
-
-        for (bf::directory_iterator i(folder), e; i != e; ++i)
+        bf::path reached = directory;
+        for (const bf::path& element : relative_path.parent_path())
         {
-            const std::string name = i->path().filename().string();
-            if (name == filename || name == interim_name || !bf::is_regular_file(i->symlink_status()) ||
-                (name.size() >= moving.size() && name.compare(name.size() - moving.size(), moving.size(), moving) == 0))
-                continue;
+            reached /= element;
 
-            place(i->path(), destination.parent_path() / name);
+            if (::mkdirat(folder.get(), element.c_str(), 0777) != 0 && errno != EEXIST)
+                throw_error("cannot create the folder", reached, errno);
+
+            const int next = ::openat(folder.get(), element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0)
+                throw_error("cannot open the folder, a link or a file", reached, errno);
+
+            folder.reset(next);
         }
 
-        bf::rename(folder / filename, destination);
+        return folder.release();
     }
 
-    // Steps 1 to 3 of a save whose staging is complete. A final project file that is no
-    // longer in the folder was put in place already, after everything else.
-    void roll_forward(const bf::path& folder, const bf::path& destination)
-    {
-        if (!bf::exists(folder / destination.filename()))
-            return;
 
-        place(folder / (destination.filename().string() + InterimSuffix), destination);
-        finish_save(folder, destination);
+    //
+    // Removal of what saves stage, never through a link.
+    //
+
+    enum class Kind
+    {
+        File,
+        Folder,
+        Any         // a regular file or a folder
+    };
+
+    // Removes the entry of the folder when it is of the kind, and, for a folder, the
+    // regular files and folders it holds, except the paths (relative to the project's
+    // directory, as relative_path is) that keep holds. Links and other kinds of files
+    // stay. True when the entry is gone.
+    bool remove_entry(
+        const int                       folder,
+        const std::string&              name,
+        const Kind                      kind,
+        const std::string&              relative_path,
+        const std::set<std::string>&    keep)
+    {
+        struct stat status;
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+
+        if (keep.count(relative_path) > 0)
+            return false;
+
+        if (S_ISREG(status.st_mode) && kind != Kind::Folder)
+            return ::unlinkat(folder, name.c_str(), 0) == 0;
+
+        if (!S_ISDIR(status.st_mode) || kind == Kind::File)
+            return false;
+
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+
+        const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(fd), &::closedir);
+        if (directory == nullptr)
+        {
+            ::close(fd);
+            return false;
+        }
+
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(directory.get()))
+        {
+            const std::string entry_name = entry->d_name;
+            if (entry_name != "." && entry_name != "..")
+                names.push_back(entry_name);
+        }
+
+        for (const std::string& entry_name : names)
+            remove_entry(fd, entry_name, Kind::Any, relative_path + "/" + entry_name, keep);
+
+        return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+
+    // Removes from the staging folder (open, named folder_name in the directory) what a
+    // save of the file stages there, then the folder when nothing else is left in it.
+    // True when the folder is gone.
+    bool remove_staged(
+        const int                       directory,
+        const std::string&              folder_name,
+        const int                       folder,
+        const std::string&              filename,
+        const std::set<std::string>&    keep)
+    {
+        const std::pair<std::string, Kind> staged_entries[] =
+        {
+            { filename, Kind::File },
+            { filename + InterimSuffix, Kind::File },
+            { MovingName, Kind::File },
+            { StagedFilesName, Kind::Folder },
+            { PackedFilesName, Kind::Folder }
+        };
+
+        for (const auto& entry : staged_entries)
+            remove_entry(folder, entry.first, entry.second, folder_name + "/" + entry.first, keep);
+
+        return ::unlinkat(directory, folder_name.c_str(), AT_REMOVEDIR) == 0;
+    }
+
+
+    //
+    // The paths that a project file names.
+    //
+
+    // Collects the values of the parameters of a project file.
+    class ParameterValueCollector
+      : public xercesc::DefaultHandler
+    {
+      public:
+        explicit ParameterValueCollector(std::vector<std::string>& values)
+          : m_values(values)
+          , m_parameter(transcode("parameter"))
+          , m_value(transcode("value"))
+        {
+        }
+
+        void startElement(
+            const XMLCh* const              /*uri*/,
+            const XMLCh* const              localname,
+            const XMLCh* const              /*qname*/,
+            const xercesc::Attributes&      attributes) override
+        {
+            if (m_parameter.compare(localname) != 0)
+                return;
+
+            if (const XMLCh* value = attributes.getValue(m_value.c_str()))
+                m_values.push_back(transcode(value));
+        }
+
+      private:
+        std::vector<std::string>&       m_values;
+        const std::basic_string<XMLCh>  m_parameter;
+        const std::basic_string<XMLCh>  m_value;
+    };
+
+    std::vector<std::string> read_parameter_values(const bf::path& project_filepath)
+    {
+        std::vector<std::string> values;
+
+        const XercesCContext context;
+        if (!context.is_initialized())
+            return values;
+
+        try
+        {
+            const std::unique_ptr<xercesc::SAX2XMLReader> reader = create_restricted_sax2_reader();
+            ParameterValueCollector collector(values);
+            reader->setContentHandler(&collector);
+            reader->setErrorHandler(&collector);
+            reader->parse(project_filepath.c_str());
+        }
+        catch (...)
+        {
+            // A damaged file names what precedes the damage.
+        }
+
+        return values;
+    }
+
+    // The name that a project gives, as a path relative to one of the forms of its
+    // directory, lexically normal; empty when it leads out of it.
+    std::string relative_name(const std::string& name, const std::vector<bf::path>& directories)
+    {
+        const bf::path path = bf::path(name).lexically_normal();
+
+        for (const bf::path& directory : directories)
+        {
+            const bf::path relative = path.is_absolute() ? path.lexically_relative(directory) : path;
+
+            if (!relative.empty() && !relative.is_absolute() && *relative.begin() != ".." && relative != ".")
+                return relative.generic_string();
+        }
+
+        return std::string();
+    }
+
+    // The paths, relative to the directory and lexically normal, that the parameters of
+    // the project file name; what precedes a parse error when the file is damaged,
+    // nothing when it does not open.
+    std::set<std::string> read_named_paths(const bf::path& project_filepath, const bf::path& directory)
+    {
+        std::vector<bf::path> directories = { bf::absolute(directory).lexically_normal() };
+        boost::system::error_code ec;
+        const bf::path canonical = bf::canonical(directory, ec);
+        if (!ec)
+            directories.push_back(canonical);
+
+        std::set<std::string> paths;
+        for (const std::string& value : read_parameter_values(project_filepath))
+        {
+            const std::string path = relative_name(value, directories);
+            if (!path.empty())
+                paths.insert(path);
+        }
+
+        return paths;
+    }
+
+    // Removes from the folders that killed saves of the file left beside it what a save
+    // stages there, keeping what the project file names. Never throws.
+    void remove_leftovers(const bf::path& directory, const std::string& filename)
+    {
+        try
+        {
+            const Descriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (directory_fd.get() < 0)
+                return;
+
+            std::vector<std::string> folders;
+            boost::system::error_code ec;
+            for (bf::directory_iterator i(directory, ec), e; !ec && i != e; i.increment(ec))
+            {
+                const std::string name = i->path().filename().string();
+                if (is_staging_name(name, filename))
+                    folders.push_back(name);
+            }
+
+            std::set<std::string> named;
+            bool named_read = false;
+
+            for (const std::string& name : folders)
+            {
+                const bf::path folder_path = directory / name;
+
+                // Neither a link nor a folder that a save in progress holds.
+                const Descriptor folder(::openat(directory_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
+                    continue;
+
+                if (!named_read)
+                {
+                    named = read_named_paths(directory / filename, directory);
+                    named_read = true;
+                }
+
+                if (remove_staged(directory_fd.get(), name, folder.get(), filename, named))
+                    LOG_INFO(global_logger(), "removed %s, left by an interrupted save.", folder_path.string().c_str());
+                else
+                {
+                    LOG_INFO(
+                        global_logger(),
+                        "kept %s, left by an interrupted save: it holds files that the project names or that no save stages.",
+                        folder_path.string().c_str());
+                }
+            }
+        }
+        catch (const std::exception& e)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "could not remove what interrupted saves of %s left: %s.",
+                (directory / filename).string().c_str(),
+                e.what());
+        }
     }
 }
 
 SaveStaging::SaveStaging(const bf::path& filepath)
-  : m_path(
-        parent_directory(filepath) /
-        (filepath.filename().string() + bf::unique_path(".%%%%%%%%").string() + FolderSuffix))
-  , m_destination(parent_directory(filepath) / filepath.filename())
+  : m_directory(parent_directory(filepath))
+  , m_filename(filepath.filename().string())
+  , m_path(m_directory / (m_filename + bf::unique_path(".%%%%%%%%").string() + FolderSuffix))
   , m_fd(-1)
   , m_created(false)
   , m_keep(false)
+  , m_names_read(false)
 {
-    boost::system::error_code ec;
-    if (!bf::create_directory(m_path, ec) || ec)
+    if (::mkdir(m_path.c_str(), 0777) != 0)
         return;
 
     m_created = true;
@@ -165,11 +441,8 @@ SaveStaging::SaveStaging(const bf::path& filepath)
 
 SaveStaging::~SaveStaging()
 {
-    if (m_created && !m_keep)
-    {
-        boost::system::error_code ec;
-        bf::remove_all(m_path, ec);
-    }
+    if (!m_keep)
+        remove_folder();
 
     if (m_fd >= 0)
         ::close(m_fd);
@@ -180,138 +453,198 @@ bool SaveStaging::is_created() const
     return m_created;
 }
 
-const bf::path& SaveStaging::get_path() const
+bf::path SaveStaging::get_packed_files_directory() const
 {
-    return m_path;
+    return m_path / PackedFilesName;
 }
 
-std::string SaveStaging::get_name() const
+const bf::path& SaveStaging::get_directory() const
 {
-    return m_path.filename().string();
+    return m_directory;
 }
 
 std::string SaveStaging::get_file_path() const
 {
-    return (m_path / m_destination.filename()).string();
+    return (m_path / m_filename).string();
 }
 
 std::string SaveStaging::get_interim_file_path() const
 {
-    return (m_path / (m_destination.filename().string() + InterimSuffix + PartialSuffix)).string();
+    return (m_path / (m_filename + InterimSuffix)).string();
 }
 
-std::string SaveStaging::add_geometry_file(const char* kind, const std::string& filename)
+std::string SaveStaging::get_staged_prefix() const
 {
-    m_geometry_files.push_back({ kind, filename });
-    return (m_path / filename).string();
+    return m_path.filename().string() + "/" + StagedFilesName + "/";
 }
 
-bool SaveStaging::has_geometry_files() const
+bool SaveStaging::may_take(const std::string& relative_path)
 {
-    return !m_geometry_files.empty();
+    const bf::path relative = bf::path(relative_path).lexically_normal();
+    if (relative.generic_string() == m_filename)
+        return false;
+
+    struct stat status;
+
+    bf::path reached = m_directory;
+    for (const bf::path& element : relative.parent_path())
+    {
+        reached /= element;
+
+        if (::lstat(reached.c_str(), &status) != 0)
+        {
+            if (errno == ENOENT)
+                return true;
+            throw_error("cannot examine the folder", reached, errno);
+        }
+
+        if (!S_ISDIR(status.st_mode))
+            throw_error("a link or a file stands where a folder of the project goes", reached, ENOTDIR);
+    }
+
+    const bf::path place = m_directory / relative;
+    if (::lstat(place.c_str(), &status) != 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        throw_error("cannot examine the file", place, errno);
+    }
+
+    if (S_ISDIR(status.st_mode))
+        return false;
+
+    if (!m_names_read)
+    {
+        // A file that the project file being replaced names as staged by a save that was
+        // killed names the file that the save put in place too.
+        const bf::path destination = m_directory / m_filename;
+        if (bf::is_regular_file(destination))
+        {
+            for (const std::string& path : read_named_paths(destination, m_directory))
+            {
+                m_replaced_names.insert(path);
+
+                const std::size_t slash = path.find('/');
+                const std::string prefix = path.substr(0, slash) + "/" + StagedFilesName + "/";
+                if (slash != std::string::npos &&
+                    is_staging_name(path.substr(0, slash), m_filename) &&
+                    path.compare(0, prefix.size(), prefix) == 0)
+                    m_replaced_names.insert(path.substr(prefix.size()));
+            }
+        }
+
+        m_names_read = true;
+    }
+
+    return m_replaced_names.count(relative.generic_string()) > 0;
+}
+
+std::string SaveStaging::stage_file(const std::string& relative_path)
+{
+    const bf::path relative = bf::path(relative_path).lexically_normal();
+    const bf::path staged = m_path / StagedFilesName / relative;
+
+    bf::create_directories(staged.parent_path());
+    m_staged.insert(relative.generic_string());
+
+    return staged.string();
+}
+
+bool SaveStaging::has_staged_files() const
+{
+    return !m_staged.empty();
+}
+
+bool SaveStaging::is_staged(const std::string& relative_path) const
+{
+    return m_staged.count(bf::path(relative_path).lexically_normal().generic_string()) > 0;
 }
 
 void SaveStaging::commit()
 {
-    const ProjectDirectoryLock lock(m_destination.parent_path());
+    const ProjectDirectoryLock lock(m_directory);
+    const bf::path destination = m_directory / m_filename;
 
-    if (m_geometry_files.empty())
+    // A failure after step 1 leaves the new version, whose files stay in the folder.
+    const auto left_in_folder = [this](const std::exception& e)
     {
-        bf::rename(get_file_path(), m_destination);
-        return;
-    }
+        return Exception(
+            (std::string(e.what()) + "; the project file names the new version, whose files are in " + m_path.string()).c_str());
+    };
 
-    // What would stop the save after step 1 stops it before: a directory where a
-    // geometry file goes.
-    for (const GeometryFile& file : m_geometry_files)
+    if (!m_staged.empty())
     {
-        const bf::path destination = m_destination.parent_path() / file.m_filename;
-        if (bf::is_directory(bf::symlink_status(destination)))
+        // What would stop the save after step 1 stops it before: a file or a folder that
+        // came where a staged file goes.
+        for (const std::string& relative : m_staged)
         {
-            LOG_ERROR(
-                global_logger(),
-                "failed to write %s file %s: a directory stands there.",
-                file.m_kind,
-                destination.string().c_str());
-            throw bf::filesystem_error(
-                "a directory stands where a geometry file goes",
-                destination,
-                boost::system::errc::make_error_code(boost::system::errc::is_a_directory));
+            if (!may_take(relative))
+            {
+                throw_error(
+                    "a file that the project file being replaced does not name took the place of a new file while it was written",
+                    m_directory / relative,
+                    EEXIST);
+            }
+        }
+
+        // Step 1.
+        bf::rename(get_interim_file_path(), destination);
+        m_keep = true;
+
+        // Step 2.
+        try
+        {
+            const bf::path moving = m_path / MovingName;
+            for (const std::string& relative : m_staged)
+            {
+                const bf::path staged = m_path / StagedFilesName / relative;
+
+                ::unlink(moving.c_str());
+
+                // File systems without hard links get a copy.
+                if (::link(staged.c_str(), moving.c_str()) != 0)
+                    bf::copy_file(staged, moving);
+
+                const Descriptor folder(open_parent_folder(m_directory, relative));
+                if (::renameat(AT_FDCWD, moving.c_str(), folder.get(), bf::path(relative).filename().c_str()) != 0)
+                    throw_error("cannot put the file in place", m_directory / relative, errno);
+            }
+        }
+        catch (const std::exception& e)
+        {
+            throw left_in_folder(e);
         }
     }
 
-    const bf::path interim = m_path / (m_destination.filename().string() + InterimSuffix);
-    bf::rename(get_interim_file_path(), interim);
-    place(interim, m_destination);
-
-    // From step 1 on the project file names the staged files.
-    m_keep = true;
-    finish_save(m_path, m_destination);
-    m_keep = false;
-}
-
-void recover_interrupted_saves(const bf::path& filepath)
-{
-    const bf::path directory = parent_directory(filepath);
-    const std::string filename = filepath.filename().string();
-    const bf::path destination = directory / filename;
-
+    // Step 3.
     try
     {
-        std::vector<bf::path> folders;
-
-        boost::system::error_code ec;
-        for (bf::directory_iterator i(directory, ec), e; !ec && i != e; i.increment(ec))
-        {
-            if (is_staging_name(i->path().filename().string(), filename) &&
-                bf::is_directory(i->symlink_status()))
-                folders.push_back(i->path());
-        }
-
-        for (const bf::path& folder : folders)
-        {
-            // A save in progress holds its folder's lock.
-            const int fd = lock_directory(folder, false);
-            if (fd < 0)
-                continue;
-
-            try
-            {
-                const ProjectDirectoryLock lock(directory);
-
-                if (bf::exists(folder / (filename + InterimSuffix)))
-                {
-                    roll_forward(folder, destination);
-                    LOG_INFO(
-                        global_logger(),
-                        "completed the save of %s that was interrupted, from %s.",
-                        destination.string().c_str(),
-                        folder.string().c_str());
-                }
-
-                bf::remove_all(folder);
-                LOG_INFO(global_logger(), "removed %s, left by an interrupted save.", folder.string().c_str());
-            }
-            catch (const std::exception& e)
-            {
-                LOG_WARNING(
-                    global_logger(),
-                    "could not recover from the interrupted save in %s: %s.",
-                    folder.string().c_str(),
-                    e.what());
-            }
-
-            ::close(fd);
-        }
+        bf::rename(get_file_path(), destination);
     }
     catch (const std::exception& e)
     {
-        LOG_WARNING(
-            global_logger(),
-            "could not look for interrupted saves of %s: %s.",
-            destination.string().c_str(),
-            e.what());
+        if (!m_keep)
+            throw;
+        throw left_in_folder(e);
     }
+
+    m_keep = false;
+
+    remove_folder();
+    remove_leftovers(m_directory, m_filename);
+}
+
+void SaveStaging::remove_folder()
+{
+    if (!m_created)
+        return;
+
+    m_created = false;
+
+    const Descriptor directory(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(::openat(directory.get(), m_path.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() >= 0)
+        remove_staged(directory.get(), m_path.filename().string(), folder.get(), m_filename, std::set<std::string>());
 }
 
 }   // namespace renderer

@@ -4,34 +4,43 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <set>
 #include <string>
-#include <vector>
 
 namespace renderer
 {
 
 //
-// The folder beside a project file (or a packed project) that one save writes everything
-// into, "<file name>.<8 hex digits>.unfinished-save": nothing outside it changes until
-// commit(), and at every instant the project file names a whole set of files, the old
-// one or the new one. A save that writes geometry files writes two project files: the
-// interim one, which names the geometry files in this folder, and the final one, which
-// names them beside it. Once everything is written, the interim file is renamed into the
-// folder under its own name, the mark that the save is to be rolled forward; commit()
-// then puts in place, each by one rename:
+// One save of a project file (or a packed project), staged in a folder beside it,
+// "<file name>.<8 hex digits>.unfinished-save", and committed by renames, so that at every
+// instant, even when the process is killed, the file names a whole set of files: the old
+// one, untouched, or the new one.
 //
-//   1. the interim project file;
-//   2. each geometry file (a second name of the staged file, so that the files the
-//      interim project names stay whole while the others move);
-//   3. the final project file.
+// The folder holds the new project file under the file's name, and, when the save puts
+// files beside the project file (generated geometry, copied assets), "files/" with them at
+// their relative paths and the interim project file, which names them there. commit():
 //
-// A save without geometry files (and a packed project) makes step 3 alone.
+//   1. renames the interim project file over the project file: the new project, whole, is
+//      the one read from here on, its staged files still in the folder;
+//   2. gives each staged file a second name, "moving" in the folder, and renames that to
+//      its place beside the project file, so that the interim project stays whole;
+//   3. renames the new project file over the interim one.
 //
-// The folder is locked while it lives, and removed by the destructor, unless commit()
-// failed after step 1: it then holds the project's files. A folder that a process killed
-// part way left behind is dealt with on the next open or save of the project by
-// recover_interrupted_saves(): rolled forward when it holds the mark, removed otherwise.
-// Used on one thread.
+// A save without such files (a packed project, whose archive is the new file) makes step 3
+// alone. Nothing outside the folder changes before step 1. A staged file takes only a place
+// that nothing holds, not even a link, or one that a file named by the project file being
+// replaced holds (may_take()): until step 1 the old project's files stay as they were, and
+// no file of another project is ever replaced.
+//
+// Killed before step 1, a save leaves the old version; from step 1 to step 3, the interim
+// one, which reads whole by itself from the folder; after, the new one. The folder is
+// locked while it lives, and removed once committed, or when the save fails before step 1.
+// The next save of the project, once committed, removes from the folders that killed saves
+// left what a save stages there: its project files, the second name of a moving file, the
+// folders of staged and packed files, each only when it is of the kind a save makes, never
+// through a link, and nothing that the new project file names. A folder that a save in
+// progress holds, that is a link, or that holds anything else, stays. Opening a project
+// never touches them. Used on one thread.
 //
 
 class SaveStaging
@@ -45,45 +54,49 @@ class SaveStaging
 
     bool is_created() const;
 
-    // The folder, where a packed project's files are gathered too.
-    const boost::filesystem::path& get_path() const;
+    // The folder of the staging folder where a packed project's files are gathered.
+    boost::filesystem::path get_packed_files_directory() const;
 
-    // The name of the folder, through which the interim project file names its files.
-    std::string get_name() const;
+    // The directory of the project file, to which the paths of staged files are relative.
+    const boost::filesystem::path& get_directory() const;
 
     // Where the new project file (or packed project) is written.
     std::string get_file_path() const;
 
-    // Where the interim project file is written; commit() marks it complete.
+    // Where the interim project file is written, and the prefix of the paths by which it
+    // names the staged files.
     std::string get_interim_file_path() const;
+    std::string get_staged_prefix() const;
 
-    // The path to write the geometry file of that kind ("mesh" or "curve") and name (no
-    // folder part) to.
-    std::string add_geometry_file(const char* kind, const std::string& filename);
+    // True when a staged file may take that place beside the project file: nothing is
+    // there, or a file (or a link) that the project file being replaced names. Throws
+    // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
+    bool may_take(const std::string& relative_path);
 
-    bool has_geometry_files() const;
+    // The path to write the file that goes to that place to, its folders created.
+    std::string stage_file(const std::string& relative_path);
 
-    // Throws boost::filesystem::filesystem_error when a step fails. A failure before step 1
-    // leaves the previous files as they were; one after leaves the folder for recovery.
+    bool has_staged_files() const;
+    bool is_staged(const std::string& relative_path) const;
+
+    // Throws boost::filesystem::filesystem_error when a step fails, or when a place that a
+    // staged file takes is no longer free: every file is then as it was. A failure after
+    // step 1 leaves the folder, which the project file then names, and throws
+    // foundation::Exception saying so.
     void commit();
 
   private:
+    const boost::filesystem::path   m_directory;
+    const std::string               m_filename;
     const boost::filesystem::path   m_path;
-    const boost::filesystem::path   m_destination;
-    int                             m_fd;       // locked while the folder lives
+    int                             m_fd;               // locked while the folder lives
     bool                            m_created;
-    bool                            m_keep;     // the project file names files in the folder
-    struct GeometryFile
-    {
-        const char*     m_kind;
-        std::string     m_filename;
-    };
+    bool                            m_keep;             // the project file names files in the folder
+    bool                            m_names_read;
+    std::set<std::string>           m_replaced_names;   // what the project file being replaced names
+    std::set<std::string>           m_staged;           // relative paths, lexically normal
 
-    std::vector<GeometryFile>       m_geometry_files;
+    void remove_folder();
 };
-
-// Finishes or removes what saves of the file that were killed part way left beside it.
-// Folders that a save in progress holds are left alone. Logs what it did; never throws.
-void recover_interrupted_saves(const boost::filesystem::path& filepath);
 
 }   // namespace renderer

@@ -45,9 +45,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(lanterrow::studio::ApplicationName);
     std::setlocale(LC_ALL, "C");
 
+    const QByteArray requested = qgetenv("LANTERROW_STUDIO_TEST_CLASS");
+    int run_classes = 0;
     int failed_classes = 0;
     for (const StudioTestClass& test_class : studio_test_classes())
     {
+        if (requested.isEmpty() ? test_class.m_on_request : requested != test_class.m_name)
+            continue;
+
+        ++run_classes;
         if (test_class.m_run(argc, argv) != 0)
             ++failed_classes;
     }
@@ -60,6 +66,6 @@ int main(int argc, char* argv[])
     }
     else settings_file.remove();
 
-    std::printf("%d test classes, %d failed\n", static_cast<int>(studio_test_classes().size()), failed_classes);
+    std::printf("%d test classes, %d failed\n", run_classes, failed_classes);
     return failed_classes == 0 ? 0 : 1;
 }
