@@ -11,18 +11,75 @@ import unittest
 import lanterrow as lwr
 
 
-def run_script(code):
-    """The outcome of the code run by a fresh interpreter with lanterrow imported as lwr."""
+def run_script(code, prelude=""):
+    """The outcome of the code, after the prelude, run by a fresh interpreter with lanterrow imported as lwr."""
     env = dict(os.environ)
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     return subprocess.run(
-        [sys.executable, "-X", "faulthandler", "-c", "import lanterrow as lwr\n" + textwrap.dedent(code)],
+        [sys.executable, "-X", "faulthandler", "-c",
+         "import lanterrow as lwr\n" + textwrap.dedent(prelude) + textwrap.dedent(code)],
         capture_output=True, text=True, env=env, timeout=60)
 
 
+# Prepended to the scripts of the cases below: a one-quad scene, its render, and the error
+# messages logged by a call.
+QUAD_SCENE = """
+    def quad_mesh(name="quad"):
+        mesh = lwr.MeshObject(name, {})
+        for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)):
+            mesh.push_vertex(lwr.Vector3f(x - 0.5, y - 0.5, -2))
+        mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+        mesh.push_triangle(lwr.Triangle(0, 2, 3, 0))
+        return mesh
+
+    def quad_project(mesh):
+        assembly = lwr.Assembly("assembly")
+        name = mesh.get_name()
+        assembly.objects().insert(mesh)
+        assembly.object_instances().insert(
+            lwr.ObjectInstance(name + "_inst", {}, name, lwr.Transformd(lwr.Matrix4d.identity()), {}))
+        scene = lwr.Scene()
+        scene.assemblies().insert(assembly)
+        scene.assembly_instances().insert(lwr.AssemblyInstance("assembly_inst", {}, "assembly"))
+        scene.cameras().insert(lwr.Camera("pinhole_camera", "camera", {"film_dimensions": "0.025 0.025", "focal_length": 0.035}))
+        project = lwr.Project("quad")
+        project.add_default_configurations()
+        project.set_scene(scene)
+        project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "8 8"}))
+        return project
+
+    def render_params(project):
+        params = project.configurations()["final"].get_inherited_parameters()
+        params["uniform_pixel_renderer"] = {"samples": 1}
+        params["rendering_threads"] = 2
+        return params
+
+    def render(project, controller=None):
+        return lwr.MasterRenderer(project, render_params(project), []).render(controller or lwr.DefaultRendererController())
+
+    class Errors(lwr.ILogTarget):
+        def __init__(self):
+            lwr.ILogTarget.__init__(self)
+            self.messages = []
+
+        def write(self, category, file, line, header, message):
+            if category == lwr.LogMessageCategory.Error:
+                self.messages.append(message)
+
+    def errors_of(call):
+        target = Errors()
+        lwr.global_logger().add_target(target)
+        try:
+            result = call()
+        finally:
+            lwr.global_logger().remove_target(target)
+        return result, target.messages
+"""
+
+
 class TestMisuse(unittest.TestCase):
-    def check_script(self, code):
-        outcome = run_script(code)
+    def check_script(self, code, prelude=""):
+        outcome = run_script(code, prelude)
         self.assertEqual(outcome.returncode, 0, outcome.stderr)
         return outcome.stdout
 
@@ -98,6 +155,22 @@ class TestMisuse(unittest.TestCase):
         """)
         cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
+
+    def test_a_tile_of_more_bytes_than_a_size_counts_raises_overflow_error(self):
+        printed = self.check_script("""
+            for args in [(2 ** 32, 2 ** 32, 1, lwr.PixelFormat.UInt8), (2 ** 31, 2 ** 31, 4, lwr.PixelFormat.Double),
+                         (1, 1, 2 ** 63, lwr.PixelFormat.Half)]:
+                try:
+                    print(lwr.Tile(*args).get_size())
+                except OverflowError as e:
+                    print(e)
+            print(lwr.Tile(3, 2, 4, lwr.PixelFormat.Half).get_size())
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "a tile of 4294967296 x 4294967296 pixels of 1 x 1 bytes holds more bytes than a size can count",
+            "a tile of 2147483648 x 2147483648 pixels of 4 x 8 bytes holds more bytes than a size can count",
+            "a tile of 1 x 1 pixels of 9223372036854775808 x 2 bytes holds more bytes than a size can count",
+            "48"])
 
     def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
         # Each of these used to wait forever for the logger's lock, which the write holds.
