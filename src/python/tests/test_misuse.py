@@ -156,6 +156,38 @@ class TestMisuse(unittest.TestCase):
         cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
 
+    def test_texts_holding_a_nul_character_raise_value_error(self):
+        # The library would take the text up to the NUL: "a" for "a\0b".
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            directory = tempfile.mkdtemp()
+            project = quad_project(quad_mesh())
+            render(project)
+            calls = [
+                lambda: lwr.Assembly("a\\0b"),
+                lambda: lwr.Assembly("a").set_name("a\\0b"),
+                lambda: lwr.BSDF("lambertian_brdf", "b", {"reflectance\\0x": 1}),
+                lambda: lwr.Texture("disk_texture_2d", "t", {"filename": "a\\0b.png"}, []),
+                lambda: project.get_frame().write_main_image(os.path.join(directory, "a\\0b.png")),
+                lambda: lwr.MeshObjectWriter.write(quad_mesh(), "quad", os.path.join(directory, "a\\0b.obj")),
+                lambda: lwr.ProjectFileWriter().write(project, os.path.join(directory, "a\\0b.lanterrow")),
+                lambda: lwr.ProjectFileReader().read("a\\0b.lanterrow", None),
+                lambda: project.get_scene().assemblies()["assembly\\0x"],
+            ]
+            for call in calls:
+                try:
+                    print(call())
+                except ValueError as e:
+                    print(e)
+            print(os.listdir(directory))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "name must not contain a NUL character", "name must not contain a NUL character",
+            "parameter name must not contain a NUL character", 'parameter "filename" must not contain a NUL character',
+            "file_path must not contain a NUL character", "filename must not contain a NUL character",
+            "path must not contain a NUL character", "project_path must not contain a NUL character",
+            "name must not contain a NUL character", "[]"])
+
     def test_a_tile_of_more_bytes_than_a_size_counts_raises_overflow_error(self):
         printed = self.check_script("""
             for args in [(2 ** 32, 2 ** 32, 1, lwr.PixelFormat.UInt8), (2 ** 31, 2 ** 31, 4, lwr.PixelFormat.Double),
