@@ -142,11 +142,16 @@ namespace detail
         }
     }
 
-    template <typename Container, typename T>
-    void check_name_is_free(Container& container, T& entity)
+    // Raises when the container holds another entity than the given one (null: none) of
+    // that name.
+    inline void check_name_is_free(
+        const renderer::EntityContainer&    container,
+        const char*                         name,
+        const renderer::Entity*             entity = nullptr)
     {
-        if (container.get_by_name(entity.get_name()) != nullptr)
-            throw foundation::Exception(foundation::format("Entity {0} already exists", entity.get_name()).c_str());
+        const renderer::Entity* holder = container.get_by_name(name);
+        if (holder != nullptr && holder != entity)
+            throw foundation::Exception(foundation::format("Entity {0} already exists", name).c_str());
     }
 
     template <typename T>
@@ -177,7 +182,7 @@ namespace detail
         check_container_changeable(vec);
         check_not_its_own_container(vec, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
-        check_name_is_free(vec, *entity);
+        check_name_is_free(vec, entity->get_name());
         return vec.insert(std::move(entity));
     }
 
@@ -212,7 +217,7 @@ namespace detail
         check_container_changeable(map);
         check_not_its_own_container(map, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
-        check_name_is_free(map, *entity);
+        check_name_is_free(map, entity->get_name());
         map.insert(std::move(entity));
     }
 

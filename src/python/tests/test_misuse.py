@@ -188,6 +188,29 @@ class TestMisuse(unittest.TestCase):
             "path must not contain a NUL character", "project_path must not contain a NUL character",
             "name must not contain a NUL character", "[]"])
 
+    def test_an_entity_renamed_in_its_collection_is_found_under_its_new_name_only(self):
+        printed = self.check_script("""
+            scene = lwr.Scene()
+            for container, make in [(scene.assemblies(), lambda name: lwr.Assembly(name)),
+                                    (scene.cameras(), lambda name: lwr.Camera("pinhole_camera", name, {}))]:
+                for name in ("old", "other"):
+                    container.insert(make(name))
+                container.get_by_name("old").set_name("new")
+                print(container.get_by_name("new").get_name(), container.get_by_name("old"))
+                try:
+                    container.get_by_name("other").set_name("new")
+                except RuntimeError as e:
+                    print(e, container.get_by_name("other").get_name())
+                container.get_by_name("new").set_name("new")
+                container.insert(make("old"))
+                try:
+                    container.insert(make("new"))
+                except RuntimeError as e:
+                    print(e, len(container))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "new None", "Entity new already exists other", "Entity new already exists 3"] * 2)
+
     def test_a_tile_of_more_bytes_than_a_size_counts_raises_overflow_error(self):
         printed = self.check_script("""
             for args in [(2 ** 32, 2 ** 32, 1, lwr.PixelFormat.UInt8), (2 ** 31, 2 ** 31, 4, lwr.PixelFormat.Double),
