@@ -35,6 +35,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <set>
 
 namespace bindproject
 {
@@ -63,7 +64,9 @@ namespace bindproject
         return Handle<Configuration>::owning(renderer::BaseConfigurationFactory::create_base_interactive());
     }
 
-    // The configuration keeps a plain pointer: the script keeps the base alive.
+    // The configuration keeps a plain pointer: the script keeps the base alive. A base
+    // that leads back to the configuration is refused: its inherited parameters would
+    // be its own, and no project file could name the bases in order.
     void config_set_base(Configuration& config, const bpy::object& base)
     {
         if (base.is_none())
@@ -74,6 +77,24 @@ namespace bindproject
         bpy::extract<Configuration&> extracted(base);
         if (!extracted.check())
             raise_python_error(PyExc_TypeError, "base must be a Configuration or None");
+
+        std::set<const Configuration*> visited;
+        for (const Configuration* c = &extracted(); c != nullptr && visited.insert(c).second; )
+        {
+            if (c == &config)
+            {
+                PyErr_Format(
+                    PyExc_ValueError,
+                    "configuration \"%s\" cannot be based on configuration \"%s\": the bases would form a cycle",
+                    config.get_name(),
+                    extracted().get_name());
+                bpy::throw_error_already_set();
+            }
+
+            const Configuration* next = c->get_base();
+            c = next != nullptr && renderer::is_entity_alive(next, c->get_base_uid()) ? next : nullptr;
+        }
+
         config.set_base(&extracted());
     }
 

@@ -211,6 +211,25 @@ class TestMisuse(unittest.TestCase):
         self.assertEqual(printed.splitlines(), [
             "new None", "Entity new already exists other", "Entity new already exists 3"] * 2)
 
+    def test_a_configuration_cannot_be_based_on_itself(self):
+        printed = self.check_script("""
+            project = lwr.Project("p")
+            project.add_default_configurations()
+            final, interactive = project.configurations()["final"], project.configurations()["interactive"]
+            for config, base in [(final, final), (interactive, final), (final, interactive)]:
+                try:
+                    config.set_base(base)
+                    print("based", config.get_name(), "on", base.get_name())
+                except ValueError as e:
+                    print(e)
+            print(final.get_base().get_name(), len(final.get_inherited_parameters()))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            'configuration "final" cannot be based on configuration "final": the bases would form a cycle',
+            "based interactive on final",
+            'configuration "final" cannot be based on configuration "interactive": the bases would form a cycle',
+            "base_final 9"])
+
     def test_a_tile_of_more_bytes_than_a_size_counts_raises_overflow_error(self):
         printed = self.check_script("""
             for args in [(2 ** 32, 2 ** 32, 1, lwr.PixelFormat.UInt8), (2 ** 31, 2 ** 31, 4, lwr.PixelFormat.Double),
