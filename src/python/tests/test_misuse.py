@@ -156,6 +156,56 @@ class TestMisuse(unittest.TestCase):
         cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
 
+    def test_triangles_that_index_past_their_mesh_fail_the_render_and_the_write(self):
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            NO = 4294967295
+
+            def tex_coords_past(mesh):
+                mesh.push_tex_coords(lwr.Vector2f(0, 0))
+                mesh.set_triangle(0, lwr.Triangle(0, 1, 2, NO, NO, NO, 0, 0, 50000, 0))
+
+            edits = [
+                ("none", lambda mesh: None),
+                ("vertex", lambda mesh: mesh.push_triangle(lwr.Triangle(0, 1, 100000, 0))),
+                ("normal", lambda mesh: mesh.set_triangle(0, lwr.Triangle(0, 1, 2, 0, 1, 50000, 0, 0, 0, 0))),
+                ("texture coordinates", tex_coords_past),
+                ("element", lambda mesh: setattr(mesh.get_triangle(1), "m_v2", 123456)),
+            ]
+            directory = tempfile.mkdtemp()
+            for name, edit in edits:
+                mesh = quad_mesh()
+                edit(mesh)
+                for extension in ("obj", "binarymesh"):
+                    path = os.path.join(directory, name + "." + extension)
+                    written, messages = errors_of(lambda: lwr.MeshObjectWriter.write(mesh, "quad", path))
+                    print(name, extension, written, os.path.exists(path), [m.replace(path, "<path>") for m in messages])
+                print(name, *errors_of(lambda: render(quad_project(mesh))))
+
+            empty = lwr.MeshObject("empty", {})
+            empty.push_triangle(lwr.Triangle(0, 1, 2, 0))
+            project = quad_project(quad_mesh())
+            assembly = project.get_scene().assemblies()["assembly"]
+            assembly.objects().insert(empty)
+            assembly.object_instances().insert(
+                lwr.ObjectInstance("empty_inst", {}, "empty", lwr.Transformd(lwr.Matrix4d.identity()), {}))
+            print("no vertices", *errors_of(lambda: render(project)))
+        """)
+        mesh = 'mesh object "/scene/assembly/quad": '
+        self.assertEqual(printed.splitlines(), [
+            "none obj True True []", "none binarymesh True True []", "none True []"] + [
+            line
+            for name, problem in [
+                ("vertex", "triangle 2 names vertex 100000, but the mesh has 4 vertices"),
+                ("normal", "triangle 0 names normal 0, but the mesh has 0 normals"),
+                ("texture coordinates", "triangle 0 names texture coordinates 50000, but the mesh has 1 texture coordinates"),
+                ("element", "triangle 1 names vertex 123456, but the mesh has 4 vertices")]
+            for line in [
+                "%s obj False False ['failed to write mesh file <path>: %s.']" % (name, problem),
+                "%s binarymesh False False ['failed to write mesh file <path>: %s.']" % (name, problem),
+                "%s False ['%s%s.']" % (name, mesh, problem)]] + [
+            """no vertices False ['mesh object "/scene/assembly/empty": triangle 0 names vertex 0, but the mesh has 0 vertices.']"""])
+
     def test_texts_holding_a_nul_character_raise_value_error(self):
         # The library would take the text up to the NUL: "a" for "a\0b".
         printed = self.check_script(prelude=QUAD_SCENE, code="""
