@@ -206,6 +206,41 @@ class TestMisuse(unittest.TestCase):
                 "%s False ['%s%s.']" % (name, mesh, problem)]] + [
             """no vertices False ['mesh object "/scene/assembly/empty": triangle 0 names vertex 0, but the mesh has 0 vertices.']"""])
 
+    def test_a_second_renderer_of_a_project_being_rendered_refuses_to_render(self):
+        # The first render waits in its controller until the second one has been tried.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import threading
+            project = quad_project(quad_mesh())
+            started, tried, results = threading.Event(), threading.Event(), []
+
+            class Holding(lwr.IRendererController):
+                def __init__(self):
+                    lwr.IRendererController.__init__(self)
+                def on_rendering_begin(self): pass
+                def on_rendering_success(self): pass
+                def on_rendering_abort(self): pass
+                def on_frame_begin(self):
+                    started.set()
+                    tried.wait()
+                def on_frame_end(self): pass
+                def on_progress(self): pass
+                def get_status(self): return lwr.IRenderControllerStatus.ContinueRendering
+
+            first = threading.Thread(target=lambda: results.append(render(project, Holding())))
+            first.start()
+            started.wait()
+            try:
+                print(render(project))
+            except RuntimeError as e:
+                print(e)
+            tried.set()
+            first.join()
+            print(results, render(project))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            'Project "quad" is already being rendered by another lanterrow.MasterRenderer: one render at a time.',
+            "[True] True"])
+
     def test_texts_holding_a_nul_character_raise_value_error(self):
         # The library would take the text up to the NUL: "a" for "a\0b".
         printed = self.check_script(prelude=QUAD_SCENE, code="""

@@ -75,6 +75,25 @@ namespace
       private:
         IRendererController& m_controller;
     };
+
+    // Releases a render's claim on its project, whichever way the render ends.
+    class RenderingClaim
+      : public NonCopyable
+    {
+      public:
+        explicit RenderingClaim(const Project& project)
+          : m_project(project)
+        {
+        }
+
+        ~RenderingClaim()
+        {
+            m_project.end_rendering();
+        }
+
+      private:
+        const Project& m_project;
+    };
 }
 
 struct MasterRenderer::Impl
@@ -117,6 +136,17 @@ struct MasterRenderer::Impl
         const ParamArray::ReportOnceScope report_once;
 
         RenderingResult result;
+
+        if (!m_project.begin_rendering())
+        {
+            LOG_ERROR(
+                global_logger(),
+                "project \"%s\" is already being rendered: a project renders one frame at a time; nothing was rendered.",
+                m_project.get_name());
+            return result;
+        }
+
+        const RenderingClaim claim(m_project);
 
         if (m_project.get_scene() == nullptr)
         {

@@ -20,9 +20,12 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_masterrenderer
@@ -177,6 +180,56 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             EXPECT_TRUE(controller.m_events.empty());
             EXPECT_NEQ(std::string::npos, log.find(row.m_message));
         }
+    }
+
+    TEST_CASE_F(Render_WhileAnotherRendererRendersTheProject_FailsWithoutEvents, Fixture)
+    {
+        // The first render holds its frame until the second one has been tried.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool in_frame = false, tried = false;
+
+        struct Holding
+          : public ScriptedController
+        {
+            std::function<void ()> m_on_frame_begin;
+            void on_frame_begin() override { ScriptedController::on_frame_begin(); m_on_frame_begin(); }
+        } holding;
+
+        holding.m_on_frame_begin = [&]()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            in_frame = true;
+            changed.notify_all();
+            changed.wait(lock, [&]() { return tried; });
+        };
+
+        MasterRenderer first(*m_project, m_params, m_search_paths);
+        MasterRenderer::RenderingResult first_result;
+        std::thread thread([&]() { first_result = first.render(holding); });
+
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&]() { return in_frame; });
+        }
+
+        ScriptedController controller;
+        std::string log;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Failed, render(controller, &log).m_status);
+        EXPECT_TRUE(controller.m_events.empty());
+        EXPECT_NEQ(
+            std::string::npos,
+            log.find("error: project \"cornell_box\" is already being rendered: a project renders one frame at a time; nothing was rendered.\n"));
+
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            tried = true;
+        }
+        changed.notify_all();
+        thread.join();
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, first_result.m_status);
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
     }
 
     TEST_CASE_F(Render_GivenEmptyOrUnknownChainParameter_AbortsNamingParameterAndValue, Fixture)
