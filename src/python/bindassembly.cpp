@@ -13,6 +13,8 @@
 
 #include "foundation/math/aabb.h"
 
+#include <string>
+
 namespace bindassembly
 {
     using renderer::Assembly;
@@ -21,16 +23,9 @@ namespace bindassembly
 
     void check_instance_cycle(const Assembly* assembly)
     {
-        const AssemblyInstance* cycle = assembly != nullptr ? assembly->find_instance_cycle() : nullptr;
-        if (cycle == nullptr)
-            return;
-
-        PyErr_Format(
-            PyExc_RuntimeError,
-            "assembly \"%s\" instances itself through assembly instance \"%s\"",
-            cycle->find_assembly()->get_path().c_str(),
-            cycle->get_path().c_str());
-        bpy::throw_error_already_set();
+        const std::string cycle = assembly != nullptr ? assembly->describe_instance_cycle() : std::string();
+        if (!cycle.empty())
+            raise_python_error(PyExc_RuntimeError, cycle.c_str());
     }
 
     foundation::AABB3f assembly_compute_local_bbox(Assembly& assembly)

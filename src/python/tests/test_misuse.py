@@ -153,8 +153,43 @@ class TestMisuse(unittest.TestCase):
             params["uniform_pixel_renderer"] = {"samples": 1}
             print(lwr.MasterRenderer(project, params, []).render(lwr.DefaultRendererController()))
         """)
-        cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
+        cycle = ('assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back": '
+                 '/scene/assembly -> /scene/assembly/inner -> /scene/assembly')
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
+
+    def test_project_files_whose_assemblies_instance_each_other_are_refused(self):
+        printed = self.check_script("""
+            import os, tempfile
+            def project(assemblies):
+                return ('<project format_revision="31"><scene>' +
+                        "".join('<assembly name="%s"><assembly_instance name="%s_inst" assembly="%s" /></assembly>' % (a, b, b)
+                                for a, b in assemblies) +
+                        '<assembly_instance name="inst" assembly="a" /></scene></project>')
+
+            directory = tempfile.mkdtemp()
+            for name, assemblies in [("self", [("a", "a")]), ("mutual", [("a", "b"), ("b", "a")])]:
+                path = os.path.join(directory, name + ".lanterrow")
+                with open(path, "w") as f:
+                    f.write(project(assemblies))
+
+                class Errors(lwr.ILogTarget):
+                    def __init__(self):
+                        lwr.ILogTarget.__init__(self)
+                        self.messages = []
+                    def write(self, category, file, line, header, message):
+                        self.messages.append(message.replace(path, "<path>"))
+
+                target = Errors()
+                lwr.global_logger().add_target(target)
+                read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                lwr.global_logger().remove_target(target)
+                print(name, read, [m for m in target.messages if "instances itself" in m])
+        """)
+        self.assertEqual(printed.splitlines(), [
+            """self None ['while reading <path>, at line 1: assembly "/scene/a" instances itself through assembly instance """
+            """"/scene/a/a_inst": /scene/a -> /scene/a.']""",
+            """mutual None ['while reading <path>, at line 1: assembly "/scene/a" instances itself through assembly instance """
+            """"/scene/b/a_inst": /scene/a -> /scene/b -> /scene/a.']"""])
 
     def test_triangles_that_index_past_their_mesh_fail_the_render_and_the_write(self):
         printed = self.check_script(prelude=QUAD_SCENE, code="""

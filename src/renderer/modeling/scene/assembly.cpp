@@ -209,7 +209,8 @@ AABB3f Assembly::compute_local_bbox() const
 namespace
 {
     // path: the assemblies instanced on the way to this one, itself last; acyclic: the
-    // assemblies already walked whole without a cycle.
+    // assemblies already walked whole without a cycle. On a cycle, path ends with the
+    // assembly instanced again.
     const AssemblyInstance* find_instance_cycle_from(
         const Assembly&                 assembly,
         std::vector<const Assembly*>&   path,
@@ -221,12 +222,15 @@ namespace
             if (instanced == nullptr || std::find(acyclic.begin(), acyclic.end(), instanced) != acyclic.end())
                 continue;
 
-            if (std::find(path.begin(), path.end(), instanced) != path.end())
+            const bool cycle = std::find(path.begin(), path.end(), instanced) != path.end();
+            path.push_back(instanced);
+
+            if (cycle)
                 return &instance;
 
-            path.push_back(instanced);
-            if (const AssemblyInstance* cycle = find_instance_cycle_from(*instanced, path, acyclic))
-                return cycle;
+            if (const AssemblyInstance* found = find_instance_cycle_from(*instanced, path, acyclic))
+                return found;
+
             path.pop_back();
         }
 
@@ -235,10 +239,42 @@ namespace
     }
 }
 
-const AssemblyInstance* Assembly::find_instance_cycle() const
+std::string Assembly::describe_instance_cycle() const
 {
     std::vector<const Assembly*> path(1, this), acyclic;
-    return find_instance_cycle_from(*this, path, acyclic);
+    const AssemblyInstance* cycle = find_instance_cycle_from(*this, path, acyclic);
+    if (cycle == nullptr)
+        return std::string();
+
+    // The cycle runs from the first visit of the assembly instanced again.
+    const Assembly* again = path.back();
+    std::string text =
+        std::string("assembly \"") + again->get_path().c_str() + "\" instances itself through assembly instance \"" +
+        cycle->get_path().c_str() + "\": ";
+
+    const auto first = std::find(path.begin(), path.end(), again);
+    for (auto i = first; i != path.end(); ++i)
+    {
+        if (i != first)
+            text += " -> ";
+        text += (*i)->get_path().c_str();
+    }
+
+    return text;
+}
+
+std::string describe_instance_cycle(const AssemblyContainer& assemblies)
+{
+    for (const Assembly& assembly : assemblies)
+    {
+        std::string cycle = assembly.describe_instance_cycle();
+        if (cycle.empty())
+            cycle = describe_instance_cycle(assembly.assemblies());
+        if (!cycle.empty())
+            return cycle;
+    }
+
+    return std::string();
 }
 
 AABB3f Assembly::compute_non_hierarchical_local_bbox() const
