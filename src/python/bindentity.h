@@ -13,6 +13,7 @@
 #include "renderer/modeling/entity/entitymap.h"
 #include "renderer/modeling/entity/entityvector.h"
 #include "renderer/modeling/entity/modelnames.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/api/apistring.h"
@@ -142,6 +143,16 @@ namespace detail
         }
     }
 
+    // Raises ValueError, before the entity is taken over, when an assembly would nest
+    // assemblies deeper than a project file holds them.
+    void check_nesting(const renderer::AssemblyContainer& container, const bpy::object& obj);
+
+    // Other kinds do not nest.
+    template <typename Container>
+    void check_nesting(const Container&, const bpy::object&)
+    {
+    }
+
     // Raises when the container holds another entity than the given one (null: none) of
     // that name.
     inline void check_name_is_free(
@@ -216,6 +227,7 @@ namespace detail
     {
         check_container_changeable(map);
         check_not_its_own_container(map, obj);
+        check_nesting(map, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(map, entity->get_name());
         map.insert(std::move(entity));

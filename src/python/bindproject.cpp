@@ -33,6 +33,7 @@
 
 #include "foundation/utility/searchpaths.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <set>
@@ -155,6 +156,20 @@ namespace bindproject
     {
         const std::string path_text = extract_text(path, "path");
         const std::string value_text = config_value_text(value);
+
+        // Each part is an element of the project file, inside the project's, the
+        // configurations' and the configuration's.
+        const std::size_t max_parts = renderer::ProjectFileReader::MaxElementDepth - 3;
+        const std::size_t parts = static_cast<std::size_t>(std::count(path_text.begin(), path_text.end(), '.')) + 1;
+        if (parts > max_parts)
+        {
+            PyErr_Format(
+                PyExc_ValueError,
+                "a parameter path of %zu parts would nest parameters more than %zu deep, which no project file can hold",
+                parts,
+                max_parts);
+            bpy::throw_error_already_set();
+        }
 
         try
         {

@@ -276,6 +276,95 @@ class TestMisuse(unittest.TestCase):
             'Project "quad" is already being rendered by another lanterrow.MasterRenderer: one render at a time.',
             "[True] True"])
 
+    def test_assemblies_nest_at_most_as_deep_as_a_project_file_holds_them(self):
+        # Elements nest at most 256 deep in a project file: the project's, the scene's, then
+        # 254 levels of assemblies.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+
+            # The parent followed by the assemblies nested in it, until one is refused.
+            def chain(parent, count, first=0):
+                assemblies = [parent]
+                for i in range(first, first + count):
+                    try:
+                        assemblies[-1].assemblies().insert(lwr.Assembly("a%d" % i))
+                    except ValueError as e:
+                        print(i, e)
+                        break
+                    assemblies.append(assemblies[-1].assemblies()["a%d" % i])
+                return assemblies
+
+            # Freed without recursing 300,000 deep, since the chain is refused beyond the bound.
+            root = lwr.Assembly("root")
+            chain(root, 300000)
+            del root
+
+            directory = tempfile.mkdtemp()
+            project = quad_project(quad_mesh())
+            assemblies = chain(project.get_scene().assemblies()["assembly"], 253)
+            deepest = assemblies[-1]
+
+            # A chain built on its own, 4 deep, inserted 252 deep.
+            detached = lwr.Assembly("detached")
+            chain(detached, 3, 1000)
+            try:
+                assemblies[-4].assemblies().insert(detached)
+            except ValueError as e:
+                print(e)
+
+            def write(name):
+                path = os.path.join(directory, name + ".lanterrow")
+                written, messages = errors_of(lambda: lwr.ProjectFileWriter().write(project, path))
+                read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                print(name, written, os.path.exists(path), read is not None, [m.replace(path, "<path>") for m in messages])
+
+            write("deepest")
+            print(render(project))
+            deepest.set_parameters({"p": {"q": 1}})
+            write("parameters")
+            deepest.set_parameters({})
+            deepest.bsdfs().insert(lwr.BSDF("lambertian_brdf", "bsdf", {}))
+            write("bsdf")
+            print(sorted(os.listdir(directory)))
+        """)
+        lines = printed.splitlines()
+        deep = "more than 254 deep, which no project file can hold"
+        self.assertEqual(lines[:4], [
+            '253 inserting assembly "a253" would nest assembly "a253" %s' % deep,
+            'inserting assembly "detached" would nest assembly "a1002" %s' % deep,
+            "deepest True True True []",
+            "True"])
+        refused = "False False False ['failed to write project file <path>: element <%s> would be nested %d deep, " \
+                  "but the reader refuses elements nested more than 256 deep.']"
+        self.assertEqual(lines[4:], [
+            "parameters " + refused % ('parameters name="p"', 257),
+            "bsdf " + refused % ('bsdf name="bsdf"', 257),
+            "['deepest.lanterrow', 'quad.binarymesh']"])
+
+    def test_parameter_paths_nest_at_most_as_deep_as_a_project_file_holds_them(self):
+        # A configuration's parameters nest inside the project's, the configurations' and the
+        # configuration's elements.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            project = quad_project(quad_mesh())
+            final = project.configurations()["final"]
+            for parts in (100000, 254, 253):
+                try:
+                    final.insert_path(".".join("k%d" % i for i in range(parts)), 1)
+                    print(parts, "inserted")
+                except ValueError as e:
+                    print(e)
+            print(len(final.get_parameters()), len(final.get_inherited_parameters()))
+            path = os.path.join(tempfile.mkdtemp(), "paths.lanterrow")
+            print(lwr.ProjectFileWriter().write(project, path))
+            read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+            print(read.configurations()["final"].get_parameters() == final.get_parameters())
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "a parameter path of 100000 parts would nest parameters more than 253 deep, which no project file can hold",
+            "a parameter path of 254 parts would nest parameters more than 253 deep, which no project file can hold",
+            "253 inserted", "1 10", "True", "True"])
+
     def test_texts_holding_a_nul_character_raise_value_error(self):
         # The library would take the text up to the NUL: "a" for "a\0b".
         printed = self.check_script(prelude=QUAD_SCENE, code="""

@@ -18,6 +18,7 @@
 #include "renderer/modeling/input/parameterchecker.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
@@ -294,6 +295,15 @@ struct MasterRenderer::Impl
             // interactive render): its camera may be gone.
             if (!check_active_camera())
             {
+                controller.on_rendering_abort();
+                return RenderingResult::Failed;
+            }
+
+            // Every walk of the scene recurses as deep as its assemblies nest.
+            const std::string nesting = describe_excess_nesting(m_project.get_scene()->assemblies());
+            if (!nesting.empty())
+            {
+                LOG_ERROR(global_logger(), "%s; nothing was rendered.", nesting.c_str());
                 controller.on_rendering_abort();
                 return RenderingResult::Failed;
             }

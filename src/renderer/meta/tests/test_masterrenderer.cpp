@@ -8,6 +8,7 @@
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
@@ -230,6 +231,46 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
 
         EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, first_result.m_status);
         EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
+    }
+
+    TEST_CASE_F(Render_GivenAssembliesThatEveryWalkWouldFollowTooDeep_FailsNamingThem, Fixture)
+    {
+        struct Row
+        {
+            std::size_t                         m_depth;    // of the chain of assemblies in the box's
+            bool                                m_cycle;    // whether the innermost instances the box's
+            MasterRenderer::RenderingResult::Status m_status;
+            const char*                         m_message;
+        };
+
+        const Row rows[] =
+        {
+            { 253, false, MasterRenderer::RenderingResult::Succeeded, "" },
+            { 254, false, MasterRenderer::RenderingResult::Failed, "is nested more than 254 deep, which no project file can hold; nothing was rendered.\n" },
+            { 3, true, MasterRenderer::RenderingResult::Aborted,
+              "error: assembly \"/scene/assembly\" instances itself through assembly instance \"/scene/assembly/a0/a1/a2/back\": "
+              "/scene/assembly -> /scene/assembly/a0 -> /scene/assembly/a0/a1 -> /scene/assembly/a0/a1/a2 -> /scene/assembly.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            Assembly* assembly = fixture.m_project->get_scene()->assemblies().get_by_name("assembly");
+            for (std::size_t i = 0; i < row.m_depth; ++i)
+            {
+                const std::string name = "a" + std::to_string(i);
+                assembly->assemblies().insert(AssemblyFactory().create(name.c_str(), ParamArray()));
+                assembly->assembly_instances().insert(AssemblyInstanceFactory::create((name + "_inst").c_str(), ParamArray(), name.c_str()));
+                assembly = assembly->assemblies().get_by_name(name.c_str());
+            }
+            if (row.m_cycle)
+                assembly->assembly_instances().insert(AssemblyInstanceFactory::create("back", ParamArray(), "assembly"));
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(row.m_status, fixture.render(controller, &log).m_status);
+            EXPECT_NEQ(std::string::npos, log.find(row.m_message));
+        }
     }
 
     TEST_CASE_F(Render_GivenEmptyOrUnknownChainParameter_AbortsNamingParameterAndValue, Fixture)

@@ -10,6 +10,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/proceduralobject.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containerwalks.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -19,6 +20,7 @@
 
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/string.h"
 
 #include <algorithm>
 #include <vector>
@@ -275,6 +277,42 @@ std::string describe_instance_cycle(const AssemblyContainer& assemblies)
     }
 
     return std::string();
+}
+
+const Assembly* find_assembly_nested_deeper(const AssemblyContainer& assemblies, const std::size_t max_depth)
+{
+    std::vector<const Assembly*> level, next;
+    for (const Assembly& assembly : assemblies)
+        level.push_back(&assembly);
+
+    for (std::size_t depth = 1; !level.empty(); ++depth)
+    {
+        if (depth > max_depth)
+            return level.front();
+
+        next.clear();
+        for (const Assembly* assembly : level)
+        {
+            for (const Assembly& child : assembly->assemblies())
+                next.push_back(&child);
+        }
+        level.swap(next);
+    }
+
+    return nullptr;
+}
+
+std::string describe_excess_nesting(const AssemblyContainer& assemblies)
+{
+    const Assembly* deep = find_assembly_nested_deeper(assemblies, ProjectFileReader::MaxAssemblyDepth);
+    if (deep == nullptr)
+        return std::string();
+
+    return
+        format(
+            "assembly \"{0}\" is nested more than {1} deep, which no project file can hold",
+            deep->get_path().c_str(),
+            ProjectFileReader::MaxAssemblyDepth);
 }
 
 AABB3f Assembly::compute_non_hierarchical_local_bbox() const

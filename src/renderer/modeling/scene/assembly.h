@@ -151,6 +151,15 @@ class Assembly
 // from the assemblies, nested ones included; empty when there is none.
 std::string describe_instance_cycle(const AssemblyContainer& assemblies);
 
+// The first assembly nested more than max_depth deep among the assemblies, which are
+// 1 deep, found level by level rather than by recursion; null when there is none.
+const Assembly* find_assembly_nested_deeper(const AssemblyContainer& assemblies, const std::size_t max_depth);
+
+// "assembly "/scene/a/.../z" is nested more than 254 deep, which no project file can
+// hold" for the first assembly nested deeper than ProjectFileReader::MaxAssemblyDepth
+// among the assemblies; empty when there is none.
+std::string describe_excess_nesting(const AssemblyContainer& assemblies);
+
 
 //
 // Creates generic assemblies.
