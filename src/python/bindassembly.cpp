@@ -3,6 +3,8 @@
 #include "python/bindings.h"
 #include "python/gillocks.h"
 
+#include "renderer/modeling/entity/entitylifetimes.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyfactoryregistrar.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -13,6 +15,10 @@
 
 #include "foundation/math/aabb.h"
 
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
 namespace bindassembly
 {
     using renderer::Assembly;
@@ -21,18 +27,58 @@ namespace bindassembly
 
     void check_instance_cycle(const Assembly* assembly)
     {
-        const AssemblyInstance* cycle = assembly != nullptr ? assembly->find_instance_cycle() : nullptr;
-        if (cycle == nullptr)
-            return;
+        const std::string cycle = assembly != nullptr ? assembly->describe_instance_cycle() : std::string();
+        if (!cycle.empty())
+            raise_python_error(PyExc_RuntimeError, cycle.c_str());
+    }
+}
 
+void detail::check_nesting(const renderer::AssemblyContainer& container, const bpy::object& obj)
+{
+    using renderer::Assembly;
+
+    const Assembly* inserted = nullptr;
+    try
+    {
+        const bpy::extract<Assembly&> extracted(obj);
+        if (extracted.check())
+            inserted = &extracted();
+    }
+    catch (const std::runtime_error&)
+    {
+        // A reference whose assembly is gone, which take_entity() refuses.
+    }
+    if (inserted == nullptr)
+        return;
+    const Assembly& assembly = *inserted;
+
+    // Assemblies of the scene are 1 deep.
+    std::size_t owner_depth = 0;
+    for (const renderer::Entity* owner = container.get_parent();
+         owner != nullptr && renderer::is_live_entity(owner) && dynamic_cast<const Assembly*>(owner) != nullptr;
+         owner = owner->get_parent())
+        ++owner_depth;
+
+    const std::size_t max_depth = renderer::ProjectFileReader::MaxAssemblyDepth;
+    const Assembly* deep =
+        owner_depth + 1 > max_depth
+            ? &assembly
+            : renderer::find_assembly_nested_deeper(assembly.assemblies(), max_depth - owner_depth - 1);
+
+    if (deep != nullptr)
+    {
         PyErr_Format(
-            PyExc_RuntimeError,
-            "assembly \"%s\" instances itself through assembly instance \"%s\"",
-            cycle->find_assembly()->get_path().c_str(),
-            cycle->get_path().c_str());
+            PyExc_ValueError,
+            "inserting assembly \"%s\" would nest assembly \"%s\" more than %zu deep, which no project file can hold",
+            assembly.get_name(),
+            deep->get_name(),
+            max_depth);
         bpy::throw_error_already_set();
     }
+}
 
+namespace bindassembly
+{
     foundation::AABB3f assembly_compute_local_bbox(Assembly& assembly)
     {
         check_instance_cycle(&assembly);

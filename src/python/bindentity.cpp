@@ -19,9 +19,19 @@ namespace bindentity
         entity.get_parameters() = bpy_dict_to_param_array(params);
     }
 
+    // Through the container that holds the entity, which files it under its new name.
     void entity_set_name(renderer::Entity& entity, const bpy::object& name)
     {
-        entity.set_name(extract_text(name, "name").c_str());
+        const std::string new_name = extract_text(name, "name");
+        renderer::EntityContainer* container = entity.get_container();
+        if (container == nullptr)
+        {
+            entity.set_name(new_name.c_str());
+            return;
+        }
+
+        detail::check_name_is_free(*container, new_name.c_str(), &entity);
+        container->rename(&entity, new_name.c_str());
     }
 
     template <typename Container>

@@ -13,6 +13,7 @@
 #include "renderer/modeling/entity/entitymap.h"
 #include "renderer/modeling/entity/entityvector.h"
 #include "renderer/modeling/entity/modelnames.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/utility/api/apistring.h"
@@ -150,11 +151,26 @@ namespace detail
         }
     }
 
-    template <typename Container, typename T>
-    void check_name_is_free(Container& container, T& entity)
+    // Raises ValueError, before the entity is taken over, when an assembly would nest
+    // assemblies deeper than a project file holds them.
+    void check_nesting(const renderer::AssemblyContainer& container, const bpy::object& obj);
+
+    // Other kinds do not nest.
+    template <typename Container>
+    void check_nesting(const Container&, const bpy::object&)
     {
-        if (container.get_by_name(entity.get_name()) != nullptr)
-            throw foundation::Exception(foundation::format("Entity {0} already exists", entity.get_name()).c_str());
+    }
+
+    // Raises when the container holds another entity than the given one (null: none) of
+    // that name.
+    inline void check_name_is_free(
+        const renderer::EntityContainer&    container,
+        const char*                         name,
+        const renderer::Entity*             entity = nullptr)
+    {
+        const renderer::Entity* holder = container.get_by_name(name);
+        if (holder != nullptr && holder != entity)
+            throw foundation::Exception(foundation::format("Entity {0} already exists", name).c_str());
     }
 
     template <typename T>
@@ -185,7 +201,7 @@ namespace detail
         check_container_changeable(vec);
         check_not_its_own_container(vec, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
-        check_name_is_free(vec, *entity);
+        check_name_is_free(vec, entity->get_name());
         return vec.insert(std::move(entity));
     }
 
@@ -219,8 +235,9 @@ namespace detail
     {
         check_container_changeable(map);
         check_not_its_own_container(map, obj);
+        check_nesting(map, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
-        check_name_is_free(map, *entity);
+        check_name_is_free(map, entity->get_name());
         map.insert(std::move(entity));
     }
 

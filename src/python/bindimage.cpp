@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 
 namespace bindimage
 {
@@ -29,7 +30,14 @@ namespace bindimage
         const std::size_t   channel_count,
         const PixelFormat   pixel_format)
     {
-        return Handle<Tile>::owning(std::make_unique<Tile>(width, height, channel_count, pixel_format));
+        try
+        {
+            return Handle<Tile>::owning(std::make_unique<Tile>(width, height, channel_count, pixel_format));
+        }
+        catch (const std::overflow_error& e)
+        {
+            raise_python_error(PyExc_OverflowError, e.what());
+        }
     }
 
     Handle<Tile> copy_tile(const Tile& tile)

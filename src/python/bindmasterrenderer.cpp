@@ -345,6 +345,7 @@ namespace bindmasterrenderer
         bool render(renderer::IRendererController& controller)
         {
             check_not_rendering();
+            RenderingProjects::check_not_rendering(*m_project);
 
             const RenderingScope rendering(m_rendering);
             const RenderingProjects::Scope rendering_project(*m_project);

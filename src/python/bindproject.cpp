@@ -33,8 +33,10 @@
 
 #include "foundation/utility/searchpaths.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <set>
 
 namespace bindproject
 {
@@ -63,7 +65,9 @@ namespace bindproject
         return Handle<Configuration>::owning(renderer::BaseConfigurationFactory::create_base_interactive());
     }
 
-    // The configuration keeps a plain pointer: the script keeps the base alive.
+    // The configuration keeps a plain pointer: the script keeps the base alive. A base
+    // that leads back to the configuration is refused: its inherited parameters would
+    // be its own, and no project file could name the bases in order.
     void config_set_base(Configuration& config, const bpy::object& base)
     {
         if (base.is_none())
@@ -74,6 +78,24 @@ namespace bindproject
         bpy::extract<Configuration&> extracted(base);
         if (!extracted.check())
             raise_python_error(PyExc_TypeError, "base must be a Configuration or None");
+
+        std::set<const Configuration*> visited;
+        for (const Configuration* c = &extracted(); c != nullptr && visited.insert(c).second; )
+        {
+            if (c == &config)
+            {
+                PyErr_Format(
+                    PyExc_ValueError,
+                    "configuration \"%s\" cannot be based on configuration \"%s\": the bases would form a cycle",
+                    config.get_name(),
+                    extracted().get_name());
+                bpy::throw_error_already_set();
+            }
+
+            const Configuration* next = c->get_base();
+            c = next != nullptr && renderer::is_entity_alive(next, c->get_base_uid()) ? next : nullptr;
+        }
+
         config.set_base(&extracted());
     }
 
@@ -134,6 +156,20 @@ namespace bindproject
     {
         const std::string path_text = extract_text(path, "path");
         const std::string value_text = config_value_text(value);
+
+        // Each part is an element of the project file, inside the project's, the
+        // configurations' and the configuration's.
+        const std::size_t max_parts = renderer::ProjectFileReader::MaxElementDepth - 3;
+        const std::size_t parts = static_cast<std::size_t>(std::count(path_text.begin(), path_text.end(), '.')) + 1;
+        if (parts > max_parts)
+        {
+            PyErr_Format(
+                PyExc_ValueError,
+                "a parameter path of %zu parts would nest parameters more than %zu deep, which no project file can hold",
+                parts,
+                max_parts);
+            bpy::throw_error_already_set();
+        }
 
         try
         {

@@ -14,15 +14,6 @@
 
 namespace dict2dict
 {
-    // A str's bytes up to its first NUL character, as the library's C strings see them.
-    std::string text_up_to_nul(PyObject* object)
-    {
-        const char* bytes = PyUnicode_AsUTF8(object);
-        if (bytes == nullptr)
-            bpy::throw_error_already_set();
-        return bytes;
-    }
-
     template <typename Vector>
     bool try_vector_text(const bpy::object& value, std::string& text)
     {
@@ -35,12 +26,12 @@ namespace dict2dict
         return true;
     }
 
-    std::string value_to_text(const bpy::object& value)
+    std::string value_to_text(const std::string& name, const bpy::object& value)
     {
         PyObject* object = value.ptr();
 
         if (PyUnicode_Check(object))
-            return text_up_to_nul(object);
+            return extract_text(value, ("parameter \"" + name + "\"").c_str());
 
         if (PyBool_Check(object))
             return object == Py_True ? "true" : "false";
@@ -105,12 +96,12 @@ namespace dict2dict
             const bpy::object key = keys[i];
             if (!PyUnicode_Check(key.ptr()))
                 raise_python_error(PyExc_TypeError, "Incompatible key type. Only strings accepted.");
-            const std::string name = text_up_to_nul(key.ptr());
+            const std::string name = extract_text(key, "parameter name");
 
             const bpy::object value = values[i];
             if (PyDict_Check(value.ptr()))
                 result.dictionaries().insert(name.c_str(), convert_from_bpy_dict<Result>(bpy::dict(value)));
-            else result.strings().insert(name.c_str(), value_to_text(value).c_str());
+            else result.strings().insert(name.c_str(), value_to_text(name, value).c_str());
         }
 
         return result;

@@ -2,6 +2,7 @@
 
 #include "foundation/utility/searchpaths.h"
 
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -50,6 +51,13 @@ std::string extract_text(const bpy::object& value, const char* parameter)
     const char* bytes = PyUnicode_AsUTF8AndSize(object, &size);
     if (bytes == nullptr)
         bpy::throw_error_already_set();     // lone surrogates cannot be encoded
+
+    // The library takes texts as C strings, which would end at the NUL.
+    if (std::memchr(bytes, '\0', static_cast<std::size_t>(size)) != nullptr)
+    {
+        PyErr_Format(PyExc_ValueError, "%s must not contain a NUL character", parameter);
+        bpy::throw_error_already_set();
+    }
 
     return std::string(bytes, static_cast<std::size_t>(size));
 }

@@ -45,7 +45,7 @@ Result pure_virtual_called(Args...)
 void print_python_error();
 
 // The UTF-8 bytes of a str; anything else, bytes included, raises a TypeError that
-// names the parameter.
+// names the parameter, and a str that holds a NUL character a ValueError.
 std::string extract_text(const bpy::object& value, const char* parameter);
 
 // The items of a list of numbers (float, int, bool) as floats, in an array with reserve()

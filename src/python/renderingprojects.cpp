@@ -60,3 +60,18 @@ void RenderingProjects::check_changeable(const renderer::Entity& entity)
         bpy::throw_error_already_set();
     }
 }
+
+void RenderingProjects::check_not_rendering(const renderer::Project& project)
+{
+    for (const Scope* scope : scopes())
+    {
+        if (&scope->m_project == &project)
+        {
+            PyErr_Format(
+                PyExc_RuntimeError,
+                "Project \"%s\" is already being rendered by another lanterrow.MasterRenderer: one render at a time.",
+                project.get_name());
+            bpy::throw_error_already_set();
+        }
+    }
+}

@@ -32,4 +32,7 @@ class RenderingProjects
     // Raises RuntimeError when the entity is the scene, frame or display of a project
     // being rendered, or belongs to one of them.
     static void check_changeable(const renderer::Entity& entity);
+
+    // Raises RuntimeError when the project is being rendered: one render at a time.
+    static void check_not_rendering(const renderer::Project& project);
 };

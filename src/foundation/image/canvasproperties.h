@@ -36,31 +36,15 @@ class CanvasProperties
 
     CanvasProperties() = default;
 
+    // Throws std::overflow_error when the canvas's pixels or bytes are more than a size
+    // can count.
     CanvasProperties(
         const std::size_t   canvas_width,
         const std::size_t   canvas_height,
         const std::size_t   tile_width,
         const std::size_t   tile_height,
         const std::size_t   channel_count,
-        const PixelFormat   pixel_format)
-      : m_canvas_width(canvas_width)
-      , m_canvas_height(canvas_height)
-      , m_tile_width(tile_width)
-      , m_tile_height(tile_height)
-      , m_channel_count(channel_count)
-      , m_pixel_format(pixel_format)
-    {
-        m_rcp_canvas_width = 1.0 / m_canvas_width;
-        m_rcp_canvas_height = 1.0 / m_canvas_height;
-        m_rcp_tile_width = 1.0 / m_tile_width;
-        m_rcp_tile_height = 1.0 / m_tile_height;
-        m_tile_count_x = static_cast<std::size_t>(std::ceil(static_cast<double>(m_canvas_width) / m_tile_width));
-        m_tile_count_y = static_cast<std::size_t>(std::ceil(static_cast<double>(m_canvas_height) / m_tile_height));
-        m_tile_count = m_tile_count_x * m_tile_count_y;
-        m_pixel_count = m_canvas_width * m_canvas_height;
-        m_channel_size = Pixel::size(m_pixel_format);
-        m_pixel_size = m_channel_size * m_channel_count;
-    }
+        const PixelFormat   pixel_format);
 
     // Width of the tiles of a tile column.
     std::size_t get_tile_width(const std::size_t tile_x) const
@@ -76,5 +60,15 @@ class CanvasProperties
         return m_tile_height < remaining ? m_tile_height : remaining;
     }
 };
+
+// The size in bytes of width x height pixels of the channels; throws std::overflow_error
+// when their pixels or bytes are more than a size can count, its message naming them
+// after what ("a tile", "an image").
+std::size_t get_pixels_size(
+    const char*         what,
+    const std::size_t   width,
+    const std::size_t   height,
+    const std::size_t   channel_count,
+    const PixelFormat   pixel_format);
 
 }   // namespace foundation

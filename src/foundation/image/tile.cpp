@@ -1,5 +1,7 @@
 #include "foundation/image/tile.h"
 
+#include "foundation/image/canvasproperties.h"
+
 #include <cstring>
 
 namespace foundation
@@ -18,7 +20,7 @@ Tile::Tile(
   , m_pixel_count(width * height)
   , m_channel_size(Pixel::size(pixel_format))
   , m_pixel_size(m_channel_size * channel_count)
-  , m_array_size(m_pixel_count * m_pixel_size)
+  , m_array_size(get_pixels_size("a tile", width, height, channel_count, pixel_format))
   , m_pixel_array(storage != nullptr ? storage : new std::uint8_t[m_array_size])
   , m_own_storage(storage == nullptr)
 {

@@ -17,7 +17,8 @@ namespace foundation
 class Tile
 {
   public:
-    // Allocates an uninitialized array unless storage is given (which the tile does not own).
+    // Allocates an uninitialized array unless storage is given (which the tile does not
+    // own); throws std::overflow_error when the pixels are more bytes than a size can count.
     Tile(
         const std::size_t   width,
         const std::size_t   height,

@@ -27,6 +27,9 @@ class Indenter
     // Valid until the next change.
     const char* c_str() const;
 
+    // The number of levels.
+    std::size_t get_level() const;
+
   private:
     struct Impl;
     Impl* impl;

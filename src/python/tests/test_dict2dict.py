@@ -17,7 +17,6 @@ class TestDictionaryConversion(unittest.TestCase):
         # Each value is stored as text and read back as the most specific value it spells.
         cases = [
             ({"a": "text"}, {"a": "text"}),
-            ({"a": "nul\0cut"}, {"a": "nul"}),
             ({"a": True}, {"a": True}),
             ({"a": False}, {"a": False}),
             ({"a": 1}, {"a": 1}),
@@ -86,6 +85,16 @@ class TestDictionaryConversion(unittest.TestCase):
                 with self.assertRaises(TypeError) as raised:
                     stored({key: "x"})
                 self.assertEqual(str(raised.exception), "Incompatible key type. Only strings accepted.")
+
+    def test_texts_holding_a_nul_character_are_refused(self):
+        # The library would keep the text up to the NUL only.
+        for d, message in [({"a": "nul\0cut"}, 'parameter "a" must not contain a NUL character'),
+                           ({"a\0b": "x"}, "parameter name must not contain a NUL character"),
+                           ({"a": {"b": "nul\0cut"}}, 'parameter "b" must not contain a NUL character')]:
+            with self.subTest(d=d):
+                with self.assertRaises(ValueError) as raised:
+                    stored(d)
+                self.assertEqual(str(raised.exception), message)
 
     def test_integer_beyond_64_bits_overflows(self):
         self.assertEqual(stored({"a": 2 ** 40}), {"a": 1099511627776})

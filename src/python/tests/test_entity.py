@@ -128,11 +128,11 @@ class TestEntityVector(unittest.TestCase):
         self.assertIsNone(vec.remove(other[0]))
         self.assertEqual(len(vec), 1)
 
-    def test_set_name_does_not_reindex(self):
+    def test_set_name_reindexes(self):
         vec = filled_vector("a")
         vec[0].set_name("b")
-        self.assertIsNone(vec.get_by_name("b"))
-        self.assertEqual(vec.get_by_name("a").get_name(), "b")
+        self.assertIsNone(vec.get_by_name("a"))
+        self.assertEqual(vec.get_by_name("b").get_name(), "b")
 
 
 class TestEntityMap(unittest.TestCase):

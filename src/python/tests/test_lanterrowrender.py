@@ -246,6 +246,27 @@ class TestRendering(unittest.TestCase):
             self.assertIn("failed to load project file %s (1 error, 0 warning).\n" % path, outcome.stderr)
             self.assertFalse(os.path.exists(os.path.join(directory, "box.png")))
 
+    def test_assemblies_that_instance_themselves_are_refused_naming_them(self):
+        def project(assemblies):
+            return ('<project format_revision="31"><scene>' +
+                    "".join('<assembly name="%s"><assembly_instance name="%s_inst" assembly="%s" /></assembly>' % (a, b, b)
+                            for a, b in assemblies) +
+                    '<assembly_instance name="inst" assembly="a" /></scene></project>')
+
+        with tempfile.TemporaryDirectory() as directory:
+            for assemblies, cycle in [([("a", "a")], '"/scene/a/a_inst": /scene/a -> /scene/a'),
+                                      ([("a", "b"), ("b", "a")], '"/scene/b/a_inst": /scene/a -> /scene/b -> /scene/a')]:
+                with self.subTest(assemblies=assemblies):
+                    path = os.path.join(directory, "cycle.lanterrow")
+                    with open(path, "w") as f:
+                        f.write(project(assemblies))
+                    outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn('assembly "/scene/a" instances itself through assembly instance %s.' % cycle,
+                                  outcome.stderr)
+                    self.assertIn("failed to load project file %s" % path, outcome.stderr)
+                    self.assertEqual(os.listdir(directory), ["cycle.lanterrow"])
+
     def test_the_first_interruption_writes_the_tiles_finished_so_far(self):
         with tempfile.TemporaryDirectory() as directory:
             # Small tiles end early in a render that takes far longer than the test waits.

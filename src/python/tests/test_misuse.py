@@ -11,18 +11,75 @@ import unittest
 import lanterrow as lwr
 
 
-def run_script(code):
-    """The outcome of the code run by a fresh interpreter with lanterrow imported as lwr."""
+def run_script(code, prelude=""):
+    """The outcome of the code, after the prelude, run by a fresh interpreter with lanterrow imported as lwr."""
     env = dict(os.environ)
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     return subprocess.run(
-        [sys.executable, "-X", "faulthandler", "-c", "import lanterrow as lwr\n" + textwrap.dedent(code)],
+        [sys.executable, "-X", "faulthandler", "-c",
+         "import lanterrow as lwr\n" + textwrap.dedent(prelude) + textwrap.dedent(code)],
         capture_output=True, text=True, env=env, timeout=60)
 
 
+# Prepended to the scripts of the cases below: a one-quad scene, its render, and the error
+# messages logged by a call.
+QUAD_SCENE = """
+    def quad_mesh(name="quad"):
+        mesh = lwr.MeshObject(name, {})
+        for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)):
+            mesh.push_vertex(lwr.Vector3f(x - 0.5, y - 0.5, -2))
+        mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+        mesh.push_triangle(lwr.Triangle(0, 2, 3, 0))
+        return mesh
+
+    def quad_project(mesh):
+        assembly = lwr.Assembly("assembly")
+        name = mesh.get_name()
+        assembly.objects().insert(mesh)
+        assembly.object_instances().insert(
+            lwr.ObjectInstance(name + "_inst", {}, name, lwr.Transformd(lwr.Matrix4d.identity()), {}))
+        scene = lwr.Scene()
+        scene.assemblies().insert(assembly)
+        scene.assembly_instances().insert(lwr.AssemblyInstance("assembly_inst", {}, "assembly"))
+        scene.cameras().insert(lwr.Camera("pinhole_camera", "camera", {"film_dimensions": "0.025 0.025", "focal_length": 0.035}))
+        project = lwr.Project("quad")
+        project.add_default_configurations()
+        project.set_scene(scene)
+        project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "8 8"}))
+        return project
+
+    def render_params(project):
+        params = project.configurations()["final"].get_inherited_parameters()
+        params["uniform_pixel_renderer"] = {"samples": 1}
+        params["rendering_threads"] = 2
+        return params
+
+    def render(project, controller=None):
+        return lwr.MasterRenderer(project, render_params(project), []).render(controller or lwr.DefaultRendererController())
+
+    class Errors(lwr.ILogTarget):
+        def __init__(self):
+            lwr.ILogTarget.__init__(self)
+            self.messages = []
+
+        def write(self, category, file, line, header, message):
+            if category == lwr.LogMessageCategory.Error:
+                self.messages.append(message)
+
+    def errors_of(call):
+        target = Errors()
+        lwr.global_logger().add_target(target)
+        try:
+            result = call()
+        finally:
+            lwr.global_logger().remove_target(target)
+        return result, target.messages
+"""
+
+
 class TestMisuse(unittest.TestCase):
-    def check_script(self, code):
-        outcome = run_script(code)
+    def check_script(self, code, prelude=""):
+        outcome = run_script(code, prelude)
         self.assertEqual(outcome.returncode, 0, outcome.stderr)
         return outcome.stdout
 
@@ -96,8 +153,307 @@ class TestMisuse(unittest.TestCase):
             params["uniform_pixel_renderer"] = {"samples": 1}
             print(lwr.MasterRenderer(project, params, []).render(lwr.DefaultRendererController()))
         """)
-        cycle = 'assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back"'
+        cycle = ('assembly "/scene/assembly" instances itself through assembly instance "/scene/assembly/inner/back": '
+                 '/scene/assembly -> /scene/assembly/inner -> /scene/assembly')
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
+
+    def test_project_files_whose_assemblies_instance_each_other_are_refused(self):
+        printed = self.check_script("""
+            import os, tempfile
+            def project(assemblies):
+                return ('<project format_revision="31"><scene>' +
+                        "".join('<assembly name="%s"><assembly_instance name="%s_inst" assembly="%s" /></assembly>' % (a, b, b)
+                                for a, b in assemblies) +
+                        '<assembly_instance name="inst" assembly="a" /></scene></project>')
+
+            directory = tempfile.mkdtemp()
+            for name, assemblies in [("self", [("a", "a")]), ("mutual", [("a", "b"), ("b", "a")])]:
+                path = os.path.join(directory, name + ".lanterrow")
+                with open(path, "w") as f:
+                    f.write(project(assemblies))
+
+                class Errors(lwr.ILogTarget):
+                    def __init__(self):
+                        lwr.ILogTarget.__init__(self)
+                        self.messages = []
+                    def write(self, category, file, line, header, message):
+                        self.messages.append(message.replace(path, "<path>"))
+
+                target = Errors()
+                lwr.global_logger().add_target(target)
+                read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                lwr.global_logger().remove_target(target)
+                print(name, read, [m for m in target.messages if "instances itself" in m])
+        """)
+        self.assertEqual(printed.splitlines(), [
+            """self None ['while reading <path>, at line 1: assembly "/scene/a" instances itself through assembly instance """
+            """"/scene/a/a_inst": /scene/a -> /scene/a.']""",
+            """mutual None ['while reading <path>, at line 1: assembly "/scene/a" instances itself through assembly instance """
+            """"/scene/b/a_inst": /scene/a -> /scene/b -> /scene/a.']"""])
+
+    def test_triangles_that_index_past_their_mesh_fail_the_render_and_the_write(self):
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            NO = 4294967295
+
+            def tex_coords_past(mesh):
+                mesh.push_tex_coords(lwr.Vector2f(0, 0))
+                mesh.set_triangle(0, lwr.Triangle(0, 1, 2, NO, NO, NO, 0, 0, 50000, 0))
+
+            edits = [
+                ("none", lambda mesh: None),
+                ("vertex", lambda mesh: mesh.push_triangle(lwr.Triangle(0, 1, 100000, 0))),
+                ("normal", lambda mesh: mesh.set_triangle(0, lwr.Triangle(0, 1, 2, 0, 1, 50000, 0, 0, 0, 0))),
+                ("texture coordinates", tex_coords_past),
+                ("element", lambda mesh: setattr(mesh.get_triangle(1), "m_v2", 123456)),
+            ]
+            directory = tempfile.mkdtemp()
+            for name, edit in edits:
+                mesh = quad_mesh()
+                edit(mesh)
+                for extension in ("obj", "binarymesh"):
+                    path = os.path.join(directory, name + "." + extension)
+                    written, messages = errors_of(lambda: lwr.MeshObjectWriter.write(mesh, "quad", path))
+                    print(name, extension, written, os.path.exists(path), [m.replace(path, "<path>") for m in messages])
+                print(name, *errors_of(lambda: render(quad_project(mesh))))
+
+            empty = lwr.MeshObject("empty", {})
+            empty.push_triangle(lwr.Triangle(0, 1, 2, 0))
+            project = quad_project(quad_mesh())
+            assembly = project.get_scene().assemblies()["assembly"]
+            assembly.objects().insert(empty)
+            assembly.object_instances().insert(
+                lwr.ObjectInstance("empty_inst", {}, "empty", lwr.Transformd(lwr.Matrix4d.identity()), {}))
+            print("no vertices", *errors_of(lambda: render(project)))
+        """)
+        mesh = 'mesh object "/scene/assembly/quad": '
+        self.assertEqual(printed.splitlines(), [
+            "none obj True True []", "none binarymesh True True []", "none True []"] + [
+            line
+            for name, problem in [
+                ("vertex", "triangle 2 names vertex 100000, but the mesh has 4 vertices"),
+                ("normal", "triangle 0 names normal 0, but the mesh has 0 normals"),
+                ("texture coordinates", "triangle 0 names texture coordinates 50000, but the mesh has 1 texture coordinates"),
+                ("element", "triangle 1 names vertex 123456, but the mesh has 4 vertices")]
+            for line in [
+                "%s obj False False ['failed to write mesh file <path>: %s.']" % (name, problem),
+                "%s binarymesh False False ['failed to write mesh file <path>: %s.']" % (name, problem),
+                "%s False ['%s%s.']" % (name, mesh, problem)]] + [
+            """no vertices False ['mesh object "/scene/assembly/empty": triangle 0 names vertex 0, but the mesh has 0 vertices.']"""])
+
+    def test_a_second_renderer_of_a_project_being_rendered_refuses_to_render(self):
+        # The first render waits in its controller until the second one has been tried.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import threading
+            project = quad_project(quad_mesh())
+            started, tried, results = threading.Event(), threading.Event(), []
+
+            class Holding(lwr.IRendererController):
+                def __init__(self):
+                    lwr.IRendererController.__init__(self)
+                def on_rendering_begin(self): pass
+                def on_rendering_success(self): pass
+                def on_rendering_abort(self): pass
+                def on_frame_begin(self):
+                    started.set()
+                    tried.wait()
+                def on_frame_end(self): pass
+                def on_progress(self): pass
+                def get_status(self): return lwr.IRenderControllerStatus.ContinueRendering
+
+            first = threading.Thread(target=lambda: results.append(render(project, Holding())))
+            first.start()
+            started.wait()
+            try:
+                print(render(project))
+            except RuntimeError as e:
+                print(e)
+            tried.set()
+            first.join()
+            print(results, render(project))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            'Project "quad" is already being rendered by another lanterrow.MasterRenderer: one render at a time.',
+            "[True] True"])
+
+    def test_assemblies_nest_at_most_as_deep_as_a_project_file_holds_them(self):
+        # Elements nest at most 256 deep in a project file: the project's, the scene's, then
+        # 254 levels of assemblies.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+
+            # The parent followed by the assemblies nested in it, until one is refused.
+            def chain(parent, count, first=0):
+                assemblies = [parent]
+                for i in range(first, first + count):
+                    try:
+                        assemblies[-1].assemblies().insert(lwr.Assembly("a%d" % i))
+                    except ValueError as e:
+                        print(i, e)
+                        break
+                    assemblies.append(assemblies[-1].assemblies()["a%d" % i])
+                return assemblies
+
+            # Freed without recursing 300,000 deep, since the chain is refused beyond the bound.
+            root = lwr.Assembly("root")
+            chain(root, 300000)
+            del root
+
+            directory = tempfile.mkdtemp()
+            project = quad_project(quad_mesh())
+            assemblies = chain(project.get_scene().assemblies()["assembly"], 253)
+            deepest = assemblies[-1]
+
+            # A chain built on its own, 4 deep, inserted 252 deep.
+            detached = lwr.Assembly("detached")
+            chain(detached, 3, 1000)
+            try:
+                assemblies[-4].assemblies().insert(detached)
+            except ValueError as e:
+                print(e)
+
+            def write(name):
+                path = os.path.join(directory, name + ".lanterrow")
+                written, messages = errors_of(lambda: lwr.ProjectFileWriter().write(project, path))
+                read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                print(name, written, os.path.exists(path), read is not None, [m.replace(path, "<path>") for m in messages])
+
+            write("deepest")
+            print(render(project))
+            deepest.set_parameters({"p": {"q": 1}})
+            write("parameters")
+            deepest.set_parameters({})
+            deepest.bsdfs().insert(lwr.BSDF("lambertian_brdf", "bsdf", {}))
+            write("bsdf")
+            print(sorted(os.listdir(directory)))
+        """)
+        lines = printed.splitlines()
+        deep = "more than 254 deep, which no project file can hold"
+        self.assertEqual(lines[:4], [
+            '253 inserting assembly "a253" would nest assembly "a253" %s' % deep,
+            'inserting assembly "detached" would nest assembly "a1002" %s' % deep,
+            "deepest True True True []",
+            "True"])
+        refused = "False False False ['failed to write project file <path>: element <%s> would be nested %d deep, " \
+                  "but the reader refuses elements nested more than 256 deep.']"
+        self.assertEqual(lines[4:], [
+            "parameters " + refused % ('parameters name="p"', 257),
+            "bsdf " + refused % ('bsdf name="bsdf"', 257),
+            "['deepest.lanterrow', 'quad.binarymesh']"])
+
+    def test_parameter_paths_nest_at_most_as_deep_as_a_project_file_holds_them(self):
+        # A configuration's parameters nest inside the project's, the configurations' and the
+        # configuration's elements.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            project = quad_project(quad_mesh())
+            final = project.configurations()["final"]
+            for parts in (100000, 254, 253):
+                try:
+                    final.insert_path(".".join("k%d" % i for i in range(parts)), 1)
+                    print(parts, "inserted")
+                except ValueError as e:
+                    print(e)
+            print(len(final.get_parameters()), len(final.get_inherited_parameters()))
+            path = os.path.join(tempfile.mkdtemp(), "paths.lanterrow")
+            print(lwr.ProjectFileWriter().write(project, path))
+            read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+            print(read.configurations()["final"].get_parameters() == final.get_parameters())
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "a parameter path of 100000 parts would nest parameters more than 253 deep, which no project file can hold",
+            "a parameter path of 254 parts would nest parameters more than 253 deep, which no project file can hold",
+            "253 inserted", "1 10", "True", "True"])
+
+    def test_texts_holding_a_nul_character_raise_value_error(self):
+        # The library would take the text up to the NUL: "a" for "a\0b".
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, tempfile
+            directory = tempfile.mkdtemp()
+            project = quad_project(quad_mesh())
+            render(project)
+            calls = [
+                lambda: lwr.Assembly("a\\0b"),
+                lambda: lwr.Assembly("a").set_name("a\\0b"),
+                lambda: lwr.BSDF("lambertian_brdf", "b", {"reflectance\\0x": 1}),
+                lambda: lwr.Texture("disk_texture_2d", "t", {"filename": "a\\0b.png"}, []),
+                lambda: project.get_frame().write_main_image(os.path.join(directory, "a\\0b.png")),
+                lambda: lwr.MeshObjectWriter.write(quad_mesh(), "quad", os.path.join(directory, "a\\0b.obj")),
+                lambda: lwr.ProjectFileWriter().write(project, os.path.join(directory, "a\\0b.lanterrow")),
+                lambda: lwr.ProjectFileReader().read("a\\0b.lanterrow", None),
+                lambda: project.get_scene().assemblies()["assembly\\0x"],
+            ]
+            for call in calls:
+                try:
+                    print(call())
+                except ValueError as e:
+                    print(e)
+            print(os.listdir(directory))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "name must not contain a NUL character", "name must not contain a NUL character",
+            "parameter name must not contain a NUL character", 'parameter "filename" must not contain a NUL character',
+            "file_path must not contain a NUL character", "filename must not contain a NUL character",
+            "path must not contain a NUL character", "project_path must not contain a NUL character",
+            "name must not contain a NUL character", "[]"])
+
+    def test_an_entity_renamed_in_its_collection_is_found_under_its_new_name_only(self):
+        printed = self.check_script("""
+            scene = lwr.Scene()
+            for container, make in [(scene.assemblies(), lambda name: lwr.Assembly(name)),
+                                    (scene.cameras(), lambda name: lwr.Camera("pinhole_camera", name, {}))]:
+                for name in ("old", "other"):
+                    container.insert(make(name))
+                container.get_by_name("old").set_name("new")
+                print(container.get_by_name("new").get_name(), container.get_by_name("old"))
+                try:
+                    container.get_by_name("other").set_name("new")
+                except RuntimeError as e:
+                    print(e, container.get_by_name("other").get_name())
+                container.get_by_name("new").set_name("new")
+                container.insert(make("old"))
+                try:
+                    container.insert(make("new"))
+                except RuntimeError as e:
+                    print(e, len(container))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "new None", "Entity new already exists other", "Entity new already exists 3"] * 2)
+
+    def test_a_configuration_cannot_be_based_on_itself(self):
+        printed = self.check_script("""
+            project = lwr.Project("p")
+            project.add_default_configurations()
+            final, interactive = project.configurations()["final"], project.configurations()["interactive"]
+            for config, base in [(final, final), (interactive, final), (final, interactive)]:
+                try:
+                    config.set_base(base)
+                    print("based", config.get_name(), "on", base.get_name())
+                except ValueError as e:
+                    print(e)
+            print(final.get_base().get_name(), len(final.get_inherited_parameters()))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            'configuration "final" cannot be based on configuration "final": the bases would form a cycle',
+            "based interactive on final",
+            'configuration "final" cannot be based on configuration "interactive": the bases would form a cycle',
+            "base_final 9"])
+
+    def test_a_tile_of_more_bytes_than_a_size_counts_raises_overflow_error(self):
+        printed = self.check_script("""
+            for args in [(2 ** 32, 2 ** 32, 1, lwr.PixelFormat.UInt8), (2 ** 31, 2 ** 31, 4, lwr.PixelFormat.Double),
+                         (1, 1, 2 ** 63, lwr.PixelFormat.Half)]:
+                try:
+                    print(lwr.Tile(*args).get_size())
+                except OverflowError as e:
+                    print(e)
+            print(lwr.Tile(3, 2, 4, lwr.PixelFormat.Half).get_size())
+        """)
+        self.assertEqual(printed.splitlines(), [
+            "a tile of 4294967296 x 4294967296 pixels of 1 x 1 bytes holds more bytes than a size can count",
+            "a tile of 2147483648 x 2147483648 pixels of 4 x 8 bytes holds more bytes than a size can count",
+            "a tile of 1 x 1 pixels of 9223372036854775808 x 2 bytes holds more bytes than a size can count",
+            "48"])
 
     def test_a_log_target_may_use_the_logger_and_the_library_in_its_write(self):
         # Each of these used to wait forever for the logger's lock, which the write holds.

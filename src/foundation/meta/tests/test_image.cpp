@@ -6,11 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 using namespace foundation;
 
 TEST_SUITE(Foundation_Image_Image)
 {
+    TEST_CASE(Constructor_GivenMorePixelBytesThanASizeCounts_Throws)
+    {
+        EXPECT_EXCEPTION(std::overflow_error, { Image image(std::size_t(1) << 33, std::size_t(1) << 33, 16, 16, 4, PixelFormatFloat); });
+    }
+
     TEST_CASE(Constructor_CreatesBlankImage)
     {
         Image image(2, 1, 1, 1, 3, PixelFormatFloat);

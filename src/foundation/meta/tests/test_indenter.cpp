@@ -11,15 +11,18 @@ TEST_SUITE(Foundation_Utility_Indenter)
     {
         Indenter indenter(4, ' ');
         EXPECT_EQ(std::string(""), indenter.c_str());
+        EXPECT_EQ(0, indenter.get_level());
 
         ++indenter;
         EXPECT_EQ(std::string("    "), indenter.c_str());
 
         ++indenter;
         EXPECT_EQ(std::string("        "), indenter.c_str());
+        EXPECT_EQ(2, indenter.get_level());
 
         --indenter;
         EXPECT_EQ(std::string("    "), indenter.c_str());
+        EXPECT_EQ(1, indenter.get_level());
     }
 
     TEST_CASE(Decrement_GivenEmptyIndentation_LeavesItEmpty)
@@ -29,9 +32,11 @@ TEST_SUITE(Foundation_Utility_Indenter)
         --indenter;
 
         EXPECT_EQ(std::string(""), indenter.c_str());
+        EXPECT_EQ(0, indenter.get_level());
 
         ++indenter;
         EXPECT_EQ(std::string("    "), indenter.c_str());
+        EXPECT_EQ(1, indenter.get_level());
     }
 
     TEST_CASE(GivenFillCharacter_UsesIt)

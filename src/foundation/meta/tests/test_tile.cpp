@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 using namespace foundation;
 
@@ -19,6 +22,41 @@ TEST_SUITE(Foundation_Image_Tile)
         {
         }
     };
+
+    TEST_CASE(Constructor_GivenMorePixelBytesThanASizeCounts_ThrowsNamingTheSize)
+    {
+        struct Row
+        {
+            std::size_t     m_width, m_height, m_channel_count;
+            PixelFormat     m_format;
+            const char*     m_expected;
+        };
+
+        const std::size_t Max = std::numeric_limits<std::size_t>::max();
+
+        const Row rows[] =
+        {
+            { std::size_t(1) << 32, std::size_t(1) << 32, 1, PixelFormatUInt8,
+              "a tile of 4294967296 x 4294967296 pixels of 1 x 1 bytes holds more bytes than a size can count" },
+            { std::size_t(1) << 31, std::size_t(1) << 31, 4, PixelFormatDouble,
+              "a tile of 2147483648 x 2147483648 pixels of 4 x 8 bytes holds more bytes than a size can count" },
+            { 1, 1, Max, PixelFormatHalf,
+              "a tile of 1 x 1 pixels of 18446744073709551615 x 2 bytes holds more bytes than a size can count" }
+        };
+
+        for (const Row& row : rows)
+        {
+            try
+            {
+                Tile tile(row.m_width, row.m_height, row.m_channel_count, row.m_format);
+                EXPECT_TRUE(false);
+            }
+            catch (const std::overflow_error& e)
+            {
+                EXPECT_EQ(std::string(row.m_expected), e.what());
+            }
+        }
+    }
 
     TEST_CASE_F(Properties, Fixture)
     {

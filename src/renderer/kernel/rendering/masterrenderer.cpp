@@ -18,6 +18,7 @@
 #include "renderer/modeling/input/parameterchecker.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
@@ -75,6 +76,25 @@ namespace
       private:
         IRendererController& m_controller;
     };
+
+    // Releases a render's claim on its project, whichever way the render ends.
+    class RenderingClaim
+      : public NonCopyable
+    {
+      public:
+        explicit RenderingClaim(const Project& project)
+          : m_project(project)
+        {
+        }
+
+        ~RenderingClaim()
+        {
+            m_project.end_rendering();
+        }
+
+      private:
+        const Project& m_project;
+    };
 }
 
 struct MasterRenderer::Impl
@@ -117,6 +137,17 @@ struct MasterRenderer::Impl
         const ParamArray::ReportOnceScope report_once;
 
         RenderingResult result;
+
+        if (!m_project.begin_rendering())
+        {
+            LOG_ERROR(
+                global_logger(),
+                "project \"%s\" is already being rendered: a project renders one frame at a time; nothing was rendered.",
+                m_project.get_name());
+            return result;
+        }
+
+        const RenderingClaim claim(m_project);
 
         if (m_project.get_scene() == nullptr)
         {
@@ -267,6 +298,15 @@ struct MasterRenderer::Impl
             // interactive render): its camera may be gone.
             if (!check_active_camera())
             {
+                controller.on_rendering_abort();
+                return RenderingResult::Failed;
+            }
+
+            // Every walk of the scene recurses as deep as its assemblies nest.
+            const std::string nesting = describe_excess_nesting(m_project.get_scene()->assemblies());
+            if (!nesting.empty())
+            {
+                LOG_ERROR(global_logger(), "%s; nothing was rendered.", nesting.c_str());
                 controller.on_rendering_abort();
                 return RenderingResult::Failed;
             }

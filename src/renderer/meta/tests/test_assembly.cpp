@@ -30,6 +30,8 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -370,6 +372,29 @@ TEST_SUITE(Renderer_Modeling_Scene_Assembly)
         EXPECT_FALSE(second_released);
         EXPECT_EQ(static_cast<const IAssemblyFactory*>(second), registrar.lookup("generic_assembly"));
         EXPECT_EQ(2, registrar.get_factories().size());
+    }
+
+    TEST_CASE(Destructor_GivenAssembliesNestedDeep_FreesThemOnASmallStack)
+    {
+        // Freeing each assembly inside its parent needs a few hundred bytes of stack per
+        // level: far more than this thread has for 5,000 levels.
+        auto_release_ptr<Scene> scene = SceneFactory::create();
+        BaseGroup* group = scene.get();
+        for (std::size_t i = 0; i < 5000; ++i)
+        {
+            group->assemblies().insert(AssemblyFactory().create("a", ParamArray()));
+            group = group->assemblies().get_by_name("a");
+        }
+
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 256 * 1024);
+
+        pthread_t thread;
+        const auto free_scene = [](void* scene) -> void* { static_cast<Scene*>(scene)->release(); return nullptr; };
+        ASSERT_EQ(0, pthread_create(&thread, &attributes, free_scene, scene.release()));
+        EXPECT_EQ(0, pthread_join(thread, nullptr));
+        pthread_attr_destroy(&attributes);
     }
 
     TEST_CASE(ArrayClasses_CompareElementWise)

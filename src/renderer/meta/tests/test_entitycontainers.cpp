@@ -131,6 +131,33 @@ TEST_SUITE(Renderer_Modeling_Entity_EntityContainers)
         EXPECT_EQ(nullptr, v.get_by_uid(entity_ptr->get_uid()));
     }
 
+    TEST_CASE(GetContainer_GivesTheContainerThatHoldsTheEntityThroughInsertionRemovalAndSwap)
+    {
+        auto check =
+            [&, this](auto& container, auto& other)
+            {
+                Entity* entity = insert_dummy(container, "a");
+                EXPECT_EQ(&container, entity->get_container());
+
+                container.swap(other);
+                EXPECT_EQ(&other, entity->get_container());
+
+                // Renamed through its container, which files it under the new name.
+                entity->get_container()->rename(entity, "b");
+                EXPECT_EQ(entity, other.get_by_name("b"));
+                EXPECT_EQ(nullptr, other.get_by_name("a"));
+
+                const auto_release_ptr<Entity> removed = remove_entity(other, entity);
+                EXPECT_EQ(nullptr, removed->get_container());
+            };
+
+        EntityVector v1, v2;
+        check(v1, v2);
+
+        EntityMap m1, m2;
+        check(m1, m2);
+    }
+
     TEST_CASE(EntityMap_IteratesInConstructionOrder)
     {
         auto_release_ptr<Entity> a(new DummyEntity("a"));

@@ -600,9 +600,12 @@ TEST_SUITE(Renderer_Modeling_Input_InputBinder)
 
         const Row rows[] =
         {
-            { "inner", true, "error: assembly \"/scene/outer/inner\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" },
-            { "outer", true, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" },
-            { "outer", false, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\".\n" }
+            { "inner", true, "error: assembly \"/scene/outer/inner\" instances itself through assembly instance \"/scene/outer/inner/back\": "
+                             "/scene/outer/inner -> /scene/outer/inner.\n" },
+            { "outer", true, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\": "
+                             "/scene/outer -> /scene/outer/inner -> /scene/outer.\n" },
+            { "outer", false, "error: assembly \"/scene/outer\" instances itself through assembly instance \"/scene/outer/inner/back\": "
+                              "/scene/outer -> /scene/outer/inner -> /scene/outer.\n" }
         };
 
         for (const Row& row : rows)

@@ -10,6 +10,7 @@
 #include "renderer/modeling/project/cornellboxproject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/volume/volume.h"
 #include "renderer/utility/paramarray.h"
@@ -22,9 +23,12 @@
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_masterrenderer
@@ -180,6 +184,96 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             std::string log;
             EXPECT_EQ(MasterRenderer::RenderingResult::Failed, fixture.render(controller, &log).m_status);
             EXPECT_TRUE(controller.m_events.empty());
+            EXPECT_NEQ(std::string::npos, log.find(row.m_message));
+        }
+    }
+
+    TEST_CASE_F(Render_WhileAnotherRendererRendersTheProject_FailsWithoutEvents, Fixture)
+    {
+        // The first render holds its frame until the second one has been tried.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool in_frame = false, tried = false;
+
+        struct Holding
+          : public ScriptedController
+        {
+            std::function<void ()> m_on_frame_begin;
+            void on_frame_begin() override { ScriptedController::on_frame_begin(); m_on_frame_begin(); }
+        } holding;
+
+        holding.m_on_frame_begin = [&]()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            in_frame = true;
+            changed.notify_all();
+            changed.wait(lock, [&]() { return tried; });
+        };
+
+        MasterRenderer first(*m_project, m_params, m_search_paths);
+        MasterRenderer::RenderingResult first_result;
+        std::thread thread([&]() { first_result = first.render(holding); });
+
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&]() { return in_frame; });
+        }
+
+        ScriptedController controller;
+        std::string log;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Failed, render(controller, &log).m_status);
+        EXPECT_TRUE(controller.m_events.empty());
+        EXPECT_NEQ(
+            std::string::npos,
+            log.find("error: project \"cornell_box\" is already being rendered: a project renders one frame at a time; nothing was rendered.\n"));
+
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            tried = true;
+        }
+        changed.notify_all();
+        thread.join();
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, first_result.m_status);
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
+    }
+
+    TEST_CASE_F(Render_GivenAssembliesThatEveryWalkWouldFollowTooDeep_FailsNamingThem, Fixture)
+    {
+        struct Row
+        {
+            std::size_t                         m_depth;    // of the chain of assemblies in the box's
+            bool                                m_cycle;    // whether the innermost instances the box's
+            MasterRenderer::RenderingResult::Status m_status;
+            const char*                         m_message;
+        };
+
+        const Row rows[] =
+        {
+            { 253, false, MasterRenderer::RenderingResult::Succeeded, "" },
+            { 254, false, MasterRenderer::RenderingResult::Failed, "is nested more than 254 deep, which no project file can hold; nothing was rendered.\n" },
+            { 3, true, MasterRenderer::RenderingResult::Aborted,
+              "error: assembly \"/scene/assembly\" instances itself through assembly instance \"/scene/assembly/a0/a1/a2/back\": "
+              "/scene/assembly -> /scene/assembly/a0 -> /scene/assembly/a0/a1 -> /scene/assembly/a0/a1/a2 -> /scene/assembly.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            Assembly* assembly = fixture.m_project->get_scene()->assemblies().get_by_name("assembly");
+            for (std::size_t i = 0; i < row.m_depth; ++i)
+            {
+                const std::string name = "a" + std::to_string(i);
+                assembly->assemblies().insert(AssemblyFactory().create(name.c_str(), ParamArray()));
+                assembly->assembly_instances().insert(AssemblyInstanceFactory::create((name + "_inst").c_str(), ParamArray(), name.c_str()));
+                assembly = assembly->assemblies().get_by_name(name.c_str());
+            }
+            if (row.m_cycle)
+                assembly->assembly_instances().insert(AssemblyInstanceFactory::create("back", ParamArray(), "assembly"));
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(row.m_status, fixture.render(controller, &log).m_status);
             EXPECT_NEQ(std::string::npos, log.find(row.m_message));
         }
     }

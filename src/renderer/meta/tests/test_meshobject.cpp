@@ -7,6 +7,7 @@
 #include "renderer/modeling/object/triangle.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/entity/onframebeginrecorder.h"
+#include "renderer/modeling/entity/onrenderbeginrecorder.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/math/aabb.h"
@@ -460,6 +461,65 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObject)
         EXPECT_EQ(Vector3d(0.0, 0.0, -1.0), second.m_n0);
         EXPECT_EQ(Vector3d(0.0, 0.0, -1.0), second.m_n1);
         EXPECT_EQ(Vector3d(0.0, 0.0, -1.0), second.m_n2);
+    }
+
+    TEST_CASE(OnRenderBegin_GivenTriangleIndexingPastTheMesh_FailsNamingTheObjectAndTheTriangle)
+    {
+        const std::uint32_t No = Triangle::NoIndex;
+
+        struct Row
+        {
+            Triangle        triangle;
+            bool            tangents;   // the mesh has 3 tangents
+            const char*     expected;   // empty: the render begins
+        };
+
+        // The mesh has 4 vertices, 2 normals and 3 texture coordinates.
+        const Row rows[] =
+        {
+            { Triangle(0, 1, 3, No, No, No, No, No, No, 0), false, "" },
+            { Triangle(0, 1, 2, 0, 1, 1, 0, 1, 2, No), false, "" },
+            { Triangle(0, 1, 2, 0, No, 1, 0), false, "" },
+            { Triangle(0, 1, 100000, 0), false, "triangle 1 names vertex 100000, but the mesh has 4 vertices" },
+            { Triangle(No, 1, 2, 0), false, "triangle 1 names vertex 4294967295, but the mesh has 4 vertices" },
+            { Triangle(0, 1, 2, 0, 1, 50000, 0, 0, 0, 0), false, "triangle 1 names normal 50000, but the mesh has 2 normals" },
+            { Triangle(0, 1, 2, No, No, No, 0, 1, 3, 0), false, "triangle 1 names texture coordinates 3, but the mesh has 3 texture coordinates" },
+            { Triangle(0, 1, 3, 0), true, "triangle 1 names vertex 3, but the mesh has 3 tangents" }
+        };
+
+        for (const Row& row : rows)
+        {
+            auto_release_ptr<MeshObject> mesh = create_mesh();
+            for (std::size_t i = 0; i < 4; ++i)
+                mesh->push_vertex(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                mesh->push_tex_coords(Vector2f(0.0f));
+                if (row.tangents)
+                    mesh->push_vertex_tangent(Vector3f(1.0f, 0.0f, 0.0f));
+            }
+            mesh->push_vertex_normal(Vector3f(0.0f, 0.0f, 1.0f));
+            mesh->push_vertex_normal(Vector3f(0.0f, 1.0f, 0.0f));
+            mesh->push_triangle(Triangle(0, 1, 2, 0));
+            mesh->push_triangle(row.triangle);
+
+            EXPECT_EQ(std::string(row.expected), mesh->describe_invalid_triangle());
+
+            const auto_release_ptr<Project> project = scene_test::make_project();
+            OnRenderBeginRecorder recorder;
+            const global_log_test::CapturedGlobalLog log;
+            EXPECT_EQ(*row.expected == '\0', mesh->on_render_begin(*project, nullptr, recorder));
+            recorder.on_render_end(*project);
+
+            EXPECT_EQ(
+                *row.expected == '\0' ? std::string() : "error: mesh object \"/mesh\": " + std::string(row.expected) + ".\n",
+                log.text());
+        }
+
+        // No vertex at all.
+        auto_release_ptr<MeshObject> empty = create_mesh();
+        empty->push_triangle(Triangle(0, 1, 2, 0));
+        EXPECT_EQ("triangle 0 names vertex 0, but the mesh has 0 vertices", empty->describe_invalid_triangle());
     }
 
     TEST_CASE(Factory_Metadata)

@@ -116,6 +116,24 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
             builder.calls());
     }
 
+    TEST_CASE(Write_GivenTriangleIndexingPastTheMesh_FailsAndWritesNothing)
+    {
+        for (const char* filename : { "faces.obj", "faces.binarymesh" })
+        {
+            auto_release_ptr<MeshObject> mesh = make_mesh();
+            mesh->get_triangle(1).m_v2 = 123456;
+
+            const std::string path = output_path(filename);
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(MeshObjectWriter::write(*mesh, "mesh", path.c_str()));
+
+            EXPECT_EQ(
+                "error: failed to write mesh file " + path + ": triangle 1 names vertex 123456, but the mesh has 4 vertices.\n",
+                log.text());
+            EXPECT_FALSE(bf::exists(path));
+        }
+    }
+
     TEST_CASE(Write_GivenFileThatCannotBeWritten_FailsWithTheReasonAndKeepsWhatWasThere)
     {
         struct Row

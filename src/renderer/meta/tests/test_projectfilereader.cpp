@@ -369,6 +369,26 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
               "error: while reading " + path + ", at line 19, in display \"display\": "
               "while defining <parameter> element: invalid name \"\", which has an empty part.\n" },
 
+            // Assemblies that instance themselves, which bounding the scene would follow without end.
+            { make_project(
+                "        <assembly name=\"a\">\n"
+                "            <assembly_instance name=\"a_inst\" assembly=\"a\" />\n"
+                "        </assembly>\n"
+                "        <assembly_instance name=\"a_inst\" assembly=\"a\" />\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 6: assembly \"/scene/a\" instances itself through assembly instance "
+              "\"/scene/a/a_inst\": /scene/a -> /scene/a.\n" },
+            { make_project(
+                "        <assembly name=\"a\">\n"
+                "            <assembly_instance name=\"b_inst\" assembly=\"b\" />\n"
+                "        </assembly>\n"
+                "        <assembly name=\"b\">\n"
+                "            <assembly_instance name=\"a_inst\" assembly=\"a\" />\n"
+                "        </assembly>\n"),
+              ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 6: assembly \"/scene/a\" instances itself through assembly instance "
+              "\"/scene/b/a_inst\": /scene/a -> /scene/b -> /scene/a.\n" },
+
             // A document type, which could define entities.
             { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",
               ProjectFileReader::OmitProjectSchemaValidation,

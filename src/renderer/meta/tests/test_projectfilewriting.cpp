@@ -647,6 +647,80 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    TEST_CASE_F(Write_GivenWhatTheReaderWouldRefuse_FailsAndKeepsThePreviousFile, Fixture)
+    {
+        // The reader refuses elements nested more than 256 deep: the project's, the scene's,
+        // then at most 254 levels of assemblies, or the configurations', the
+        // configuration's and 253 levels of parameters.
+        struct Row
+        {
+            std::size_t     m_assembly_depth;
+            bool            m_innermost_instance;   // the innermost assembly holds an object instance
+            std::size_t     m_parameter_depth;      // of the final configuration's parameter
+            bool            m_cycle;                // the outermost assembly instances itself
+            const char*     m_expected;             // empty: written, and read back
+        };
+
+        // The first assembly nested too deep.
+        std::string a254 = "/scene";
+        for (std::size_t i = 0; i <= 254; ++i)
+            a254 += "/a" + std::to_string(i);
+        const std::string too_deep = "assembly \"" + a254 + "\" is nested more than 254 deep, which no project file can hold";
+
+        const Row rows[] =
+        {
+            { 254, false, 253, false, "" },
+            { 255, false, 1, false, too_deep.c_str() },
+            { 300, false, 1, false, too_deep.c_str() },
+            { 254, true, 1, false, "element <object_instance name=\"i\"> would be nested 257 deep, but the reader refuses elements nested more than 256 deep" },
+            { 1, false, 254, false, "element <parameter name=\"p253\"> would be nested 257 deep, but the reader refuses elements nested more than 256 deep" },
+            { 1, false, 1, true, "assembly \"/scene/a0\" instances itself through assembly instance \"/scene/a0/self\": /scene/a0 -> /scene/a0, which the reader refuses" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            ASSERT_TRUE(fixture.write());
+            const std::string previous_text = fixture.written_text();
+
+            BaseGroup* group = &fixture.scene();
+            for (std::size_t i = 0; i < row.m_assembly_depth; ++i)
+                group = &fixture.add_assembly(*group, ("a" + std::to_string(i)).c_str());
+            Assembly& innermost = static_cast<Assembly&>(*group);
+            if (row.m_innermost_instance)
+                fixture.add_instance(innermost, "i", "mesh");
+            if (row.m_cycle)
+                innermost.assembly_instances().insert(AssemblyInstanceFactory::create("self", ParamArray(), "a0"));
+
+            // What the reader needs to read the project back.
+            fixture.scene().cameras().insert(PinholeCameraFactory().create("camera", ParamArray()));
+            fixture.m_project->set_frame(FrameFactory::create("beauty", params_of("camera", "camera").insert("resolution", "8 8")));
+            fixture.m_project->add_default_configurations();
+            ParamArray& final_params = fixture.m_project->configurations().get_by_name("final")->get_parameters();
+            std::string parameter_path = "p0";
+            for (std::size_t i = 1; i < row.m_parameter_depth; ++i)
+                parameter_path += ".p" + std::to_string(i);
+            final_params.insert_path(parameter_path.c_str(), "1");
+
+            const CapturedGlobalLog log;
+            const bool written = fixture.write();
+
+            if (*row.m_expected == '\0')
+            {
+                EXPECT_TRUE(written);
+                EXPECT_TRUE(
+                    ProjectFileReader().read(
+                        fixture.m_filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation).get() != nullptr);
+                continue;
+            }
+
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(log.contains("error: failed to write project file " + fixture.m_filepath.string() + ": " + row.m_expected + ".\n"));
+            EXPECT_EQ(previous_text, fixture.written_text());
+            EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(fixture.m_directory));
+        }
+    }
+
     TEST_CASE_F(Write_GivenNumbers_WritesTextsThatReadBackExactly, Fixture)
     {
         // Times and colour values of the usual forms keep them; others get the digits

@@ -59,8 +59,9 @@ bool is_live_entity(const Entity* entity)
 
 struct Entity::Impl
 {
-    std::string     m_name;
-    OIIO::ustring   m_name_as_ustring;
+    std::string         m_name;
+    OIIO::ustring       m_name_as_ustring;
+    EntityContainer*    m_container = nullptr;
 };
 
 Entity::Entity(const UniqueID class_uid)
@@ -110,6 +111,16 @@ void Entity::set_name(const char* name)
 
     impl->m_name = name;
     impl->m_name_as_ustring = OIIO::ustring(name);
+}
+
+EntityContainer* Entity::get_container() const
+{
+    return impl->m_container;
+}
+
+void Entity::set_container(EntityContainer* container)
+{
+    impl->m_container = container;
 }
 
 const char* Entity::get_name() const

@@ -20,6 +20,7 @@ namespace foundation { class IAbortSwitch; }
 namespace foundation { class StringArray; }
 namespace foundation { class StringDictionary; }
 namespace renderer { class BaseGroup; }
+namespace renderer { class EntityContainer; }
 namespace renderer { class OnFrameBeginRecorder; }
 namespace renderer { class OnRenderBeginRecorder; }
 namespace renderer { class Project; }
@@ -35,8 +36,8 @@ namespace renderer
 // Entities are created by their factories, handed around in auto_release_ptr, owned
 // by the entity containers and destroyed only through release(). An entity in a
 // container is renamed through the container's rename(), which keeps its name index
-// right. No locks: entities are edited by one thread at a time and only read while
-// rendering.
+// right; get_container() tells which container holds it. No locks: entities are edited
+// by one thread at a time and only read while rendering.
 //
 // Begin hooks: an overriding on_render_begin or on_frame_begin calls this class's
 // version first, which records the entity so that it gets its end call even when its
@@ -70,6 +71,9 @@ class Entity
 
     void set_parent(Entity* parent);
     Entity* get_parent() const;
+
+    // The container that holds the entity; null for none.
+    EntityContainer* get_container() const;
 
     ParamArray& get_parameters();
     const ParamArray& get_parameters() const;
@@ -107,8 +111,12 @@ class Entity
     ~Entity() override;
 
   private:
+    friend class EntityContainer;
+
     struct Impl;
     Impl*                       impl;
+
+    void set_container(EntityContainer* container);
 
     const foundation::UniqueID  m_class_uid;
     Entity*                     m_parent;

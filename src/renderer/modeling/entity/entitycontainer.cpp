@@ -93,11 +93,13 @@ void EntityContainer::adopt(Entity* entity)
 {
     impl->m_name_index.insert(*entity);
     entity->set_parent(m_parent);
+    entity->set_container(this);
 }
 
 auto_release_ptr<Entity> EntityContainer::disown(Entity* entity)
 {
     impl->m_name_index.remove(*entity);
+    entity->set_container(nullptr);
     return auto_release_ptr<Entity>(entity);
 }
 
@@ -106,9 +108,16 @@ void EntityContainer::swap_entities(EntityContainer& rhs)
     std::swap(impl, rhs.impl);
 
     for (Entity* entity : impl->m_entities)
+    {
         entity->set_parent(m_parent);
+        entity->set_container(this);
+    }
+
     for (Entity* entity : rhs.impl->m_entities)
+    {
         entity->set_parent(rhs.m_parent);
+        entity->set_container(&rhs);
+    }
 }
 
 void EntityContainer::release_entities()

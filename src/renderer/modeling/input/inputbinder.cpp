@@ -276,29 +276,13 @@ void InputBinder::bind()
         return;
     }
 
-    check_assembly_instance_cycles(m_scene.assemblies());
-}
-
-bool InputBinder::check_assembly_instance_cycles(const AssemblyContainer& assemblies)
-{
-    for (const Assembly& assembly : assemblies)
+    // Every walk of the scene would follow a cycle without end.
+    const std::string cycle = describe_instance_cycle(m_scene.assemblies());
+    if (!cycle.empty())
     {
-        if (const AssemblyInstance* cycle = assembly.find_instance_cycle())
-        {
-            LOG_ERROR(
-                global_logger(),
-                "assembly \"%s\" instances itself through assembly instance \"%s\".",
-                cycle->find_assembly()->get_path().c_str(),
-                cycle->get_path().c_str());
-            ++m_error_count;
-            return false;
-        }
-
-        if (!check_assembly_instance_cycles(assembly.assemblies()))
-            return false;
+        LOG_ERROR(global_logger(), "%s.", cycle.c_str());
+        ++m_error_count;
     }
-
-    return true;
 }
 
 void InputBinder::bind_scene_entities_inputs()

@@ -99,10 +99,6 @@ class InputBinder
     void bind_scene_entities_inputs();
     void bind_assembly_entities_inputs(const Assembly& assembly);
 
-    // Counts an error for the first assembly, at any depth, that instances itself: every
-    // walk of the scene would follow the cycle without end. False when it found one.
-    bool check_assembly_instance_cycles(const AssemblyContainer& assemblies);
-
     void bind_entity_inputs(const char* entity_type, ConnectableEntity& entity);
 
     bool try_bind_assembly_entity_to_input(

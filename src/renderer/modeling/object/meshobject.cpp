@@ -1,5 +1,6 @@
 #include "renderer/modeling/object/meshobject.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
@@ -10,6 +11,7 @@
 
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/murmurhash.h"
 
 #include <cstdint>
@@ -416,6 +418,87 @@ std::size_t MeshObject::push_material_slot(const char* name)
 {
     impl->m_material_slots.push_back(name);
     return impl->m_material_slots.size() - 1;
+}
+
+namespace
+{
+    // Finds the first of the three indices that is not below the count and, where
+    // allowed, not NoIndex.
+    bool find_invalid_index(
+        const std::uint32_t i0,
+        const std::uint32_t i1,
+        const std::uint32_t i2,
+        const std::size_t   count,
+        const bool          optional,
+        std::uint32_t&      invalid)
+    {
+        for (const std::uint32_t i : { i0, i1, i2 })
+        {
+            if (i >= count && !(optional && i == Triangle::NoIndex))
+            {
+                invalid = i;
+                return true;
+            }
+        }
+
+        return false;
+    }
+}
+
+std::string MeshObject::describe_invalid_triangle() const
+{
+    const StaticTriangleTess& tess = impl->m_tess;
+    const std::size_t vertex_count = tess.m_vertices.size();
+    const std::size_t normal_count = tess.m_vertex_normals.size();
+    const std::size_t uv_count = tess.get_uv_vertex_count();
+    const std::size_t tangent_count = tess.get_tangent_count();
+
+    for (std::size_t i = 0, e = tess.m_primitives.size(); i < e; ++i)
+    {
+        const Triangle& t = tess.m_primitives[i];
+
+        // element: what the index names; one, many: what the mesh has.
+        const auto describe = [i](const std::uint32_t index, const char* element, const std::size_t count, const char* one, const char* many)
+        {
+            return
+                "triangle " + std::to_string(i) + " names " + element + " " + std::to_string(index) +
+                ", but the mesh has " + std::to_string(count) + " " + (count == 1 ? one : many);
+        };
+
+        std::uint32_t invalid;
+
+        if (find_invalid_index(t.m_v0, t.m_v1, t.m_v2, vertex_count, false, invalid))
+            return describe(invalid, "vertex", vertex_count, "vertex", "vertices");
+
+        if (find_invalid_index(t.m_n0, t.m_n1, t.m_n2, normal_count, true, invalid))
+            return describe(invalid, "normal", normal_count, "normal", "normals");
+
+        if (find_invalid_index(t.m_a0, t.m_a1, t.m_a2, uv_count, true, invalid))
+            return describe(invalid, "texture coordinates", uv_count, "texture coordinates", "texture coordinates");
+
+        // Tangents are indexed by the vertices.
+        if (tangent_count > 0 && find_invalid_index(t.m_v0, t.m_v1, t.m_v2, tangent_count, false, invalid))
+            return describe(invalid, "vertex", tangent_count, "tangent", "tangents");
+    }
+
+    return std::string();
+}
+
+bool MeshObject::on_render_begin(
+    const Project&          project,
+    const BaseGroup*        parent,
+    OnRenderBeginRecorder&  recorder,
+    IAbortSwitch*           abort_switch)
+{
+    if (!Object::on_render_begin(project, parent, recorder, abort_switch))
+        return false;
+
+    const std::string invalid = describe_invalid_triangle();
+    if (invalid.empty())
+        return true;
+
+    LOG_ERROR(global_logger(), "mesh object \"%s\": %s.", get_path().c_str(), invalid.c_str());
+    return false;
 }
 
 bool MeshObject::on_frame_begin(

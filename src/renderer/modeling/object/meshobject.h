@@ -10,6 +10,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 
 #include <cstddef>
+#include <string>
 
 namespace foundation { class Dictionary; }
 namespace foundation { class MurmurHash; }
@@ -118,6 +119,20 @@ class MeshObject
     std::size_t push_material_slot(const char* name);
 
     const StaticTriangleTess& get_static_triangle_tess() const;
+
+    // What is wrong with the first triangle whose vertex, normal or texture coordinate
+    // index is neither NoIndex (not for vertices) nor below its count, or whose vertex
+    // has no tangent when the mesh has tangents: "triangle 1 names vertex 7, but the
+    // mesh has 4 vertices". Empty when every triangle indexes the mesh; renders and the
+    // writer refuse a mesh with such a triangle, which would be read outside its arrays.
+    std::string describe_invalid_triangle() const;
+
+    // Refuses (logs why, false) a mesh with an invalid triangle.
+    bool on_render_begin(
+        const Project&              project,
+        const BaseGroup*            parent,
+        OnRenderBeginRecorder&      recorder,
+        foundation::IAbortSwitch*   abort_switch = nullptr) override;
 
     // Between frame begin and frame end, the view of the tessellation's channels found at
     // frame begin; null outside frames (the tessellation's make_shading_view() finds one).

@@ -142,6 +142,14 @@ bool MeshObjectWriter::write(
     Stopwatch<DefaultWallclockTimer> stopwatch;
     stopwatch.start();
 
+    // Its faces would name vertices that the file does not hold.
+    const std::string invalid = object.describe_invalid_triangle();
+    if (!invalid.empty())
+    {
+        LOG_ERROR(global_logger(), "failed to write mesh file %s: %s.", filename, invalid.c_str());
+        return false;
+    }
+
     try
     {
         FileReplacement file(filename);

@@ -16,7 +16,8 @@ namespace renderer
 class MeshObjectWriter
 {
   public:
-    // False when the file could not be written.
+    // False when the file could not be written, or when a triangle indexes past the
+    // mesh's vertices, normals or texture coordinates (nothing is written then).
     static bool write(
         const MeshObject&   object,
         const char*         object_name,

@@ -27,6 +27,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
+#include <atomic>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ struct Project::Impl
     ConfigurationContainer                  m_configurations;
     LightPathRecorder                       m_light_path_recorder;
     std::unique_ptr<TraceContext>           m_trace_context;
+    std::atomic<bool>                       m_rendering{false};
 
     explicit Impl(const Project& project)
       : m_aov_factory_registrar(SearchPaths())
@@ -290,6 +292,17 @@ void Project::set_use_embree(const bool use_embree)
 {
     if (impl->m_trace_context != nullptr)
         impl->m_trace_context->set_use_embree(use_embree);
+}
+
+bool Project::begin_rendering() const
+{
+    bool rendering = false;
+    return impl->m_rendering.compare_exchange_strong(rendering, true);
+}
+
+void Project::end_rendering() const
+{
+    impl->m_rendering = false;
 }
 
 Camera* Project::get_uncached_active_camera() const

@@ -38,8 +38,9 @@ namespace renderer
 // by a plug-in is released while its library is still loaded.
 //
 // Edited by one thread at a time (the one that loads or builds it, later the one that
-// drives rendering); rendering threads only read it. The plug-in store and the
-// light-path recorder govern their own sharing. No operation reports an error.
+// drives rendering); rendering threads only read it. The plug-in store, the light-path
+// recorder and the render's claim govern their own sharing. No operation reports an
+// error.
 //
 
 class Project
@@ -106,6 +107,12 @@ class Project
     void update_trace_context();
     void set_use_embree(const bool use_embree);
     void set_build_thread_count(const std::size_t thread_count);
+
+    // A render claims the project for its duration: false when another render holds
+    // it, since two renders would prepare and free the same scene and frame at once.
+    // Any thread.
+    bool begin_rendering() const;
+    void end_rendering() const;
 
     // The scene's camera that the frame's "camera" parameter names, looked up at each
     // call; null without scene, frame, name or such a camera.

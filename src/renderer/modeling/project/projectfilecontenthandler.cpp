@@ -9,6 +9,7 @@
 #include "renderer/modeling/project/projectfileelementhandlersscene.h"
 #include "renderer/modeling/project/projectfileelementhandlersshading.h"
 #include "renderer/modeling/project/projectfileelementhandlerstransforms.h"
+#include "renderer/modeling/project/projectfilereader.h"
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/utility/log/logger.h"
@@ -77,9 +78,6 @@ void ParseContext::signal_element_error(const std::size_t line, const std::strin
 namespace
 {
     using namespace project_file;
-
-    // Far deeper than any project nests its assemblies and parameters.
-    const std::size_t MaxElementDepth = 256;
 
     //
     // The content handler.
@@ -155,10 +153,10 @@ namespace
 
             // Element handlers and the parameters they build recurse as deep as the
             // elements nest.
-            if (++m_depth > MaxElementDepth)
+            if (++m_depth > ProjectFileReader::MaxElementDepth)
             {
                 throw Exception(
-                    ("elements are nested more than " + std::to_string(MaxElementDepth) + " deep").c_str());
+                    ("elements are nested more than " + std::to_string(ProjectFileReader::MaxElementDepth) + " deep").c_str());
             }
 
             SAX2ContentHandler<ProjectElementID>::startElement(uri, localname, qname, attrs);

@@ -217,6 +217,14 @@ void SceneElementHandler::end_element()
     m_context.m_entity_names.pop_back();
     m_scene->get_parameters() = m_params;
 
+    // Bounding the scene would follow a cycle of assembly instances without end.
+    const std::string cycle = describe_instance_cycle(m_scene->assemblies());
+    if (!cycle.empty())
+    {
+        signal_error(cycle + ".");
+        return;
+    }
+
     const AABB3f bbox = m_scene->compute_bbox();
     const Vector3f center = (bbox.min + bbox.max) * 0.5f;
     const float diameter = norm(bbox.max - bbox.min);

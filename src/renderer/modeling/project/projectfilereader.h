@@ -2,6 +2,7 @@
 
 #include "foundation/utility/autoreleaseptr.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ namespace renderer
 class ProjectFileReader
 {
   public:
+    // The reader refuses a file whose elements nest deeper, far deeper than any project
+    // nests its assemblies and parameters; the writer refuses to write one.
+    static constexpr std::size_t MaxElementDepth = 256;
+
+    // Assemblies nested deeper, an assembly of the scene being 1 deep, would have their
+    // elements nest deeper inside the project's and the scene's: the bindings, the
+    // writer and rendering refuse them.
+    static constexpr std::size_t MaxAssemblyDepth = MaxElementDepth - 2;
+
     enum Options
     {
         Defaults                    = 0,

@@ -23,6 +23,7 @@
 #include "renderer/modeling/project/assethandler.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
@@ -134,7 +135,24 @@ namespace
         return text;
     }
 
-    void check_dictionary(const Dictionary& dictionary)
+    // The reader refuses a file whose elements nest deeper than it reads: the element,
+    // by its tag and its name attribute (empty for none), would be that deep.
+    void check_element_depth(const std::size_t depth, const char* tag, const std::string& name)
+    {
+        if (depth <= ProjectFileReader::MaxElementDepth)
+            return;
+
+        throw Exception(
+            format(
+                "element <{0}{1}> would be nested {2} deep, but the reader refuses elements nested more than {3} deep",
+                tag,
+                name.empty() ? std::string() : " name=\"" + name + "\"",
+                depth,
+                ProjectFileReader::MaxElementDepth).c_str());
+    }
+
+    // depth: that of the elements of the dictionary's values and child sets.
+    void check_dictionary(const Dictionary& dictionary, const std::size_t depth)
     {
         for (const auto& entry : dictionary.strings())
         {
@@ -146,12 +164,13 @@ namespace
             }
 
             checked(entry.value());
+            check_element_depth(depth, "parameter", entry.key());
         }
 
         for (const auto& entry : dictionary.dictionaries())
         {
-            checked(entry.key());
-            check_dictionary(entry.value());
+            check_element_depth(depth, "parameters", checked(entry.key()));
+            check_dictionary(entry.value(), depth + 1);
         }
     }
 
@@ -210,21 +229,38 @@ namespace
     // Elements.
     //
 
-    // An element whose attribute texts are checked before they are written.
+    // An element whose attribute texts are checked before they are written, and whose
+    // depth when it opens is checked against the reader's bound.
     class Element
       : public XMLElement
     {
       public:
-        Element(const char* name, std::FILE* file, Indenter& indenter)
-          : XMLElement(name, file, indenter)
+        Element(const char* tag, std::FILE* file, Indenter& indenter)
+          : XMLElement(tag, file, indenter)
+          , m_tag(tag)
+          , m_indenter(indenter)
         {
         }
 
         template <typename T>
         void add_attribute(const std::string& name, const T& value)
         {
-            XMLElement::add_attribute(name, checked(to_string(value)));
+            const std::string text = checked(to_string(value));
+            if (name == "name")
+                m_name = text;
+            XMLElement::add_attribute(name, text);
         }
+
+        void write(const ContentType content_type)
+        {
+            check_element_depth(m_indenter.get_level() + 1, m_tag, m_name);
+            XMLElement::write(content_type);
+        }
+
+      private:
+        const char*     m_tag;
+        const Indenter& m_indenter;
+        std::string     m_name;
     };
 
     bool has_parameters(const ParamArray& params)
@@ -517,9 +553,10 @@ namespace
         // Shared forms.
         //
 
+        // Inside the element opened last.
         void write_parameters(const ParamArray& params)
         {
-            check_dictionary(params);
+            check_dictionary(params, m_indenter.get_level() + 1);
             write_dictionary(params, m_file, m_indenter);
         }
 
@@ -1184,6 +1221,25 @@ namespace
         }
     }
 
+    // Throws for what the reader would refuse of the scene and the writer cannot tell
+    // while it writes: assemblies nested deeper than a file holds them, which the
+    // walks of the scene before the writing would follow as deep, and cycles of
+    // assembly instances.
+    void check_scene(const Project& project)
+    {
+        const Scene* scene = project.get_scene();
+        if (scene == nullptr)
+            return;
+
+        const std::string nesting = describe_excess_nesting(scene->assemblies());
+        if (!nesting.empty())
+            throw Exception(nesting.c_str());
+
+        const std::string cycle = describe_instance_cycle(scene->assemblies());
+        if (!cycle.empty())
+            throw Exception((cycle + ", which the reader refuses").c_str());
+    }
+
     // Writes the header and the document that write_body writes to a new file; false after
     // logging an i/o error of the project file.
     template <typename WriteBody>
@@ -1279,6 +1335,7 @@ namespace
         try
         {
             check_target(filepath);
+            check_scene(project);
 
             SaveStaging staging(filepath);
             if (!staging.is_created())
@@ -1370,6 +1427,7 @@ bool ProjectFileWriter::write_to_text(Project& project, std::string& text)
 
     try
     {
+        check_scene(project);
         write_header(file.get(), options, nullptr);
 
         const bf::path directory = project.has_path() ? bf::path(project.get_path()).parent_path() : bf::path();

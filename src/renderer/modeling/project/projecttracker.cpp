@@ -58,47 +58,14 @@ namespace
         return entity.get_path().c_str();
     }
 
-    // Renames the entity in the container of its scene or assembly that holds it, so
-    // that the container finds it under its new name; an entity that no such container
-    // holds (the scene's environment) is renamed alone.
+    // Renames the entity in the container that holds it, so that the container finds it
+    // under its new name; an entity that no container holds (the scene's environment)
+    // is renamed alone.
     void rename_entity(Entity& entity, const char* name)
     {
-        const Entity* parent = entity.get_parent();
-        std::vector<EntityVector*> vectors;
-        std::vector<EntityMap*> maps;
-
-        if (const Assembly* assembly = dynamic_cast<const Assembly*>(parent))
-        {
-            vectors = {
-                &assembly->bsdfs(), &assembly->bssrdfs(), &assembly->edfs(),
-                &assembly->surface_shaders(), &assembly->materials(), &assembly->lights(),
-                &assembly->objects(), &assembly->object_instances(), &assembly->volumes() };
-        }
-        else if (const Scene* scene = dynamic_cast<const Scene*>(parent))
-        {
-            vectors = { &scene->cameras(), &scene->environment_edfs(), &scene->environment_shaders() };
-        }
-
-        if (const BaseGroup* group = as_base_group(parent))
-        {
-            vectors.insert(vectors.end(), {
-                &group->colors(), &group->textures(), &group->texture_instances(), &group->shader_groups() });
-            maps = { &group->assemblies(), &group->assembly_instances() };
-        }
-
-        for (EntityVector* entities : vectors)
-        {
-            if (entities->rename(&entity, name))
-                return;
-        }
-
-        for (EntityMap* entities : maps)
-        {
-            if (entities->rename(&entity, name))
-                return;
-        }
-
-        entity.set_name(name);
+        if (EntityContainer* container = entity.get_container())
+            container->rename(&entity, name);
+        else entity.set_name(name);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/proceduralobject.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containerwalks.h"
 #include "renderer/modeling/scene/objectinstance.h"
@@ -19,6 +20,7 @@
 
 #include "foundation/utility/api/apiarrayimpl.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/string.h"
 
 #include <algorithm>
 #include <vector>
@@ -209,7 +211,8 @@ AABB3f Assembly::compute_local_bbox() const
 namespace
 {
     // path: the assemblies instanced on the way to this one, itself last; acyclic: the
-    // assemblies already walked whole without a cycle.
+    // assemblies already walked whole without a cycle. On a cycle, path ends with the
+    // assembly instanced again.
     const AssemblyInstance* find_instance_cycle_from(
         const Assembly&                 assembly,
         std::vector<const Assembly*>&   path,
@@ -221,12 +224,15 @@ namespace
             if (instanced == nullptr || std::find(acyclic.begin(), acyclic.end(), instanced) != acyclic.end())
                 continue;
 
-            if (std::find(path.begin(), path.end(), instanced) != path.end())
+            const bool cycle = std::find(path.begin(), path.end(), instanced) != path.end();
+            path.push_back(instanced);
+
+            if (cycle)
                 return &instance;
 
-            path.push_back(instanced);
-            if (const AssemblyInstance* cycle = find_instance_cycle_from(*instanced, path, acyclic))
-                return cycle;
+            if (const AssemblyInstance* found = find_instance_cycle_from(*instanced, path, acyclic))
+                return found;
+
             path.pop_back();
         }
 
@@ -235,10 +241,78 @@ namespace
     }
 }
 
-const AssemblyInstance* Assembly::find_instance_cycle() const
+std::string Assembly::describe_instance_cycle() const
 {
     std::vector<const Assembly*> path(1, this), acyclic;
-    return find_instance_cycle_from(*this, path, acyclic);
+    const AssemblyInstance* cycle = find_instance_cycle_from(*this, path, acyclic);
+    if (cycle == nullptr)
+        return std::string();
+
+    // The cycle runs from the first visit of the assembly instanced again.
+    const Assembly* again = path.back();
+    std::string text =
+        std::string("assembly \"") + again->get_path().c_str() + "\" instances itself through assembly instance \"" +
+        cycle->get_path().c_str() + "\": ";
+
+    const auto first = std::find(path.begin(), path.end(), again);
+    for (auto i = first; i != path.end(); ++i)
+    {
+        if (i != first)
+            text += " -> ";
+        text += (*i)->get_path().c_str();
+    }
+
+    return text;
+}
+
+std::string describe_instance_cycle(const AssemblyContainer& assemblies)
+{
+    for (const Assembly& assembly : assemblies)
+    {
+        std::string cycle = assembly.describe_instance_cycle();
+        if (cycle.empty())
+            cycle = describe_instance_cycle(assembly.assemblies());
+        if (!cycle.empty())
+            return cycle;
+    }
+
+    return std::string();
+}
+
+const Assembly* find_assembly_nested_deeper(const AssemblyContainer& assemblies, const std::size_t max_depth)
+{
+    std::vector<const Assembly*> level, next;
+    for (const Assembly& assembly : assemblies)
+        level.push_back(&assembly);
+
+    for (std::size_t depth = 1; !level.empty(); ++depth)
+    {
+        if (depth > max_depth)
+            return level.front();
+
+        next.clear();
+        for (const Assembly* assembly : level)
+        {
+            for (const Assembly& child : assembly->assemblies())
+                next.push_back(&child);
+        }
+        level.swap(next);
+    }
+
+    return nullptr;
+}
+
+std::string describe_excess_nesting(const AssemblyContainer& assemblies)
+{
+    const Assembly* deep = find_assembly_nested_deeper(assemblies, ProjectFileReader::MaxAssemblyDepth);
+    if (deep == nullptr)
+        return std::string();
+
+    return
+        format(
+            "assembly \"{0}\" is nested more than {1} deep, which no project file can hold",
+            deep->get_path().c_str(),
+            ProjectFileReader::MaxAssemblyDepth);
 }
 
 AABB3f Assembly::compute_non_hierarchical_local_bbox() const

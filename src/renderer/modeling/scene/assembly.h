@@ -11,6 +11,7 @@
 #include "foundation/utility/uid.h"
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace foundation { class Dictionary; }
@@ -87,11 +88,12 @@ class Assembly
     foundation::AABB3f compute_local_bbox() const;
     foundation::AABB3f compute_non_hierarchical_local_bbox() const;
 
-    // The first assembly instance, of this assembly or of an assembly it instances at
-    // any depth, through which an assembly instances itself, as found by name; null when
-    // there is none. Such a cycle makes compute_local_bbox() and every walk of the
-    // instances recurse without end.
-    const AssemblyInstance* find_instance_cycle() const;
+    // The first cycle of assembly instances, as found by name, met from this assembly
+    // through the assemblies it instances at any depth: "assembly "/scene/a" instances
+    // itself through assembly instance "/scene/b/a_inst": /scene/a -> /scene/b ->
+    // /scene/a". Empty when there is none. Such a cycle makes compute_local_bbox() and
+    // every walk of the instances recurse without end.
+    std::string describe_instance_cycle() const;
 
     void collect_asset_paths(foundation::StringArray& paths) const override;
     void update_asset_paths(const foundation::StringDictionary& mappings) override;
@@ -143,6 +145,20 @@ class Assembly
 
     const ObjectInstance* get_object_instance_from_container(const std::size_t index) const;
 };
+
+
+// The first cycle of assembly instances (see Assembly::describe_instance_cycle()) met
+// from the assemblies, nested ones included; empty when there is none.
+std::string describe_instance_cycle(const AssemblyContainer& assemblies);
+
+// The first assembly nested more than max_depth deep among the assemblies, which are
+// 1 deep, found level by level rather than by recursion; null when there is none.
+const Assembly* find_assembly_nested_deeper(const AssemblyContainer& assemblies, const std::size_t max_depth);
+
+// "assembly "/scene/a/.../z" is nested more than 254 deep, which no project file can
+// hold" for the first assembly nested deeper than ProjectFileReader::MaxAssemblyDepth
+// among the assemblies; empty when there is none.
+std::string describe_excess_nesting(const AssemblyContainer& assemblies);
 
 
 //

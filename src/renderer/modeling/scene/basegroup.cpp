@@ -11,6 +11,10 @@
 
 #include "foundation/utility/job/iabortswitch.h"
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 using namespace foundation;
 
 namespace renderer
@@ -43,6 +47,28 @@ BaseGroup::BaseGroup(Entity* owner)
 
 BaseGroup::~BaseGroup()
 {
+    // Freeing each assembly inside its parent would recurse as deep as they nest: the
+    // nested ones are moved out level by level, then freed innermost level first, each
+    // holding no assembly by then.
+    std::vector<std::unique_ptr<AssemblyContainer>> levels;
+    levels.push_back(std::make_unique<AssemblyContainer>());
+    levels.back()->swap(impl->m_assemblies);
+
+    for (std::size_t i = 0; i < levels.size(); ++i)
+    {
+        for (Assembly& assembly : *levels[i])
+        {
+            if (!assembly.assemblies().empty())
+            {
+                levels.push_back(std::make_unique<AssemblyContainer>());
+                levels.back()->swap(assembly.assemblies());
+            }
+        }
+    }
+
+    while (!levels.empty())
+        levels.pop_back();
+
     delete impl;
 }
 
