@@ -131,21 +131,29 @@ namespace furnace_test
     // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
     // above the object's plane and beside the camera's view, facing the plane; the same
     // square below the plane's height, facing the plane's centre from beyond its edge,
-    // where only shading normals that lean toward it take in its light; or an emitting
-    // sphere of radius 10 about the camera, facing inward: a furnace for the engine that
-    // sees no environment.
+    // where only shading normals that lean toward it take in its light; a sphere of the
+    // sphere primitive of radius 0.25 in 16 x 8 quads, 1 unit above the plane beside the
+    // view; or an emitting sphere of radius 10 about the camera, facing inward: a furnace
+    // for the engine that sees no environment, of the sphere primitive in 32 x 16 quads
+    // or (coarse) 16 x 8.
     enum class Emitter
     {
         None,
         MeshSquare,
         RectangleObject,
         MeshSquareBehind,
-        Enclosure
+        MeshSphere,
+        Enclosure,
+        CoarseEnclosure
     };
 
     // The centre of the emitting square in the plane's coordinates, and its height.
     const double EmitterX = 2.0;
     const double EmitterHeight = 2.0;
+
+    // The radius of the emitting sphere, whose centre lies above (EmitterX, 0).
+    const double EmitterSphereRadius = 0.25;
+    const double EmitterSphereHeight = 1.0;
 
     // The centre of the square below the plane's height, which faces -x.
     const double BehindEmitterX = 4.0;
@@ -538,6 +546,14 @@ namespace furnace_test
         return inverse_square_profile(x, y, 0.0, SpotLightHeight);
     }
 
+    // A sphere of radiance 1 above every point's horizon gives it the irradiance of a
+    // point light of intensity pi r^2: the emitting sphere beside the view, whose
+    // triangles come close to the sphere, reads about that times the albedo over pi.
+    double emitter_sphere_profile(const double x, const double y)
+    {
+        return inverse_square_profile(x, y, EmitterX, EmitterSphereHeight);
+    }
+
     // The irradiance at the point (x, y) of the plane from the emitting square of
     // radiance 1 parallel to it: the corner rectangles' view factors (Howell's catalogue,
     // a differential area to a parallel rectangle with a corner above it), times pi,
@@ -857,15 +873,16 @@ namespace furnace_test
             GenericMaterialFactory().create(
                 "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
 
-        if (emitter == Emitter::Enclosure)
+        if (emitter == Emitter::Enclosure || emitter == Emitter::CoarseEnclosure)
         {
             // Emitting on its inner side alone, and unseen by camera rays, which start
             // outside it.
+            const bool coarse = emitter == Emitter::CoarseEnclosure;
             assembly.objects().insert(
                 primitive(
                     ParamArray()
                         .insert("primitive", "sphere").insert("radius", "10")
-                        .insert("resolution_u", "32").insert("resolution_v", "16"),
+                        .insert("resolution_u", coarse ? "16" : "32").insert("resolution_v", coarse ? "8" : "16"),
                     "emitter"));
             assembly.object_instances().insert(
                 scene_test::make_object_instance(
@@ -875,6 +892,24 @@ namespace furnace_test
                     ParamArray()
                         .insert("flip_normals", "true")
                         .insert("visibility", ParamArray().insert("camera", "false"))));
+            return;
+        }
+
+        if (emitter == Emitter::MeshSphere)
+        {
+            assembly.objects().insert(
+                primitive(
+                    ParamArray()
+                        .insert("primitive", "sphere").insert("radius", EmitterSphereRadius)
+                        .insert("resolution_u", "16").insert("resolution_v", "8"),
+                    "emitter"));
+            assembly.object_instances().insert(
+                scene_test::make_object_instance(
+                    "emitter_inst", "emitter",
+                    StringDictionary().insert("default", "emitter_material"),
+                    StringDictionary().insert("default", "emitter_material"),
+                    ParamArray(),
+                    Transformd(Matrix4d::make_translation(Vector3d(EmitterX, 0.0, -1.0 + EmitterSphereHeight)))));
             return;
         }
 
@@ -1149,24 +1184,39 @@ namespace furnace_test
         return compare(label, "rgb", read(c, "rgb"), "spectral", read(c, "spectral"));
     }
 
-    // Renders the case by path tracing and by light tracing, in both modes: the two must
-    // agree. For the lights without an analytic value.
-    std::vector<std::string> check_light_tracing_agrees(const char* label, const Setup& setup)
+    // Renders the case by path tracing and by the other engines (named setups of the
+    // case), in both modes, each pixel divided by the profile of the expected value (the
+    // value itself does not matter): each must agree with path tracing. For cases without
+    // an analytic value.
+    std::vector<std::string> check_engines_agree(
+        const char*                                         label,
+        const Setup&                                        setup,
+        const std::vector<std::pair<const char*, Setup>>&   others,
+        const Expected&                                     expected = exactly(1.0))
     {
-        const Case path_traced{ label, setup, exactly(1.0) };
-        const Case light_traced_case{ label, light_traced(setup), exactly(1.0) };
+        const Case path_traced{ label, setup, expected };
 
         std::vector<std::string> results;
         for (const char* mode : { "rgb", "spectral" })
         {
-            results.push_back(
-                compare(
-                    std::string(label) + " (" + mode + ")",
-                    "path traced", read(path_traced, mode),
-                    "light traced", read(light_traced_case, mode)));
+            const Reading reference = read(path_traced, mode);
+            for (const auto& other : others)
+            {
+                results.push_back(
+                    compare(
+                        std::string(label) + " (" + mode + ")",
+                        "path traced", reference,
+                        other.first, read(Case{ label, other.second, expected }, mode)));
+            }
         }
 
         return results;
+    }
+
+    // The same for light tracing alone.
+    std::vector<std::string> check_light_tracing_agrees(const char* label, const Setup& setup)
+    {
+        return check_engines_agree(label, setup, { { "light traced", light_traced(setup) } });
     }
 
     // Each case in RGB and then in spectral mode: what is wrong, or nothing.
@@ -1794,6 +1844,43 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         };
 
         for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenAnEnclosureOfTheSpherePrimitive_ReadsTheAlbedoInEveryEngine)
+    {
+        // The triangle trees intersect triangles of float edges: a light path leaving a
+        // point of an emitting triangle starts just off that plane, or it meets its own
+        // triangle at once. The sphere primitive's edges are not exact in float.
+        const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
+        Setup coarse = enclosed(Shape::MeshGrid, white);
+        coarse.m_emitter = Emitter::CoarseEnclosure;
+
+        const std::vector<Case> cases =
+        {
+            { "lambertian_brdf, mesh grid, coarse enclosure", coarse, exactly(1.0) },
+            { "lambertian_brdf, mesh grid, coarse enclosure, bdpt", bidirectional(coarse), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, coarse enclosure, light traced", light_traced(coarse), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, light traced", light_traced(enclosed(Shape::MeshGrid, white)), exactly(1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenAnEmittingSpherePrimitive_EveryEngineAgreesWithPathTracing)
+    {
+        const Setup sphere = lit_plane(Emitter::MeshSphere);
+        const Expected profile{ 1.0, 1.0, 0.0, emitter_sphere_profile };
+
+        const std::vector<std::string> results =
+            check_engines_agree(
+                "emitting sphere primitive beside the view",
+                sphere,
+                { { "light traced", light_traced(sphere) }, { "bdpt", bidirectional(sphere) } },
+                profile);
+
+        for (const std::string& result : results)
             EXPECT_EQ(std::string(), result);
     }
 
