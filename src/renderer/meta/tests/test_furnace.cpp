@@ -125,7 +125,8 @@ namespace furnace_test
         Hairball,           // wide hairs filling a ball of radius 2, 3 units in front
         SlantedGrid,        // 6 x 6 through the point 3 units in front, seen at the slant angle
         TiltedSquare,       // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
-        GridBehindCamera    // 3 x 3, facing the camera 1 unit behind it, where its rays still start
+        GridBehindCamera,   // 3 x 3, facing the camera 1 unit behind it, where its rays still start
+        EnclosingSphere     // radius 10 about the camera: its rays, which start behind it, see its outside first
     };
 
     // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
@@ -811,6 +812,10 @@ namespace furnace_test
           case Shape::GridBehindCamera:
             transform = Matrix4d::make_translation(Vector3d(0.0, 0.0, 1.0)) * Matrix4d::make_rotation_x(HalfPi<double>());
             return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
+
+          case Shape::EnclosingSphere:
+            transform = Matrix4d::identity();
+            return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "10").insert("resolution_u", "32").insert("resolution_v", "16"));
 
           case Shape::TiltedSquare:
           default:
@@ -1881,6 +1886,30 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 profile);
 
         for (const std::string& result : results)
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Emitter_GivenBehindTheOrthographicCameraOrAroundIt_ReadsItsRadiance)
+    {
+        // The orthographic camera's rays start behind it: what they meet behind its
+        // plane lies at negative distances from the camera, and emits.
+        const Bsdf edf{ "edf", "diffuse_edf", Radiance1 };
+        Setup behind{ Shape::GridBehindCamera, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        behind.m_edfs = { edf };
+        Setup around{ Shape::EnclosingSphere, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        around.m_edfs = { edf };
+
+        const std::vector<Case> cases =
+        {
+            { "emitting square behind the camera", behind, exactly(1.0) },
+            { "emitting square behind the camera, bdpt", bidirectional(behind), exactly(1.0) },
+            { "emitting square behind the camera, light traced", light_traced(behind), exactly(1.0) },
+            { "emitting sphere about the camera", around, exactly(1.0) },
+            { "emitting sphere about the camera, bdpt", bidirectional(around), exactly(1.0) },
+            { "emitting sphere about the camera, light traced", light_traced(around), exactly(1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
     }
 
