@@ -311,14 +311,14 @@ namespace furnace_test
     // Splats per pixel, on average, of a light-traced case.
     const std::size_t LightTracedSamples = 64;
 
-    // The setup rendered by light tracing.
-    Setup light_traced(Setup setup)
+    // The setup rendered by light tracing, with that many splats per pixel.
+    Setup light_traced(Setup setup, const std::size_t samples = LightTracedSamples)
     {
         setup.m_settings
             .insert("sample_generator", "lighttracing")
             .insert("frame_renderer", "progressive")
             .insert("rendering_threads", "1")
-            .insert_path("progressive_frame_renderer.max_average_spp", LightTracedSamples);
+            .insert_path("progressive_frame_renderer.max_average_spp", samples);
         return setup;
     }
 
@@ -1911,6 +1911,49 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenASpotLightInView_LightTracingReadsItsIntensityAtAnyBudget)
+    {
+        // A spot light of intensity 10 inside the view, in the middle of a pixel, facing
+        // the camera, in a black world: every light path splats the same value on its
+        // pixel, and the image, whose mean over the film is the intensity over the film's
+        // area, has no variance. Its sum grows with the paths, at one thread or four.
+        const Setup spot =
+            lit_plane(
+                LightModel{
+                    "spot_light",
+                    ParamArray().insert("intensity", "10.0").insert("inner_angle", "30").insert("outer_angle", "40"),
+                    Matrix4d::make_translation(Vector3d(0.0625, 0.0625, -0.5)) * Matrix4d::make_rotation_x(Pi<double>()) });
+        const double expected = 10.0 / 4.0;
+
+        Setup four_threads = light_traced(spot, 4096);
+        four_threads.m_settings.insert("rendering_threads", "4");
+
+        const std::vector<std::pair<const char*, Setup>> budgets =
+        {
+            { "64 splats per pixel", light_traced(spot, 64) },
+            { "4096 splats per pixel", light_traced(spot, 4096) },
+            { "4096 splats per pixel on four threads", four_threads }
+        };
+
+        for (const auto& budget : budgets)
+        {
+            for (const char* mode : { "rgb", "spectral" })
+            {
+                const Reading reading = read(Case{ budget.first, budget.second, exactly(expected) }, mode);
+                bool agrees = reading.m_rendered && reading.m_problems.empty();
+                for (std::size_t i = 0; i < 3; ++i)
+                {
+                    if (!(std::abs(reading.m_channels[i].m_mean - expected) <= RoundingAllowance * expected))
+                        agrees = false;
+                }
+
+                EXPECT_EQ(
+                    std::string(),
+                    agrees ? std::string() : std::string(budget.first) + " (" + mode + "): " + describe(reading));
+            }
+        }
     }
 
     TEST_CASE(Emitter_GivenAConeSeenFromOutside_ReadsBlack)
