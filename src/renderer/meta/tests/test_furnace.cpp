@@ -200,6 +200,7 @@ namespace furnace_test
         ParamArray              m_settings = {};        // render settings written over the unlimited bounces
         Emitter                 m_emitter = Emitter::None;
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
+        const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -941,6 +942,46 @@ namespace furnace_test
                 Transformd(transform)));
     }
 
+    // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
+    // units away, between it and the spot light of the lit plane: two squares of side 3
+    // facing away from each other in one object, so that light between them is inside.
+    void add_glass_slab(Assembly& assembly, const char* roughness)
+    {
+        add_bsdfs(
+            assembly,
+            {
+                Bsdf{
+                    "glass_bsdf", "glass_bsdf",
+                    ParamArray()
+                        .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", roughness)
+                        .insert("volume_parameterization", "transmittance") }
+            });
+        assembly.materials().insert(
+            GenericMaterialFactory().create(
+                "glass_material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "glass_bsdf")));
+
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("glass", ParamArray());
+        for (const float z : { -0.1f, -0.2f })
+        {
+            mesh->push_vertex(Vector3f(-1.5f, -1.5f, z));
+            mesh->push_vertex(Vector3f(1.5f, -1.5f, z));
+            mesh->push_vertex(Vector3f(1.5f, 1.5f, z));
+            mesh->push_vertex(Vector3f(-1.5f, 1.5f, z));
+        }
+        mesh->push_material_slot("default");
+        mesh->push_triangle(Triangle(0, 1, 2, 0));
+        mesh->push_triangle(Triangle(0, 2, 3, 0));
+        mesh->push_triangle(Triangle(4, 6, 5, 0));
+        mesh->push_triangle(Triangle(4, 7, 6, 0));
+        assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
+
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "glass_inst", "glass",
+                StringDictionary().insert("default", "glass_material"),
+                StringDictionary().insert("default", "glass_material")));
+    }
+
     auto_release_ptr<Project> build_project(const Setup& setup)
     {
         mesh_project_test::MeshProject mesh_project(Resolution, Resolution);
@@ -981,6 +1022,9 @@ namespace furnace_test
                 Transformd(transform)));
 
         add_emitter(assembly, setup.m_emitter);
+
+        if (setup.m_glass_roughness != nullptr)
+            add_glass_slab(assembly, setup.m_glass_roughness);
 
         return project;
     }
@@ -1887,6 +1931,53 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : results)
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenARoughGlassSlabInFront_LightTracingAgreesWithPathTracing)
+    {
+        // The spot-lit plane seen through glass: light paths reach the camera from the
+        // slab's front, lit from inside the glass and seen from outside it, where the
+        // glass lies behind the interface. Light tracing finds so few paths through a
+        // lobe this narrow that it takes many splats.
+        Setup slab =
+            lit_plane(
+                LightModel{
+                    "spot_light",
+                    ParamArray().insert("intensity", "10.0").insert("inner_angle", "140").insert("outer_angle", "150"),
+                    Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + SpotLightHeight)) });
+        slab.m_glass_roughness = "0.2";
+
+        const std::vector<std::string> results =
+            check_engines_agree(
+                "spot-lit plane behind glass of roughness 0.2",
+                slab,
+                { { "light traced", light_traced(slab, 1024) } },
+                Expected{ 1.0, 1.0, 0.0, spot_light_profile });
+
+        for (const std::string& result : results)
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)
+    {
+        // Light tracing next to never reaches the camera through the narrowest lobe of
+        // the glass BSDF, that of roughness 0 and, at its floor, of roughness 0.03.
+        for (const char* roughness : { "0.0", "0.03" })
+        {
+            Setup slab = light_traced(lit_plane(Emitter::MeshSquare));
+            slab.m_glass_roughness = roughness;
+
+            auto_release_ptr<Project> project = build_project(slab);
+            const rendering_test::Render render =
+                rendering_test::render(*project, ParamArray(slab.m_settings).insert("rendering_threads", "1"));
+
+            EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+            EXPECT_EQ(
+                "warning: material \"/scene/assembly/glass_material\" is a smooth or near-smooth interface, through "
+                "which light paths next to never reach the camera: light tracing shows what is seen only through it "
+                "black, or as rare bright pixels.\n",
+                render.m_problems);
+        }
     }
 
     TEST_CASE(Emitter_GivenBehindTheOrthographicCameraOrAroundIt_ReadsItsRadiance)
