@@ -265,8 +265,9 @@ void LightSamplerBase::collect_emitting_shapes(
                     n2 = sign * transform_normal(o, a, tess.m_vertex_normals[triangle.m_n2]);
                 }
 
-                const TriangleMTd assembly_triangle{ Vector3d(p0), Vector3d(p1), Vector3d(p2) };
-                const TriangleMTSupportPlaned support_plane(assembly_triangle);
+                // The plane that the triangle trees intersect, of edges rounded to floats:
+                // rays leaving a point of the shape are offset off that plane.
+                const TriangleMTSupportPlaned support_plane(TriangleMTf(p0, p1, p2));
                 const float rcp_area = static_cast<float>(2.0 / length);
 
                 const auto add_side = [&](const Material* material, const double side_sign)

@@ -9,6 +9,8 @@
 
 #include "foundation/math/basis.h"
 
+#include <cmath>
+
 using namespace foundation;
 
 namespace renderer
@@ -42,8 +44,10 @@ void PathVertex::compute_emitted_radiance(
 {
     const ShadingPoint& point = *m_shading_point;
 
-    // From the previous vertex that scattered, or from the camera for a camera ray.
-    if (m_edf->get_light_near_start() > point.get_distance_from_ray_start() + m_passed_distance)
+    // From the previous vertex that scattered, or from the camera for a camera ray. An
+    // orthographic camera's rays count from its plane, and what lies behind the plane,
+    // at negative distances, is as far from the camera as it is from the plane.
+    if (m_edf->get_light_near_start() > std::abs(point.get_distance_from_ray_start() + m_passed_distance))
     {
         radiance.set(0.0f);
         return;

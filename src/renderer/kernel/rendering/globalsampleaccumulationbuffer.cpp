@@ -2,7 +2,6 @@
 
 #include "renderer/modeling/frame/frame.h"
 
-#include "foundation/image/accumulatortile.h"
 #include "foundation/image/tile.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/job/iabortswitch.h"
@@ -22,14 +21,25 @@ namespace
     const std::size_t AbortPollPeriod = 4096;
 
     const std::chrono::milliseconds LockAttempt(5);
+
+    // Lock-free addition: retry the compare-and-swap with the value it returns.
+    void atomic_add(std::atomic<double>& sum, const double value)
+    {
+        double expected = sum.load(std::memory_order_relaxed);
+        while (!sum.compare_exchange_weak(expected, expected + value, std::memory_order_relaxed))
+        {
+        }
+    }
 }
 
 GlobalSampleAccumulationBuffer::GlobalSampleAccumulationBuffer(
     const std::size_t   width,
     const std::size_t   height)
-  : m_framebuffer(new AccumulatorTile(width, height, 3))
+  : m_width(width)
+  , m_height(height)
+  , m_sums(new std::atomic<double>[width * height * 3])
 {
-    m_framebuffer->clear();
+    clear();
 }
 
 GlobalSampleAccumulationBuffer::~GlobalSampleAccumulationBuffer() = default;
@@ -44,7 +54,9 @@ void GlobalSampleAccumulationBuffer::clear()
     std::lock_guard<std::shared_timed_mutex> lock(m_mutex);
 
     m_sample_count.store(0);
-    m_framebuffer->clear();
+
+    for (std::size_t i = 0, e = m_width * m_height * 3; i < e; ++i)
+        m_sums[i].store(0.0, std::memory_order_relaxed);
 }
 
 void GlobalSampleAccumulationBuffer::store_samples(
@@ -63,8 +75,8 @@ void GlobalSampleAccumulationBuffer::store_samples(
 
     std::shared_lock<std::shared_timed_mutex> lock(m_mutex, std::adopt_lock);
 
-    const std::int64_t width = static_cast<std::int64_t>(m_framebuffer->get_width());
-    const std::int64_t height = static_cast<std::int64_t>(m_framebuffer->get_height());
+    const std::int64_t width = static_cast<std::int64_t>(m_width);
+    const std::int64_t height = static_cast<std::int64_t>(m_height);
 
     for (std::size_t i = 0; i < sample_count; ++i)
     {
@@ -77,9 +89,9 @@ void GlobalSampleAccumulationBuffer::store_samples(
         if (sample.m_x < 0 || sample.m_y < 0 || sample.m_x >= width || sample.m_y >= height)
             continue;
 
-        m_framebuffer->atomic_add(
-            Vector2u(static_cast<std::size_t>(sample.m_x), static_cast<std::size_t>(sample.m_y)),
-            &sample.m_color[0]);
+        std::atomic<double>* sums = &m_sums[(sample.m_y * width + sample.m_x) * 3];
+        for (std::size_t c = 0; c < 3; ++c)
+            atomic_add(sums[c], sample.m_color[c]);
     }
 }
 
@@ -99,7 +111,7 @@ void GlobalSampleAccumulationBuffer::develop_to_frame(
     std::lock_guard<std::shared_timed_mutex> lock(m_mutex, std::adopt_lock);
 
     const std::uint64_t count = m_sample_count.load();
-    const float scale = count > 0 ? 1.0f / static_cast<float>(count) : 0.0f;
+    const double scale = count > 0 ? 1.0 / static_cast<double>(count) : 0.0;
 
     for_each_frame_tile(frame, abort_switch,
         [this, scale](Tile& tile, const std::size_t origin_x, const std::size_t origin_y, const AABB2u& rect)
@@ -113,7 +125,7 @@ void GlobalSampleAccumulationBuffer::develop_to_tile(
     const std::size_t   origin_x,
     const std::size_t   origin_y,
     const AABB2u&       rect,
-    const float         scale) const
+    const double        scale) const
 {
     const std::size_t tile_width = tile.get_width();
 
@@ -121,9 +133,14 @@ void GlobalSampleAccumulationBuffer::develop_to_tile(
     {
         for (std::size_t x = rect.min[0]; x <= rect.max[0]; ++x)
         {
-            // Channel 0 counts the splats; the image is normalised by the paths instead.
-            const float* p = reinterpret_cast<const float*>(m_framebuffer->pixel(x, y));
-            const float color[4] = { p[1] * scale, p[2] * scale, p[3] * scale, 1.0f };
+            const std::atomic<double>* sums = &m_sums[(y * m_width + x) * 3];
+            const float color[4] =
+            {
+                static_cast<float>(sums[0].load(std::memory_order_relaxed) * scale),
+                static_cast<float>(sums[1].load(std::memory_order_relaxed) * scale),
+                static_cast<float>(sums[2].load(std::memory_order_relaxed) * scale),
+                1.0f
+            };
             tile.set_pixel((x - origin_x) + (y - origin_y) * tile_width, color, 4);
         }
     }

@@ -4,11 +4,11 @@
 
 #include "foundation/math/aabb.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <shared_mutex>
 
-namespace foundation { class AccumulatorTile; }
 namespace foundation { class Tile; }
 
 namespace renderer
@@ -16,11 +16,14 @@ namespace renderer
 
 //
 // The accumulation buffer of samples that may land on any pixel, as light paths splat
-// them: one whole-frame tile of RGB sums, normalised by the sample count when it is
-// developed. Storing does not count: whoever stores adds to the count the number of
-// paths that its samples come from (increment_sample_count).
+// them: whole-frame RGB sums, normalised by the sample count when they are developed.
+// Storing does not count: whoever stores adds to the count the number of paths that its
+// samples come from (increment_sample_count).
 //
-// Storers add with atomic float additions while holding the mutex shared; clearing and
+// The sums are doubles: the pixel of a point-like light receives a splat from every
+// light path, and a float sum of millions of them drifts by percents as it grows.
+//
+// Storers add with atomic additions while holding the mutex shared; clearing and
 // developing hold it exclusively. Lock attempts wait 5 ms at most between looks at the
 // abort switch. Development writes only the frame's crop window.
 //
@@ -56,11 +59,13 @@ class GlobalSampleAccumulationBuffer
         const std::size_t           origin_x,
         const std::size_t           origin_y,
         const foundation::AABB2u&   rect,
-        const float                 scale) const;
+        const double                scale) const;
 
   private:
+    const std::size_t                           m_width;
+    const std::size_t                           m_height;
     std::shared_timed_mutex                     m_mutex;
-    std::unique_ptr<foundation::AccumulatorTile> m_framebuffer;
+    std::unique_ptr<std::atomic<double>[]>      m_sums;     // red, green and blue of each pixel, row by row
 };
 
 }   // namespace renderer

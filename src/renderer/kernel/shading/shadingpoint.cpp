@@ -826,6 +826,11 @@ Vector3d ShadingPoint::compute_biased_point(const Vector3d& direction) const
 
 void ShadingPoint::flip_side()
 {
+    // A ray that reaches the front side comes from outside the object instance: a back
+    // side hit, made inside it, leaves its medium behind.
+    if (hit_surface() && get_side() == ObjectInstance::BackSide)
+        m_ray.remove_medium(m_ray, &get_object_instance());
+
     // The same point, reached along the opposite direction.
     const double t = m_ray.m_tmax;
 

@@ -176,7 +176,9 @@ class ShadingPoint
     const foundation::Vector3d& get_offset_point(const foundation::Vector3d& direction) const;
 
     // The same hit seen from the other side: the ray now arrives along the reversed
-    // direction, and every cached quantity is dropped.
+    // direction, and every cached quantity is dropped. Seen from its front side, the
+    // hit is reached from outside the object instance, whose medium leaves the ray's
+    // stack; seen from its back side, the stack stays as it was.
     void flip_side();
 
     //

@@ -125,27 +125,36 @@ namespace furnace_test
         Hairball,           // wide hairs filling a ball of radius 2, 3 units in front
         SlantedGrid,        // 6 x 6 through the point 3 units in front, seen at the slant angle
         TiltedSquare,       // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
-        GridBehindCamera    // 3 x 3, facing the camera 1 unit behind it, where its rays still start
+        GridBehindCamera,   // 3 x 3, facing the camera 1 unit behind it, where its rays still start
+        EnclosingSphere     // radius 10 about the camera: its rays, which start behind it, see its outside first
     };
 
     // An emitting square of side 1 and radiance 1 (a diffuse EDF, no BSDF), 2 units
     // above the object's plane and beside the camera's view, facing the plane; the same
     // square below the plane's height, facing the plane's centre from beyond its edge,
-    // where only shading normals that lean toward it take in its light; or an emitting
-    // sphere of radius 10 about the camera, facing inward: a furnace for the engine that
-    // sees no environment.
+    // where only shading normals that lean toward it take in its light; a sphere of the
+    // sphere primitive of radius 0.25 in 16 x 8 quads, 1 unit above the plane beside the
+    // view; or an emitting sphere of radius 10 about the camera, facing inward: a furnace
+    // for the engine that sees no environment, of the sphere primitive in 32 x 16 quads
+    // or (coarse) 16 x 8.
     enum class Emitter
     {
         None,
         MeshSquare,
         RectangleObject,
         MeshSquareBehind,
-        Enclosure
+        MeshSphere,
+        Enclosure,
+        CoarseEnclosure
     };
 
     // The centre of the emitting square in the plane's coordinates, and its height.
     const double EmitterX = 2.0;
     const double EmitterHeight = 2.0;
+
+    // The radius of the emitting sphere, whose centre lies above (EmitterX, 0).
+    const double EmitterSphereRadius = 0.25;
+    const double EmitterSphereHeight = 1.0;
 
     // The centre of the square below the plane's height, which faces -x.
     const double BehindEmitterX = 4.0;
@@ -191,6 +200,7 @@ namespace furnace_test
         ParamArray              m_settings = {};        // render settings written over the unlimited bounces
         Emitter                 m_emitter = Emitter::None;
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
+        const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -302,14 +312,14 @@ namespace furnace_test
     // Splats per pixel, on average, of a light-traced case.
     const std::size_t LightTracedSamples = 64;
 
-    // The setup rendered by light tracing.
-    Setup light_traced(Setup setup)
+    // The setup rendered by light tracing, with that many splats per pixel.
+    Setup light_traced(Setup setup, const std::size_t samples = LightTracedSamples)
     {
         setup.m_settings
             .insert("sample_generator", "lighttracing")
             .insert("frame_renderer", "progressive")
             .insert("rendering_threads", "1")
-            .insert_path("progressive_frame_renderer.max_average_spp", LightTracedSamples);
+            .insert_path("progressive_frame_renderer.max_average_spp", samples);
         return setup;
     }
 
@@ -536,6 +546,14 @@ namespace furnace_test
     double spot_light_profile(const double x, const double y)
     {
         return inverse_square_profile(x, y, 0.0, SpotLightHeight);
+    }
+
+    // A sphere of radiance 1 above every point's horizon gives it the irradiance of a
+    // point light of intensity pi r^2: the emitting sphere beside the view, whose
+    // triangles come close to the sphere, reads about that times the albedo over pi.
+    double emitter_sphere_profile(const double x, const double y)
+    {
+        return inverse_square_profile(x, y, EmitterX, EmitterSphereHeight);
     }
 
     // The irradiance at the point (x, y) of the plane from the emitting square of
@@ -796,6 +814,10 @@ namespace furnace_test
             transform = Matrix4d::make_translation(Vector3d(0.0, 0.0, 1.0)) * Matrix4d::make_rotation_x(HalfPi<double>());
             return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
 
+          case Shape::EnclosingSphere:
+            transform = Matrix4d::identity();
+            return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "10").insert("resolution_u", "32").insert("resolution_v", "16"));
+
           case Shape::TiltedSquare:
           default:
             transform = in_front;
@@ -857,15 +879,16 @@ namespace furnace_test
             GenericMaterialFactory().create(
                 "emitter_material", ParamArray().insert("surface_shader", "physical_shader").insert("edf", "edf")));
 
-        if (emitter == Emitter::Enclosure)
+        if (emitter == Emitter::Enclosure || emitter == Emitter::CoarseEnclosure)
         {
             // Emitting on its inner side alone, and unseen by camera rays, which start
             // outside it.
+            const bool coarse = emitter == Emitter::CoarseEnclosure;
             assembly.objects().insert(
                 primitive(
                     ParamArray()
                         .insert("primitive", "sphere").insert("radius", "10")
-                        .insert("resolution_u", "32").insert("resolution_v", "16"),
+                        .insert("resolution_u", coarse ? "16" : "32").insert("resolution_v", coarse ? "8" : "16"),
                     "emitter"));
             assembly.object_instances().insert(
                 scene_test::make_object_instance(
@@ -875,6 +898,24 @@ namespace furnace_test
                     ParamArray()
                         .insert("flip_normals", "true")
                         .insert("visibility", ParamArray().insert("camera", "false"))));
+            return;
+        }
+
+        if (emitter == Emitter::MeshSphere)
+        {
+            assembly.objects().insert(
+                primitive(
+                    ParamArray()
+                        .insert("primitive", "sphere").insert("radius", EmitterSphereRadius)
+                        .insert("resolution_u", "16").insert("resolution_v", "8"),
+                    "emitter"));
+            assembly.object_instances().insert(
+                scene_test::make_object_instance(
+                    "emitter_inst", "emitter",
+                    StringDictionary().insert("default", "emitter_material"),
+                    StringDictionary().insert("default", "emitter_material"),
+                    ParamArray(),
+                    Transformd(Matrix4d::make_translation(Vector3d(EmitterX, 0.0, -1.0 + EmitterSphereHeight)))));
             return;
         }
 
@@ -899,6 +940,46 @@ namespace furnace_test
                 StringDictionary().insert("default", "emitter_material"),
                 ParamArray(),
                 Transformd(transform)));
+    }
+
+    // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
+    // units away, between it and the spot light of the lit plane: two squares of side 3
+    // facing away from each other in one object, so that light between them is inside.
+    void add_glass_slab(Assembly& assembly, const char* roughness)
+    {
+        add_bsdfs(
+            assembly,
+            {
+                Bsdf{
+                    "glass_bsdf", "glass_bsdf",
+                    ParamArray()
+                        .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", roughness)
+                        .insert("volume_parameterization", "transmittance") }
+            });
+        assembly.materials().insert(
+            GenericMaterialFactory().create(
+                "glass_material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "glass_bsdf")));
+
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("glass", ParamArray());
+        for (const float z : { -0.1f, -0.2f })
+        {
+            mesh->push_vertex(Vector3f(-1.5f, -1.5f, z));
+            mesh->push_vertex(Vector3f(1.5f, -1.5f, z));
+            mesh->push_vertex(Vector3f(1.5f, 1.5f, z));
+            mesh->push_vertex(Vector3f(-1.5f, 1.5f, z));
+        }
+        mesh->push_material_slot("default");
+        mesh->push_triangle(Triangle(0, 1, 2, 0));
+        mesh->push_triangle(Triangle(0, 2, 3, 0));
+        mesh->push_triangle(Triangle(4, 6, 5, 0));
+        mesh->push_triangle(Triangle(4, 7, 6, 0));
+        assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
+
+        assembly.object_instances().insert(
+            scene_test::make_object_instance(
+                "glass_inst", "glass",
+                StringDictionary().insert("default", "glass_material"),
+                StringDictionary().insert("default", "glass_material")));
     }
 
     auto_release_ptr<Project> build_project(const Setup& setup)
@@ -941,6 +1022,9 @@ namespace furnace_test
                 Transformd(transform)));
 
         add_emitter(assembly, setup.m_emitter);
+
+        if (setup.m_glass_roughness != nullptr)
+            add_glass_slab(assembly, setup.m_glass_roughness);
 
         return project;
     }
@@ -1149,24 +1233,39 @@ namespace furnace_test
         return compare(label, "rgb", read(c, "rgb"), "spectral", read(c, "spectral"));
     }
 
-    // Renders the case by path tracing and by light tracing, in both modes: the two must
-    // agree. For the lights without an analytic value.
-    std::vector<std::string> check_light_tracing_agrees(const char* label, const Setup& setup)
+    // Renders the case by path tracing and by the other engines (named setups of the
+    // case), in both modes, each pixel divided by the profile of the expected value (the
+    // value itself does not matter): each must agree with path tracing. For cases without
+    // an analytic value.
+    std::vector<std::string> check_engines_agree(
+        const char*                                         label,
+        const Setup&                                        setup,
+        const std::vector<std::pair<const char*, Setup>>&   others,
+        const Expected&                                     expected = exactly(1.0))
     {
-        const Case path_traced{ label, setup, exactly(1.0) };
-        const Case light_traced_case{ label, light_traced(setup), exactly(1.0) };
+        const Case path_traced{ label, setup, expected };
 
         std::vector<std::string> results;
         for (const char* mode : { "rgb", "spectral" })
         {
-            results.push_back(
-                compare(
-                    std::string(label) + " (" + mode + ")",
-                    "path traced", read(path_traced, mode),
-                    "light traced", read(light_traced_case, mode)));
+            const Reading reference = read(path_traced, mode);
+            for (const auto& other : others)
+            {
+                results.push_back(
+                    compare(
+                        std::string(label) + " (" + mode + ")",
+                        "path traced", reference,
+                        other.first, read(Case{ label, other.second, expected }, mode)));
+            }
         }
 
         return results;
+    }
+
+    // The same for light tracing alone.
+    std::vector<std::string> check_light_tracing_agrees(const char* label, const Setup& setup)
+    {
+        return check_engines_agree(label, setup, { { "light traced", light_traced(setup) } });
     }
 
     // Each case in RGB and then in spectral mode: what is wrong, or nothing.
@@ -1795,6 +1894,157 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Furnace_GivenAnEnclosureOfTheSpherePrimitive_ReadsTheAlbedoInEveryEngine)
+    {
+        // The triangle trees intersect triangles of float edges: a light path leaving a
+        // point of an emitting triangle starts just off that plane, or it meets its own
+        // triangle at once. The sphere primitive's edges are not exact in float.
+        const std::vector<Bsdf> white = { lambertian("bsdf", "1.0") };
+        Setup coarse = enclosed(Shape::MeshGrid, white);
+        coarse.m_emitter = Emitter::CoarseEnclosure;
+
+        const std::vector<Case> cases =
+        {
+            { "lambertian_brdf, mesh grid, coarse enclosure", coarse, exactly(1.0) },
+            { "lambertian_brdf, mesh grid, coarse enclosure, bdpt", bidirectional(coarse), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, coarse enclosure, light traced", light_traced(coarse), exactly(1.0) },
+            { "lambertian_brdf, mesh grid, light traced", light_traced(enclosed(Shape::MeshGrid, white)), exactly(1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenAnEmittingSpherePrimitive_EveryEngineAgreesWithPathTracing)
+    {
+        const Setup sphere = lit_plane(Emitter::MeshSphere);
+        const Expected profile{ 1.0, 1.0, 0.0, emitter_sphere_profile };
+
+        const std::vector<std::string> results =
+            check_engines_agree(
+                "emitting sphere primitive beside the view",
+                sphere,
+                { { "light traced", light_traced(sphere) }, { "bdpt", bidirectional(sphere) } },
+                profile);
+
+        for (const std::string& result : results)
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenARoughGlassSlabInFront_LightTracingAgreesWithPathTracing)
+    {
+        // The spot-lit plane seen through glass: light paths reach the camera from the
+        // slab's front, lit from inside the glass and seen from outside it, where the
+        // glass lies behind the interface. Light tracing finds so few paths through a
+        // lobe this narrow that it takes many splats.
+        Setup slab =
+            lit_plane(
+                LightModel{
+                    "spot_light",
+                    ParamArray().insert("intensity", "10.0").insert("inner_angle", "140").insert("outer_angle", "150"),
+                    Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + SpotLightHeight)) });
+        slab.m_glass_roughness = "0.2";
+
+        const std::vector<std::string> results =
+            check_engines_agree(
+                "spot-lit plane behind glass of roughness 0.2",
+                slab,
+                { { "light traced", light_traced(slab, 1024) } },
+                Expected{ 1.0, 1.0, 0.0, spot_light_profile });
+
+        for (const std::string& result : results)
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)
+    {
+        // Light tracing next to never reaches the camera through the narrowest lobe of
+        // the glass BSDF, that of roughness 0 and, at its floor, of roughness 0.03.
+        for (const char* roughness : { "0.0", "0.03" })
+        {
+            Setup slab = light_traced(lit_plane(Emitter::MeshSquare));
+            slab.m_glass_roughness = roughness;
+
+            auto_release_ptr<Project> project = build_project(slab);
+            const rendering_test::Render render =
+                rendering_test::render(*project, ParamArray(slab.m_settings).insert("rendering_threads", "1"));
+
+            EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+            EXPECT_EQ(
+                "warning: material \"/scene/assembly/glass_material\" is a smooth or near-smooth interface, through "
+                "which light paths next to never reach the camera: light tracing shows what is seen only through it "
+                "black, or as rare bright pixels.\n",
+                render.m_problems);
+        }
+    }
+
+    TEST_CASE(Emitter_GivenBehindTheOrthographicCameraOrAroundIt_ReadsItsRadiance)
+    {
+        // The orthographic camera's rays start behind it: what they meet behind its
+        // plane lies at negative distances from the camera, and emits.
+        const Bsdf edf{ "edf", "diffuse_edf", Radiance1 };
+        Setup behind{ Shape::GridBehindCamera, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        behind.m_edfs = { edf };
+        Setup around{ Shape::EnclosingSphere, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        around.m_edfs = { edf };
+
+        const std::vector<Case> cases =
+        {
+            { "emitting square behind the camera", behind, exactly(1.0) },
+            { "emitting square behind the camera, bdpt", bidirectional(behind), exactly(1.0) },
+            { "emitting square behind the camera, light traced", light_traced(behind), exactly(1.0) },
+            { "emitting sphere about the camera", around, exactly(1.0) },
+            { "emitting sphere about the camera, bdpt", bidirectional(around), exactly(1.0) },
+            { "emitting sphere about the camera, light traced", light_traced(around), exactly(1.0) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenASpotLightInView_LightTracingReadsItsIntensityAtAnyBudget)
+    {
+        // A spot light of intensity 10 inside the view, in the middle of a pixel, facing
+        // the camera, in a black world: every light path splats the same value on its
+        // pixel, and the image, whose mean over the film is the intensity over the film's
+        // area, has no variance. Its sum grows with the paths, at one thread or four.
+        const Setup spot =
+            lit_plane(
+                LightModel{
+                    "spot_light",
+                    ParamArray().insert("intensity", "10.0").insert("inner_angle", "30").insert("outer_angle", "40"),
+                    Matrix4d::make_translation(Vector3d(0.0625, 0.0625, -0.5)) * Matrix4d::make_rotation_x(Pi<double>()) });
+        const double expected = 10.0 / 4.0;
+
+        Setup four_threads = light_traced(spot, 4096);
+        four_threads.m_settings.insert("rendering_threads", "4");
+
+        const std::vector<std::pair<const char*, Setup>> budgets =
+        {
+            { "64 splats per pixel", light_traced(spot, 64) },
+            { "4096 splats per pixel", light_traced(spot, 4096) },
+            { "4096 splats per pixel on four threads", four_threads }
+        };
+
+        for (const auto& budget : budgets)
+        {
+            for (const char* mode : { "rgb", "spectral" })
+            {
+                const Reading reading = read(Case{ budget.first, budget.second, exactly(expected) }, mode);
+                bool agrees = reading.m_rendered && reading.m_problems.empty();
+                for (std::size_t i = 0; i < 3; ++i)
+                {
+                    if (!(std::abs(reading.m_channels[i].m_mean - expected) <= RoundingAllowance * expected))
+                        agrees = false;
+                }
+
+                EXPECT_EQ(
+                    std::string(),
+                    agrees ? std::string() : std::string(budget.first) + " (" + mode + "): " + describe(reading));
+            }
+        }
     }
 
     TEST_CASE(Emitter_GivenAConeSeenFromOutside_ReadsBlack)

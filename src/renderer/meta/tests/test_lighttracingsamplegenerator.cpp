@@ -460,8 +460,14 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerator)
         // The smooth glass (roughness 0, alpha 0.001) and a rough one (roughness 0.05,
         // alpha 0.0025). Their lobes are narrowest about the normal, where a float
         // normal's cosine keeps few digits: evaluated from it, the smooth one's D reads
-        // 10% high over the image, the rough one's 1.7%.
-        const struct { const char* m_roughness; double m_alpha; } rows[] = { { "0.0", 0.001 }, { "0.05", 0.0025 } };
+        // 10% high over the image, the rough one's 1.7%. Each light-traced render of the
+        // smooth one warns that what lies behind it is next to never seen.
+        const struct { const char* m_roughness; double m_alpha; bool m_warns; } rows[] =
+        {
+            { "0.0", 0.001, true },
+            { "0.05", 0.0025, false }
+        };
+        const std::size_t RenderCount = 8;
 
         for (const auto& row : rows)
         {
@@ -481,10 +487,20 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightTracing_LightTracingSampleGenerator)
                     .insert("frame_renderer", "progressive")
                     .insert_path("progressive_frame_renderer.max_average_spp", "256");
 
-                const GlintEstimate pt = render_glint(pt_params, row.m_roughness, 8);
-                const GlintEstimate lt = render_glint(lt_params, row.m_roughness, 8);
+                const GlintEstimate pt = render_glint(pt_params, row.m_roughness, RenderCount);
+                const GlintEstimate lt = render_glint(lt_params, row.m_roughness, RenderCount);
 
-                EXPECT_EQ(std::string(), pt.m_problems + lt.m_problems);
+                std::string warnings;
+                for (std::size_t i = 0; row.m_warns && i < RenderCount; ++i)
+                {
+                    warnings +=
+                        "warning: material \"/scene/assembly/material\" is a smooth or near-smooth interface, through "
+                        "which light paths next to never reach the camera: light tracing shows what is seen only through "
+                        "it black, or as rare bright pixels.\n";
+                }
+
+                EXPECT_EQ(std::string(), pt.m_problems);
+                EXPECT_EQ(warnings, lt.m_problems);
 
                 // Not vacuous: the glint is seen. A smooth glass without a density would
                 // leave both images black, since neither a light sample nor a path meets a

@@ -91,4 +91,9 @@ void BSDF::compute_absorption(
     absorption.set(1.0f);
 }
 
+bool BSDF::is_near_smooth_interface() const
+{
+    return false;
+}
+
 }   // namespace renderer

@@ -131,6 +131,12 @@ class BSDF
         const float                     distance,
         DynamicSpectrum31f&             absorption) const;
 
+    // Whether the model is a smooth interface, or one whose glossy lobe is the narrowest
+    // it has, at every point, as its inputs are bound (false where they vary): light
+    // tracing, which reaches the camera through the BSDF's value, next to never finds
+    // what lies behind it. By default false.
+    virtual bool is_near_smooth_interface() const;
+
   protected:
     ~BSDF() override;
 

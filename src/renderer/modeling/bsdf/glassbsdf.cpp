@@ -529,6 +529,26 @@ namespace
             }
         }
 
+        // The lobe of a uniform roughness and anisotropy is the narrowest when its alphas
+        // are those of roughness 0, both at the floor.
+        bool is_near_smooth_interface() const override
+        {
+            const Source* roughness = get_inputs().source("roughness");
+            const Source* anisotropy = get_inputs().source("anisotropy");
+            if (roughness == nullptr || !roughness->is_uniform() || anisotropy == nullptr || !anisotropy->is_uniform())
+                return false;
+
+            float r, a;
+            roughness->evaluate_uniform(r);
+            anisotropy->evaluate_uniform(a);
+
+            float alpha_x, alpha_y, smooth_alpha_x, smooth_alpha_y;
+            microfacet_alphas_from_roughness(r, a, alpha_x, alpha_y);
+            microfacet_alphas_from_roughness(0.0f, 0.0f, smooth_alpha_x, smooth_alpha_y);
+
+            return alpha_x == smooth_alpha_x && alpha_y == smooth_alpha_y;
+        }
+
       private:
         enum VolumeParameterization
         {

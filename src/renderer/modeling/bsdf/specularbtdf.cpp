@@ -77,6 +77,11 @@ namespace
             return sizeof(SpecularBTDFInputValues);
         }
 
+        bool is_near_smooth_interface() const override
+        {
+            return true;
+        }
+
         void prepare_inputs(
             Arena&                      arena,
             const ShadingPoint&         shading_point,

@@ -28,6 +28,8 @@
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/visibilityflags.h"
 #include "renderer/utility/dynamicspectrum.h"
@@ -69,6 +71,30 @@ namespace renderer
 namespace
 {
     const std::size_t Unlimited = ~std::size_t(0);
+
+    // Warns once about each material of the group and of its assemblies, at any depth,
+    // whose BSDF is a smooth or near-smooth interface.
+    void warn_of_near_smooth_interfaces(const BaseGroup& group)
+    {
+        for (const Assembly& assembly : group.assemblies())
+        {
+            for (const Material& material : assembly.materials())
+            {
+                const BSDF* bsdf = material.get_uncached_bsdf();
+                if (bsdf != nullptr && bsdf->is_near_smooth_interface())
+                {
+                    LOG_WARNING(
+                        global_logger(),
+                        "material \"%s\" is a smooth or near-smooth interface, through which light paths "
+                        "next to never reach the camera: light tracing shows what is seen only through it "
+                        "black, or as rare bright pixels.",
+                        material.get_path().c_str());
+                }
+            }
+
+            warn_of_near_smooth_interfaces(assembly);
+        }
+    }
 
     //
     // The generator's settings, read once when it is created.
@@ -203,9 +229,11 @@ namespace
             delete this;
         }
 
+        // Printed once per render, by the first generator.
         void print_settings() const override
         {
             m_params.print();
+            warn_of_near_smooth_interfaces(m_scene);
         }
 
         void reset() override
