@@ -239,9 +239,10 @@ namespace
         const char*                 project_filepath,
         const char*                 schema_filepath,
         const int                   options,
-        EventCounters&              event_counters)
+        EventCounters&              event_counters,
+        ExpansionBudget*            expansion_budget)
     {
-        ParseContext context(*project, options, event_counters, project_filepath);
+        ParseContext context(*project, options, event_counters, expansion_budget, project_filepath);
         const std::unique_ptr<xercesc::ContentHandler> content_handler = create_project_file_content_handler(context);
         ErrorLoggerAndCounter error_handler(project_filepath, event_counters);
 
@@ -320,6 +321,7 @@ namespace
         const int                   options,
         EventCounters&              event_counters,
         const SearchPaths*          search_paths,
+        ExpansionBudget*            expansion_budget,
         const char*                 archive_filepath)
     {
         auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
@@ -340,7 +342,7 @@ namespace
         if (archive_filepath != nullptr)
             project->search_paths().set_confined_to_root(true);
 
-        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters);
+        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters, expansion_budget);
     }
 
     void validate_project(const Project& project, EventCounters& event_counters)
@@ -505,6 +507,7 @@ namespace
         const char*             schema_filepath,
         const int               options,
         const SearchPaths*      search_paths,
+        ExpansionBudget*        expansion_budget,
         const char*             kind,
         const bool              log_unpacking,
         const Finish&           finish)
@@ -529,7 +532,7 @@ namespace
 
         auto_release_ptr<Project> project =
             load_project_file(
-                project_filepath.c_str(), schema_filepath, options, event_counters, search_paths,
+                project_filepath.c_str(), schema_filepath, options, event_counters, search_paths, expansion_budget,
                 packed ? filepath : nullptr);
         logged_events.update();
 
@@ -558,7 +561,7 @@ auto_release_ptr<Project> ProjectFileReader::read(
 
     return
         load(
-            project_filepath, schema_filepath, read_options, nullptr, "project", true,
+            project_filepath, schema_filepath, read_options, nullptr, nullptr, "project", true,
             [read_options](Project& project, EventCounters& event_counters)
             {
                 postprocess_project(project, event_counters, read_options);
@@ -600,11 +603,12 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
     const char*             archive_filepath,
     const char*             schema_filepath,
     const SearchPaths&      search_paths,
+    ExpansionBudget*        expansion_budget,
     const int               options)
 {
     auto_release_ptr<Project> project =
         load(
-            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, "archive", false,
+            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, expansion_budget, "archive", false,
             [options](Project& loaded, EventCounters& event_counters)
             {
                 if ((options & OmitProjectFileUpdate) == 0 && !event_counters.has_errors() && is_older_format(loaded))
