@@ -1,5 +1,6 @@
 #include "foundation/utility/zip.h"
 
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
 #include <boost/filesystem.hpp>
@@ -833,6 +834,11 @@ std::set<std::string> recursive_ls(const bf::path& directory)
 
 bool is_zip_file(const char* filename)
 {
+    // The zip library would block on opening a FIFO.
+    std::string problem;
+    if (!is_regular_or_missing(filename, problem))
+        return false;
+
     unzFile archive = unzOpen(filename);
     if (archive == nullptr)
         return is_empty_zip_archive(filename);
@@ -846,7 +852,8 @@ ZipFileKind get_zip_file_kind(const char* filename)
     if (is_zip_file(filename))
         return ZipFileKind::Archive;
 
-    FilePtr file(std::fopen(filename, "rb"));
+    std::string problem;
+    FilePtr file(open_regular_file(filename, O_RDONLY, "rb", problem));
     if (!file)
         return ZipFileKind::Unreadable;
 

@@ -788,6 +788,44 @@ class TestHostileFiles(unittest.TestCase):
                               outcome.stderr)
                 self.assertEqual(sorted(os.listdir(directory)), sorted(before))
 
+    def test_files_that_are_not_regular_files_are_refused_without_opening_them(self):
+        # A FIFO without a writer blocks whoever opens it for reading, until a signal.
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            for name, project in [("pipe.obj", hostile_project("none.png", "none").replace("quad.obj", "pipe.obj")),
+                                  ("pipe.binarymesh", hostile_project("none.png", "none").replace("quad.obj", "pipe.binarymesh")),
+                                  ("pipe.lanterrow", archive_project("pipe.lanterrow")),
+                                  ("project.lanterrow", None)]:
+                with self.subTest(file=name):
+                    path = os.path.join(directory, "project.lanterrow")
+                    if os.path.exists(path):
+                        os.remove(path)
+                    pipe = os.path.join(directory, name)
+                    os.mkfifo(pipe)
+                    if project is not None:
+                        with open(path, "w") as f:
+                            f.write(project)
+                    outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn('%s" is not a regular file.' % name, outcome.stderr)
+                    os.remove(pipe)
+
+            # The Python module's readers, which Ctrl-C would not interrupt.
+            pipe = os.path.join(directory, "pipe.obj")
+            os.mkfifo(pipe)
+            script = (
+                "import lanterrow as lwr\n"
+                "print(lwr.ProjectFileReader().read(%r, %r) is None)\n"
+                "try:\n"
+                "    lwr.MeshObjectReader.read([%r], 'mesh', {'filename': 'pipe.obj'})\n"
+                "except RuntimeError as e:\n"
+                "    print(e)\n" % (pipe, os.path.join(os.path.dirname(PROGRAM), "..", "schemas", "project.xsd"), directory))
+            outcome = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+            self.assertEqual(outcome.stdout.splitlines(), ["True", "lanterrow.MeshObjectReader failed"], outcome.stderr)
+            self.assertIn('cannot read the project: "%s" is not a regular file.' % pipe, outcome.stderr)
+            self.assertIn('failed to load mesh file %s: "%s" is not a regular file.' % (pipe, pipe), outcome.stderr)
+
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
             """The project file, and 50 central directory entries that all point at one honest entry's data."""

@@ -765,4 +765,27 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             EXPECT_EQ(std::string::npos, log.find("missing.obj"));
         }
     }
+
+    // Neither the reader, the zip library nor the parser open what is not a regular file:
+    // a FIFO without a writer would block them.
+    TEST_CASE(Read_GivenProjectOrArchiveThatIsNotARegularFile_FailsWithoutOpeningIt)
+    {
+        const std::string pipe = OutputDirectory + "/pipe.lanterrow";
+        const std::string folder = OutputDirectory + "/folder.lanterrow";
+        bf::create_directories(folder);
+        const file_test::TransientFifo transient_pipe(pipe);
+        ASSERT_TRUE(transient_pipe.made());
+
+        for (const std::string& path : { pipe, folder })
+        {
+            const Read read(path, ProjectFileReader::Defaults);
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ("error: cannot read the project: \"" + path + "\" is not a regular file.\n", read.problems());
+
+            auto_release_ptr<Assembly> assembly;
+            const std::string log = read_archive(path, SearchPaths(), assembly);
+            EXPECT_EQ(nullptr, assembly.get());
+            EXPECT_EQ("error: cannot read the archive: \"" + path + "\" is not a regular file.\n", global_log_test::problems(log));
+        }
+    }
 }

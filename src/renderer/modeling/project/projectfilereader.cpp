@@ -20,6 +20,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/stopwatch.h"
 #include "foundation/utility/string.h"
@@ -34,6 +35,8 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
+
+#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -135,7 +138,8 @@ namespace
     // space, opens an XML markup: a project file, whatever its extension.
     bool starts_as_xml(const char* filepath)
     {
-        std::FILE* file = std::fopen(filepath, "rb");
+        std::string problem;
+        std::FILE* file = open_regular_file(filepath, O_RDONLY, "rb", problem);
         if (file == nullptr)
             return false;
 
@@ -159,6 +163,15 @@ namespace
         const bool          log_unpacking,
         bool&               packed)
     {
+        // Nothing here or in the parser would come back from opening a FIFO.
+        std::string problem;
+        if (!is_regular_or_missing(filepath, problem))
+        {
+            LOG_ERROR(global_logger(), "cannot read the %s: %s.", kind, problem.c_str());
+            packed = false;
+            return std::string();
+        }
+
         const ZipFileKind zip_kind = get_zip_file_kind(filepath);
         packed = zip_kind == ZipFileKind::Archive;
 
