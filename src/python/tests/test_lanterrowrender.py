@@ -826,6 +826,34 @@ class TestHostileFiles(unittest.TestCase):
             self.assertIn('cannot read the project: "%s" is not a regular file.' % pipe, outcome.stderr)
             self.assertIn('failed to load mesh file %s: "%s" is not a regular file.' % (pipe, pipe), outcome.stderr)
 
+    def test_a_plain_projects_frame_writes_and_resumes_inside_its_folder_only(self):
+        with tempfile.TemporaryDirectory() as directory:
+            outside = os.path.join(directory, "render.exr")
+            with open(outside, "w") as f:
+                f.write("the user's render\n")
+            folder = os.path.join(directory, "project")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            resolution = '<parameter name="resolution" value="8 8" />'
+            for parameters in [{"checkpoint_create": "true", "checkpoint_create_path": outside},
+                               {"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"},
+                               {"checkpoint_resume": "true", "checkpoint_resume_path": outside}]:
+                with self.subTest(parameters=parameters):
+                    path = os.path.join(folder, "project.lanterrow")
+                    with open(path, "w") as f:
+                        f.write(hostile_project("none.png", "none").replace(
+                            resolution, resolution + "".join('<parameter name="%s" value="%s" />' % item
+                                                             for item in parameters.items())))
+                    outcome = run([path, "-o", os.path.join(folder, "out.png")], timeout=120)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    name = parameters.get("checkpoint_create_path", parameters.get("checkpoint_resume_path"))
+                    self.assertIn('frame "beauty": refusing a path that leads outside the directory %s: %s; disabling checkpoint'
+                                  % (folder, name), outcome.stderr)
+                    with open(outside) as f:
+                        self.assertEqual(f.read(), "the user's render\n")
+                    self.assertFalse(os.path.exists(os.path.join(folder, "out.png")))
+
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
             """The project file, and 50 central directory entries that all point at one honest entry's data."""

@@ -227,6 +227,32 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
         EXPECT_TRUE(full.m_aov_pixels == finished.m_aov_pixels);
     }
 
+    // A link planted where a writer's temporary file might lie is not written through.
+    TEST_CASE(Render_GivenCheckpointCreationBesideLinksToAnotherFile_LeavesThatFileUnchanged)
+    {
+        const std::string victim = output_path("victim.txt");
+        file_test::write_file(victim, "the user's file");
+
+        const std::string path = output_path("linked.checkpoint.exr");
+        std::vector<std::string> links;
+        for (const char* image : { "hist", "cov", "sum" })
+        {
+            links.push_back(output_path(("linked.checkpoint.denoiser." + std::string(image) + ".exr.tmp").c_str()));
+            boost::filesystem::remove(links.back());
+            boost::filesystem::create_symlink(boost::filesystem::absolute(victim), links.back());
+        }
+
+        const Render r = render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 1, false);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+        EXPECT_TRUE(boost::filesystem::exists(output_path("linked.checkpoint.denoiser.hist.exr")));
+        EXPECT_EQ("the user's file", file_test::read_file(victim));
+
+        // Other suites look for temporary files left behind.
+        for (const std::string& link : links)
+            boost::filesystem::remove(link);
+    }
+
     TEST_CASE(Render_GivenACheckpointThatCannotBeWritten_LogsTheFailureAndFinishes)
     {
         const std::string blocker = output_path("blocker.txt");
