@@ -402,6 +402,11 @@ CASES = [
     ("10,000 adjacent string literals of 64 characters", BOTH,
      adjacent_literals(10000), {},
      0, []),
+    ("a texture named by a refused format()", BOTH,
+     source_layer('surface probe() { Ci = color(texture(format("%2000000000d", 1), u, v)) * diffuse(N); }'), {},
+     1, [GROUP + ': texture "" refused: its name is empty (a string operation of the shader'
+         ' that was refused, such as format(), makes one), which names no file.',
+         TERMINATED % "format() made more than 1 MiB of text in one run"]),
     ("format() of a width of 2e9, folded at set-up", BOTH,
      source_layer('surface probe() { Ci = strlen(format("%2000000000d", 1)) * diffuse(N); }'), {},
      1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),
