@@ -1,6 +1,9 @@
 // Interface header.
 #include "imageio.h"
 
+// Lanterrow headers.
+#include "foundation/utility/filereplacement.h"
+
 // OpenEXR headers.
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
@@ -51,7 +54,9 @@ namespace
 
     bool write(const DeepImage<float>& image, const char* path, const std::vector<std::string>& names, std::string* error)
     {
-        const std::string temporaryPath = std::string(path) + ".tmp";
+        // Under a name of its own, which no file planted beside the path holds in advance
+        // (a link there would have the file written through it).
+        foundation::FileReplacement replacement(path);
 
         try
         {
@@ -64,20 +69,17 @@ namespace
                 frameBuffer.insert(names[c], float_slice(const_cast<float*>(image.data()), image.depth(), image.width(), image.height(), c));
             }
 
-            Imf::OutputFile file(temporaryPath.c_str(), header, Imf::globalThreadCount());
-            file.setFrameBuffer(frameBuffer);
-            file.writePixels(image.height());
+            {
+                Imf::OutputFile file(replacement.get_temporary_path(), header, Imf::globalThreadCount());
+                file.setFrameBuffer(frameBuffer);
+                file.writePixels(image.height());
+            }
+
+            replacement.commit();
         }
         catch (const std::exception& e)
         {
-            std::remove(temporaryPath.c_str());
             return fail(error, e.what());
-        }
-
-        if (std::rename(temporaryPath.c_str(), path) != 0)
-        {
-            std::remove(temporaryPath.c_str());
-            return fail(error, "could not replace " + std::string(path));
         }
 
         return true;

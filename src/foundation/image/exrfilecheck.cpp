@@ -3,10 +3,13 @@
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/exceptionimagetoolarge.h"
 #include "foundation/utility/countof.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfMultiPartInputFile.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -553,9 +556,10 @@ namespace
 
 void check_exr_file(const char* filename, const std::uint64_t max_tile_size, const std::uint64_t max_buffer_size)
 {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename, "rb"));
+    std::string problem;
+    const std::unique_ptr<std::FILE, FileCloser> file(open_regular_file(filename, O_RDONLY, "rb", problem));
     if (file == nullptr)
-        throw ExceptionIOError(refusal_text(filename, "it cannot be opened").c_str());
+        throw ExceptionIOError(refusal_text(filename, "it cannot be opened: " + problem).c_str());
 
     std::uint64_t file_size = 0;
     if (std::fseek(file.get(), 0, SEEK_END) == 0)

@@ -92,6 +92,11 @@ class OBJMeshFileLexer
         return m_file.is_open();
     }
 
+    const std::string& get_open_problem() const
+    {
+        return m_file.get_open_problem();
+    }
+
     std::size_t get_line_number() const
     {
         return m_line_number;
@@ -436,7 +441,7 @@ namespace
         void parse()
         {
             if (!m_lexer.is_open())
-                throw ExceptionIOError();
+                throw ExceptionIOError(m_lexer.get_open_problem().c_str());
 
             m_lexer.read_line();
             m_lexer.skip_byte_order_mark();

@@ -18,7 +18,7 @@ void open_binary_file(
     const char*         format)
 {
     if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Read))
-        throw ExceptionIOError();
+        throw ExceptionIOError(file.get_open_problem().c_str());
 
     const std::size_t size = std::strlen(signature);
     std::vector<char> bytes(size);

@@ -1,10 +1,15 @@
 #include "foundation/utility/bufferedfile.h"
 
+#include "foundation/utility/regularfile.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace foundation
 {
@@ -44,7 +49,12 @@ bool BufferedFile::open(
     mode_string[1] = type == Binary ? 'b' : 't';
     mode_string[2] = '\0';
 
-    m_file = std::fopen(path, mode_string);
+    m_open_problem.clear();
+    if (mode == Read)
+        m_file = open_regular_file(path, O_RDONLY, mode_string, m_open_problem);
+    else if ((m_file = std::fopen(path, mode_string)) == nullptr)
+        m_open_problem = std::error_code(errno, std::generic_category()).message();
+
     if (m_file == nullptr)
         return false;
 

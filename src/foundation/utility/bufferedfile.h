@@ -14,6 +14,8 @@ namespace foundation
 // A stdio file opened for reading or for writing, with a buffer of its own.
 // Positions are counted here, so tell() needs no system call and a seek that
 // stays inside the buffer needs no I/O. Failures are results, never exceptions.
+// A file is opened for reading only when it is a regular file, without blocking
+// on one that is not (a FIFO, a device).
 //
 
 class BufferedFile
@@ -44,6 +46,12 @@ class BufferedFile
         const FileType      type,
         const FileMode      mode,
         const std::size_t   buffer_size = DefaultBufferSize);
+
+    // Why the last open() failed.
+    const std::string& get_open_problem() const
+    {
+        return m_open_problem;
+    }
 
     // True when every pending byte was written and the stream closed cleanly.
     bool close();
@@ -127,6 +135,7 @@ class BufferedFile
     std::size_t     m_buffer_size;
     std::size_t     m_buffer_end;       // valid bytes (read mode) or buffer size (write mode)
     std::size_t     m_buffer_index;     // bytes consumed (read mode) or filled (write mode)
+    std::string     m_open_problem;
 
     void reset();
 };

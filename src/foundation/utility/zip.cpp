@@ -1,5 +1,6 @@
 #include "foundation/utility/zip.h"
 
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
 #include <boost/filesystem.hpp>
@@ -238,6 +239,53 @@ namespace
         std::string     m_name;
     };
 
+    // Why the zip library could not open the entry's data.
+    ZipException entry_open_error(const std::string& name, const int result)
+    {
+        return
+            ZipException(
+                make_message(
+                    result == UNZ_BADZIPFILE
+                        ? ("refusing to unpack entry " + name + ": its local header does not agree with the archive's "
+                           "directory, or names a compression method that is not read").c_str()
+                        : ("can't open file inside zip: " + name).c_str(),
+                    result).c_str());
+    }
+
+    // The names of the compression methods that the zip format numbers, for messages.
+    const char* get_method_name(const int method)
+    {
+        switch (method)
+        {
+          case 1: return "shrunk";
+          case 6: return "imploded";
+          case 9: return "Deflate64";
+          case 12: return "bzip2";
+          case 14: return "LZMA";
+          case 93: return "Zstandard";
+          case 95: return "XZ";
+          case 98: return "PPMd";
+          case 99: return "AES encryption";
+          default: return nullptr;
+        }
+    }
+
+    // Only entries stored or deflated, without encryption, are read.
+    void check_entry_method(const std::string& name, const int method, const bool encrypted)
+    {
+        if (encrypted)
+            throw ZipException(("refusing to unpack entry " + name + ": it is encrypted").c_str());
+
+        if (method == 0 || method == Z_DEFLATED)
+            return;
+
+        const char* method_name = get_method_name(method);
+        throw ZipException(
+            ("refusing to unpack entry " + name + ": it is compressed with method " + std::to_string(method) +
+             (method_name != nullptr ? " (" + std::string(method_name) + ")" : std::string()) +
+             ", and only stored and deflated entries are read").c_str());
+    }
+
     // Where the entry's compressed data begins, read from its local header.
     std::uint64_t get_data_offset(const UnzipHandle& archive, const std::string& name)
     {
@@ -245,7 +293,7 @@ namespace
         int level;
         const int result = unzOpenCurrentFile2(archive.get(), &method, &level, 1);
         if (result != UNZ_OK)
-            throw ZipException(make_message(("can't open file inside zip: " + name).c_str(), result).c_str());
+            throw entry_open_error(name, result);
 
         const std::uint64_t offset = unzGetCurrentFileZStreamPos64(archive.get());
         unzCloseCurrentFile(archive.get());
@@ -324,6 +372,7 @@ namespace
             if (!keys.insert(make_entry_key(name)).second)
                 throw ZipException(("refusing to unpack archive holding two entries named " + name).c_str());
 
+            check_entry_method(name, static_cast<int>(info.compression_method), (info.flag & 1) != 0);
             check_entry_size(name, info);
 
             if (info.compressed_size > 0)
@@ -513,7 +562,7 @@ namespace
         int level;
         int result = unzOpenCurrentFile2(archive.get(), &method, &level, 1);
         if (result != UNZ_OK)
-            throw ZipException(make_message(("can't open file inside zip: " + name).c_str(), result).c_str());
+            throw entry_open_error(name, result);
 
         // Closes the entry on every way out; its checksum is checked here, on the raw data.
         struct EntryCloser
@@ -522,11 +571,8 @@ namespace
             ~EntryCloser() { unzCloseCurrentFile(m_file); }
         } entry_closer = { archive.get() };
 
-        if (method != 0 && method != Z_DEFLATED)
-        {
-            throw ZipException(
-                ("unsupported compression method " + std::to_string(method) + " of file inside zip: " + name).c_str());
-        }
+        // The local header's method, which may differ from the directory's.
+        check_entry_method(name, method, (info.flag & 1) != 0);
 
         const bool stored = method == 0;
 
@@ -833,6 +879,11 @@ std::set<std::string> recursive_ls(const bf::path& directory)
 
 bool is_zip_file(const char* filename)
 {
+    // The zip library would block on opening a FIFO.
+    std::string problem;
+    if (!is_regular_or_missing(filename, problem))
+        return false;
+
     unzFile archive = unzOpen(filename);
     if (archive == nullptr)
         return is_empty_zip_archive(filename);
@@ -846,7 +897,8 @@ ZipFileKind get_zip_file_kind(const char* filename)
     if (is_zip_file(filename))
         return ZipFileKind::Archive;
 
-    FilePtr file(std::fopen(filename, "rb"));
+    std::string problem;
+    FilePtr file(open_regular_file(filename, O_RDONLY, "rb", problem));
     if (!file)
         return ZipFileKind::Unreadable;
 

@@ -45,14 +45,15 @@ void unzip(const std::string& zip_filename, const std::string& target_directory)
 // Relative names ("a/b.txt") of every file under a directory, links followed.
 std::set<std::string> recursive_ls(const boost::filesystem::path& directory);
 
-// True when the file opens as a zip archive. Never throws.
+// True when the file opens as a zip archive; false for what is not a regular file,
+// which is never opened. Never throws.
 bool is_zip_file(const char* filename);
 
 // What a file is to the zip reader: an archive that opens, or why it is none.
 enum class ZipFileKind
 {
     Archive,
-    Unreadable,     // the file cannot be opened or read
+    Unreadable,     // the file cannot be opened or read, or is no regular file
     Empty,
     Damaged,        // begins as an archive, but cut short or with an unreadable directory
     NotArchive

@@ -87,6 +87,7 @@ FAILED_RUN = 'job was terminated (' + GROUP + ': %s)'
 TERMINATED = 'job was terminated (shader group "group": %s)'
 TOO_MANY_LOCALS = (GROUP + ': its layers need %d KB of local storage (layer "layer" %d KB), more than the 4096 KB'
                    " that a rendering thread's stack holds for them.")
+TOO_LARGE = "error: the source makes more than 262144 expressions and statements"
 
 
 class Link(str):
@@ -119,6 +120,19 @@ def chained_layers(count):
 
 def doubling_macros(count):
     return "#define A0 1\n" + "".join("#define A%d (A%d+A%d)\n" % (i, i - 1, i - 1) for i in range(1, count + 1))
+
+
+def statements(count, statement="y += u;"):
+    """A layer whose macros make count statements (a multiple of 100) in blocks of ten, so that no list
+    of them is long enough for the parser's stack."""
+    macros = "#define S0 %s\n#define S1 %s\n#define S2 %s\n" % (
+        statement, " ".join(["{ S0 }"] * 10), " ".join(["{ S1 }"] * 10))
+    return source_layer(macros + "surface probe() { float y = 0; " + "{ S2 } " * (count // 100) + "Ci = y * diffuse(N); }")
+
+
+def adjacent_literals(count):
+    return source_layer("surface probe() { string s = %s; Ci = strlen(s) * diffuse(N); }"
+                        % " ".join('"%s"' % ("%064d" % i) for i in range(count)))
 
 
 def more_groups(layers):
@@ -367,6 +381,32 @@ CASES = [
     ("a sum of 1,000 terms", BOTH,
      source_layer("surface probe() { Ci = (" + "+".join(["u"] * 1000) + ") * diffuse(N); }"), {},
      0, []),
+    # Sources within the bounds of preprocessing whose compile or set-up would take minutes.
+    ("macros making 100,000 statements", BOTH,
+     statements(100000), {},
+     1, [TOO_LARGE, NOT_COMPILED]),
+    ("macros doubling 19 times", BOTH,
+     source_layer(doubling_macros(19) + "surface probe() { Ci = A19 * diffuse(N); }"), {},
+     1, [TOO_LARGE, NOT_COMPILED]),
+    ("a layer of 10,000 instructions", BOTH,
+     statements(10000), {},
+     1, ['failed to setup ' + GROUP + ': its layers have 10004 instructions (layer "layer" 10004 instructions),'
+         ' more than the 8192 instructions that a group may have.']),
+    ("five groups of 8,000 instructions", BOTH,
+     more_groups([statements(8000)] * 5), {},
+     1, ['(layer "layer" 8004 instructions), more than the shader groups set up before leave of the 32768 instructions'
+         ' that all groups may have.']),
+    ("four groups of 8,000 instructions", BOTH,
+     more_groups([statements(8000)] * 4), {},
+     0, []),
+    ("10,000 adjacent string literals of 64 characters", BOTH,
+     adjacent_literals(10000), {},
+     0, []),
+    ("a texture named by a refused format()", BOTH,
+     source_layer('surface probe() { Ci = color(texture(format("%2000000000d", 1), u, v)) * diffuse(N); }'), {},
+     1, [GROUP + ': texture "" refused: its name is empty (a string operation of the shader'
+         ' that was refused, such as format(), makes one), which names no file.',
+         TERMINATED % "format() made more than 1 MiB of text in one run"]),
     ("format() of a width of 2e9, folded at set-up", BOTH,
      source_layer('surface probe() { Ci = strlen(format("%2000000000d", 1)) * diffuse(N); }'), {},
      1, [TERMINATED % "format() made more than 1 MiB of text in one run"]),

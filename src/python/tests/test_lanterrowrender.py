@@ -809,6 +809,72 @@ class TestHostileFiles(unittest.TestCase):
                               outcome.stderr)
                 self.assertEqual(sorted(os.listdir(directory)), sorted(before))
 
+    def test_files_that_are_not_regular_files_are_refused_without_opening_them(self):
+        # A FIFO without a writer blocks whoever opens it for reading, until a signal.
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            for name, project in [("pipe.obj", hostile_project("none.png", "none").replace("quad.obj", "pipe.obj")),
+                                  ("pipe.binarymesh", hostile_project("none.png", "none").replace("quad.obj", "pipe.binarymesh")),
+                                  ("pipe.lanterrow", archive_project("pipe.lanterrow")),
+                                  ("project.lanterrow", None)]:
+                with self.subTest(file=name):
+                    path = os.path.join(directory, "project.lanterrow")
+                    if os.path.exists(path):
+                        os.remove(path)
+                    pipe = os.path.join(directory, name)
+                    os.mkfifo(pipe)
+                    if project is not None:
+                        with open(path, "w") as f:
+                            f.write(project)
+                    outcome = run([path, "-o", os.path.join(directory, "out.png")], timeout=120)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    self.assertIn('%s" is not a regular file.' % name, outcome.stderr)
+                    os.remove(pipe)
+
+            # The Python module's readers, which Ctrl-C would not interrupt.
+            pipe = os.path.join(directory, "pipe.obj")
+            os.mkfifo(pipe)
+            script = (
+                "import lanterrow as lwr\n"
+                "print(lwr.ProjectFileReader().read(%r, %r) is None)\n"
+                "try:\n"
+                "    lwr.MeshObjectReader.read([%r], 'mesh', {'filename': 'pipe.obj'})\n"
+                "except RuntimeError as e:\n"
+                "    print(e)\n" % (pipe, os.path.join(os.path.dirname(PROGRAM), "..", "schemas", "project.xsd"), directory))
+            outcome = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+            self.assertEqual(outcome.stdout.splitlines(), ["True", "lanterrow.MeshObjectReader failed"], outcome.stderr)
+            self.assertIn('cannot read the project: "%s" is not a regular file.' % pipe, outcome.stderr)
+            self.assertIn('failed to load mesh file %s: "%s" is not a regular file.' % (pipe, pipe), outcome.stderr)
+
+    def test_a_plain_projects_frame_writes_and_resumes_inside_its_folder_only(self):
+        with tempfile.TemporaryDirectory() as directory:
+            outside = os.path.join(directory, "render.exr")
+            with open(outside, "w") as f:
+                f.write("the user's render\n")
+            folder = os.path.join(directory, "project")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            resolution = '<parameter name="resolution" value="8 8" />'
+            for parameters in [{"checkpoint_create": "true", "checkpoint_create_path": outside},
+                               {"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"},
+                               {"checkpoint_resume": "true", "checkpoint_resume_path": outside}]:
+                with self.subTest(parameters=parameters):
+                    path = os.path.join(folder, "project.lanterrow")
+                    with open(path, "w") as f:
+                        f.write(hostile_project("none.png", "none").replace(
+                            resolution, resolution + "".join('<parameter name="%s" value="%s" />' % item
+                                                             for item in parameters.items())))
+                    outcome = run([path, "-o", os.path.join(folder, "out.png")], timeout=120)
+                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
+                    name = parameters.get("checkpoint_create_path", parameters.get("checkpoint_resume_path"))
+                    self.assertIn('frame "beauty": refusing a path that leads outside the directory %s: %s; disabling checkpoint'
+                                  % (folder, name), outcome.stderr)
+                    with open(outside) as f:
+                        self.assertEqual(f.read(), "the user's render\n")
+                    self.assertFalse(os.path.exists(os.path.join(folder, "out.png")))
+
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
             """The project file, and 50 central directory entries that all point at one honest entry's data."""

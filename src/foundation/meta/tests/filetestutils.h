@@ -4,12 +4,17 @@
 #include "foundation/utility/testutils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace foundation {
@@ -99,6 +104,59 @@ class FileSizeLimit
   private:
     rlimit          m_previous_limit;
     void            (*m_previous_handler)(int);
+};
+
+// A FIFO that never blocks its readers for long: while it lives, a writer opens it as
+// soon as a reader does and closes it at once, so that a reader that should not have
+// opened it reads nothing, rather than waiting without end, and the test fails instead
+// of hanging. made() is false when no FIFO could be made.
+class TransientFifo
+  : public NonCopyable
+{
+  public:
+    explicit TransientFifo(const std::string& path)
+      : m_path(path)
+      , m_made((std::remove(path.c_str()), mkfifo(path.c_str(), 0600) == 0))
+    {
+        if (m_made)
+            m_writer = std::thread([this]() { write_until_released(); });
+    }
+
+    ~TransientFifo()
+    {
+        if (!m_made)
+            return;
+
+        // The writer waits for a reader: this one releases it.
+        m_released = true;
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (fd >= 0)
+            ::close(fd);
+        std::remove(m_path.c_str());
+    }
+
+    bool made() const
+    {
+        return m_made;
+    }
+
+  private:
+    const std::string   m_path;
+    const bool          m_made;
+    std::atomic<bool>   m_released{false};
+    std::thread         m_writer;
+
+    void write_until_released()
+    {
+        while (!m_released)
+        {
+            const int fd = ::open(m_path.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            ::close(fd);
+        }
+    }
 };
 
 }   // namespace file_test

@@ -656,6 +656,60 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove(Archive);
     }
 
+    // An entry that is not stored or deflated, or is encrypted, is refused in words before
+    // anything is written: the zip library reports some of them by a number only.
+    TEST_CASE(Unzip_GivenEntryOfAMethodNotReadOrEncrypted_RefusesArchiveSayingWhy)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_method.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_method";
+
+        struct Row
+        {
+            std::size_t     m_central_method;   // 8 when deflated
+            std::size_t     m_local_method;
+            bool            m_encrypted;
+            const char*     m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { 14, 14, false, "refusing to unpack entry b.txt: it is compressed with method 14 (LZMA), and only stored and "
+                             "deflated entries are read" },
+            { 12, 12, false, "refusing to unpack entry b.txt: it is compressed with method 12 (bzip2), and only stored and "
+                             "deflated entries are read" },
+            { 8, 14, false, "refusing to unpack entry b.txt: its local header does not agree with the archive's directory, "
+                            "or names a compression method that is not read (error code: -103)" },
+            { 8, 8, true, "refusing to unpack entry b.txt: it is encrypted" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+            make_archive(Archive, { { "a.txt", "fine" }, { "b.txt", "refused" } });
+
+            std::string bytes = file_test::read_file(Archive);
+            const std::vector<std::size_t> central = find_records(bytes, "PK\1\2");
+            const std::vector<std::size_t> local = find_records(bytes, "PK\3\4");
+            ASSERT_EQ(2, central.size());
+            ASSERT_EQ(2, local.size());
+
+            bytes[central[1] + 10] = static_cast<char>(row.m_central_method);
+            bytes[local[1] + 8] = static_cast<char>(row.m_local_method);
+            if (row.m_encrypted)
+            {
+                bytes[central[1] + 8] |= 1;
+                bytes[local[1] + 6] |= 1;
+            }
+
+            file_test::write_file(Archive, bytes);
+
+            EXPECT_EQ(std::string(row.m_expected), exception_message(Archive.c_str(), Target));
+            EXPECT_FALSE(bf::exists(Target));
+        }
+
+        bf::remove(Archive);
+    }
+
     bool write_process_file(const char* path, const std::string& text)
     {
         const int fd = open(path, O_WRONLY);

@@ -901,17 +901,24 @@ RendererServices::ResolvedTextureName RendererServices::resolve_texture_name(
     ResolvedTextureName resolved = { nullptr, OIIO::ustring() };
     std::string refusal;
 
-    try
+    // Also what a string operation of the shader makes when it is refused.
+    if (name.empty())
+        refusal = "its name is empty (a string operation of the shader that was refused, such as format(), makes one), "
+                  "which names no file";
+    else
     {
-        const std::string path = find_texture_file(m_project.search_paths(), name.c_str());
-        resolved.m_handle = texturesys()->get_texture_handle(OIIO::ustring(path));
+        try
+        {
+            const std::string path = find_texture_file(m_project.search_paths(), name.c_str());
+            resolved.m_handle = texturesys()->get_texture_handle(OIIO::ustring(path));
 
-        if (resolved.m_handle == nullptr)
-            refusal = "the texture system cannot open \"" + path + "\"";
-    }
-    catch (const std::exception& e)
-    {
-        refusal = e.what();
+            if (resolved.m_handle == nullptr)
+                refusal = "the texture system cannot open \"" + path + "\"";
+        }
+        catch (const std::exception& e)
+        {
+            refusal = e.what();
+        }
     }
 
     if (resolved.m_handle == nullptr)

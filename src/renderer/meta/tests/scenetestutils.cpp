@@ -317,6 +317,7 @@ void TestProceduralAssembly::release()
 bool TestProceduralAssembly::do_expand_contents(
     const Project&              project,
     const Assembly*             parent,
+    ExpansionBudget&            budget,
     foundation::IAbortSwitch*   abort_switch)
 {
     m_journal.record(

@@ -366,6 +366,7 @@ class TestProceduralAssembly
     bool do_expand_contents(
         const Project&              project,
         const Assembly*             parent,
+        ExpansionBudget&            budget,
         foundation::IAbortSwitch*   abort_switch) override;
 
   private:

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,32 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
         EXPECT_TRUE(full.m_aov_pixels == finished.m_aov_pixels);
     }
 
+    // A link planted where a writer's temporary file might lie is not written through.
+    TEST_CASE(Render_GivenCheckpointCreationBesideLinksToAnotherFile_LeavesThatFileUnchanged)
+    {
+        const std::string victim = output_path("victim.txt");
+        file_test::write_file(victim, "the user's file");
+
+        const std::string path = output_path("linked.checkpoint.exr");
+        std::vector<std::string> links;
+        for (const char* image : { "hist", "cov", "sum" })
+        {
+            links.push_back(output_path(("linked.checkpoint.denoiser." + std::string(image) + ".exr.tmp").c_str()));
+            boost::filesystem::remove(links.back());
+            boost::filesystem::create_symlink(boost::filesystem::absolute(victim), links.back());
+        }
+
+        const Render r = render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 1, false);
+
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, r.m_result.m_status);
+        EXPECT_TRUE(boost::filesystem::exists(output_path("linked.checkpoint.denoiser.hist.exr")));
+        EXPECT_EQ("the user's file", file_test::read_file(victim));
+
+        // Other suites look for temporary files left behind.
+        for (const std::string& link : links)
+            boost::filesystem::remove(link);
+    }
+
     TEST_CASE(Render_GivenACheckpointThatCannotBeWritten_LogsTheFailureAndFinishes)
     {
         const std::string blocker = output_path("blocker.txt");
@@ -361,23 +388,37 @@ TEST_SUITE(Renderer_Modeling_Frame_Checkpoint)
     }
 
     // The denoiser's histograms of an 8 x 8 frame, replaced by a file that claims a
-    // 4096 x 4096 image.
-    TEST_CASE(Render_ResumingWithADenoiserFileThatClaimsMoreThanItsImage_FailsNamingTheFile)
+    // 4096 x 4096 image, or by a FIFO, which would block a reader that opened it.
+    TEST_CASE(Render_ResumingWithADenoiserFileThatClaimsMoreThanItsImageOrIsNoFile_FailsNamingTheFile)
     {
         const std::string path = output_path("sidefile.checkpoint.exr");
-        render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 1, false);
-
         const std::string side_path = output_path("sidefile.checkpoint.denoiser.hist.exr");
-        ASSERT_TRUE(boost::filesystem::exists(side_path));
-        file_test::write_file(side_path, image_test::make_exr_header(4096, 4096, "Bin_0000", 2));
 
-        const Render r = render("8 8", "4 4", {}, resume_params(path).insert("denoiser", "on"), 2, false);
+        for (const bool fifo : { false, true })
+        {
+            render("8 8", "4 4", {}, create_params(path).insert("denoiser", "on"), 1, false);
+            ASSERT_TRUE(boost::filesystem::exists(side_path));
 
-        EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
-        const std::string problems = global_log_test::problems(r.m_log);
-        EXPECT_EQ(0, problems.find("error: failed to load checkpoint file " + path + ": "));
-        EXPECT_TRUE(contains(problems, side_path));
-        EXPECT_TRUE(contains(problems, "the image of 4096 x 4096 pixels of 4 bytes takes 64.0 MB, more than the "));
+            std::unique_ptr<file_test::TransientFifo> transient_fifo;
+            if (fifo)
+            {
+                transient_fifo.reset(new file_test::TransientFifo(side_path));
+                ASSERT_TRUE(transient_fifo->made());
+            }
+            else file_test::write_file(side_path, image_test::make_exr_header(4096, 4096, "Bin_0000", 2));
+
+            const Render r = render("8 8", "4 4", {}, resume_params(path).insert("denoiser", "on"), 2, false);
+
+            EXPECT_EQ(MasterRenderer::RenderingResult::Aborted, r.m_result.m_status);
+            const std::string problems = global_log_test::problems(r.m_log);
+            EXPECT_EQ(0, problems.find("error: failed to load checkpoint file " + path + ": "));
+            EXPECT_TRUE(
+                contains(
+                    problems,
+                    fifo
+                        ? "it cannot be opened: \"" + side_path + "\" is not a regular file"
+                        : "the image of 4096 x 4096 pixels of 4 bytes takes 64.0 MB, more than the "));
+        }
     }
 
     // A checkpoint saved from framebuffers that keep no samples (the ephemeral ones, the

@@ -199,6 +199,11 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
         write("parse.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n");
         write("face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
 
+        // Opened for reading, FIFOs without a writer would block the read.
+        const file_test::TransientFifo obj_pipe(path_of("pipe.obj"));
+        const file_test::TransientFifo binarymesh_pipe(path_of("pipe.binarymesh"));
+        ASSERT_TRUE(obj_pipe.made() && binarymesh_pipe.made());
+
         struct Row
         {
             ParamArray      params;
@@ -219,6 +224,11 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
               "error: failed to load mesh file " + path_of("face.obj") + ": invalid face definition on line 4.\n" },
             { ParamArray().insert("filename", "quad.txt"),
               "error: failed to load mesh file " + path_of("quad.txt") + ": " },
+            { ParamArray().insert("filename", "pipe.obj"),
+              "error: failed to load mesh file " + path_of("pipe.obj") + ": \"" + path_of("pipe.obj") + "\" is not a regular file.\n" },
+            { ParamArray().insert("filename", "pipe.binarymesh"),
+              "error: failed to load mesh file " + path_of("pipe.binarymesh") + ": \"" + path_of("pipe.binarymesh") +
+              "\" is not a regular file.\n" },
             { both,
               "error: while reading geometry for object \"obj\": conflicting presence of both a \"filename\" parameter "
               "and a \"filename\" parameter group.\n" },

@@ -5,6 +5,7 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
@@ -51,9 +52,10 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
 
       protected:
         bool do_expand_contents(
-            const Project&  project,
-            const Assembly* parent,
-            IAbortSwitch*   abort_switch) override
+            const Project&      project,
+            const Assembly*     parent,
+            ExpansionBudget&    budget,
+            IAbortSwitch*       abort_switch) override
         {
             ++m_expansions;
 
@@ -78,13 +80,14 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         auto_release_ptr<Assembly> assembly(new TwoObjectsAssembly(expansions));
         ProceduralAssembly& procedural = static_cast<ProceduralAssembly&>(*assembly);
         project->get_scene()->assemblies().insert(assembly);
+        ExpansionBudget budget;
 
         const std::string log =
             global_log_test::logged(
                 [&]()
                 {
-                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr));
-                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr));
+                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr, budget));
+                    EXPECT_TRUE(procedural.expand_contents(*project, nullptr, budget));
                 });
 
         EXPECT_EQ(1, expansions);
@@ -119,13 +122,14 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
         auto_release_ptr<Assembly> assembly(new scene_test::TestProceduralAssembly(journal, "failing", true));
         ProceduralAssembly& procedural = static_cast<ProceduralAssembly&>(*assembly);
         project->get_scene()->assemblies().insert(assembly);
+        ExpansionBudget budget;
 
         const std::string log =
             global_log_test::logged(
                 [&]()
                 {
-                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr));
-                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr));
+                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr, budget));
+                    EXPECT_FALSE(procedural.expand_contents(*project, nullptr, budget));
                 });
 
         EXPECT_EQ(2, journal.m_calls.size());
@@ -337,6 +341,16 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 archive_file_text(std::vector<std::string>(500, "fan" + std::to_string(i + 1) + ".lanterrow")));
         }
 
+        // A file of 257 archive assemblies of a shader group each: the expansion loads 256
+        // shader groups at most.
+        file_test::write_file(
+            d + "grouped.lanterrow",
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+            "<shader_group name=\"group\" />\n"
+            "</assembly></scene></project>\n");
+        file_test::write_file(d + "groups.lanterrow", archive_file_text(std::vector<std::string>(257, "grouped.lanterrow")));
+
         struct Row
         {
             const char* project_filename;   // the path of the project holding the archive; none when null
@@ -386,6 +400,12 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 nullptr, "fan0.lanterrow",
                 "\": the scene would hold more than 10,000 procedural assemblies.",
                 20
+            },
+            {
+                nullptr, "groups.lanterrow",
+                "while defining shader group \"group\": the expansion of the scene's procedural assemblies would load "
+                "more than the 256 shader groups that it may load.",
+                257
             },
             // One file twice side by side is no cycle, nor a chain as deep as allowed.
             { nullptr, "twice.lanterrow", "", 3 },

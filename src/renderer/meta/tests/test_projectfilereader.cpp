@@ -8,6 +8,7 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
@@ -654,13 +655,19 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             "</project>\n";
     }
 
-    // Reads the file as an archive, without the schema as archive assemblies do; gives
-    // what the read logs.
-    std::string read_archive(const std::string& path, const SearchPaths& search_paths, auto_release_ptr<Assembly>& assembly)
+    // Reads the file as an archive, without the schema as archive assemblies do, charging
+    // the budget if any; gives what the read logs.
+    std::string read_archive(
+        const std::string&          path,
+        const SearchPaths&          search_paths,
+        auto_release_ptr<Assembly>& assembly,
+        ExpansionBudget*            budget = nullptr)
     {
         return global_log_test::logged([&]()
         {
-            assembly = ProjectFileReader().read_archive(path.c_str(), nullptr, search_paths, ProjectFileReader::OmitProjectSchemaValidation);
+            assembly =
+                ProjectFileReader().read_archive(
+                    path.c_str(), nullptr, search_paths, budget, ProjectFileReader::OmitProjectSchemaValidation);
         });
     }
 
@@ -823,5 +830,89 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         read_archive((base / "scene.lanterrow").string(), search_paths, assembly);
         EXPECT_NEQ(nullptr, assembly.get());
         EXPECT_TRUE(before == read_tree(base));
+    }
+
+    // What an archive loads is charged to the budget of the expansion as it loads: the
+    // object or shader group that passes a bound is refused, naming it, and nothing after
+    // it loads (the third object's file is missing, which would be an error).
+    TEST_CASE(ReadArchive_GivenBudget_RefusesTheObjectOrShaderGroupThatPassesItsBound)
+    {
+        const std::string path = OutputDirectory + "/budget.lanterrow";
+        bf::create_directories(OutputDirectory);
+        file_test::write_file(OutputDirectory + "/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+
+        const auto object = [](const char* name, const char* filename)
+        {
+            return
+                "            <object name=\"" + std::string(name) + "\" model=\"mesh_object\">\n"
+                "                <parameter name=\"filename\" value=\"" + filename + "\" />\n"
+                "            </object>\n";
+        };
+
+        struct Row
+        {
+            std::uint64_t   m_max_geometry_size;
+            std::size_t     m_max_shader_groups;
+            std::string     m_expected;
+        };
+
+        // A triangle of three vertices takes 76 bytes.
+        const Row rows[] =
+        {
+            { 100, 10,
+              "error: while reading " + path + ", at line 8: while defining object \"b\": "
+              "the expansion of the scene's procedural assemblies would load more than the 100 bytes of geometry "
+              "that it may load.\n" },
+            { 1000, 1,
+              "error: while reading " + path + ", at line 12: while defining shader group \"h\": "
+              "the expansion of the scene's procedural assemblies would load more than the 1 shader group "
+              "that it may load.\n" },
+        };
+
+        file_test::write_file(
+            path,
+            make_archive(
+                object("a", "triangle.obj") + object("b", "triangle.obj") +
+                "            <shader_group name=\"g\" />\n"
+                "            <shader_group name=\"h\" />\n" +
+                object("c", "missing.obj")));
+
+        for (const Row& row : rows)
+        {
+            SearchPaths search_paths;
+            search_paths.set_root_path(bf::absolute(OutputDirectory).string().c_str());
+            ExpansionBudget budget(row.m_max_geometry_size, row.m_max_shader_groups);
+
+            auto_release_ptr<Assembly> assembly;
+            const std::string log = read_archive(path, search_paths, assembly, &budget);
+
+            EXPECT_EQ(nullptr, assembly.get());
+            EXPECT_TRUE(budget.is_exhausted());
+            EXPECT_EQ(row.m_expected, global_log_test::problems(log).substr(0, row.m_expected.size()));
+            EXPECT_EQ(std::string::npos, log.find("missing.obj"));
+        }
+    }
+
+    // Neither the reader, the zip library nor the parser open what is not a regular file:
+    // a FIFO without a writer would block them.
+    TEST_CASE(Read_GivenProjectOrArchiveThatIsNotARegularFile_FailsWithoutOpeningIt)
+    {
+        const std::string pipe = OutputDirectory + "/pipe.lanterrow";
+        const std::string folder = OutputDirectory + "/folder.lanterrow";
+        bf::create_directories(folder);
+        const file_test::TransientFifo transient_pipe(pipe);
+        ASSERT_TRUE(transient_pipe.made());
+
+        for (const std::string& path : { pipe, folder })
+        {
+            const Read read(path, ProjectFileReader::Defaults);
+            EXPECT_EQ(nullptr, read.m_project.get());
+            EXPECT_EQ("error: cannot read the project: \"" + path + "\" is not a regular file.\n", read.problems());
+
+            auto_release_ptr<Assembly> assembly;
+            const std::string log = read_archive(path, SearchPaths(), assembly);
+            EXPECT_EQ(nullptr, assembly.get());
+            EXPECT_EQ("error: cannot read the archive: \"" + path + "\" is not a regular file.\n", global_log_test::problems(log));
+        }
     }
 }

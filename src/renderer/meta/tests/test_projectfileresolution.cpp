@@ -76,6 +76,24 @@ namespace test_projectfileresolution
         return std::vector<std::string>(names.begin(), names.end());
     }
 
+    // A project whose frame holds the elements given after its resolution.
+    std::string with_frame_elements(const std::string& elements)
+    {
+        std::string project = project_file_test::make_project("");
+        const std::string resolution = "            <parameter name=\"resolution\" value=\"4 4\" />\n";
+        project.insert(project.find(resolution) + resolution.size(), elements);
+        return project;
+    }
+
+    // A project whose frame creates checkpoints in the file given.
+    std::string with_checkpoint(const std::string& path)
+    {
+        return
+            with_frame_elements(
+                "            <parameter name=\"checkpoint_create\" value=\"true\" />\n"
+                "            <parameter name=\"checkpoint_create_path\" value=\"" + path + "\" />\n");
+    }
+
     // The directories of a packed project's life: "outside/" holds files planted beside
     // it, "contents/" the project to pack into "packed/scene.lanterrowz", which unpacks
     // into "packed/scene.unpacked".
@@ -160,18 +178,6 @@ TEST_SUITE(Renderer_Modeling_Project_PackedProject)
             "            <parameter name=\"color_space\" value=\"srgb\" />\n"
             "            <parameter name=\"filename\" value=\"" + filename + "\" />\n"
             "        </texture>\n";
-    }
-
-    // A project whose frame creates checkpoints in the file given.
-    std::string with_checkpoint(const std::string& path)
-    {
-        std::string project = make_project("");
-        const std::string resolution = "            <parameter name=\"resolution\" value=\"4 4\" />\n";
-        project.insert(
-            project.find(resolution) + resolution.size(),
-            "            <parameter name=\"checkpoint_create\" value=\"true\" />\n"
-            "            <parameter name=\"checkpoint_create_path\" value=\"" + path + "\" />\n");
-        return project;
     }
 
     // Whatever the path, a file outside the unpacked directory is neither read, loaded
@@ -393,6 +399,78 @@ TEST_SUITE(Renderer_Modeling_Project_FileResolution)
                 (bf::absolute(Directory + "/project") / in_current_directory).string() + ": not found; "));
 
         bf::remove_all(Directory);
+    }
+
+    // The files that a plain project's frame names for writing, and the checkpoint it
+    // resumes, lie inside its folder, once links are followed; a name relative to the
+    // folder is taken there, whatever the current directory.
+    TEST_CASE(Read_GivenPlainProjectWhoseFrameWritesOrResumesOutsideItsFolder_RefusesThePath)
+    {
+        struct Row
+        {
+            std::string     m_frame;
+            std::string     m_error;        // empty when the project loads
+        };
+
+        const bf::path base = bf::absolute("unit tests/outputs/test_projectfileresolution_writes");
+        const bf::path project = base / "project";
+        const bf::path victim = base / "outside" / "render.exr";
+        bf::remove_all(base);
+        bf::create_directories(victim.parent_path());
+        bf::create_directories(project);
+        file_test::write_file(victim.string(), "the user's render");
+        bf::create_symlink(victim, project / "link.exr");
+
+        const std::string refusal = "frame \"beauty\": refusing a path that leads outside the directory " + project.string() + ": ";
+        const auto parameter = [](const char* name, const std::string& value)
+        {
+            return "            <parameter name=\"" + std::string(name) + "\" value=\"" + value + "\" />\n";
+        };
+        const std::string resume = parameter("checkpoint_resume", "true");
+
+        const Row rows[] =
+        {
+            { with_checkpoint(victim.string()), refusal + victim.string() + "; disabling checkpoint creation." },
+            { with_checkpoint("../outside/render.exr"), refusal + "../outside/render.exr; disabling checkpoint creation." },
+            { with_checkpoint("link.exr"), refusal + "link.exr; disabling checkpoint creation." },
+            { with_frame_elements(resume + parameter("checkpoint_resume_path", victim.string())),
+              refusal + victim.string() + "; disabling checkpoint resuming." },
+            { with_frame_elements(resume + parameter("checkpoint_resume_path", "link.exr")),
+              refusal + "link.exr; disabling checkpoint resuming." },
+            { with_frame_elements(parameter("checkpoint_create", "true") + parameter("output_path", "../outside/render.exr")),
+              refusal + "../outside/render.checkpoint.exr; disabling checkpoint creation." },
+            { with_frame_elements(parameter("output_filename", victim.string())),
+              refusal + victim.string() + "; it is not written." },
+            { with_frame_elements(
+                  "            <aovs>\n"
+                  "                <aov model=\"depth_aov\">\n"
+                  "    " + parameter("output_filename", "../outside/render.exr") +
+                  "                </aov>\n"
+                  "            </aovs>\n"),
+              refusal + "../outside/render.exr; the image of aov \"depth\" is not written." },
+            { with_checkpoint("sub/checkpoint.exr"), "" },
+        };
+
+        for (const Row& row : rows)
+        {
+            file_test::write_file((project / "project.lanterrow").string(), row.m_frame);
+            const Read read((project / "project.lanterrow").string(), ProjectFileReader::Defaults);
+
+            if (row.m_error.empty())
+            {
+                ASSERT_NEQ(nullptr, read.m_project.get());
+                EXPECT_EQ("", read.problems());
+            }
+            else
+            {
+                EXPECT_EQ(nullptr, read.m_project.get());
+                EXPECT_TRUE(read.contains("error: " + row.m_error + "\n"));
+            }
+        }
+
+        EXPECT_EQ("the user's render", file_test::read_file(victim.string()));
+
+        bf::remove_all(base);
     }
 
     // Image files named by URLs, alone or under a directory, are never requested.

@@ -77,6 +77,67 @@ namespace
 {
     const UniqueID g_class_uid = new_guid();
 
+    // The files of a denoiser's statistics beside a checkpoint: histograms, covariances
+    // and sums.
+    std::vector<std::string> get_denoiser_checkpoint_paths(const std::string& checkpoint_path)
+    {
+        const bf::path path(checkpoint_path);
+        const bf::path directory = path.parent_path();
+        const std::string stem = path.stem().string();
+        const std::string extension = path.extension().string();
+
+        std::vector<std::string> paths;
+        for (const char* image : { ".hist", ".cov", ".sum" })
+            paths.push_back((directory / (stem + ".denoiser" + image + extension)).string());
+
+        return paths;
+    }
+
+    // Search paths that keep the files a project's frame names inside the project's
+    // folder: those given, confined to their root, when they have one (the frame of a
+    // project read from a file); unconfined without a root (a frame made by a script).
+    SearchPaths confine_to_root(const SearchPaths& search_paths)
+    {
+        SearchPaths confined(search_paths);
+        if (confined.has_root_path())
+            confined.set_confined_to_root(true);
+        return confined;
+    }
+
+    // The file that a name of the frame's parameters gives: under the root of confined
+    // search paths when relative, and then inside it once links and ".." are resolved;
+    // empty, after an error naming the frame and ending in the consequence, when it
+    // leads outside. Unconfined, the name as given.
+    std::string confine_path(
+        const Frame&        frame,
+        const SearchPaths&  confined,
+        const std::string&  name,
+        const char*         consequence)
+    {
+        if (name.empty() || !confined.is_confined())
+            return name;
+
+        const bf::path path(name);
+        const std::string candidate =
+            path.has_root_directory() ? name : (bf::path(confined.get_root_path().c_str()) / path).string();
+
+        try
+        {
+            confined.qualify(candidate.c_str());
+            return candidate;
+        }
+        catch (const ExceptionPathOutsideRoot&)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "frame \"%s\": %s; %s.",
+                frame.get_name(),
+                ExceptionPathOutsideRoot(confined.get_root_path().c_str(), name.c_str()).what(),
+                consequence);
+            return std::string();
+        }
+    }
+
     const Vector2i DefaultResolution(512, 512);
     const Vector2i DefaultTileSize(64, 64);
 
@@ -173,6 +234,10 @@ struct Frame::Impl
     bool                                    m_checkpoint_resume;
     std::string                             m_checkpoint_resume_path;
     std::string                             m_ref_image_path;
+
+    // Of the frame and of each of its AOVs, in order; empty when not written.
+    std::string                             m_output_filename;
+    std::vector<std::string>                m_aov_output_filenames;
 
     // Members are destroyed last first: the images after the entities, the render
     // information first.
@@ -279,33 +344,32 @@ struct Frame::Impl
         else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
     }
 
-    // Search paths confined to their root (a packed project's) take the checkpoint file of
-    // one function inside the root, or switch the function off when it would lie outside.
+    // Confined search paths take the checkpoint file of one function, and the denoiser's
+    // files beside it, inside their root, or switch the function off when one would lie
+    // outside.
     void confine_checkpoint_path(
         const Frame&        frame,
-        const SearchPaths&  search_paths,
+        const SearchPaths&  confined,
         const char*         function_name,
         bool&               enabled,
         std::string&        path)
     {
-        if (!enabled || !search_paths.is_confined_to_root())
+        if (!enabled)
             return;
 
-        try
+        const std::string consequence = std::string("disabling checkpoint ") + function_name;
+        path = confine_path(frame, confined, path, consequence.c_str());
+
+        if (!path.empty() && m_denoising_mode != Off)
         {
-            path = search_paths.qualify(path.c_str()).c_str();
+            for (const std::string& side_path : get_denoiser_checkpoint_paths(path))
+            {
+                if (confine_path(frame, confined, side_path, consequence.c_str()).empty())
+                    path.clear();
+            }
         }
-        catch (const ExceptionPathOutsideRoot& e)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "frame \"%s\": %s; disabling checkpoint %s.",
-                frame.get_name(),
-                e.what(),
-                function_name);
-            enabled = false;
-            path.clear();
-        }
+
+        enabled = !path.empty();
     }
 };
 
@@ -359,8 +423,9 @@ void Frame::build(
 {
     extract_parameters();
 
-    impl->confine_checkpoint_path(*this, search_paths, "creation", impl->m_checkpoint_create, impl->m_checkpoint_create_path);
-    impl->confine_checkpoint_path(*this, search_paths, "resuming", impl->m_checkpoint_resume, impl->m_checkpoint_resume_path);
+    const SearchPaths confined = confine_to_root(search_paths);
+    impl->confine_checkpoint_path(*this, confined, "creation", impl->m_checkpoint_create, impl->m_checkpoint_create_path);
+    impl->confine_checkpoint_path(*this, confined, "resuming", impl->m_checkpoint_resume, impl->m_checkpoint_resume_path);
 
     check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
 
@@ -386,6 +451,18 @@ void Frame::build(
             impl->m_tile_height));
 
     create_aovs(aovs, aov_factory_registrar);
+
+    impl->m_output_filename =
+        confine_path(*this, confined, get_parameters().get_optional<std::string>("output_filename", ""), "it is not written");
+    for (const AOV& aov : impl->m_aovs)
+    {
+        impl->m_aov_output_filenames.push_back(
+            confine_path(
+                *this,
+                confined,
+                aov.get_parameters().get_optional<std::string>("output_filename", ""),
+                ("the image of aov \"" + std::string(aov.get_name()) + "\" is not written").c_str()));
+    }
 
     if (impl->m_denoising_mode != Off)
         create_denoiser_aov();
@@ -913,22 +990,6 @@ namespace
 {
     const char* LastPassAttribute = "lanterrow:LastPass";
     const char* RenderingBufferPartName = "lanterrow:RenderingBuffer";
-
-    // The files of a denoiser's statistics beside a checkpoint: histograms, covariances
-    // and sums.
-    std::vector<std::string> get_denoiser_checkpoint_paths(const std::string& checkpoint_path)
-    {
-        const bf::path path(checkpoint_path);
-        const bf::path directory = path.parent_path();
-        const std::string stem = path.stem().string();
-        const std::string extension = path.extension().string();
-
-        std::vector<std::string> paths;
-        for (const char* image : { ".hist", ".cov", ".sum" })
-            paths.push_back((directory / (stem + ".denoiser" + image + extension)).string());
-
-        return paths;
-    }
 
     std::vector<bcd::DeepImage<float>*> get_denoiser_images(DenoiserAOV& aov)
     {
@@ -1681,13 +1742,13 @@ bool Frame::write_main_and_aov_images() const
 {
     bool success = true;
 
-    const std::string main_file_path = get_parameters().get_optional<std::string>("output_filename", "");
-    if (!main_file_path.empty())
-        success = write_main_image(main_file_path.c_str());
+    if (!impl->m_output_filename.empty())
+        success = write_main_image(impl->m_output_filename.c_str());
 
-    for (const AOV& aov : impl->m_aovs)
+    for (std::size_t i = 0; i < impl->m_aovs.size(); ++i)
     {
-        bf::path aov_path(aov.get_parameters().get_optional<std::string>("output_filename", ""));
+        const AOV& aov = *impl->m_aovs.get_by_index(i);
+        bf::path aov_path(impl->m_aov_output_filenames[i]);
         if (aov_path.empty())
             continue;
 

@@ -228,7 +228,13 @@ class FrameFactory
         const ParamArray&               params,
         const AOVContainer&             aovs);
 
-    // The reference image is found through the search paths.
+    // The reference image is found through the search paths. When they have a root (the
+    // folder of a project read from a file), the files that the parameters name for
+    // writing (checkpoints, "output_filename", the frame's and its AOVs') and the
+    // checkpoint resumed are taken inside it, a relative name under it: one that leads
+    // outside, also through a symbolic link, is refused with an error naming the frame,
+    // and what it names is neither written nor read. Without a root they may lead
+    // anywhere, as a script that makes a frame gives them.
     static foundation::auto_release_ptr<Frame> create(
         const char*                     name,
         const ParamArray&               params,

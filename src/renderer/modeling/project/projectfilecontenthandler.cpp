@@ -35,10 +35,12 @@ ParseContext::ParseContext(
     Project&            project,
     const int           options,
     EventCounters&      event_counters,
+    ExpansionBudget*    expansion_budget,
     const std::string&  filepath)
   : m_project(project)
   , m_options(options)
   , m_event_counters(event_counters)
+  , m_expansion_budget(expansion_budget)
   , m_filepath(filepath)
   , m_line(0)
 {

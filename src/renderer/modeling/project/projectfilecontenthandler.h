@@ -12,6 +12,7 @@ class ContentHandler;
 XERCES_CPP_NAMESPACE_END
 
 namespace renderer { class EventCounters; }
+namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
 
 namespace renderer
@@ -30,6 +31,9 @@ struct ParseContext
     const int                   m_options;
     EventCounters&              m_event_counters;
 
+    // What the objects and shader groups of an archive charge; null outside expansions.
+    ExpansionBudget*            m_expansion_budget;
+
     // The project file as the reader was given it.
     const std::string           m_filepath;
 
@@ -44,7 +48,12 @@ struct ParseContext
     // included, outermost first: the path of what the current element defines.
     std::vector<std::string>    m_entity_names;
 
-    ParseContext(Project& project, const int options, EventCounters& event_counters, const std::string& filepath);
+    ParseContext(
+        Project&                project,
+        const int               options,
+        EventCounters&          event_counters,
+        ExpansionBudget*        expansion_budget,
+        const std::string&      filepath);
 
     // Logs at error level, prefixed with the file and the line, and counts one error.
     void signal_error(const std::size_t line, const std::string& message);

@@ -4,6 +4,7 @@
 #include "renderer/modeling/object/iobjectfactory.h"
 #include "renderer/modeling/object/objectfactoryregistrar.h"
 #include "renderer/modeling/project/projectfilereader.h"
+#include "renderer/modeling/scene/expansionbudget.h"
 
 #include "foundation/core/exceptions/exception.h"
 
@@ -34,11 +35,18 @@ void ObjectElementHandler::end_element()
 
     const bool omit_loading_assets = (m_context.m_options & ProjectFileReader::OmitReadingMeshFiles) != 0;
 
+    // A refused charge has been reported: nothing more is loaded.
+    ExpansionBudget* budget = m_context.m_expansion_budget;
+    if (budget != nullptr && budget->is_exhausted())
+        return;
+
     try
     {
         // The factory has logged why it failed; this names the place in the project file.
         if (!factory->create(m_name.c_str(), m_params, project().search_paths(), omit_loading_assets, m_objects))
             signal_entity_error("the object could not be created.");
+        else if (budget != nullptr && !charge_objects(*budget))
+            release_objects();
         else if (m_objects.empty())
         {
             // Parameters that the model does not read are the likely cause.
@@ -65,6 +73,21 @@ void ObjectElementHandler::end_element()
         release_objects();
         signal_entity_error(e.what());
     }
+}
+
+bool ObjectElementHandler::charge_objects(ExpansionBudget& budget)
+{
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+    {
+        std::string refusal;
+        if (!budget.charge_geometry(*m_objects[i], refusal))
+        {
+            signal_entity_error(refusal + ".");
+            return false;
+        }
+    }
+
+    return true;
 }
 
 void ObjectElementHandler::insert_into(ObjectContainer& container)

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace renderer { class ExpansionBudget; }
+
 //
 // The handlers of <object>, <object_instance> with its <assign_material>, and
 // <assembly_instance>.
@@ -38,6 +40,9 @@ class ObjectElementHandler
 
   private:
     ObjectArray m_objects;
+
+    // False, after reporting the refusal, when the budget refuses the objects' geometry.
+    bool charge_objects(ExpansionBudget& budget);
 
     void release_objects();
 };

@@ -1,5 +1,6 @@
 #include "renderer/modeling/project/projectfileelementhandlersshading.h"
 
+#include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/texture/itexturefactory.h"
 #include "renderer/modeling/texture/texturefactoryregistrar.h"
 
@@ -152,6 +153,16 @@ void ShaderGroupElementHandler::end_child_element(const ProjectElementID element
         static_cast<ShaderElementHandler*>(handler)->add_to(*m_group);
     else if (element == ElementShaderConnection)
         static_cast<ShaderConnectionElementHandler*>(handler)->add_to(*m_group);
+}
+
+void ShaderGroupElementHandler::end_element()
+{
+    NamedElementHandler<HandlerBase>::end_element();
+
+    ExpansionBudget* budget = m_context.m_expansion_budget;
+    std::string refusal;
+    if (budget != nullptr && !budget->is_exhausted() && !budget->charge_shader_group(refusal))
+        signal_entity_error(refusal + ".");
 }
 
 }   // namespace project_file

@@ -189,6 +189,9 @@ class ShaderGroupElementHandler
     void start_element(const xercesc::Attributes& attrs) override;
     void end_child_element(const ProjectElementID element, ElementHandlerType* handler) override;
 
+    // Charged to the expansion's budget, if any.
+    void end_element() override;
+
     foundation::auto_release_ptr<ShaderGroup> take_entity()
     {
         return foundation::auto_release_ptr<ShaderGroup>(m_group.release());

@@ -20,6 +20,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/stopwatch.h"
 #include "foundation/utility/string.h"
@@ -36,6 +37,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -139,7 +141,8 @@ namespace
     // space, opens an XML markup: a project file, whatever its extension.
     bool starts_as_xml(const char* filepath)
     {
-        std::FILE* file = std::fopen(filepath, "rb");
+        std::string problem;
+        std::FILE* file = open_regular_file(filepath, O_RDONLY, "rb", problem);
         if (file == nullptr)
             return false;
 
@@ -198,6 +201,15 @@ namespace
         TemporaryDirectory* temporary_directory,
         bool&               packed)
     {
+        // Nothing here or in the parser would come back from opening a FIFO.
+        std::string problem;
+        if (!is_regular_or_missing(filepath, problem))
+        {
+            LOG_ERROR(global_logger(), "cannot read the %s: %s.", kind, problem.c_str());
+            packed = false;
+            return std::string();
+        }
+
         const ZipFileKind zip_kind = get_zip_file_kind(filepath);
         packed = zip_kind == ZipFileKind::Archive;
 
@@ -282,9 +294,10 @@ namespace
         const char*                 project_filepath,
         const char*                 schema_filepath,
         const int                   options,
-        EventCounters&              event_counters)
+        EventCounters&              event_counters,
+        ExpansionBudget*            expansion_budget)
     {
-        ParseContext context(*project, options, event_counters, project_filepath);
+        ParseContext context(*project, options, event_counters, expansion_budget, project_filepath);
         const std::unique_ptr<xercesc::ContentHandler> content_handler = create_project_file_content_handler(context);
         ErrorLoggerAndCounter error_handler(project_filepath, event_counters);
 
@@ -363,6 +376,7 @@ namespace
         const int                   options,
         EventCounters&              event_counters,
         const SearchPaths*          search_paths,
+        ExpansionBudget*            expansion_budget,
         const char*                 archive_filepath)
     {
         auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
@@ -383,7 +397,7 @@ namespace
         if (archive_filepath != nullptr)
             project->search_paths().set_confined_to_root(true);
 
-        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters);
+        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters, expansion_budget);
     }
 
     void validate_project(const Project& project, EventCounters& event_counters)
@@ -550,6 +564,7 @@ namespace
         const char*             schema_filepath,
         const int               options,
         const SearchPaths*      search_paths,
+        ExpansionBudget*        expansion_budget,
         const char*             kind,
         const Finish&           finish)
     {
@@ -572,7 +587,7 @@ namespace
 
         auto_release_ptr<Project> project =
             load_project_file(
-                project_filepath.c_str(), schema_filepath, options, event_counters, search_paths,
+                project_filepath.c_str(), schema_filepath, options, event_counters, search_paths, expansion_budget,
                 packed ? filepath : nullptr);
         logged_events.update();
 
@@ -601,7 +616,7 @@ auto_release_ptr<Project> ProjectFileReader::read(
 
     return
         load(
-            project_filepath, schema_filepath, read_options, nullptr, "project",
+            project_filepath, schema_filepath, read_options, nullptr, nullptr, "project",
             [read_options](Project& project, EventCounters& event_counters)
             {
                 postprocess_project(project, event_counters, read_options);
@@ -643,11 +658,12 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
     const char*             archive_filepath,
     const char*             schema_filepath,
     const SearchPaths&      search_paths,
+    ExpansionBudget*        expansion_budget,
     const int               options)
 {
     auto_release_ptr<Project> project =
         load(
-            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, "archive",
+            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, expansion_budget, "archive",
             [options](Project& loaded, EventCounters& event_counters)
             {
                 if ((options & OmitProjectFileUpdate) == 0 && !event_counters.has_errors() && is_older_format(loaded))

@@ -8,6 +8,7 @@
 
 namespace foundation { class SearchPaths; }
 namespace renderer { class Assembly; }
+namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
 
 namespace renderer
@@ -65,10 +66,12 @@ class ProjectFileReader
 
     // The assembly "assembly" of the scene of a project file, taken out of its project;
     // the project's search paths are the given ones. Neither validated nor completed.
+    // Its objects and shader groups are charged to the budget when there is one.
     foundation::auto_release_ptr<Assembly> read_archive(
         const char*                     archive_filepath,
         const char*                     schema_filepath,
         const foundation::SearchPaths&  search_paths,
+        ExpansionBudget*                expansion_budget,
         const int                       options = Defaults);
 };
 

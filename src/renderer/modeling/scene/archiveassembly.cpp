@@ -82,9 +82,10 @@ namespace
 
       protected:
         bool do_expand_contents(
-            const Project&  project,
-            const Assembly* parent,
-            IAbortSwitch*   abort_switch) override
+            const Project&      project,
+            const Assembly*     parent,
+            ExpansionBudget&    budget,
+            IAbortSwitch*       abort_switch) override
         {
             if (m_archive_opened)
                 return true;
@@ -116,6 +117,7 @@ namespace
                     filepath.c_str(),
                     nullptr,
                     project.search_paths(),
+                    &budget,
                     ProjectFileReader::OmitProjectSchemaValidation);
 
             // A file that does not load fails the expansion, so that the next render tries

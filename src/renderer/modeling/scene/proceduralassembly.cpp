@@ -21,6 +21,7 @@ ProceduralAssembly::~ProceduralAssembly() = default;
 bool ProceduralAssembly::expand_contents(
     const Project&          project,
     const Assembly*         parent,
+    ExpansionBudget&        budget,
     IAbortSwitch*           abort_switch)
 {
     if (m_expanded)
@@ -28,7 +29,7 @@ bool ProceduralAssembly::expand_contents(
 
     LOG_INFO(global_logger(), "expanding procedural assembly \"%s\"...", get_path().c_str());
 
-    if (!do_expand_contents(project, parent, abort_switch))
+    if (!do_expand_contents(project, parent, budget, abort_switch))
         return false;
 
     LOG_INFO(

@@ -3,6 +3,7 @@
 #include "renderer/modeling/scene/assembly.h"
 
 namespace foundation { class IAbortSwitch; }
+namespace renderer { class ExpansionBudget; }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
 
@@ -23,9 +24,11 @@ class ProceduralAssembly
     ProceduralAssembly(const char* name, const ParamArray& params);
 
     // Runs do_expand_contents() unless it already succeeded, and logs what it made.
+    // What the expansion loads is charged to the budget of the scene's expansion.
     bool expand_contents(
         const Project&              project,
         const Assembly*             parent,
+        ExpansionBudget&            budget,
         foundation::IAbortSwitch*   abort_switch = nullptr);
 
     // Exchanges the contents of every container with the other assembly's; every
@@ -39,6 +42,7 @@ class ProceduralAssembly
     virtual bool do_expand_contents(
         const Project&              project,
         const Assembly*             parent,
+        ExpansionBudget&            budget,
         foundation::IAbortSwitch*   abort_switch) = 0;
 
   private:

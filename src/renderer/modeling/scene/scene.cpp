@@ -13,6 +13,7 @@
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containerwalks.h"
 #include "renderer/modeling/scene/objectinstance.h"
+#include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
@@ -102,17 +103,18 @@ namespace
     // generated procedural assemblies are expanded in turn; the children are counted as
     // soon as they are known, before any of them expands.
     bool expand_procedural_assembly(
-        Assembly&       assembly,
-        const Project&  project,
-        const Assembly* parent,
-        IAbortSwitch*   abort_switch,
-        std::size_t&    count)
+        Assembly&           assembly,
+        const Project&      project,
+        const Assembly*     parent,
+        IAbortSwitch*       abort_switch,
+        std::size_t&        count,
+        ExpansionBudget&    budget)
     {
         if (ProceduralAssembly* procedural_assembly = dynamic_cast<ProceduralAssembly*>(&assembly))
         {
             // Only an expansion stops for a stopped render: a scene with nothing to
             // expand goes on to the frame, which ends the render as the stop asks.
-            if (is_aborted(abort_switch) || !procedural_assembly->expand_contents(project, parent, abort_switch))
+            if (is_aborted(abort_switch) || !procedural_assembly->expand_contents(project, parent, budget, abort_switch))
                 return false;
         }
 
@@ -121,7 +123,7 @@ namespace
 
         for (Assembly& child : assembly.assemblies())
         {
-            if (!expand_procedural_assembly(child, project, &assembly, abort_switch, count))
+            if (!expand_procedural_assembly(child, project, &assembly, abort_switch, count, budget))
                 return false;
         }
 
@@ -269,9 +271,11 @@ bool Scene::expand_procedural_assemblies(
     if (!count_procedural_assemblies(assemblies(), count))
         return false;
 
+    ExpansionBudget budget;
+
     for (Assembly& assembly : assemblies())
     {
-        if (!expand_procedural_assembly(assembly, project, nullptr, abort_switch, count))
+        if (!expand_procedural_assembly(assembly, project, nullptr, abort_switch, count, budget))
             return false;
     }
 

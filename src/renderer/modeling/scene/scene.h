@@ -91,7 +91,7 @@ class Scene
     bool has_participating_media() const;
 
     // Expands every procedural assembly once, outer assemblies before the ones they
-    // hold. False at the first expansion that fails.
+    // hold, within one ExpansionBudget. False at the first expansion that fails.
     bool expand_procedural_assemblies(
         const Project&              project,
         foundation::IAbortSwitch*   abort_switch = nullptr);

@@ -9,6 +9,7 @@
 #include "foundation/platform/path.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -16,17 +17,13 @@
 #include <boost/system/error_code.hpp>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -463,30 +460,13 @@ std::FILE* open_shader_file(
 {
     const bool append = access == ShaderFileAccess::Append;
 
-    // Without blocking on a FIFO, nor following a link put in place of the file found.
-    const int fd =
-        ::open(
+    // Nor following a link put in place of the file found.
+    return
+        open_regular_file(
             path.c_str(),
-            (append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-            0666);
-    if (fd < 0)
-    {
-        problem = std::error_code(errno, std::generic_category()).message();
-        return nullptr;
-    }
-
-    struct stat status;
-    std::FILE* file = nullptr;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        problem = "\"" + path + "\" is not a regular file";
-    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-             (file = fdopen(fd, append ? "a" : "r")) == nullptr)
-        problem = std::error_code(errno, std::generic_category()).message();
-
-    if (file == nullptr)
-        ::close(fd);
-
-    return file;
+            (append ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW,
+            append ? "a" : "r",
+            problem);
 }
 
 bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& problem)

@@ -62,51 +62,98 @@ namespace
     // the compiled code's own spills.
     const std::size_t MaxLocalStorage = WorkerThread::StackSize / 2;
 
+    //
+    // What a group may take, and the groups set up in the process together: a group's
+    // layers add up to at most m_max, and all set-up groups to at most m_max_held, so
+    // that many groups cannot take what one may not. The message names the amounts as
+    // "<subject> N<unit> (layer "L" N<unit>), more than the N<unit> <tail>".
+    //
+
+    struct GroupBound
+    {
+        std::uint64_t               m_max;
+        std::uint64_t               m_max_held;
+        std::uint64_t               m_unit_size;    // of one unit of the message
+        const char*                 m_unit;
+        const char*                 m_subject;
+        const char*                 m_tail;
+        const char*                 m_held_tail;
+        std::atomic<std::uint64_t>& m_held;
+    };
+
+    std::atomic<std::uint64_t> g_held_parameter_storage(0);
+    std::atomic<std::uint64_t> g_held_instructions(0);
+
     // OSL holds a group's parameters and outputs with each layer's defaults, in the data
     // of the group's every instance and in each rendering thread's copy of them (three
     // times over with derivatives): a 100-byte shader could declare gigabytes of them.
-    const std::uint64_t MaxParameterStorage = std::uint64_t(16) << 20;
+    const GroupBound ParameterStorageBound =
+    {
+        std::uint64_t(16) << 20,
+        std::uint64_t(64) << 20,
+        1024,
+        " KB",
+        "its layers' parameters need",
+        "that a group's parameters may take",
+        "that the parameters of all groups may take",
+        g_held_parameter_storage
+    };
 
-    // And so could many groups: what the set-up groups of the process hold together.
-    const std::uint64_t MaxHeldParameterStorage = std::uint64_t(64) << 20;
+    // OSL's set-up of a group takes time that grows faster than its instructions: 10,000
+    // that add take 1.5 s, 40,000 take 10 s, 100,000 45 s and 600 MB, and those of calls
+    // that OSL inlines (noise, closures) several times more.
+    const GroupBound InstructionBound =
+    {
+        8192,
+        32768,
+        1,
+        " instructions",
+        "its layers have",
+        "that a group may have",
+        "that all groups may have",
+        g_held_instructions
+    };
 
-    std::atomic<std::uint64_t> g_held_parameter_storage(0);
-
-    // The parameter storage that one set-up group holds, counted in the process's total
-    // while it lives.
-    class ParameterStorageHold
+    // What one set-up group holds of a bound's process total, counted while it lives.
+    class BoundHold
       : public NonCopyable
     {
       public:
-        ~ParameterStorageHold()
+        explicit BoundHold(const GroupBound& bound)
+          : m_bound(bound)
+        {
+        }
+
+        ~BoundHold()
         {
             release();
         }
 
         // False, holding nothing, when the total would pass its bound.
-        bool hold(const std::uint64_t bytes)
+        bool hold(const std::uint64_t amount)
         {
             release();
 
-            std::uint64_t held = g_held_parameter_storage.load();
+            std::uint64_t held = m_bound.m_held.load();
             do
             {
-                if (held + bytes > MaxHeldParameterStorage)
+                if (held + amount > m_bound.m_max_held)
                     return false;
-            } while (!g_held_parameter_storage.compare_exchange_weak(held, held + bytes));
+            } while (!m_bound.m_held.compare_exchange_weak(held, held + amount));
 
-            m_bytes = bytes;
+            m_amount = amount;
             return true;
         }
 
         void release()
         {
-            g_held_parameter_storage -= m_bytes;
-            m_bytes = 0;
+            m_bound.m_held -= m_amount;
+            m_amount = 0;
         }
 
       private:
-        std::uint64_t m_bytes = 0;
+        const GroupBound&   m_bound;
+        std::uint64_t       m_amount = 0;
     };
 
     std::uint32_t closure_flag(const OIIO::ustring& name)
@@ -236,36 +283,68 @@ namespace
         return false;
     }
 
-    // Whether the parameters of the group's layers stay within their bounds, held then
-    // by the hold; an error naming the group and its largest layer when they do not.
-    bool hold_parameter_storage(const ShaderGroup& group, ParameterStorageHold& hold)
+    // Whether the amounts of the group's layers, in the order of its shaders, stay within
+    // the bound, held then by the hold; an error naming the group and its largest layer
+    // when they do not.
+    bool hold_within_bound(
+        const ShaderGroup&                  group,
+        const std::vector<std::uint64_t>&   amounts,
+        BoundHold&                          hold,
+        const GroupBound&                   bound)
     {
         std::uint64_t total = 0;
-        const Shader* largest = nullptr;
-        for (const Shader& shader : group.shaders())
+        std::size_t largest = 0;
+        for (std::size_t i = 0; i < amounts.size(); ++i)
         {
-            total += shader.get_parameter_storage();
-            if (largest == nullptr || shader.get_parameter_storage() > largest->get_parameter_storage())
-                largest = &shader;
+            total += amounts[i];
+            if (amounts[i] > amounts[largest])
+                largest = i;
         }
 
-        if (total <= MaxParameterStorage && hold.hold(total))
+        if (total <= bound.m_max && hold.hold(total))
+            return true;
+
+        const auto units = [&bound](const std::uint64_t amount)
+        {
+            return std::to_string((amount + bound.m_unit_size - 1) / bound.m_unit_size) + bound.m_unit;
+        };
+
+        const bool held_by_others = total <= bound.m_max;
+        LOG_ERROR(
+            global_logger(),
+            "failed to setup shader group \"%s\": %s %s (layer \"%s\" %s), more than the %s%s %s.",
+            group.get_path().c_str(),
+            bound.m_subject,
+            units(total).c_str(),
+            group.shaders().get_by_index(largest)->get_layer(),
+            units(amounts[largest]).c_str(),
+            held_by_others ? "shader groups set up before leave of the " : "",
+            units(held_by_others ? bound.m_max_held : bound.m_max).c_str(),
+            held_by_others ? bound.m_held_tail : bound.m_tail);
+        return false;
+    }
+
+    // The instructions of each layer's compiled shader, which OSL tells without setting
+    // the group up; false, after logging why, when it cannot.
+    bool get_layer_instructions(
+        OSLShadingSystem&           shading_system,
+        const ShaderGroup&          group,
+        OSL::ShaderGroup&           osl_group,
+        std::vector<std::uint64_t>& counts)
+    {
+        counts.assign(group.shaders().size(), 0);
+        if (counts.empty() ||
+            shading_system.getattribute(
+                &osl_group,
+                "layer_instructions",
+                OIIO::TypeDesc(OIIO::TypeDesc::UINT64, static_cast<int>(counts.size())),
+                counts.data()))
             return true;
 
         LOG_ERROR(
             global_logger(),
-            total <= MaxParameterStorage
-                ? "failed to setup shader group \"%s\": its layers' parameters need %llu KB "
-                  "(layer \"%s\" %llu KB), more than the shader groups set up before leave of the %llu KB "
-                  "that the parameters of all groups may take."
-                : "failed to setup shader group \"%s\": its layers' parameters need %llu KB "
-                  "(layer \"%s\" %llu KB), more than the %llu KB that a group's parameters may take.",
-            group.get_path().c_str(),
-            static_cast<unsigned long long>((total + 1023) / 1024),
-            largest->get_layer(),
-            static_cast<unsigned long long>((largest->get_parameter_storage() + 1023) / 1024),
-            static_cast<unsigned long long>(
-                (total <= MaxParameterStorage ? MaxHeldParameterStorage : MaxParameterStorage) / 1024));
+            "failed to setup shader group \"%s\": OSL cannot tell the instructions of its layers.",
+            group.get_path().c_str());
         return false;
     }
 
@@ -308,7 +387,8 @@ struct ShaderGroup::Impl
     ShaderContainer                                             m_shaders;
     ShaderConnectionContainer                                   m_connections;
     OSL::ShaderGroupRef                                         m_osl_group;
-    ParameterStorageHold                                        m_parameter_storage;
+    BoundHold                                                   m_parameter_storage{ ParameterStorageBound };
+    BoundHold                                                   m_instructions{ InstructionBound };
     std::unordered_map<InstancePair, float, InstancePairHasher> m_surface_areas;
 
     explicit Impl(ShaderGroup* group)
@@ -321,6 +401,7 @@ struct ShaderGroup::Impl
     {
         m_osl_group.reset();
         m_parameter_storage.release();
+        m_instructions.release();
     }
 };
 
@@ -468,7 +549,11 @@ bool ShaderGroup::create_optimized_osl_shader_group(
             return false;
     }
 
-    if (!hold_parameter_storage(*this, impl->m_parameter_storage))
+    std::vector<std::uint64_t> parameter_storage;
+    for (const Shader& shader : impl->m_shaders)
+        parameter_storage.push_back(shader.get_parameter_storage());
+
+    if (!hold_within_bound(*this, parameter_storage, impl->m_parameter_storage, ParameterStorageBound))
         return false;
 
     // A group that is not set up holds nothing.
@@ -478,7 +563,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
         ~ReleaseUnlessSetUp()
         {
             if (m_impl.m_osl_group.get() == nullptr)
-                m_impl.m_parameter_storage.release();
+                m_impl.release_osl_group();
         }
     } release_unless_set_up{ *impl };
 
@@ -535,6 +620,12 @@ bool ShaderGroup::create_optimized_osl_shader_group(
                 get_path().c_str());
             return false;
         }
+
+        // Before any query that would set the group up.
+        std::vector<std::uint64_t> instructions;
+        if (!get_layer_instructions(shading_system, *this, *shader_group_ref, instructions) ||
+            !hold_within_bound(*this, instructions, impl->m_instructions, InstructionBound))
+            return false;
 
         impl->m_osl_group = shader_group_ref;
 

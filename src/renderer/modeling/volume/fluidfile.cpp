@@ -3,6 +3,9 @@
 #include "renderer/global/globallogger.h"
 
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/regularfile.h"
+
+#include <fcntl.h>
 
 #include <charconv>
 #include <cstdint>
@@ -49,8 +52,15 @@ namespace
     class File
     {
       public:
+        // For writing.
         File(const char* path, const char* mode)
           : m_file(std::fopen(path, mode))
+        {
+        }
+
+        // For reading, a regular file only.
+        File(const char* path, std::string& problem)
+          : m_file(open_regular_file(path, O_RDONLY, "rb", problem))
         {
         }
 
@@ -118,10 +128,11 @@ std::unique_ptr<VoxelGrid3fd> read_fluid_file(
     const char*             path,
     FluidChannels&          channels)
 {
-    File file(path, "rb");
+    std::string problem;
+    File file(path, problem);
     if (file.get() == nullptr)
     {
-        refuse(path, "cannot be opened");
+        refuse(path, ("cannot be opened: " + problem).c_str());
         return nullptr;
     }
 

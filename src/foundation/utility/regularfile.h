@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace foundation
+{
+
+// Opens the file with the open(2) flags (O_RDONLY, or O_WRONLY | O_APPEND | O_CREAT and
+// such; O_NOFOLLOW to refuse a link) as a stdio stream of the mode, only when it is a
+// regular file: it is opened without blocking and looked at before anything reads it,
+// so that a FIFO or a device never blocks the caller. Null otherwise, with the reason
+// in problem: the system's, or that the file is not a regular file.
+std::FILE* open_regular_file(const char* path, const int flags, const char* mode, std::string& problem);
+
+// For a library that opens the file itself: false, with the reason in problem, when
+// something exists at the path (a link followed) that is not a regular file. A missing
+// file is left for the library to report.
+bool is_regular_or_missing(const char* path, std::string& problem);
+
+}   // namespace foundation
