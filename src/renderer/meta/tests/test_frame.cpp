@@ -1002,8 +1002,8 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
     {
         AOVContainer aovs;
         add(aovs, "color_test_aov", 1);
+        aovs.get_by_index(0)->get_parameters().insert("output_filename", path("own.exr"));
         auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
-        frame->aovs().get_by_index(0)->get_parameters().insert("output_filename", path("own.exr"));
         EXPECT_TRUE(frame->check_aovs());
 
         for (const char* model : { "late_color_aov", "late_unfiltered_aov" })

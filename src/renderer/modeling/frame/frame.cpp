@@ -235,7 +235,7 @@ struct Frame::Impl
     std::string                             m_checkpoint_resume_path;
     std::string                             m_ref_image_path;
 
-    // Of the frame and of each of its AOVs, in order; empty when not written.
+    // Of the frame and of each AOV it made, in the order of m_made_aov_uids; empty when not written.
     std::string                             m_output_filename;
     std::vector<std::string>                m_aov_output_filenames;
 
@@ -280,6 +280,16 @@ struct Frame::Impl
 
         LOG_ERROR(global_logger(), "%s; it was not written.", problem.c_str());
         return false;
+    }
+
+    // Of an AOV that the frame made, the output file name read then; of another, the one
+    // its parameters name, which is never written.
+    std::string aov_output_filename(const AOV& aov) const
+    {
+        const auto i = std::find(m_made_aov_uids.begin(), m_made_aov_uids.end(), aov.get_uid());
+        return i != m_made_aov_uids.end()
+            ? m_aov_output_filenames[i - m_made_aov_uids.begin()]
+            : aov.get_parameters().get_optional<std::string>("output_filename", "");
     }
 
     // The problem of the first AOV the frame did not make, or nothing.
@@ -1748,7 +1758,7 @@ bool Frame::write_main_and_aov_images() const
     for (std::size_t i = 0; i < impl->m_aovs.size(); ++i)
     {
         const AOV& aov = *impl->m_aovs.get_by_index(i);
-        bf::path aov_path(impl->m_aov_output_filenames[i]);
+        bf::path aov_path(impl->aov_output_filename(aov));
         if (aov_path.empty())
             continue;
 
