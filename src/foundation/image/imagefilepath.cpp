@@ -2,10 +2,12 @@
 
 #include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/platform/path.h"
+#include "foundation/utility/regularfile.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <cstddef>
+#include <string>
 
 namespace bf = boost::filesystem;
 
@@ -34,10 +36,8 @@ std::string get_image_file_path_on_disk(const std::string& filename)
     if (holds_url(filename))
         throw ExceptionIOError(("refusing to open the URL \"" + filename + "\": only files on disk are read").c_str());
 
-    boost::system::error_code ec;
-    const bf::file_status status = bf::status(filename, ec);
-
-    if (bf::exists(status) && !bf::is_regular_file(status))
+    std::string problem;
+    if (!is_regular_or_missing(filename.c_str(), problem))
         throw ExceptionIOError(("refusing to open \"" + filename + "\": it is not a regular file").c_str());
 
     return bf::absolute(filename).string();

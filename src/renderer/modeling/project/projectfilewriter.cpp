@@ -53,6 +53,7 @@
 #include "foundation/utility/indenter.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/settings/settingsfilewriter.h"
 #include "foundation/utility/stopwatch.h"
@@ -1277,8 +1278,8 @@ namespace
     // a device or a folder is never replaced.
     void check_target(const char* filepath)
     {
-        const bf::file_status status = bf::status(filepath);
-        if (bf::exists(status) && !bf::is_regular_file(status))
+        std::string problem;
+        if (!is_regular_or_missing(filepath, problem))
             throw Exception("it exists and is not a regular file");
     }
 

@@ -443,11 +443,8 @@ bool find_shader_file(
         }
     }
 
-    if (bf::exists(resolved, ec) && !bf::is_regular_file(resolved, ec))
-    {
-        problem = "\"" + resolved.string() + "\" is not a regular file";
+    if (!is_regular_or_missing(resolved.string().c_str(), problem))
         return false;
-    }
 
     path = resolved.string();
     return true;
