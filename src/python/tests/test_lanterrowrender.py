@@ -686,6 +686,33 @@ def archive_project(filename):
         '<parameter name="filename" value="%s" /></assembly>\n' % filename)
 
 
+def archives_project(filenames):
+    """A project file's text whose assembly holds an archive assembly of each file, each shown by an
+    instance of its own on a grid in front of the camera."""
+    archives = "".join(
+        '<assembly name="archive%d" model="archive_assembly"><parameter name="filename" value="%s" /></assembly>\n'
+        '<assembly_instance name="archive%d_inst" assembly="archive%d"><transform><scaling value="0.05 0.05 1" />'
+        '<translation value="%g %g 0.5" /></transform></assembly_instance>\n'
+        % (i, filename, i, i, (i % 20) * 0.1 - 1, (i // 20) * 0.1 - 1) for i, filename in enumerate(filenames))
+    return hostile_project("none.png", "none").replace('<assembly name="assembly">\n', '<assembly name="assembly">\n' + archives)
+
+
+def leaf_archive(index):
+    """An archive file's text: a quad of its own mesh file with an OSL material of its own."""
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<project format_revision="31"><scene><assembly name="assembly">
+<shader_group name="group%d"><shader type="surface" name="lw_leaf" layer="leaf"><parameter name="Kd" value="float %g" />
+</shader></shader_group>
+<surface_shader name="shader" model="physical_surface_shader" />
+<material name="material" model="osl_material"><parameter name="osl_surface" value="group%d" />
+<parameter name="surface_shader" value="shader" /></material>
+<object name="mesh" model="mesh_object"><parameter name="filename" value="quad%d.obj" /></object>
+<object_instance name="mesh_inst" object="mesh.quad"><assign_material slot="default" side="front" material="material" />
+</object_instance>
+</assembly></scene></project>
+""" % (index, index / 300.0, index, index)
+
+
 def limit_memory():
     # Address space, as `ulimit -v`: a file that makes the renderer allocate what it
     # claims fails here instead of taking the machine's memory.
@@ -808,6 +835,24 @@ class TestHostileFiles(unittest.TestCase):
                 self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
                               outcome.stderr)
                 self.assertEqual(sorted(os.listdir(directory)), sorted(before))
+
+    def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "lw_leaf.oso"), "w") as f:
+                f.write(lwr.ShaderCompiler(STDOSL).compile_buffer("surface lw_leaf(float Kd = 1) { Ci = Kd * diffuse(N); }"))
+            files = [("quad.obj", QUAD)] + [(name % i, text) for i in range(300)
+                                            for name, text in (("leaf%d.lanterrow", leaf_archive(i)), ("quad%d.obj", QUAD))]
+            for name, text in files:
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+            path = os.path.join(directory, "scene.lanterrow")
+            with open(path, "w") as f:
+                f.write(archives_project(["leaf%d.lanterrow" % i for i in range(300)]))
+            outcome = run([path, "-o", os.path.join(directory, "out.png"), "--threads", "2"], timeout=300,
+                          preexec_fn=limit_memory)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+            self.assertEqual(outcome.stderr.count('| expanding procedural assembly "/scene/assembly/archive'), 300)
+            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr))
 
     def test_files_that_are_not_regular_files_are_refused_without_opening_them(self):
         # A FIFO without a writer blocks whoever opens it for reading, until a signal.
