@@ -892,33 +892,50 @@ class TestHostileFiles(unittest.TestCase):
             self.assertIn('cannot read the project: "%s" is not a regular file.' % pipe, outcome.stderr)
             self.assertIn('failed to load mesh file %s: "%s" is not a regular file.' % (pipe, pipe), outcome.stderr)
 
-    def test_a_plain_projects_frame_writes_and_resumes_inside_its_folder_only(self):
+    def test_a_plain_project_naming_files_outside_its_folder_renders_with_output_and_writes_nothing_there(self):
         with tempfile.TemporaryDirectory() as directory:
             outside = os.path.join(directory, "render.exr")
-            with open(outside, "w") as f:
-                f.write("the user's render\n")
+            with open(outside, "wb") as f:
+                f.write(b"the user's render\n")
             folder = os.path.join(directory, "project")
             os.makedirs(folder)
             with open(os.path.join(folder, "quad.obj"), "w") as f:
                 f.write(QUAD)
+            os.symlink(outside, os.path.join(folder, "link.exr"))
+            not_created = "the checkpoint is not written, and the render goes on without it"
+            not_resumed = "the checkpoint is not read, and the render starts from the first pass"
             resolution = '<parameter name="resolution" value="8 8" />'
-            for parameters in [{"checkpoint_create": "true", "checkpoint_create_path": outside},
-                               {"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"},
-                               {"checkpoint_resume": "true", "checkpoint_resume_path": outside}]:
+            for parameters, refused, consequence in [
+                    ({"checkpoint_create": "true", "checkpoint_create_path": outside}, outside, not_created),
+                    ({"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"}, "../render.exr", not_created),
+                    ({"checkpoint_create": "true", "checkpoint_create_path": "link.exr"}, "link.exr", not_created),
+                    ({"checkpoint_resume": "true", "checkpoint_resume_path": outside}, outside, not_resumed),
+                    ({"output_filename": outside}, None, None),
+                    ({"output_filename": "../render.exr"}, None, None)]:
                 with self.subTest(parameters=parameters):
                     path = os.path.join(folder, "project.lanterrow")
                     with open(path, "w") as f:
                         f.write(hostile_project("none.png", "none").replace(
                             resolution, resolution + "".join('<parameter name="%s" value="%s" />' % item
                                                              for item in parameters.items())))
-                    outcome = run([path, "-o", os.path.join(folder, "out.png")], timeout=120)
-                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
-                    name = parameters.get("checkpoint_create_path", parameters.get("checkpoint_resume_path"))
-                    self.assertIn('frame "beauty": refusing a path that leads outside the directory %s: %s; disabling checkpoint'
-                                  % (folder, name), outcome.stderr)
-                    with open(outside) as f:
-                        self.assertEqual(f.read(), "the user's render\n")
-                    self.assertFalse(os.path.exists(os.path.join(folder, "out.png")))
+                    png = os.path.join(directory, "out.png")
+                    outcome = run([path, "-o", png, "--set", "passes=2", "--set", "shading_result_framebuffer=permanent"],
+                                  timeout=120)
+                    self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                    self.assertTrue(os.path.exists(png))
+                    os.remove(png)
+                    warnings = [line[line.index("warning |"):] for line in outcome.stderr.splitlines() if "warning |" in line]
+                    if refused is None:
+                        # The command line writes the image it is given, never "output_filename".
+                        self.assertEqual(warnings, [], outcome.stderr)
+                    else:
+                        self.assertEqual(warnings, ['warning | frame "beauty": refusing a path that leads outside the '
+                                                    'directory %s: %s; %s (a checkpoint path given to a frame made in a '
+                                                    'script may lead there).' % (folder, refused, consequence)],
+                                         outcome.stderr)
+                    with open(outside, "rb") as f:
+                        self.assertEqual(f.read(), b"the user's render\n")
+                    self.assertEqual(sorted(os.listdir(directory)), ["project", "render.exr"])
 
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
