@@ -9,7 +9,9 @@ code they link with, so their copy of such a function must never be the one kept
 binary the build lists in BUILD_DIR/shipped_code_layers.txt, with the objects of its own
 code and of its suites, every weak function that a suite object and a code object both
 define, with sizes that differ, must have in the binary a size that a code object gives it.
-Exits with status 1, naming the first such functions, when any has a suite's size instead.
+Exits with status 1, naming the first such functions, when any has a suite's size instead,
+and when a binary holds none of the weak functions that its suites and its code both define
+(a stripped binary, or a wrong list): such a binary was not checked at all.
 """
 
 import collections
@@ -75,11 +77,16 @@ def main():
             code = sizes_by_name(code_objects, pool)
             suites = sizes_by_name(suite_objects, pool)
             shipped = weak_function_sizes(binary)
-            compared = [name for name in suites if name in code and suites[name] - code[name]]
-            wrong = sorted(name for name in compared
-                           if name in shipped and shipped[name] not in code[name])
-            print("{}: {} weak functions that its suites compile differently, {} of them "
-                  "shipped as a suite's copy".format(binary, len(compared), len(wrong)))
+            shared = [name for name in suites if name in code]
+            compared = [name for name in shared if name in shipped]
+            different = [name for name in compared if suites[name] - code[name]]
+            wrong = sorted(name for name in different if shipped[name] not in code[name])
+            print("{}: {} of the {} weak functions that its suites and its code both define found in it, "
+                  "{} of them compiled differently by its suites, {} shipped as a suite's copy".format(
+                      binary, len(compared), len(shared), len(different), len(wrong)))
+            if not compared:
+                print("    nothing compared: the binary has no symbols (stripped?) or holds none of these functions")
+                failed = True
             if wrong:
                 failed = True
                 for name in demangle(wrong[:10]):

@@ -25,13 +25,12 @@ namespace
         { 60, "minute" }
     };
 
-    // The word takes an "s" after any count but one ("0 minutes", "1.5 seconds").
-    void append_count(std::string& text, const std::string& count, const char* word, const bool one)
+    void append_count(std::string& text, const std::string& count, const char* word, const bool plural)
     {
         text += count;
         text += ' ';
         text += word;
-        if (!one)
+        if (plural)
             text += 's';
     }
 }
@@ -69,17 +68,12 @@ std::string pretty_time(const double seconds, const long precision)
             text,
             i == 0 ? pretty_uint(count) : to_string(count),
             unit.m_word,
-            count == 1);
+            count > 1);
 
         text += ' ';
     }
 
-    // "1.000" is one; "1.150" is not.
-    append_count(
-        text,
-        to_string(remainder) + fraction,
-        "second",
-        remainder == 1 && fraction.find_first_not_of(".0") == std::string::npos);
+    append_count(text, to_string(remainder) + fraction, "second", remainder > 1);
 
     return text;
 }

@@ -289,6 +289,70 @@ class TestProjectFiles(unittest.TestCase):
                     written = read
 
 
+    def test_write_refuses_configurations_the_reader_would_refuse_and_keeps_the_file(self):
+        # Each change gives what it keeps alive; None for the message: written and read back
+        # with "final" based on the base named.
+        def rename(name, new_name):
+            return lambda c: c[name].set_name(new_name)
+
+        def remove_final_rename_interactive(c):
+            final = c.remove(c["final"])
+            c["interactive"].set_name("final")
+            return final
+
+        def base_final_on(make_base):
+            def change(c):
+                base = make_base(c)
+                c["final"].set_base(base)
+                return base
+            return change
+
+        def custom_removed(c):
+            c.insert(lwr.Configuration("custom"))
+            c["final"].set_base(c["custom"])
+            return c.remove(c["custom"])
+
+        def custom_over_base_interactive(c):
+            c.insert(lwr.Configuration("custom"))
+            c["custom"].set_base(c["base_interactive"])
+            c["final"].set_base(c["custom"])
+
+        missing_final = 'the project must define a "final" configuration'
+        not_held = 'configuration "final" is based on a configuration "%s" that the project does not hold, which the reader refuses'
+        cases = [
+            ("final renamed", rename("final", "final2"), missing_final),
+            ("final removed", lambda c: c.remove(c["final"]), missing_final),
+            ("interactive renamed final", remove_final_rename_interactive, 'the project must define an "interactive" configuration'),
+            ("final based on a configuration of the script", base_final_on(lambda c: lwr.Configuration("mine")), not_held % "mine"),
+            ("final based on a configuration taken out", custom_removed, not_held % "custom"),
+            ("unchanged", lambda c: None, "base_final"),
+            ("final based on custom", custom_over_base_interactive, "custom"),
+            ("base_final taken out", lambda c: c.remove(c["base_final"]), "base_final"),
+            ("final based on a base_interactive of the script", base_final_on(lambda c: lwr.Configuration.create_base_interactive()),
+             "base_interactive"),
+        ]
+        reader = lwr.ProjectFileReader()
+        for label, change, expected in cases:
+            for filename in ("box.lanterrow", "box.lanterrowz"):
+                with self.subTest(case=label, filename=filename), tempfile.TemporaryDirectory() as directory:
+                    path = os.path.join(directory, filename)
+                    project = lwr.Project.create_cornell_box()
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+                    previous = tree(directory)
+                    kept = change(project.configurations())
+                    written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+                    if expected.startswith(("the ", "configuration ")):
+                        self.assertFalse(written)
+                        self.assertIn((lwr.LogMessageCategory.Error, "failed to write project file %s: %s." % (path, expected)), messages)
+                        self.assertEqual(tree(directory), previous)
+                    else:
+                        self.assertTrue(written, messages)
+                        if filename.endswith(".lanterrow"):
+                            read = silently(lambda: reader.read(path, SCHEMA))
+                            self.assertEqual(read.configurations()["final"].get_base().get_name(), expected)
+                    del kept
+
+
 # A project of version 0 or 1 (its frame's resolution tells which): count generated meshes
 # whose first vertex lies at x = version, and a mesh file outside its folder, named by an
 # absolute path, whose first vertex does too. Run by the tests and by the saves they kill.

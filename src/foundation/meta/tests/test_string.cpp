@@ -903,28 +903,28 @@ TEST_SUITE(Foundation_Utility_String)
         EXPECT_EQ("500 ms", pretty_time(0.5));
         EXPECT_EQ("999 ms", pretty_time(0.999));
         EXPECT_EQ("1.0 second", pretty_time(1 * S));
-        EXPECT_EQ("1.5 seconds", pretty_time(1 * S + 0.500));
-        EXPECT_EQ("1.001 seconds", pretty_time(1 * S + 0.001, 3));
-        EXPECT_EQ("1 minute 0.0 seconds", pretty_time(1 * M));
-        EXPECT_EQ("2 minutes 0.0 seconds", pretty_time(2 * M));
+        EXPECT_EQ("1.5 second", pretty_time(1 * S + 0.500));
+        EXPECT_EQ("1.001 second", pretty_time(1 * S + 0.001, 3));
+        EXPECT_EQ("1 minute 0.0 second", pretty_time(1 * M));
+        EXPECT_EQ("2 minutes 0.0 second", pretty_time(2 * M));
         EXPECT_EQ("2 minutes 30.0 seconds", pretty_time(2 * M + 30 * S));
         EXPECT_EQ("2 minutes 30.001 seconds", pretty_time(2 * M + 30 * S + 0.001, 3));
-        EXPECT_EQ("1 hour 0 minutes 0.0 seconds", pretty_time(1 * H));
-        EXPECT_EQ("2 hours 0 minutes 0.0 seconds", pretty_time(2 * H));
-        EXPECT_EQ("2 hours 30 minutes 0.0 seconds", pretty_time(2 * H + 30 * M));
+        EXPECT_EQ("1 hour 0 minute 0.0 second", pretty_time(1 * H));
+        EXPECT_EQ("2 hours 0 minute 0.0 second", pretty_time(2 * H));
+        EXPECT_EQ("2 hours 30 minutes 0.0 second", pretty_time(2 * H + 30 * M));
         EXPECT_EQ("2 hours 30 minutes 15.0 seconds", pretty_time(2 * H + 30 * M + 15 * S));
         EXPECT_EQ("2 hours 30 minutes 15.001 seconds", pretty_time(2 * H + 30 * M + 15 * S + 0.001, 3));
-        EXPECT_EQ("1 day 0 hours 0 minutes 0.0 seconds", pretty_time(1 * D));
-        EXPECT_EQ("2 days 0 hours 0 minutes 0.0 seconds", pretty_time(2 * D));
-        EXPECT_EQ("2 days 12 hours 0 minutes 0.0 seconds", pretty_time(2 * D + 12 * H));
-        EXPECT_EQ("2 days 12 hours 30 minutes 0.0 seconds", pretty_time(2 * D + 12 * H + 30 * M));
+        EXPECT_EQ("1 day 0 hour 0 minute 0.0 second", pretty_time(1 * D));
+        EXPECT_EQ("2 days 0 hour 0 minute 0.0 second", pretty_time(2 * D));
+        EXPECT_EQ("2 days 12 hours 0 minute 0.0 second", pretty_time(2 * D + 12 * H));
+        EXPECT_EQ("2 days 12 hours 30 minutes 0.0 second", pretty_time(2 * D + 12 * H + 30 * M));
         EXPECT_EQ("2 days 12 hours 30 minutes 15.0 seconds", pretty_time(2 * D + 12 * H + 30 * M + 15 * S));
         EXPECT_EQ("2 days 12 hours 30 minutes 15.001 seconds", pretty_time(2 * D + 12 * H + 30 * M + 15 * S + 0.001, 3));
-        EXPECT_EQ("1 week 0 days 0 hours 0 minutes 0.0 seconds", pretty_time(1 * W));
-        EXPECT_EQ("2 weeks 0 days 0 hours 0 minutes 0.0 seconds", pretty_time(2 * W));
-        EXPECT_EQ("2 weeks 3 days 0 hours 0 minutes 0.0 seconds", pretty_time(2 * W + 3 * D));
-        EXPECT_EQ("2 weeks 3 days 12 hours 0 minutes 0.0 seconds", pretty_time(2 * W + 3 * D + 12 * H));
-        EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 0.0 seconds", pretty_time(2 * W + 3 * D + 12 * H + 30 * M));
+        EXPECT_EQ("1 week 0 day 0 hour 0 minute 0.0 second", pretty_time(1 * W));
+        EXPECT_EQ("2 weeks 0 day 0 hour 0 minute 0.0 second", pretty_time(2 * W));
+        EXPECT_EQ("2 weeks 3 days 0 hour 0 minute 0.0 second", pretty_time(2 * W + 3 * D));
+        EXPECT_EQ("2 weeks 3 days 12 hours 0 minute 0.0 second", pretty_time(2 * W + 3 * D + 12 * H));
+        EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 0.0 second", pretty_time(2 * W + 3 * D + 12 * H + 30 * M));
         EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 15.0 seconds", pretty_time(2 * W + 3 * D + 12 * H + 30 * M + 15 * S));
         EXPECT_EQ("2 weeks 3 days 12 hours 30 minutes 15.001 seconds", pretty_time(2 * W + 3 * D + 12 * H + 30 * M + 15 * S + 0.001, 3));
     }
@@ -933,7 +933,7 @@ TEST_SUITE(Foundation_Utility_String)
     {
         EXPECT_EQ("1 second", pretty_time(1.001, 0));
         EXPECT_EQ("2 seconds", pretty_time(1.999, 0));
-        EXPECT_EQ("2 minutes 0 seconds", pretty_time(119.9, 0));
+        EXPECT_EQ("2 minutes 0 second", pretty_time(119.9, 0));
     }
 
     TEST_CASE(TestPrettyTimeWithTimeValueSmallerThanOneSecond)

@@ -253,6 +253,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         m_project->set_display(DisplayFactory::create("display", params_of("plugin_name", "viewer")));
 
         m_project->configurations().insert(ConfigurationFactory::create("z_custom"));
+        m_project->configurations().insert(ConfigurationFactory::create("interactive"));
         auto_release_ptr<Configuration> final_configuration = ConfigurationFactory::create("final", params_of("passes", "4"));
         final_configuration->set_base(m_project->configurations().get_by_name("base_final"));
         m_project->configurations().insert(final_configuration);
@@ -463,6 +464,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             "        <configuration name=\"final\" base=\"base_final\">\n"
             "            <parameter name=\"passes\" value=\"4\" />\n"
             "        </configuration>\n"
+            "        <configuration name=\"interactive\" />\n"
             "        <configuration name=\"z_custom\" />\n"
             "    </configurations>\n"
             "</project>\n",
@@ -500,16 +502,13 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         configurations.insert(ConfigurationFactory::create("a"));
         configurations.insert(ConfigurationFactory::create("b"));
         configurations.insert(ConfigurationFactory::create("c"));
-        configurations.insert(ConfigurationFactory::create("d"));
-        configurations.insert(ConfigurationFactory::create("e"));
+        configurations.insert(ConfigurationFactory::create("final"));
+        configurations.insert(ConfigurationFactory::create("interactive"));
 
         configurations.get_by_name("a")->set_base(configurations.get_by_name("c"));
         configurations.get_by_name("c")->set_base(configurations.get_by_name("base_interactive"));
         configurations.get_by_name("b")->set_base(configurations.get_by_name("a"));
-
-        // A cycle ends where it started.
-        configurations.get_by_name("d")->set_base(configurations.get_by_name("e"));
-        configurations.get_by_name("e")->set_base(configurations.get_by_name("d"));
+        configurations.get_by_name("final")->set_base(configurations.get_by_name("b"));
 
         const XMLNode root = written_document();
 
@@ -517,7 +516,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         for (const XMLNode* configuration : root.find_all("configuration"))
             written.push_back(configuration->attribute("name") + ":" + configuration->attribute("base"));
 
-        EXPECT_EQ((std::vector<std::string>{ "c:base_interactive", "a:c", "b:a", "e:d", "d:e" }), written);
+        EXPECT_EQ((std::vector<std::string>{ "c:base_interactive", "a:c", "b:a", "final:b", "interactive:" }), written);
     }
 
     TEST_CASE_F(Write_GivenCharactersSpecialToXML_WritesThemSoThatTheyReadBackTheSame, Fixture)
@@ -718,6 +717,162 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             EXPECT_TRUE(log.contains("error: failed to write project file " + fixture.m_filepath.string() + ": " + row.m_expected + ".\n"));
             EXPECT_EQ(previous_text, fixture.written_text());
             EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(fixture.m_directory));
+        }
+    }
+
+    TEST_CASE_F(Write_GivenConfigurationsTheReaderWouldRefuse_FailsAndKeepsThePreviousFile, Fixture)
+    {
+        // Changes to an openable project; kept holds a configuration that the project
+        // does not.
+        typedef void (*Change)(ConfigurationContainer& configurations, auto_release_ptr<Configuration>& kept);
+
+        struct Row
+        {
+            const char*     m_case;
+            Change          m_change;
+            const char*     m_expected;     // empty: written, and read back
+            const char*     m_read_base;    // of "final" when read back, empty for none
+        };
+
+        const Row rows[] =
+        {
+            {
+                "final renamed",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>&) { c.rename(c.get_by_name("final"), "final2"); },
+                "the project must define a \"final\" configuration", ""
+            },
+            {
+                "final removed",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept) { kept = c.remove(c.get_by_name("final")); },
+                "the project must define a \"final\" configuration", ""
+            },
+            {
+                "final removed, interactive renamed final",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept)
+                {
+                    kept = c.remove(c.get_by_name("final"));
+                    c.rename(c.get_by_name("interactive"), "final");
+                },
+                "the project must define an \"interactive\" configuration", ""
+            },
+            {
+                "both renamed",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>&)
+                {
+                    c.rename(c.get_by_name("final"), "f");
+                    c.rename(c.get_by_name("interactive"), "i");
+                },
+                "the project must define a \"final\" configuration; the project must define an \"interactive\" configuration", ""
+            },
+            {
+                "final based on a configuration of no project",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept)
+                {
+                    kept = ConfigurationFactory::create("other");
+                    c.get_by_name("final")->set_base(kept.get());
+                },
+                "configuration \"final\" is based on a configuration \"other\" that the project does not hold, which the reader refuses", ""
+            },
+            {
+                "final based on another configuration of the name of one the project holds",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept)
+                {
+                    kept = ConfigurationFactory::create("interactive");
+                    c.get_by_name("final")->set_base(kept.get());
+                },
+                "configuration \"final\" is based on a configuration \"interactive\" that the project does not hold, which the reader refuses", ""
+            },
+            {
+                "custom removed, final still based on it",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept)
+                {
+                    c.insert(ConfigurationFactory::create("custom"));
+                    c.get_by_name("final")->set_base(c.get_by_name("custom"));
+                    kept = c.remove(c.get_by_name("custom"));
+                },
+                "configuration \"final\" is based on a configuration \"custom\" that the project does not hold, which the reader refuses", ""
+            },
+            {
+                "final based on itself",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>&) { c.get_by_name("final")->set_base(c.get_by_name("final")); },
+                "the bases of configuration \"final\" lead back to it: final -> final, which the reader refuses", ""
+            },
+            {
+                "final and interactive based on each other",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>&)
+                {
+                    c.get_by_name("final")->set_base(c.get_by_name("interactive"));
+                    c.get_by_name("interactive")->set_base(c.get_by_name("final"));
+                },
+                "the bases of configuration \"interactive\" lead back to it: interactive -> final -> interactive, which the reader refuses", ""
+            },
+            {
+                "unchanged",
+                [](ConfigurationContainer&, auto_release_ptr<Configuration>&) {},
+                "", "base_final"
+            },
+            {
+                "final based on a custom configuration, based on base_interactive",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>&)
+                {
+                    c.insert(ConfigurationFactory::create("custom"));
+                    c.get_by_name("custom")->set_base(c.get_by_name("base_interactive"));
+                    c.get_by_name("final")->set_base(c.get_by_name("custom"));
+                },
+                "", "custom"
+            },
+            {
+                // The reader makes the built-in bases itself.
+                "base_final removed, final still based on it",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept) { kept = c.remove(c.get_by_name("base_final")); },
+                "", "base_final"
+            },
+            {
+                "final based on a built-in base of no project",
+                [](ConfigurationContainer& c, auto_release_ptr<Configuration>& kept)
+                {
+                    kept = BaseConfigurationFactory::create_base_interactive();
+                    c.get_by_name("final")->set_base(kept.get());
+                },
+                "", "base_interactive"
+            }
+        };
+
+        for (const Row& row : rows)
+        {
+            for (const char* filename : { "project.lanterrow", "project.lanterrowz" })
+            {
+                Fixture fixture;
+                make_openable(*fixture.m_project);
+                const std::string filepath = (fixture.m_directory / filename).string();
+                ASSERT_TRUE(ProjectFileWriter::write(*fixture.m_project, filepath.c_str()));
+                const std::string previous_text = file_test::read_file(filepath);
+
+                auto_release_ptr<Configuration> kept;
+                row.m_change(fixture.m_project->configurations(), kept);
+
+                const CapturedGlobalLog log;
+                const bool written = ProjectFileWriter::write(*fixture.m_project, filepath.c_str());
+
+                if (*row.m_expected != '\0')
+                {
+                    EXPECT_FALSE(written);
+                    EXPECT_TRUE(log.contains("error: failed to write project file " + filepath + ": " + row.m_expected + ".\n"));
+                    EXPECT_EQ(previous_text, file_test::read_file(filepath));
+                    EXPECT_EQ(std::vector<std::string>{ filename }, list_files(fixture.m_directory));
+                }
+                else if (bf::path(filename).extension() == ".lanterrow")
+                {
+                    EXPECT_TRUE(written);
+
+                    const auto_release_ptr<Project> read =
+                        ProjectFileReader().read(filepath.c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                    ASSERT_TRUE(read.get() != nullptr);
+                    const Configuration* base = read->configurations().get_by_name("final")->get_base();
+                    EXPECT_EQ(std::string(row.m_read_base), base != nullptr ? std::string(base->get_name()) : std::string());
+                }
+                else EXPECT_TRUE(written);
+            }
         }
     }
 

@@ -418,12 +418,12 @@ namespace
             check(!project.get_scene()->cameras().empty(), "the scene does not define any camera.");
 
         check(project.get_frame() != nullptr, "the project does not define any frame.");
-        check(
-            project.configurations().get_by_name("final") != nullptr,
-            "the project must define a \"final\" configuration.");
-        check(
-            project.configurations().get_by_name("interactive") != nullptr,
-            "the project must define an \"interactive\" configuration.");
+
+        for (const std::string& missing : ProjectFileReader::describe_missing_configurations(project))
+        {
+            LOG_ERROR(global_logger(), "%s.", missing.c_str());
+            event_counters.signal_error();
+        }
     }
 
     void complete_project(Project& project)
@@ -643,6 +643,19 @@ auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_na
     print_loading_results(project_name, true, event_counters, stopwatch.measure().get_seconds());
 
     return event_counters.has_errors() ? auto_release_ptr<Project>() : project;
+}
+
+std::vector<std::string> ProjectFileReader::describe_missing_configurations(const Project& project)
+{
+    std::vector<std::string> missing;
+
+    if (project.configurations().get_by_name("final") == nullptr)
+        missing.emplace_back("the project must define a \"final\" configuration");
+
+    if (project.configurations().get_by_name("interactive") == nullptr)
+        missing.emplace_back("the project must define an \"interactive\" configuration");
+
+    return missing;
 }
 
 std::vector<std::string> ProjectFileReader::get_builtin_project_names()

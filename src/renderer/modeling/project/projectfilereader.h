@@ -44,6 +44,12 @@ class ProjectFileReader
     // writer and rendering refuse them.
     static constexpr std::size_t MaxAssemblyDepth = MaxElementDepth - 2;
 
+    // Why the reader refuses the project for lacking a configuration that every project
+    // file defines ("final", then "interactive"): one sentence without its period per
+    // configuration missing, none when it holds both. The writer refuses to write such a
+    // project once it holds configurations of its own.
+    static std::vector<std::string> describe_missing_configurations(const Project& project);
+
     enum Options
     {
         Defaults                    = 0,

@@ -306,6 +306,37 @@ namespace
         return result;
     }
 
+    // Adds the configuration after those of the project it derives from: the reader
+    // finds a base only among the configurations defined before.
+    void order_configuration(
+        const ConfigurationContainer&       configurations,
+        const Configuration*                configuration,
+        std::set<const Configuration*>&     visited,
+        std::vector<const Configuration*>&  ordered)
+    {
+        if (configuration == nullptr ||
+            configurations.get_by_uid(configuration->get_uid()) != configuration ||
+            BaseConfigurationFactory::is_base_configuration(configuration->get_name()) ||
+            !visited.insert(configuration).second)
+            return;
+
+        order_configuration(configurations, configuration->get_base(), visited, ordered);
+        ordered.push_back(configuration);
+    }
+
+    // The configurations that are written, in the order they are: the built-in bases,
+    // which every project holds from its construction on, are not.
+    std::vector<const Configuration*> order_configurations(const ConfigurationContainer& configurations)
+    {
+        std::set<const Configuration*> visited;
+        std::vector<const Configuration*> ordered;
+
+        for (const Configuration* configuration : sorted_by_name(configurations))
+            order_configuration(configurations, configuration, visited, ordered);
+
+        return ordered;
+    }
+
     // A NaN element is no identity element.
     template <typename T>
     bool is_identity(const Matrix<T, 4, 4>& matrix)
@@ -782,31 +813,9 @@ namespace
             }
         }
 
-        // Adds the configuration after those of the project it derives from: the reader
-        // finds a base only among the configurations defined before.
-        static void order_configuration(
-            const ConfigurationContainer&       configurations,
-            const Configuration*                configuration,
-            std::set<const Configuration*>&     visited,
-            std::vector<const Configuration*>&  ordered)
-        {
-            if (configuration == nullptr ||
-                configurations.get_by_uid(configuration->get_uid()) != configuration ||
-                BaseConfigurationFactory::is_base_configuration(configuration->get_name()) ||
-                !visited.insert(configuration).second)
-                return;
-
-            order_configuration(configurations, configuration->get_base(), visited, ordered);
-            ordered.push_back(configuration);
-        }
-
         void write_configurations(const ConfigurationContainer& configurations)
         {
-            std::set<const Configuration*> visited;
-            std::vector<const Configuration*> written;
-
-            for (const Configuration* configuration : sorted_by_name(configurations))
-                order_configuration(configurations, configuration, visited, written);
+            const std::vector<const Configuration*> written = order_configurations(configurations);
 
             Element element("configurations", m_file, m_indenter);
             element.write(written.empty() ? XMLElement::NoContent : XMLElement::ElementContent);
@@ -1241,6 +1250,67 @@ namespace
             throw Exception((cycle + ", which the reader refuses").c_str());
     }
 
+    // Throws for configurations that the reader would refuse: once the project holds
+    // configurations of its own (one holding only the built-in bases is still being
+    // built, or an archive's project), those that every project file defines must be
+    // among them, and each base must be a built-in one, which the reader makes itself,
+    // or one of the project written before, which rules out cycles.
+    void check_configurations(const Project& project)
+    {
+        const ConfigurationContainer& configurations = project.configurations();
+        const std::vector<const Configuration*> ordered = order_configurations(configurations);
+        if (ordered.empty())
+            return;
+
+        const std::vector<std::string> missing = ProjectFileReader::describe_missing_configurations(project);
+        if (!missing.empty())
+            throw Exception(join(missing, "; ").c_str());
+
+        std::set<const Configuration*> written;
+
+        for (const Configuration* configuration : ordered)
+        {
+            const Configuration* base = configuration->get_base();
+
+            if (base != nullptr &&
+                !BaseConfigurationFactory::is_base_configuration(base->get_name()) &&
+                written.count(base) == 0)
+            {
+                if (configurations.get_by_uid(base->get_uid()) != base)
+                {
+                    throw Exception(
+                        format(
+                            "configuration \"{0}\" is based on a configuration \"{1}\" that the project does not hold, "
+                            "which the reader refuses",
+                            configuration->get_name(),
+                            base->get_name()).c_str());
+                }
+
+                // A base of the project not written yet leads back to the configuration.
+                std::string cycle = configuration->get_name();
+                for (const Configuration* c = base; c != configuration; c = c->get_base())
+                    cycle += std::string(" -> ") + c->get_name();
+                cycle += std::string(" -> ") + configuration->get_name();
+
+                throw Exception(
+                    format(
+                        "the bases of configuration \"{0}\" lead back to it: {1}, which the reader refuses",
+                        configuration->get_name(),
+                        cycle).c_str());
+            }
+
+            written.insert(configuration);
+        }
+    }
+
+    // Throws for what the reader would refuse and the writer is to tell before it stages
+    // anything.
+    void check_project(const Project& project)
+    {
+        check_scene(project);
+        check_configurations(project);
+    }
+
     // Writes the header and the document that write_body writes to a new file; false after
     // logging an i/o error of the project file.
     template <typename WriteBody>
@@ -1336,7 +1406,7 @@ namespace
         try
         {
             check_target(filepath);
-            check_scene(project);
+            check_project(project);
 
             SaveStaging staging(filepath);
             if (!staging.is_created())
@@ -1488,6 +1558,7 @@ bool ProjectFileWriter::write_packed_project_file(
     try
     {
         check_target(filepath);
+        check_project(project);
     }
     catch (const std::exception& e)
     {
