@@ -71,13 +71,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRect>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSize>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -168,27 +166,6 @@ namespace
             window = new Window(parent);
         window->showNormal();
         window->activateWindow();
-    }
-
-    // The size asked for, cut to the room that the screen's available area has for it
-    // and a title bar; the window, where it reaches out of that area, moved into it.
-    void resize_to_fit_screen(QWidget* window, const QSize& size)
-    {
-        const QRect available = window->screen()->availableGeometry();
-        const int title_bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const QSize room(available.width(), available.height() - title_bar);
-
-        const QSize fitted = size.boundedTo(room);
-        window->resize(fitted);
-
-        // For a window, pos() and move() are those of its frame's top left corner.
-        const QRect frame(window->pos(), QSize(fitted.width(), fitted.height() + title_bar));
-        if (!available.contains(frame))
-        {
-            window->move(
-                std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
-                std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
-        }
     }
 
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
@@ -2110,11 +2087,7 @@ void MainWindow::slot_load_application_settings()
 {
     const QSettings settings(OrganizationName, ApplicationName);
 
-    // Qt brings a restored window back within reach, but keeps a size that the screen
-    // may no longer have room for (saved on a larger screen).
-    if (restoreGeometry(settings.value("main_window_geometry").toByteArray()) &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        resize_to_fit_screen(this, size());
+    restore_geometry_within_screen(this, settings.value("main_window_geometry").toByteArray());
     restoreState(settings.value("main_window_state").toByteArray());
     m_treewidget_project_explorer->header()->restoreGeometry(
         settings.value("main_window_project_explorer_geometry").toByteArray());
