@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/xercesc.h"
 
@@ -484,24 +485,10 @@ bool SaveStaging::may_take(const std::string& relative_path)
     if (relative.generic_string() == m_filename)
         return false;
 
+    if (!check_folders_on_the_way(m_directory, relative))
+        return true;
+
     struct stat status;
-
-    bf::path reached = m_directory;
-    for (const bf::path& element : relative.parent_path())
-    {
-        reached /= element;
-
-        if (::lstat(reached.c_str(), &status) != 0)
-        {
-            if (errno == ENOENT)
-                return true;
-            throw_error("cannot examine the folder", reached, errno);
-        }
-
-        if (!S_ISDIR(status.st_mode))
-            throw_error("a link or a file stands where a folder of the project goes", reached, ENOTDIR);
-    }
-
     const bf::path place = m_directory / relative;
     if (::lstat(place.c_str(), &status) != 0)
     {
