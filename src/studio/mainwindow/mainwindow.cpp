@@ -20,6 +20,7 @@
 #include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/filedropfilter.h"
+#include "studio/utility/logerrorrecorder.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
 
@@ -43,6 +44,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/platform/compiler.h"
 #include "foundation/platform/system.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 
 #include <boost/filesystem/path.hpp>
@@ -166,6 +168,19 @@ namespace
             window = new Window(parent);
         window->showNormal();
         window->activateWindow();
+    }
+
+    // Runs the save, keeping in errors those that it logs, which say why it failed.
+    template <typename Save>
+    bool save_recording_errors(const Save& save, QString& errors)
+    {
+        const auto_release_ptr<LogErrorRecorder> recorder(new LogErrorRecorder());
+        global_logger().add_target(recorder.get());
+        const bool successful = save();
+        global_logger().remove_target(recorder.get());
+
+        errors = recorder->get_text();
+        return successful;
     }
 
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
@@ -999,14 +1014,18 @@ bool MainWindow::save_project(QString filepath)
     if (m_project_file_watcher != nullptr)
         stop_monitoring_project_file();
 
-    const bool successful = m_project_manager.save_project_as(filepath.toUtf8().constData());
+    QString errors;
+    const bool successful =
+        save_recording_errors(
+            [this, &filepath]() { return m_project_manager.save_project_as(filepath.toUtf8().constData()); },
+            errors);
 
     if (m_project_file_watcher != nullptr)
         start_monitoring_project_file();
 
     if (successful)
         update_recent_files_menu(filepath);
-    else show_saving_error(filepath);
+    else show_saving_error(filepath, errors);
 
     // The rendering widgets of a render that cannot stop stay as they are.
     if (m_rendering_manager.is_rendering())
@@ -1042,15 +1061,14 @@ bool MainWindow::can_overwrite_project_file(const QString& filepath)
     return dialogs().message_box(request) == QMessageBox::Save;
 }
 
-void MainWindow::show_saving_error(const QString& filepath)
+void MainWindow::show_saving_error(const QString& filepath, const QString& errors)
 {
-    // The writer logged why; the user is told too.
     show_message_box(
         this,
         QMessageBox::Critical,
         "Saving Error",
         "Failed to save the project to " + filepath + ".",
-        "Please look at the Log window for details.");
+        errors.isEmpty() ? QString("Please look at the Log window for details.") : errors);
 }
 
 bool MainWindow::pack_project(QString filepath)
@@ -1065,10 +1083,14 @@ bool MainWindow::pack_project(QString filepath)
 
     stop_rendering();
 
-    const bool successful = m_project_manager.pack_project_as(filepath.toUtf8().constData());
+    QString errors;
+    const bool successful =
+        save_recording_errors(
+            [this, &filepath]() { return m_project_manager.pack_project_as(filepath.toUtf8().constData()); },
+            errors);
 
     if (!successful)
-        show_saving_error(filepath);
+        show_saving_error(filepath, errors);
 
     return successful;
 }

@@ -430,11 +430,15 @@ SaveStaging::SaveStaging(const bf::path& filepath)
   , m_path(m_directory / (m_filename + bf::unique_path(".%%%%%%%%").string() + FolderSuffix))
   , m_fd(-1)
   , m_created(false)
+  , m_creation_error(0)
   , m_keep(false)
   , m_names_read(false)
 {
     if (::mkdir(m_path.c_str(), 0777) != 0)
+    {
+        m_creation_error = errno;
         return;
+    }
 
     m_created = true;
     m_fd = lock_directory(m_path, false);
@@ -452,6 +456,11 @@ SaveStaging::~SaveStaging()
 bool SaveStaging::is_created() const
 {
     return m_created;
+}
+
+int SaveStaging::get_creation_error() const
+{
+    return m_creation_error;
 }
 
 bf::path SaveStaging::get_packed_files_directory() const

@@ -49,6 +49,9 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -637,6 +640,66 @@ class TestMainWindow
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Saving Error"));
         QCOMPARE(m_dialogs->m_message_boxes[0].m_text, "Failed to save the project to " + path + ".");
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A save that fails says why in its box, naming the file: a missing folder, a
+    // read-only file system and a full disk, both mounted in a mount namespace of the
+    // GUI thread's own. Where no file system may be mounted (without root), those rows
+    // are skipped.
+    void failed_save_says_why_data()
+    {
+        QTest::addColumn<QString>("file_system");
+        QTest::addColumn<QString>("begins");
+        QTest::addColumn<QString>("ends");
+
+        QTest::newRow("missing folder")
+            << "" << "failed to write project file %1/missing/project.lanterrow" << ": No such file or directory.";
+        QTest::newRow("read-only file system")
+            << "read-only" << "failed to write project file %1/project.lanterrow" << ": Read-only file system.";
+        QTest::newRow("full disk")
+            << "full" << "failed to write mesh file %1/project.lanterrow." << ".binarymesh: No space left on device.";
+    }
+
+    void failed_save_says_why()
+    {
+        QFETCH(QString, file_system);
+        QFETCH(QString, begins);
+        QFETCH(QString, ends);
+
+        const QString directory = QDir(output_path("")).absoluteFilePath("failed_save");
+        QDir(directory).removeRecursively();
+        QVERIFY(QDir().mkpath(directory));
+        const QByteArray mount_point = directory.toUtf8();
+
+        if (!file_system.isEmpty())
+        {
+            static const bool own_namespace =
+                unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            if (!own_namespace ||
+                mount("tmpfs", mount_point.constData(), "tmpfs", file_system == "read-only" ? MS_RDONLY : 0, "size=64k") != 0)
+                QSKIP("no file system may be mounted here");
+
+            if (file_system == "full")
+            {
+                QFile filler(directory + "/filler");
+                QVERIFY(filler.open(QFile::WriteOnly | QFile::Unbuffered));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size()) {}
+            }
+        }
+
+        m_window->slot_open_cornellbox_builtin_project();
+        m_dialogs->m_file_answers.push_back(QStringList(directory + (file_system.isEmpty() ? "/missing" : "") + "/project.lanterrow"));
+        action("action_file_save_project_as")->trigger();
+
+        if (!file_system.isEmpty())
+            QCOMPARE(umount(mount_point.constData()), 0);
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Saving Error"));
+        const QString reasons = m_dialogs->m_message_boxes[0].m_informative_text;
+        const QString first = reasons.section('\n', 0, 0);
+        QVERIFY2(first.startsWith(begins.arg(directory)) && first.endsWith(ends), qPrintable(reasons));
+        QVERIFY2(!reasons.contains("i/o error") && !reasons.contains("Log window"), qPrintable(reasons));
     }
 
     void closing_while_rendering_asks_to_abort()
