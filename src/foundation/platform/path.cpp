@@ -3,9 +3,12 @@
 #include "foundation/utility/string.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/system/error_code.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -119,6 +122,33 @@ bool lies_below(const bf::path& path, const bf::path& directory)
             return false;
 
         ++p;
+    }
+
+    return true;
+}
+
+bool check_folders_on_the_way(const bf::path& directory, const bf::path& relative_path)
+{
+    bf::path reached = directory;
+    for (const bf::path& element : relative_path.parent_path())
+    {
+        reached /= element;
+
+        struct stat status;
+        if (::lstat(reached.c_str(), &status) != 0)
+        {
+            if (errno == ENOENT)
+                return false;
+            throw bf::filesystem_error(
+                "cannot examine the folder", reached, boost::system::error_code(errno, boost::system::system_category()));
+        }
+
+        if (!S_ISDIR(status.st_mode))
+        {
+            throw bf::filesystem_error(
+                "a link or a file stands where a folder of the project goes", reached,
+                boost::system::error_code(ENOTDIR, boost::system::system_category()));
+        }
     }
 
     return true;

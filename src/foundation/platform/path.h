@@ -37,6 +37,12 @@ boost::filesystem::path safe_canonical(const boost::filesystem::path& p);
 // "." elements of the directory are skipped. Both should be in one form (canonical).
 bool lies_below(const boost::filesystem::path& path, const boost::filesystem::path& directory);
 
+// Looks at the folders that the relative path passes through below the directory, never
+// through a link: true when each of them is a folder, false from the first that is
+// missing. Throws boost::filesystem::filesystem_error naming the path where a link or a
+// file stands instead of a folder, or where one cannot be examined.
+bool check_folders_on_the_way(const boost::filesystem::path& directory, const boost::filesystem::path& relative_path);
+
 // True when the name begins with a URL scheme followed by "://" ("http://host/x.png"):
 // a letter, then letters, digits, '+', '-' or '.'.
 bool is_url(const char* name);

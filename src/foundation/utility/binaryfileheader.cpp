@@ -5,6 +5,7 @@
 #include "foundation/utility/checkedio.h"
 #include "foundation/utility/streamadapters.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,7 @@ void create_compressed_binary_file(
     std::unique_ptr<LZ4CompressedWriterAdapter>&    writer)
 {
     if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Write))
-        throw ExceptionIOError();
+        throw ExceptionIOError(file.get_open_problem().c_str());
 
     checked_write(file, signature, std::strlen(signature));
     checked_write(file, version);
@@ -80,7 +81,7 @@ void close_compressed_binary_file(
     writer.reset();
 
     if (!file.close())
-        throw ExceptionIOError();
+        throw ExceptionIOError(describe_io_error(errno).c_str());
 }
 
 }   // namespace foundation

@@ -3,6 +3,7 @@
 #include "foundation/core/exceptions/exceptioneof.h"
 #include "foundation/core/exceptions/exceptionioerror.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -36,11 +37,12 @@ void checked_read(Source& source, T& value)
     checked_read(source, &value, sizeof(T));
 }
 
+// A short write is the file's, whose failed call left its reason in errno.
 template <typename Target>
 void checked_write(Target& target, const void* inbuf, const std::size_t size)
 {
     if (size > 0 && target.write(inbuf, size) < size)
-        throw ExceptionIOError();
+        throw ExceptionIOError(describe_io_error(errno).c_str());
 }
 
 template <typename Target, typename T>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -379,7 +380,7 @@ void LZ4CompressedWriterAdapter::flush_buffer()
         m_file.write(packed_size_field) != sizeof(packed_size_field) ||
         m_file.write(m_compressed_buffer.data(), static_cast<std::size_t>(packed_size)) !=
             static_cast<std::size_t>(packed_size))
-        throw ExceptionIOError();
+        throw ExceptionIOError(describe_io_error(errno).c_str());
 }
 
 }   // namespace foundation

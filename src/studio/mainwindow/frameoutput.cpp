@@ -12,6 +12,8 @@
 #include <boost/filesystem.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <string>
+
 namespace bf = boost::filesystem;
 using namespace foundation;
 using namespace renderer;
@@ -52,6 +54,7 @@ namespace
         const std::string m_mode;
     };
 
+    const char* const QuicksavesName = "quicksaves";
     const char* const QuicksaveName = "quicksave.exr";
     const char* const QuicksavePattern = "quicksave####.exr";
     const char* const LastNumberedQuicksave = "quicksave9999.exr";
@@ -95,11 +98,24 @@ bool write_main_and_aov_images(const Project& project, const std::string& path)
 std::string quicksave_frame_and_aovs(const Project& project, std::string& error_message)
 {
     const char* project_path = project.get_path();
-    const bf::path directory =
+    const bf::path project_directory =
         bf::absolute(
-            (project_path != nullptr && project_path[0] != '\0'
+            project_path != nullptr && project_path[0] != '\0'
                 ? bf::path(project_path).parent_path()
-                : bf::path()) / "quicksaves");
+                : bf::path());
+    const bf::path directory = project_directory / QuicksavesName;
+
+    // The images stay in the project's folder: a link there would lead them anywhere.
+    try
+    {
+        check_folders_on_the_way(project_directory, bf::path(QuicksavesName) / QuicksaveName);
+    }
+    catch (const bf::filesystem_error& e)
+    {
+        error_message = std::string(e.what()) + ".";
+        LOG_ERROR(global_logger(), "could not quick save the frame: %s", error_message.c_str());
+        return std::string();
+    }
 
     // Numbers past 9999 would take a fifth digit: the run of numbers is exhausted.
     const bf::path numbered = find_next_available_path(directory / QuicksavePattern);

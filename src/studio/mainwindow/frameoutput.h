@@ -22,7 +22,8 @@ bool write_main_and_aov_images(const renderer::Project& project, const std::stri
 // Writes the frame and its AOVs to quicksaves/quicksave.exr beside the project file and
 // again to the first free quicksaves/quicksave####.exr. A numbered save never
 // overwrites an earlier one: with all numbers from 0001 to 9999 taken, nothing is
-// written. Returns the numbered path, or the empty text with error_message set.
+// written. Nothing is written either where a link or a file stands instead of the
+// folder quicksaves. Returns the numbered path, or the empty text with error_message set.
 std::string quicksave_frame_and_aovs(const renderer::Project& project, std::string& error_message);
 
 }   // namespace studio

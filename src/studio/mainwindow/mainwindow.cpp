@@ -20,6 +20,7 @@
 #include "studio/python/pythoninterpreter.h"
 #include "studio/utility/dialogs.h"
 #include "studio/utility/filedropfilter.h"
+#include "studio/utility/logerrorrecorder.h"
 #include "studio/utility/miscellaneous.h"
 #include "studio/utility/windowbase.h"
 
@@ -43,6 +44,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/platform/compiler.h"
 #include "foundation/platform/system.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 
 #include <boost/filesystem/path.hpp>
@@ -71,13 +73,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRect>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSize>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -170,25 +170,17 @@ namespace
         window->activateWindow();
     }
 
-    // The size asked for, cut to the room that the screen's available area has for it
-    // and a title bar; the window, where it reaches out of that area, moved into it.
-    void resize_to_fit_screen(QWidget* window, const QSize& size)
+    // Runs the save, keeping in errors those that it logs, which say why it failed.
+    template <typename Save>
+    bool save_recording_errors(const Save& save, QString& errors)
     {
-        const QRect available = window->screen()->availableGeometry();
-        const int title_bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        const QSize room(available.width(), available.height() - title_bar);
+        const auto_release_ptr<LogErrorRecorder> recorder(new LogErrorRecorder());
+        global_logger().add_target(recorder.get());
+        const bool successful = save();
+        global_logger().remove_target(recorder.get());
 
-        const QSize fitted = size.boundedTo(room);
-        window->resize(fitted);
-
-        // For a window, pos() and move() are those of its frame's top left corner.
-        const QRect frame(window->pos(), QSize(fitted.width(), fitted.height() + title_bar));
-        if (!available.contains(frame))
-        {
-            window->move(
-                std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())),
-                std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
-        }
+        errors = recorder->get_text();
+        return successful;
     }
 
     QGridLayout* make_grid_layout(QWidget* widget, const char* object_name, const int margins)
@@ -1022,14 +1014,18 @@ bool MainWindow::save_project(QString filepath)
     if (m_project_file_watcher != nullptr)
         stop_monitoring_project_file();
 
-    const bool successful = m_project_manager.save_project_as(filepath.toUtf8().constData());
+    QString errors;
+    const bool successful =
+        save_recording_errors(
+            [this, &filepath]() { return m_project_manager.save_project_as(filepath.toUtf8().constData()); },
+            errors);
 
     if (m_project_file_watcher != nullptr)
         start_monitoring_project_file();
 
     if (successful)
         update_recent_files_menu(filepath);
-    else show_saving_error(filepath);
+    else show_saving_error(filepath, errors);
 
     // The rendering widgets of a render that cannot stop stay as they are.
     if (m_rendering_manager.is_rendering())
@@ -1065,15 +1061,14 @@ bool MainWindow::can_overwrite_project_file(const QString& filepath)
     return dialogs().message_box(request) == QMessageBox::Save;
 }
 
-void MainWindow::show_saving_error(const QString& filepath)
+void MainWindow::show_saving_error(const QString& filepath, const QString& errors)
 {
-    // The writer logged why; the user is told too.
     show_message_box(
         this,
         QMessageBox::Critical,
         "Saving Error",
         "Failed to save the project to " + filepath + ".",
-        "Please look at the Log window for details.");
+        errors.isEmpty() ? QString("Please look at the Log window for details.") : errors);
 }
 
 bool MainWindow::pack_project(QString filepath)
@@ -1088,10 +1083,14 @@ bool MainWindow::pack_project(QString filepath)
 
     stop_rendering();
 
-    const bool successful = m_project_manager.pack_project_as(filepath.toUtf8().constData());
+    QString errors;
+    const bool successful =
+        save_recording_errors(
+            [this, &filepath]() { return m_project_manager.pack_project_as(filepath.toUtf8().constData()); },
+            errors);
 
     if (!successful)
-        show_saving_error(filepath);
+        show_saving_error(filepath, errors);
 
     return successful;
 }
@@ -2110,11 +2109,7 @@ void MainWindow::slot_load_application_settings()
 {
     const QSettings settings(OrganizationName, ApplicationName);
 
-    // Qt brings a restored window back within reach, but keeps a size that the screen
-    // may no longer have room for (saved on a larger screen).
-    if (restoreGeometry(settings.value("main_window_geometry").toByteArray()) &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        resize_to_fit_screen(this, size());
+    restore_geometry_within_screen(this, settings.value("main_window_geometry").toByteArray());
     restoreState(settings.value("main_window_state").toByteArray());
     m_treewidget_project_explorer->header()->restoreGeometry(
         settings.value("main_window_project_explorer_geometry").toByteArray());

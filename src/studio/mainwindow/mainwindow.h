@@ -249,7 +249,8 @@ class MainWindow
 
     bool can_close_project();
     bool can_overwrite_project_file(const QString& filepath);
-    void show_saving_error(const QString& filepath);
+    // The errors that the save logged say why it failed; without any, the Log window is named.
+    void show_saving_error(const QString& filepath, const QString& errors);
 
     // Aborts a running render and serves the event loop until it has ended (true) or is
     // stuck (false).

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QSize>
+#include <QStyle>
 #include <QVariant>
 
 #include <algorithm>
@@ -19,6 +20,66 @@ namespace studio {
 const char* const OrganizationName = "lanterrow";
 const char* const OrganizationDomain = "lanterrow.org";
 const char* const ApplicationName = "lanterrow.studio";
+
+namespace
+{
+    // The frame that the window manager puts around the window, which it adds only once
+    // the window is mapped: the frame of its parent's window stands in for it, a title
+    // bar for that of a window without a parent.
+    QMargins expected_frame(const QWidget* window)
+    {
+        const QWidget* anchor = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+        if (anchor == nullptr)
+            return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+
+        return
+            QMargins(
+                anchor->geometry().left() - anchor->frameGeometry().left(),
+                anchor->geometry().top() - anchor->frameGeometry().top(),
+                anchor->frameGeometry().right() - anchor->geometry().right(),
+                anchor->frameGeometry().bottom() - anchor->geometry().bottom());
+    }
+
+    // Moves the window's frame, of that size, where it reaches out of the area, into it.
+    void move_into(QWidget* window, const QRect& area, QRect frame_rect)
+    {
+        frame_rect.moveLeft(std::max(area.left(), std::min(frame_rect.left(), area.right() + 1 - frame_rect.width())));
+        frame_rect.moveTop(std::max(area.top(), std::min(frame_rect.top(), area.bottom() + 1 - frame_rect.height())));
+
+        // For a window, pos() and move() are those of its frame's top left corner.
+        window->move(frame_rect.topLeft());
+    }
+}
+
+void resize_to_fit_screen(QWidget* window, const QSize& size)
+{
+    const QRect available = window->screen()->availableGeometry();
+    const QMargins frame = expected_frame(window);
+
+    const QSize fitted = size.boundedTo(available.size().shrunkBy(frame)).expandedTo(window->minimumSize());
+    window->resize(fitted);
+
+    const QRect frame_rect(window->pos(), fitted.grownBy(frame));
+    if (!available.contains(frame_rect))
+        move_into(window, available, frame_rect);
+}
+
+bool restore_geometry_within_screen(QWidget* window, const QByteArray& geometry)
+{
+    if (!window->restoreGeometry(geometry))
+        return false;
+
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return true;
+
+    // Qt brings the title bar within reach and keeps the size; a window that fits stays
+    // where it was left, even partly off the screen.
+    const QSize room = window->screen()->availableGeometry().size().shrunkBy(expected_frame(window));
+    if (window->width() > room.width() || window->height() > room.height())
+        resize_to_fit_screen(window, window->size());
+
+    return true;
+}
 
 WindowBase::WindowBase(QWidget* parent, const QString& window_name)
   : QWidget(parent)
@@ -31,8 +92,7 @@ void WindowBase::load_settings()
 {
     const QSettings settings(OrganizationName, ApplicationName);
 
-    // Qt keeps a restored geometry within the screens.
-    if (restoreGeometry(settings.value(m_settings_key).toByteArray()))
+    if (restore_geometry_within_screen(this, settings.value(m_settings_key).toByteArray()))
         m_placed = true;
 }
 
@@ -68,17 +128,7 @@ void WindowBase::place_within_screen()
         return;
 
     const QRect available = screen->availableGeometry();
-
-    // The window manager adds its frame only once the window is mapped: the anchor's
-    // frame stands in for it.
-    const QMargins frame =
-        anchor != nullptr
-            ? QMargins(
-                  anchor->geometry().left() - anchor->frameGeometry().left(),
-                  anchor->geometry().top() - anchor->frameGeometry().top(),
-                  anchor->frameGeometry().right() - anchor->geometry().right(),
-                  anchor->frameGeometry().bottom() - anchor->geometry().bottom())
-            : QMargins();
+    const QMargins frame = expected_frame(this);
 
     const QSize size =
         this->size()
@@ -88,11 +138,7 @@ void WindowBase::place_within_screen()
 
     QRect frame_rect(QPoint(0, 0), size.grownBy(frame));
     frame_rect.moveCenter(anchor != nullptr ? anchor->frameGeometry().center() : available.center());
-    frame_rect.moveLeft(std::max(available.left(), std::min(frame_rect.left(), available.right() + 1 - frame_rect.width())));
-    frame_rect.moveTop(std::max(available.top(), std::min(frame_rect.top(), available.bottom() + 1 - frame_rect.height())));
-
-    // For a window, move() places the top left corner of its frame.
-    move(frame_rect.topLeft());
+    move_into(this, available, frame_rect);
 }
 
 }   // namespace studio

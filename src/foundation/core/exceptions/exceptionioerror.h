@@ -2,6 +2,8 @@
 
 #include "foundation/core/exceptions/stringexception.h"
 
+#include <string>
+
 namespace foundation
 {
 
@@ -20,5 +22,9 @@ class ExceptionIOError
         set_message(message);
     }
 };
+
+// The reason that an error number (errno after a failed call) gives, in the system's
+// words; for 0, "i/o error", the message of an ExceptionIOError without a reason.
+std::string describe_io_error(const int error);
 
 }   // namespace foundation

@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -158,6 +164,72 @@ class TransientFifo
         }
     }
 };
+
+inline bool write_process_file(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of the calling process's own; without the right to make one, in a
+// user namespace where the caller is root, as an unprivileged user may.
+inline bool enter_own_mount_namespace()
+{
+    if (unshare(CLONE_NEWNS) == 0)
+        return true;
+
+    const std::string uid_map = "0 " + std::to_string(getuid()) + " 1";
+    const std::string gid_map = "0 " + std::to_string(getgid()) + " 1";
+    return
+        unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+        write_process_file("/proc/self/setgroups", "deny") &&
+        write_process_file("/proc/self/uid_map", uid_map) &&
+        write_process_file("/proc/self/gid_map", gid_map);
+}
+
+// The text that body returns, run in a child process on a tmpfs of the options
+// ("size=64k") and mount flags (MS_RDONLY) mounted at the directory for that child
+// alone. A text beginning with "cannot mount" when no file system may be mounted.
+inline std::string run_on_own_file_system(
+    const std::string&                  directory,
+    const unsigned long                 flags,
+    const char*                         options,
+    const std::function<std::string()>& body)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return "cannot make a pipe";
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        ::close(pipe_fds[0]);
+        const std::string report =
+            !enter_own_mount_namespace() ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", directory.c_str(), "tmpfs", flags, options) != 0
+                ? std::string("cannot mount a file system: ") + std::strerror(errno)
+                : body();
+        const ssize_t written = ::write(pipe_fds[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+
+    ::close(pipe_fds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(pipe_fds[0], buffer, sizeof(buffer))) > 0; )
+        report.append(buffer, static_cast<std::size_t>(count));
+    ::close(pipe_fds[0]);
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "the child process failed: " + report;
+}
 
 }   // namespace file_test
 }   // namespace foundation

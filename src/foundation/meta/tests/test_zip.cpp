@@ -8,9 +8,6 @@
 #include <minizip/zip.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -710,32 +707,6 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove(Archive);
     }
 
-    bool write_process_file(const char* path, const std::string& text)
-    {
-        const int fd = open(path, O_WRONLY);
-        if (fd < 0)
-            return false;
-        const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        close(fd);
-        return written;
-    }
-
-    // A mount namespace of the calling process's own; without the right to make one, in a
-    // user namespace where the caller is root, as an unprivileged user may.
-    bool enter_own_mount_namespace()
-    {
-        if (unshare(CLONE_NEWNS) == 0)
-            return true;
-
-        const std::string uid_map = "0 " + std::to_string(getuid()) + " 1";
-        const std::string gid_map = "0 " + std::to_string(getgid()) + " 1";
-        return
-            unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-            write_process_file("/proc/self/setgroups", "deny") &&
-            write_process_file("/proc/self/uid_map", uid_map) &&
-            write_process_file("/proc/self/gid_map", gid_map);
-    }
-
     // Entries that each fit in the free space may not all fit: their sum is checked
     // before anything is written, on a file system of 256 KB, mounted for a child
     // process alone.
@@ -749,39 +720,14 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::create_directories(Mount);
         make_archive(Archive, { { "a.txt", make_text(100000, 1) }, { "b.txt", make_text(100000, 2) }, { "c.txt", make_text(100000, 3) } });
 
-        int pipe_fds[2];
-        ASSERT_EQ(0, pipe(pipe_fds));
-
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            std::string report;
-            if (!enter_own_mount_namespace() ||
-                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
-                report = std::string("cannot mount a small file system: ") + std::strerror(errno);
-            else
+        const std::string report =
+            file_test::run_on_own_file_system(Mount.string(), 0, "size=256k", [&]()
             {
-                report = exception_message(Archive.c_str(), Target);
+                std::string message = exception_message(Archive.c_str(), Target);
                 if (bf::exists(Target))
-                    report += " (the target is left)";
-            }
-
-            const ssize_t written = write(pipe_fds[1], report.data(), report.size());
-            _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-        }
-
-        close(pipe_fds[1]);
-        std::string report;
-        char buffer[256];
-        for (ssize_t count; (count = read(pipe_fds[0], buffer, sizeof(buffer))) > 0; )
-            report.append(buffer, static_cast<std::size_t>(count));
-        close(pipe_fds[0]);
-
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                    message += " (the target is left)";
+                return message;
+            });
 
         const std::string expected = "refusing to unpack archive: its entries hold 300000 bytes, more than the ";
         EXPECT_EQ(expected, report.substr(0, expected.size()));

@@ -59,6 +59,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1218,10 +1219,84 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         std::signal(SIGXFSZ, saved_handler);
 
         EXPECT_FALSE(success);
-        EXPECT_TRUE(log_text.find("failed to write project file " + m_filepath.string() + ": i/o error.") != std::string::npos);
+        EXPECT_TRUE(log_text.find("failed to write project file " + m_filepath.string() + ": File too large.") != std::string::npos);
         EXPECT_TRUE(log_text.find("wrote project file") == std::string::npos);
         EXPECT_EQ(previous_text, written_text());
         EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(m_directory));
+    }
+
+    // A save that fails says why, naming the file: a missing folder, a full disk and a
+    // read-only file system, both mounted for a child process alone, and a full disk met
+    // by a generated mesh's file. Where no file system may be mounted (neither root nor
+    // user namespaces), those rows are passed by.
+    TEST_CASE(Write_WhenAFileCannotBeWritten_LogsTheReasonNamingTheFile)
+    {
+        struct Row
+        {
+            const char*     m_case;
+            const char*     m_options;      // of the file system mounted, or none
+            unsigned long   m_flags;
+            const char*     m_folder;
+            bool            m_large_mesh;   // a generated mesh larger than the file system
+            const char*     m_error;        // how the message begins, after the directory
+            const char*     m_reason;
+        };
+
+        const Row rows[] =
+        {
+            { "missing folder", nullptr, 0, "missing", false, "failed to write project file ", "No such file or directory" },
+            { "full disk", "size=64k", 0, "", false, "failed to write project file ", "No space left on device" },
+            { "read-only file system", "size=64k", MS_RDONLY, "", false, "failed to write project file ", "Read-only file system" },
+            { "full disk, at a mesh", "size=64k", 0, "", true, "failed to write mesh file ", "No space left on device" },
+        };
+
+        for (const Row& row : rows)
+        {
+            const Fixture fixture;
+            if (row.m_large_mesh)
+            {
+                // Vertices that do not compress.
+                MeshObject& mesh = fixture.add_mesh(fixture.add_assembly(fixture.scene(), "assembly"), "mesh");
+                std::uint32_t x = 1;
+                for (std::size_t i = 0; i < 3 * 20000; ++i)
+                {
+                    x = x * 1664525u + 1013904223u;
+                    mesh.push_vertex(Vector3f(static_cast<float>(x >> 8), static_cast<float>(x >> 12), static_cast<float>(x >> 16)));
+                }
+            }
+            else fixture.scene().get_parameters().insert("large", std::string(1 << 20, 'x'));
+
+            const bf::path directory = fixture.m_directory / "target";
+            bf::create_directories(directory);
+            const std::string filepath = (directory / row.m_folder / "project.lanterrow").string();
+
+            const auto write = [&fixture, &filepath]()
+            {
+                const CapturedGlobalLog log;
+                const bool success = ProjectFileWriter::write(*fixture.m_project, filepath.c_str());
+                return std::string(success ? "written" : "failed") + "\n" + log.text();
+            };
+
+            const std::string report =
+                row.m_options != nullptr
+                    ? file_test::run_on_own_file_system(directory.string(), row.m_flags, row.m_options, write)
+                    : write();
+            if (starts_with(report, "cannot mount"))
+                continue;
+
+            // The message's line, from its beginning to its reason: the project file's whole,
+            // the mesh file's below the staging folder.
+            const std::string error = row.m_error + directory.string() + "/";
+            const std::size_t begin = report.find(error);
+            const std::string line = begin != std::string::npos ? report.substr(begin, report.find('\n', begin) - begin) : report;
+            const std::string reason = std::string(": ") + row.m_reason + ".";
+
+            EXPECT_TRUE(starts_with(report, "failed\n"));
+            if (row.m_large_mesh)
+                EXPECT_TRUE(starts_with(line, error) && ends_with(line, ".binarymesh" + reason));
+            else EXPECT_EQ(row.m_error + filepath + reason, line);
+            EXPECT_EQ(std::string::npos, report.find("i/o error"));
+        }
     }
 
     // Writes a project of three generated meshes, keeping the names and contents of its

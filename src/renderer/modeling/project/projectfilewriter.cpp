@@ -43,6 +43,7 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/core/lanterrow.h"
 #include "foundation/math/matrix.h"
@@ -67,6 +68,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -1311,8 +1313,15 @@ namespace
         check_configurations(project);
     }
 
+    // Logs that the project file could not be written, for the reason that the errno of
+    // the failed call gives; 0 when no call told why.
+    void log_write_error(const char* filepath, const int error)
+    {
+        LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, describe_io_error(error).c_str());
+    }
+
     // Writes the header and the document that write_body writes to a new file; false after
-    // logging an i/o error of the project file.
+    // logging why the project file could not be written.
     template <typename WriteBody>
     bool write_document(
         const std::string&  path,
@@ -1324,20 +1333,25 @@ namespace
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wt"));
         if (file == nullptr)
         {
-            LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            log_write_error(filepath, errno);
             return false;
         }
 
         write_header(file.get(), options, extra_comments);
         write_body(file.get());
 
-        // A full disk shows in the stream's error flag or when closing.
+        // A full disk shows in the stream's error flag, when flushing or when closing. The
+        // flag keeps no reason; a failed write dropped what it held, and the flush writes
+        // what came after, failing again for the same reason.
+        int error = std::fflush(file.get()) != 0 ? errno : 0;
         const bool write_failed = std::ferror(file.get()) != 0;
         const bool close_failed = std::fclose(file.release()) != 0;
+        if (close_failed && error == 0)
+            error = errno;
 
         if (write_failed || close_failed)
         {
-            LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+            log_write_error(filepath, error);
             return false;
         }
 
@@ -1411,7 +1425,7 @@ namespace
             SaveStaging staging(filepath);
             if (!staging.is_created())
             {
-                LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+                log_write_error(filepath, staging.get_creation_error());
                 return false;
             }
 
@@ -1573,10 +1587,16 @@ bool ProjectFileWriter::write_packed_project_file(
     const bf::path inner_filepath =
         content_directory / bf::path(archive_path.filename()).replace_extension(".lanterrow");
 
-    boost::system::error_code ec;
-    if (!staging.is_created() || !bf::create_directory(content_directory, ec) || ec)
+    if (!staging.is_created())
     {
-        LOG_ERROR(global_logger(), "failed to write project file %s: i/o error.", filepath);
+        log_write_error(filepath, staging.get_creation_error());
+        return false;
+    }
+
+    boost::system::error_code ec;
+    if (!bf::create_directory(content_directory, ec) || ec)
+    {
+        log_write_error(filepath, ec.value());
         return false;
     }
 

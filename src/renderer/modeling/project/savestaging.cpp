@@ -3,6 +3,7 @@
 #include "renderer/global/globallogger.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/xercesc.h"
 
@@ -429,11 +430,15 @@ SaveStaging::SaveStaging(const bf::path& filepath)
   , m_path(m_directory / (m_filename + bf::unique_path(".%%%%%%%%").string() + FolderSuffix))
   , m_fd(-1)
   , m_created(false)
+  , m_creation_error(0)
   , m_keep(false)
   , m_names_read(false)
 {
     if (::mkdir(m_path.c_str(), 0777) != 0)
+    {
+        m_creation_error = errno;
         return;
+    }
 
     m_created = true;
     m_fd = lock_directory(m_path, false);
@@ -451,6 +456,11 @@ SaveStaging::~SaveStaging()
 bool SaveStaging::is_created() const
 {
     return m_created;
+}
+
+int SaveStaging::get_creation_error() const
+{
+    return m_creation_error;
 }
 
 bf::path SaveStaging::get_packed_files_directory() const
@@ -484,24 +494,10 @@ bool SaveStaging::may_take(const std::string& relative_path)
     if (relative.generic_string() == m_filename)
         return false;
 
+    if (!check_folders_on_the_way(m_directory, relative))
+        return true;
+
     struct stat status;
-
-    bf::path reached = m_directory;
-    for (const bf::path& element : relative.parent_path())
-    {
-        reached /= element;
-
-        if (::lstat(reached.c_str(), &status) != 0)
-        {
-            if (errno == ENOENT)
-                return true;
-            throw_error("cannot examine the folder", reached, errno);
-        }
-
-        if (!S_ISDIR(status.st_mode))
-            throw_error("a link or a file stands where a folder of the project goes", reached, ENOTDIR);
-    }
-
     const bf::path place = m_directory / relative;
     if (::lstat(place.c_str(), &status) != 0)
     {

@@ -54,6 +54,9 @@ class SaveStaging
 
     bool is_created() const;
 
+    // Why the folder could not be created: the errno of its creation.
+    int get_creation_error() const;
+
     // The folder of the staging folder where a packed project's files are gathered.
     boost::filesystem::path get_packed_files_directory() const;
 
@@ -91,6 +94,7 @@ class SaveStaging
     const boost::filesystem::path   m_path;
     int                             m_fd;               // locked while the folder lives
     bool                            m_created;
+    int                             m_creation_error;
     bool                            m_keep;             // the project file names files in the folder
     bool                            m_names_read;
     std::set<std::string>           m_replaced_names;   // what the project file being replaced names

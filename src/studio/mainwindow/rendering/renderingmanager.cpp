@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/mainwindow/statusbar.h"
+#include "studio/utility/logerrorrecorder.h"
 
 #include "shared/application/application.h"
 #include "shared/application/progresstilecallback.h"
@@ -18,9 +19,7 @@
 #include "foundation/image/analysis.h"
 #include "foundation/image/image.h"
 #include "foundation/platform/thread.h"
-#include "foundation/utility/log/ilogtarget.h"
 #include "foundation/utility/log/logger.h"
-#include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/prettytime.h"
 #include "foundation/utility/string.h"
 
@@ -29,10 +28,8 @@
 #include <boost/system/error_code.hpp>
 
 #include <QCoreApplication>
-#include <QStringList>
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -98,54 +95,6 @@ class MasterRendererThread
 
         LOG_DEBUG(global_logger(), "master renderer thread is ending...");
     }
-};
-
-//
-// Keeps the error messages logged while it is a target of the global logger, on any
-// thread: the first MaxKept of them and how many there were.
-//
-
-class RenderErrorRecorder
-  : public ILogTarget
-{
-  public:
-    static const int MaxKept = 5;
-
-    void release() override
-    {
-        delete this;
-    }
-
-    void write(
-        const LogMessage::Category  category,
-        const char*                 file,
-        const std::size_t           line,
-        const char*                 header,
-        const char*                 message) override
-    {
-        if (category != LogMessage::Error && category != LogMessage::Fatal)
-            return;
-
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_messages.size() < MaxKept)
-            m_messages << QString::fromUtf8(message).trimmed();
-        ++m_count;
-    }
-
-    // The messages, one a line, with a last line on those left out; empty without any.
-    QString get_text() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QString text = m_messages.join('\n');
-        if (m_count > m_messages.size())
-            text += QString("\n(%1 more errors in the log)").arg(m_count - m_messages.size());
-        return text;
-    }
-
-  private:
-    mutable std::mutex  m_mutex;
-    QStringList         m_messages;
-    int                 m_count = 0;
 };
 
 RenderingManager::RenderingManager(StatusBar& status_bar)
@@ -266,7 +215,7 @@ void RenderingManager::start_rendering(
     // The errors of this render, for the report of its failure.
     if (m_error_recorder)
         global_logger().remove_target(m_error_recorder.get());
-    m_error_recorder.reset(new RenderErrorRecorder());
+    m_error_recorder.reset(new LogErrorRecorder());
     global_logger().add_target(m_error_recorder.get());
     m_rendering_failed = false;
 

@@ -23,7 +23,7 @@
 namespace lanterrow { namespace shared { class ProgressTileCallbackFactory; } }
 namespace lanterrow { namespace studio { class MasterRendererThread; } }
 namespace lanterrow { namespace studio { class QtTileCallbackFactory; } }
-namespace lanterrow { namespace studio { class RenderErrorRecorder; } }
+namespace lanterrow { namespace studio { class LogErrorRecorder; } }
 namespace lanterrow { namespace studio { class RenderTab; } }
 namespace lanterrow { namespace studio { class StatusBar; } }
 namespace renderer { class ITileCallbackFactory; }
@@ -171,7 +171,7 @@ class RenderingManager
     bool                                                    m_has_camera_changed;
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
-    foundation::auto_release_ptr<RenderErrorRecorder>       m_error_recorder;
+    foundation::auto_release_ptr<LogErrorRecorder>          m_error_recorder;
     std::atomic<bool>                                       m_rendering_failed;  // also written by the render thread
 
     void note_rendering_abort();

@@ -185,6 +185,49 @@ class TestFrameOutput
         QVERIFY(!QFile::exists(directory + "/quicksaves/quicksave10000.exr"));
     }
 
+    // A quick save goes to the project's folder quicksaves: where a stranger's project
+    // holds a link instead (to a folder of the user's, or to none yet) or a file, nothing
+    // is written, and the box says why.
+    void quick_save_refuses_a_link_or_a_file_for_its_folder_data()
+    {
+        QTest::addColumn<QString>("planted");
+
+        QTest::newRow("link to a folder") << "link to a folder";
+        QTest::newRow("link to a missing folder") << "link to a missing folder";
+        QTest::newRow("file") << "file";
+    }
+
+    void quick_save_refuses_a_link_or_a_file_for_its_folder()
+    {
+        using namespace test_frameoutput;
+
+        QFETCH(QString, planted);
+
+        const QString directory = fresh_directory("quicksave_planted");
+        const QString outside = fresh_directory("quicksave_outside");
+        open_cornell_box_with_an_aov(directory);
+
+        const QString quicksaves = directory + "/quicksaves";
+        if (planted == "link to a folder")
+            QVERIFY(QFile::link(outside, quicksaves));
+        else if (planted == "link to a missing folder")
+            QVERIFY(QFile::link(outside + "/missing", quicksaves));
+        else
+        {
+            QFile file(quicksaves);
+            QVERIFY(file.open(QFile::WriteOnly));
+        }
+
+        QTest::mouseClick(tool_button(m_window->get_render_tab(), "Quicksave Frame and AOVs"), Qt::LeftButton);
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Quick Save Failed"));
+        const QString reason = m_dialogs->m_message_boxes[0].m_informative_text;
+        QVERIFY2(reason.contains("a link or a file stands where a folder of the project goes"), qPrintable(reason));
+        QVERIFY2(reason.contains(quicksaves), qPrintable(reason));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QFileInfo(quicksaves).isSymLink(), planted != "file");
+    }
+
     void saved_frames_get_the_default_extension_only_without_one()
     {
         const QString directory = fresh_directory("saved_frames");

@@ -49,6 +49,9 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -637,6 +640,66 @@ class TestMainWindow
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Saving Error"));
         QCOMPARE(m_dialogs->m_message_boxes[0].m_text, "Failed to save the project to " + path + ".");
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A save that fails says why in its box, naming the file: a missing folder, a
+    // read-only file system and a full disk, both mounted in a mount namespace of the
+    // GUI thread's own. Where no file system may be mounted (without root), those rows
+    // are skipped.
+    void failed_save_says_why_data()
+    {
+        QTest::addColumn<QString>("file_system");
+        QTest::addColumn<QString>("begins");
+        QTest::addColumn<QString>("ends");
+
+        QTest::newRow("missing folder")
+            << "" << "failed to write project file %1/missing/project.lanterrow" << ": No such file or directory.";
+        QTest::newRow("read-only file system")
+            << "read-only" << "failed to write project file %1/project.lanterrow" << ": Read-only file system.";
+        QTest::newRow("full disk")
+            << "full" << "failed to write mesh file %1/project.lanterrow." << ".binarymesh: No space left on device.";
+    }
+
+    void failed_save_says_why()
+    {
+        QFETCH(QString, file_system);
+        QFETCH(QString, begins);
+        QFETCH(QString, ends);
+
+        const QString directory = QDir(output_path("")).absoluteFilePath("failed_save");
+        QDir(directory).removeRecursively();
+        QVERIFY(QDir().mkpath(directory));
+        const QByteArray mount_point = directory.toUtf8();
+
+        if (!file_system.isEmpty())
+        {
+            static const bool own_namespace =
+                unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+            if (!own_namespace ||
+                mount("tmpfs", mount_point.constData(), "tmpfs", file_system == "read-only" ? MS_RDONLY : 0, "size=64k") != 0)
+                QSKIP("no file system may be mounted here");
+
+            if (file_system == "full")
+            {
+                QFile filler(directory + "/filler");
+                QVERIFY(filler.open(QFile::WriteOnly | QFile::Unbuffered));
+                const QByteArray block(4096, 'x');
+                while (filler.write(block) == block.size()) {}
+            }
+        }
+
+        m_window->slot_open_cornellbox_builtin_project();
+        m_dialogs->m_file_answers.push_back(QStringList(directory + (file_system.isEmpty() ? "/missing" : "") + "/project.lanterrow"));
+        action("action_file_save_project_as")->trigger();
+
+        if (!file_system.isEmpty())
+            QCOMPARE(umount(mount_point.constData()), 0);
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Saving Error"));
+        const QString reasons = m_dialogs->m_message_boxes[0].m_informative_text;
+        const QString first = reasons.section('\n', 0, 0);
+        QVERIFY2(first.startsWith(begins.arg(directory)) && first.endsWith(ends), qPrintable(reasons));
+        QVERIFY2(!reasons.contains("i/o error") && !reasons.contains("Log window"), qPrintable(reasons));
     }
 
     void closing_while_rendering_asks_to_abort()
@@ -1326,6 +1389,82 @@ class TestMainWindow
         QVERIFY(available.contains(QRect(status_bar->mapToGlobal(QPoint(0, 0)), status_bar->size())));
 
         screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
+    }
+
+    // A tool window whose geometry was saved on the whole 1920 x 1200 screen, larger than
+    // a work area of 1280 x 720, reopens cut to that area, its buttons on screen.
+    void tool_windows_saved_on_a_larger_screen_fit_it_data()
+    {
+        QTest::addColumn<QString>("action_name");
+        QTest::addColumn<QString>("screenshot");
+
+        QTest::newRow("Rendering Settings") << "action_rendering_rendering_settings" << "rendering_settings_restored_1280x720.png";
+        QTest::newRow("Settings") << "action_tools_settings" << "application_settings_restored_1280x720.png";
+        QTest::newRow("False Colors") << "action_diagnostics_false_colors" << "false_colors_restored_1280x720.png";
+    }
+
+    void tool_windows_saved_on_a_larger_screen_fit_it()
+    {
+        QFETCH(QString, action_name);
+        QFETCH(QString, screenshot);
+
+        const QSize saved_size(1100, 1000);
+        const QByteArray action_id = action_name.toUtf8();
+
+        const auto open_tool_window = [this, &action_id]() -> QWidget*
+        {
+            m_window->slot_open_cornellbox_builtin_project();
+            action(action_id.constData())->trigger();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+            {
+                if (widget->isVisible() && qobject_cast<WindowBase*>(widget) != nullptr && widget->parentWidget() == m_window.get())
+                    return widget;
+            }
+            return nullptr;
+        };
+
+        QWidget* window = open_tool_window();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(saved_size);
+        window->move(400, 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), saved_size);
+        window->close();
+
+        m_window->close();
+        m_window.reset();
+        {
+            QSettings settings(OrganizationName, ApplicationName);
+            settings.remove("main_window_geometry");
+            settings.remove("main_window_state");
+        }
+
+        const WorkArea area(QRect(0, 0, 1280, 720));
+        QVERIFY(area.is_reported());
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+
+        m_window.reset(new MainWindow());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        window = open_tool_window();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(
+            available.contains(frame),
+            qPrintable(QString("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+
+        const QWidget* buttons = window->findChild<QWidget*>("buttonbox");
+        QVERIFY(buttons != nullptr && buttons->isVisible());
+        QVERIFY(available.contains(QRect(buttons->mapToGlobal(QPoint(0, 0)), buttons->size())));
+
+        screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
+        window->close();
     }
 
     void pause_resume_actions_mirror_each_other()
