@@ -298,6 +298,10 @@ namespace
             const Vector4f s = sampling_context.next2<float, 4>();
             const ShadingRay::Time time = ShadingRay::Time::create_with_normalized_time(s[0], m_shutter_open, m_shutter_close);
 
+            // A scene lit by nothing, or by its environment alone, has no light to start from.
+            if (!m_light_sampler.has_lights())
+                return;
+
             m_light_sampler.sample(time, Vector3f(s[1], s[2], s[3]), light_sample);
             if (light_sample.m_shape == nullptr)
                 return;
