@@ -37,6 +37,44 @@
 namespace renderer
 {
 
+// The BSDF's inputs at the point: uniform inputs are read in place, others evaluated.
+inline const void* evaluate_bsdf_inputs(
+    const BSDF&             bsdf,
+    const ShadingContext&   shading_context,
+    const ShadingPoint&     point)
+{
+    const void* data = bsdf.get_uniform_inputs();
+    return data != nullptr ? data : bsdf.evaluate_inputs(shading_context, point);
+}
+
+//
+// The absorption, over that distance, by the medium that the ray travels in when the
+// medium's material has a BSDF (glass): its inputs are evaluated at the point, which
+// must be a surface hit. False, and the absorption untouched, when there is none.
+//
+
+inline bool compute_medium_absorption(
+    const ShadingContext&   shading_context,
+    const ShadingRay&       ray,
+    const ShadingPoint&     point,
+    const float             distance,
+    DynamicSpectrum31f&     absorption)
+{
+    if (ray.m_medium_count == 0)
+        return false;
+
+    const Material::RenderData& medium_data = ray.m_media[0].m_material->get_render_data();
+    if (medium_data.m_bsdf == nullptr)
+        return false;
+
+    if (medium_data.m_shader_group != nullptr)
+        shading_context.execute_osl_shading(*medium_data.m_shader_group, point);
+
+    const void* data = evaluate_bsdf_inputs(*medium_data.m_bsdf, shading_context, point);
+    medium_data.m_bsdf->compute_absorption(data, distance, absorption);
+    return true;
+}
+
 //
 // The random walk shared by the lighting engines: from hit to hit, with alpha and
 // medium bookkeeping, BSDF sampling, Russian roulette and bounce limits. What is
@@ -204,16 +242,6 @@ class PathTracer
         return v;
     }
 
-    // Uniform inputs are read in place; others are evaluated at the point.
-    static const void* evaluate_bsdf_inputs(
-        const BSDF&             bsdf,
-        const ShadingContext&   shading_context,
-        const ShadingPoint&     point)
-    {
-        const void* data = bsdf.get_uniform_inputs();
-        return data != nullptr ? data : bsdf.evaluate_inputs(shading_context, point);
-    }
-
     static float sample_ior(
         SamplingContext&        sampling_context,
         const BSDF*             bsdf,
@@ -324,6 +352,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
 
     bool albedo_recorded = false;
     Vector3d last_scattering_position(0.0);
+    DynamicSpectrum31f segment_absorption;
 
     m_diffuse_bounces = 0;
     m_glossy_bounces = 0;
@@ -420,6 +449,17 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
                 continue;
             }
         }
+
+        // Evaluated before the point's own shading, which the visitors then see.
+        vertex.m_segment_absorption =
+            compute_medium_absorption(
+                shading_context,
+                ray,
+                point,
+                static_cast<float>(norm(point.get_point() - last_scattering_position)),
+                segment_absorption)
+                ? &segment_absorption
+                : nullptr;
 
         if (render_data.m_shader_group != nullptr)
             shading_context.execute_osl_shading(*render_data.m_shader_group, point);
@@ -623,23 +663,11 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
         }
         else next_ray.copy_media_from(ray);
 
-        // Absorption by the medium that the segment ending here went through.
-        if (ray.m_medium_count > 0)
+        // The walk takes in the absorption of the segment ending here once it leaves.
+        if (vertex.m_segment_absorption != nullptr)
         {
-            const Material* medium_material = ray.m_media[0].m_material;
-            const Material::RenderData& medium_data = medium_material->get_render_data();
-            if (medium_data.m_bsdf != nullptr)
-            {
-                if (medium_data.m_shader_group != nullptr)
-                    shading_context.execute_osl_shading(*medium_data.m_shader_group, point);
-                const void* data = evaluate_bsdf_inputs(*medium_data.m_bsdf, shading_context, point);
-                DynamicSpectrum31f absorption;
-                medium_data.m_bsdf->compute_absorption(
-                    data,
-                    static_cast<float>(norm(point.get_point() - last_scattering_position)),
-                    absorption);
-                vertex.m_throughput *= absorption;
-            }
+            vertex.m_throughput *= *vertex.m_segment_absorption;
+            vertex.m_segment_absorption = nullptr;
         }
 
         last_scattering_position = scatter_point.get_point();

@@ -35,6 +35,7 @@ PathVertex::PathVertex(SamplingContext& sampling_context)
   , m_prev_prob(BSDF::DiracDelta)
   , m_aov_mode(ScatteringMode::None)
   , m_passed_distance(0.0)
+  , m_segment_absorption(nullptr)
 {
 }
 

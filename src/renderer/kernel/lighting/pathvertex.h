@@ -56,6 +56,10 @@ class PathVertex
     // medium's boundary, a transparent surface), the current point lies this much
     // further from there than its hit distance.
     double                              m_passed_distance;
+    // The absorption by the glass that the segment reaching the current point went
+    // through, not yet in the throughput: the walk takes it in when it leaves the point.
+    // Null when the segment was in no glass.
+    const DynamicSpectrum31f*           m_segment_absorption;
 
     explicit PathVertex(SamplingContext& sampling_context);
 

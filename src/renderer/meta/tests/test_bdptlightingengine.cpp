@@ -2,17 +2,24 @@
 #include "renderer/kernel/rendering/masterrenderer.h"
 #include "renderer/meta/tests/cornellboxtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/meshprojecttestutils.h"
+#include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfblend.h"
+#include "renderer/modeling/bsdf/lambertianbrdf.h"
 #include "renderer/modeling/bsdf/specularbrdf.h"
 #include "renderer/modeling/light/light.h"
 #include "renderer/modeling/light/pointlight.h"
+#include "renderer/modeling/material/genericmaterial.h"
 #include "renderer/modeling/material/material.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
+#include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/color.h"
@@ -75,6 +82,33 @@ inline void mirror_the_side_walls(renderer::Project& project)
             "half_mirror", ParamArray().insert("bsdf0", "red_material_brdf").insert("bsdf1", "mirror").insert("weight", "0.5")));
     assembly.materials().get_by_name("red_material")->get_parameters().insert("bsdf", "half_mirror");
     assembly.materials().get_by_name("green_material")->get_parameters().insert("bsdf", "mirror");
+}
+
+// A white Lambertian sphere in front of the camera, pinhole (of that film) or
+// orthographic (none), in a constant environment of radiance 1 or in a black world, and
+// no light: the render of the engine.
+inline renderer::rendering_test::Render render_unlit_sphere(
+    const char*     engine,
+    const char*     pinhole_film,
+    const bool      environment)
+{
+    using namespace renderer;
+
+    mesh_project_test::MeshProject project(8, 8, pinhole_film);
+    Assembly& assembly = project.m_assembly;
+    assembly.bsdfs().insert(LambertianBRDFFactory().create("bsdf", ParamArray().insert("reflectance", "1.0")));
+    assembly.surface_shaders().insert(PhysicalSurfaceShaderFactory().create("shader", ParamArray()));
+    assembly.materials().insert(
+        GenericMaterialFactory().create("material", ParamArray().insert("bsdf", "bsdf").insert("surface_shader", "shader")));
+    project.add_sphere("sphere", 0.5, -3.0, "material");
+
+    if (environment)
+        scene_test::set_edf_environment(*project.m_project->get_scene(), "constant_environment_edf", ParamArray().insert("radiance", "1.0"));
+
+    return
+        rendering_test::render(
+            *project.m_project,
+            ParamArray().insert("lighting_engine", engine).insert_path("uniform_pixel_renderer.samples", "4"));
 }
 
 }   // namespace test_bdptlightingengine
@@ -143,6 +177,35 @@ TEST_SUITE(Renderer_Kernel_Lighting_BDPTLightingEngine)
         const CornellBoxRender render(16, 4, "auto", light_with_point_light, nullptr, engine_params("pt"));
         EXPECT_TRUE(captured.contains("found 1 non-physical light, 0 light-tree compatible light, 0 emitting shape."));
         EXPECT_TRUE(render.mean(0.0, 0.0, 1.0, 1.0)[0] > 0.0f);
+    }
+
+    // Nothing for the light sub-paths to start from: the sphere renders black, where
+    // path tracing finds the environment's light, and the camera sees the environment
+    // beside it, over the part of each pixel that the sphere leaves uncovered (the alpha
+    // of the render in the black world).
+    TEST_CASE(SceneWithoutLight_RendersBlackThroughEitherCamera)
+    {
+        for (const char* film : { "0.5 0.5", static_cast<const char*>(nullptr) })
+        {
+            const rendering_test::Render black_world = render_unlit_sphere("bdpt", film, false);
+            const rendering_test::Render environment = render_unlit_sphere("bdpt", film, true);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, black_world.m_result.m_status);
+            ASSERT_EQ(MasterRenderer::RenderingResult::Succeeded, environment.m_result.m_status);
+
+            float sphere_alpha = 0.0f;
+            for (std::size_t i = 0; i < black_world.m_pixels.size(); ++i)
+            {
+                const Color4f& p = black_world.m_pixels[i];
+                const Color4f& q = environment.m_pixels[i];
+                EXPECT_EQ(Color4f(0.0f, 0.0f, 0.0f, p[3]), p);
+                EXPECT_FEQ_EPS(Color4f(1.0f - p[3], 1.0f - p[3], 1.0f - p[3], 1.0f), q, 1.0e-5f);
+                sphere_alpha = std::max(sphere_alpha, p[3]);
+            }
+            EXPECT_EQ(1.0f, sphere_alpha);
+
+            const rendering_test::Render pt = render_unlit_sphere("pt", film, true);
+            EXPECT_TRUE(rendering_test::pixel_estimate(pt.m_pixels, 0).m_mean > rendering_test::pixel_estimate(environment.m_pixels, 0).m_mean);
+        }
     }
 
     TEST_CASE(MaxBounces_NegativeValueIsRefused)

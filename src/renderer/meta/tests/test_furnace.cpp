@@ -201,6 +201,7 @@ namespace furnace_test
         Emitter                 m_emitter = Emitter::None;
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
         const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
+        const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over 0.1
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -945,17 +946,17 @@ namespace furnace_test
     // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
     // units away, between it and the spot light of the lit plane: two squares of side 3
     // facing away from each other in one object, so that light between them is inside.
-    void add_glass_slab(Assembly& assembly, const char* roughness)
+    // Its glass lets through the transmittance (none: all) over the distance 0.1, its
+    // thickness.
+    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance)
     {
-        add_bsdfs(
-            assembly,
-            {
-                Bsdf{
-                    "glass_bsdf", "glass_bsdf",
-                    ParamArray()
-                        .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", roughness)
-                        .insert("volume_parameterization", "transmittance") }
-            });
+        ParamArray glass =
+            ParamArray()
+                .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", roughness)
+                .insert("volume_parameterization", "transmittance");
+        if (transmittance != nullptr)
+            glass.insert("volume_transmittance", transmittance).insert("volume_transmittance_distance", "0.1");
+        add_bsdfs(assembly, { Bsdf{ "glass_bsdf", "glass_bsdf", glass } });
         assembly.materials().insert(
             GenericMaterialFactory().create(
                 "glass_material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "glass_bsdf")));
@@ -1024,7 +1025,7 @@ namespace furnace_test
         add_emitter(assembly, setup.m_emitter);
 
         if (setup.m_glass_roughness != nullptr)
-            add_glass_slab(assembly, setup.m_glass_roughness);
+            add_glass_slab(assembly, setup.m_glass_roughness, setup.m_glass_transmittance);
 
         return project;
     }
@@ -1956,6 +1957,79 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : results)
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(LitPlane_GivenAnAbsorbingRoughGlassSlabInFront_ReadsWhatTheGlassLetsThrough)
+    {
+        // Glass of roughness 0.3 that lets through half of the light over its thickness,
+        // seen through along its normal: what lies under the slab (the spot light and the
+        // plane that it lights, or a plane that emits radiance 1 toward the camera) reads
+        // through the two interfaces, (1 - 0.04)^2, and the glass, one half. The rough
+        // lobe lengthens the paths through the glass, and rough glass loses the light
+        // that would scatter more than once between its microfacets: 3% lower at most.
+        // The slab sends some of the lit plane's light back to it: 1% higher at most.
+        // Light paths reach the camera from the slab's inner side, whose connections
+        // carry the absorption of the glass that the light crossed to get there.
+        const double through = 0.5 * square(1.0 - 0.04);
+        const double spot_irradiance = 0.8 / Pi<double>() * 10.0;
+
+        const auto behind_slab = [](Setup setup)
+        {
+            setup.m_glass_roughness = "0.3";
+            setup.m_glass_transmittance = "0.5";
+            return setup;
+        };
+
+        const Setup spot =
+            behind_slab(
+                lit_plane(
+                    LightModel{
+                        "spot_light",
+                        ParamArray().insert("intensity", "10.0").insert("inner_angle", "140").insert("outer_angle", "150"),
+                        Matrix4d::make_translation(Vector3d(0.0, 0.0, -1.0 + SpotLightHeight)) }));
+        Setup emitting = behind_slab(Setup{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} });
+        emitting.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+
+        const Expected spot_value{ 0.97 * spot_irradiance * through, 1.01 * spot_irradiance * through, 0.0, spot_light_profile };
+        const Expected emitting_value = between(0.97 * through, through);
+
+        const std::vector<Case> cases =
+        {
+            { "spot-lit plane under absorbing glass", spot, spot_value },
+            { "spot-lit plane under absorbing glass, light traced", light_traced(spot, 256), spot_value },
+            { "emitting plane under absorbing glass", emitting, emitting_value },
+            { "emitting plane under absorbing glass, light traced", light_traced(emitting, 256), emitting_value },
+            { "emitting plane under absorbing glass, bdpt", bidirectional(emitting), emitting_value }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Emitter_GivenBehindAnAbsorbingGlassSlabOfRoughness06_BidirectionalAndLightTracingAgree)
+    {
+        // Through so wide a lobe, the bidirectional engine often reaches the emitter by
+        // joining the slab's inner side to it, and light tracing connects that side to
+        // the camera: both carry the absorption of the glass that the light crossed.
+        Setup emitting{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        emitting.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+        emitting.m_glass_roughness = "0.6";
+        emitting.m_glass_transmittance = "0.5";
+
+        Setup bdpt = bidirectional(emitting);
+        bdpt.m_samples = 64;
+        const Case bidirectional_case{ "emitting plane under absorbing glass of roughness 0.6", bdpt, exactly(1.0) };
+        const Case light_traced_case{ bidirectional_case.m_label, light_traced(emitting, 1024), exactly(1.0) };
+
+        for (const char* mode : { "rgb", "spectral" })
+        {
+            EXPECT_EQ(
+                std::string(),
+                compare(
+                    std::string(bidirectional_case.m_label) + " (" + mode + ")",
+                    "bdpt", read(bidirectional_case, mode),
+                    "light traced", read(light_traced_case, mode)));
+        }
     }
 
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)

@@ -113,6 +113,8 @@ namespace
             v.m_normal = point.get_geometric_normal();
             v.m_beta = vertex.m_throughput;
             v.m_beta *= m_initial_beta;
+            if (vertex.m_segment_absorption != nullptr)
+                v.m_beta *= *vertex.m_segment_absorption;
             v.m_bsdf = vertex.m_bsdf;
             v.m_bsdf_data = nullptr;
             v.m_to_previous = normalize(vertex.m_outgoing.get_value());
@@ -298,6 +300,10 @@ namespace
             const Vector4f s = sampling_context.next2<float, 4>();
             const ShadingRay::Time time = ShadingRay::Time::create_with_normalized_time(s[0], m_shutter_open, m_shutter_close);
 
+            // A scene lit by nothing, or by its environment alone, has no light to start from.
+            if (!m_light_sampler.has_lights())
+                return;
+
             m_light_sampler.sample(time, Vector3f(s[1], s[2], s[3]), light_sample);
             if (light_sample.m_shape == nullptr)
                 return;
@@ -470,7 +476,8 @@ namespace
         // the light-side vertex b, and the cosine at b; false when the segment leaves b
         // through its surface or is blocked. The cosines of scattering vertices are in
         // their BSDF values. The segment may leave a through its surface: a's BSDF
-        // decides, as it does for the camera sub-path's bounces.
+        // decides, as it does for the camera sub-path's bounces. It reaches b from the
+        // side that b's sub-path came from, through the glass that that sub-path was in.
         static bool geometry_term(
             const ShadingContext&   shading_context,
             const BDPTVertex&       a,
@@ -496,6 +503,15 @@ namespace
                 g);
             if (is_zero(g))
                 return false;
+
+            DynamicSpectrum31f absorption;
+            if (compute_medium_absorption(
+                    shading_context,
+                    b.m_shading_point.get_ray(),
+                    b.m_shading_point,
+                    static_cast<float>(std::sqrt(d2)),
+                    absorption))
+                g *= absorption;
 
             g *= static_cast<float>(1.0 / d2);
             return true;

@@ -401,9 +401,7 @@ namespace
                     if (render_data.m_shader_group != nullptr)
                         m_shading_context.execute_osl_shading(*render_data.m_shader_group, seen_point);
 
-                    bsdf_data = bsdf->get_uniform_inputs();
-                    if (bsdf_data == nullptr)
-                        bsdf_data = bsdf->evaluate_inputs(m_shading_context, seen_point);
+                    bsdf_data = evaluate_bsdf_inputs(*bsdf, m_shading_context, seen_point);
                 }
 
                 const Vector3d& shading_normal = point->get_shading_normal();
@@ -443,6 +441,8 @@ namespace
 
                 DynamicSpectrum31f radiance = m_initial_flux;
                 radiance *= vertex.m_throughput;
+                if (vertex.m_segment_absorption != nullptr)
+                    radiance *= *vertex.m_segment_absorption;
                 radiance *= bsdf_value.m_beauty;
                 radiance *= transmission;
                 radiance *= importance;
