@@ -1274,15 +1274,6 @@ namespace
         return true;
     }
 
-    // A file that exists where the project goes must be a regular file, or a link to one:
-    // a device or a folder is never replaced.
-    void check_target(const char* filepath)
-    {
-        std::string problem;
-        if (!is_regular_or_missing(filepath, problem))
-            throw Exception("it exists and is not a regular file");
-    }
-
     // While it lives, the project names the copies of its assets that the save staged
     // where they are staged, as the interim project file names them.
     class StagedAssetPaths
@@ -1335,7 +1326,7 @@ namespace
 
         try
         {
-            check_target(filepath);
+            check_replaceable(filepath);
             check_scene(project);
 
             SaveStaging staging(filepath);
@@ -1487,7 +1478,7 @@ bool ProjectFileWriter::write_packed_project_file(
 
     try
     {
-        check_target(filepath);
+        check_replaceable(filepath);
     }
     catch (const std::exception& e)
     {
