@@ -198,6 +198,7 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
         write("quad.obj", Quad);
         write("parse.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n");
         write("face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
+        write("index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n\nf 1 2 99\n");
 
         // Opened for reading, FIFOs without a writer would block the read.
         const file_test::TransientFifo obj_pipe(path_of("pipe.obj"));
@@ -219,9 +220,13 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
             { ParamArray().insert("filename", "missing.obj"),
               "error: failed to load mesh file " + path_of("missing.obj") + ": " },
             { ParamArray().insert("filename", "parse.obj"),
-              "error: failed to load mesh file " + path_of("parse.obj") + ": parse error on line 4.\n" },
+              "error: failed to load mesh file " + path_of("parse.obj") + ": parse error on line 4: malformed index \"x\".\n" },
             { ParamArray().insert("filename", "face.obj"),
-              "error: failed to load mesh file " + path_of("face.obj") + ": invalid face definition on line 4.\n" },
+              "error: failed to load mesh file " + path_of("face.obj") +
+              ": invalid face definition on line 4: fewer than 3 vertices.\n" },
+            { ParamArray().insert("filename", "index.obj"),
+              "error: failed to load mesh file " + path_of("index.obj") +
+              ": parse error on line 5: position index 99 out of range (3 read so far).\n" },
             { ParamArray().insert("filename", "quad.txt"),
               "error: failed to load mesh file " + path_of("quad.txt") + ": " },
             { ParamArray().insert("filename", "pipe.obj"),

@@ -369,7 +369,8 @@ namespace
     }
 
     // A project unpacked from an archive (archive_filepath not null) loads no plug-in, and
-    // its search paths are confined to their root.
+    // reads its files through search paths of its own, confined to its unpacked directory,
+    // even when a caller hands search paths over.
     auto_release_ptr<Project> load_project_file(
         const char*                 project_filepath,
         const char*                 schema_filepath,
@@ -382,10 +383,15 @@ namespace
         auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
         project->set_path(project_filepath);
 
-        if (archive_filepath != nullptr)
-            project->get_plugin_store().refuse_plugins_of_packed_project(archive_filepath);
+        int project_options = options;
 
-        if ((options & ProjectFileReader::OmitSearchPaths) != 0)
+        if (archive_filepath != nullptr)
+        {
+            project->get_plugin_store().refuse_plugins_of_packed_project(archive_filepath);
+            project_options &= ~ProjectFileReader::OmitSearchPaths;
+        }
+
+        if ((project_options & ProjectFileReader::OmitSearchPaths) != 0)
             project->search_paths() = *search_paths;
         else
         {
@@ -393,11 +399,10 @@ namespace
             project->search_paths().set_root_path(directory.string().c_str());
         }
 
-        // What a packed project names is read from inside its unpacked directory only.
         if (archive_filepath != nullptr)
             project->search_paths().set_confined_to_root(true);
 
-        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters, expansion_budget);
+        return parse_project_file(project, project_filepath, schema_filepath, project_options, event_counters, expansion_budget);
     }
 
     void validate_project(const Project& project, EventCounters& event_counters)
@@ -557,7 +562,8 @@ namespace
     // Loads the project file, or the one of a packed project, and reports the load;
     // finish(project, event_counters) completes a parsed project. Empty after an error.
     // An archive (search_paths not null) that is packed is unpacked into a temporary
-    // directory, removed once it is read: what it names is found through the search paths.
+    // directory, removed once it is read: what it names is found inside it; what a plain
+    // archive names is found through the search paths.
     template <typename Finish>
     auto_release_ptr<Project> load(
         const char*             filepath,
