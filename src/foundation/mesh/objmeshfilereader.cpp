@@ -168,6 +168,11 @@ class OBJMeshFileLexer
                 {
                     if (m_file.fill_buffer() == 0)
                     {
+                        // Otherwise a file that cannot be read would read as an empty one.
+                        const std::string problem = m_file.get_read_problem();
+                        if (!problem.empty())
+                            throw ExceptionIOError(("the file cannot be read: " + problem).c_str());
+
                         m_eof = true;
                         break;
                     }

@@ -205,6 +205,13 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
         const file_test::TransientFifo binarymesh_pipe(path_of("pipe.binarymesh"));
         ASSERT_TRUE(obj_pipe.made() && binarymesh_pipe.made());
 
+        // A regular file of size 0 whose first read fails.
+        for (const char* name : { "mem.obj", "mem.binarymesh" })
+        {
+            bf::remove(path_of(name));
+            bf::create_symlink("/proc/self/mem", path_of(name));
+        }
+
         struct Row
         {
             ParamArray      params;
@@ -234,6 +241,10 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
             { ParamArray().insert("filename", "pipe.binarymesh"),
               "error: failed to load mesh file " + path_of("pipe.binarymesh") + ": \"" + path_of("pipe.binarymesh") +
               "\" is not a regular file.\n" },
+            { ParamArray().insert("filename", "mem.obj"),
+              "error: failed to load mesh file " + path_of("mem.obj") + ": the file cannot be read: Input/output error.\n" },
+            { ParamArray().insert("filename", "mem.binarymesh"),
+              "error: failed to load mesh file " + path_of("mem.binarymesh") + ": the file cannot be read: Input/output error.\n" },
             { both,
               "error: while reading geometry for object \"obj\": conflicting presence of both a \"filename\" parameter "
               "and a \"filename\" parameter group.\n" },
