@@ -390,12 +390,11 @@ CASES = [
      1, [TOO_LARGE, NOT_COMPILED]),
     ("a layer of 10,000 instructions", BOTH,
      statements(10000), {},
-     1, ['failed to setup ' + GROUP + ': its layers have 10004 instructions (layer "layer" 10004 instructions),'
-         ' more than the 8192 instructions that a group may have.']),
-    ("five groups of 8,000 instructions", BOTH,
-     more_groups([statements(8000)] * 5), {},
-     1, ['(layer "layer" 8004 instructions), more than the shader groups set up before leave of the 32768 instructions'
-         ' that all groups may have.']),
+     1, ['failed to setup ' + GROUP + ': its layers have 10004 instructions in all (10004 instructions of them in'
+         ' layer "layer"), more than the 8192 instructions that a group may have.']),
+    ("300 groups of 204 instructions", PLAIN,
+     more_groups([statements(200)] * 300), {},
+     0, []),
     ("four groups of 8,000 instructions", BOTH,
      more_groups([statements(8000)] * 4), {},
      0, []),
@@ -441,12 +440,12 @@ CASES = [
      0, []),
     ("a parameter array of 6e8 floats", BOTH,
      parameter_array(600000000), {},
-     1, [GROUP + ": its layers' parameters need 2343750 KB (layer \"layer\" 2343750 KB), more than the 16384 KB"
-         " that a group's parameters may take."]),
+     1, [GROUP + ": its layers' parameters need 2343750 KB in all (2343750 KB of them in layer \"layer\"), more than"
+         " the 16384 KB that a group's parameters may take."]),
     ("six groups of parameter arrays of 3e6 floats", BOTH,
      more_groups([parameter_array(3000000)] * 6), {},
-     1, ["(layer \"layer\" 11719 KB), more than the shader groups set up before leave of the 65536 KB"
-         " that the parameters of all groups may take."]),
+     1, ["(11719 KB of them in layer \"layer\"), and the shader groups set up before take 58594 KB: together more than"
+         " the 65536 KB that the parameters of all groups may take."]),
     ("a compiled shader of 17 MiB", BOTH,
      compiled_layer("lw_big"), {"shaders/lw_big.oso": "#" * (17 << 20)},
      1, ['names the compiled shader "lw_big": ', '/shaders/lw_big.oso" is larger than the 16 MiB a compiled shader may take.']),

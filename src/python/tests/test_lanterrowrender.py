@@ -687,6 +687,33 @@ def archive_project(filename):
         '<parameter name="filename" value="%s" /></assembly>\n' % filename)
 
 
+def archives_project(filenames):
+    """A project file's text whose assembly holds an archive assembly of each file, each shown by an
+    instance of its own on a grid in front of the camera."""
+    archives = "".join(
+        '<assembly name="archive%d" model="archive_assembly"><parameter name="filename" value="%s" /></assembly>\n'
+        '<assembly_instance name="archive%d_inst" assembly="archive%d"><transform><scaling value="0.05 0.05 1" />'
+        '<translation value="%g %g 0.5" /></transform></assembly_instance>\n'
+        % (i, filename, i, i, (i % 20) * 0.1 - 1, (i // 20) * 0.1 - 1) for i, filename in enumerate(filenames))
+    return hostile_project("none.png", "none").replace('<assembly name="assembly">\n', '<assembly name="assembly">\n' + archives)
+
+
+def leaf_archive(index):
+    """An archive file's text: a quad of its own mesh file with an OSL material of its own."""
+    return """<?xml version="1.0" encoding="UTF-8"?>
+<project format_revision="31"><scene><assembly name="assembly">
+<shader_group name="group%d"><shader type="surface" name="lw_leaf" layer="leaf"><parameter name="Kd" value="float %g" />
+</shader></shader_group>
+<surface_shader name="shader" model="physical_surface_shader" />
+<material name="material" model="osl_material"><parameter name="osl_surface" value="group%d" />
+<parameter name="surface_shader" value="shader" /></material>
+<object name="mesh" model="mesh_object"><parameter name="filename" value="quad%d.obj" /></object>
+<object_instance name="mesh_inst" object="mesh.quad"><assign_material slot="default" side="front" material="material" />
+</object_instance>
+</assembly></scene></project>
+""" % (index, index / 300.0, index, index)
+
+
 def limit_memory():
     # Address space, as `ulimit -v`: a file that makes the renderer allocate what it
     # claims fails here instead of taking the machine's memory.
@@ -867,6 +894,24 @@ class TestHostileFiles(unittest.TestCase):
             with open(os.path.join(victim, "keep.txt")) as f:
                 self.assertEqual(f.read(), "keep")
 
+    def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "lw_leaf.oso"), "w") as f:
+                f.write(lwr.ShaderCompiler(STDOSL).compile_buffer("surface lw_leaf(float Kd = 1) { Ci = Kd * diffuse(N); }"))
+            files = [("quad.obj", QUAD)] + [(name % i, text) for i in range(300)
+                                            for name, text in (("leaf%d.lanterrow", leaf_archive(i)), ("quad%d.obj", QUAD))]
+            for name, text in files:
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+            path = os.path.join(directory, "scene.lanterrow")
+            with open(path, "w") as f:
+                f.write(archives_project(["leaf%d.lanterrow" % i for i in range(300)]))
+            outcome = run([path, "-o", os.path.join(directory, "out.png"), "--threads", "2"], timeout=300,
+                          preexec_fn=limit_memory)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+            self.assertEqual(outcome.stderr.count('| expanding procedural assembly "/scene/assembly/archive'), 300)
+            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr))
+
     def test_files_that_are_not_regular_files_are_refused_without_opening_them(self):
         # A FIFO without a writer blocks whoever opens it for reading, until a signal.
         with tempfile.TemporaryDirectory() as directory:
@@ -905,33 +950,50 @@ class TestHostileFiles(unittest.TestCase):
             self.assertIn('cannot read the project: "%s" is not a regular file.' % pipe, outcome.stderr)
             self.assertIn('failed to load mesh file %s: "%s" is not a regular file.' % (pipe, pipe), outcome.stderr)
 
-    def test_a_plain_projects_frame_writes_and_resumes_inside_its_folder_only(self):
+    def test_a_plain_project_naming_files_outside_its_folder_renders_with_output_and_writes_nothing_there(self):
         with tempfile.TemporaryDirectory() as directory:
             outside = os.path.join(directory, "render.exr")
-            with open(outside, "w") as f:
-                f.write("the user's render\n")
+            with open(outside, "wb") as f:
+                f.write(b"the user's render\n")
             folder = os.path.join(directory, "project")
             os.makedirs(folder)
             with open(os.path.join(folder, "quad.obj"), "w") as f:
                 f.write(QUAD)
+            os.symlink(outside, os.path.join(folder, "link.exr"))
+            not_created = "the checkpoint is not written, and the render goes on without it"
+            not_resumed = "the checkpoint is not read, and the render starts from the first pass"
             resolution = '<parameter name="resolution" value="8 8" />'
-            for parameters in [{"checkpoint_create": "true", "checkpoint_create_path": outside},
-                               {"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"},
-                               {"checkpoint_resume": "true", "checkpoint_resume_path": outside}]:
+            for parameters, refused, consequence in [
+                    ({"checkpoint_create": "true", "checkpoint_create_path": outside}, outside, not_created),
+                    ({"checkpoint_create": "true", "checkpoint_create_path": "../render.exr"}, "../render.exr", not_created),
+                    ({"checkpoint_create": "true", "checkpoint_create_path": "link.exr"}, "link.exr", not_created),
+                    ({"checkpoint_resume": "true", "checkpoint_resume_path": outside}, outside, not_resumed),
+                    ({"output_filename": outside}, None, None),
+                    ({"output_filename": "../render.exr"}, None, None)]:
                 with self.subTest(parameters=parameters):
                     path = os.path.join(folder, "project.lanterrow")
                     with open(path, "w") as f:
                         f.write(hostile_project("none.png", "none").replace(
                             resolution, resolution + "".join('<parameter name="%s" value="%s" />' % item
                                                              for item in parameters.items())))
-                    outcome = run([path, "-o", os.path.join(folder, "out.png")], timeout=120)
-                    self.assertEqual(outcome.returncode, 1, outcome.stderr)
-                    name = parameters.get("checkpoint_create_path", parameters.get("checkpoint_resume_path"))
-                    self.assertIn('frame "beauty": refusing a path that leads outside the directory %s: %s; disabling checkpoint'
-                                  % (folder, name), outcome.stderr)
-                    with open(outside) as f:
-                        self.assertEqual(f.read(), "the user's render\n")
-                    self.assertFalse(os.path.exists(os.path.join(folder, "out.png")))
+                    png = os.path.join(directory, "out.png")
+                    outcome = run([path, "-o", png, "--set", "passes=2", "--set", "shading_result_framebuffer=permanent"],
+                                  timeout=120)
+                    self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                    self.assertTrue(os.path.exists(png))
+                    os.remove(png)
+                    warnings = [line[line.index("warning |"):] for line in outcome.stderr.splitlines() if "warning |" in line]
+                    if refused is None:
+                        # The command line writes the image it is given, never "output_filename".
+                        self.assertEqual(warnings, [], outcome.stderr)
+                    else:
+                        self.assertEqual(warnings, ['warning | frame "beauty": refusing a path that leads outside the '
+                                                    'directory %s: %s; %s (a checkpoint path given to a frame made in a '
+                                                    'script may lead there).' % (folder, refused, consequence)],
+                                         outcome.stderr)
+                    with open(outside, "rb") as f:
+                        self.assertEqual(f.read(), b"the user's render\n")
+                    self.assertEqual(sorted(os.listdir(directory)), ["project", "render.exr"])
 
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):

@@ -257,6 +257,37 @@ class TestProjectFiles(unittest.TestCase):
                 self.assertIn("a comment", f.read())
             self.assertFalse(silently(lambda: lwr.ProjectFileWriter().write(p, os.path.join(directory, "missing", "p.lanterrow"))))
 
+    def test_a_frame_made_in_a_script_with_files_outside_the_folder_saves_and_opens_again_with_them_unchanged(self):
+        parameters = {"camera": "camera", "resolution": "4 4", "output_filename": "/renders/shot/beauty.exr",
+                      "checkpoint_create": "true", "checkpoint_create_path": "../shot/beauty.checkpoint.exr",
+                      "checkpoint_resume": "true", "checkpoint_resume_path": "/renders/shot/beauty.checkpoint.exr"}
+        aovs = lwr.AOVContainer()
+        aovs.insert(lwr.AOV("depth_aov", {"output_filename": "../shot/depth.exr"}))
+        project = lwr.Project("project")
+        project.set_scene(lwr.Scene())
+        project.add_default_configurations()
+        project.get_scene().cameras().insert(lwr.Camera("pinhole_camera", "camera", {}))
+        project.set_frame(silently(lambda: lwr.Frame("beauty", parameters, aovs)))
+
+        def frame_names(frame):
+            return frame.get_parameters(), [aov.get_parameters() for aov in frame.aovs()]
+
+        with tempfile.TemporaryDirectory() as directory:
+            written = project
+            for name in ["first.lanterrow", "second.lanterrow"]:
+                with self.subTest(save=name):
+                    path = os.path.join(directory, name)
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(written, path)))
+                    read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                    self.assertIsNotNone(read, messages)
+                    self.assertEqual(frame_names(read.get_frame()), frame_names(project.get_frame()))
+                    with open(path, encoding="utf-8") as f:
+                        text = f.read()
+                    for value in ["/renders/shot/beauty.exr", "../shot/beauty.checkpoint.exr",
+                                  "/renders/shot/beauty.checkpoint.exr", "../shot/depth.exr"]:
+                        self.assertIn('value="%s"' % value, text)
+                    written = read
+
 
 # A project of version 0 or 1 (its frame's resolution tells which): count generated meshes
 # whose first vertex lies at x = version, and a mesh file outside its folder, named by an

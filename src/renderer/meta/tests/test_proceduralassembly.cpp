@@ -341,15 +341,35 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 archive_file_text(std::vector<std::string>(500, "fan" + std::to_string(i + 1) + ".lanterrow")));
         }
 
-        // A file of 257 archive assemblies of a shader group each: the expansion loads 256
-        // shader groups at most.
-        file_test::write_file(
-            d + "grouped.lanterrow",
-            "<?xml version=\"1.0\"?>\n"
-            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
-            "<shader_group name=\"group\" />\n"
-            "</assembly></scene></project>\n");
-        file_test::write_file(d + "groups.lanterrow", archive_file_text(std::vector<std::string>(257, "grouped.lanterrow")));
+        // A file of 9,999 archive assemblies of one file of a shader group: the expansion
+        // loads 256 shader groups at most again from files read before. As many hard links
+        // of that file are that file, and 300 distinct files of a shader group each load.
+        const auto grouped_file_text = [](const std::string& group)
+        {
+            return
+                "<?xml version=\"1.0\"?>\n"
+                "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+                "<object name=\"a\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n"
+                "<shader_group name=\"" + group + "\" />\n"
+                "</assembly></scene></project>\n";
+        };
+        file_test::write_file(d + "grouped.lanterrow", grouped_file_text("group"));
+        file_test::write_file(d + "groups.lanterrow", archive_file_text(std::vector<std::string>(9999, "grouped.lanterrow")));
+        std::vector<std::string> links, distinct;
+        for (std::size_t i = 0; i < 300; ++i)
+        {
+            links.push_back("link" + std::to_string(i) + ".lanterrow");
+            bf::create_hard_link(d + "grouped.lanterrow", d + links.back());
+            distinct.push_back("grouped" + std::to_string(i) + ".lanterrow");
+            file_test::write_file(d + distinct.back(), grouped_file_text("group" + std::to_string(i)));
+        }
+        file_test::write_file(d + "links.lanterrow", archive_file_text(links));
+        file_test::write_file(d + "distinct.lanterrow", archive_file_text(distinct));
+
+        const std::string grouped_refusal =
+            "while defining shader group \"group\": the expansion of the scene's procedural assemblies would load "
+            "more than the 256 shader groups that it may load again from archive files that it read before "
+            "(instances of one assembly show its contents again without copying them).";
 
         struct Row
         {
@@ -402,14 +422,15 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
                 20
             },
             {
-                nullptr, "groups.lanterrow",
-                "while defining shader group \"group\": the expansion of the scene's procedural assemblies would load "
-                "more than the 256 shader groups that it may load.",
-                257
+                nullptr, "groups.lanterrow", grouped_refusal, 258
+            },
+            {
+                nullptr, "links.lanterrow", grouped_refusal, 258
             },
             // One file twice side by side is no cycle, nor a chain as deep as allowed.
             { nullptr, "twice.lanterrow", "", 3 },
-            { nullptr, "chain32_0.lanterrow", "", 32 }
+            { nullptr, "chain32_0.lanterrow", "", 32 },
+            { nullptr, "distinct.lanterrow", "", 301 }
         };
 
         for (const Row& row : rows)

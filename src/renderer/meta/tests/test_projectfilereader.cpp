@@ -881,11 +881,15 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
     }
 
     // What an archive loads is charged to the budget of the expansion as it loads: the
-    // object or shader group that passes a bound is refused, naming it, and nothing after
-    // it loads (the third object's file is missing, which would be an error).
-    TEST_CASE(ReadArchive_GivenBudget_RefusesTheObjectOrShaderGroupThatPassesItsBound)
+    // file, object or shader group that passes a bound is refused, naming it, and nothing
+    // after it loads (the last object of budget.lanterrow names a missing file, which would
+    // be an error). Geometry is a copy when its archive file or its geometry file was read
+    // before, a shader group when its archive file was.
+    TEST_CASE(ReadArchive_GivenBudget_RefusesTheFileObjectOrShaderGroupThatPassesItsBound)
     {
-        const std::string path = OutputDirectory + "/budget.lanterrow";
+        const std::string budget_path = OutputDirectory + "/budget.lanterrow";
+        const std::string shared_path = OutputDirectory + "/shared.lanterrow";
+        const std::string other_path = OutputDirectory + "/other.lanterrow";
         bf::create_directories(OutputDirectory);
         file_test::write_file(OutputDirectory + "/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
 
@@ -896,43 +900,65 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
                 "                <parameter name=\"filename\" value=\"" + filename + "\" />\n"
                 "            </object>\n";
         };
+        const std::string groups =
+            "            <shader_group name=\"g\" />\n"
+            "            <shader_group name=\"h\" />\n";
+
+        file_test::write_file(
+            budget_path,
+            make_archive(object("a", "triangle.obj") + object("b", "triangle.obj") + groups + object("c", "missing.obj")));
+        file_test::write_file(shared_path, make_archive(object("d", "triangle.obj") + groups));
+        file_test::write_file(other_path, make_archive(object("e", "triangle.obj")));
+
+        const std::uint64_t Unbounded = ~std::uint64_t(0);
+        const std::string Expansion = "the expansion of the scene's procedural assemblies would ";
+        const std::string WithoutCopy = " (instances of one assembly show its contents again without copying them).\n";
 
         struct Row
         {
-            std::uint64_t   m_max_geometry_size;
-            std::size_t     m_max_shader_groups;
-            std::string     m_expected;
+            ExpansionBudget::Bounds     m_bounds;
+            std::vector<std::string>    m_reads;        // with one budget; the last one fails
+            std::string                 m_expected;
         };
 
         // A triangle of three vertices takes 76 bytes.
         const Row rows[] =
         {
-            { 100, 10,
-              "error: while reading " + path + ", at line 8: while defining object \"b\": "
-              "the expansion of the scene's procedural assemblies would load more than the 100 bytes of geometry "
-              "that it may load.\n" },
-            { 1000, 1,
-              "error: while reading " + path + ", at line 12: while defining shader group \"h\": "
-              "the expansion of the scene's procedural assemblies would load more than the 1 shader group "
-              "that it may load.\n" },
+            { { 100, Unbounded, 10, Unbounded }, { budget_path },
+              "error: while reading " + budget_path + ", at line 8: while defining object \"b\": " +
+              Expansion + "load more than the 100 bytes of geometry that it may load.\n" },
+            { { 1000, 50, 10, Unbounded }, { budget_path },
+              "error: while reading " + budget_path + ", at line 8: while defining object \"b\": " +
+              Expansion + "load more than the 50 bytes of geometry that it may load again from files that it read before" +
+              WithoutCopy },
+            { { 1000, 50, 10, Unbounded }, { shared_path, other_path },
+              "error: while reading " + other_path + ", at line 5: while defining object \"e\": " +
+              Expansion + "load more than the 50 bytes of geometry that it may load again from files that it read before" +
+              WithoutCopy },
+            { { 1000, 1000, 1, Unbounded }, { shared_path, shared_path },
+              "error: while reading " + shared_path + ", at line 9: while defining shader group \"h\": " +
+              Expansion + "load more than the 1 shader group that it may load again from archive files that it read before" +
+              WithoutCopy },
+            { { 1000, 1000, 10, 100 }, { shared_path, shared_path },
+              "error: refusing to read archive file " + shared_path + " again: " +
+              Expansion + "read more than the 100 bytes of archive files that it may read again" + WithoutCopy }
         };
-
-        file_test::write_file(
-            path,
-            make_archive(
-                object("a", "triangle.obj") + object("b", "triangle.obj") +
-                "            <shader_group name=\"g\" />\n"
-                "            <shader_group name=\"h\" />\n" +
-                object("c", "missing.obj")));
 
         for (const Row& row : rows)
         {
             SearchPaths search_paths;
             search_paths.set_root_path(bf::absolute(OutputDirectory).string().c_str());
-            ExpansionBudget budget(row.m_max_geometry_size, row.m_max_shader_groups);
+            ExpansionBudget budget(row.m_bounds);
+
+            for (std::size_t i = 0; i + 1 < row.m_reads.size(); ++i)
+            {
+                auto_release_ptr<Assembly> assembly;
+                read_archive(row.m_reads[i], search_paths, assembly, &budget);
+                EXPECT_NEQ(nullptr, assembly.get());
+            }
 
             auto_release_ptr<Assembly> assembly;
-            const std::string log = read_archive(path, search_paths, assembly, &budget);
+            const std::string log = read_archive(row.m_reads.back(), search_paths, assembly, &budget);
 
             EXPECT_EQ(nullptr, assembly.get());
             EXPECT_TRUE(budget.is_exhausted());

@@ -2,7 +2,9 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/projectfiletestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
+#include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/project.h"
@@ -30,6 +32,7 @@
 
 #include <minizip/zip.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -92,6 +95,19 @@ namespace test_projectfileresolution
             with_frame_elements(
                 "            <parameter name=\"checkpoint_create\" value=\"true\" />\n"
                 "            <parameter name=\"checkpoint_create_path\" value=\"" + path + "\" />\n");
+    }
+
+    // The project with a camera that renders without a complaint.
+    std::string with_rendering_camera(std::string project)
+    {
+        const std::string camera = "<camera name=\"camera\" model=\"pinhole_camera\" />";
+        return project.replace(
+            project.find(camera),
+            camera.size(),
+            "<camera name=\"camera\" model=\"pinhole_camera\">"
+            "<parameter name=\"film_dimensions\" value=\"0.025 0.025\" />"
+            "<parameter name=\"horizontal_fov\" value=\"40\" />"
+            "</camera>");
     }
 
     // The directories of a packed project's life: "outside/" holds files planted beside
@@ -401,74 +417,148 @@ TEST_SUITE(Renderer_Modeling_Project_FileResolution)
         bf::remove_all(Directory);
     }
 
-    // The files that a plain project's frame names for writing, and the checkpoint it
-    // resumes, lie inside its folder, once links are followed; a name relative to the
-    // folder is taken there, whatever the current directory.
-    TEST_CASE(Read_GivenPlainProjectWhoseFrameWritesOrResumesOutsideItsFolder_RefusesThePath)
+    // A plain project whose frame names files outside its folder for writing, or a
+    // checkpoint outside to resume, loads and keeps the names as written; each write or
+    // resume that would leave the folder, once links are followed, is refused as it would
+    // happen, and the render goes on. A name relative to the folder is taken there,
+    // whatever the current directory.
+    TEST_CASE(RenderAndWrite_GivenPlainProjectWhoseFrameNamesFilesOutsideItsFolder_LoadsItAndRefusesEachWriteAndResumeOutside)
     {
         struct Row
         {
             std::string     m_frame;
-            std::string     m_error;        // empty when the project loads
+            std::string     m_refusal;      // the name refused and what follows; empty when all lie inside
+            bool            m_images_written;
+            const char*     m_written;      // a file written inside the folder, or null
         };
 
         const bf::path base = bf::absolute("unit tests/outputs/test_projectfileresolution_writes");
         const bf::path project = base / "project";
-        const bf::path victim = base / "outside" / "render.exr";
+        const bf::path outside = base / "outside";
+        const bf::path victim = outside / "render.exr";
         bf::remove_all(base);
-        bf::create_directories(victim.parent_path());
+        bf::create_directories(outside);
         bf::create_directories(project);
         file_test::write_file(victim.string(), "the user's render");
         bf::create_symlink(victim, project / "link.exr");
+        bf::create_symlink(outside, project / "linked");
+        bf::create_symlink(victim, project / "inside.checkpoint.denoiser.hist.exr");
 
-        const std::string refusal = "frame \"beauty\": refusing a path that leads outside the directory " + project.string() + ": ";
         const auto parameter = [](const char* name, const std::string& value)
         {
             return "            <parameter name=\"" + std::string(name) + "\" value=\"" + value + "\" />\n";
         };
+        const std::string create = parameter("checkpoint_create", "true");
         const std::string resume = parameter("checkpoint_resume", "true");
+        const std::string depth_aov =
+            "            <aovs>\n"
+            "                <aov model=\"depth_aov\">\n"
+            "    " + parameter("output_filename", "../outside/render.exr") +
+            "                </aov>\n"
+            "            </aovs>\n";
+
+        const std::string not_created =
+            "; the checkpoint is not written, and the render goes on without it "
+            "(a checkpoint path given to a frame made in a script may lead there).";
+        const std::string not_resumed =
+            "; the checkpoint is not read, and the render starts from the first pass "
+            "(a checkpoint path given to a frame made in a script may lead there).";
+        const std::string image_remedy =
+            " (a path given to lanterrow-render's --output, to the studio's \"Save Frame\" or to a frame made in a script "
+            "may lead there).";
+        const std::string not_written = "; the image is not written" + image_remedy;
+
+        // A name that no other suite's files or the tests root's own may hold.
+        const std::string in_folder = "test_projectfileresolution_sub";
 
         const Row rows[] =
         {
-            { with_checkpoint(victim.string()), refusal + victim.string() + "; disabling checkpoint creation." },
-            { with_checkpoint("../outside/render.exr"), refusal + "../outside/render.exr; disabling checkpoint creation." },
-            { with_checkpoint("link.exr"), refusal + "link.exr; disabling checkpoint creation." },
-            { with_frame_elements(resume + parameter("checkpoint_resume_path", victim.string())),
-              refusal + victim.string() + "; disabling checkpoint resuming." },
-            { with_frame_elements(resume + parameter("checkpoint_resume_path", "link.exr")),
-              refusal + "link.exr; disabling checkpoint resuming." },
-            { with_frame_elements(parameter("checkpoint_create", "true") + parameter("output_path", "../outside/render.exr")),
-              refusal + "../outside/render.checkpoint.exr; disabling checkpoint creation." },
-            { with_frame_elements(parameter("output_filename", victim.string())),
-              refusal + victim.string() + "; it is not written." },
+            { with_checkpoint(victim.string()), victim.string() + not_created, true, nullptr },
+            { with_checkpoint("../outside/render.exr"), "../outside/render.exr" + not_created, true, nullptr },
+            { with_checkpoint("link.exr"), "link.exr" + not_created, true, nullptr },
+            { with_checkpoint("linked/render.exr"), "linked/render.exr" + not_created, true, nullptr },
+            { with_frame_elements(create + parameter("output_path", "../outside/render.exr")),
+              "../outside/render.checkpoint.exr" + not_created, true, nullptr },
             { with_frame_elements(
-                  "            <aovs>\n"
-                  "                <aov model=\"depth_aov\">\n"
-                  "    " + parameter("output_filename", "../outside/render.exr") +
-                  "                </aov>\n"
-                  "            </aovs>\n"),
-              refusal + "../outside/render.exr; the image of aov \"depth\" is not written." },
-            { with_checkpoint("sub/checkpoint.exr"), "" },
+                  create + parameter("checkpoint_create_path", "inside.checkpoint.exr") + parameter("denoiser", "on")),
+              "inside.checkpoint.denoiser.hist.exr" + not_created, true, nullptr },
+            { with_frame_elements(resume + parameter("checkpoint_resume_path", victim.string())),
+              victim.string() + not_resumed, true, nullptr },
+            { with_frame_elements(resume + parameter("checkpoint_resume_path", "link.exr")), "link.exr" + not_resumed, true, nullptr },
+            { with_frame_elements(parameter("output_filename", victim.string())), victim.string() + not_written, false, nullptr },
+            { with_frame_elements(parameter("output_filename", "linked/render.exr")),
+              "linked/render.exr" + not_written, false, nullptr },
+            { with_frame_elements(depth_aov),
+              "../outside/render.exr; the image of aov \"depth\" is not written" + image_remedy, false, nullptr },
+            { with_checkpoint(in_folder + "/checkpoint.exr"), "", true, "checkpoint.exr" },
+            { with_frame_elements(parameter("output_filename", in_folder + "/beauty.png")), "", true, "beauty.png" },
         };
+
+        const std::map<std::string, std::string> outside_before = snapshot(outside);
 
         for (const Row& row : rows)
         {
-            file_test::write_file((project / "project.lanterrow").string(), row.m_frame);
+            bf::remove_all(project / in_folder);
+            file_test::write_file((project / "project.lanterrow").string(), with_rendering_camera(row.m_frame));
             const Read read((project / "project.lanterrow").string(), ProjectFileReader::Defaults);
 
-            if (row.m_error.empty())
+            ASSERT_NEQ(nullptr, read.m_project.get());
+            EXPECT_EQ("", read.problems());
+            const Frame& frame = *read.m_project->get_frame();
+
+            // Two passes, whose checkpoints are refused alike, said once.
+            const rendering_test::Render render =
+                rendering_test::render(
+                    *read.m_project,
+                    ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"));
+            EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+            bool images_written = false;
+            const std::string log = global_log_test::logged([&]() { images_written = frame.write_main_and_aov_images(); });
+            EXPECT_EQ(row.m_images_written, images_written);
+
+            EXPECT_EQ(
+                row.m_refusal.empty()
+                    ? std::string()
+                    : "warning: frame \"beauty\": refusing a path that leads outside the directory " +
+                      project.string() + ": " + row.m_refusal + "\n",
+                render.m_problems + global_log_test::problems(log));
+
+            if (row.m_written != nullptr)
             {
-                ASSERT_NEQ(nullptr, read.m_project.get());
-                EXPECT_EQ("", read.problems());
+                EXPECT_TRUE(bf::exists(project / in_folder / row.m_written));
+                EXPECT_FALSE(bf::exists(in_folder));
             }
-            else
-            {
-                EXPECT_EQ(nullptr, read.m_project.get());
-                EXPECT_TRUE(read.contains("error: " + row.m_error + "\n"));
-            }
+
+            // Saved, the frame's names are read back as the project wrote them.
+            const bf::path resaved = project / "resaved.lanterrow";
+            EXPECT_TRUE(ProjectFileWriter::write(*read.m_project, resaved.string().c_str()));
+            const Read reread(resaved.string(), ProjectFileReader::Defaults);
+            ASSERT_NEQ(nullptr, reread.m_project.get());
+            const Frame& reread_frame = *reread.m_project->get_frame();
+            EXPECT_TRUE(frame.get_parameters() == reread_frame.get_parameters());
+            ASSERT_EQ(frame.aovs().size(), reread_frame.aovs().size());
+            for (std::size_t i = 0; i < frame.aovs().size(); ++i)
+                EXPECT_TRUE(frame.aovs().get_by_index(i)->get_parameters() == reread_frame.aovs().get_by_index(i)->get_parameters());
         }
 
+        EXPECT_TRUE(outside_before == snapshot(outside));
         EXPECT_EQ("the user's render", file_test::read_file(victim.string()));
+
+        // The same names, given to a frame that a script makes, lead where they say.
+        file_test::write_file((project / "project.lanterrow").string(), with_rendering_camera(with_checkpoint(victim.string())));
+        const Read read((project / "project.lanterrow").string(), ProjectFileReader::Defaults);
+        ASSERT_NEQ(nullptr, read.m_project.get());
+        ParamArray params = read.m_project->get_frame()->get_parameters();
+        params.insert("output_filename", (outside / "beauty.png").string());
+        read.m_project->set_frame(FrameFactory::create("beauty", params));
+
+        const rendering_test::Render render =
+            rendering_test::render(*read.m_project, ParamArray().insert("shading_result_framebuffer", "permanent"));
+        EXPECT_EQ("", render.m_problems);
+        EXPECT_NEQ(std::string::npos, render.m_log.find("wrote pass 1 to checkpoint file " + victim.string() + "."));
+        EXPECT_TRUE(read.m_project->get_frame()->write_main_and_aov_images());
+        EXPECT_TRUE(bf::exists(outside / "beauty.png"));
 
         bf::remove_all(base);
     }

@@ -436,4 +436,38 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_OSLShaderGroup)
         EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, compiler.get(), &abort_switch));
         EXPECT_FALSE(scene->shader_groups().get_by_name("group")->is_valid());
     }
+
+    // Set once the group is set up, as a signal arriving then.
+    class AbortOnceSetUp
+      : public IAbortSwitch
+    {
+      public:
+        explicit AbortOnceSetUp(const ShaderGroup& group)
+          : m_group(group)
+        {
+        }
+
+        bool is_aborted() const override
+        {
+            return m_group.is_valid();
+        }
+
+      private:
+        const ShaderGroup& m_group;
+    };
+
+    TEST_CASE_F(BaseGroup_WhenAbortedBetweenGroups_SetsUpNoFurtherGroup, Fixture)
+    {
+        auto_release_ptr<Scene> scene = SceneFactory::create();
+        for (const char* name : { "first", "second", "third" })
+            scene->shader_groups().insert(make_group(name, "Ci = diffuse(N);"));
+
+        AbortOnceSetUp abort_switch(*scene->shader_groups().get_by_name("first"));
+
+        const auto_release_ptr<ShaderCompiler> compiler = shading_test::make_shader_compiler();
+        EXPECT_FALSE(scene->create_optimized_osl_shader_groups(*m_shading_system, compiler.get(), &abort_switch));
+        EXPECT_TRUE(scene->shader_groups().get_by_name("first")->is_valid());
+        EXPECT_FALSE(scene->shader_groups().get_by_name("second")->is_valid());
+        EXPECT_FALSE(scene->shader_groups().get_by_name("third")->is_valid());
+    }
 }

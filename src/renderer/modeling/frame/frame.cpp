@@ -105,38 +105,41 @@ namespace
     }
 
     // The file that a name of the frame's parameters gives: under the root of confined
-    // search paths when relative, and then inside it once links and ".." are resolved;
-    // empty, after an error naming the frame and ending in the consequence, when it
-    // leads outside. Unconfined, the name as given.
-    std::string confine_path(
-        const Frame&        frame,
-        const SearchPaths&  confined,
-        const std::string&  name,
-        const char*         consequence)
+    // search paths when relative, else the name as given.
+    std::string resolve_path(const SearchPaths& confined, const std::string& name)
     {
-        if (name.empty() || !confined.is_confined())
+        if (name.empty() || !confined.is_confined() || bf::path(name).has_root_directory())
             return name;
 
-        const bf::path path(name);
-        const std::string candidate =
-            path.has_root_directory() ? name : (bf::path(confined.get_root_path().c_str()) / path).string();
+        return (bf::path(confined.get_root_path().c_str()) / name).string();
+    }
+
+    // Why confined search paths refuse the file that the name gives, once links and ".."
+    // are resolved, naming the frame and the name as given; nothing when they take it or
+    // are not confined.
+    std::string outside_root_problem(const Frame& frame, const SearchPaths& confined, const std::string& name)
+    {
+        if (name.empty() || !confined.is_confined())
+            return std::string();
 
         try
         {
-            confined.qualify(candidate.c_str());
-            return candidate;
+            confined.qualify(resolve_path(confined, name).c_str());
+            return std::string();
         }
         catch (const ExceptionPathOutsideRoot&)
         {
-            LOG_ERROR(
-                global_logger(),
-                "frame \"%s\": %s; %s.",
+            return format(
+                "frame \"{0}\": {1}",
                 frame.get_name(),
-                ExceptionPathOutsideRoot(confined.get_root_path().c_str(), name.c_str()).what(),
-                consequence);
-            return std::string();
+                ExceptionPathOutsideRoot(confined.get_root_path().c_str(), name.c_str()).what());
         }
     }
+
+    // How a user writes where a project's own text may not lead.
+    const char* const ImageRemedy =
+        "a path given to lanterrow-render's --output, to the studio's \"Save Frame\" or to a frame made in a script may lead there";
+    const char* const CheckpointRemedy = "a checkpoint path given to a frame made in a script may lead there";
 
     const Vector2i DefaultResolution(512, 512);
     const Vector2i DefaultTileSize(64, 64);
@@ -235,9 +238,16 @@ struct Frame::Impl
     std::string                             m_checkpoint_resume_path;
     std::string                             m_ref_image_path;
 
-    // Of the frame and of each AOV it made, in the order of m_made_aov_uids; empty when not written.
+    // Of the frame and of each AOV it made, in the order of m_made_aov_uids, as given;
+    // empty when none.
     std::string                             m_output_filename;
     std::vector<std::string>                m_aov_output_filenames;
+
+    // Confined to the project's folder when the frame's names are a project's text (search
+    // paths with a root): the files they name for writing, and the checkpoint resumed,
+    // are checked against it when written or read. Unconfined for a frame made by a script.
+    SearchPaths                             m_confinement;
+    bool                                    m_checkpoint_refusal_said = false;     // during this render
 
     // Members are destroyed last first: the images after the entities, the render
     // information first.
@@ -354,32 +364,80 @@ struct Frame::Impl
         else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
     }
 
-    // Confined search paths take the checkpoint file of one function, and the denoiser's
-    // files beside it, inside their root, or switch the function off when one would lie
-    // outside.
-    void confine_checkpoint_path(
-        const Frame&        frame,
-        const SearchPaths&  confined,
-        const char*         function_name,
-        bool&               enabled,
-        std::string&        path)
+    // A checkpoint's file, then those of the denoiser's statistics beside it when the
+    // frame gathers them.
+    std::vector<std::string> checkpoint_files(const std::string& path) const
     {
-        if (!enabled)
-            return;
+        std::vector<std::string> files = { path };
 
-        const std::string consequence = std::string("disabling checkpoint ") + function_name;
-        path = confine_path(frame, confined, path, consequence.c_str());
-
-        if (!path.empty() && m_denoising_mode != Off)
+        if (m_denoising_mode != Off)
         {
             for (const std::string& side_path : get_denoiser_checkpoint_paths(path))
-            {
-                if (confine_path(frame, confined, side_path, consequence.c_str()).empty())
-                    path.clear();
-            }
+                files.push_back(side_path);
         }
 
-        enabled = !path.empty();
+        return files;
+    }
+
+    // Why the first of the names that leads outside the project's folder is refused, or
+    // nothing when they all lie inside or the frame is not confined.
+    std::string outside_problem(const Frame& frame, const std::vector<std::string>& names) const
+    {
+        for (const std::string& name : names)
+        {
+            const std::string problem = outside_root_problem(frame, m_confinement, name);
+            if (!problem.empty())
+                return problem;
+        }
+
+        return std::string();
+    }
+
+    // The file that a name of the frame's parameters gives for writing: under the
+    // project's folder when relative; empty, after a warning ending in the consequence,
+    // when it leads outside the folder of a project's text.
+    std::string file_to_write(const Frame& frame, const std::string& name, const std::string& consequence) const
+    {
+        const std::string problem = outside_problem(frame, { name });
+        if (problem.empty())
+            return resolve_path(m_confinement, name);
+
+        LOG_WARNING(global_logger(), "%s; %s.", problem.c_str(), consequence.c_str());
+        return std::string();
+    }
+
+    // A packed project's frame refuses, as it is read, the files that lead outside the
+    // unpacked folder, with an error: a checkpoint function is switched off, an image
+    // is never written.
+    void refuse_files_outside(const Frame& frame)
+    {
+        const auto refuse_checkpoint = [&](const char* function_name, bool& enabled, const std::string& path)
+        {
+            const std::string problem = enabled ? outside_problem(frame, checkpoint_files(path)) : std::string();
+            if (!problem.empty())
+            {
+                LOG_ERROR(global_logger(), "%s; disabling checkpoint %s.", problem.c_str(), function_name);
+                enabled = false;
+            }
+        };
+
+        refuse_checkpoint("creation", m_checkpoint_create, m_checkpoint_create_path);
+        refuse_checkpoint("resuming", m_checkpoint_resume, m_checkpoint_resume_path);
+
+        const auto refuse_image = [&](const std::string& name, const std::string& consequence)
+        {
+            const std::string problem = outside_problem(frame, { name });
+            if (!problem.empty())
+                LOG_ERROR(global_logger(), "%s; %s.", problem.c_str(), consequence.c_str());
+        };
+
+        refuse_image(m_output_filename, "it is not written");
+        for (std::size_t i = 0; i < m_aov_output_filenames.size(); ++i)
+        {
+            refuse_image(
+                m_aov_output_filenames[i],
+                "the image of aov \"" + std::string(m_aovs.get_by_index(i)->get_name()) + "\" is not written");
+        }
     }
 };
 
@@ -433,9 +491,7 @@ void Frame::build(
 {
     extract_parameters();
 
-    const SearchPaths confined = confine_to_root(search_paths);
-    impl->confine_checkpoint_path(*this, confined, "creation", impl->m_checkpoint_create, impl->m_checkpoint_create_path);
-    impl->confine_checkpoint_path(*this, confined, "resuming", impl->m_checkpoint_resume, impl->m_checkpoint_resume_path);
+    impl->m_confinement = confine_to_root(search_paths);
 
     check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
 
@@ -462,17 +518,14 @@ void Frame::build(
 
     create_aovs(aovs, aov_factory_registrar);
 
-    impl->m_output_filename =
-        confine_path(*this, confined, get_parameters().get_optional<std::string>("output_filename", ""), "it is not written");
+    impl->m_output_filename = get_parameters().get_optional<std::string>("output_filename", "");
     for (const AOV& aov : impl->m_aovs)
-    {
-        impl->m_aov_output_filenames.push_back(
-            confine_path(
-                *this,
-                confined,
-                aov.get_parameters().get_optional<std::string>("output_filename", ""),
-                ("the image of aov \"" + std::string(aov.get_name()) + "\" is not written").c_str()));
-    }
+        impl->m_aov_output_filenames.push_back(aov.get_parameters().get_optional<std::string>("output_filename", ""));
+
+    // A packed project's frame is refused, as it is read, what leads outside its
+    // unpacked folder.
+    if (search_paths.is_confined_to_root())
+        impl->refuse_files_outside(*this);
 
     if (impl->m_denoising_mode != Off)
         create_denoiser_aov();
@@ -1214,7 +1267,24 @@ bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
 
     assert(framebuffer_factory != nullptr);
 
-    const std::string& path = impl->m_checkpoint_create_path;
+    const std::vector<std::string> names = impl->checkpoint_files(impl->m_checkpoint_create_path);
+    const std::string problem = impl->outside_problem(*this, names);
+    if (!problem.empty())
+    {
+        // Said once per render; every pass is refused alike.
+        if (!impl->m_checkpoint_refusal_said)
+        {
+            LOG_WARNING(
+                global_logger(),
+                "%s; the checkpoint is not written, and the render goes on without it (%s).",
+                problem.c_str(),
+                CheckpointRemedy);
+            impl->m_checkpoint_refusal_said = true;
+        }
+        return false;
+    }
+
+    const std::string path = resolve_path(impl->m_confinement, names[0]);
 
     try
     {
@@ -1299,15 +1369,29 @@ bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
 
 bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass_count)
 {
-    // A render resumed earlier does not make the next one skip passes.
+    // A render resumed earlier does not make the next one skip passes, nor keep the next
+    // one from saying why its checkpoints are refused.
     impl->m_initial_pass = 0;
+    impl->m_checkpoint_refusal_said = false;
 
     if (!impl->m_checkpoint_resume)
         return true;
 
     assert(framebuffer_factory != nullptr);
 
-    const std::string& path = impl->m_checkpoint_resume_path;
+    const std::vector<std::string> names = impl->checkpoint_files(impl->m_checkpoint_resume_path);
+    const std::string problem = impl->outside_problem(*this, names);
+    if (!problem.empty())
+    {
+        LOG_WARNING(
+            global_logger(),
+            "%s; the checkpoint is not read, and the render starts from the first pass (%s).",
+            problem.c_str(),
+            CheckpointRemedy);
+        return true;
+    }
+
+    const std::string path = resolve_path(impl->m_confinement, names[0]);
 
     {
         boost::system::error_code error;
@@ -1753,16 +1837,31 @@ bool Frame::write_main_and_aov_images() const
     bool success = true;
 
     if (!impl->m_output_filename.empty())
-        success = write_main_image(impl->m_output_filename.c_str());
+    {
+        const std::string path =
+            impl->file_to_write(*this, impl->m_output_filename, std::string("the image is not written (") + ImageRemedy + ")");
+        success = !path.empty() && write_main_image(path.c_str());
+    }
 
     for (std::size_t i = 0; i < impl->m_aovs.size(); ++i)
     {
         const AOV& aov = *impl->m_aovs.get_by_index(i);
-        bf::path aov_path(impl->aov_output_filename(aov));
-        if (aov_path.empty())
+        const std::string name = impl->aov_output_filename(aov);
+        if (name.empty())
             continue;
 
         if (!impl->check_made(*this, aov))
+        {
+            success = false;
+            continue;
+        }
+
+        bf::path aov_path(
+            impl->file_to_write(
+                *this,
+                name,
+                "the image of aov \"" + std::string(aov.get_name()) + "\" is not written (" + ImageRemedy + ")"));
+        if (aov_path.empty())
         {
             success = false;
             continue;

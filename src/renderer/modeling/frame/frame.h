@@ -144,14 +144,17 @@ class Frame
     // Saves the checkpoint of the pass just finished (0-based) when checkpoint creation is
     // on: the main image, the framebuffer of every tile (from the factory), every AOV's
     // image and the denoiser's statistics. The files are replaced only once complete.
-    // Returns false, after logging why, when a file could not be written.
+    // Returns false, after logging why, when a file could not be written or was refused
+    // (a warning, once per render) as leading outside the project's folder.
     bool save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass) const;
 
     // Restores the checkpoint when resumption is on and the file exists, and sets the
     // initial pass to the pass after the saved one (else to 0); the main and colour AOV images are
     // developed from the restored framebuffers. Every part's layout is checked against
-    // the frame before anything is read. Returns false, after logging why, when the
-    // checkpoint does not fit the frame or cannot be read.
+    // the frame before anything is read. A checkpoint outside the project's folder is
+    // not read: a warning, and the render starts anew. Returns false, after logging why,
+    // when the checkpoint does not fit the frame or cannot be read. Called as every
+    // tiled render begins.
     bool load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factory, const std::size_t pass_count);
 
     // The main image, in the format of the file's extension (OpenEXR when there is
@@ -163,7 +166,8 @@ class Frame
     bool write_aov_images(const char* file_path) const;
 
     // The main image and every AOV to the files their "output_filename" parameters
-    // name; AOVs always as OpenEXR files. Nothing for an empty or missing name.
+    // name; AOVs always as OpenEXR files. Nothing for an empty or missing name. A file
+    // outside the project's folder is refused with a warning, and the result is false.
     bool write_main_and_aov_images() const;
 
     // The main image and the AOVs as the parts of one multipart OpenEXR file. Throws
@@ -232,9 +236,12 @@ class FrameFactory
     // folder of a project read from a file), the files that the parameters name for
     // writing (checkpoints, "output_filename", the frame's and its AOVs') and the
     // checkpoint resumed are taken inside it, a relative name under it: one that leads
-    // outside, also through a symbolic link, is refused with an error naming the frame,
-    // and what it names is neither written nor read. Without a root they may lead
-    // anywhere, as a script that makes a frame gives them.
+    // outside, also through a symbolic link, is neither written nor read. Each write or
+    // resume that would leave the root is refused as it would happen, with a warning
+    // naming the frame and the name; the parameters keep the names as given. Search
+    // paths confined to their root (a packed project's) refuse such a name as the frame
+    // is made, with an error. Without a root the names may lead anywhere, as a script
+    // that makes a frame gives them.
     static foundation::auto_release_ptr<Frame> create(
         const char*                     name,
         const ParamArray&               params,

@@ -7,6 +7,12 @@
 #include "renderer/modeling/scene/expansionbudget.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/searchpaths.h"
+
+#include <set>
+#include <string>
 
 using namespace foundation;
 
@@ -77,10 +83,24 @@ void ObjectElementHandler::end_element()
 
 bool ObjectElementHandler::charge_objects(ExpansionBudget& budget)
 {
+    // The objects made from one file share it: their geometry is a copy when an earlier
+    // element read the file.
+    StringArray names;
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        m_objects[i]->collect_asset_paths(names);
+
+    std::set<std::string> paths;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        paths.insert(project().search_paths().qualify(names[i]).c_str());
+
+    bool copied = false;
+    for (const std::string& path : paths)
+        copied = budget.read_again(path.c_str()) || copied;
+
     for (std::size_t i = 0; i < m_objects.size(); ++i)
     {
         std::string refusal;
-        if (!budget.charge_geometry(*m_objects[i], refusal))
+        if (!budget.charge_geometry(ExpansionBudget::get_geometry_size(*m_objects[i]), copied, refusal))
         {
             signal_entity_error(refusal + ".");
             return false;

@@ -11,6 +11,7 @@
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/pluginstore.h"
@@ -760,6 +761,13 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
     ExpansionBudget*        expansion_budget,
     const int               options)
 {
+    std::string refusal;
+    if (expansion_budget != nullptr && !expansion_budget->begin_archive(archive_filepath, refusal))
+    {
+        LOG_ERROR(global_logger(), "refusing to read archive file %s again: %s.", archive_filepath, refusal.c_str());
+        return auto_release_ptr<Assembly>();
+    }
+
     auto_release_ptr<Project> project =
         load(
             archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, expansion_budget, "archive",

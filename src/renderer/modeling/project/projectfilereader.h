@@ -67,7 +67,8 @@ class ProjectFileReader
     // The assembly "assembly" of the scene of a project file, taken out of its project;
     // the project's search paths are the given ones, except for a packed project, which
     // reads its own files as when it is opened by itself. Neither validated nor completed.
-    // Its objects and shader groups are charged to the budget when there is one.
+    // The file, its objects and its shader groups are charged to the budget when there
+    // is one.
     foundation::auto_release_ptr<Assembly> read_archive(
         const char*                     archive_filepath,
         const char*                     schema_filepath,

@@ -63,26 +63,25 @@ namespace
     const std::size_t MaxLocalStorage = WorkerThread::StackSize / 2;
 
     //
-    // What a group may take, and the groups set up in the process together: a group's
-    // layers add up to at most m_max, and all set-up groups to at most m_max_held, so
-    // that many groups cannot take what one may not. The message names the amounts as
-    // "<subject> N<unit> (layer "L" N<unit>), more than the N<unit> <tail>".
+    // What a group may take: a group's layers add up to at most m_max. A bound on memory
+    // also holds all set-up groups in the process to at most m_max_held together, so that
+    // many groups cannot take what one may not; a bound on set-up time holds each group
+    // alone, as the time of many groups is what the project holds.
     //
 
     struct GroupBound
     {
         std::uint64_t               m_max;
-        std::uint64_t               m_max_held;
         std::uint64_t               m_unit_size;    // of one unit of the message
         const char*                 m_unit;
         const char*                 m_subject;
         const char*                 m_tail;
+        std::uint64_t               m_max_held;     // the process total, when m_held is not null
         const char*                 m_held_tail;
-        std::atomic<std::uint64_t>& m_held;
+        std::atomic<std::uint64_t>* m_held;
     };
 
     std::atomic<std::uint64_t> g_held_parameter_storage(0);
-    std::atomic<std::uint64_t> g_held_instructions(0);
 
     // OSL holds a group's parameters and outputs with each layer's defaults, in the data
     // of the group's every instance and in each rendering thread's copy of them (three
@@ -90,28 +89,29 @@ namespace
     const GroupBound ParameterStorageBound =
     {
         std::uint64_t(16) << 20,
-        std::uint64_t(64) << 20,
         1024,
         " KB",
         "its layers' parameters need",
         "that a group's parameters may take",
+        std::uint64_t(64) << 20,
         "that the parameters of all groups may take",
-        g_held_parameter_storage
+        &g_held_parameter_storage
     };
 
     // OSL's set-up of a group takes time that grows faster than its instructions: 10,000
     // that add take 1.5 s, 40,000 take 10 s, 100,000 45 s and 600 MB, and those of calls
-    // that OSL inlines (noise, closures) several times more.
+    // that OSL inlines (noise, closures) several times more. Groups are set up one after
+    // the other, each in time that its own instructions bound.
     const GroupBound InstructionBound =
     {
         8192,
-        32768,
         1,
         " instructions",
         "its layers have",
         "that a group may have",
-        "that all groups may have",
-        g_held_instructions
+        0,
+        nullptr,
+        nullptr
     };
 
     // What one set-up group holds of a bound's process total, counted while it lives.
@@ -122,6 +122,7 @@ namespace
         explicit BoundHold(const GroupBound& bound)
           : m_bound(bound)
         {
+            assert(m_bound.m_held != nullptr);
         }
 
         ~BoundHold()
@@ -134,12 +135,12 @@ namespace
         {
             release();
 
-            std::uint64_t held = m_bound.m_held.load();
+            std::uint64_t held = m_bound.m_held->load();
             do
             {
                 if (held + amount > m_bound.m_max_held)
                     return false;
-            } while (!m_bound.m_held.compare_exchange_weak(held, held + amount));
+            } while (!m_bound.m_held->compare_exchange_weak(held, held + amount));
 
             m_amount = amount;
             return true;
@@ -147,7 +148,7 @@ namespace
 
         void release()
         {
-            m_bound.m_held -= m_amount;
+            *m_bound.m_held -= m_amount;
             m_amount = 0;
         }
 
@@ -284,13 +285,13 @@ namespace
     }
 
     // Whether the amounts of the group's layers, in the order of its shaders, stay within
-    // the bound, held then by the hold; an error naming the group and its largest layer
-    // when they do not.
-    bool hold_within_bound(
+    // the bound, held then by the hold of a bound with a process total; an error naming
+    // the group and its largest layer when they do not.
+    bool within_bound(
         const ShaderGroup&                  group,
         const std::vector<std::uint64_t>&   amounts,
-        BoundHold&                          hold,
-        const GroupBound&                   bound)
+        const GroupBound&                   bound,
+        BoundHold*                          hold = nullptr)
     {
         std::uint64_t total = 0;
         std::size_t largest = 0;
@@ -301,7 +302,8 @@ namespace
                 largest = i;
         }
 
-        if (total <= bound.m_max && hold.hold(total))
+        const bool within_group_bound = total <= bound.m_max;
+        if (within_group_bound && (hold == nullptr || hold->hold(total)))
             return true;
 
         const auto units = [&bound](const std::uint64_t amount)
@@ -309,18 +311,34 @@ namespace
             return std::to_string((amount + bound.m_unit_size - 1) / bound.m_unit_size) + bound.m_unit;
         };
 
-        const bool held_by_others = total <= bound.m_max;
-        LOG_ERROR(
-            global_logger(),
-            "failed to setup shader group \"%s\": %s %s (layer \"%s\" %s), more than the %s%s %s.",
-            group.get_path().c_str(),
-            bound.m_subject,
-            units(total).c_str(),
-            group.shaders().get_by_index(largest)->get_layer(),
-            units(amounts[largest]).c_str(),
-            held_by_others ? "shader groups set up before leave of the " : "",
-            units(held_by_others ? bound.m_max_held : bound.m_max).c_str(),
-            held_by_others ? bound.m_held_tail : bound.m_tail);
+        // "its layers have 9000 instructions in all (8000 instructions of them in layer "l")".
+        const std::string amount =
+            std::string(bound.m_subject) + " " + units(total) + " in all (" + units(amounts[largest]) +
+            " of them in layer \"" + group.shaders().get_by_index(largest)->get_layer() + "\")";
+
+        if (within_group_bound)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": %s, and the shader groups set up before take %s: "
+                "together more than the %s %s.",
+                group.get_path().c_str(),
+                amount.c_str(),
+                units(bound.m_held->load()).c_str(),
+                units(bound.m_max_held).c_str(),
+                bound.m_held_tail);
+        }
+        else
+        {
+            LOG_ERROR(
+                global_logger(),
+                "failed to setup shader group \"%s\": %s, more than the %s %s.",
+                group.get_path().c_str(),
+                amount.c_str(),
+                units(bound.m_max).c_str(),
+                bound.m_tail);
+        }
+
         return false;
     }
 
@@ -388,7 +406,6 @@ struct ShaderGroup::Impl
     ShaderConnectionContainer                                   m_connections;
     OSL::ShaderGroupRef                                         m_osl_group;
     BoundHold                                                   m_parameter_storage{ ParameterStorageBound };
-    BoundHold                                                   m_instructions{ InstructionBound };
     std::unordered_map<InstancePair, float, InstancePairHasher> m_surface_areas;
 
     explicit Impl(ShaderGroup* group)
@@ -401,7 +418,6 @@ struct ShaderGroup::Impl
     {
         m_osl_group.reset();
         m_parameter_storage.release();
-        m_instructions.release();
     }
 };
 
@@ -553,7 +569,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     for (const Shader& shader : impl->m_shaders)
         parameter_storage.push_back(shader.get_parameter_storage());
 
-    if (!hold_within_bound(*this, parameter_storage, impl->m_parameter_storage, ParameterStorageBound))
+    if (!within_bound(*this, parameter_storage, ParameterStorageBound, &impl->m_parameter_storage))
         return false;
 
     // A group that is not set up holds nothing.
@@ -624,7 +640,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
         // Before any query that would set the group up.
         std::vector<std::uint64_t> instructions;
         if (!get_layer_instructions(shading_system, *this, *shader_group_ref, instructions) ||
-            !hold_within_bound(*this, instructions, impl->m_instructions, InstructionBound))
+            !within_bound(*this, instructions, InstructionBound))
             return false;
 
         impl->m_osl_group = shader_group_ref;

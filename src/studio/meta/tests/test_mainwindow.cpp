@@ -669,6 +669,59 @@ class TestMainWindow
         QCOMPARE(m_window->windowTitle(), QString("cornell_box - lanterrow.studio"));
     }
 
+    // A project whose frame names a checkpoint outside its folder opens and renders; the
+    // checkpoint is refused as it would be written, and the file outside stays as it was.
+    void a_project_naming_a_checkpoint_outside_its_folder_opens_and_renders_without_it()
+    {
+        use_quick_render_settings();
+        QDir directory(QDir(output_path("")).absoluteFilePath("checkpoint_outside"));
+        QVERIFY(directory.removeRecursively());
+        QVERIFY(QDir().mkpath(directory.filePath("project")));
+        const QString outside = directory.filePath("render.exr");
+        {
+            QFile file(outside);
+            QVERIFY(file.open(QFile::WriteOnly));
+            file.write("the user's render");
+        }
+
+        const QString path =
+            studiotestutils::write_quad_project(
+                directory.filePath("project/project.lanterrow"), studiotestutils::grey_quad_material(), "quad_material");
+        QVERIFY(!path.isEmpty());
+        QString text;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QFile::ReadOnly));
+            text = QString::fromUtf8(file.readAll());
+        }
+        text.replace(
+            "<parameter name=\"resolution\" value=\"32 32\" />",
+            "<parameter name=\"resolution\" value=\"32 32\" />"
+            "<parameter name=\"checkpoint_create\" value=\"true\" />"
+            "<parameter name=\"checkpoint_create_path\" value=\"../render.exr\" />");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QFile::WriteOnly | QFile::Truncate));
+            file.write(text.toUtf8());
+        }
+
+        m_window->open_and_render_project(path, "final");
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList());
+        QCOMPARE(QString::fromUtf8(m_window->get_project_manager()->get_project()->get_path()), path);
+        QVERIFY(log_text().contains("rendering finished in"));
+        QVERIFY2(
+            log_text().contains(
+                "frame \"beauty\": refusing a path that leads outside the directory " + directory.filePath("project") +
+                ": ../render.exr; the checkpoint is not written, and the render goes on without it"),
+            qPrintable(log_text()));
+        QFile file(outside);
+        QVERIFY(file.open(QFile::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the user's render"));
+    }
+
     // Stop ends a final render inside its pixels, which would take hours each here.
     static QStringList recent_files()
     {
