@@ -54,12 +54,12 @@ namespace
 
     bool write(const DeepImage<float>& image, const char* path, const std::vector<std::string>& names, std::string* error)
     {
-        // Under a name of its own, which no file planted beside the path holds in advance
-        // (a link there would have the file written through it).
-        foundation::FileReplacement replacement(path);
-
         try
         {
+            // Under a name of its own, which no file planted beside the path holds in advance
+            // (a link there would have the file written through it).
+            foundation::FileReplacement replacement(path);
+
             Imf::Header header(image.width(), image.height());
             header.compression() = Imf::ZIP_COMPRESSION;
             Imf::FrameBuffer frameBuffer;

@@ -3,6 +3,7 @@
 #include "shared/application/superlogger.h"
 
 #include "renderer/modeling/project/projectfilereader.h"
+#include "renderer/utility/settingsparsing.h"
 
 #include "foundation/core/exceptions/exceptionstringconversionerror.h"
 #include "foundation/utility/commandlineparser.h"
@@ -173,6 +174,13 @@ bool CommandLineHandler::check(shared::SuperLogger& logger)
                 "option '--resolution': invalid value \"" + impl->m_resolution.value() +
                 "\"; expected WxH, the width and height in pixels, such as 640x480.");
         }
+    }
+
+    if (impl->m_threads.is_set() && !renderer::is_valid_rendering_thread_count(impl->m_threads.value()))
+    {
+        error(
+            "option '--threads': invalid value \"" + impl->m_threads.value() +
+            "\"; expected auto or a number of threads other than 0, a negative one leaving that many cores unused.");
     }
 
     impl->m_parameter_overrides.clear();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -585,8 +586,17 @@ void GenericImageFileWriter::write()
     if (impl->m_canvases.empty())
         return;
 
-    FileReplacement replacement(impl->m_filename);
-    impl->m_partial_filename = replacement.get_temporary_path();
+    std::unique_ptr<FileReplacement> replacement;
+    try
+    {
+        replacement = std::make_unique<FileReplacement>(impl->m_filename);
+    }
+    catch (const ExceptionIOError& e)
+    {
+        impl->throw_error(e.what());
+    }
+
+    impl->m_partial_filename = replacement->get_temporary_path();
 
     try
     {
@@ -606,7 +616,7 @@ void GenericImageFileWriter::write()
 
     try
     {
-        replacement.commit();
+        replacement->commit();
     }
     catch (const bf::filesystem_error& e)
     {

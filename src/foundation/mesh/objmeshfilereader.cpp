@@ -63,7 +63,7 @@ namespace
 
 //
 // Line lexer built for large files: bytes go straight from the file buffer into
-// one line buffer, which grows so that a line of any length is read whole;
+// one line buffer, which grows so that a line of up to MaxLineLength is read whole;
 // tokens and numbers are parsed in place, without the locale.
 //
 
@@ -168,6 +168,11 @@ class OBJMeshFileLexer
                 {
                     if (m_file.fill_buffer() == 0)
                     {
+                        // Otherwise a file that cannot be read would read as an empty one.
+                        const std::string problem = m_file.get_read_problem();
+                        if (!problem.empty())
+                            throw ExceptionIOError(("the file cannot be read: " + problem).c_str());
+
                         m_eof = true;
                         break;
                     }
@@ -345,8 +350,17 @@ class OBJMeshFileLexer
 
     void append_to_line(const char* data, const std::size_t count)
     {
-        if (m_line_length + count + 1 > m_line.size())
-            m_line.resize(2 * (m_line_length + count + 1));
+        const std::size_t length = m_line_length + count;
+        if (length > OBJMeshFileReader::MaxLineLength)
+        {
+            throw_parse_error(
+                m_line_number,
+                "the line is longer than %zu MiB, the most that an OBJ line may hold",
+                OBJMeshFileReader::MaxLineLength / (1024 * 1024));
+        }
+
+        if (length + 1 > m_line.size())
+            m_line.resize(std::min(2 * (length + 1), OBJMeshFileReader::MaxLineLength + 1));
 
         std::memcpy(&m_line[m_line_length], data, count);
         m_line_length += count;

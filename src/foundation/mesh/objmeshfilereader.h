@@ -22,6 +22,10 @@ class OBJMeshFileReader
   : public IMeshFileReader
 {
   public:
+    // A longer line is refused: a face of millions of corners fits, while a file that holds
+    // no line break (a sparse or binary file) is refused once this much is read.
+    static constexpr std::size_t MaxLineLength = 64 * 1024 * 1024;
+
     enum Options
     {
         Defaults                = 0,        // precise number parsing, invalid faces skipped
@@ -30,7 +34,8 @@ class OBJMeshFileReader
     };
 
     // A malformed statement, number or index, an index of 0 or outside the elements
-    // read so far, or a file that is not ASCII or UTF-8 text. The message reads
+    // read so far, a line longer than MaxLineLength, or a file that is not ASCII or
+    // UTF-8 text. The message reads
     // "parse error on line <line>: <what is wrong>"; the caller adds the file name.
     struct ExceptionParseError
       : public Exception

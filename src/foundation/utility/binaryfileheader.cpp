@@ -7,10 +7,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace foundation
 {
+
+namespace
+{
+    // Reads bytes of the header as checked_read does, but a file that cannot be read
+    // (a device, a file of /proc) says why.
+    void read_header(BufferedFile& file, void* data, const std::size_t size)
+    {
+        try
+        {
+            checked_read(file, data, size);
+        }
+        catch (const Exception&)
+        {
+            const std::string problem = file.get_read_problem();
+            if (!problem.empty())
+                throw ExceptionIOError(("the file cannot be read: " + problem).c_str());
+            throw;
+        }
+    }
+}
 
 void open_binary_file(
     BufferedFile&       file,
@@ -23,7 +44,7 @@ void open_binary_file(
 
     const std::size_t size = std::strlen(signature);
     std::vector<char> bytes(size);
-    checked_read(file, bytes.data(), size);
+    read_header(file, bytes.data(), size);
 
     if (std::memcmp(bytes.data(), signature, size) != 0)
         throw ExceptionIOError(("invalid " + std::string(format) + " format signature").c_str());
@@ -38,7 +59,7 @@ std::uint16_t open_versioned_binary_file(
     open_binary_file(file, filename, signature, format);
 
     std::uint16_t version;
-    checked_read(file, version);
+    read_header(file, &version, sizeof(version));
     return version;
 }
 

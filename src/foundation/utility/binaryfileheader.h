@@ -18,6 +18,7 @@ namespace foundation
 // Both functions open the closed file for binary reading and leave it positioned
 // after what they read. They throw ExceptionIOError when the file cannot be opened,
 // ExceptionIOError "invalid <format> format signature" when the signature differs,
+// ExceptionIOError "the file cannot be read: <the system's reason>" when a read fails,
 // and as checked_read does when the file ends inside the header.
 //
 

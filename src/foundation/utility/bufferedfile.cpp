@@ -106,6 +106,7 @@ std::size_t BufferedFile::fill_buffer()
     m_file_index += static_cast<std::int64_t>(m_buffer_end);
     m_buffer_end = std::fread(m_buffer, 1, m_buffer_size, m_file);
     m_buffer_index = 0;
+    note_read_error(m_buffer_end, m_buffer_size);
 
     return m_buffer_end;
 }
@@ -201,6 +202,7 @@ std::size_t BufferedFile::read_unbuf(void* outbuf, const std::size_t size)
 
     const std::size_t count = std::fread(out + buffered, 1, size - buffered, m_file);
     m_file_index += static_cast<std::int64_t>(count);
+    note_read_error(count, size - buffered);
 
     return buffered + count;
 }
@@ -294,9 +296,22 @@ bool BufferedFile::seek(const std::int64_t offset, const SeekOrigin origin)
     return true;
 }
 
+std::string BufferedFile::get_read_problem() const
+{
+    return m_read_error != 0 ? std::error_code(m_read_error, std::generic_category()).message() : std::string();
+}
+
+void BufferedFile::note_read_error(const std::size_t count, const std::size_t requested)
+{
+    // errno holds the reason only right after the read.
+    if (m_read_error == 0 && count < requested && std::ferror(m_file) != 0)
+        m_read_error = errno;
+}
+
 void BufferedFile::reset()
 {
     m_file = nullptr;
+    m_read_error = 0;
     m_file_mode = Read;
     m_file_index = 0;
     m_buffer = nullptr;

@@ -53,6 +53,10 @@ class BufferedFile
         return m_open_problem;
     }
 
+    // Read mode: the system's reason why a read failed ("Input/output error"), or empty
+    // when every read so far brought bytes or met the end of the file.
+    std::string get_read_problem() const;
+
     // True when every pending byte was written and the stream closed cleanly.
     bool close();
 
@@ -136,7 +140,9 @@ class BufferedFile
     std::size_t     m_buffer_end;       // valid bytes (read mode) or buffer size (write mode)
     std::size_t     m_buffer_index;     // bytes consumed (read mode) or filled (write mode)
     std::string     m_open_problem;
+    int             m_read_error;       // errno of the first failed read, or 0
 
+    void note_read_error(const std::size_t count, const std::size_t requested);
     void reset();
 };
 

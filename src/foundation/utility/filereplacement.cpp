@@ -1,5 +1,7 @@
 #include "foundation/utility/filereplacement.h"
 
+#include "foundation/utility/regularfile.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
@@ -17,6 +19,13 @@ namespace foundation
 
 namespace
 {
+    // Refused before anything is written or listed.
+    const std::string& replaceable(const std::string& destination)
+    {
+        check_replaceable(destination.c_str());
+        return destination;
+    }
+
     std::string make_temporary_path(const bf::path& destination)
     {
         // A random part keeps concurrent writers, and files left by a crash, apart.
@@ -99,7 +108,7 @@ namespace
 }
 
 FileReplacement::FileReplacement(const std::string& destination)
-  : m_destination(destination)
+  : m_destination(replaceable(destination))
   , m_temporary_path(make_temporary_path(destination))
   , m_committed(false)
   , m_listing(list_temporary_file(m_temporary_path))

@@ -27,6 +27,8 @@ class FileReplacement
   : public NonCopyable
 {
   public:
+    // Throws ExceptionIOError when something other than a regular file (a link followed)
+    // is at the destination: a device, a pipe or a folder is never replaced.
     explicit FileReplacement(const std::string& destination);
 
     ~FileReplacement();

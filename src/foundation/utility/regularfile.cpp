@@ -1,5 +1,7 @@
 #include "foundation/utility/regularfile.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,13 @@ bool is_regular_or_missing(const char* path, std::string& problem)
 
     problem = not_regular(path);
     return false;
+}
+
+void check_replaceable(const char* path)
+{
+    std::string problem;
+    if (!is_regular_or_missing(path, problem))
+        throw ExceptionIOError("it exists and is not a regular file");
 }
 
 }   // namespace foundation

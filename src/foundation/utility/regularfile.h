@@ -18,4 +18,9 @@ std::FILE* open_regular_file(const char* path, const int flags, const char* mode
 // file is left for the library to report.
 bool is_regular_or_missing(const char* path, std::string& problem);
 
+// For a writer about to put a file at the path: throws ExceptionIOError, saying that it
+// exists and is not a regular file, when something other than a regular file (a link
+// followed) is there. A device, a pipe or a folder is never replaced.
+void check_replaceable(const char* path);
+
 }   // namespace foundation

@@ -3,6 +3,7 @@ loaded, load errors, overrides of the configuration and the frame, and interrupt
 of renders whose threads never come back."""
 
 import ast
+import fcntl
 import math
 import os
 import pty
@@ -835,6 +836,63 @@ class TestHostileFiles(unittest.TestCase):
                 self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
                               outcome.stderr)
                 self.assertEqual(sorted(os.listdir(directory)), sorted(before))
+
+    def test_folders_that_killed_runs_left_in_the_temporary_folder_are_removed_and_nothing_else(self):
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            victim = os.path.join(directory, "victim")
+            os.mkdir(victim)
+            with open(os.path.join(victim, "keep.txt"), "w") as f:
+                f.write("keep")
+            # A run killed while it unpacked: its folder holds links to files outside it.
+            killed = os.path.join(temporary, "lanterrow-packed.lanterrowz-0123abcd")
+            os.makedirs(os.path.join(killed, "geometry"))
+            with open(os.path.join(killed, "geometry", "quad.obj"), "w") as f:
+                f.write(QUAD)
+            os.symlink(victim, os.path.join(killed, "folder"))
+            os.symlink(os.path.join(victim, "keep.txt"), os.path.join(killed, "file"))
+            # A run in progress holds its folder locked.
+            held = os.path.join(temporary, "lanterrow-held.lanterrowz-89abcdef")
+            os.mkdir(held)
+            held_lock = os.open(held, os.O_RDONLY | os.O_DIRECTORY)
+            fcntl.flock(held_lock, fcntl.LOCK_EX)
+            # Named like ours, but a link, a file, another user's, or not quite our name.
+            os.symlink(victim, os.path.join(temporary, "lanterrow-link.lanterrowz-00000000"))
+            with open(os.path.join(temporary, "lanterrow-file.lanterrowz-01234567"), "w") as f:
+                f.write("file")
+            for name in ("lanterrow-x-0123abcg", "lanterrow-x-0123ABCD", "lanterrow-x-0123abcd.new", "lanterrow-0123abcd",
+                         "other-x-0123abcd"):
+                os.mkdir(os.path.join(temporary, name))
+            if os.geteuid() == 0:
+                other = os.path.join(temporary, "lanterrow-other.lanterrowz-0badcafe")
+                os.mkdir(other)
+                os.chown(other, 65534, 65534)
+            # Changed within the hour: a run that locks nothing may be reading it.
+            for entry in os.listdir(temporary):
+                os.utime(os.path.join(temporary, entry), (time.time() - 7200,) * 2, follow_symlinks=False)
+            os.mkdir(os.path.join(temporary, "lanterrow-recent.lanterrowz-feedf00d"))
+            kept = sorted(os.listdir(temporary))
+            kept.remove(os.path.basename(killed))
+
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", hostile_project("none.png", "none"))
+                archive.writestr("quad.obj", QUAD)
+            with open(os.path.join(directory, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            project = os.path.join(directory, "scene.lanterrow")
+            with open(project, "w") as f:
+                f.write(archive_project("packed.lanterrowz"))
+            try:
+                outcome = run([project, "-o", os.path.join(directory, "out.png"), "--threads", "2"],
+                              timeout=120, env=dict(os.environ, TMPDIR=temporary))
+            finally:
+                os.close(held_lock)
+
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            self.assertIn("removed %s, left by a process that ended while unpacking into it." % killed, outcome.stderr)
+            self.assertEqual(sorted(os.listdir(temporary)), kept)
+            self.assertEqual(os.listdir(victim), ["keep.txt"])
+            with open(os.path.join(victim, "keep.txt")) as f:
+                self.assertEqual(f.read(), "keep")
 
     def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
         with tempfile.TemporaryDirectory() as directory:

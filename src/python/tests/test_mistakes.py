@@ -70,6 +70,15 @@ MISTAKES = [
             ["--threads", str(os.cpu_count() + 1)], None,
             ["warning | %d rendering threads are more than the %d logical cores of this machine"
              % (os.cpu_count() + 1, os.cpu_count())], 0),
+    Mistake("no rendering thread",
+            ["--threads", "0"], None,
+            ["error: option '--threads': invalid value \"0\"; expected auto or a number of threads other than 0, "
+             "a negative one leaving that many cores unused."], 1),
+    Mistake("a thread count that is no number",
+            ["--threads", "many"], None,
+            ["error: option '--threads': invalid value \"many\"; expected auto"], 1),
+    Mistake("all cores but two",
+            ["--threads", "-2"], None, ["info", "rendered builtin:cornell_box"], 0),
     Mistake("a malformed resolution",
             ["--resolution", "64by64"], None,
             ["error: option '--resolution': invalid value \"64by64\"; expected WxH, the width and height in pixels, "

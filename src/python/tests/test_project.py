@@ -565,6 +565,70 @@ class TestSaves(unittest.TestCase):
                                   [message for _, message in messages])
             self.assertEqual(tree(directory), before)
 
+    def test_every_writer_refuses_a_target_that_is_no_regular_file_and_leaves_it(self):
+        container = lwr.AOVContainer()
+        container.insert(lwr.AOV("albedo_aov", {}))
+        frame = lwr.Frame("beauty", {"camera": "camera", "resolution": "8 8", "tile_size": "8 8"}, container)
+        mesh = lwr.MeshObject("mesh", {})
+        for x, y in ((0, 0), (1, 0), (0, 1)):
+            mesh.push_vertex(lwr.Vector3f(x, y, 0))
+        mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+        curves = lwr.CurveObject("curves", {})
+        curves.push_basis(lwr.CurveBasis.Linear)
+        curves.push_curve1(lwr.Curve1Type())
+
+        def multipart(path):
+            try:
+                frame.write_main_and_aov_images_to_multipart_exr(path)
+            except RuntimeError as e:
+                return False, [str(e)]
+            return True, []
+
+        def logged(write):
+            def call(path):
+                written, messages = recorded(lambda: write(path))
+                return written, [m for category, m in messages if category == lwr.LogMessageCategory.Error]
+            return call
+
+        writers = [
+            ("image.png", logged(frame.write_main_image), "failed to write image file %s for frame"),
+            ("aovs.albedo.exr", logged(lambda path: frame.write_aov_images(re.sub(r"\.albedo\.exr$", ".exr", path))),
+             "failed to write image file %s for aov"),
+            ("multipart.exr", multipart, "it exists and is not a regular file (file \"%s\")"),
+            ("mesh.obj", logged(lambda path: lwr.MeshObjectWriter.write(mesh, "mesh", path)),
+             "failed to write mesh file %s: "),
+            ("mesh.binarymesh", logged(lambda path: lwr.MeshObjectWriter.write(mesh, "mesh", path)),
+             "failed to write mesh file %s: "),
+            ("curves.binarycurve", logged(lambda path: lwr.CurveObjectWriter.write(curves, path)),
+             "failed to write curve file %s: "),
+        ]
+        with tempfile.TemporaryDirectory() as directory:
+            def make_device(path):
+                os.mknod(path, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+
+            makers = [("pipe", os.mkfifo), ("folder", os.mkdir)]
+            try:
+                make_device(os.path.join(directory, "probe"))
+                os.remove(os.path.join(directory, "probe"))
+                makers.append(("device", make_device))
+            except PermissionError:
+                pass
+            for kind, make in makers:
+                for name, write, message in writers:
+                    with self.subTest(kind=kind, writer=name):
+                        folder = os.path.join(directory, kind + "-" + name)
+                        os.mkdir(folder)
+                        path = os.path.join(folder, name)
+                        make(path)
+                        os.symlink(name, os.path.join(folder, "link-" + name))
+                        before = tree(folder)
+                        for target in (path, os.path.join(folder, "link-" + name)):
+                            written, errors = write(target)
+                            self.assertFalse(written)
+                            self.assertTrue(any(message % target in m and "it exists and is not a regular file" in m
+                                                for m in errors), errors)
+                        self.assertEqual(tree(folder), before)
+
 
 if __name__ == "__main__":
     unittest.main()

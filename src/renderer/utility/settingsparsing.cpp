@@ -69,37 +69,47 @@ std::size_t get_rendering_thread_count(const ParamArray& params)
         return core_count;
 
     const std::string value = params.strings().get("rendering_threads");
+    if (!is_valid_rendering_thread_count(value))
+    {
+        ParamArray::report(
+            LogMessage::Error,
+            "invalid value \"" + value + "\" for parameter \"rendering_threads\", using default value \"auto\".");
+        return core_count;
+    }
+
     if (value == "auto")
         return core_count;
 
+    const std::int32_t count = from_string<std::int32_t>(value);
+
+    if (count < 0)
+        return std::max<std::int32_t>(1, core_count + count);
+
+    if (count > core_count)
+    {
+        ParamArray::report(
+            LogMessage::Warning,
+            pretty_int(count) + " rendering threads are more than the " + pretty_int(core_count) +
+            " logical cores of this machine: the threads beyond " + pretty_int(core_count) +
+            " add no speed and take memory.");
+    }
+
+    return count;
+}
+
+bool is_valid_rendering_thread_count(const std::string& value)
+{
+    if (value == "auto")
+        return true;
+
     try
     {
-        const std::int32_t count = from_string<std::int32_t>(value);
-
-        if (count < 0)
-            return std::max<std::int32_t>(1, core_count + count);
-
-        if (count > core_count)
-        {
-            ParamArray::report(
-                LogMessage::Warning,
-                pretty_int(count) + " rendering threads are more than the " + pretty_int(core_count) +
-                " logical cores of this machine: the threads beyond " + pretty_int(core_count) +
-                " add no speed and take memory.");
-        }
-
-        if (count > 0)
-            return count;
+        return from_string<std::int32_t>(value) != 0;
     }
     catch (const ExceptionStringConversionError&)
     {
+        return false;
     }
-
-    ParamArray::report(
-        LogMessage::Error,
-        "invalid value \"" + value + "\" for parameter \"rendering_threads\", using default value \"auto\".");
-
-    return core_count;
 }
 
 std::size_t get_max_iterations(const ParamArray& params)

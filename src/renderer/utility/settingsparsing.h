@@ -42,6 +42,9 @@ std::string get_sampling_context_mode_name(const SamplingContextMode mode);
 // least 1).
 std::size_t get_rendering_thread_count(const ParamArray& params);
 
+// Whether the text is a value of "rendering_threads": "auto" or a non-zero 32-bit integer.
+bool is_valid_rendering_thread_count(const std::string& value);
+
 // "max_iterations": how many times at most a trace loop of a ray steps, 100 by default.
 // A ray stepped 0 times finds nothing, so 0 is reported and replaced by the default.
 std::size_t get_max_iterations(const ParamArray& params);

@@ -280,12 +280,13 @@ bool Application::save_settings(
     const std::string settings_path = settings_file_path(settings_filename);
 
     foundation::SettingsFileWriter writer;
-    if (!writer.write(settings_path.c_str(), settings))
+    std::string write_problem;
+    if (!writer.write(settings_path.c_str(), settings, &write_problem))
     {
-        const std::string problem = directory_write_problem(bf::path(settings_path).parent_path());
+        std::string problem = directory_write_problem(bf::path(settings_path).parent_path());
         if (problem.empty())
-            LOG_ERROR(logger, "failed to save settings to %s.", settings_path.c_str());
-        else LOG_ERROR(logger, "failed to save settings to %s: %s.", settings_path.c_str(), problem.c_str());
+            problem = write_problem;
+        LOG_ERROR(logger, "failed to save settings to %s: %s.", settings_path.c_str(), problem.c_str());
         return false;
     }
 

@@ -1,3 +1,4 @@
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/filereplacement.h"
 #include "foundation/utility/test.h"
@@ -7,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 using namespace foundation;
 
@@ -79,5 +83,59 @@ TEST_SUITE(Foundation_Utility_FileReplacement)
             file_test::write_file(replacement.get_temporary_path(), "x");
             EXPECT_EQ(before + 1, FileReplacement::get_temporary_file_bytes());
         }
+    }
+
+    // A device, a named pipe or a folder at the destination, or a link to one, is refused
+    // before anything is written, and stays as it was.
+    TEST_CASE(Construction_GivenDestinationThatIsNoRegularFile_ThrowsAndLeavesItAsItWas)
+    {
+        const bf::path directory = "unit tests/outputs/test_filereplacement_targets";
+        bf::remove_all(directory);
+        bf::create_directories(directory / "folder");
+        ASSERT_EQ(0, mkfifo((directory / "pipe").c_str(), 0666));
+        const bool has_device = mknod((directory / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+        bf::create_symlink("pipe", directory / "pipe.png");
+        bf::create_symlink("folder", directory / "folder.png");
+
+        std::vector<std::string> targets = { "folder", "pipe", "pipe.png", "folder.png" };
+        if (has_device)
+        {
+            bf::create_symlink("null", directory / "null.png");
+            targets.push_back("null");
+            targets.push_back("null.png");
+        }
+
+        for (const std::string& target : targets)
+        {
+            std::string message;
+            try
+            {
+                FileReplacement replacement((directory / target).string());
+            }
+            catch (const ExceptionIOError& e)
+            {
+                message = e.what();
+            }
+            EXPECT_EQ("it exists and is not a regular file", message);
+        }
+
+        std::size_t entry_count = 0;
+        for (bf::directory_iterator i(directory), e; i != e; ++i)
+            ++entry_count;
+        EXPECT_EQ(targets.size(), entry_count);
+        EXPECT_TRUE(bf::status(directory / "pipe").type() == bf::fifo_file);
+        if (has_device)
+            EXPECT_TRUE(bf::status(directory / "null").type() == bf::character_file);
+
+        // A link to a regular file is replaced by the new file, its target kept.
+        file_test::write_file((directory / "file").string(), "old");
+        bf::create_symlink("file", directory / "file.png");
+        {
+            FileReplacement replacement((directory / "file.png").string());
+            file_test::write_file(replacement.get_temporary_path(), "new");
+            replacement.commit();
+        }
+        EXPECT_EQ("old", file_test::read_file((directory / "file").string()));
+        EXPECT_EQ("new", file_test::read_file((directory / "file.png").string()));
     }
 }

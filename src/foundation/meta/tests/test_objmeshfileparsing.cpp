@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace foundation;
@@ -346,6 +347,52 @@ TEST_SUITE(Foundation_Mesh_OBJMeshFileReader_Parsing)
                 "(UTF-16 is not supported)",
                 error_message(contents));
         }
+    }
+
+    // Lines of the bound's length and beyond, their bytes left as holes of the file so
+    // that they take no room on disk.
+    TEST_CASE(Read_GivenLineLongerThanTheBound_ThrowsParseErrorNamingTheLine)
+    {
+        const std::string Tail = "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 2 3 4\n";
+
+        struct Case
+        {
+            std::size_t     m_line_length;
+            const char*     m_message;
+        };
+
+        const Case cases[] =
+        {
+            { OBJMeshFileReader::MaxLineLength, "" },
+            { OBJMeshFileReader::MaxLineLength + 1, "parse error on line 2: the line is longer than 64 MiB, the most that an OBJ line may hold" },
+            { 16 * OBJMeshFileReader::MaxLineLength, "parse error on line 2: the line is longer than 64 MiB, the most that an OBJ line may hold" }
+        };
+
+        for (const Case& c : cases)
+        {
+            file_test::write_file(Filename, "v 0 0 0\n#");
+            ASSERT_EQ(0, ::truncate(Filename, static_cast<off_t>(8 + c.m_line_length)));
+            std::FILE* file = std::fopen(Filename, "ab");
+            ASSERT_NEQ(nullptr, file);
+            std::fwrite(Tail.data(), 1, Tail.size(), file);
+            std::fclose(file);
+
+            RecordingMeshBuilder builder;
+            std::string message;
+            try
+            {
+                OBJMeshFileReader(Filename, 0).read(builder);
+            }
+            catch (const OBJMeshFileReader::ExceptionParseError& e)
+            {
+                message = e.what();
+            }
+
+            EXPECT_EQ(c.m_message, message);
+            EXPECT_EQ(message.empty() ? "mesh \nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 0 1 2\nfm 0\nend\n" : "", builder.calls());
+        }
+
+        std::remove(Filename);
     }
 
     TEST_CASE(Read_GivenUtf8ByteOrderMark_SkipsIt)

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace foundation;
 
@@ -445,5 +447,29 @@ TEST_SUITE(Foundation_Utility_SettingsFile_RoundTrip)
         SettingsFileWriter writer;
 
         EXPECT_FALSE(writer.write("unit tests/outputs/no such directory/settings.xml", Dictionary()));
+    }
+
+    TEST_CASE(Write_GivenUncreatableFileOrTargetThatIsNoRegularFile_SaysWhyAndLeavesTheTarget)
+    {
+        const std::string pipe = "unit tests/outputs/test_settings_pipe.xml";
+        std::remove(pipe.c_str());
+        ASSERT_EQ(0, mkfifo(pipe.c_str(), 0666));
+
+        const std::pair<std::string, const char*> cases[] =
+        {
+            { pipe, "it exists and is not a regular file" },
+            { "unit tests/outputs", "it exists and is not a regular file" },
+            { "unit tests/outputs/no such directory/settings.xml", "No such file or directory" }
+        };
+
+        for (const auto& c : cases)
+        {
+            std::string problem;
+            EXPECT_FALSE(SettingsFileWriter().write(c.first.c_str(), Dictionary(), &problem));
+            EXPECT_EQ(c.second, problem);
+        }
+
+        EXPECT_TRUE(bf::status(pipe).type() == bf::fifo_file);
+        std::remove(pipe.c_str());
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/utility/settings/settingsfilewriter.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/filereplacement.h"
 #include "foundation/utility/indenter.h"
@@ -7,7 +8,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace bf = boost::filesystem;
 
@@ -45,37 +48,48 @@ void write_dictionary(const Dictionary& dictionary, std::FILE* file, Indenter& i
     }
 }
 
-bool SettingsFileWriter::write(const char* filename, const Dictionary& dictionary)
+bool SettingsFileWriter::write(const char* filename, const Dictionary& dictionary, std::string* problem)
 {
-    // The previous settings stay until the new ones are written completely.
-    FileReplacement replacement(filename);
-
-    std::FILE* file = std::fopen(replacement.get_temporary_path(), "wt");
-    if (file == nullptr)
-        return false;
-
-    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", file);
-
+    const auto fail = [problem](const std::string& why)
     {
-        Indenter indenter(4);
-        XMLElement element("settings", file, indenter);
-        element.write(XMLElement::ElementContent);
-        write_dictionary(dictionary, file, indenter);
-    }
-
-    const bool write_failed = std::ferror(file) != 0;
-    const bool close_failed = std::fclose(file) != 0;
-
-    if (write_failed || close_failed)
+        if (problem != nullptr)
+            *problem = why;
         return false;
+    };
 
     try
     {
+        // The previous settings stay until the new ones are written completely.
+        FileReplacement replacement(filename);
+
+        std::FILE* file = std::fopen(replacement.get_temporary_path(), "wt");
+        if (file == nullptr)
+            return fail(std::strerror(errno));
+
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", file);
+
+        {
+            Indenter indenter(4);
+            XMLElement element("settings", file, indenter);
+            element.write(XMLElement::ElementContent);
+            write_dictionary(dictionary, file, indenter);
+        }
+
+        const bool write_failed = std::ferror(file) != 0;
+        const bool close_failed = std::fclose(file) != 0;
+
+        if (write_failed || close_failed)
+            return fail("i/o error");
+
         replacement.commit();
     }
-    catch (const bf::filesystem_error&)
+    catch (const ExceptionIOError& e)
     {
-        return false;
+        return fail(e.what());
+    }
+    catch (const bf::filesystem_error& e)
+    {
+        return fail(e.code().message());
     }
 
     return true;

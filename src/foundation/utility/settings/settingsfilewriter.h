@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace foundation { class Dictionary; }
 namespace foundation { class Indenter; }
@@ -28,9 +29,10 @@ namespace foundation
 class SettingsFileWriter
 {
   public:
-    // False when the file cannot be created or written; an existing file is then left
-    // as it was.
-    bool write(const char* filename, const Dictionary& dictionary);
+    // False, with the reason in problem unless it is null, when the file cannot be
+    // created or written, or when what exists at the path is not a regular file; an
+    // existing file is then left as it was.
+    bool write(const char* filename, const Dictionary& dictionary, std::string* problem = nullptr);
 };
 
 // Writes the entries of one dictionary level as parameter and parameters

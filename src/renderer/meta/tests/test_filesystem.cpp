@@ -95,7 +95,6 @@ TEST_SUITE(Renderer_Utility_Filesystem)
     {
         reset_output_directory();
         const bf::path destination = bf::path(OutputDirectory) / "directory";
-        bf::create_directories(destination / "content");
 
         std::string temporary_path;
 
@@ -103,6 +102,9 @@ TEST_SUITE(Renderer_Utility_Filesystem)
             FileReplacement replacement(destination.string());
             temporary_path = replacement.get_temporary_path();
             file_test::write_file(replacement.get_temporary_path(), "new");
+
+            // Made while the file is written: a folder there is refused when it is made first.
+            bf::create_directories(destination / "content");
 
             EXPECT_EXCEPTION(bf::filesystem_error, { replacement.commit(); });
         }

@@ -198,11 +198,19 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
         write("quad.obj", Quad);
         write("parse.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n");
         write("face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n");
+        write("index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n\nf 1 2 99\n");
 
         // Opened for reading, FIFOs without a writer would block the read.
         const file_test::TransientFifo obj_pipe(path_of("pipe.obj"));
         const file_test::TransientFifo binarymesh_pipe(path_of("pipe.binarymesh"));
         ASSERT_TRUE(obj_pipe.made() && binarymesh_pipe.made());
+
+        // A regular file of size 0 whose first read fails.
+        for (const char* name : { "mem.obj", "mem.binarymesh" })
+        {
+            bf::remove(path_of(name));
+            bf::create_symlink("/proc/self/mem", path_of(name));
+        }
 
         struct Row
         {
@@ -219,9 +227,13 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
             { ParamArray().insert("filename", "missing.obj"),
               "error: failed to load mesh file " + path_of("missing.obj") + ": " },
             { ParamArray().insert("filename", "parse.obj"),
-              "error: failed to load mesh file " + path_of("parse.obj") + ": parse error on line 4.\n" },
+              "error: failed to load mesh file " + path_of("parse.obj") + ": parse error on line 4: malformed index \"x\".\n" },
             { ParamArray().insert("filename", "face.obj"),
-              "error: failed to load mesh file " + path_of("face.obj") + ": invalid face definition on line 4.\n" },
+              "error: failed to load mesh file " + path_of("face.obj") +
+              ": invalid face definition on line 4: fewer than 3 vertices.\n" },
+            { ParamArray().insert("filename", "index.obj"),
+              "error: failed to load mesh file " + path_of("index.obj") +
+              ": parse error on line 5: position index 99 out of range (3 read so far).\n" },
             { ParamArray().insert("filename", "quad.txt"),
               "error: failed to load mesh file " + path_of("quad.txt") + ": " },
             { ParamArray().insert("filename", "pipe.obj"),
@@ -229,6 +241,10 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectReader)
             { ParamArray().insert("filename", "pipe.binarymesh"),
               "error: failed to load mesh file " + path_of("pipe.binarymesh") + ": \"" + path_of("pipe.binarymesh") +
               "\" is not a regular file.\n" },
+            { ParamArray().insert("filename", "mem.obj"),
+              "error: failed to load mesh file " + path_of("mem.obj") + ": the file cannot be read: Input/output error.\n" },
+            { ParamArray().insert("filename", "mem.binarymesh"),
+              "error: failed to load mesh file " + path_of("mem.binarymesh") + ": the file cannot be read: Input/output error.\n" },
             { both,
               "error: while reading geometry for object \"obj\": conflicting presence of both a \"filename\" parameter "
               "and a \"filename\" parameter group.\n" },

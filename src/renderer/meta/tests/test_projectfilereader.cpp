@@ -3,6 +3,7 @@
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/environment/environment.h"
+#include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
@@ -751,20 +752,50 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         return names;
     }
 
-    TEST_CASE(ReadArchive_GivenPackedArchive_UnpacksItIntoATemporaryDirectoryAndWritesNothingBesideIt)
+    // The packed project reads its own files, through its own search paths, as when it is
+    // opened by itself: the files of the folders of the project that names it, named like
+    // its own, are not read.
+    TEST_CASE(ReadArchive_GivenPackedArchive_ReadsItsOwnFilesFromATemporaryDirectoryAndWritesNothingBesideIt)
     {
         const bf::path base = bf::absolute(OutputDirectory + "/packedarchive");
         bf::remove_all(base);
-        bf::create_directories(base / "contents");
+        bf::create_directories(base / "contents/geometry");
+        bf::create_directories(base / "contents/meshes");
         bf::create_directories(base / "outside");
         bf::create_directories(base / "meshes");
-        file_test::write_file((base / "meshes/triangle.obj").string(), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-        file_test::write_file(
-            (base / "contents/archive.lanterrow").string(),
-            make_archive(
-                "            <object name=\"triangle\" model=\"mesh_object\">\n"
-                "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
-                "            </object>\n"));
+        bf::create_directories(base / "geometry");
+
+        const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string Quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        file_test::write_file((base / "contents/geometry/own.obj").string(), Triangle);
+        file_test::write_file((base / "contents/meshes/triangle.obj").string(), Triangle);
+        file_test::write_file((base / "geometry/own.obj").string(), Quad);
+        file_test::write_file((base / "meshes/triangle.obj").string(), Quad);
+        // The archive's project file, with a search path of its own.
+        const auto write_packed_project = [&base](const std::string& search_path, const std::string& objects)
+        {
+            file_test::write_file(
+                (base / "contents/archive.lanterrow").string(),
+                "<?xml version=\"1.0\"?>\n"
+                "<project>\n"
+                "    <search_paths>\n"
+                "        <search_path>" + search_path + "</search_path>\n"
+                "    </search_paths>\n"
+                "    <scene>\n"
+                "        <assembly name=\"assembly\">\n" +
+                objects +
+                "        </assembly>\n"
+                "    </scene>\n"
+                "</project>\n");
+        };
+        const std::string Objects =
+            "            <object name=\"own\" model=\"mesh_object\">\n"
+            "                <parameter name=\"filename\" value=\"geometry/own.obj\" />\n"
+            "            </object>\n"
+            "            <object name=\"triangle\" model=\"mesh_object\">\n"
+            "                <parameter name=\"filename\" value=\"triangle.obj\" />\n"
+            "            </object>\n";
+        write_packed_project("meshes", Objects);
 
         const bf::path archive = base / "outside/archive.lanterrowz";
         zip(archive.string(), (base / "contents").string());
@@ -776,12 +807,29 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
         search_paths.push_back_explicit_path((base / "meshes").string().c_str());
 
         auto_release_ptr<Assembly> assembly;
-        read_archive(archive.string(), search_paths, assembly);
+        const std::string log = read_archive(archive.string(), search_paths, assembly);
 
         ASSERT_NEQ(nullptr, assembly.get());
-        EXPECT_NEQ(nullptr, assembly->objects().get_by_name("triangle.0"));
+        for (const char* name : { "own.0", "triangle.0" })
+        {
+            const MeshObject* object = static_cast<const MeshObject*>(assembly->objects().get_by_name(name));
+            ASSERT_NEQ(nullptr, object);
+            EXPECT_EQ(3, object->get_vertex_count());
+        }
+        EXPECT_FALSE(log.find(base.string() + "/geometry") != std::string::npos);
+        EXPECT_FALSE(log.find(base.string() + "/meshes") != std::string::npos);
         EXPECT_TRUE(outside == read_tree(base / "outside"));
         EXPECT_EQ(temporary, temporary_entries("lanterrow-archive.lanterrowz-"));
+
+        // A search path of the packed project that leads out of it finds nothing there.
+        write_packed_project((base / "meshes").string(), Objects);
+        bf::remove(base / "contents/meshes/triangle.obj");
+        bf::remove(archive);
+        zip(archive.string(), (base / "contents").string());
+
+        const std::string confined_log = read_archive(archive.string(), search_paths, assembly);
+        EXPECT_EQ(nullptr, assembly.get());
+        EXPECT_TRUE(confined_log.find("failed to load mesh file ") != std::string::npos);
     }
 
     // A stranger's folder may hold folders named like those that killed saves leave, with

@@ -354,26 +354,9 @@ namespace
         {
             reader.read(builder);
         }
-        catch (const OBJMeshFileReader::ExceptionInvalidFaceDef& e)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "failed to load mesh file %s: invalid face definition on line %zu.",
-                filepath.c_str(),
-                e.m_line);
-            return false;
-        }
-        catch (const OBJMeshFileReader::ExceptionParseError& e)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "failed to load mesh file %s: parse error on line %zu.",
-                filepath.c_str(),
-                e.m_line);
-            return false;
-        }
         catch (const std::exception& e)
         {
+            // An OBJ file's error names the line and what is wrong on it.
             LOG_ERROR(global_logger(), "failed to load mesh file %s: %s.", filepath.c_str(), e.what());
             return false;
         }

@@ -39,14 +39,19 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -158,8 +163,75 @@ namespace
         return i < count && head[i] == '<';
     }
 
-    // A folder of our own in the system's temporary directory, made on demand and removed
-    // with everything in it when its owner goes.
+    //
+    // A folder of our own in the system's temporary directory, lanterrow-<name>-<8 hex
+    // digits>, made on demand and removed with everything in it when its owner goes. Its
+    // owner holds it locked (flock) while it lives, so that the folders of processes that
+    // were killed can be told from those in use: the first folder a process makes removes
+    // them.
+    //
+
+    bool is_temporary_directory_name(const std::string& name)
+    {
+        const std::size_t Prefix = std::strlen("lanterrow-");
+        const std::size_t Suffix = std::strlen("-00000000");
+
+        if (name.size() <= Prefix + Suffix || name.compare(0, Prefix, "lanterrow-") != 0 || name[name.size() - Suffix] != '-')
+            return false;
+
+        for (std::size_t i = name.size() - Suffix + 1; i < name.size(); ++i)
+        {
+            if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+                return false;
+        }
+
+        return true;
+    }
+
+    // Removes the folders named as ours, of this user, that no process holds locked and
+    // that nothing changed for an hour (a build that locked none may still be reading one
+    // that it just unpacked); a link of that name, or what is not a folder, stays. Links
+    // inside are removed, never followed.
+    void remove_abandoned_temporary_directories()
+    {
+        const std::time_t changed_before = std::time(nullptr) - 60 * 60;
+
+        boost::system::error_code ec;
+        const bf::path temporary = bf::temp_directory_path(ec);
+        if (ec)
+            return;
+
+        std::vector<bf::path> candidates;
+        for (bf::directory_iterator i(temporary, ec), e; !ec && i != e; i.increment(ec))
+        {
+            if (is_temporary_directory_name(i->path().filename().string()))
+                candidates.push_back(i->path());
+        }
+
+        for (const bf::path& path : candidates)
+        {
+            struct stat status;
+            if (::lstat(path.c_str(), &status) != 0 ||
+                !S_ISDIR(status.st_mode) ||
+                status.st_uid != ::geteuid() ||
+                status.st_mtime >= changed_before)
+                continue;
+
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                bf::remove_all(path, ec);
+                if (!ec)
+                    LOG_INFO(global_logger(), "removed %s, left by a process that ended while unpacking into it.", path.c_str());
+            }
+
+            ::close(fd);
+        }
+    }
+
     class TemporaryDirectory
       : public NonCopyable
     {
@@ -169,18 +241,33 @@ namespace
             boost::system::error_code ec;
             if (!m_path.empty())
                 bf::remove_all(m_path, ec);
+
+            if (m_lock >= 0)
+                ::close(m_lock);
         }
 
         // Throws boost::filesystem::filesystem_error when it cannot be made.
         const bf::path& create(const std::string& name)
         {
+            static std::once_flag swept;
+            std::call_once(swept, remove_abandoned_temporary_directories);
+
+            // Made and locked under a name that is never taken for an abandoned folder's,
+            // then given its own name, which replaces nothing.
             const bf::path path = bf::temp_directory_path() / bf::unique_path("lanterrow-" + name + "-%%%%%%%%");
-            if (::mkdir(path.c_str(), 0700) != 0)
+            const bf::path making = path.string() + ".new";
+
+            if (::mkdir(making.c_str(), 0700) != 0)
+                throw_error("cannot create a temporary directory", making);
+
+            m_lock = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0 ||
+                ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
             {
-                throw bf::filesystem_error(
-                    "cannot create a temporary directory",
-                    path,
-                    boost::system::error_code(errno, boost::system::system_category()));
+                const int error = errno;
+                ::rmdir(making.c_str());
+                errno = error;
+                throw_error("cannot create a temporary directory", path);
             }
 
             m_path = path;
@@ -188,7 +275,13 @@ namespace
         }
 
       private:
-        bf::path m_path;
+        bf::path    m_path;
+        int         m_lock = -1;
+
+        [[noreturn]] static void throw_error(const char* what, const bf::path& path)
+        {
+            throw bf::filesystem_error(what, path, boost::system::error_code(errno, boost::system::system_category()));
+        }
     };
 
     // The path of the project file of a packed project, unpacked beside the archive, or,
@@ -370,7 +463,8 @@ namespace
     }
 
     // A project unpacked from an archive (archive_filepath not null) loads no plug-in, and
-    // its search paths are confined to their root.
+    // reads its files through search paths of its own, confined to its unpacked directory,
+    // even when a caller hands search paths over.
     auto_release_ptr<Project> load_project_file(
         const char*                 project_filepath,
         const char*                 schema_filepath,
@@ -383,10 +477,15 @@ namespace
         auto_release_ptr<Project> project = ProjectFactory::create(project_filepath);
         project->set_path(project_filepath);
 
-        if (archive_filepath != nullptr)
-            project->get_plugin_store().refuse_plugins_of_packed_project(archive_filepath);
+        int project_options = options;
 
-        if ((options & ProjectFileReader::OmitSearchPaths) != 0)
+        if (archive_filepath != nullptr)
+        {
+            project->get_plugin_store().refuse_plugins_of_packed_project(archive_filepath);
+            project_options &= ~ProjectFileReader::OmitSearchPaths;
+        }
+
+        if ((project_options & ProjectFileReader::OmitSearchPaths) != 0)
             project->search_paths() = *search_paths;
         else
         {
@@ -394,11 +493,10 @@ namespace
             project->search_paths().set_root_path(directory.string().c_str());
         }
 
-        // What a packed project names is read from inside its unpacked directory only.
         if (archive_filepath != nullptr)
             project->search_paths().set_confined_to_root(true);
 
-        return parse_project_file(project, project_filepath, schema_filepath, options, event_counters, expansion_budget);
+        return parse_project_file(project, project_filepath, schema_filepath, project_options, event_counters, expansion_budget);
     }
 
     void validate_project(const Project& project, EventCounters& event_counters)
@@ -558,7 +656,8 @@ namespace
     // Loads the project file, or the one of a packed project, and reports the load;
     // finish(project, event_counters) completes a parsed project. Empty after an error.
     // An archive (search_paths not null) that is packed is unpacked into a temporary
-    // directory, removed once it is read: what it names is found through the search paths.
+    // directory, removed once it is read: what it names is found inside it; what a plain
+    // archive names is found through the search paths.
     template <typename Finish>
     auto_release_ptr<Project> load(
         const char*             filepath,

@@ -71,7 +71,8 @@ class ProjectFileReader
     static std::vector<std::string> get_builtin_project_names();
 
     // The assembly "assembly" of the scene of a project file, taken out of its project;
-    // the project's search paths are the given ones. Neither validated nor completed.
+    // the project's search paths are the given ones, except for a packed project, which
+    // reads its own files as when it is opened by itself. Neither validated nor completed.
     // The file, its objects and its shader groups are charged to the budget when there
     // is one.
     foundation::auto_release_ptr<Assembly> read_archive(

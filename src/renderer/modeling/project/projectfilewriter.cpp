@@ -1358,15 +1358,6 @@ namespace
         return true;
     }
 
-    // A file that exists where the project goes must be a regular file, or a link to one:
-    // a device or a folder is never replaced.
-    void check_target(const char* filepath)
-    {
-        std::string problem;
-        if (!is_regular_or_missing(filepath, problem))
-            throw Exception("it exists and is not a regular file");
-    }
-
     // While it lives, the project names the copies of its assets that the save staged
     // where they are staged, as the interim project file names them.
     class StagedAssetPaths
@@ -1419,7 +1410,7 @@ namespace
 
         try
         {
-            check_target(filepath);
+            check_replaceable(filepath);
             check_project(project);
 
             SaveStaging staging(filepath);
@@ -1571,7 +1562,7 @@ bool ProjectFileWriter::write_packed_project_file(
 
     try
     {
-        check_target(filepath);
+        check_replaceable(filepath);
         check_project(project);
     }
     catch (const std::exception& e)
