@@ -1845,7 +1845,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     }
 
     // A project file beside, written before saves finished killed ones, names files in
-    // the staging folder: the next save leaves them.
+    // the staging folder: the next save over the project file, of any project, leaves them.
     TEST_CASE_F(Write_AfterASaveKilledWhileItsFilesWereMoved_KeepsWhatAnotherProjectFileBesideNames, KilledSaveFixture)
     {
         ASSERT_FALSE(m_killed.empty());
@@ -1858,12 +1858,16 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             "</assembly></scene></project>\n";
         file_test::write_file((m_directory / "other.lanterrow").string(), other);
 
+        auto_release_ptr<Project> project = ProjectFactory::create("another");
+        project->set_scene(SceneFactory::create());
+        make_openable(*project);
+
         const CapturedGlobalLog log;
-        ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+        ASSERT_TRUE(ProjectFileWriter::write(*project, m_filepath.string().c_str()));
 
         EXPECT_EQ(m_new_files.at("b.binarymesh"), file_test::read_file((m_directory / named).string()));
         EXPECT_EQ(other, file_test::read_file((m_directory / "other.lanterrow").string()));
-        EXPECT_TRUE(named_mesh_files(m_filepath) == (std::vector<std::string>{ "a.binarymesh", "b.binarymesh", "c.binarymesh" }));
+        EXPECT_TRUE(log.contains("info: kept " + (m_directory / m_staging).string() + ", left by an interrupted save: "));
         EXPECT_FALSE(bf::exists(m_directory / m_staging / "files/a.binarymesh"));
     }
 

@@ -25,10 +25,10 @@ namespace renderer
 // file names a whole set of files, old or new; the next save of the project removes what a
 // killed one left. A file that exists where the project file goes must be a regular file
 // (or a link to one). The files a save puts beside the project file replace only files
-// that the entities of the project file being replaced use: generated geometry files and copies get safe
-// names, unique in their directory, that no other file there holds. Every text of the
-// project is escaped; a text that XML cannot hold (a control character, text that is not
-// UTF-8) fails the write.
+// that the entities of the project file being replaced use as theirs: generated geometry
+// files and copies get safe names, unique in their directory, that no other file there
+// holds. Every text of the project is escaped; a text that XML cannot hold (a control
+// character, text that is not UTF-8) fails the write.
 //
 // Failures are logged through the global logger and return false; no exception leaves
 // these functions. The project must not be rendered or edited while it is written.
