@@ -434,7 +434,7 @@ namespace
     }
 
     // Removes from the folders that killed saves of the file left beside it what a save
-    // stages there, keeping what the project file names. Never throws.
+    // stages there, keeping what any project file beside names. Never throws.
     void remove_leftovers(const bf::path& directory, const std::string& filename)
     {
         try
@@ -476,7 +476,7 @@ namespace
                 {
                     LOG_INFO(
                         global_logger(),
-                        "kept %s, left by an interrupted save: it holds files that the project names or that no save stages.",
+                        "kept %s, left by an interrupted save: it holds files that a project file beside names, or that no save stages.",
                         folder_path.string().c_str());
                 }
             }
@@ -620,7 +620,8 @@ std::string SaveStaging::get_unstaged_path(const std::string& relative_path)
     for (++i; i != path.end(); ++i)
         unstaged /= *i;
 
-    return unstaged.generic_string();
+    // A folder's path ends with ".".
+    return unstaged.filename_is_dot() ? std::string() : unstaged.generic_string();
 }
 
 std::string SaveStaging::stage_file(const std::string& relative_path)
