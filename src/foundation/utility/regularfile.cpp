@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <system_error>
 
 namespace foundation
@@ -22,6 +23,95 @@ namespace
     std::string system_reason()
     {
         return std::error_code(errno, std::generic_category()).message();
+    }
+
+    class Descriptor
+    {
+      public:
+        explicit Descriptor(const int fd)
+          : m_fd(fd)
+        {
+        }
+
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+
+        int get() const
+        {
+            return m_fd;
+        }
+
+        int release()
+        {
+            const int fd = m_fd;
+            m_fd = -1;
+            return fd;
+        }
+
+      private:
+        int m_fd;
+    };
+
+    // Copies what is left of the input to the output from their offsets; false, errno set,
+    // when a read or a write fails.
+    bool read_and_write(const int input, const int output)
+    {
+        char buffer[64 * 1024];
+
+        while (true)
+        {
+            const ssize_t read_size = ::read(input, buffer, sizeof(buffer));
+            if (read_size == 0)
+                return true;
+
+            if (read_size < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+
+            for (ssize_t written = 0; written < read_size; )
+            {
+                const ssize_t result = ::write(output, buffer + written, static_cast<std::size_t>(read_size - written));
+                if (result < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+                    return false;
+                }
+                written += result;
+            }
+        }
+    }
+
+    // The kernel's copy, which needs both files on one file system (or a kernel that
+    // copies across them); what it refuses is read and written.
+    bool copy_content(const int input, const int output)
+    {
+        while (true)
+        {
+            const ssize_t result = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+            if (result == 0)
+                return true;
+
+            if (result < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
+                    return read_and_write(input, output);
+
+                return false;
+            }
+        }
     }
 }
 
@@ -62,6 +152,40 @@ void check_replaceable(const char* path)
     std::string problem;
     if (!is_regular_or_missing(path, problem))
         throw ExceptionIOError("it exists and is not a regular file");
+}
+
+bool copy_regular_file(const char* source, const char* destination, std::string& problem)
+{
+    const Descriptor input(::open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (input.get() < 0)
+    {
+        problem = system_reason();
+        return false;
+    }
+
+    struct stat status;
+    if (fstat(input.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        problem = not_regular(source);
+        return false;
+    }
+
+    Descriptor output(::open(destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
+    if (output.get() < 0)
+    {
+        problem = system_reason();
+        return false;
+    }
+
+    // A network file system may tell a failed write when the file is closed.
+    if (!copy_content(input.get(), output.get()) || ::close(output.release()) != 0)
+    {
+        problem = system_reason();
+        ::unlink(destination);
+        return false;
+    }
+
+    return true;
 }
 
 }   // namespace foundation

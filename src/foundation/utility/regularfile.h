@@ -23,4 +23,11 @@ bool is_regular_or_missing(const char* path, std::string& problem);
 // followed) is there. A device, a pipe or a folder is never replaced.
 void check_replaceable(const char* path);
 
+// Copies the regular file at source, looked at as open_regular_file() does, into a new
+// file at destination (nothing may be there), with the source's permissions. Where the
+// system's copy call refuses the pair of files (they lie on different file systems), the
+// content is read and written. False, with the reason in problem and nothing left at
+// destination, when the copy fails.
+bool copy_regular_file(const char* source, const char* destination, std::string& problem);
+
 }   // namespace foundation

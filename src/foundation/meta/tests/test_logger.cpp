@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -295,6 +296,43 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ("001 c", m_target.m_entries[2].m_header + m_target.m_entries[2].m_message);
     }
 
+    // Only the quiet thread's messages to that logger are dropped, until the scope ends;
+    // scopes nest.
+    TEST_CASE_F(Write_InQuietThreadScope_DropsOnlyThatThreadsMessagesToThatLogger, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+        Logger other_logger;
+        other_logger.add_target(&m_target);
+        other_logger.set_all_formats("{message}");
+
+        {
+            const QuietThreadScope quiet(m_logger);
+            LOG_ERROR(m_logger, "dropped");
+            LOG_INFO(other_logger, "other logger");
+
+            boost::thread thread([this]() { LOG_INFO(m_logger, "other thread"); });
+            thread.join();
+
+            {
+                const QuietThreadScope nested(other_logger);
+                LOG_INFO(other_logger, "dropped");
+            }
+
+            LOG_INFO(other_logger, "other logger again");
+            LOG_WARNING(m_logger, "dropped");
+        }
+
+        LOG_INFO(m_logger, "after");
+
+        std::vector<std::string> messages;
+        for (const RecordingLogTarget::Entry& entry : m_target.m_entries)
+            messages.push_back(entry.m_message);
+
+        EXPECT_EQ(
+            (std::vector<std::string>{ "other logger", "other thread", "other logger again", "after" }),
+            messages);
+    }
+
     TEST_CASE_F(AddTarget_GivenSameTargetTwice_DeliversMessageTwice, Fixture)
     {
         m_logger.add_target(&m_target);
@@ -388,7 +426,7 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         _exit(written ? 1 : 3);
     }
 
-    int exit_status_of_fatal_message(const bool enabled)
+    int exit_status_of_fatal_message(const bool enabled, const bool quiet = false)
     {
         // The child's exit would write out the parent's pending output a second time.
         std::fflush(nullptr);
@@ -406,6 +444,7 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
             g_expect_message = enabled;
             std::atexit(report_at_exit);
 
+            const std::unique_ptr<QuietThreadScope> quiet_scope(quiet ? std::make_unique<QuietThreadScope>(logger) : nullptr);
             LOG_FATAL(logger, "fatal");
             _exit(2);
         }
@@ -423,6 +462,11 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
     TEST_CASE(Write_GivenFatalMessageAndDisabledLogger_ExitsWithStatusOne)
     {
         EXPECT_EQ(1, exit_status_of_fatal_message(false));
+    }
+
+    TEST_CASE(Write_GivenFatalMessageInQuietThreadScope_WritesItAndExitsWithStatusOne)
+    {
+        EXPECT_EQ(1, exit_status_of_fatal_message(true, true));
     }
 
     TEST_CASE_F(InitializeFrom_CopiesConfiguration, Fixture)

@@ -159,6 +159,9 @@ namespace
     // The logger whose targets the calling thread is writing to, if any.
     thread_local const Logger* t_writing_logger = nullptr;
 
+    // The logger that the calling thread keeps quiet, if any.
+    thread_local const Logger* t_quiet_logger = nullptr;
+
     class WritingScope
     {
       public:
@@ -423,7 +426,7 @@ void Logger::write(
 
     // A target that logs while it writes, on the same thread, would wait for the lock that
     // this thread holds: its message is dropped.
-    if (t_writing_logger == this)
+    if (t_writing_logger == this || (t_quiet_logger == this && category != LogMessage::Fatal))
         return;
 
     bool is_fatal = false;
@@ -488,6 +491,17 @@ void Logger::write(
     // The lock is released first, so that exit handlers may still log.
     if (is_fatal)
         std::exit(EXIT_FAILURE);
+}
+
+QuietThreadScope::QuietThreadScope(const Logger& logger)
+  : m_previous(t_quiet_logger)
+{
+    t_quiet_logger = &logger;
+}
+
+QuietThreadScope::~QuietThreadScope()
+{
+    t_quiet_logger = m_previous;
 }
 
 SaveLogFormatterConfig::SaveLogFormatterConfig(Logger& logger)

@@ -69,6 +69,19 @@ class Logger
     std::unique_ptr<Impl> impl;
 };
 
+// While it lives, the messages that its thread writes to the logger, but a fatal one, are
+// dropped: for a task that reads a file only to look at it. Scopes nest on a thread.
+class QuietThreadScope
+  : public NonCopyable
+{
+  public:
+    explicit QuietThreadScope(const Logger& logger);
+    ~QuietThreadScope();
+
+  private:
+    const Logger* m_previous;
+};
+
 // Saves the configuration of a logger and restores it at the end of the scope.
 class SaveLogFormatterConfig
   : public NonCopyable

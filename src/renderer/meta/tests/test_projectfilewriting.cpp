@@ -57,6 +57,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -69,6 +70,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -1091,14 +1093,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "h", "dangling link", false,  "h-1.binarymesh" }
         };
 
-        // The project file being replaced names the files of the rows so marked.
+        // The project file being replaced uses the files of the rows so marked as its meshes'.
         std::string named;
         for (const Row& row : rows)
         {
             if (row.named)
-                named += std::string("<parameter name=\"filename\" value=\"") + row.mesh + ".binarymesh\" />";
+            {
+                named +=
+                    std::string("<object name=\"") + row.mesh + "\" model=\"mesh_object\">"
+                    "<parameter name=\"filename\" value=\"" + row.mesh + ".binarymesh\" /></object>";
+            }
         }
-        file_test::write_file(m_filepath.string(), "<project>" + named + "</project>\n");
+        file_test::write_file(
+            m_filepath.string(),
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">" + named + "</assembly></scene></project>\n");
 
         Assembly& assembly = add_assembly(scene(), "assembly");
         for (const Row& row : rows)
@@ -1888,6 +1896,433 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_TRUE(log.contains("info: removed " + folder("project.lanterrow.00000001").string() + ", left by an interrupted save."));
         EXPECT_TRUE(log.contains("info: kept " + folder("project.lanterrow.00000002").string() + ", left by an interrupted save: "));
         EXPECT_EQ("victim", file_test::read_file((victim / "notes.txt").string()));
+    }
+
+    // The version read from the project file, saved again with its headers omitted.
+    bool open_and_save(const bf::path& filepath, const bf::path& target)
+    {
+        const CapturedGlobalLog log;
+        auto_release_ptr<Project> project =
+            ProjectFileReader().read(filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        return
+            project.get() != nullptr &&
+            ProjectFileWriter::write(*project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+    }
+
+    // The objects of the project file that name a mesh file, and the file.
+    std::vector<std::pair<std::string, std::string>> named_mesh_files_by_object(const bf::path& filepath)
+    {
+        XMLNode root;
+        std::string error;
+        std::vector<std::pair<std::string, std::string>> objects;
+        if (!xml_test::parse_xml_file(filepath.string(), root, error))
+            return objects;
+
+        for (const XMLNode* object : root.find_all("object"))
+        {
+            if (const XMLNode* filename = object->find("parameter", "name", "filename"))
+                objects.emplace_back(object->attribute("name"), filename->attribute("value"));
+        }
+
+        return objects;
+    }
+
+    // The mesh files that the project file names, in the order of their objects.
+    std::vector<std::string> named_mesh_files(const bf::path& filepath)
+    {
+        std::vector<std::string> names;
+        for (const auto& object : named_mesh_files_by_object(filepath))
+            names.push_back(object.second);
+        return names;
+    }
+
+    // A project of three generated meshes saved over its previous version in a process
+    // killed while the save put its files in place: the project file is the interim one,
+    // which names the staged files in the save's folder, and one or two of them lie beside
+    // it already. The state is kept as the tree of the directory.
+    struct KilledSaveFixture
+      : public Fixture
+    {
+        std::map<std::string, std::string>  m_new_files;    // by name, as a whole save leaves them
+        std::map<std::string, std::string>  m_killed;       // the tree the kill left
+        std::string                         m_staging;      // the name of the save's folder
+
+        KilledSaveFixture()
+        {
+            make_openable(*m_project);
+
+            std::vector<std::string> filenames, previous_contents;
+            write_then_change(*this, false, filenames, previous_contents);
+            const std::map<std::string, std::string> old_files = read_files(m_directory);
+            write();
+            m_new_files = read_files(m_directory);
+
+            for (std::size_t rank = 1; m_killed.empty(); ++rank)
+            {
+                replace_files(m_directory, old_files);
+
+                std::size_t call_count;
+                if (save_killed_before_call([this]() { write(); }, rank, call_count))
+                    break;
+
+                std::size_t moved = 0;
+                for (const char* name : { "a.binarymesh", "b.binarymesh", "c.binarymesh" })
+                    moved += file_test::read_file((m_directory / name).string()) == m_new_files.at(name) ? 1 : 0;
+
+                const std::string text = written_text();
+                const std::size_t staged = text.find(".unfinished-save/files/");
+                if (staged != std::string::npos && moved > 0 && moved < 3)
+                {
+                    const std::size_t start = text.rfind('"', staged) + 1;
+                    m_staging = text.substr(start, staged + std::strlen(".unfinished-save") - start);
+                    m_killed = read_tree(m_directory);
+                }
+            }
+        }
+
+        void restore_killed_state() const
+        {
+            bf::remove_all(m_directory);
+            bf::create_directories(m_directory);
+            for (const auto& entry : m_killed)
+            {
+                const bf::path path = m_directory / entry.first;
+                if (entry.second == "<folder>")
+                    bf::create_directories(path);
+                else file_test::write_file(path.string(), entry.second);
+            }
+        }
+
+        // Empty when the project file names its meshes beside it, with their content of
+        // the new version, and no staging folder lies beside it; else what is wrong.
+        std::string check_finished(const bf::path& filepath) const
+        {
+            const bf::path directory = filepath.parent_path();
+            const auto objects = named_mesh_files_by_object(filepath);
+            if (objects.size() != 3)
+                return filepath.filename().string() + " names " + std::to_string(objects.size()) + " mesh files";
+
+            for (const auto& object : objects)
+            {
+                const std::string& name = object.second;
+                if (name.find(".unfinished-save") != std::string::npos)
+                    return filepath.filename().string() + " names " + name;
+                if (file_test::read_file((directory / name).string()) != m_new_files.at(object.first + ".binarymesh"))
+                    return filepath.filename().string() + " names " + name + ", which is not the new version's mesh";
+            }
+
+            for (const std::string& name : list_files(directory))
+            {
+                if (ends_with(name, ".unfinished-save"))
+                    return name + " is left";
+            }
+
+            return std::string();
+        }
+    };
+
+    // The first save after one killed while its files were moved finishes it: the project
+    // file then names every file beside it, with the new version's content, and the
+    // staging folder goes; a copy saved in the same folder before the project is saved
+    // again gets its own files, which the project's save does not remove.
+    TEST_CASE_F(Write_AfterASaveKilledWhileItsFilesWereMoved_PutsTheFilesBesideTheProjectFile, KilledSaveFixture)
+    {
+        ASSERT_FALSE(m_killed.empty());
+
+        // Saved over itself.
+        restore_killed_state();
+        EXPECT_NEQ("", check_finished(m_filepath));
+        ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+        EXPECT_EQ("", check_finished(m_filepath));
+        EXPECT_EQ(
+            "a.binarymesh, b.binarymesh, c.binarymesh, project.lanterrow",
+            join(list_files(m_directory), ", "));
+        EXPECT_EQ("", open_without_change(m_filepath));
+
+        // Saved as a copy in the same folder, then saved over itself.
+        restore_killed_state();
+        const bf::path copy = m_directory / "copy.lanterrow";
+        ASSERT_TRUE(open_and_save(m_filepath, copy));
+        const std::vector<std::string> copy_names = named_mesh_files(copy);
+        ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+        EXPECT_EQ("", check_finished(copy));
+        EXPECT_EQ("", check_finished(m_filepath));
+        EXPECT_EQ(copy_names, named_mesh_files(copy));
+        EXPECT_EQ("", open_without_change(copy));
+    }
+
+    // Saved as a copy into another folder, the project gets its own files there, beside
+    // the copy, and no folder named like a staging folder.
+    TEST_CASE_F(Write_AsCopyAfterASaveKilledWhileItsFilesWereMoved_CopiesTheFilesBesideTheCopy, KilledSaveFixture)
+    {
+        ASSERT_FALSE(m_killed.empty());
+        restore_killed_state();
+
+        const std::map<std::string, std::string> before = read_tree(m_directory);
+        const bf::path elsewhere = m_directory / "elsewhere/project.lanterrow";
+        bf::create_directories(elsewhere.parent_path());
+        ASSERT_TRUE(open_and_save(m_filepath, elsewhere));
+
+        EXPECT_EQ("", check_finished(elsewhere));
+        EXPECT_EQ(
+            "a.binarymesh, b.binarymesh, c.binarymesh, project.lanterrow",
+            join(list_files(elsewhere.parent_path()), ", "));
+        EXPECT_EQ("", open_without_change(elsewhere));
+
+        // The source's directory is as the kill left it.
+        bf::remove_all(elsewhere.parent_path());
+        EXPECT_TRUE(before == read_tree(m_directory));
+    }
+
+    // A project file beside, written before saves finished killed ones, names files in
+    // the staging folder: the next save over the project file, of any project, leaves them.
+    TEST_CASE_F(Write_AfterASaveKilledWhileItsFilesWereMoved_KeepsWhatAnotherProjectFileBesideNames, KilledSaveFixture)
+    {
+        ASSERT_FALSE(m_killed.empty());
+        restore_killed_state();
+
+        const std::string named = m_staging + "/files/b.binarymesh";
+        const std::string other =
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<object name=\"b\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + named + "\" /></object>"
+            "</assembly></scene></project>\n";
+        file_test::write_file((m_directory / "other.lanterrow").string(), other);
+
+        auto_release_ptr<Project> project = ProjectFactory::create("another");
+        project->set_scene(SceneFactory::create());
+        make_openable(*project);
+
+        const CapturedGlobalLog log;
+        ASSERT_TRUE(ProjectFileWriter::write(*project, m_filepath.string().c_str()));
+
+        EXPECT_EQ(m_new_files.at("b.binarymesh"), file_test::read_file((m_directory / named).string()));
+        EXPECT_EQ(other, file_test::read_file((m_directory / "other.lanterrow").string()));
+        EXPECT_TRUE(log.contains("info: kept " + (m_directory / m_staging).string() + ", left by an interrupted save: "));
+        EXPECT_FALSE(bf::exists(m_directory / m_staging / "files/a.binarymesh"));
+    }
+
+    // A stranger's project file beside the user's names the user's mesh file in parameters
+    // that are no entity's file: saved over itself with a new mesh of that name, it gives
+    // the mesh a file of its own, and the user's project stays whole.
+    TEST_CASE_F(Write_OverAProjectFileThatNamesAFileInOtherParameters_ReplacesOnlyTheFilesOfItsEntities, Fixture)
+    {
+        make_openable(*m_project);
+        add_mesh(add_assembly(scene(), "assembly"), "tri");
+        const bf::path mine = m_directory / "mine.lanterrow";
+        ASSERT_TRUE(ProjectFileWriter::write(*m_project, mine.string().c_str(), ProjectFileWriter::OmitHeaderComment));
+        const std::map<std::string, std::string> mine_files = read_files(m_directory);
+
+        const bf::path theirs = m_directory / "theirs.lanterrow";
+        file_test::write_file((m_directory / "own.binarymesh").string(), mine_files.at("tri.binarymesh"));
+        file_test::write_file(
+            theirs.string(),
+            "<project format_revision=\"31\">"
+            "<scene><parameter name=\"comment\" value=\"tri.binarymesh\" />"
+            "<camera name=\"camera\" model=\"pinhole_camera\" />"
+            "<assembly name=\"assembly\">"
+            "<parameter name=\"note\" value=\"tri.binarymesh\" />"
+            "<material name=\"material\" model=\"generic_material\"><parameter name=\"bsdf\" value=\"tri.binarymesh\" /></material>"
+            "<object name=\"own\" model=\"mesh_object\"><parameter name=\"filename\" value=\"own.binarymesh\" />"
+            "<parameter name=\"comment\" value=\"tri.binarymesh\" /></object>"
+            "</assembly></scene>"
+            "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+            "<parameter name=\"resolution\" value=\"4 4\" /><parameter name=\"comment\" value=\"tri.binarymesh\" /></frame></output>"
+            "<configurations><configuration name=\"final\" base=\"base_final\" />"
+            "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations>"
+            "</project>\n");
+
+        auto_release_ptr<Project> project;
+        {
+            const CapturedGlobalLog log;
+            project = ProjectFileReader().read(theirs.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        }
+        ASSERT_TRUE(project.get() != nullptr);
+
+        Assembly& assembly = *project->get_scene()->assemblies().get_by_name("assembly");
+        add_mesh(assembly, "tri").push_vertex(Vector3f(2.0f, 2.0f, 2.0f));
+
+        const CapturedGlobalLog log;
+        ASSERT_TRUE(ProjectFileWriter::write(*project, theirs.string().c_str(), ProjectFileWriter::OmitHeaderComment));
+
+        std::vector<std::string> theirs_files = named_mesh_files(theirs);
+        std::sort(theirs_files.begin(), theirs_files.end());
+        EXPECT_EQ("own.binarymesh, tri-1.binarymesh", join(theirs_files, ", "));
+        for (const auto& file : mine_files)
+            EXPECT_EQ(file.second, file_test::read_file((m_directory / file.first).string()));
+        EXPECT_EQ("", open_without_change(mine));
+    }
+
+    // An asset that a save copies is looked at before it is read: a named pipe or a folder
+    // where an archive assembly's, a mesh's or a texture's file is found is refused, naming
+    // the file and the entity, at once, and nothing is written.
+    TEST_CASE_F(Write_AsCopyGivenAssetThatIsNoRegularFile_RefusesItNamingTheEntity, Fixture)
+    {
+        const bf::path source = m_directory / "source";
+        const bf::path target = m_directory / "target/project.lanterrow";
+        bf::create_directories(source);
+        bf::create_directories(target.parent_path());
+        ASSERT_EQ(0, mkfifo((source / "pipe").c_str(), 0666));
+        bf::create_directory(source / "folder");
+        m_project->set_path((source / "project.lanterrow").string().c_str());
+        m_project->search_paths().set_root_path(source.string().c_str());
+
+        struct Row
+        {
+            const char* kind;
+            const char* file;
+        };
+
+        const Row rows[] =
+        {
+            { "archive", "pipe" },
+            { "archive", "folder" },
+            { "mesh", "pipe" },
+            { "texture", "folder" }
+        };
+
+        for (const Row& row : rows)
+        {
+            m_project->set_scene(SceneFactory::create());
+            Assembly& assembly = add_assembly(scene(), "assembly");
+            const std::string kind = row.kind;
+            if (kind == "archive")
+                assembly.assemblies().insert(ArchiveAssemblyFactory().create("entity", params_of("filename", row.file)));
+            else if (kind == "mesh")
+                add_mesh(assembly, "entity", params_of("filename", row.file));
+            else
+            {
+                assembly.textures().insert(
+                    DiskTexture2dFactory().create("entity", params_of("filename", row.file).insert("color_space", "srgb"), m_project->search_paths()));
+            }
+
+            const CapturedGlobalLog log;
+            EXPECT_FALSE(ProjectFileWriter::write(*m_project, target.string().c_str()));
+
+            const std::string path = (source / row.file).string();
+            EXPECT_TRUE(
+                log.contains(
+                    "error: failed to copy " + path + " to " + (target.parent_path() / row.file).string() + ": \"" + path +
+                    "\" is not a regular file (the file of \"/scene/assembly/entity\")."));
+            EXPECT_TRUE(list_files(target.parent_path()).empty());
+        }
+    }
+
+    // A Save As into a folder of another file system (a tmpfs) copies the project's files
+    // there, also where the system's copy call refuses the pair of files.
+    TEST_CASE_F(Write_AsCopyIntoAnotherFileSystem_CopiesTheAssets, Fixture)
+    {
+        const bf::path tmpfs = bf::path("/dev/shm") / bf::unique_path("lanterrow-saves-%%%%%%%%");
+        if (!bf::create_directory(tmpfs))
+            return;
+
+        make_openable(*m_project);
+        bf::create_directories(m_directory / "meshes");
+        const std::string mesh = file_test::read_file("unit tests/inputs/test_projectfilewriter/object.obj");
+        file_test::write_file((m_directory / "meshes/copied.obj").string(), mesh);
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "copied", params_of("filename", "meshes/copied.obj"));
+        add_mesh(assembly, "generated");
+
+        const bf::path target = tmpfs / "project.lanterrow";
+        bool written;
+        std::string log_text;
+        {
+            const CapturedGlobalLog log;
+            written = ProjectFileWriter::write(*m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+            log_text = log.text();
+        }
+
+        const std::map<std::string, std::string> tree = read_tree(tmpfs);
+        const std::string problem = open_without_change(target);
+        bf::remove_all(tmpfs);
+
+        EXPECT_TRUE(written);
+        EXPECT_EQ("", problem);
+        EXPECT_EQ(std::string::npos, log_text.find("error"));
+        ASSERT_EQ(1, tree.count("meshes/copied.obj"));
+        EXPECT_EQ(mesh, tree.at("meshes/copied.obj"));
+        EXPECT_EQ(1, tree.count("generated.binarymesh"));
+    }
+
+    // Removes the entry of the folder and everything below it, at any depth.
+    void remove_deep_tree(const int folder, const char* name)
+    {
+        const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (fd < 0)
+        {
+            unlinkat(folder, name, 0);
+            return;
+        }
+
+        std::vector<std::string> names;
+        if (DIR* directory = fdopendir(dup(fd)))
+        {
+            while (const dirent* entry = readdir(directory))
+            {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            }
+            closedir(directory);
+        }
+
+        for (const std::string& entry_name : names)
+            remove_deep_tree(fd, entry_name.c_str());
+
+        close(fd);
+        unlinkat(folder, name, AT_REMOVEDIR);
+    }
+
+    // A leftover nested deeper than a save makes (names of 200 characters, past the
+    // longest path the system takes) is left alone, its shallow part removed, in memory
+    // that does not grow with the depth.
+    TEST_CASE_F(Write_GivenLeftoverNestedDeeperThanASaveMakes_LeavesItsDeepPart, Fixture)
+    {
+        const std::string folder = "project.lanterrow.0123abcd.unfinished-save";
+        const std::string name(200, 'n');
+        const std::size_t depth = 100;
+
+        bf::create_directories(m_directory / folder / "files");
+        file_test::write_file((m_directory / folder / "moving").string(), "moving");
+
+        int fd = open((m_directory / folder / "files").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_TRUE(fd >= 0);
+        for (std::size_t i = 0; i < depth; ++i)
+        {
+            ASSERT_EQ(0, mkdirat(fd, name.c_str(), 0777));
+            const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+            ASSERT_TRUE(fd >= 0);
+        }
+        const int deepest = openat(fd, "deepest", O_WRONLY | O_CREAT, 0666);
+        close(deepest);
+        close(fd);
+
+        const CapturedGlobalLog log;
+        EXPECT_TRUE(write());
+
+        EXPECT_TRUE(log.contains("info: kept " + (m_directory / folder).string() + ", left by an interrupted save: "));
+        EXPECT_FALSE(bf::exists(m_directory / folder / "moving"));
+
+        // Still there below the longest path a save makes.
+        std::size_t levels = 0;
+        fd = open((m_directory / folder / "files").c_str(), O_RDONLY | O_DIRECTORY);
+        while (fd >= 0)
+        {
+            const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            if (next < 0)
+            {
+                EXPECT_EQ(0, faccessat(fd, "deepest", F_OK, 0));
+                close(fd);
+                break;
+            }
+            close(fd);
+            fd = next;
+            ++levels;
+        }
+        EXPECT_EQ(depth, levels);
+
+        remove_deep_tree(AT_FDCWD, (m_directory / folder).c_str());
     }
 
     // A device, a named pipe or a folder where the project file goes, or a link to one, is

@@ -1,8 +1,16 @@
 #include "renderer/modeling/project/assethandler.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/modeling/frame/frame.h"
+#include "renderer/modeling/material/material.h"
+#include "renderer/modeling/object/object.h"
+#include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/savestaging.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/proceduralassembly.h"
+#include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/texture/texture.h"
 #include "renderer/utility/filesystem.h"
 
 #include "foundation/platform/path.h"
@@ -10,6 +18,7 @@
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
@@ -83,19 +92,79 @@ namespace
         }
     }
 
+    // Adds the entity's path to users when its files include the path.
+    void add_if_user(const Entity& entity, const std::string& path, std::vector<std::string>& users)
+    {
+        StringArray paths;
+        entity.collect_asset_paths(paths);
+
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            if (path == paths[i])
+            {
+                users.push_back(entity.get_path().c_str());
+                return;
+            }
+        }
+    }
+
+    template <typename Container>
+    void find_users(const Container& entities, const std::string& path, std::vector<std::string>& users)
+    {
+        for (const auto& entity : entities)
+            add_if_user(entity, path, users);
+    }
+
+    // Those of the group and of the assemblies below it: its textures, the files of archive
+    // assemblies, the objects' and the materials'.
+    void find_users_in_group(const BaseGroup& group, const std::string& path, std::vector<std::string>& users)
+    {
+        find_users(group.textures(), path, users);
+
+        for (const Assembly& assembly : group.assemblies())
+        {
+            // A procedural assembly holds what it generates only while it renders.
+            if (dynamic_cast<const ProceduralAssembly*>(&assembly) != nullptr)
+            {
+                add_if_user(assembly, path, users);
+                continue;
+            }
+
+            find_users(assembly.objects(), path, users);
+            find_users(assembly.materials(), path, users);
+            find_users_in_group(assembly, path, users);
+        }
+    }
+
+    // The entities that name the path as one of their files, for a message.
+    std::string describe_users(const Project& project, const std::string& path)
+    {
+        std::vector<std::string> users;
+
+        if (const Scene* scene = project.get_scene())
+            find_users_in_group(*scene, path, users);
+
+        if (const Frame* frame = project.get_frame())
+            find_users(frame->post_processing_stages(), path, users);
+
+        return users.empty() ? std::string() : " (the file of \"" + join(users, "\", \"") + "\")";
+    }
+
     // One run of asset handling: the decisions taken for each path, and the files of
     // the target directory that the project's paths claim.
     class AssetPass
     {
       public:
         AssetPass(
+            const Project&              project,
             const SearchPaths&          search_paths,
             SaveStaging&                staging,
             const bf::path&             source_directory,
             const bf::path&             target_directory,
             const AssetHandler::Mode    mode,
             const std::vector<std::string>& paths)
-          : m_search_paths(search_paths)
+          : m_project(project)
+          , m_search_paths(search_paths)
           , m_staging(staging)
           , m_source_directory(source_directory)
           , m_target_directory(target_directory)
@@ -112,6 +181,8 @@ namespace
 
         bool handle(std::string& path)
         {
+            m_asset_path = path;
+
             // What search paths confined to the project's directory refuse is never copied.
             APIString qualified, search_path;
             try
@@ -139,6 +210,12 @@ namespace
             if (!bf::exists(qualified_path))
                 return true;
 
+            // A file that a killed save left staged, as its interim project file names it,
+            // is copied to its place beside the new project file.
+            const std::string unstaged = SaveStaging::get_unstaged_path(with_forward_slashes(path));
+            if (!unstaged.empty())
+                return copy_asset(qualified_path, unstaged, false, path);
+
             if (!search_path.empty() && bf::path(search_path.c_str()).has_root_directory())
             {
                 if (m_mode == AssetHandler::CopyAllAssets)
@@ -162,6 +239,7 @@ namespace
         }
 
       private:
+        const Project&                      m_project;
         const SearchPaths&                  m_search_paths;
         SaveStaging&                        m_staging;
         const bf::path                      m_source_directory;
@@ -169,6 +247,8 @@ namespace
         const AssetHandler::Mode            m_mode;
         std::set<std::string>               m_claims;
         std::map<bf::path, std::string>     m_outside_copies;   // canonical source -> new path
+        std::string                         m_asset_path;       // the one handled, as the project names it
+        std::string                         m_problem;          // why the last copy failed
 
         // True when the asset lies under the project's root and its path leads to the
         // same place below the target directory.
@@ -213,6 +293,21 @@ namespace
             return true;
         }
 
+        // Stages a copy of the source for that place; false, with the reason in m_problem,
+        // when the copy fails.
+        bool copy(const bf::path& source, const std::string& place)
+        {
+            try
+            {
+                return copy_regular_file(source.c_str(), m_staging.stage_file(place).c_str(), m_problem);
+            }
+            catch (const std::exception& e)
+            {
+                m_problem = e.what();
+                return false;
+            }
+        }
+
         // Stages the copy of the source for the first free place among the wanted path
         // and its numbered forms, "name-N.ext" in the same directory: one that no other
         // asset claims (the wanted path may be the asset's own) and where the save may
@@ -245,23 +340,17 @@ namespace
                 if (!reused && !m_staging.may_take(candidate))
                     continue;
 
-                if (!reused)
+                if (!reused && !copy(source, candidate))
                 {
-                    try
-                    {
-                        bf::copy_file(source, m_staging.stage_file(candidate));
-                    }
-                    catch (const std::exception& e)
-                    {
-                        LOG_ERROR(
-                            global_logger(),
-                            "failed to copy %s to %s: %s.",
-                            source.string().c_str(),
-                            destination.string().c_str(),
-                            e.what());
+                    LOG_ERROR(
+                        global_logger(),
+                        "failed to copy %s to %s: %s%s.",
+                        source.string().c_str(),
+                        destination.string().c_str(),
+                        m_problem.c_str(),
+                        describe_users(m_project, m_asset_path).c_str());
 
-                        return false;
-                    }
+                    return false;
                 }
 
                 m_claims.insert(make_path_key(candidate));
@@ -300,7 +389,7 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 
     SearchPaths& search_paths = m_project.search_paths();
-    AssetPass pass(search_paths, m_staging, m_source_directory, m_target_directory, m_mode, paths);
+    AssetPass pass(m_project, search_paths, m_staging, m_source_directory, m_target_directory, m_mode, paths);
 
     // Every asset is tried, so that every failure is reported.
     StringDictionary new_paths;

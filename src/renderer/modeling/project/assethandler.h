@@ -24,7 +24,11 @@ namespace renderer
 // the next free name of the form "name-N.ext" in the same directory; an asset copied into
 // "assets" gets a safe file name that no other asset of the project uses. A file that
 // already holds the asset's content is used as it is. A copy never leaves the target
-// directory.
+// directory. An asset that a killed save left staged, as an interim project file names it
+// ("<file>.<8 hex digits>.unfinished-save/files/<place>"), is copied to its place beside the
+// new file, also in a save over the project itself. Only regular files are copied, also
+// across file systems; a refused or failed copy is logged naming the entities whose file
+// it is.
 //
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.

@@ -18,6 +18,8 @@
 
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/platform/timers.h"
+#include "foundation/utility/api/apiarray.h"
+#include "foundation/utility/api/apistring.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
@@ -721,6 +723,48 @@ auto_release_ptr<Project> ProjectFileReader::read(
             {
                 postprocess_project(project, event_counters, read_options);
             });
+}
+
+std::vector<std::string> ProjectFileReader::read_entity_files(const char* project_filepath)
+{
+    std::vector<std::string> files;
+
+    // Reading a packed project would unpack it.
+    if (get_zip_file_kind(project_filepath) != ZipFileKind::NotArchive)
+        return files;
+
+    const QuietThreadScope quiet(global_logger());
+
+    const XercesCContext xerces_context(global_logger());
+    if (!xerces_context.is_initialized())
+        return files;
+
+    // As for a packed project, its plug-ins are refused and its search paths confined to
+    // its directory: what is looked at runs no code of its own.
+    EventCounters event_counters;
+    const auto_release_ptr<Project> project =
+        load_project_file(
+            project_filepath, nullptr, OmitReadingMeshFiles | OmitProjectSchemaValidation, event_counters,
+            nullptr, nullptr, project_filepath);
+    if (project.get() == nullptr)
+        return files;
+
+    StringArray paths;
+    project->collect_asset_paths(paths);
+
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        try
+        {
+            files.emplace_back(project->search_paths().qualify(paths[i]).c_str());
+        }
+        catch (const ExceptionPathOutsideRoot&)
+        {
+            // The project cannot use it.
+        }
+    }
+
+    return files;
 }
 
 auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_name)

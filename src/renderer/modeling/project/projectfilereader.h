@@ -67,6 +67,12 @@ class ProjectFileReader
 
     foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
 
+    // The files that the entities of the project file use as theirs (a mesh's, a curve's,
+    // a texture's, an archive assembly's file...), as its search paths qualify them, for
+    // the entities that a file with errors still makes; none for a packed project, or a
+    // file that does not parse. Nothing is loaded, written or logged.
+    static std::vector<std::string> read_entity_files(const char* project_filepath);
+
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();
 

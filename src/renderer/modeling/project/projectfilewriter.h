@@ -25,13 +25,13 @@ namespace renderer
 // file names a whole set of files, old or new; the next save of the project removes what a
 // killed one left. A file that exists where the project file goes must be a regular file
 // (or a link to one). The files a save puts beside the project file replace only files
-// that the project file being replaced names: generated geometry files and copies get safe
-// names, unique in their directory, that no other file there holds. Every text of the
-// project is escaped; a text that XML cannot hold (a control character, text that is not
-// UTF-8) fails the write, and so does, before anything is staged, what the reader would
-// refuse: assemblies nested too deep or instancing themselves, and configurations of the
-// project's own without "final" and "interactive" among them or based on a configuration
-// that the project does not hold.
+// that the entities of the project file being replaced use as theirs: generated geometry
+// files and copies get safe names, unique in their directory, that no other file there
+// holds. Every text of the project is escaped; a text that XML cannot hold (a control
+// character, text that is not UTF-8) fails the write, and so does, before anything is
+// staged, what the reader would refuse: assemblies nested too deep or instancing
+// themselves, and configurations of the project's own without "final" and "interactive"
+// among them or based on a configuration that the project does not hold.
 //
 // Failures are logged through the global logger and return false; no exception leaves
 // these functions. The project must not be rendered or edited while it is written.

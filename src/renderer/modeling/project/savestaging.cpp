@@ -1,10 +1,13 @@
 #include "renderer/modeling/project/savestaging.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/modeling/project/projectfilereader.h"
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/regularfile.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/xercesc.h"
 
 #include <xercesc/sax2/Attributes.hpp>
@@ -21,7 +24,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <set>
@@ -43,19 +48,25 @@ namespace
     const char* const PackedFilesName = "project";      // the files of a packed project
     const char* const MovingName = "moving";            // the second name of a staged file on its way out
 
-    // True for the name of a folder of a save of the file: "<file name>.<8 hex digits>.unfinished-save".
-    bool is_staging_name(const std::string& name, const std::string& filename)
+    // The length of "<8 hex digits>.unfinished-save" and the dot before it.
+    std::size_t staging_suffix_size()
+    {
+        return 1 + 8 + std::strlen(FolderSuffix);
+    }
+
+    // True for the name of a folder of a save of some file: "<file name>.<8 hex digits>.unfinished-save".
+    bool is_any_staging_name(const std::string& name)
     {
         const std::string suffix = FolderSuffix;
-        const std::size_t size = filename.size() + 1 + 8 + suffix.size();
-
-        if (name.size() != size ||
-            name.compare(0, filename.size(), filename) != 0 ||
-            name[filename.size()] != '.' ||
-            name.compare(size - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() <= staging_suffix_size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             return false;
 
-        for (std::size_t i = filename.size() + 1; i < filename.size() + 9; ++i)
+        const std::size_t dot = name.size() - staging_suffix_size();
+        if (name[dot] != '.')
+            return false;
+
+        for (std::size_t i = dot + 1; i < dot + 9; ++i)
         {
             const char c = name[i];
             if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
@@ -63,6 +74,15 @@ namespace
         }
 
         return true;
+    }
+
+    // True for the name of a folder of a save of the file.
+    bool is_staging_name(const std::string& name, const std::string& filename)
+    {
+        return
+            name.size() == filename.size() + staging_suffix_size() &&
+            name.compare(0, filename.size(), filename) == 0 &&
+            is_any_staging_name(name);
     }
 
     [[noreturn]] void throw_error(const char* what, const bf::path& path, const int error)
@@ -192,17 +212,49 @@ namespace
         Any         // a regular file or a folder
     };
 
+    // The names of the entries of the open folder, but "." and "..".
+    std::vector<std::string> read_entry_names(const int folder)
+    {
+        std::vector<std::string> names;
+
+        const int fd = ::dup(folder);
+        if (fd < 0)
+            return names;
+
+        const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(fd), &::closedir);
+        if (directory == nullptr)
+        {
+            ::close(fd);
+            return names;
+        }
+
+        while (const dirent* entry = ::readdir(directory.get()))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+
+        return names;
+    }
+
     // Removes the entry of the folder when it is of the kind, and, for a folder, the
     // regular files and folders it holds, except the paths (relative to the project's
-    // directory, as relative_path is) that keep holds. Links and other kinds of files
-    // stay. True when the entry is gone.
+    // directory, as relative_path is, which is given back as it came) that keep holds.
+    // Links and other kinds of files stay, and so does what lies at a path no save
+    // makes, longer than the system takes: a save names what it stages by its whole
+    // path. A level holds one descriptor and its entries' names. True when the entry
+    // is gone.
     bool remove_entry(
         const int                       folder,
         const std::string&              name,
         const Kind                      kind,
-        const std::string&              relative_path,
+        std::string&                    relative_path,
         const std::set<std::string>&    keep)
     {
+        if (relative_path.size() >= PATH_MAX)
+            return false;
+
         struct stat status;
         if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT;
@@ -216,27 +268,18 @@ namespace
         if (!S_ISDIR(status.st_mode) || kind == Kind::File)
             return false;
 
-        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+        const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0)
             return false;
 
-        const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(fd), &::closedir);
-        if (directory == nullptr)
+        const std::size_t size = relative_path.size();
+        for (const std::string& entry_name : read_entry_names(fd.get()))
         {
-            ::close(fd);
-            return false;
+            relative_path += '/';
+            relative_path += entry_name;
+            remove_entry(fd.get(), entry_name, Kind::Any, relative_path, keep);
+            relative_path.resize(size);
         }
-
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(directory.get()))
-        {
-            const std::string entry_name = entry->d_name;
-            if (entry_name != "." && entry_name != "..")
-                names.push_back(entry_name);
-        }
-
-        for (const std::string& entry_name : names)
-            remove_entry(fd, entry_name, Kind::Any, relative_path + "/" + entry_name, keep);
 
         return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
     }
@@ -261,7 +304,10 @@ namespace
         };
 
         for (const auto& entry : staged_entries)
-            remove_entry(folder, entry.first, entry.second, folder_name + "/" + entry.first, keep);
+        {
+            std::string relative_path = folder_name + "/" + entry.first;
+            remove_entry(folder, entry.first, entry.second, relative_path, keep);
+        }
 
         return ::unlinkat(directory, folder_name.c_str(), AT_REMOVEDIR) == 0;
     }
@@ -343,10 +389,9 @@ namespace
         return std::string();
     }
 
-    // The paths, relative to the directory and lexically normal, that the parameters of
-    // the project file name; what precedes a parse error when the file is damaged,
-    // nothing when it does not open.
-    std::set<std::string> read_named_paths(const bf::path& project_filepath, const bf::path& directory)
+    // The names, as paths relative to the directory and lexically normal, of those that
+    // lie inside it.
+    std::set<std::string> relative_names(const std::vector<std::string>& names, const bf::path& directory)
     {
         std::vector<bf::path> directories = { bf::absolute(directory).lexically_normal() };
         boost::system::error_code ec;
@@ -355,9 +400,9 @@ namespace
             directories.push_back(canonical);
 
         std::set<std::string> paths;
-        for (const std::string& value : read_parameter_values(project_filepath))
+        for (const std::string& name : names)
         {
-            const std::string path = relative_name(value, directories);
+            const std::string path = relative_name(name, directories);
             if (!path.empty())
                 paths.insert(path);
         }
@@ -365,8 +410,32 @@ namespace
         return paths;
     }
 
+    // The paths inside the directory that any parameter of a project file beside the file
+    // (itself and every regular file "*.lanterrow" there) names, whatever the parameter: a
+    // file that a project may use. What precedes a parse error of a damaged file counts.
+    std::set<std::string> read_paths_named_beside(const bf::path& directory, const std::string& filename)
+    {
+        std::vector<std::string> values = read_parameter_values(directory / filename);
+
+        boost::system::error_code ec;
+        for (bf::directory_iterator i(directory, ec), e; !ec && i != e; i.increment(ec))
+        {
+            const bf::path& path = i->path();
+            boost::system::error_code status_ec;
+            if (path.filename() != filename &&
+                strcmp_nocase(path.extension().string().c_str(), ".lanterrow") == 0 &&
+                bf::is_regular_file(path, status_ec))
+            {
+                const std::vector<std::string> file_values = read_parameter_values(path);
+                values.insert(values.end(), file_values.begin(), file_values.end());
+            }
+        }
+
+        return relative_names(values, directory);
+    }
+
     // Removes from the folders that killed saves of the file left beside it what a save
-    // stages there, keeping what the project file names. Never throws.
+    // stages there, keeping what any project file beside names. Never throws.
     void remove_leftovers(const bf::path& directory, const std::string& filename)
     {
         try
@@ -398,7 +467,7 @@ namespace
 
                 if (!named_read)
                 {
-                    named = read_named_paths(directory / filename, directory);
+                    named = read_paths_named_beside(directory, filename);
                     named_read = true;
                 }
 
@@ -408,7 +477,7 @@ namespace
                 {
                     LOG_INFO(
                         global_logger(),
-                        "kept %s, left by an interrupted save: it holds files that the project names or that no save stages.",
+                        "kept %s, left by an interrupted save: it holds files that a project file beside names, or that no save stages.",
                         folder_path.string().c_str());
                 }
             }
@@ -516,16 +585,14 @@ bool SaveStaging::may_take(const std::string& relative_path)
         const bf::path destination = m_directory / m_filename;
         if (bf::is_regular_file(destination))
         {
-            for (const std::string& path : read_named_paths(destination, m_directory))
+            const std::vector<std::string> files = ProjectFileReader::read_entity_files(destination.c_str());
+            for (const std::string& path : relative_names(files, m_directory))
             {
                 m_replaced_names.insert(path);
 
-                const std::size_t slash = path.find('/');
-                const std::string prefix = path.substr(0, slash) + "/" + StagedFilesName + "/";
-                if (slash != std::string::npos &&
-                    is_staging_name(path.substr(0, slash), m_filename) &&
-                    path.compare(0, prefix.size(), prefix) == 0)
-                    m_replaced_names.insert(path.substr(prefix.size()));
+                const std::string unstaged = get_unstaged_path(path);
+                if (!unstaged.empty() && is_staging_name(path.substr(0, path.find('/')), m_filename))
+                    m_replaced_names.insert(unstaged);
             }
         }
 
@@ -533,6 +600,24 @@ bool SaveStaging::may_take(const std::string& relative_path)
     }
 
     return m_replaced_names.count(relative.generic_string()) > 0;
+}
+
+std::string SaveStaging::get_unstaged_path(const std::string& relative_path)
+{
+    const bf::path path = bf::path(relative_path).lexically_normal();
+    if (path.has_root_path())
+        return std::string();
+
+    bf::path::iterator i = path.begin();
+    if (i == path.end() || !is_any_staging_name(i->string()) || ++i == path.end() || *i != StagedFilesName)
+        return std::string();
+
+    bf::path unstaged;
+    for (++i; i != path.end(); ++i)
+        unstaged /= *i;
+
+    // A folder's path ends with ".".
+    return unstaged.filename_is_dot() ? std::string() : unstaged.generic_string();
 }
 
 std::string SaveStaging::stage_file(const std::string& relative_path)
@@ -598,8 +683,10 @@ void SaveStaging::commit()
                 ::unlink(moving.c_str());
 
                 // File systems without hard links get a copy.
-                if (::link(staged.c_str(), moving.c_str()) != 0)
-                    bf::copy_file(staged, moving);
+                std::string problem;
+                if (::link(staged.c_str(), moving.c_str()) != 0 &&
+                    !copy_regular_file(staged.c_str(), moving.c_str(), problem))
+                    throw Exception(("cannot put the file " + (m_directory / relative).string() + " in place: " + problem).c_str());
 
                 const Descriptor folder(open_parent_folder(m_directory, relative));
                 if (::renameat(AT_FDCWD, moving.c_str(), folder.get(), bf::path(relative).filename().c_str()) != 0)

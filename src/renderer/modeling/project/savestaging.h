@@ -28,9 +28,9 @@ namespace renderer
 //
 // A save without such files (a packed project, whose archive is the new file) makes step 3
 // alone. Nothing outside the folder changes before step 1. A staged file takes only a place
-// that nothing holds, not even a link, or one that a file named by the project file being
-// replaced holds (may_take()): until step 1 the old project's files stay as they were, and
-// no file of another project is ever replaced.
+// that nothing holds, not even a link, or one that a file of an entity of the project file
+// being replaced holds (may_take()): until step 1 the old project's files stay as they were,
+// and no file of another project is ever replaced.
 //
 // Killed before step 1, a save leaves the old version; from step 1 to step 3, the interim
 // one, which reads whole by itself from the folder; after, the new one. The folder is
@@ -38,7 +38,8 @@ namespace renderer
 // The next save of the project, once committed, removes from the folders that killed saves
 // left what a save stages there: its project files, the second name of a moving file, the
 // folders of staged and packed files, each only when it is of the kind a save makes, never
-// through a link, and nothing that the new project file names. A folder that a save in
+// through a link, no deeper than a save makes them, and nothing that a project file beside
+// (the new one, or any "*.lanterrow" there) names in any parameter. A folder that a save in
 // progress holds, that is a link, or that holds anything else, stays. Opening a project
 // never touches them. Used on one thread.
 //
@@ -72,9 +73,16 @@ class SaveStaging
     std::string get_staged_prefix() const;
 
     // True when a staged file may take that place beside the project file: nothing is
-    // there, or a file (or a link) that the project file being replaced names. Throws
+    // there, or a file (or a link) that an entity of the project file being replaced uses
+    // as its file (a mesh's, a texture's...), or, for an interim project file, the file
+    // that one of its staged files goes to. Throws
     // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
     bool may_take(const std::string& relative_path);
+
+    // The place beside the project file of a file that the relative path names inside the
+    // staged files of a save of any file ("<file>.<8 hex digits>.unfinished-save/files/<place>"),
+    // as an interim project file names it; empty for any other path.
+    static std::string get_unstaged_path(const std::string& relative_path);
 
     // The path to write the file that goes to that place to, its folders created.
     std::string stage_file(const std::string& relative_path);
