@@ -10,6 +10,7 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 
 #include <algorithm>
 #include <cstddef>
