@@ -40,7 +40,7 @@ namespace
     //
     // A walk of the assemblies reachable through instances, depth first on a stack of its
     // own. An assembly is left once every assembly it instances was; on_leave(assembly,
-    // visits) then sees their visits complete. The visits outlive one walk, so that walks
+    // visit) then finds their visits complete. The visits outlive one walk, so that walks
     // from several roots examine each assembly once.
     //
 
@@ -120,7 +120,7 @@ namespace
                         return false;
                     }
 
-                    // Bounding passes over what closes the cycle.
+                    // Unbounded walks (bounding, counting) pass over what closes the cycle.
                     continue;
                 }
 
