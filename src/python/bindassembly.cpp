@@ -11,6 +11,7 @@
 #include "renderer/modeling/scene/basegroup.h"
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/scene/iassemblyfactory.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/math/aabb.h"
@@ -25,29 +26,108 @@ namespace bindassembly
     using renderer::AssemblyInstance;
     using renderer::BaseGroup;
 
-    void check_instance_cycle(const Assembly* assembly)
+    void check_instance_fault(const Assembly* assembly)
     {
-        const std::string cycle = assembly != nullptr ? assembly->describe_instance_cycle() : std::string();
-        if (!cycle.empty())
-            raise_python_error(PyExc_RuntimeError, cycle.c_str());
+        const std::string fault = assembly != nullptr ? renderer::describe_instance_fault(*assembly) : std::string();
+        if (!fault.empty())
+            raise_python_error(PyExc_RuntimeError, fault.c_str());
     }
+
+    // The entity of the object, or null for anything else and for a reference whose
+    // entity is gone, which take_entity() refuses.
+    template <typename T>
+    T* extract_entity(const bpy::object& obj)
+    {
+        try
+        {
+            const bpy::extract<T&> extracted(obj);
+            if (extracted.check())
+                return &extracted();
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        return nullptr;
+    }
+
+    // Calls measure() with the entity placed under the container's owner as insertion
+    // would place it, so that its names are found from there. An entity with a parent is
+    // in a container, which take_entity() refuses to take it from: measure is not called.
+    template <typename Measure>
+    void measure_in_place(renderer::Entity& entity, const renderer::EntityContainer& container, const Measure& measure)
+    {
+        if (entity.get_parent() != nullptr)
+            return;
+
+        entity.set_parent(container.get_parent());
+        try
+        {
+            measure();
+        }
+        catch (...)
+        {
+            entity.set_parent(nullptr);
+            throw;
+        }
+        entity.set_parent(nullptr);
+    }
+
+    void raise_chain_too_long(const char* what, const char* name, const std::size_t length)
+    {
+        PyErr_Format(
+            PyExc_ValueError,
+            "inserting %s \"%s\" would make a chain of assembly instances %zu assemblies long, more than the %zu that a render follows",
+            what,
+            name,
+            length,
+            renderer::MaxInstanceDepth);
+        bpy::throw_error_already_set();
+    }
+}
+
+void detail::check_instance_chain(const renderer::AssemblyContainer& container, const bpy::object& obj)
+{
+    using renderer::Assembly;
+
+    Assembly* assembly = bindassembly::extract_entity<Assembly>(obj);
+    if (assembly == nullptr)
+        return;
+
+    std::size_t length = 0;
+    bindassembly::measure_in_place(
+        *assembly, container, [&]() { length = renderer::compute_instance_chain_length(*assembly); });
+
+    if (length > renderer::MaxInstanceDepth)
+        bindassembly::raise_chain_too_long("assembly", assembly->get_name(), length);
+}
+
+void detail::check_instance_chain(const renderer::AssemblyInstanceContainer& container, const bpy::object& obj)
+{
+    using renderer::Assembly;
+    using renderer::AssemblyInstance;
+
+    AssemblyInstance* instance = bindassembly::extract_entity<AssemblyInstance>(obj);
+    if (instance == nullptr)
+        return;
+
+    const Assembly* target = nullptr;
+    bindassembly::measure_in_place(*instance, container, [&]() { target = instance->find_assembly(); });
+    if (target == nullptr)
+        return;
+
+    // Placed in an assembly, the target is one deeper than it is in the scene.
+    const bool in_assembly = dynamic_cast<const Assembly*>(container.get_parent()) != nullptr;
+    const std::size_t length = renderer::compute_instance_chain_length(*target) + (in_assembly ? 1 : 0);
+
+    if (length > renderer::MaxInstanceDepth)
+        bindassembly::raise_chain_too_long("assembly instance", instance->get_name(), length);
 }
 
 void detail::check_nesting(const renderer::AssemblyContainer& container, const bpy::object& obj)
 {
     using renderer::Assembly;
 
-    const Assembly* inserted = nullptr;
-    try
-    {
-        const bpy::extract<Assembly&> extracted(obj);
-        if (extracted.check())
-            inserted = &extracted();
-    }
-    catch (const std::runtime_error&)
-    {
-        // A reference whose assembly is gone, which take_entity() refuses.
-    }
+    const Assembly* inserted = bindassembly::extract_entity<Assembly>(obj);
     if (inserted == nullptr)
         return;
     const Assembly& assembly = *inserted;
@@ -81,13 +161,13 @@ namespace bindassembly
 {
     foundation::AABB3f assembly_compute_local_bbox(Assembly& assembly)
     {
-        check_instance_cycle(&assembly);
+        check_instance_fault(&assembly);
         return assembly.compute_local_bbox();
     }
 
     foundation::AABB3f instance_compute_parent_bbox(AssemblyInstance& instance)
     {
-        check_instance_cycle(instance.find_assembly());
+        check_instance_fault(instance.find_assembly());
         return instance.compute_parent_bbox();
     }
 

@@ -161,6 +161,18 @@ namespace detail
     {
     }
 
+    // Raises ValueError, before the entity is taken over, when an assembly or an assembly
+    // instance would start a chain of instances longer than a render follows, as far as
+    // the names its instances give are found from where it goes.
+    void check_instance_chain(const renderer::AssemblyContainer& container, const bpy::object& obj);
+    void check_instance_chain(const renderer::AssemblyInstanceContainer& container, const bpy::object& obj);
+
+    // Other kinds do not instance.
+    template <typename Container>
+    void check_instance_chain(const Container&, const bpy::object&)
+    {
+    }
+
     // Raises when the container holds another entity than the given one (null: none) of
     // that name.
     inline void check_name_is_free(
@@ -236,6 +248,7 @@ namespace detail
         check_container_changeable(map);
         check_not_its_own_container(map, obj);
         check_nesting(map, obj);
+        check_instance_chain(map, obj);
         foundation::auto_release_ptr<T> entity = take_entity<T, Derived...>(obj, "entity");
         check_name_is_free(map, entity->get_name());
         map.insert(std::move(entity));

@@ -1,6 +1,7 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 #include "python/gillocks.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"
@@ -11,6 +12,8 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/murmurhash.h"
 #include "foundation/utility/searchpaths.h"
+
+#include <boost/python/object/find_instance.hpp>
 
 #include <cstdint>
 
@@ -30,6 +33,53 @@ namespace bindmeshobject
         const std::string mesh_name = extract_text(name, "name");
         return Handle<MeshObject>::owning(
             renderer::MeshObjectFactory::create_mesh(mesh_name.c_str(), bpy_dict_to_param_array(params)));
+    }
+
+    //
+    // A render reads its meshes from every rendering thread: growing an array moves it
+    // under them, and an index past an array sends them out of bounds. The edits of a
+    // mesh of a project being rendered raise RuntimeError until the render ends.
+    //
+
+    template <auto Edit>
+    struct MeshEdit;
+
+    template <typename R, typename... Args, R (MeshObject::*Edit)(Args...)>
+    struct MeshEdit<Edit>
+    {
+        static R call(MeshObject& mesh, Args... args)
+        {
+            RenderingProjects::check_changeable(mesh);
+            return (mesh.*Edit)(args...);
+        }
+    };
+
+    template <void (*Edit)(MeshObject&)>
+    void edit_whole_mesh(MeshObject& mesh)
+    {
+        RenderingProjects::check_changeable(mesh);
+        Edit(mesh);
+    }
+
+    // A triangle that get_triangle() gave refers into its mesh, which the handle anchors.
+    template <std::uint32_t Triangle::*Index>
+    void set_triangle_index(const bpy::object& self, const std::uint32_t value)
+    {
+        Triangle& triangle = bpy::extract<Triangle&>(self);
+
+        const auto* handle =
+            static_cast<const Handle<Triangle>*>(
+                bpy::objects::find_instance_impl(self.ptr(), bpy::type_id<Handle<Triangle>>()));
+        if (handle != nullptr && handle->get_anchor() != nullptr)
+            RenderingProjects::check_changeable(*handle->get_anchor());
+
+        triangle.*Index = value;
+    }
+
+    template <std::uint32_t Triangle::*Index>
+    std::uint32_t get_triangle_index(const Triangle& triangle)
+    {
+        return triangle.*Index;
     }
 
     // The accessors refuse indices beyond their arrays, which the library does not check.
@@ -71,6 +121,7 @@ namespace bindmeshobject
 
     void set_triangle(MeshObject& mesh, const std::size_t index, const Triangle& triangle)
     {
+        RenderingProjects::check_changeable(mesh);
         check_index(index, mesh.get_triangle_count());
         mesh.get_triangle(index) = triangle;
     }
@@ -81,6 +132,7 @@ namespace bindmeshobject
         std::size_t (MeshObject::*Count)() const>
     void set_pose(MeshObject& mesh, const std::size_t index, const std::size_t segment, const foundation::Vector3f& value)
     {
+        RenderingProjects::check_changeable(mesh);
         check_pose(mesh, index, (mesh.*Count)(), segment);
         (mesh.*Set)(index, segment, value);
     }
@@ -96,6 +148,7 @@ namespace bindmeshobject
 
     std::size_t push_material_slot(MeshObject& mesh, const bpy::object& name)
     {
+        RenderingProjects::check_changeable(mesh);
         return mesh.push_material_slot(extract_text(name, "name").c_str());
     }
 
@@ -162,16 +215,16 @@ void bind_mesh_object()
         .def(bpy::init<size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t, size_t>(
              bpy::args("self", "v0", "v1", "v2", "n0", "n1", "n2", "a0", "a1", "a2", "pa"),
              "Makes a triangle of three vertex, normal and texture coordinate indices, and a material slot."))
-        .def_readwrite("m_v0", &Triangle::m_v0, "The index of the first vertex.")
-        .def_readwrite("m_v1", &Triangle::m_v1, "The index of the second vertex.")
-        .def_readwrite("m_v2", &Triangle::m_v2, "The index of the third vertex.")
-        .def_readwrite("m_n0", &Triangle::m_n0, "The index of the first vertex's normal.")
-        .def_readwrite("m_n1", &Triangle::m_n1, "The index of the second vertex's normal.")
-        .def_readwrite("m_n2", &Triangle::m_n2, "The index of the third vertex's normal.")
-        .def_readwrite("m_a0", &Triangle::m_a0, "The index of the first vertex's texture coordinates.")
-        .def_readwrite("m_a1", &Triangle::m_a1, "The index of the second vertex's texture coordinates.")
-        .def_readwrite("m_a2", &Triangle::m_a2, "The index of the third vertex's texture coordinates.")
-        .def_readwrite("m_pa", &Triangle::m_pa, "The index of the material slot.")
+        .add_property("m_v0", &get_triangle_index<&Triangle::m_v0>, &set_triangle_index<&Triangle::m_v0>, "The index of the first vertex.")
+        .add_property("m_v1", &get_triangle_index<&Triangle::m_v1>, &set_triangle_index<&Triangle::m_v1>, "The index of the second vertex.")
+        .add_property("m_v2", &get_triangle_index<&Triangle::m_v2>, &set_triangle_index<&Triangle::m_v2>, "The index of the third vertex.")
+        .add_property("m_n0", &get_triangle_index<&Triangle::m_n0>, &set_triangle_index<&Triangle::m_n0>, "The index of the first vertex's normal.")
+        .add_property("m_n1", &get_triangle_index<&Triangle::m_n1>, &set_triangle_index<&Triangle::m_n1>, "The index of the second vertex's normal.")
+        .add_property("m_n2", &get_triangle_index<&Triangle::m_n2>, &set_triangle_index<&Triangle::m_n2>, "The index of the third vertex's normal.")
+        .add_property("m_a0", &get_triangle_index<&Triangle::m_a0>, &set_triangle_index<&Triangle::m_a0>, "The index of the first vertex's texture coordinates.")
+        .add_property("m_a1", &get_triangle_index<&Triangle::m_a1>, &set_triangle_index<&Triangle::m_a1>, "The index of the second vertex's texture coordinates.")
+        .add_property("m_a2", &get_triangle_index<&Triangle::m_a2>, &set_triangle_index<&Triangle::m_a2>, "The index of the third vertex's texture coordinates.")
+        .add_property("m_pa", &get_triangle_index<&Triangle::m_pa>, &set_triangle_index<&Triangle::m_pa>, "The index of the material slot.")
         .def("has_vertex_attributes", &Triangle::has_vertex_attributes, bpy::args("self"),
              "Whether the triangle has the three indices of its texture coordinates.");
 
@@ -183,55 +236,55 @@ void bind_mesh_object()
         "MeshObject", "A mesh object entity: triangles over vertices, with normals, tangents, texture coordinates and poses.", bpy::no_init)
         .def("__init__", named_constructor(&create_mesh_obj, bpy::args("self", "name", "params")),
              "Makes an empty mesh of a name and a dict of parameters.")
-        .def("reserve_vertices", &MeshObject::reserve_vertices, bpy::args("self", "count"), "Makes room for vertices.")
-        .def("push_vertex", &MeshObject::push_vertex, bpy::args("self", "vertex"), "Appends a Vector3f vertex; returns its index.")
+        .def("reserve_vertices", &MeshEdit<&MeshObject::reserve_vertices>::call, bpy::args("self", "count"), "Makes room for vertices.")
+        .def("push_vertex", &MeshEdit<&MeshObject::push_vertex>::call, bpy::args("self", "vertex"), "Appends a Vector3f vertex; returns its index.")
         .def("get_vertex_count", &MeshObject::get_vertex_count, bpy::args("self"), "The number of vertices.")
         .def("get_vertex", &get_element<Vector3f, &MeshObject::get_vertex_count, &MeshObject::get_vertex>, bpy::args("self", "index"),
              "The vertex of an index, a view into the mesh.")
-        .def("reserve_vertex_normals", &MeshObject::reserve_vertex_normals, bpy::args("self", "count"), "Makes room for normals.")
-        .def("push_vertex_normal", &MeshObject::push_vertex_normal, bpy::args("self", "normal"),
+        .def("reserve_vertex_normals", &MeshEdit<&MeshObject::reserve_vertex_normals>::call, bpy::args("self", "count"), "Makes room for normals.")
+        .def("push_vertex_normal", &MeshEdit<&MeshObject::push_vertex_normal>::call, bpy::args("self", "normal"),
              "Appends a Vector3f unit normal; returns its index.")
         .def("get_vertex_normal_count", &MeshObject::get_vertex_normal_count, bpy::args("self"), "The number of normals.")
         .def("get_vertex_normal", &get_element<Vector3f, &MeshObject::get_vertex_normal_count, &MeshObject::get_vertex_normal>,
              bpy::args("self", "index"), "The normal of an index, a view into the mesh.")
-        .def("reserve_vertex_tangents", &MeshObject::reserve_vertex_tangents, bpy::args("self", "count"), "Makes room for tangents.")
-        .def("push_vertex_tangent", &MeshObject::push_vertex_tangent, bpy::args("self", "tangent"),
+        .def("reserve_vertex_tangents", &MeshEdit<&MeshObject::reserve_vertex_tangents>::call, bpy::args("self", "count"), "Makes room for tangents.")
+        .def("push_vertex_tangent", &MeshEdit<&MeshObject::push_vertex_tangent>::call, bpy::args("self", "tangent"),
              "Appends a Vector3f tangent of a vertex; returns its index.")
         .def("get_vertex_tangent_count", &MeshObject::get_vertex_tangent_count, bpy::args("self"), "The number of tangents.")
         .def("get_vertex_tangent", &get_vertex_tangent, bpy::args("self", "index"), "The tangent of an index.")
-        .def("reserve_tex_coords", &MeshObject::reserve_tex_coords, bpy::args("self", "count"), "Makes room for texture coordinates.")
-        .def("push_tex_coords", &MeshObject::push_tex_coords, bpy::args("self", "tex_coords"),
+        .def("reserve_tex_coords", &MeshEdit<&MeshObject::reserve_tex_coords>::call, bpy::args("self", "count"), "Makes room for texture coordinates.")
+        .def("push_tex_coords", &MeshEdit<&MeshObject::push_tex_coords>::call, bpy::args("self", "tex_coords"),
              "Appends Vector2f texture coordinates; returns their index.")
         .def("get_tex_coords_count", &MeshObject::get_tex_coords_count, bpy::args("self"), "The number of texture coordinates.")
         .def("get_tex_coords", &get_tex_coords, bpy::args("self", "index"), "The texture coordinates of an index.")
-        .def("reserve_triangles", &MeshObject::reserve_triangles, bpy::args("self", "count"), "Makes room for triangles.")
-        .def("push_triangle", &MeshObject::push_triangle, bpy::args("self", "triangle"), "Appends a Triangle; returns its index.")
+        .def("reserve_triangles", &MeshEdit<&MeshObject::reserve_triangles>::call, bpy::args("self", "count"), "Makes room for triangles.")
+        .def("push_triangle", &MeshEdit<&MeshObject::push_triangle>::call, bpy::args("self", "triangle"), "Appends a Triangle; returns its index.")
         .def("get_triangle_count", &MeshObject::get_triangle_count, bpy::args("self"), "The number of triangles.")
         .def("get_triangle", &get_element<Triangle, &MeshObject::get_triangle_count, &MeshObject::get_triangle>,
              bpy::args("self", "index"), "The triangle of an index, a view into the mesh.")
         .def("set_triangle", &set_triangle, bpy::args("self", "index", "triangle"), "Replaces the triangle of an index.")
-        .def("set_motion_segment_count", &MeshObject::set_motion_segment_count, bpy::args("self", "count"),
+        .def("set_motion_segment_count", &MeshEdit<&MeshObject::set_motion_segment_count>::call, bpy::args("self", "count"),
              "Sets the number of motion segments, the poses of each vertex beyond its rest position.")
         .def("get_motion_segment_count", &MeshObject::get_motion_segment_count, bpy::args("self"), "The number of motion segments.")
         .def("set_vertex_pose", &set_pose<&MeshObject::set_vertex_pose, &MeshObject::get_vertex_count>,
              bpy::args("self", "vertex_index", "segment_index", "vertex"), "Sets the position of a vertex in a motion segment.")
         .def("get_vertex_pose", &get_pose<&MeshObject::get_vertex_pose, &MeshObject::get_vertex_count>,
              bpy::args("self", "vertex_index", "segment_index"), "The position of a vertex in a motion segment.")
-        .def("clear_vertex_poses", &MeshObject::clear_vertex_poses, bpy::args("self"),
+        .def("clear_vertex_poses", &MeshEdit<&MeshObject::clear_vertex_poses>::call, bpy::args("self"),
              "Removes the vertex poses; the number of motion segments stays.")
         .def("set_vertex_normal_pose", &set_pose<&MeshObject::set_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
              bpy::args("self", "normal_index", "segment_index", "normal"), "Sets a normal in a motion segment.")
         .def("get_vertex_normal_pose", &get_pose<&MeshObject::get_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
              bpy::args("self", "normal_index", "segment_index"), "A normal in a motion segment.")
-        .def("clear_vertex_normal_poses", &MeshObject::clear_vertex_normal_poses, bpy::args("self"),
+        .def("clear_vertex_normal_poses", &MeshEdit<&MeshObject::clear_vertex_normal_poses>::call, bpy::args("self"),
              "Removes the normal poses; the number of motion segments stays.")
         .def("set_vertex_tangent_pose", &set_pose<&MeshObject::set_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
              bpy::args("self", "tangent_index", "segment_index", "tangent"), "Sets a tangent in a motion segment.")
         .def("get_vertex_tangent_pose", &get_pose<&MeshObject::get_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
              bpy::args("self", "tangent_index", "segment_index"), "A tangent in a motion segment.")
-        .def("clear_vertex_tangent_poses", &MeshObject::clear_vertex_tangent_poses, bpy::args("self"),
+        .def("clear_vertex_tangent_poses", &MeshEdit<&MeshObject::clear_vertex_tangent_poses>::call, bpy::args("self"),
              "Removes the tangent poses; the number of motion segments stays.")
-        .def("reserve_material_slots", &MeshObject::reserve_material_slots, bpy::args("self", "count"), "Makes room for material slots.")
+        .def("reserve_material_slots", &MeshEdit<&MeshObject::reserve_material_slots>::call, bpy::args("self", "count"), "Makes room for material slots.")
         .def("push_material_slot", &push_material_slot, bpy::args("self", "name"), "Appends a material slot of a name; returns its index.");
 
     bpy::class_<renderer::MeshObjectReader, boost::noncopyable>("MeshObjectReader", "Reads mesh objects from files.", bpy::no_init)
@@ -245,9 +298,9 @@ void bind_mesh_object()
              "Writes a mesh under a name to a file whose extension chooses the format; False on failure (the library logs why).")
         .staticmethod("write");
 
-    bpy::def("compute_smooth_vertex_normals", &renderer::compute_smooth_vertex_normals, bpy::args("object"),
+    bpy::def("compute_smooth_vertex_normals", &edit_whole_mesh<&renderer::compute_smooth_vertex_normals>, bpy::args("object"),
              "Gives a mesh without normals one per vertex, the average of its faces' normals.");
-    bpy::def("compute_smooth_vertex_tangents", &renderer::compute_smooth_vertex_tangents, bpy::args("object"),
+    bpy::def("compute_smooth_vertex_tangents", &edit_whole_mesh<&renderer::compute_smooth_vertex_tangents>, bpy::args("object"),
              "Gives a mesh without tangents one per vertex, from its faces' texture coordinates.");
     bpy::def("compute_signature", &compute_mesh_signature, bpy::args("hash", "object"),
              "Appends a mesh's whole content to a MurmurHash: equal meshes give equal hashes.");

@@ -20,7 +20,7 @@ namespace bindscene
     foundation::AABB3f compute_bbox(renderer::Scene& scene)
     {
         for (const renderer::AssemblyInstance& instance : scene.assembly_instances())
-            bindassembly::check_instance_cycle(instance.find_assembly());
+            bindassembly::check_instance_fault(instance.find_assembly());
         return scene.compute_bbox();
     }
 

@@ -150,6 +150,12 @@ class Handle
         return result;
     }
 
+    // The entity whose life bounds the object, or null.
+    const renderer::Entity* get_anchor() const
+    {
+        return m_cell ? m_cell->m_anchor : nullptr;
+    }
+
     bool is_owning() const
     {
         return m_cell && m_cell->m_object != nullptr && m_cell->m_destroy != nullptr;

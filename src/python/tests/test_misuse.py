@@ -157,6 +157,49 @@ class TestMisuse(unittest.TestCase):
                  '/scene/assembly -> /scene/assembly/inner -> /scene/assembly')
         self.assertEqual(printed.splitlines(), ["True"] + [cycle] * 3 + ["False"])
 
+    def test_chains_of_instances_deeper_than_a_render_follows_are_refused(self):
+        printed = self.check_script("""
+            import os, tempfile
+            scene = lwr.Scene()
+            # Bottom up, each assembly with its instance of the one before: a0 is one too many.
+            for i in range(254, -1, -1):
+                assembly = lwr.Assembly("a%d" % i)
+                if i < 254:
+                    assembly.assembly_instances().insert(lwr.AssemblyInstance("i", {}, "a%d" % (i + 1)))
+                try:
+                    scene.assemblies().insert(assembly)
+                except ValueError as e:
+                    print(e)
+            scene.assembly_instances().insert(lwr.AssemblyInstance("top", {}, "a1"))
+            scene.assemblies().insert(lwr.Assembly("b"))
+            try:
+                scene.assemblies()["b"].assembly_instances().insert(lwr.AssemblyInstance("j", {}, "a1"))
+            except ValueError as e:
+                print(e)
+            print(sorted(scene.assemblies().keys())[:2], len(scene.assembly_instances()))
+
+            # Top down, the chain grows by names found later: the walks refuse it.
+            scene.assemblies()["a254"].assembly_instances().insert(lwr.AssemblyInstance("k", {}, "z"))
+            scene.assemblies().insert(lwr.Assembly("z"))
+            for call in (scene.compute_bbox, scene.assemblies()["a1"].compute_local_bbox):
+                try:
+                    call()
+                except RuntimeError as e:
+                    print(e)
+            project = lwr.Project("chain")
+            project.set_scene(scene)
+            print(lwr.ProjectFileWriter().write(project, os.path.join(tempfile.mkdtemp(), "chain.lanterrow")))
+        """)
+        too_long = "would make a chain of assembly instances 255 assemblies long, more than the 254 that a render follows"
+        too_deep = ('assembly "/scene/a1" instances assemblies more than 254 deep: '
+                    'assembly instance "/scene/a254/k" places assembly "/scene/z" 255 deep')
+        self.assertEqual(printed.splitlines(), [
+            'inserting assembly "a0" ' + too_long,
+            'inserting assembly instance "j" ' + too_long,
+            "['a1', 'a10'] 1",
+            too_deep, too_deep,
+            "False"])
+
     def test_project_files_whose_assemblies_instance_each_other_are_refused(self):
         printed = self.check_script("""
             import os, tempfile

@@ -711,6 +711,8 @@ class TestMasterRenderer(unittest.TestCase):
         assembly = scene.assemblies().values()[0]
         new_scene = lwr.Scene()
         object_count = len(assembly.objects())
+        mesh = assembly.objects()[0]
+        mesh_name, vertex_count, triangle = mesh.get_name(), mesh.get_vertex_count(), mesh.get_triangle(0)
         changes = [
             ("set_scene", lambda: self.project.set_scene(new_scene)),
             ("set_frame", lambda: self.project.set_frame(small_frame(4))),
@@ -722,8 +724,18 @@ class TestMasterRenderer(unittest.TestCase):
             ("remove by uid", lambda: scene.assemblies().remove_by_uid(assembly.get_uid())),
             ("insert a camera", lambda: scene.cameras().insert(lwr.Camera("pinhole_camera", "other", {}))),
             ("insert an AOV", lambda: self.project.get_frame().aovs().insert(lwr.AOV("depth_aov", {}))),
+            # Indices past the mesh, arrays that move under the rendering threads.
+            ("point a triangle past its mesh", lambda: setattr(mesh.get_triangle(0), "m_v0", 10 ** 8)),
+            ("point a normal past its mesh", lambda: setattr(triangle, "m_n1", 10 ** 8)),
+            ("set a triangle", lambda: mesh.set_triangle(0, lwr.Triangle(0, 1, 10 ** 8))),
+            ("reserve vertices", lambda: mesh.reserve_vertices(10 ** 6)),
+            ("push a vertex", lambda: mesh.push_vertex(lwr.Vector3f(0, 0, 0))),
+            ("push a triangle", lambda: mesh.push_triangle(lwr.Triangle(0, 1, 2))),
+            ("set the motion segments", lambda: mesh.set_motion_segment_count(3)),
+            ("smooth the normals", lambda: lwr.compute_smooth_vertex_normals(mesh)),
         ]
         refusals = {}
+        renamed = []
 
         def try_changes(where):
             for name, change in changes:
@@ -741,6 +753,10 @@ class TestMasterRenderer(unittest.TestCase):
 
             def on_frame_begin(self):
                 try_changes("on_frame_begin")
+                # Names are not what the rendering threads read.
+                mesh.set_name("renamed")
+                renamed.append(mesh.get_name())
+                mesh.set_name(mesh_name)
 
             def get_status(self):
                 rendering.set()
@@ -761,7 +777,14 @@ class TestMasterRenderer(unittest.TestCase):
         where = {"on_rendering_begin", "on_frame_begin", "thread"}
         self.assertEqual(refusals, {name: {(w, message) for w in where} for name, _ in changes})
         self.assertEqual(len(assembly.objects()), object_count)
+        self.assertEqual((mesh.get_vertex_count(), triangle.m_v0, triangle.m_n1), (vertex_count, 0, 0))
+        self.assertEqual(renamed, ["renamed"])
         self.assertIsNotNone(self.project.get_active_camera())
+
+        # Between renders, the mesh changes.
+        triangle.m_v0 = 1
+        self.assertEqual(mesh.get_triangle(0).m_v0, 1)
+        triangle.m_v0 = 0
 
         # Between renders, the project changes; the scene refused stays the script's.
         self.project.set_frame(small_frame(16))

@@ -19,6 +19,7 @@
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/dynamicspectrum.h"
 #include "renderer/utility/paramarray.h"
@@ -334,6 +335,16 @@ struct MasterRenderer::Impl
             {
                 controller.on_rendering_abort();
                 return RenderingResult::Aborted;
+            }
+
+            // Each path of instances becomes an item of the render's trees: what multiplies
+            // by reference would take the memory before the render begins.
+            const std::string paths = describe_excess_instance_paths(*m_project.get_scene(), &abort_switch);
+            if (!paths.empty())
+            {
+                LOG_ERROR(global_logger(), "%s; nothing was rendered.", paths.c_str());
+                controller.on_rendering_abort();
+                return RenderingResult::Failed;
             }
 
             if (!parameters_checked)

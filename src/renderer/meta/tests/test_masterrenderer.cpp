@@ -278,6 +278,50 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         }
     }
 
+    TEST_CASE_F(Render_GivenInstancesThatMultiplyOrChainTooDeep_RefusesThemNamingTheBound, Fixture)
+    {
+        struct Row
+        {
+            std::size_t                         m_levels;   // of assemblies side by side before the box's
+            std::size_t                         m_copies;   // instances of the next level in each
+            MasterRenderer::RenderingResult::Status m_status;
+            const char*                         m_message;
+        };
+
+        const Row rows[] =
+        {
+            { 6, 2, MasterRenderer::RenderingResult::Succeeded, "" },
+            { 40, 2, MasterRenderer::RenderingResult::Failed,
+              "error: the assembly instances of the scene place assemblies along more than 5,000,000 paths; nothing was rendered.\n" },
+            { 253, 1, MasterRenderer::RenderingResult::Succeeded, "" },
+            { 254, 1, MasterRenderer::RenderingResult::Aborted,
+              "error: assembly \"/scene/l0\" instances assemblies more than 254 deep: "
+              "assembly instance \"/scene/l253/i0\" places assembly \"/scene/assembly\" 255 deep.\n" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            Scene& scene = *fixture.m_project->get_scene();
+            for (std::size_t i = 0; i < row.m_levels; ++i)
+            {
+                const std::string name = "l" + std::to_string(i);
+                const std::string next = i + 1 < row.m_levels ? "l" + std::to_string(i + 1) : "assembly";
+                auto_release_ptr<Assembly> level = AssemblyFactory().create(name.c_str(), ParamArray());
+                for (std::size_t j = 0; j < row.m_copies; ++j)
+                    level->assembly_instances().insert(
+                        AssemblyInstanceFactory::create(("i" + std::to_string(j)).c_str(), ParamArray(), next.c_str()));
+                scene.assemblies().insert(level);
+            }
+            scene.assembly_instances().insert(AssemblyInstanceFactory::create("l0_inst", ParamArray(), "l0"));
+
+            ScriptedController controller;
+            std::string log;
+            EXPECT_EQ(row.m_status, fixture.render(controller, &log).m_status);
+            EXPECT_NEQ(std::string::npos, log.find(row.m_message));
+        }
+    }
+
     TEST_CASE_F(Render_GivenEmptyOrUnknownChainParameter_AbortsNamingParameterAndValue, Fixture)
     {
         struct Row

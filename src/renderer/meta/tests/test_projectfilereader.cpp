@@ -289,6 +289,16 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
             std::string     expected;
         };
 
+        // Assemblies side by side, each instancing the next: one more than renders follow.
+        std::string chain;
+        for (std::size_t i = 0; i < 255; ++i)
+        {
+            chain += "        <assembly name=\"a" + to_string(i) + "\">";
+            if (i < 254)
+                chain += "<assembly_instance name=\"i\" assembly=\"a" + to_string(i + 1) + "\" />";
+            chain += "</assembly>\n";
+        }
+
         const Row rows[] =
         {
             // Not XML.
@@ -390,6 +400,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileReader)
               ProjectFileReader::Defaults,
               "error: while reading " + path + ", at line 6: assembly \"/scene/a\" instances itself through assembly instance "
               "\"/scene/b/a_inst\": /scene/a -> /scene/b -> /scene/a.\n" },
+            { make_project(chain), ProjectFileReader::Defaults,
+              "error: while reading " + path + ", at line 6: assembly \"/scene/a0\" instances assemblies more than 254 deep: "
+              "assembly instance \"/scene/a253/i\" places assembly \"/scene/a254\" 255 deep.\n" },
 
             // A document type, which could define entities.
             { "<?xml version=\"1.0\"?>\n<!DOCTYPE project [ <!ENTITY a \"ha\"> ]>\n<project format_revision=\"&a;\" />\n",

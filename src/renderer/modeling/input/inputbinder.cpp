@@ -21,6 +21,7 @@
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/modeling/scene/textureinstance.h"
@@ -276,11 +277,12 @@ void InputBinder::bind()
         return;
     }
 
-    // Every walk of the scene would follow a cycle without end.
-    const std::string cycle = describe_instance_cycle(m_scene.assemblies());
-    if (!cycle.empty())
+    // Every walk of the scene would follow a cycle without end, or go deeper than the
+    // render's walks.
+    const std::string fault = describe_instance_fault(m_scene.assemblies());
+    if (!fault.empty())
     {
-        LOG_ERROR(global_logger(), "%s.", cycle.c_str());
+        LOG_ERROR(global_logger(), "%s.", fault.c_str());
         ++m_error_count;
     }
 }

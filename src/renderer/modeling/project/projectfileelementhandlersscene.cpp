@@ -5,6 +5,7 @@
 #include "renderer/modeling/project/projectfileelementhandlersshading.h"
 #include "renderer/modeling/scene/assemblyfactoryregistrar.h"
 #include "renderer/modeling/scene/iassemblyfactory.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/utility/pluginstore.h"
 
 #include "foundation/math/aabb.h"
@@ -217,11 +218,12 @@ void SceneElementHandler::end_element()
     m_context.m_entity_names.pop_back();
     m_scene->get_parameters() = m_params;
 
-    // Bounding the scene would follow a cycle of assembly instances without end.
-    const std::string cycle = describe_instance_cycle(m_scene->assemblies());
-    if (!cycle.empty())
+    // Bounding and rendering the scene would follow a cycle of assembly instances
+    // without end, and a chain deeper than they go.
+    const std::string fault = describe_instance_fault(m_scene->assemblies());
+    if (!fault.empty())
     {
-        signal_error(cycle + ".");
+        signal_error(fault + ".");
         return;
     }
 

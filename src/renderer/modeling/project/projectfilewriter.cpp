@@ -27,6 +27,7 @@
 #include "renderer/modeling/project/savestaging.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
@@ -1235,8 +1236,8 @@ namespace
 
     // Throws for what the reader would refuse of the scene and the writer cannot tell
     // while it writes: assemblies nested deeper than a file holds them, which the
-    // walks of the scene before the writing would follow as deep, and cycles of
-    // assembly instances.
+    // walks of the scene before the writing would follow as deep, cycles of assembly
+    // instances and chains of them deeper than renders follow.
     void check_scene(const Project& project)
     {
         const Scene* scene = project.get_scene();
@@ -1247,9 +1248,9 @@ namespace
         if (!nesting.empty())
             throw Exception(nesting.c_str());
 
-        const std::string cycle = describe_instance_cycle(scene->assemblies());
-        if (!cycle.empty())
-            throw Exception((cycle + ", which the reader refuses").c_str());
+        const std::string fault = describe_instance_fault(scene->assemblies());
+        if (!fault.empty())
+            throw Exception((fault + ", which the reader refuses").c_str());
     }
 
     // Throws for configurations that the reader would refuse: once the project holds

@@ -11,8 +11,8 @@
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/object/proceduralobject.h"
 #include "renderer/modeling/project/projectfilereader.h"
-#include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containerwalks.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
 #include "renderer/modeling/volume/volume.h"
@@ -22,7 +22,6 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/string.h"
 
-#include <algorithm>
 #include <vector>
 
 using namespace foundation;
@@ -199,84 +198,8 @@ void Assembly::swap_assembly_contents(Assembly& other)
 AABB3f Assembly::compute_local_bbox() const
 {
     AABB3f bbox = compute_non_hierarchical_local_bbox();
-
-    bbox.insert(
-        compute_parent_bbox<AABB3f>(
-            assembly_instances().begin(),
-            assembly_instances().end()));
-
+    bbox.insert(compute_assembly_instances_bbox(assembly_instances()));
     return bbox;
-}
-
-namespace
-{
-    // path: the assemblies instanced on the way to this one, itself last; acyclic: the
-    // assemblies already walked whole without a cycle. On a cycle, path ends with the
-    // assembly instanced again.
-    const AssemblyInstance* find_instance_cycle_from(
-        const Assembly&                 assembly,
-        std::vector<const Assembly*>&   path,
-        std::vector<const Assembly*>&   acyclic)
-    {
-        for (const AssemblyInstance& instance : assembly.assembly_instances())
-        {
-            const Assembly* instanced = instance.find_assembly();
-            if (instanced == nullptr || std::find(acyclic.begin(), acyclic.end(), instanced) != acyclic.end())
-                continue;
-
-            const bool cycle = std::find(path.begin(), path.end(), instanced) != path.end();
-            path.push_back(instanced);
-
-            if (cycle)
-                return &instance;
-
-            if (const AssemblyInstance* found = find_instance_cycle_from(*instanced, path, acyclic))
-                return found;
-
-            path.pop_back();
-        }
-
-        acyclic.push_back(&assembly);
-        return nullptr;
-    }
-}
-
-std::string Assembly::describe_instance_cycle() const
-{
-    std::vector<const Assembly*> path(1, this), acyclic;
-    const AssemblyInstance* cycle = find_instance_cycle_from(*this, path, acyclic);
-    if (cycle == nullptr)
-        return std::string();
-
-    // The cycle runs from the first visit of the assembly instanced again.
-    const Assembly* again = path.back();
-    std::string text =
-        std::string("assembly \"") + again->get_path().c_str() + "\" instances itself through assembly instance \"" +
-        cycle->get_path().c_str() + "\": ";
-
-    const auto first = std::find(path.begin(), path.end(), again);
-    for (auto i = first; i != path.end(); ++i)
-    {
-        if (i != first)
-            text += " -> ";
-        text += (*i)->get_path().c_str();
-    }
-
-    return text;
-}
-
-std::string describe_instance_cycle(const AssemblyContainer& assemblies)
-{
-    for (const Assembly& assembly : assemblies)
-    {
-        std::string cycle = assembly.describe_instance_cycle();
-        if (cycle.empty())
-            cycle = describe_instance_cycle(assembly.assemblies());
-        if (!cycle.empty())
-            return cycle;
-    }
-
-    return std::string();
 }
 
 const Assembly* find_assembly_nested_deeper(const AssemblyContainer& assemblies, const std::size_t max_depth)

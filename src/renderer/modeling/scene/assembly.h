@@ -83,17 +83,10 @@ class Assembly
     void clear();
 
     // In the assembly's space: the box of its object instances and of its own assembly
-    // instances (and through them of nested assemblies), and the box of its object
-    // instances alone. The invalid box when there is nothing to bound.
+    // instances (and through them of nested assemblies, each bounded once), and the box
+    // of its object instances alone. The invalid box when there is nothing to bound.
     foundation::AABB3f compute_local_bbox() const;
     foundation::AABB3f compute_non_hierarchical_local_bbox() const;
-
-    // The first cycle of assembly instances, as found by name, met from this assembly
-    // through the assemblies it instances at any depth: "assembly "/scene/a" instances
-    // itself through assembly instance "/scene/b/a_inst": /scene/a -> /scene/b ->
-    // /scene/a". Empty when there is none. Such a cycle makes compute_local_bbox() and
-    // every walk of the instances recurse without end.
-    std::string describe_instance_cycle() const;
 
     void collect_asset_paths(foundation::StringArray& paths) const override;
     void update_asset_paths(const foundation::StringDictionary& mappings) override;
@@ -146,10 +139,6 @@ class Assembly
     const ObjectInstance* get_object_instance_from_container(const std::size_t index) const;
 };
 
-
-// The first cycle of assembly instances (see Assembly::describe_instance_cycle()) met
-// from the assemblies, nested ones included; empty when there is none.
-std::string describe_instance_cycle(const AssemblyContainer& assemblies);
 
 // The first assembly nested more than max_depth deep among the assemblies, which are
 // 1 deep, found level by level rather than by recursion; null when there is none.

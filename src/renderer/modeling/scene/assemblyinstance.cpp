@@ -84,8 +84,11 @@ AABB3f AssemblyInstance::compute_parent_bbox() const
     if (assembly == nullptr)
         return AABB3f::invalid();
 
-    const AABB3f local_bbox = assembly->compute_local_bbox();
+    return compute_parent_bbox(assembly->compute_local_bbox());
+}
 
+AABB3f AssemblyInstance::compute_parent_bbox(const AABB3f& local_bbox) const
+{
     if (m_transform_sequence.is_prepared())
         return m_transform_sequence.to_parent(local_bbox);
 

@@ -54,6 +54,9 @@ class AssemblyInstance
     // assembly. An unprepared sequence is bounded through a prepared copy.
     foundation::AABB3f compute_parent_bbox() const;
 
+    // A box of the assembly's space carried into the parent's over the whole motion.
+    foundation::AABB3f compute_parent_bbox(const foundation::AABB3f& local_bbox) const;
+
     // Binding, in this order: unbind, bind with the assemblies of each scope from the
     // innermost outwards (the first scope holding the name wins), check, which throws
     // ExceptionUnknownEntity when no scope held it.

@@ -14,6 +14,7 @@
 #include "renderer/modeling/scene/containerwalks.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/modeling/scene/expansionbudget.h"
+#include "renderer/modeling/scene/instancegraph.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/surfaceshader/physicalsurfaceshader.h"
 #include "renderer/modeling/surfaceshader/surfaceshader.h"
@@ -233,10 +234,7 @@ bool Scene::has_embree_device() const
 
 AABB3f Scene::compute_bbox() const
 {
-    const AABB3f bbox =
-        compute_parent_bbox<AABB3f>(
-            assembly_instances().begin(),
-            assembly_instances().end());
+    const AABB3f bbox = compute_assembly_instances_bbox(assembly_instances());
 
     return bbox.is_valid() ? bbox : AABB3f(Vector3f(0.0f), Vector3f(0.0f));
 }
