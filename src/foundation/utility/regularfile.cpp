@@ -1,6 +1,7 @@
 #include "foundation/utility/regularfile.h"
 
 #include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/platform/filedescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,39 +25,6 @@ namespace
     {
         return std::error_code(errno, std::generic_category()).message();
     }
-
-    class Descriptor
-    {
-      public:
-        explicit Descriptor(const int fd)
-          : m_fd(fd)
-        {
-        }
-
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-
-        int get() const
-        {
-            return m_fd;
-        }
-
-        int release()
-        {
-            const int fd = m_fd;
-            m_fd = -1;
-            return fd;
-        }
-
-      private:
-        int m_fd;
-    };
 
     // Copies what is left of the input to the output from their offsets; false, errno set,
     // when a read or a write fails.
@@ -156,7 +124,7 @@ void check_replaceable(const char* path)
 
 bool copy_regular_file(const char* source, const char* destination, std::string& problem)
 {
-    const Descriptor input(::open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor input(::open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (input.get() < 0)
     {
         problem = system_reason();
@@ -170,7 +138,7 @@ bool copy_regular_file(const char* source, const char* destination, std::string&
         return false;
     }
 
-    Descriptor output(::open(destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
+    FileDescriptor output(::open(destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
     if (output.get() < 0)
     {
         problem = system_reason();

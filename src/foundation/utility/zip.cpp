@@ -1,5 +1,6 @@
 #include "foundation/utility/zip.h"
 
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
@@ -425,38 +426,6 @@ namespace
         }
     }
 
-    // A file descriptor, closed when it goes out of scope unless released.
-    class Descriptor
-    {
-      public:
-        explicit Descriptor(const int fd) : m_fd(fd) {}
-        ~Descriptor() { if (m_fd >= 0) ::close(m_fd); }
-
-        Descriptor(Descriptor&& other) : m_fd(other.m_fd) { other.m_fd = -1; }
-
-        Descriptor& operator=(Descriptor&& other)
-        {
-            std::swap(m_fd, other.m_fd);
-            return *this;
-        }
-
-        Descriptor(const Descriptor&) = delete;
-        Descriptor& operator=(const Descriptor&) = delete;
-
-        int get() const { return m_fd; }
-
-        // Closes now; false when the close reported an error.
-        bool close()
-        {
-            const int fd = m_fd;
-            m_fd = -1;
-            return ::close(fd) == 0;
-        }
-
-      private:
-        int m_fd;
-    };
-
     bool is_symbolic_link_at(const int directory_fd, const char* name)
     {
         struct stat st;
@@ -464,9 +433,9 @@ namespace
     }
 
     // Opens a directory without following a symbolic link in its last component.
-    Descriptor open_directory_at(const int parent_fd, const char* name, const bf::path& path)
+    FileDescriptor open_directory_at(const int parent_fd, const char* name, const bf::path& path)
     {
-        Descriptor directory(openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor directory(openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
         if (directory.get() < 0)
         {
@@ -480,13 +449,13 @@ namespace
 
     // The entry's parent directory, created component by component under the target
     // where missing; no component may be a symbolic link.
-    Descriptor open_entry_parent(
+    FileDescriptor open_entry_parent(
         const int               target_fd,
         const bf::path&         target,
         const bf::path&         relative_parent,
         std::vector<bf::path>&  created_directories)
     {
-        Descriptor directory(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
+        FileDescriptor directory(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
         if (directory.get() < 0)
             throw ZipException(with_system_reason("can't open directory " + target.string()).c_str());
 
@@ -512,7 +481,7 @@ namespace
 
     // Creates the destination file afresh: a file that is there is replaced rather than
     // written into, and a symbolic link is refused.
-    Descriptor create_entry_file(
+    FileDescriptor create_entry_file(
         const int               directory_fd,
         const char*             filename,
         const bf::path&         destination,
@@ -523,7 +492,7 @@ namespace
 
         existed = unlinkat(directory_fd, filename, 0) == 0;
 
-        Descriptor file(
+        FileDescriptor file(
             openat(directory_fd, filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 
         if (file.get() < 0)
@@ -680,7 +649,7 @@ namespace
 
         // Everything is written under this descriptor: a symbolic link inside the target,
         // or the target itself being one, is never followed.
-        const Descriptor target_directory = open_directory_at(AT_FDCWD, target.c_str(), target);
+        const FileDescriptor target_directory = open_directory_at(AT_FDCWD, target.c_str(), target);
 
         // Once the names are checked, each is created exactly as it reads: what failure
         // removes is what was written.
@@ -695,11 +664,11 @@ namespace
             const bf::path relative(name);
             const bf::path destination = target / relative;
 
-            const Descriptor parent =
+            const FileDescriptor parent =
                 open_entry_parent(target_directory.get(), target, relative.parent_path(), created_directories);
 
             bool existed;
-            Descriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
+            FileDescriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
             if (!existed)
                 created_files.push_back(destination);
 

@@ -4,6 +4,7 @@
 #include "renderer/modeling/project/projectfilereader.h"
 
 #include "foundation/core/exceptions/exception.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/regularfile.h"
@@ -90,45 +91,6 @@ namespace
         throw bf::filesystem_error(what, path, boost::system::error_code(error, boost::system::system_category()));
     }
 
-    // A file descriptor, closed with its owner.
-    class Descriptor
-      : public NonCopyable
-    {
-      public:
-        explicit Descriptor(const int fd)
-          : m_fd(fd)
-        {
-        }
-
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-
-        int get() const
-        {
-            return m_fd;
-        }
-
-        void reset(const int fd)
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = fd;
-        }
-
-        int release()
-        {
-            const int fd = m_fd;
-            m_fd = -1;
-            return fd;
-        }
-
-      private:
-        int m_fd;
-    };
-
     // Opens the directory and takes its lock, waiting or not; -1 when either fails. The
     // lock goes with the descriptor, and with the process when it dies.
     int lock_directory(const bf::path& directory, const bool wait)
@@ -165,7 +127,7 @@ namespace
         }
 
       private:
-        const Descriptor m_fd;
+        const FileDescriptor m_fd;
     };
 
     bf::path parent_directory(const bf::path& filepath)
@@ -178,7 +140,7 @@ namespace
     // missing folders created, opened without following a link.
     int open_parent_folder(const bf::path& directory, const bf::path& relative_path)
     {
-        Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() < 0)
             throw_error("cannot open the folder", directory, errno);
 
@@ -268,7 +230,7 @@ namespace
         if (!S_ISDIR(status.st_mode) || kind == Kind::File)
             return false;
 
-        const Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
             return false;
 
@@ -440,7 +402,7 @@ namespace
     {
         try
         {
-            const Descriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const FileDescriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (directory_fd.get() < 0)
                 return;
 
@@ -461,7 +423,7 @@ namespace
                 const bf::path folder_path = directory / name;
 
                 // Neither a link nor a folder that a save in progress holds.
-                const Descriptor folder(::openat(directory_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                const FileDescriptor folder(::openat(directory_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
 
@@ -688,7 +650,7 @@ void SaveStaging::commit()
                     !copy_regular_file(staged.c_str(), moving.c_str(), problem))
                     throw Exception(("cannot put the file " + (m_directory / relative).string() + " in place: " + problem).c_str());
 
-                const Descriptor folder(open_parent_folder(m_directory, relative));
+                const FileDescriptor folder(open_parent_folder(m_directory, relative));
                 if (::renameat(AT_FDCWD, moving.c_str(), folder.get(), bf::path(relative).filename().c_str()) != 0)
                     throw_error("cannot put the file in place", m_directory / relative, errno);
             }
@@ -724,8 +686,8 @@ void SaveStaging::remove_folder()
 
     m_created = false;
 
-    const Descriptor directory(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const Descriptor folder(::openat(directory.get(), m_path.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor directory(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::openat(directory.get(), m_path.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() >= 0)
         remove_staged(directory.get(), m_path.filename().string(), folder.get(), m_filename, std::set<std::string>());
 }
