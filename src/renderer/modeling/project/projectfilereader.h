@@ -3,6 +3,7 @@
 #include "foundation/utility/autoreleaseptr.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace foundation { class SearchPaths; }
 namespace renderer { class Assembly; }
 namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
+namespace renderer { class UnpackedArchive; }
 
 namespace renderer
 {
@@ -24,8 +26,9 @@ namespace renderer
 //
 // A load writes, moves and deletes nothing but the unpacked directory of a packed project
 // that it opens: a packed project that an archive assembly names is unpacked into a
-// temporary directory of its own, removed once it is read, and what a killed save left
-// beside a project file is never touched (the project file reads whole by itself).
+// temporary directory of its own, which lives as long as what was read from it, and what
+// a killed save left beside a project file is never touched (the project file reads
+// whole by itself).
 //
 // Problems are logged to the global logger, naming the file and the line; a load that
 // met an error returns an empty pointer. The reader holds no state: one object serves
@@ -75,12 +78,20 @@ class ProjectFileReader
     // reads its own files as when it is opened by itself. Neither validated nor completed.
     // The file, its objects and its shader groups are charged to the budget when there
     // is one.
+    //
+    // A packed project is read from a folder of the system's temporary directory, whose
+    // files the assembly's entities open while rendering: unpacked_archive, when given,
+    // receives the folder's holder, which removes it once the last copy is destroyed (or
+    // the process exits); without it the folder goes before the call returns. A packed
+    // file that the budget's expansion unpacked already, and whose folder is still held,
+    // is read from that folder again instead of being unpacked once more.
     foundation::auto_release_ptr<Assembly> read_archive(
-        const char*                     archive_filepath,
-        const char*                     schema_filepath,
-        const foundation::SearchPaths&  search_paths,
-        ExpansionBudget*                expansion_budget,
-        const int                       options = Defaults);
+        const char*                         archive_filepath,
+        const char*                         schema_filepath,
+        const foundation::SearchPaths&      search_paths,
+        ExpansionBudget*                    expansion_budget,
+        const int                           options = Defaults,
+        std::shared_ptr<UnpackedArchive>*   unpacked_archive = nullptr);
 };
 
 }   // namespace renderer

@@ -57,6 +57,12 @@ namespace
         {
         }
 
+        ~ArchiveAssembly() override
+        {
+            // The entities taken from a packed project go before the folder they read from.
+            clear();
+        }
+
         void release() override
         {
             delete this;
@@ -118,7 +124,8 @@ namespace
                     nullptr,
                     project.search_paths(),
                     &budget,
-                    ProjectFileReader::OmitProjectSchemaValidation);
+                    ProjectFileReader::OmitProjectSchemaValidation,
+                    &m_unpacked_archive);
 
             // A file that does not load fails the expansion, so that the next render tries
             // again instead of rendering without the archive's contents.
@@ -143,6 +150,10 @@ namespace
         bool                            m_archive_opened;
         std::string                     m_archive_path;
         std::unique_ptr<XercesCContext> m_xerces_context;
+
+        // The folder of the packed project that the contents come from, which they read
+        // from while rendering; shared with the archives of the same file.
+        std::shared_ptr<UnpackedArchive> m_unpacked_archive;
 
         // Loading a file that is already being loaded above this assembly, the project's
         // own included, would load it again inside itself without end: refused, as is a
