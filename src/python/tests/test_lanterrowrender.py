@@ -933,6 +933,38 @@ class TestHostileFiles(unittest.TestCase):
             width, height, rows = read_png(output)
             self.assertEqual(rows[height // 2][width // 2][:3], (255, 0, 0))
 
+    def test_archives_of_a_packed_project_render_with_its_own_compiled_shader(self):
+        def emitting(rgb):
+            return lwr.ShaderCompiler(STDOSL).compile_buffer("surface lw_tint() { Ci = color(%s) * emission(); }" % rgb)
+
+        packed_project = hostile_project("none.png", "osl").replace(
+            '<shader type="surface" name="lookup" layer="lookup"><osl_code>'
+            'surface lookup() { Ci = color(texture("none.png", u, v)) * diffuse(N); }</osl_code></shader>',
+            '<shader type="surface" name="lw_tint" layer="tint" />').replace('side="front"', 'side="back"')
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("lw_tint.oso", emitting("1, 0, 0"))
+            # Named like the packed project's own shader, beside the project that names it.
+            for name, text in (("lw_tint.oso", emitting("0, 0, 1")), ("quad.obj", QUAD)):
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+            project = os.path.join(directory, "scene.lanterrow")
+            with open(project, "w") as f:
+                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
+                               archives_project(["packed.lanterrowz"] * 2)))
+            output = os.path.join(directory, "out.png")
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+
+            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
+            width, height, rows = read_png(output)
+            red, green, blue = rows[height // 2][width // 2][:3]
+            self.assertGreater(red, 0)
+            self.assertEqual((green, blue), (0, 0))
+            self.assertEqual(os.listdir(temporary), [])
+
     def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
         with tempfile.TemporaryDirectory() as directory:
             with open(os.path.join(directory, "lw_leaf.oso"), "w") as f:
