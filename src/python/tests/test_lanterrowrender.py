@@ -965,6 +965,20 @@ class TestHostileFiles(unittest.TestCase):
             self.assertEqual((green, blue), (0, 0))
             self.assertEqual(os.listdir(temporary), [])
 
+            # Its shaders may not open files themselves, as when it is opened by itself.
+            written = os.path.join(directory, "written.txt")
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("lw_tint.oso", lwr.ShaderCompiler(STDOSL).compile_buffer(
+                    'surface lw_tint() { fprintf("%s", "written"); Ci = emission(); }' % written))
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+            self.assertEqual(outcome.returncode, 1, outcome.stderr[-4000:])
+            self.assertIn('layer "tint" calls fprintf(), which opens files itself; the shaders of a packed project may not.',
+                          outcome.stderr)
+            self.assertFalse(os.path.exists(written))
+            self.assertEqual(os.listdir(temporary), [])
+
     def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
         with tempfile.TemporaryDirectory() as directory:
             with open(os.path.join(directory, "lw_leaf.oso"), "w") as f:

@@ -2,6 +2,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -537,6 +538,59 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
 
         EXPECT_EQ(before, temporary_folders("lanterrow-shared.lanterrowz-"));
         EXPECT_TRUE(temporary_folders("lanterrow-failing.lanterrowz-").empty());
+    }
+
+    // An archive inside a packed project names a file of that project, and what it names
+    // is read through that project's search paths: the files of the same names in the
+    // folders of the project that names the packed one are not read.
+    TEST_CASE(ArchiveAssembly_InsidePackedProject_ReadsItsFilesThroughThePackedProjectsSearchPaths)
+    {
+        const bf::path base = bf::absolute("unit tests/outputs/test_proceduralassembly_nested");
+        bf::remove_all(base);
+        bf::create_directories(base / "contents/meshes");
+        const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string Quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        const auto inner = [](const char* mesh)
+        {
+            return
+                "<?xml version=\"1.0\"?>\n"
+                "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+                "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + std::string(mesh) +
+                "\" /></object>\n"
+                "</assembly></scene></project>\n";
+        };
+        file_test::write_file(
+            (base / "contents/outer.lanterrow").string(),
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\"><search_paths><search_path>meshes</search_path></search_paths>\n"
+            "<scene><assembly name=\"assembly\">\n"
+            "<assembly name=\"inner\" model=\"archive_assembly\"><parameter name=\"filename\" value=\"inner.part\" />"
+            "</assembly>\n"
+            "</assembly></scene></project>\n");
+        file_test::write_file((base / "contents/inner.part").string(), inner("mesh.obj"));
+        file_test::write_file((base / "contents/meshes/mesh.obj").string(), Triangle);
+        zip((base / "outer.lanterrowz").string(), (base / "contents").string());
+        bf::create_directories(base / "meshes");
+        file_test::write_file((base / "inner.part").string(), inner("meshes/mesh.obj"));
+        file_test::write_file((base / "mesh.obj").string(), Quad);
+        file_test::write_file((base / "meshes/mesh.obj").string(), Quad);
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        project->search_paths().set_root_path(base.string().c_str());
+        project->search_paths().push_back_explicit_path("meshes");
+        Scene& scene = *project->get_scene();
+        scene.assemblies().insert(make_archive_assembly(ParamArray().insert("filename", "outer.lanterrowz")));
+
+        const std::string log =
+            global_log_test::logged([&]() { EXPECT_TRUE(scene.expand_procedural_assemblies(*project)); });
+
+        EXPECT_EQ("", global_log_test::problems(log));
+        const Assembly* nested = scene.assemblies().get_by_name("archive")->assemblies().get_by_name("inner");
+        ASSERT_NEQ(nullptr, nested);
+        const MeshObject* mesh = dynamic_cast<const MeshObject*>(nested->objects().get_by_name("m.0"));
+        ASSERT_NEQ(nullptr, mesh);
+        EXPECT_EQ(3, mesh->get_vertex_count());
+        EXPECT_EQ(std::string::npos, log.find(base.string() + "/inner.part"));
     }
 
     TEST_CASE(ArchiveAssembly_AssetPathsAreTheFileNameAlone)

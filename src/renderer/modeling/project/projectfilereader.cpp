@@ -847,7 +847,7 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
     const SearchPaths&                  search_paths,
     ExpansionBudget*                    expansion_budget,
     const int                           options,
-    std::shared_ptr<UnpackedArchive>*   unpacked_archive)
+    PackedProject*                      packed_project)
 {
     std::string refusal;
     if (expansion_budget != nullptr && !expansion_budget->begin_archive(archive_filepath, refusal))
@@ -903,8 +903,11 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
         if (expansion_budget != nullptr)
             expansion_budget->add_unpacked_archive(archive_filepath, unpacked);
 
-        if (unpacked_archive != nullptr)
-            *unpacked_archive = unpacked;
+        if (packed_project != nullptr)
+        {
+            packed_project->m_folder = unpacked;
+            packed_project->m_search_paths = project->search_paths();
+        }
     }
 
     // The scene that held it goes with the rest of the project.

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace foundation { class SearchPaths; }
 namespace renderer { class Assembly; }
 namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
@@ -73,6 +73,17 @@ class ProjectFileReader
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();
 
+    // What the contents read from a packed project keep of it: the folder of the system's
+    // temporary directory that it was unpacked into, whose files they open while
+    // rendering, and its search paths, rooted and confined there, which the archives
+    // among them read through. The folder goes once the last copy of m_folder does (or
+    // the process exits).
+    struct PackedProject
+    {
+        std::shared_ptr<UnpackedArchive>    m_folder;
+        foundation::SearchPaths             m_search_paths;
+    };
+
     // The assembly "assembly" of the scene of a project file, taken out of its project;
     // the project's search paths are the given ones, except for a packed project, which
     // reads its own files as when it is opened by itself. Neither validated nor completed.
@@ -80,18 +91,18 @@ class ProjectFileReader
     // is one.
     //
     // A packed project is read from a folder of the system's temporary directory, whose
-    // files the assembly's entities open while rendering: unpacked_archive, when given,
-    // receives the folder's holder, which removes it once the last copy is destroyed (or
-    // the process exits); without it the folder goes before the call returns. A packed
-    // file that the budget's expansion unpacked already, and whose folder is still held,
-    // is read from that folder again instead of being unpacked once more.
+    // files the assembly's entities open while rendering: packed_project, when given,
+    // receives what they keep of it (left empty for a plain file); without it the folder
+    // goes before the call returns. A packed file that the budget's expansion unpacked
+    // already, and whose folder is still held, is read from that folder again instead of
+    // being unpacked once more.
     foundation::auto_release_ptr<Assembly> read_archive(
         const char*                         archive_filepath,
         const char*                         schema_filepath,
         const foundation::SearchPaths&      search_paths,
         ExpansionBudget*                    expansion_budget,
         const int                           options = Defaults,
-        std::shared_ptr<UnpackedArchive>*   unpacked_archive = nullptr);
+        PackedProject*                      packed_project = nullptr);
 };
 
 }   // namespace renderer
