@@ -894,6 +894,91 @@ class TestHostileFiles(unittest.TestCase):
             with open(os.path.join(victim, "keep.txt")) as f:
                 self.assertEqual(f.read(), "keep")
 
+    def test_archives_of_one_packed_project_render_with_its_own_texture_from_one_folder_removed_at_the_end(self):
+        def png_rgb(rgb):
+            def chunk(kind, payload):
+                return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", zlib.crc32(kind + payload))
+            rows = b"".join(b"\0" + bytes(rgb) * 2 for _ in range(2))
+            return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+        # The packed project's quad shows its texture as it is, lit or not, on the side the camera sees.
+        packed_project = hostile_project("tex.png", "disk").replace(
+            '<surface_shader name="shader" model="physical_surface_shader" />',
+            '<surface_shader name="shader" model="constant_surface_shader"><parameter name="color" value="tex_inst" />'
+            '</surface_shader>').replace('side="front"', 'side="back"')
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("tex.png", png_rgb((255, 0, 0)))
+            # Named like the packed project's own files, beside the project that names it.
+            for name, data in (("tex.png", png_rgb((0, 0, 255))), ("quad.obj", QUAD.encode())):
+                with open(os.path.join(directory, name), "wb") as f:
+                    f.write(data)
+            project = os.path.join(directory, "scene.lanterrow")
+            with open(project, "w") as f:
+                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
+                               archives_project(["packed.lanterrowz"] * 20)))
+            output = os.path.join(directory, "out.png")
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+
+            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
+            loads = re.findall(r"loading project file (%s/lanterrow-packed\.lanterrowz-[0-9a-f]{8})/packed\.lanterrow\.\.\."
+                               % re.escape(temporary), outcome.stderr)
+            self.assertEqual(len(loads), 20)
+            self.assertEqual(len(set(loads)), 1)
+            self.assertEqual(os.listdir(temporary), [])
+            width, height, rows = read_png(output)
+            self.assertEqual(rows[height // 2][width // 2][:3], (255, 0, 0))
+
+    def test_archives_of_a_packed_project_render_with_its_own_compiled_shader(self):
+        def emitting(rgb):
+            return lwr.ShaderCompiler(STDOSL).compile_buffer("surface lw_tint() { Ci = color(%s) * emission(); }" % rgb)
+
+        packed_project = hostile_project("none.png", "osl").replace(
+            '<shader type="surface" name="lookup" layer="lookup"><osl_code>'
+            'surface lookup() { Ci = color(texture("none.png", u, v)) * diffuse(N); }</osl_code></shader>',
+            '<shader type="surface" name="lw_tint" layer="tint" />').replace('side="front"', 'side="back"')
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("lw_tint.oso", emitting("1, 0, 0"))
+            # Named like the packed project's own shader, beside the project that names it.
+            for name, text in (("lw_tint.oso", emitting("0, 0, 1")), ("quad.obj", QUAD)):
+                with open(os.path.join(directory, name), "w") as f:
+                    f.write(text)
+            project = os.path.join(directory, "scene.lanterrow")
+            with open(project, "w") as f:
+                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
+                               archives_project(["packed.lanterrowz"] * 2)))
+            output = os.path.join(directory, "out.png")
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+
+            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
+            width, height, rows = read_png(output)
+            red, green, blue = rows[height // 2][width // 2][:3]
+            self.assertGreater(red, 0)
+            self.assertEqual((green, blue), (0, 0))
+            self.assertEqual(os.listdir(temporary), [])
+
+            # Its shaders may not open files themselves, as when it is opened by itself.
+            written = os.path.join(directory, "written.txt")
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("lw_tint.oso", lwr.ShaderCompiler(STDOSL).compile_buffer(
+                    'surface lw_tint() { fprintf("%s", "written"); Ci = emission(); }' % written))
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+            self.assertEqual(outcome.returncode, 1, outcome.stderr[-4000:])
+            self.assertIn('layer "tint" calls fprintf(), which opens files itself; the shaders of a packed project may not.',
+                          outcome.stderr)
+            self.assertFalse(os.path.exists(written))
+            self.assertEqual(os.listdir(temporary), [])
+
     def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
         with tempfile.TemporaryDirectory() as directory:
             with open(os.path.join(directory, "lw_leaf.oso"), "w") as f:

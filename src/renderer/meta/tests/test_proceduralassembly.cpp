@@ -2,6 +2,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/modeling/bsdf/bsdf.h"
+#include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -19,10 +20,12 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
+#include "foundation/utility/zip.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -453,6 +456,141 @@ TEST_SUITE(Renderer_Modeling_Scene_ProceduralAssembly)
             else
                 EXPECT_EQ(1, count_occurrences(global_log_test::problems(log), row.expected_error));
         }
+    }
+
+    // The folders of the system's temporary directory whose names start so.
+    std::vector<std::string> temporary_folders(const std::string& prefix)
+    {
+        std::vector<std::string> names;
+        for (bf::directory_iterator i(bf::temp_directory_path()), e; i != e; ++i)
+        {
+            if (i->path().filename().string().compare(0, prefix.size(), prefix) == 0)
+                names.push_back(i->path().filename().string());
+        }
+        return names;
+    }
+
+    // What a packed project's contents open while rendering (a texture qualified into its
+    // folder) stays there as long as the contents live: one folder for all the archives of
+    // the file, removed with the last of them; a file that fails to expand leaves none.
+    TEST_CASE(ArchiveAssembly_OfPackedProject_KeepsOneFolderOfItsFileWhileItsContentsLive)
+    {
+        const bf::path base = bf::absolute("unit tests/outputs/test_proceduralassembly_packed");
+        bf::remove_all(base);
+        bf::create_directories(base / "contents");
+        file_test::write_file(
+            (base / "contents/shared.lanterrow").string(),
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+            "<texture name=\"tex\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"tex.png\" /></texture>\n"
+            "<object name=\"a\" model=\"mesh_object\"><parameter name=\"primitive\" value=\"cube\" /></object>\n"
+            "</assembly></scene></project>\n");
+        file_test::write_file((base / "contents/tex.png").string(), "texture");
+        zip((base / "shared.lanterrowz").string(), (base / "contents").string());
+        bf::create_directories(base / "failing");
+        file_test::write_file((base / "failing/failing.lanterrow").string(), "<project><scene><assembly name=\"other\" />");
+        zip((base / "failing.lanterrowz").string(), (base / "failing").string());
+
+        const std::vector<std::string> before = temporary_folders("lanterrow-shared.lanterrowz-");
+        const std::size_t Archives = 50;
+        {
+            const auto_release_ptr<Project> project = scene_test::make_project();
+            Scene& scene = *project->get_scene();
+            for (std::size_t i = 0; i < Archives; ++i)
+            {
+                scene.assemblies().insert(
+                    ArchiveAssemblyFactory().create(
+                        ("archive" + std::to_string(i)).c_str(),
+                        ParamArray().insert("filename", (base / "shared.lanterrowz").string())));
+            }
+
+            const std::string log =
+                global_log_test::logged([&]() { EXPECT_TRUE(scene.expand_procedural_assemblies(*project)); });
+            EXPECT_EQ(Archives, count_occurrences(log, "info: successfully loaded project file "));
+
+            const std::vector<std::string> during = temporary_folders("lanterrow-shared.lanterrowz-");
+            ASSERT_EQ(before.size() + 1, during.size());
+            std::string folder;
+            for (const std::string& name : during)
+            {
+                if (std::find(before.begin(), before.end(), name) == before.end())
+                    folder = (bf::temp_directory_path() / name).string();
+            }
+            EXPECT_EQ(Archives, count_occurrences(log, "info: loading project file " + folder + "/shared.lanterrow...\n"));
+            EXPECT_EQ("texture", file_test::read_file(folder + "/tex.png"));
+
+            // The folder goes with the last contents that came from it.
+            for (std::size_t i = 0; i + 1 < Archives; ++i)
+                scene.assemblies().remove(scene.assemblies().get_by_name(("archive" + std::to_string(i)).c_str()));
+            EXPECT_TRUE(bf::exists(folder + "/tex.png"));
+            scene.assemblies().remove(scene.assemblies().get_by_name(("archive" + std::to_string(Archives - 1)).c_str()));
+            EXPECT_FALSE(bf::exists(folder));
+
+            // Kept by the project's contents to its end.
+            scene.assemblies().insert(make_archive_assembly(ParamArray().insert("filename", (base / "shared.lanterrowz").string())));
+            scene.assemblies().insert(
+                ArchiveAssemblyFactory().create(
+                    "failing", ParamArray().insert("filename", (base / "failing.lanterrowz").string())));
+            global_log_test::logged([&]() { EXPECT_FALSE(scene.expand_procedural_assemblies(*project)); });
+            EXPECT_EQ(before.size() + 1, temporary_folders("lanterrow-shared.lanterrowz-").size());
+        }
+
+        EXPECT_EQ(before, temporary_folders("lanterrow-shared.lanterrowz-"));
+        EXPECT_TRUE(temporary_folders("lanterrow-failing.lanterrowz-").empty());
+    }
+
+    // An archive inside a packed project names a file of that project, and what it names
+    // is read through that project's search paths: the files of the same names in the
+    // folders of the project that names the packed one are not read.
+    TEST_CASE(ArchiveAssembly_InsidePackedProject_ReadsItsFilesThroughThePackedProjectsSearchPaths)
+    {
+        const bf::path base = bf::absolute("unit tests/outputs/test_proceduralassembly_nested");
+        bf::remove_all(base);
+        bf::create_directories(base / "contents/meshes");
+        const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string Quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        const auto inner = [](const char* mesh)
+        {
+            return
+                "<?xml version=\"1.0\"?>\n"
+                "<project format_revision=\"31\"><scene><assembly name=\"assembly\">\n"
+                "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + std::string(mesh) +
+                "\" /></object>\n"
+                "</assembly></scene></project>\n";
+        };
+        file_test::write_file(
+            (base / "contents/outer.lanterrow").string(),
+            "<?xml version=\"1.0\"?>\n"
+            "<project format_revision=\"31\"><search_paths><search_path>meshes</search_path></search_paths>\n"
+            "<scene><assembly name=\"assembly\">\n"
+            "<assembly name=\"inner\" model=\"archive_assembly\"><parameter name=\"filename\" value=\"inner.part\" />"
+            "</assembly>\n"
+            "</assembly></scene></project>\n");
+        file_test::write_file((base / "contents/inner.part").string(), inner("mesh.obj"));
+        file_test::write_file((base / "contents/meshes/mesh.obj").string(), Triangle);
+        zip((base / "outer.lanterrowz").string(), (base / "contents").string());
+        bf::create_directories(base / "meshes");
+        file_test::write_file((base / "inner.part").string(), inner("meshes/mesh.obj"));
+        file_test::write_file((base / "mesh.obj").string(), Quad);
+        file_test::write_file((base / "meshes/mesh.obj").string(), Quad);
+
+        const auto_release_ptr<Project> project = scene_test::make_project();
+        project->search_paths().set_root_path(base.string().c_str());
+        project->search_paths().push_back_explicit_path("meshes");
+        Scene& scene = *project->get_scene();
+        scene.assemblies().insert(make_archive_assembly(ParamArray().insert("filename", "outer.lanterrowz")));
+
+        const std::string log =
+            global_log_test::logged([&]() { EXPECT_TRUE(scene.expand_procedural_assemblies(*project)); });
+
+        EXPECT_EQ("", global_log_test::problems(log));
+        const Assembly* nested = scene.assemblies().get_by_name("archive")->assemblies().get_by_name("inner");
+        ASSERT_NEQ(nullptr, nested);
+        const MeshObject* mesh = dynamic_cast<const MeshObject*>(nested->objects().get_by_name("m.0"));
+        ASSERT_NEQ(nullptr, mesh);
+        EXPECT_EQ(3, mesh->get_vertex_count());
+        EXPECT_EQ(std::string::npos, log.find(base.string() + "/inner.part"));
     }
 
     TEST_CASE(ArchiveAssembly_AssetPathsAreTheFileNameAlone)

@@ -5,6 +5,7 @@
 #include "renderer/modeling/texture/texturefactoryregistrar.h"
 
 #include "foundation/math/transform.h"
+#include "foundation/utility/searchpaths.h"
 
 using namespace foundation;
 
@@ -145,6 +146,11 @@ void ShaderGroupElementHandler::start_element(const xercesc::Attributes& attrs)
 {
     NamedElementHandler<HandlerBase>::start_element(attrs);
     m_group = ShaderGroupFactory::create(m_name.c_str());
+
+    // Only a packed project's search paths are confined: its shaders stay inside it
+    // when another project renders them.
+    if (project().search_paths().is_confined_to_root())
+        m_group->set_search_paths(project().search_paths());
 }
 
 void ShaderGroupElementHandler::end_child_element(const ProjectElementID element, ElementHandlerType* handler)

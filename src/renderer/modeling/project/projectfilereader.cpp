@@ -49,11 +49,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,69 +236,142 @@ namespace
         }
     }
 
-    class TemporaryDirectory
-      : public NonCopyable
+    //
+    // The folders alive in the process, removed when it exits by a return from main() or
+    // by exit(): a script may keep a project to its end without destroying it. Never
+    // destroyed, so that holders destroyed after the exit handlers still find it.
+    //
+
+    struct LiveFolders
     {
-      public:
-        ~TemporaryDirectory()
-        {
-            boost::system::error_code ec;
-            if (!m_path.empty())
-                bf::remove_all(m_path, ec);
-
-            if (m_lock >= 0)
-                ::close(m_lock);
-        }
-
-        // Throws boost::filesystem::filesystem_error when it cannot be made.
-        const bf::path& create(const std::string& name)
-        {
-            static std::once_flag swept;
-            std::call_once(swept, remove_abandoned_temporary_directories);
-
-            // Made and locked under a name that is never taken for an abandoned folder's,
-            // then given its own name, which replaces nothing.
-            const bf::path path = bf::temp_directory_path() / bf::unique_path("lanterrow-" + name + "-%%%%%%%%");
-            const bf::path making = path.string() + ".new";
-
-            if (::mkdir(making.c_str(), 0700) != 0)
-                throw_error("cannot create a temporary directory", making);
-
-            m_lock = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0 ||
-                ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
-            {
-                const int error = errno;
-                ::rmdir(making.c_str());
-                errno = error;
-                throw_error("cannot create a temporary directory", path);
-            }
-
-            m_path = path;
-            return m_path;
-        }
-
-      private:
-        bf::path    m_path;
-        int         m_lock = -1;
-
-        [[noreturn]] static void throw_error(const char* what, const bf::path& path)
-        {
-            throw bf::filesystem_error(what, path, boost::system::error_code(errno, boost::system::system_category()));
-        }
+        std::mutex              m_mutex;
+        std::set<std::string>   m_paths;
     };
 
-    // The path of the project file of a packed project, unpacked beside the archive, or,
-    // for an archive that an archive assembly names, into the temporary directory, so
-    // that nothing is written beside a file that a project names; the path itself for any
-    // other file; empty after logging why a packed project could not be unpacked. packed
-    // tells which.
-    std::string resolve_project_filepath(
-        const char*         filepath,
-        const char*         kind,
-        TemporaryDirectory* temporary_directory,
-        bool&               packed)
+    LiveFolders& live_folders()
     {
+        static LiveFolders* const folders = []()
+        {
+            std::atexit(
+                []()
+                {
+                    LiveFolders& live = live_folders();
+                    const std::lock_guard<std::mutex> lock(live.m_mutex);
+                    boost::system::error_code ec;
+                    for (const std::string& path : live.m_paths)
+                        bf::remove_all(path, ec);
+                    live.m_paths.clear();
+                });
+            return new LiveFolders();
+        }();
+        return *folders;
+    }
+
+    [[noreturn]] void throw_filesystem_error(const char* what, const bf::path& path)
+    {
+        throw bf::filesystem_error(what, path, boost::system::error_code(errno, boost::system::system_category()));
+    }
+}
+
+//
+// The folder of our own in the system's temporary directory that a packed project named
+// by an archive assembly is unpacked into. What was read from it opens its files there
+// while rendering (textures, for one): it lives while something holds it, and goes with
+// everything in it when the last holder lets it go, or when the process exits. Its
+// owner holds it locked (flock) while it lives, so that the folders of processes that
+// were killed can be told from those in use: the first folder a process makes removes
+// them.
+//
+
+class UnpackedArchive
+  : public NonCopyable
+{
+  public:
+    ~UnpackedArchive()
+    {
+        if (!m_path.empty())
+        {
+            LiveFolders& live = live_folders();
+            const std::lock_guard<std::mutex> lock(live.m_mutex);
+            live.m_paths.erase(m_path.string());
+
+            boost::system::error_code ec;
+            bf::remove_all(m_path, ec);
+        }
+
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+
+    // Makes the folder, named after the archive, and unpacks the archive into it. Throws
+    // boost::filesystem::filesystem_error when the folder cannot be made, and what unzip()
+    // throws; the folder then goes with this object.
+    void unpack(const char* archive_filepath, const std::string& project_filename)
+    {
+        static std::once_flag swept;
+        std::call_once(swept, remove_abandoned_temporary_directories);
+
+        // Made and locked under a name that is never taken for an abandoned folder's,
+        // then given its own name, which replaces nothing.
+        const std::string name = bf::path(archive_filepath).filename().string();
+        const bf::path path = bf::temp_directory_path() / bf::unique_path("lanterrow-" + name + "-%%%%%%%%");
+        const bf::path making = path.string() + ".new";
+
+        if (::mkdir(making.c_str(), 0700) != 0)
+            throw_filesystem_error("cannot create a temporary directory", making);
+
+        m_lock = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0 ||
+            ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+        {
+            const int error = errno;
+            ::rmdir(making.c_str());
+            errno = error;
+            throw_filesystem_error("cannot create a temporary directory", path);
+        }
+
+        {
+            LiveFolders& live = live_folders();
+            const std::lock_guard<std::mutex> lock(live.m_mutex);
+            live.m_paths.insert(path.string());
+        }
+
+        m_path = path;
+        unzip(archive_filepath, m_path.string());
+        m_project_filepath = (m_path / project_filename).string();
+    }
+
+    // Empty until the archive is unpacked.
+    const std::string& get_project_filepath() const
+    {
+        return m_project_filepath;
+    }
+
+  private:
+    bf::path        m_path;
+    int             m_lock = -1;
+    std::string     m_project_filepath;
+};
+
+namespace
+{
+    // The path of the project file of a packed project, unpacked beside the archive, or,
+    // for an archive that an archive assembly names (unpacked not null), into a folder of
+    // the temporary directory, so that nothing is written beside a file that a project
+    // names: the one unpacked already, or a new one; the path itself for any other file;
+    // empty after logging why a packed project could not be unpacked. packed tells which.
+    std::string resolve_project_filepath(
+        const char*                         filepath,
+        const char*                         kind,
+        std::shared_ptr<UnpackedArchive>*   unpacked,
+        bool&                               packed)
+    {
+        if (unpacked != nullptr && *unpacked != nullptr)
+        {
+            packed = true;
+            return (*unpacked)->get_project_filepath();
+        }
+
         // Nothing here or in the parser would come back from opening a FIFO.
         std::string problem;
         if (!is_regular_or_missing(filepath, problem))
@@ -356,11 +431,11 @@ namespace
                 return std::string();
             }
 
-            if (temporary_directory != nullptr)
+            if (unpacked != nullptr)
             {
-                const bf::path directory = temporary_directory->create(bf::path(filepath).filename().string());
-                unzip(filepath, directory.string());
-                return (directory / project_filename).string();
+                *unpacked = std::make_shared<UnpackedArchive>();
+                (*unpacked)->unpack(filepath, project_filename);
+                return (*unpacked)->get_project_filepath();
             }
 
             const std::string unpacked_directory = bf::path(filepath).replace_extension(".unpacked").string();
@@ -657,18 +732,19 @@ namespace
 
     // Loads the project file, or the one of a packed project, and reports the load;
     // finish(project, event_counters) completes a parsed project. Empty after an error.
-    // An archive (search_paths not null) that is packed is unpacked into a temporary
-    // directory, removed once it is read: what it names is found inside it; what a plain
-    // archive names is found through the search paths.
+    // An archive (unpacked not null) that is packed is read from the folder that unpacked
+    // holds, unpacked into it unless it holds one already: what it names is found
+    // inside it; what a plain archive names is found through the search paths.
     template <typename Finish>
     auto_release_ptr<Project> load(
-        const char*             filepath,
-        const char*             schema_filepath,
-        const int               options,
-        const SearchPaths*      search_paths,
-        ExpansionBudget*        expansion_budget,
-        const char*             kind,
-        const Finish&           finish)
+        const char*                         filepath,
+        const char*                         schema_filepath,
+        const int                           options,
+        const SearchPaths*                  search_paths,
+        ExpansionBudget*                    expansion_budget,
+        std::shared_ptr<UnpackedArchive>*   unpacked,
+        const char*                         kind,
+        const Finish&                       finish)
     {
         // Unpacking is part of the load: what it logs is counted too.
         Stopwatch<DefaultWallclockTimer> stopwatch(0);
@@ -676,10 +752,8 @@ namespace
         EventCounters event_counters;
         LoggedEventCounter logged_events(event_counters);
 
-        TemporaryDirectory temporary_directory;
         bool packed;
-        const std::string project_filepath =
-            resolve_project_filepath(filepath, kind, search_paths != nullptr ? &temporary_directory : nullptr, packed);
+        const std::string project_filepath = resolve_project_filepath(filepath, kind, unpacked, packed);
         if (project_filepath.empty())
             return auto_release_ptr<Project>();
 
@@ -718,7 +792,7 @@ auto_release_ptr<Project> ProjectFileReader::read(
 
     return
         load(
-            project_filepath, schema_filepath, read_options, nullptr, nullptr, "project",
+            project_filepath, schema_filepath, read_options, nullptr, nullptr, nullptr, "project",
             [read_options](Project& project, EventCounters& event_counters)
             {
                 postprocess_project(project, event_counters, read_options);
@@ -812,11 +886,12 @@ std::vector<std::string> ProjectFileReader::get_builtin_project_names()
 }
 
 auto_release_ptr<Assembly> ProjectFileReader::read_archive(
-    const char*             archive_filepath,
-    const char*             schema_filepath,
-    const SearchPaths&      search_paths,
-    ExpansionBudget*        expansion_budget,
-    const int               options)
+    const char*                         archive_filepath,
+    const char*                         schema_filepath,
+    const SearchPaths&                  search_paths,
+    ExpansionBudget*                    expansion_budget,
+    const int                           options,
+    PackedProject*                      packed_project)
 {
     std::string refusal;
     if (expansion_budget != nullptr && !expansion_budget->begin_archive(archive_filepath, refusal))
@@ -825,9 +900,14 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
         return auto_release_ptr<Assembly>();
     }
 
+    // A packed file that this expansion unpacked already is read again from its folder.
+    std::shared_ptr<UnpackedArchive> unpacked =
+        expansion_budget != nullptr ? expansion_budget->find_unpacked_archive(archive_filepath) : nullptr;
+
     auto_release_ptr<Project> project =
         load(
-            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, expansion_budget, "archive",
+            archive_filepath, schema_filepath, options | OmitSearchPaths, &search_paths, expansion_budget, &unpacked,
+            "archive",
             [options](Project& loaded, EventCounters& event_counters)
             {
                 if ((options & OmitProjectFileUpdate) == 0 && !event_counters.has_errors() && is_older_format(loaded))
@@ -860,6 +940,18 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive(
             archive_filepath,
             found.c_str());
         return auto_release_ptr<Assembly>();
+    }
+
+    if (unpacked != nullptr)
+    {
+        if (expansion_budget != nullptr)
+            expansion_budget->add_unpacked_archive(archive_filepath, unpacked);
+
+        if (packed_project != nullptr)
+        {
+            packed_project->m_folder = unpacked;
+            packed_project->m_search_paths = project->search_paths();
+        }
     }
 
     // The scene that held it goes with the rest of the project.

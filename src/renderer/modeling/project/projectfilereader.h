@@ -1,15 +1,17 @@
 #pragma once
 
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/searchpaths.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace foundation { class SearchPaths; }
 namespace renderer { class Assembly; }
 namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
+namespace renderer { class UnpackedArchive; }
 
 namespace renderer
 {
@@ -24,8 +26,9 @@ namespace renderer
 //
 // A load writes, moves and deletes nothing but the unpacked directory of a packed project
 // that it opens: a packed project that an archive assembly names is unpacked into a
-// temporary directory of its own, removed once it is read, and what a killed save left
-// beside a project file is never touched (the project file reads whole by itself).
+// temporary directory of its own, which lives as long as what was read from it, and what
+// a killed save left beside a project file is never touched (the project file reads
+// whole by itself).
 //
 // Problems are logged to the global logger, naming the file and the line; a load that
 // met an error returns an empty pointer. The reader holds no state: one object serves
@@ -76,17 +79,36 @@ class ProjectFileReader
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();
 
+    // What the contents read from a packed project keep of it: the folder of the system's
+    // temporary directory that it was unpacked into, whose files they open while
+    // rendering, and its search paths, rooted and confined there, which the archives
+    // among them read through. The folder goes once the last copy of m_folder does (or
+    // the process exits).
+    struct PackedProject
+    {
+        std::shared_ptr<UnpackedArchive>    m_folder;
+        foundation::SearchPaths             m_search_paths;
+    };
+
     // The assembly "assembly" of the scene of a project file, taken out of its project;
     // the project's search paths are the given ones, except for a packed project, which
     // reads its own files as when it is opened by itself. Neither validated nor completed.
     // The file, its objects and its shader groups are charged to the budget when there
     // is one.
+    //
+    // A packed project is read from a folder of the system's temporary directory, whose
+    // files the assembly's entities open while rendering: packed_project, when given,
+    // receives what they keep of it (left empty for a plain file); without it the folder
+    // goes before the call returns. A packed file that the budget's expansion unpacked
+    // already, and whose folder is still held, is read from that folder again instead of
+    // being unpacked once more.
     foundation::auto_release_ptr<Assembly> read_archive(
-        const char*                     archive_filepath,
-        const char*                     schema_filepath,
-        const foundation::SearchPaths&  search_paths,
-        ExpansionBudget*                expansion_budget,
-        const int                       options = Defaults);
+        const char*                         archive_filepath,
+        const char*                         schema_filepath,
+        const foundation::SearchPaths&      search_paths,
+        ExpansionBudget*                    expansion_budget,
+        const int                           options = Defaults,
+        PackedProject*                      packed_project = nullptr);
 };
 
 }   // namespace renderer

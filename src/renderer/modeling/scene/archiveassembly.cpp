@@ -57,6 +57,12 @@ namespace
         {
         }
 
+        ~ArchiveAssembly() override
+        {
+            // The entities taken from a packed project go before the folder they read from.
+            clear();
+        }
+
         void release() override
         {
             delete this;
@@ -92,10 +98,12 @@ namespace
 
             const std::string filename = get_parameters().get_required<std::string>("filename", "");
 
+            const SearchPaths& search_paths = get_search_paths(project);
+
             APIString filepath;
             try
             {
-                filepath = project.search_paths().qualify(filename.c_str());
+                filepath = search_paths.qualify(filename.c_str());
             }
             catch (const ExceptionPathOutsideRoot& e)
             {
@@ -116,9 +124,10 @@ namespace
                 ProjectFileReader().read_archive(
                     filepath.c_str(),
                     nullptr,
-                    project.search_paths(),
+                    search_paths,
                     &budget,
-                    ProjectFileReader::OmitProjectSchemaValidation);
+                    ProjectFileReader::OmitProjectSchemaValidation,
+                    &m_packed_project);
 
             // A file that does not load fails the expansion, so that the next render tries
             // again instead of rendering without the archive's contents.
@@ -143,6 +152,24 @@ namespace
         bool                            m_archive_opened;
         std::string                     m_archive_path;
         std::unique_ptr<XercesCContext> m_xerces_context;
+
+        // Of the packed project that the contents come from, which they read from while
+        // rendering; its folder is shared with the archives of the same file.
+        ProjectFileReader::PackedProject m_packed_project;
+
+        // Those of the packed project whose contents hold this assembly, which its own
+        // files come from, or else the project's.
+        const SearchPaths& get_search_paths(const Project& project) const
+        {
+            for (const Entity* entity = get_parent(); entity != nullptr; entity = entity->get_parent())
+            {
+                const ArchiveAssembly* archive = dynamic_cast<const ArchiveAssembly*>(entity);
+                if (archive != nullptr && archive->m_packed_project.m_folder != nullptr)
+                    return archive->m_packed_project.m_search_paths;
+            }
+
+            return project.search_paths();
+        }
 
         // Loading a file that is already being loaded above this assembly, the project's
         // own included, would load it again inside itself without end: refused, as is a

@@ -115,6 +115,25 @@ bool ExpansionBudget::begin_archive(const char* path, std::string& refusal)
             refusal);
 }
 
+std::shared_ptr<UnpackedArchive> ExpansionBudget::find_unpacked_archive(const char* path) const
+{
+    std::pair<std::uint64_t, std::uint64_t> identity;
+    std::uint64_t size;
+    if (!look_at(path, identity, size))
+        return nullptr;
+
+    const auto i = m_unpacked_archives.find(identity);
+    return i != m_unpacked_archives.end() ? i->second.lock() : nullptr;
+}
+
+void ExpansionBudget::add_unpacked_archive(const char* path, const std::shared_ptr<UnpackedArchive>& unpacked)
+{
+    std::pair<std::uint64_t, std::uint64_t> identity;
+    std::uint64_t size;
+    if (look_at(path, identity, size))
+        m_unpacked_archives[identity] = unpacked;
+}
+
 bool ExpansionBudget::charge_geometry(const std::uint64_t size, const bool copied, std::string& refusal)
 {
     m_geometry_size += size;

@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 
 namespace renderer { class Object; }
+namespace renderer { class UnpackedArchive; }
 
 namespace renderer
 {
@@ -58,6 +61,12 @@ class ExpansionBudget
     // passes the bound of archive files read again.
     bool begin_archive(const char* path, std::string& refusal);
 
+    // The folder that the packed archive file was unpacked into earlier in the expansion,
+    // while something still holds it; null otherwise. Read from it again, a packed file
+    // named by thousands of archive assemblies is unpacked once.
+    std::shared_ptr<UnpackedArchive> find_unpacked_archive(const char* path) const;
+    void add_unpacked_archive(const char* path, const std::shared_ptr<UnpackedArchive>& unpacked);
+
     // False, with the reason in refusal, when the charge passes a bound. Geometry is a
     // copy when the archive being read is one, or when copied says so.
     bool charge_geometry(const std::uint64_t size, const bool copied, std::string& refusal);
@@ -69,6 +78,8 @@ class ExpansionBudget
   private:
     const Bounds                                        m_bounds;
     std::set<std::pair<std::uint64_t, std::uint64_t>>   m_files_read;   // devices and inodes
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<UnpackedArchive>>
+                                                        m_unpacked_archives;
     bool                                                m_copying = false;
     std::uint64_t                                       m_geometry_size = 0;
     std::uint64_t                                       m_copied_geometry_size = 0;

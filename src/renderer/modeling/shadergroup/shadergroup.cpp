@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -407,6 +408,7 @@ struct ShaderGroup::Impl
     OSL::ShaderGroupRef                                         m_osl_group;
     BoundHold                                                   m_parameter_storage{ ParameterStorageBound };
     std::unordered_map<InstancePair, float, InstancePairHasher> m_surface_areas;
+    std::unique_ptr<SearchPaths>                                m_search_paths;
 
     explicit Impl(ShaderGroup* group)
       : m_shaders(group)
@@ -509,6 +511,11 @@ const ShaderConnectionContainer& ShaderGroup::shader_connections() const
     return impl->m_connections;
 }
 
+void ShaderGroup::set_search_paths(const SearchPaths& search_paths)
+{
+    impl->m_search_paths = std::make_unique<SearchPaths>(search_paths);
+}
+
 bool ShaderGroup::create_optimized_osl_shader_group(
     OSLShadingSystem&           shading_system,
     const ShaderCompiler*       compiler,
@@ -520,7 +527,10 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
 
     const RendererServices* services = static_cast<const RendererServices*>(shading_system.renderer());
-    const SearchPaths search_paths = services != nullptr ? services->search_paths() : SearchPaths();
+    const SearchPaths search_paths =
+        impl->m_search_paths != nullptr ? impl->m_search_paths->confined_to_root_and_environment() :
+        services != nullptr ? services->search_paths() :
+        SearchPaths();
 
     if (impl->m_shaders.size() > MaxLayers)
     {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 namespace foundation { class IAbortSwitch; }
+namespace foundation { class SearchPaths; }
 OSL_NAMESPACE_ENTER
 class ShaderGroup;
 OSL_NAMESPACE_EXIT
@@ -97,6 +98,11 @@ class ShaderGroup
 
     const ShaderContainer& shaders() const;
     const ShaderConnectionContainer& shader_connections() const;
+
+    // The folders that the compiled shaders and the files its code opens are looked for
+    // in, instead of those of the project being rendered: a group read from a packed
+    // project keeps that project's, confined to its unpacked folder.
+    void set_search_paths(const foundation::SearchPaths& search_paths);
 
     // Compiles the source layers, declares the layers and the connections to OSL and
     // keeps the group OSL builds, then asks OSL what it needs to set the flags. True at
