@@ -907,31 +907,15 @@ class TestHostileFiles(unittest.TestCase):
             '<surface_shader name="shader" model="physical_surface_shader" />',
             '<surface_shader name="shader" model="constant_surface_shader"><parameter name="color" value="tex_inst" />'
             '</surface_shader>').replace('side="front"', 'side="back"')
-        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
-            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
-                archive.writestr("packed.lanterrow", packed_project)
-                archive.writestr("quad.obj", QUAD)
-                archive.writestr("tex.png", png_rgb((255, 0, 0)))
-            # Named like the packed project's own files, beside the project that names it.
-            for name, data in (("tex.png", png_rgb((0, 0, 255))), ("quad.obj", QUAD.encode())):
-                with open(os.path.join(directory, name), "wb") as f:
-                    f.write(data)
-            project = os.path.join(directory, "scene.lanterrow")
-            with open(project, "w") as f:
-                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
-                               archives_project(["packed.lanterrowz"] * 20)))
-            output = os.path.join(directory, "out.png")
-            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+        outcome, left, loads, pixel = self.render_archives_of_packed_project(
+            packed_project, {"tex.png": png_rgb((255, 0, 0))}, {"tex.png": png_rgb((0, 0, 255))}, 20)
 
-            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
-            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
-            loads = re.findall(r"loading project file (%s/lanterrow-packed\.lanterrowz-[0-9a-f]{8})/packed\.lanterrow\.\.\."
-                               % re.escape(temporary), outcome.stderr)
-            self.assertEqual(len(loads), 20)
-            self.assertEqual(len(set(loads)), 1)
-            self.assertEqual(os.listdir(temporary), [])
-            width, height, rows = read_png(output)
-            self.assertEqual(rows[height // 2][width // 2][:3], (255, 0, 0))
+        self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+        self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
+        self.assertEqual(len(loads), 20)
+        self.assertEqual(len(set(loads)), 1)
+        self.assertEqual(left, [])
+        self.assertEqual(pixel, (255, 0, 0))
 
     def test_archives_of_a_packed_project_render_with_its_own_compiled_shader(self):
         def emitting(rgb):
@@ -941,43 +925,56 @@ class TestHostileFiles(unittest.TestCase):
             '<shader type="surface" name="lookup" layer="lookup"><osl_code>'
             'surface lookup() { Ci = color(texture("none.png", u, v)) * diffuse(N); }</osl_code></shader>',
             '<shader type="surface" name="lw_tint" layer="tint" />').replace('side="front"', 'side="back"')
-        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
-            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
-                archive.writestr("packed.lanterrow", packed_project)
-                archive.writestr("quad.obj", QUAD)
-                archive.writestr("lw_tint.oso", emitting("1, 0, 0"))
-            # Named like the packed project's own shader, beside the project that names it.
-            for name, text in (("lw_tint.oso", emitting("0, 0, 1")), ("quad.obj", QUAD)):
-                with open(os.path.join(directory, name), "w") as f:
-                    f.write(text)
-            project = os.path.join(directory, "scene.lanterrow")
-            with open(project, "w") as f:
-                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
-                               archives_project(["packed.lanterrowz"] * 2)))
-            output = os.path.join(directory, "out.png")
-            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+        outcome, left, _, (red, green, blue) = self.render_archives_of_packed_project(
+            packed_project, {"lw_tint.oso": emitting("1, 0, 0")}, {"lw_tint.oso": emitting("0, 0, 1")}, 2)
 
-            self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
-            self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
-            width, height, rows = read_png(output)
-            red, green, blue = rows[height // 2][width // 2][:3]
-            self.assertGreater(red, 0)
-            self.assertEqual((green, blue), (0, 0))
-            self.assertEqual(os.listdir(temporary), [])
+        self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+        self.assertIsNone(re.search(r" (error|warning) +\|", outcome.stderr), outcome.stderr[-4000:])
+        self.assertGreater(red, 0)
+        self.assertEqual((green, blue), (0, 0))
+        self.assertEqual(left, [])
 
-            # Its shaders may not open files themselves, as when it is opened by itself.
-            written = os.path.join(directory, "written.txt")
-            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
-                archive.writestr("packed.lanterrow", packed_project)
-                archive.writestr("quad.obj", QUAD)
-                archive.writestr("lw_tint.oso", lwr.ShaderCompiler(STDOSL).compile_buffer(
-                    'surface lw_tint() { fprintf("%s", "written"); Ci = emission(); }' % written))
-            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+        # Its shaders may not open files themselves, as when it is opened by itself.
+        with tempfile.TemporaryDirectory() as elsewhere:
+            written = os.path.join(elsewhere, "written.txt")
+            outcome, left, _, _ = self.render_archives_of_packed_project(
+                packed_project,
+                {"lw_tint.oso": lwr.ShaderCompiler(STDOSL).compile_buffer(
+                    'surface lw_tint() { fprintf("%s", "written"); Ci = emission(); }' % written)},
+                {}, 2)
             self.assertEqual(outcome.returncode, 1, outcome.stderr[-4000:])
             self.assertIn('layer "tint" calls fprintf(), which opens files itself; the shaders of a packed project may not.',
                           outcome.stderr)
             self.assertFalse(os.path.exists(written))
-            self.assertEqual(os.listdir(temporary), [])
+            self.assertEqual(left, [])
+
+    def render_archives_of_packed_project(self, packed_project, own_files, decoys, count):
+        """Renders count archive assemblies of one packed project that holds packed_project, a quad and
+        own_files, with files named like them (decoys, and the quad) beside the project that names it.
+        Gives the outcome, what is left in the temporary folder, the unpacked project files loaded and
+        the centre pixel of the image (None without one)."""
+        with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
+                archive.writestr("packed.lanterrow", packed_project)
+                archive.writestr("quad.obj", QUAD)
+                for name, data in own_files.items():
+                    archive.writestr(name, data)
+            for name, data in dict(decoys, **{"quad.obj": QUAD}).items():
+                with open(os.path.join(directory, name), "wb") as f:
+                    f.write(data.encode() if isinstance(data, str) else data)
+            project = os.path.join(directory, "scene.lanterrow")
+            with open(project, "w") as f:
+                f.write(re.sub(r'<scaling value="0.05 0.05 1" /><translation value="[^"]*" />', '<translation value="0 0 0.5" />',
+                               archives_project(["packed.lanterrowz"] * count)))
+            output = os.path.join(directory, "out.png")
+            outcome = run([project, "-o", output, "--threads", "2"], timeout=120, env=dict(os.environ, TMPDIR=temporary))
+            loads = re.findall(r"loading project file (%s/lanterrow-packed\.lanterrowz-[0-9a-f]{8})/packed\.lanterrow\.\.\."
+                               % re.escape(temporary), outcome.stderr)
+            pixel = None
+            if os.path.exists(output):
+                width, height, rows = read_png(output)
+                pixel = rows[height // 2][width // 2][:3]
+            return outcome, os.listdir(temporary), loads, pixel
 
     def test_a_scene_of_300_distinct_archives_each_with_a_material_of_its_own_renders(self):
         with tempfile.TemporaryDirectory() as directory:
