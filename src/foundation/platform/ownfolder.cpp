@@ -1,0 +1,78 @@
+#include "foundation/platform/ownfolder.h"
+
+#include "foundation/platform/filedescriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace foundation
+{
+
+const char* const OwnFolderMarkName = ".lanterrow-own-folder";
+
+namespace
+{
+    // The text that marks the folder of that status.
+    int format_mark(const struct stat& status, char* text, const std::size_t size)
+    {
+        return
+            std::snprintf(
+                text,
+                size,
+                "made by this program: device %llu, inode %llu\n",
+                static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+    }
+}
+
+bool mark_own_folder(const int folder)
+{
+    struct stat status;
+    if (::fstat(folder, &status) != 0)
+        return false;
+
+    char text[128];
+    const int size = format_mark(status, text, sizeof(text));
+
+    const FileDescriptor mark(::openat(folder, OwnFolderMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (mark.get() < 0)
+        return false;
+
+    if (::write(mark.get(), text, size) != size)
+    {
+        const int error = errno;
+        ::unlinkat(folder, OwnFolderMarkName, 0);
+        errno = error != 0 ? error : EIO;
+        return false;
+    }
+
+    return true;
+}
+
+bool is_own_folder(const int folder)
+{
+    struct stat status;
+    if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+
+    const FileDescriptor mark(::openat(folder, OwnFolderMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat mark_status;
+    if (mark.get() < 0 || ::fstat(mark.get(), &mark_status) != 0 || !S_ISREG(mark_status.st_mode))
+        return false;
+
+    char expected[128];
+    const int size = format_mark(status, expected, sizeof(expected));
+
+    // One byte more than the mark, so that a longer file does not pass.
+    char text[sizeof(expected) + 1];
+    const ssize_t read = ::read(mark.get(), text, sizeof(text));
+
+    return read == size && std::memcmp(text, expected, size) == 0;
+}
+
+}   // namespace foundation

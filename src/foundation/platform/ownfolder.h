@@ -1,0 +1,26 @@
+#pragma once
+
+namespace foundation
+{
+
+//
+// Tells a folder that the process made from any other. The maker marks it, right after
+// making it and before anything else goes into it, with a file inside that records the
+// folder's own device and inode. A folder made by hand, copied, unpacked or shipped with
+// a project may hold a file of that name, but not one that records that folder: the
+// system gives a folder its inode when it is made. A folder renamed keeps its mark.
+//
+// Both functions take an open descriptor of the folder (O_DIRECTORY) and never follow a
+// link. What goes into a marked folder must not take the mark's name.
+//
+
+// The name of the mark inside a marked folder.
+extern const char* const OwnFolderMarkName;
+
+// Writes the mark; false, errno set, when it cannot be written whole.
+bool mark_own_folder(const int folder);
+
+// True when the folder holds a mark, a regular file, that records it.
+bool is_own_folder(const int folder);
+
+}   // namespace foundation
