@@ -443,6 +443,19 @@ class TestMainWindow
         }
     };
 
+    // Triggers the action and returns the tool window of the main window that it shows,
+    // or null when none shows.
+    QWidget* open_tool_window(const char* action_name)
+    {
+        action(action_name)->trigger();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (widget->isVisible() && qobject_cast<WindowBase*>(widget) != nullptr && widget->parentWidget() == m_window.get())
+                return widget;
+        }
+        return nullptr;
+    }
+
     // Few samples, so that a final render takes a moment.
     void use_quick_render_settings()
     {
@@ -1411,19 +1424,8 @@ class TestMainWindow
         const QSize saved_size(1100, 1000);
         const QByteArray action_id = action_name.toUtf8();
 
-        const auto open_tool_window = [this, &action_id]() -> QWidget*
-        {
-            m_window->slot_open_cornellbox_builtin_project();
-            action(action_id.constData())->trigger();
-            for (QWidget* widget : QApplication::topLevelWidgets())
-            {
-                if (widget->isVisible() && qobject_cast<WindowBase*>(widget) != nullptr && widget->parentWidget() == m_window.get())
-                    return widget;
-            }
-            return nullptr;
-        };
-
-        QWidget* window = open_tool_window();
+        m_window->slot_open_cornellbox_builtin_project();
+        QWidget* window = open_tool_window(action_id.constData());
         QVERIFY(window != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->resize(saved_size);
@@ -1449,7 +1451,8 @@ class TestMainWindow
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-        window = open_tool_window();
+        m_window->slot_open_cornellbox_builtin_project();
+        window = open_tool_window(action_id.constData());
         QVERIFY(window != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCoreApplication::processEvents();
