@@ -72,11 +72,9 @@ bool restore_geometry_within_screen(QWidget* window, const QByteArray& geometry)
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return true;
 
-    // Qt brings the title bar within reach and keeps the size; a window that fits stays
-    // where it was left, even partly off the screen.
-    const QSize room = window->screen()->availableGeometry().size().shrunkBy(expected_frame(window));
-    if (window->width() > room.width() || window->height() > room.height())
-        resize_to_fit_screen(window, window->size());
+    // Qt brings only the title bar within reach, and keeps a size that the screen cannot
+    // hold; a window that lies wholly on the screen stays where it was left.
+    resize_to_fit_screen(window, window->size());
 
     return true;
 }

@@ -22,8 +22,8 @@ extern const char* const ApplicationName;
 // parent), and moves it into that area where it reaches out.
 void resize_to_fit_screen(QWidget* window, const QSize& size);
 
-// Restores a geometry that saveGeometry() made; a normal window too large for its
-// screen's available area, saved on a larger screen, is fitted to it as
+// Restores a geometry that saveGeometry() made; a normal window saved on a larger screen,
+// too large for its screen's available area or reaching out of it, is fitted into it as
 // resize_to_fit_screen() fits it. False, and nothing changed, when the data holds no
 // geometry.
 bool restore_geometry_within_screen(QWidget* window, const QByteArray& geometry);
@@ -31,9 +31,9 @@ bool restore_geometry_within_screen(QWidget* window, const QByteArray& geometry)
 //
 // The base of the tool windows: remembers the window's geometry under its name in the
 // Qt settings store. A subclass builds its content and flags, then calls
-// load_settings(); the geometry is saved at every close. A saved geometry is cut to the
-// screen's available area; a window without one opens centred over its parent's window,
-// moved and shrunk into the screen that shows it. GUI thread only.
+// load_settings(); the geometry is saved at every close. A saved geometry is cut to and
+// moved into the screen's available area; a window without one opens centred over its
+// parent's window, moved and shrunk into the screen that shows it. GUI thread only.
 //
 
 class WindowBase

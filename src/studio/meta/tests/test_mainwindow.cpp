@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QSpinBox>
 #include <QDir>
 #include <QEvent>
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
@@ -442,6 +444,19 @@ class TestMainWindow
             return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         }
     };
+
+    // Triggers the action and returns the tool window of the main window that it shows,
+    // or null when none shows.
+    QWidget* open_tool_window(const char* action_name)
+    {
+        action(action_name)->trigger();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            if (widget->isVisible() && qobject_cast<WindowBase*>(widget) != nullptr && widget->parentWidget() == m_window.get())
+                return widget;
+        }
+        return nullptr;
+    }
 
     // Few samples, so that a final render takes a moment.
     void use_quick_render_settings()
@@ -1411,19 +1426,8 @@ class TestMainWindow
         const QSize saved_size(1100, 1000);
         const QByteArray action_id = action_name.toUtf8();
 
-        const auto open_tool_window = [this, &action_id]() -> QWidget*
-        {
-            m_window->slot_open_cornellbox_builtin_project();
-            action(action_id.constData())->trigger();
-            for (QWidget* widget : QApplication::topLevelWidgets())
-            {
-                if (widget->isVisible() && qobject_cast<WindowBase*>(widget) != nullptr && widget->parentWidget() == m_window.get())
-                    return widget;
-            }
-            return nullptr;
-        };
-
-        QWidget* window = open_tool_window();
+        m_window->slot_open_cornellbox_builtin_project();
+        QWidget* window = open_tool_window(action_id.constData());
         QVERIFY(window != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->resize(saved_size);
@@ -1449,7 +1453,8 @@ class TestMainWindow
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-        window = open_tool_window();
+        m_window->slot_open_cornellbox_builtin_project();
+        window = open_tool_window(action_id.constData());
         QVERIFY(window != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCoreApplication::processEvents();
@@ -1465,6 +1470,122 @@ class TestMainWindow
 
         screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
         window->close();
+    }
+
+    // A window left on the whole 1920 x 1200 screen reopens on a work area of 1280 x 720
+    // wholly inside it: one that fits the area but reaches beyond it is moved onto it with
+    // its size kept, one inside it stays exactly where it was, and one larger than the
+    // area is cut to it. Its bottom row (OK and Cancel, the status bar) stays on screen.
+    void saved_windows_reopen_wholly_on_the_screen_data()
+    {
+        QTest::addColumn<QString>("action_name");       // empty: the main window
+        QTest::addColumn<QRect>("saved_geometry");
+        QTest::addColumn<QString>("placement");         // "moved", "kept" or "cut"
+        QTest::addColumn<QString>("screenshot");
+
+        const QString false_colors = "action_diagnostics_false_colors";
+        QTest::newRow("False Colors 500 x 400 at (900, 560)")
+            << false_colors << QRect(900, 560, 500, 400) << "moved" << "false_colors_moved_onto_1280x720";
+        QTest::newRow("False Colors 500 x 400 at (100, 80)")
+            << false_colors << QRect(100, 80, 500, 400) << "kept" << "false_colors_kept_on_1280x720";
+        QTest::newRow("False Colors 1100 x 1000 at (700, 150)")
+            << false_colors << QRect(700, 150, 1100, 1000) << "cut" << "false_colors_cut_to_1280x720";
+        QTest::newRow("main window 800 x 500 at (760, 460)")
+            << QString() << QRect(760, 460, 800, 500) << "moved" << "main_window_moved_onto_1280x720";
+        QTest::newRow("main window 800 x 500 at (100, 80)")
+            << QString() << QRect(100, 80, 800, 500) << "kept" << "main_window_kept_on_1280x720";
+        QTest::newRow("main window 1280 x 975 at (600, 200)")
+            << QString() << QRect(600, 200, 1280, 975) << "cut" << "main_window_cut_to_1280x720";
+    }
+
+    void saved_windows_reopen_wholly_on_the_screen()
+    {
+        QFETCH(QString, action_name);
+        QFETCH(QRect, saved_geometry);
+        QFETCH(QString, placement);
+        QFETCH(QString, screenshot);
+
+        const QByteArray action_id = action_name.toUtf8();
+        const bool is_main_window = action_name.isEmpty();
+
+        m_window->slot_open_cornellbox_builtin_project();
+        QWidget* window = is_main_window ? m_window.get() : open_tool_window(action_id.constData());
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(saved_geometry.size());
+        window->move(saved_geometry.topLeft());
+        QCoreApplication::processEvents();
+
+        // A window is never smaller than its layout allows (the main window no lower than
+        // 511 pixels here).
+        const QRect saved = window->geometry();
+        QCOMPARE(saved.topLeft(), saved_geometry.topLeft());
+        QCOMPARE(saved.size(), saved_geometry.size().expandedTo(window->minimumSizeHint()));
+
+        // A tool window saves its geometry as it closes.
+        const QByteArray main_window_geometry = m_window->saveGeometry();
+        if (!is_main_window)
+            window->close();
+        m_window->close();
+        m_window.reset();
+        {
+            QSettings settings(OrganizationName, ApplicationName);
+            if (is_main_window)
+                settings.setValue("main_window_geometry", main_window_geometry);
+            else settings.remove("main_window_geometry");
+            settings.remove("main_window_state");
+        }
+
+        const WorkArea area(QRect(0, 0, 1280, 720));
+        QVERIFY(area.is_reported());
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+
+        m_window.reset(new MainWindow());
+        m_window->slot_open_cornellbox_builtin_project();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        window = is_main_window ? m_window.get() : open_tool_window(action_id.constData());
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+
+        window->grab().save(output_path(screenshot + ".png"));
+        screen->grabWindow(0, available.x(), available.y(), available.width(), available.height())
+            .save(output_path(screenshot + "_screen.png"));
+
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(
+            available.contains(frame),
+            qPrintable(QString("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+
+        if (placement == "kept")
+            QCOMPARE(window->geometry(), saved);
+        else if (placement == "moved")
+            QCOMPARE(window->size(), saved.size());
+        else
+        {
+            QCOMPARE(window->width(), saved.width());
+            QVERIFY(window->height() < saved.height());
+        }
+
+        QVector<const QWidget*> bottom_row;
+        if (is_main_window)
+            bottom_row << m_window->findChild<QStatusBar*>("main_statusbar");
+        else
+        {
+            const QDialogButtonBox* buttons = window->findChild<QDialogButtonBox*>("buttonbox");
+            QVERIFY(buttons != nullptr);
+            bottom_row << buttons->button(QDialogButtonBox::Ok) << buttons->button(QDialogButtonBox::Cancel);
+        }
+        for (const QWidget* widget : bottom_row)
+        {
+            QVERIFY(widget != nullptr && widget->isVisible());
+            QVERIFY(available.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())));
+        }
+
+        if (!is_main_window)
+            window->close();
     }
 
     void pause_resume_actions_mirror_each_other()
