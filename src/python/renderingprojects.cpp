@@ -42,6 +42,17 @@ namespace
 
         return renderer::Project::find_rendering_project(entity);
     }
+
+    bool is_rendering(const renderer::Project& project)
+    {
+        for (const RenderingProjects::Scope* scope : scopes())
+        {
+            if (&scope->get_project() == &project)
+                return true;
+        }
+
+        return project.is_rendering();
+    }
 }
 
 RenderingProjects::Scope::Scope(const renderer::Project& project)
@@ -64,6 +75,24 @@ void RenderingProjects::check_changeable(const renderer::Entity& entity)
             PyExc_RuntimeError,
             "Project \"%s\" is being rendered: its scene, frame and display change only between renders.",
             project->get_name());
+        bpy::throw_error_already_set();
+    }
+}
+
+void RenderingProjects::check_view_changeable(const renderer::Entity* anchor)
+{
+    if (anchor != nullptr)
+        check_changeable(*anchor);
+}
+
+void RenderingProjects::check_project_changeable(const renderer::Project& project)
+{
+    if (is_rendering(project))
+    {
+        PyErr_Format(
+            PyExc_RuntimeError,
+            "Project \"%s\" is being rendered: its search paths, its path and its files change only between renders.",
+            project.get_name());
         bpy::throw_error_already_set();
     }
 }

@@ -304,19 +304,29 @@ class TestPythonConsole
     void edits_of_what_the_studio_renders_are_refused_data()
     {
         QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("refused");
 
-        QTest::newRow("triangle index") << "t = m.get_triangle(0); t.m_v0 = 10**8";
-        QTest::newRow("push_vertex") << "m.push_vertex(lwr.Vector3f(0, 0, 0))";
+        const QString scene = "its scene, frame and display";
+        QTest::newRow("triangle index") << "t = m.get_triangle(0); t.m_v0 = 10**8" << scene;
+        QTest::newRow("push_vertex") << "m.push_vertex(lwr.Vector3f(0, 0, 0))" << scene;
+        QTest::newRow("shader group clear") << "g.clear()" << scene;
+        QTest::newRow("search paths") << "studio.current_project().set_search_paths(['elsewhere'])"
+                                      << "its search paths, its path and its files";
     }
 
     void edits_of_what_the_studio_renders_are_refused()
     {
         QFETCH(QString, line);
+        QFETCH(QString, refused);
 
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
         m_window->slot_open_cornellbox_builtin_project();
         QVERIFY(m_console->execute(
             "a = studio.current_project().get_scene().assemblies()['assembly']\n"
+            "g = lwr.ShaderGroup('group')\n"
+            "g.add_source_shader('surface', 'matte', 'layer', 'surface matte() { Ci = diffuse(N); }', {})\n"
+            "a.shader_groups().insert(g)\n"
+            "g = a.shader_groups().get_by_name('group')\n"
             "m = a.objects()[0]\n"
             "before = (m.get_vertex_count(), m.get_triangle(0).m_v0, studio.current_project().get_search_paths())\n"));
 
@@ -328,7 +338,7 @@ class TestPythonConsole
 
         type_and_run(line);
         const QString refusal =
-            "RuntimeError: Project \"cornell_box\" is being rendered: its scene, frame and display change only between renders.";
+            "RuntimeError: Project \"cornell_box\" is being rendered: " + refused + " change only between renders.";
         QVERIFY2(output().contains(refusal), qPrintable(output()));
         QVERIFY(manager->is_rendering());
 
