@@ -146,6 +146,10 @@ void bind_curve_object()
 {
     using namespace bindcurveobject;
 
+    // The rendering threads read the curves: the edits of a curve object of a project
+    // being rendered raise RuntimeError.
+    using detail::ChangeableEdit;
+
     bpy::enum_<CurveBasis>("CurveBasis", "The basis in which a curve file gives its cubic curves: linear, Bezier, B-spline or Catmull-Rom.")
         .value("Linear", CurveBasis::Linear)
         .value("Bezier", CurveBasis::Bezier)
@@ -160,15 +164,15 @@ void bind_curve_object()
         .def("__init__", named_constructor(&create_curve_obj, bpy::args("self", "name", "params")),
              "Makes an empty curve object of a name and a dict of parameters.")
         .def("get_basis", &CurveObject::get_basis, bpy::args("self"), "The CurveBasis the curves were given in.")
-        .def("push_basis", &CurveObject::push_basis, bpy::args("self", "basis"), "Sets the CurveBasis the curves are given in.")
+        .def("push_basis", &ChangeableEdit<&CurveObject::push_basis>::call, bpy::args("self", "basis"), "Sets the CurveBasis the curves are given in.")
         .def("get_curve_count", &CurveObject::get_curve_count, bpy::args("self"),
              "The number of curves of the basis: linear ones for the linear basis, cubic ones otherwise.")
-        .def("push_curve_count", &CurveObject::push_curve_count, bpy::args("self", "count"),
+        .def("push_curve_count", &ChangeableEdit<&CurveObject::push_curve_count>::call, bpy::args("self", "count"),
              "Announces the number of curves to come.")
-        .def("reserve_curves1", &CurveObject::reserve_curves1, bpy::args("self", "count"), "Makes room for linear segments.")
-        .def("reserve_curves3", &CurveObject::reserve_curves3, bpy::args("self", "count"), "Makes room for cubic segments.")
-        .def("push_curve1", &CurveObject::push_curve1, bpy::args("self", "curve"), "Appends a Curve1Type segment; returns its index.")
-        .def("push_curve3", &CurveObject::push_curve3, bpy::args("self", "curve"),
+        .def("reserve_curves1", &ChangeableEdit<&CurveObject::reserve_curves1>::call, bpy::args("self", "count"), "Makes room for linear segments.")
+        .def("reserve_curves3", &ChangeableEdit<&CurveObject::reserve_curves3>::call, bpy::args("self", "count"), "Makes room for cubic segments.")
+        .def("push_curve1", &ChangeableEdit<&CurveObject::push_curve1>::call, bpy::args("self", "curve"), "Appends a Curve1Type segment; returns its index.")
+        .def("push_curve3", &ChangeableEdit<&CurveObject::push_curve3>::call, bpy::args("self", "curve"),
              "Appends a Curve3Type segment given in the object's basis, stored in Bezier form; returns its index.")
         .def("get_curve1_count", &CurveObject::get_curve1_count, bpy::args("self"), "The number of linear segments.")
         .def("get_curve3_count", &CurveObject::get_curve3_count, bpy::args("self"), "The number of cubic segments.")

@@ -14,8 +14,10 @@ namespace bindentity
         return param_array_to_bpy_dict(entity.get_parameters());
     }
 
+    // A render's preparation reads the parameters of the entities of its project.
     void entity_set_parameters(renderer::Entity& entity, const bpy::dict& params)
     {
+        RenderingProjects::check_changeable(entity);
         entity.get_parameters() = bpy_dict_to_param_array(params);
     }
 

@@ -117,6 +117,21 @@ namespace detail
         }
     }
 
+    // The member function Edit of an entity, called once RenderingProjects::check_changeable()
+    // let it: for the edits of what a render reads.
+    template <auto Edit>
+    struct ChangeableEdit;
+
+    template <typename R, typename C, typename... Args, R (C::*Edit)(Args...)>
+    struct ChangeableEdit<Edit>
+    {
+        static R call(C& entity, Args... args)
+        {
+            RenderingProjects::check_changeable(entity);
+            return (entity.*Edit)(args...);
+        }
+    };
+
     // An entity put into a container that it holds, at any depth, would own itself and
     // never be destroyed: ValueError. Anything but a live entity is left to take_entity.
     template <typename Container>
@@ -311,6 +326,7 @@ namespace detail
     template <typename T, renderer::TransformSequence& (T::*Accessor)()>
     void set_transform_sequence(T& entity, const renderer::TransformSequence& sequence)
     {
+        RenderingProjects::check_changeable(entity);
         (entity.*Accessor)() = sequence;
     }
 

@@ -54,9 +54,10 @@ namespace bindframe
         return static_cast<std::size_t>(value);
     }
 
-    // Every item is checked before the frame changes.
+    // Every item is checked before the frame changes, which a render reads.
     void set_crop_window(Frame& frame, const bpy::list& window)
     {
+        RenderingProjects::check_changeable(frame);
         if (bpy::len(window) != 4)
             raise_python_error(PyExc_RuntimeError, "Invalid list length given to lanterrow.Frame.set_crop_window");
 
@@ -146,7 +147,7 @@ void bind_frame()
              "Makes a frame of a name and a dict of parameters, such as \"resolution\" and \"camera\".")
         .def("__init__", named_constructor(&create_frame_with_aovs, bpy::args("self", "name", "params", "aovs")),
              "Makes a frame of a name, a dict of parameters and the AOVs of an AOVContainer, which stays the caller's.")
-        .def("reset_crop_window", &Frame::reset_crop_window, bpy::args("self"), "Makes the crop window the whole frame.")
+        .def("reset_crop_window", &detail::ChangeableEdit<&Frame::reset_crop_window>::call, bpy::args("self"), "Makes the crop window the whole frame.")
         .def("has_crop_window", &Frame::has_crop_window, bpy::args("self"), "Whether the crop window is smaller than the frame.")
         .def("set_crop_window", &set_crop_window, bpy::args("self", "window"),
              "Renders only the pixels of a [min x, min y, max x, max y] list, bounds included.")

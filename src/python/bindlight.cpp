@@ -12,6 +12,7 @@ namespace bindlight
 
     void light_set_transform(renderer::Light& light, const foundation::UnalignedTransform<double>& transform)
     {
+        RenderingProjects::check_changeable(light);
         light.set_transform(transform.as_foundation_transform());
     }
 

@@ -13,8 +13,6 @@
 #include "foundation/utility/murmurhash.h"
 #include "foundation/utility/searchpaths.h"
 
-#include <boost/python/object/find_instance.hpp>
-
 #include <cstdint>
 
 namespace bindmeshobject
@@ -41,19 +39,6 @@ namespace bindmeshobject
     // mesh of a project being rendered raise RuntimeError until the render ends.
     //
 
-    template <auto Edit>
-    struct MeshEdit;
-
-    template <typename R, typename... Args, R (MeshObject::*Edit)(Args...)>
-    struct MeshEdit<Edit>
-    {
-        static R call(MeshObject& mesh, Args... args)
-        {
-            RenderingProjects::check_changeable(mesh);
-            return (mesh.*Edit)(args...);
-        }
-    };
-
     template <void (*Edit)(MeshObject&)>
     void edit_whole_mesh(MeshObject& mesh)
     {
@@ -66,13 +51,7 @@ namespace bindmeshobject
     void set_triangle_index(const bpy::object& self, const std::uint32_t value)
     {
         Triangle& triangle = bpy::extract<Triangle&>(self);
-
-        const auto* handle =
-            static_cast<const Handle<Triangle>*>(
-                bpy::objects::find_instance_impl(self.ptr(), bpy::type_id<Handle<Triangle>>()));
-        if (handle != nullptr && handle->get_anchor() != nullptr)
-            RenderingProjects::check_changeable(*handle->get_anchor());
-
+        RenderingProjects::check_view_changeable(view_anchor<Triangle>(self.ptr()));
         triangle.*Index = value;
     }
 
@@ -198,6 +177,7 @@ namespace bindmeshobject
 void bind_mesh_object()
 {
     using namespace bindmeshobject;
+    using detail::ChangeableEdit;
     using std::size_t;
 
     bpy::class_<Triangle>(
@@ -236,55 +216,55 @@ void bind_mesh_object()
         "MeshObject", "A mesh object entity: triangles over vertices, with normals, tangents, texture coordinates and poses.", bpy::no_init)
         .def("__init__", named_constructor(&create_mesh_obj, bpy::args("self", "name", "params")),
              "Makes an empty mesh of a name and a dict of parameters.")
-        .def("reserve_vertices", &MeshEdit<&MeshObject::reserve_vertices>::call, bpy::args("self", "count"), "Makes room for vertices.")
-        .def("push_vertex", &MeshEdit<&MeshObject::push_vertex>::call, bpy::args("self", "vertex"), "Appends a Vector3f vertex; returns its index.")
+        .def("reserve_vertices", &ChangeableEdit<&MeshObject::reserve_vertices>::call, bpy::args("self", "count"), "Makes room for vertices.")
+        .def("push_vertex", &ChangeableEdit<&MeshObject::push_vertex>::call, bpy::args("self", "vertex"), "Appends a Vector3f vertex; returns its index.")
         .def("get_vertex_count", &MeshObject::get_vertex_count, bpy::args("self"), "The number of vertices.")
         .def("get_vertex", &get_element<Vector3f, &MeshObject::get_vertex_count, &MeshObject::get_vertex>, bpy::args("self", "index"),
              "The vertex of an index, a view into the mesh.")
-        .def("reserve_vertex_normals", &MeshEdit<&MeshObject::reserve_vertex_normals>::call, bpy::args("self", "count"), "Makes room for normals.")
-        .def("push_vertex_normal", &MeshEdit<&MeshObject::push_vertex_normal>::call, bpy::args("self", "normal"),
+        .def("reserve_vertex_normals", &ChangeableEdit<&MeshObject::reserve_vertex_normals>::call, bpy::args("self", "count"), "Makes room for normals.")
+        .def("push_vertex_normal", &ChangeableEdit<&MeshObject::push_vertex_normal>::call, bpy::args("self", "normal"),
              "Appends a Vector3f unit normal; returns its index.")
         .def("get_vertex_normal_count", &MeshObject::get_vertex_normal_count, bpy::args("self"), "The number of normals.")
         .def("get_vertex_normal", &get_element<Vector3f, &MeshObject::get_vertex_normal_count, &MeshObject::get_vertex_normal>,
              bpy::args("self", "index"), "The normal of an index, a view into the mesh.")
-        .def("reserve_vertex_tangents", &MeshEdit<&MeshObject::reserve_vertex_tangents>::call, bpy::args("self", "count"), "Makes room for tangents.")
-        .def("push_vertex_tangent", &MeshEdit<&MeshObject::push_vertex_tangent>::call, bpy::args("self", "tangent"),
+        .def("reserve_vertex_tangents", &ChangeableEdit<&MeshObject::reserve_vertex_tangents>::call, bpy::args("self", "count"), "Makes room for tangents.")
+        .def("push_vertex_tangent", &ChangeableEdit<&MeshObject::push_vertex_tangent>::call, bpy::args("self", "tangent"),
              "Appends a Vector3f tangent of a vertex; returns its index.")
         .def("get_vertex_tangent_count", &MeshObject::get_vertex_tangent_count, bpy::args("self"), "The number of tangents.")
         .def("get_vertex_tangent", &get_vertex_tangent, bpy::args("self", "index"), "The tangent of an index.")
-        .def("reserve_tex_coords", &MeshEdit<&MeshObject::reserve_tex_coords>::call, bpy::args("self", "count"), "Makes room for texture coordinates.")
-        .def("push_tex_coords", &MeshEdit<&MeshObject::push_tex_coords>::call, bpy::args("self", "tex_coords"),
+        .def("reserve_tex_coords", &ChangeableEdit<&MeshObject::reserve_tex_coords>::call, bpy::args("self", "count"), "Makes room for texture coordinates.")
+        .def("push_tex_coords", &ChangeableEdit<&MeshObject::push_tex_coords>::call, bpy::args("self", "tex_coords"),
              "Appends Vector2f texture coordinates; returns their index.")
         .def("get_tex_coords_count", &MeshObject::get_tex_coords_count, bpy::args("self"), "The number of texture coordinates.")
         .def("get_tex_coords", &get_tex_coords, bpy::args("self", "index"), "The texture coordinates of an index.")
-        .def("reserve_triangles", &MeshEdit<&MeshObject::reserve_triangles>::call, bpy::args("self", "count"), "Makes room for triangles.")
-        .def("push_triangle", &MeshEdit<&MeshObject::push_triangle>::call, bpy::args("self", "triangle"), "Appends a Triangle; returns its index.")
+        .def("reserve_triangles", &ChangeableEdit<&MeshObject::reserve_triangles>::call, bpy::args("self", "count"), "Makes room for triangles.")
+        .def("push_triangle", &ChangeableEdit<&MeshObject::push_triangle>::call, bpy::args("self", "triangle"), "Appends a Triangle; returns its index.")
         .def("get_triangle_count", &MeshObject::get_triangle_count, bpy::args("self"), "The number of triangles.")
         .def("get_triangle", &get_element<Triangle, &MeshObject::get_triangle_count, &MeshObject::get_triangle>,
              bpy::args("self", "index"), "The triangle of an index, a view into the mesh.")
         .def("set_triangle", &set_triangle, bpy::args("self", "index", "triangle"), "Replaces the triangle of an index.")
-        .def("set_motion_segment_count", &MeshEdit<&MeshObject::set_motion_segment_count>::call, bpy::args("self", "count"),
+        .def("set_motion_segment_count", &ChangeableEdit<&MeshObject::set_motion_segment_count>::call, bpy::args("self", "count"),
              "Sets the number of motion segments, the poses of each vertex beyond its rest position.")
         .def("get_motion_segment_count", &MeshObject::get_motion_segment_count, bpy::args("self"), "The number of motion segments.")
         .def("set_vertex_pose", &set_pose<&MeshObject::set_vertex_pose, &MeshObject::get_vertex_count>,
              bpy::args("self", "vertex_index", "segment_index", "vertex"), "Sets the position of a vertex in a motion segment.")
         .def("get_vertex_pose", &get_pose<&MeshObject::get_vertex_pose, &MeshObject::get_vertex_count>,
              bpy::args("self", "vertex_index", "segment_index"), "The position of a vertex in a motion segment.")
-        .def("clear_vertex_poses", &MeshEdit<&MeshObject::clear_vertex_poses>::call, bpy::args("self"),
+        .def("clear_vertex_poses", &ChangeableEdit<&MeshObject::clear_vertex_poses>::call, bpy::args("self"),
              "Removes the vertex poses; the number of motion segments stays.")
         .def("set_vertex_normal_pose", &set_pose<&MeshObject::set_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
              bpy::args("self", "normal_index", "segment_index", "normal"), "Sets a normal in a motion segment.")
         .def("get_vertex_normal_pose", &get_pose<&MeshObject::get_vertex_normal_pose, &MeshObject::get_vertex_normal_count>,
              bpy::args("self", "normal_index", "segment_index"), "A normal in a motion segment.")
-        .def("clear_vertex_normal_poses", &MeshEdit<&MeshObject::clear_vertex_normal_poses>::call, bpy::args("self"),
+        .def("clear_vertex_normal_poses", &ChangeableEdit<&MeshObject::clear_vertex_normal_poses>::call, bpy::args("self"),
              "Removes the normal poses; the number of motion segments stays.")
         .def("set_vertex_tangent_pose", &set_pose<&MeshObject::set_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
              bpy::args("self", "tangent_index", "segment_index", "tangent"), "Sets a tangent in a motion segment.")
         .def("get_vertex_tangent_pose", &get_pose<&MeshObject::get_vertex_tangent_pose, &MeshObject::get_vertex_tangent_count>,
              bpy::args("self", "tangent_index", "segment_index"), "A tangent in a motion segment.")
-        .def("clear_vertex_tangent_poses", &MeshEdit<&MeshObject::clear_vertex_tangent_poses>::call, bpy::args("self"),
+        .def("clear_vertex_tangent_poses", &ChangeableEdit<&MeshObject::clear_vertex_tangent_poses>::call, bpy::args("self"),
              "Removes the tangent poses; the number of motion segments stays.")
-        .def("reserve_material_slots", &MeshEdit<&MeshObject::reserve_material_slots>::call, bpy::args("self", "count"), "Makes room for material slots.")
+        .def("reserve_material_slots", &ChangeableEdit<&MeshObject::reserve_material_slots>::call, bpy::args("self", "count"), "Makes room for material slots.")
         .def("push_material_slot", &push_material_slot, bpy::args("self", "name"), "Appends a material slot of a name; returns its index.");
 
     bpy::class_<renderer::MeshObjectReader, boost::noncopyable>("MeshObjectReader", "Reads mesh objects from files.", bpy::no_init)

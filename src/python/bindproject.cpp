@@ -218,8 +218,11 @@ namespace bindproject
         return const_cast<Registrar*>(&project.get_factory_registrar<T>());
     }
 
+    // The preparation of a render reads the project's path, its rendering threads the
+    // search paths.
     void project_set_path(Project& project, const bpy::object& path)
     {
+        RenderingProjects::check_project_changeable(project);
         project.set_path(extract_text(path, "path").c_str());
     }
 
@@ -239,6 +242,7 @@ namespace bindproject
 
     void project_set_search_paths(Project& project, const bpy::list& paths)
     {
+        RenderingProjects::check_project_changeable(project);
         foundation::SearchPaths& search_paths = project.search_paths();
         search_paths.clear_explicit_paths();
         append_explicit_paths(search_paths, paths, "Incompatible type. Only strings accepted.");
@@ -343,6 +347,8 @@ namespace bindproject
         const int                       options,
         const bpy::object&              extra_comments)
     {
+        // A write changes the search paths and the asset paths while it runs.
+        RenderingProjects::check_project_changeable(project);
         const std::string file_path = extract_text(path, "path");
         for (const Configuration& config : project.configurations())
             checked_base(config);

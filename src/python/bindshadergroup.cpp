@@ -5,6 +5,10 @@
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 
+// While a render runs, its rendering threads execute the OSL groups built from its shader
+// groups, which clear() frees, and its preparation reads their layers and connections: the
+// edits of a shader group of a project being rendered raise RuntimeError.
+
 namespace bindshadergroup
 {
     using renderer::ShaderGroup;
@@ -22,6 +26,7 @@ namespace bindshadergroup
         const bpy::object&  layer,
         const bpy::dict&    params)
     {
+        RenderingProjects::check_changeable(group);
         const std::string shader_type = extract_text(type, "type");
         const std::string shader_name = extract_text(name, "name");
         const std::string shader_layer = extract_text(layer, "layer");
@@ -37,6 +42,7 @@ namespace bindshadergroup
         const bpy::object&  source,
         const bpy::dict&    params)
     {
+        RenderingProjects::check_changeable(group);
         const std::string shader_type = extract_text(type, "type");
         const std::string shader_name = extract_text(name, "name");
         const std::string shader_layer = extract_text(layer, "layer");
@@ -61,6 +67,7 @@ namespace bindshadergroup
         const bpy::object&  dst_layer,
         const bpy::object&  dst_param)
     {
+        RenderingProjects::check_changeable(group);
         const std::string source_layer = extract_text(src_layer, "src_layer");
         const std::string source_param = extract_text(src_param, "src_param");
         const std::string destination_layer = extract_text(dst_layer, "dst_layer");
@@ -87,7 +94,7 @@ void bind_shader_group()
              "Adds a layer of a shader given as OSL source code, with a dict of parameter values.")
         .def("add_connection", &add_connection, bpy::args("self", "src_layer", "src_param", "dst_layer", "dst_param"),
              "Connects an output parameter of a layer to an input parameter of a later layer.")
-        .def("clear", &ShaderGroup::clear, bpy::args("self"), "Removes every layer and connection.");
+        .def("clear", &detail::ChangeableEdit<&ShaderGroup::clear>::call, bpy::args("self"), "Removes every layer and connection.");
 
     bind_typed_entity_vector<ShaderGroup>("ShaderGroupContainer");
 }

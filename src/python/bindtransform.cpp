@@ -1,6 +1,7 @@
 #include "python/bindings.h"
 #include "python/bindmatrix.h"
 #include "python/entityhandle.h"
+#include "python/renderingprojects.h"
 #include "python/unalignedtransform.h"
 
 #include "renderer/utility/transformsequence.h"
@@ -117,9 +118,24 @@ namespace bindtransform
 
     using renderer::TransformSequence;
 
-    void transform_seq_set_transform(TransformSequence& seq, const float time, const UnalignedTransform<double>& transform)
+    // The sequence of an object, which refers into an entity when transform_sequence() of
+    // the entity gave it: a render reads it from every rendering thread.
+    TransformSequence& changeable_sequence(const bpy::object& self)
     {
-        seq.set_transform(time, transform.as_foundation_transform());
+        TransformSequence& seq = bpy::extract<TransformSequence&>(self);
+        RenderingProjects::check_view_changeable(view_anchor<TransformSequence>(self.ptr()));
+        return seq;
+    }
+
+    void transform_seq_set_transform(const bpy::object& self, const float time, const UnalignedTransform<double>& transform)
+    {
+        changeable_sequence(self).set_transform(time, transform.as_foundation_transform());
+    }
+
+    template <void (TransformSequence::*Edit)()>
+    void transform_seq_edit(const bpy::object& self)
+    {
+        (changeable_sequence(self).*Edit)();
     }
 
     bpy::tuple transform_seq_get_transform(const TransformSequence& seq, const std::size_t index)
@@ -176,8 +192,8 @@ void bind_transform()
              "The transform of the earliest key, or the identity without keys.")
         .def("empty", &TransformSequence::empty, bpy::args("self"), "Whether the sequence has no key.")
         .def("size", &TransformSequence::size, bpy::args("self"), "The number of keys.")
-        .def("clear", &TransformSequence::clear, bpy::args("self"), "Removes every key.")
-        .def("optimize", &TransformSequence::optimize, bpy::args("self"),
+        .def("clear", &transform_seq_edit<&TransformSequence::clear>, bpy::args("self"), "Removes every key.")
+        .def("optimize", &transform_seq_edit<&TransformSequence::optimize>, bpy::args("self"),
              "Removes the keys whose transform equals that of every neighbouring key.")
         .def("transforms", &transform_seq_transforms, bpy::args("self"), "The list of the (time, Transformd) tuples of the keys.")
         .def("__mul__", &transform_seq_multiply, bpy::args("self", "other"),

@@ -1,6 +1,8 @@
 #include "python/bindings.h"
 #include "python/bindvector.h"
+#include "python/entityhandle.h"
 #include "python/pythoncommon.h"
+#include "python/renderingprojects.h"
 
 #include "foundation/math/vector.h"
 
@@ -68,10 +70,20 @@ namespace bindvector
         return v[checked_index<N>(index)];
     }
 
-    template <typename T, std::size_t N>
-    void set_item(Vector<T, N>& v, const int index, const T value)
+    // The vector of an object, which refers into a mesh when get_vertex() or
+    // get_vertex_normal() gave it: a render reads it from every rendering thread.
+    template <typename V>
+    V& changeable_vector(const bpy::object& self)
     {
-        v[checked_index<N>(index)] = value;
+        V& v = bpy::extract<V&>(self);
+        RenderingProjects::check_view_changeable(view_anchor<V>(self.ptr()));
+        return v;
+    }
+
+    template <typename T, std::size_t N>
+    void set_item(const bpy::object& self, const int index, const T value)
+    {
+        changeable_vector<Vector<T, N>>(self)[checked_index<N>(index)] = value;
     }
 
     template <typename T, std::size_t N, typename Op>
@@ -141,7 +153,7 @@ namespace bindvector
     template <typename V, typename Operand, V (*Op)(const V&, const Operand)>
     bpy::object in_place_scalar(bpy::object self, const Operand other)
     {
-        V& v = bpy::extract<V&>(self);
+        V& v = changeable_vector<V>(self);
         v = Op(v, other);
         return self;
     }
@@ -149,7 +161,7 @@ namespace bindvector
     template <typename V, V (*Op)(const V&, const V&)>
     bpy::object in_place_vector(bpy::object self, const V& other)
     {
-        V& v = bpy::extract<V&>(self);
+        V& v = changeable_vector<V>(self);
         v = Op(v, other);
         return self;
     }

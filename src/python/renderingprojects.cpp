@@ -29,6 +29,30 @@ namespace
             root = root->get_parent();
         return *root;
     }
+
+    // The project being rendered whose scene, frame or display the entity is, or null.
+    const renderer::Project* find_rendering_project(const renderer::Entity& entity)
+    {
+        for (const RenderingProjects::Scope* scope : scopes())
+        {
+            const renderer::Project& project = scope->get_project();
+            if (&entity == project.get_scene() || &entity == project.get_frame() || &entity == project.get_display())
+                return &project;
+        }
+
+        return renderer::Project::find_rendering_project(entity);
+    }
+
+    bool is_rendering(const renderer::Project& project)
+    {
+        for (const RenderingProjects::Scope* scope : scopes())
+        {
+            if (&scope->get_project() == &project)
+                return true;
+        }
+
+        return project.is_rendering();
+    }
 }
 
 RenderingProjects::Scope::Scope(const renderer::Project& project)
@@ -45,17 +69,29 @@ RenderingProjects::Scope::~Scope()
 
 void RenderingProjects::check_changeable(const renderer::Entity& entity)
 {
-    const renderer::Entity* root = &root_of(entity);
-
-    for (const Scope* scope : scopes())
+    if (const renderer::Project* project = find_rendering_project(root_of(entity)))
     {
-        const renderer::Project& project = scope->m_project;
-        if (root != project.get_scene() && root != project.get_frame() && root != project.get_display())
-            continue;
-
         PyErr_Format(
             PyExc_RuntimeError,
             "Project \"%s\" is being rendered: its scene, frame and display change only between renders.",
+            project->get_name());
+        bpy::throw_error_already_set();
+    }
+}
+
+void RenderingProjects::check_view_changeable(const renderer::Entity* anchor)
+{
+    if (anchor != nullptr)
+        check_changeable(*anchor);
+}
+
+void RenderingProjects::check_project_changeable(const renderer::Project& project)
+{
+    if (is_rendering(project))
+    {
+        PyErr_Format(
+            PyExc_RuntimeError,
+            "Project \"%s\" is being rendered: its search paths, its path and its files change only between renders.",
             project.get_name());
         bpy::throw_error_already_set();
     }
@@ -65,7 +101,7 @@ void RenderingProjects::check_not_rendering(const renderer::Project& project)
 {
     for (const Scope* scope : scopes())
     {
-        if (&scope->m_project == &project)
+        if (&scope->get_project() == &project)
         {
             PyErr_Format(
                 PyExc_RuntimeError,

@@ -319,6 +319,79 @@ class TestMisuse(unittest.TestCase):
             'Project "quad" is already being rendered by another lanterrow.MasterRenderer: one render at a time.',
             "[True] True"])
 
+    def test_a_shader_group_being_rendered_refuses_its_edits_from_another_thread(self):
+        # The render builds the group's OSL code, which its rendering threads run and its
+        # edits would free: tried over and over from this thread while the project renders,
+        # on one core, each is refused until the render ends.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, threading
+            os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+            source = "surface matte() { Ci = diffuse(N); }"
+            mesh = quad_mesh()
+            mesh.push_material_slot("material")
+            project = quad_project(mesh)
+            project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "64 64", "tile_size": "8 8"}))
+            assembly = project.get_scene().assemblies()["assembly"]
+            group = lwr.ShaderGroup("group")
+            group.add_source_shader("surface", "matte", "layer", source, {})
+            assembly.shader_groups().insert(group)
+            group = assembly.shader_groups().get_by_name("group")
+            assembly.surface_shaders().insert(lwr.SurfaceShader("physical_surface_shader", "physical_shader"))
+            assembly.materials().insert(
+                lwr.Material("osl_material", "material", {"osl_surface": "group", "surface_shader": "physical_shader"}))
+            instances = assembly.object_instances()
+            instances.remove(instances[0])
+            instances.insert(lwr.ObjectInstance(
+                "quad_inst", {}, "quad", lwr.Transformd(lwr.Matrix4d.identity()), {"material": "material"}))
+
+            # The edits begin with the render, before it builds the group, and end before
+            # the render does.
+            class Watched(lwr.IRendererController):
+                def __init__(self):
+                    lwr.IRendererController.__init__(self)
+                    self.begun, self.done, self.tried = threading.Event(), threading.Event(), threading.Event()
+                def on_rendering_begin(self): self.begun.set()
+                def on_rendering_success(self):
+                    self.done.set()
+                    self.tried.wait()
+                def on_rendering_abort(self): self.on_rendering_success()
+                def on_frame_begin(self): pass
+                def on_frame_end(self): pass
+                def on_progress(self): pass
+                def get_status(self): return lwr.IRenderControllerStatus.ContinueRendering
+
+            params = render_params(project)
+            params["uniform_pixel_renderer"] = {"samples": 64}
+            controller, results = Watched(), []
+            renderer = lwr.MasterRenderer(project, params, [])
+            rendering = threading.Thread(target=lambda: results.append(renderer.render(controller)))
+            rendering.start()
+            controller.begun.wait()
+            edits = [group.clear,
+                     lambda: group.add_source_shader("surface", "matte", "layer", source, {}),
+                     lambda: group.add_shader("surface", "matte", "other", {}),
+                     lambda: group.add_connection("layer", "Ci", "other", "Ci")]
+            accepted, refusals = 0, set()
+            while not controller.done.is_set():
+                for edit in edits:
+                    try:
+                        edit()
+                        accepted += 1
+                    except RuntimeError as e:
+                        refusals.add(str(e))
+            controller.tried.set()
+            rendering.join()
+            print(results, accepted, *refusals)
+
+            # Between renders, the group changes.
+            group.clear()
+            group.add_source_shader("surface", "matte", "layer", source, {})
+            print(renderer.render(lwr.DefaultRendererController()))
+        """)
+        self.assertEqual(printed.splitlines(), [
+            '[True] 0 Project "quad" is being rendered: its scene, frame and display change only between renders.',
+            "True"])
+
     def test_assemblies_nest_at_most_as_deep_as_a_project_file_holds_them(self):
         # Elements nest at most 256 deep in a project file: the project's, the scene's, then
         # 254 levels of assemblies.

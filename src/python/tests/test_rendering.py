@@ -3,6 +3,7 @@ import copy
 import gc
 import io
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -706,6 +707,46 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertTrue(renderer.render(Controller()))
 
 
+    def refusals_during_a_render(self, changes, on_frame_begin=lambda: None):
+        """The RuntimeError messages of each change that raised, by name, as (where, message)
+        pairs, the changes tried from the render's own events and from another thread while
+        the frame renders; on_frame_begin runs in the frame's event after them. The render
+        succeeds."""
+        refusals = {}
+
+        def try_changes(where):
+            for name, change in changes:
+                try:
+                    change()
+                except RuntimeError as e:
+                    refusals.setdefault(name, set()).add((where, str(e)))
+
+        rendering, tried = threading.Event(), threading.Event()
+
+        class Changing(Controller):
+            def on_rendering_begin(self):
+                try_changes("on_rendering_begin")
+
+            def on_frame_begin(self):
+                try_changes("on_frame_begin")
+                on_frame_begin()
+
+            def get_status(self):
+                rendering.set()
+                tried.wait(30)
+                return lwr.IRenderControllerStatus.ContinueRendering
+
+        results = []
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
+        thread = threading.Thread(target=lambda: results.append(recorded(lambda: renderer.render(Changing()))[0]))
+        thread.start()
+        rendering.wait(30)
+        try_changes("thread")
+        tried.set()
+        thread.join()
+        self.assertEqual(results, [True])
+        return refusals
+
     def test_the_frame_being_rendered_refuses_changes_that_free_what_it_reads(self):
         scene = self.project.get_scene()
         assembly = scene.assemblies().values()[0]
@@ -734,46 +775,17 @@ class TestMasterRenderer(unittest.TestCase):
             ("set the motion segments", lambda: mesh.set_motion_segment_count(3)),
             ("smooth the normals", lambda: lwr.compute_smooth_vertex_normals(mesh)),
         ]
-        refusals = {}
         renamed = []
 
-        def try_changes(where):
-            for name, change in changes:
-                try:
-                    change()
-                except RuntimeError as e:
-                    refusals.setdefault(name, set()).add((where, str(e)))
+        # Names are not what the rendering threads read.
+        def rename():
+            mesh.set_name("renamed")
+            renamed.append(mesh.get_name())
+            mesh.set_name(mesh_name)
 
-        # From the render's own events, and from another thread while the frame renders.
-        rendering, tried = threading.Event(), threading.Event()
-
-        class Changing(Controller):
-            def on_rendering_begin(self):
-                try_changes("on_rendering_begin")
-
-            def on_frame_begin(self):
-                try_changes("on_frame_begin")
-                # Names are not what the rendering threads read.
-                mesh.set_name("renamed")
-                renamed.append(mesh.get_name())
-                mesh.set_name(mesh_name)
-
-            def get_status(self):
-                rendering.set()
-                tried.wait(30)
-                return lwr.IRenderControllerStatus.ContinueRendering
-
-        results = []
-        renderer = lwr.MasterRenderer(self.project, self.params, [])
-        thread = threading.Thread(target=lambda: results.append(recorded(lambda: renderer.render(Changing()))[0]))
-        thread.start()
-        rendering.wait(30)
-        try_changes("thread")
-        tried.set()
-        thread.join()
+        refusals = self.refusals_during_a_render(changes, rename)
 
         message = 'Project "cornell_box" is being rendered: its scene, frame and display change only between renders.'
-        self.assertEqual(results, [True])
         where = {"on_rendering_begin", "on_frame_begin", "thread"}
         self.assertEqual(refusals, {name: {(w, message) for w in where} for name, _ in changes})
         self.assertEqual(len(assembly.objects()), object_count)
@@ -787,11 +799,119 @@ class TestMasterRenderer(unittest.TestCase):
         triangle.m_v0 = 0
 
         # Between renders, the project changes; the scene refused stays the script's.
+        renderer = lwr.MasterRenderer(self.project, self.params, [])
         self.project.set_frame(small_frame(16))
         self.assertTrue(recorded(lambda: renderer.render(Controller()))[0])
         self.assertEqual(self.project.get_frame().image().properties().m_canvas_width, 16)
         self.project.set_scene(new_scene)
         self.assertIsNone(self.project.get_active_camera())
+
+    def test_every_class_refuses_the_edits_of_what_a_render_reads_and_keeps_the_others(self):
+        # What the render's preparation and its rendering threads read, class by class: the
+        # entities' parameters, the OSL groups of shader groups, curves, transforms read per
+        # ray, the crop window, vertices written through their views, and the project's search
+        # paths, path and files.
+        scene = self.project.get_scene()
+        assembly = scene.assemblies()["assembly"]
+        group = lwr.ShaderGroup("group")
+        group.add_source_shader("surface", "matte", "layer", "surface matte() { Ci = diffuse(N); }", {})
+        assembly.shader_groups().insert(group)
+        group = assembly.shader_groups().get_by_name("group")
+        curves = lwr.CurveObject("curves", {})
+        curves.push_curve1(lwr.Curve1Type([0, 0, 0, 1, 0, 0], [0.1], [1], [1, 1, 1]))
+        assembly.objects().insert(curves)
+        curves = assembly.objects().get_by_name("curves")
+        assembly.lights().insert(lwr.Light("point_light", "lamp", {"intensity": 0.0}))
+        lamp = assembly.lights().get_by_name("lamp")
+        mesh = assembly.objects()[0]
+        vertex = mesh.get_vertex(0)
+        rest = list(vertex)
+        camera = scene.cameras().get_by_name("camera")
+        sequence = camera.transform_sequence()
+        keys = sequence.size()
+        frame = self.project.get_frame()
+        material = assembly.materials()[0]
+        material_params = material.get_parameters()
+        instance = scene.assembly_instances().values()[0]
+        search_paths = self.project.get_search_paths()
+        identity = lwr.Transformd(lwr.Matrix4d.identity())
+        curve = lwr.Curve3Type([0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0], [0.1], [1], [1, 1, 1])
+        output = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, output)
+        entity_changes = [
+            ("clear a shader group", group.clear),
+            ("add a shader", lambda: group.add_shader("surface", "matte", "layer2", {})),
+            ("add a source shader", lambda: group.add_source_shader("surface", "matte", "layer3", "surface matte() {}", {})),
+            ("add a connection", lambda: group.add_connection("layer", "Ci", "layer2", "Ci")),
+            ("set a material's parameters", lambda: material.set_parameters({})),
+            ("set the frame's parameters", lambda: frame.set_parameters({})),
+            ("set the scene's parameters", lambda: scene.set_parameters({})),
+            ("set the crop window", lambda: frame.set_crop_window([0, 0, 1, 1])),
+            ("reset the crop window", frame.reset_crop_window),
+            ("place the camera", lambda: camera.set_transform_sequence(lwr.TransformSequence())),
+            ("clear the camera's keys", sequence.clear),
+            ("key the camera", lambda: sequence.set_transform(0.5, identity)),
+            ("optimize the camera's keys", sequence.optimize),
+            ("place the assembly", lambda: instance.set_transform_sequence(lwr.TransformSequence())),
+            ("place a light", lambda: lamp.set_transform(identity)),
+            ("move a vertex", lambda: vertex.__setitem__(0, 10.0 ** 30)),
+            ("add to a vertex", lambda: vertex.__iadd__(lwr.Vector3f(1, 1, 1))),
+            ("scale a vertex", lambda: vertex.__imul__(10.0 ** 30)),
+            ("set the curve basis", lambda: curves.push_basis(lwr.CurveBasis.Bezier)),
+            ("announce curves", lambda: curves.push_curve_count(10 ** 6)),
+            ("reserve linear curves", lambda: curves.reserve_curves1(10 ** 6)),
+            ("reserve cubic curves", lambda: curves.reserve_curves3(10 ** 6)),
+            ("push a linear curve", lambda: curves.push_curve1(lwr.Curve1Type())),
+            ("push a cubic curve", lambda: curves.push_curve3(curve)),
+        ]
+        project_changes = [
+            ("set the search paths", lambda: self.project.set_search_paths(["elsewhere"])),
+            ("set the path", lambda: self.project.set_path(os.path.join(output, "moved.lanterrow"))),
+            ("write the project", lambda: lwr.ProjectFileWriter().write(self.project, os.path.join(output, "box.lanterrow"))),
+        ]
+
+        # What a render does not read, and names, still change; so do objects of the script's own.
+        own_mesh, own_sequence, own_vector = lwr.MeshObject("own", {}), lwr.TransformSequence(), lwr.Vector3f(0, 0, 0)
+        final = self.project.configurations()["final"]
+        version = material.get_version_id()
+        kept = []
+
+        def keep():
+            kept.append(material.get_name())
+            material.set_name("renamed")
+            material.set_name(kept[0])
+            material.bump_version_id()
+            final.insert_path("uniform_pixel_renderer.samples", 2)
+            self.project.configurations().insert(lwr.Configuration("extra", {}))
+            own_mesh.push_vertex(lwr.Vector3f(1, 2, 3))
+            own_sequence.set_transform(0, identity)
+            own_vector[0] = 1
+            own_vector.__iadd__(lwr.Vector3f(1, 1, 1))
+
+        refusals = self.refusals_during_a_render(entity_changes + project_changes, keep)
+
+        where = {"on_rendering_begin", "on_frame_begin", "thread"}
+        messages = {name: 'Project "cornell_box" is being rendered: its scene, frame and display change only between renders.'
+                    for name, _ in entity_changes}
+        messages.update({name: 'Project "cornell_box" is being rendered: its search paths, its path and its files change only '
+                               'between renders.' for name, _ in project_changes})
+        self.assertEqual(refusals, {name: {(w, message) for w in where} for name, message in messages.items()})
+        self.assertEqual((list(vertex), sequence.size(), curves.get_curve1_count(), curves.get_curve3_count()), (rest, keys, 1, 0))
+        self.assertEqual((material.get_parameters(), frame.has_crop_window()), (material_params, False))
+        self.assertEqual((self.project.get_search_paths(), self.project.has_path(), os.listdir(output)), (search_paths, False, []))
+        self.assertEqual(kept, [material.get_name()])
+        self.assertGreater(material.get_version_id(), version)
+        self.assertEqual(final.get_inherited_parameters()["uniform_pixel_renderer"]["samples"], 2)
+        self.assertIsNotNone(self.project.configurations().get_by_name("extra"))
+        self.assertEqual((own_mesh.get_vertex_count(), own_sequence.size(), list(own_vector)), (1, 1, [2, 1, 1]))
+
+        # Between renders, they change.
+        group.clear()
+        sequence.set_transform(0.5, identity)
+        vertex[0] = rest[0] + 1
+        self.project.set_search_paths(search_paths + ["elsewhere"])
+        self.assertEqual((sequence.size(), mesh.get_vertex(0)[0], self.project.get_search_paths()[-1]),
+                         (keys + 1, rest[0] + 1, "elsewhere"))
 
     def test_ctrl_c_aborts_the_render_and_render_raises_it(self):
         class Tiles(TileRecorder):

@@ -238,6 +238,53 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
     }
 
+    TEST_CASE_F(Render_ClaimsItsProjectUntilItEnds_AndTellsWhichEntitiesAreItsProjects, Fixture)
+    {
+        const auto_release_ptr<Project> other(CornellBoxProjectFactory::create());
+        const Scene& scene = *m_project->get_scene();
+        const Frame& frame = *m_project->get_frame();
+        const Assembly& assembly = *scene.assemblies().get_by_name("assembly");
+
+        // What a host sees of the projects while the first frame renders.
+        std::vector<const Project*> seen;
+        bool claimed = false, other_claimed = true;
+        ScriptedController controller;
+        controller.m_script = [&](const ScriptedController&)
+        {
+            if (seen.empty())
+            {
+                seen = {
+                    Project::find_rendering_project(scene),
+                    Project::find_rendering_project(frame),
+                    Project::find_rendering_project(assembly),
+                    Project::find_rendering_project(*m_project),
+                    Project::find_rendering_project(*other->get_scene()) };
+                claimed = m_project->is_rendering();
+                other_claimed = other->is_rendering();
+            }
+            return IRendererController::ContinueRendering;
+        };
+
+        EXPECT_FALSE(m_project->is_rendering());
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
+
+        EXPECT_EQ((std::vector<const Project*>{ m_project.get(), m_project.get(), nullptr, nullptr, nullptr }), seen);
+        EXPECT_TRUE(claimed);
+        EXPECT_FALSE(other_claimed);
+        EXPECT_FALSE(m_project->is_rendering());
+        EXPECT_EQ(nullptr, Project::find_rendering_project(scene));
+
+        // A render that fails before its first event releases its claim too.
+        m_project->set_frame(rendering_test::create_frame("16 16", "8 8", ParamArray().insert("camera", "nowhere")));
+        EXPECT_EQ(MasterRenderer::RenderingResult::Failed, render(controller).m_status);
+        EXPECT_FALSE(m_project->is_rendering());
+        EXPECT_TRUE(m_project->begin_rendering());
+        EXPECT_FALSE(m_project->begin_rendering());
+        EXPECT_EQ(m_project.get(), Project::find_rendering_project(*m_project->get_frame()));
+        m_project->end_rendering();
+        EXPECT_EQ(nullptr, Project::find_rendering_project(*m_project->get_frame()));
+    }
+
     TEST_CASE_F(Render_GivenAssembliesThatEveryWalkWouldFollowTooDeep_FailsNamingThem, Fixture)
     {
         struct Row

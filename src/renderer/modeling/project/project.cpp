@@ -27,10 +27,12 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cassert>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -51,6 +53,19 @@ namespace
             {
                 registrar.register_factory_plugin(plugin, plugin_entry_point);
             });
+    }
+
+    // The projects that renders claim, under their mutex.
+    struct RenderingProjects
+    {
+        std::mutex                      m_mutex;
+        std::vector<const Project*>     m_projects;
+    };
+
+    RenderingProjects& rendering_projects()
+    {
+        static RenderingProjects projects;
+        return projects;
     }
 }
 
@@ -82,7 +97,6 @@ struct Project::Impl
     ConfigurationContainer                  m_configurations;
     LightPathRecorder                       m_light_path_recorder;
     std::unique_ptr<TraceContext>           m_trace_context;
-    std::atomic<bool>                       m_rendering{false};
 
     explicit Impl(const Project& project)
       : m_aov_factory_registrar(SearchPaths())
@@ -296,13 +310,47 @@ void Project::set_use_embree(const bool use_embree)
 
 bool Project::begin_rendering() const
 {
-    bool rendering = false;
-    return impl->m_rendering.compare_exchange_strong(rendering, true);
+    RenderingProjects& rendering = rendering_projects();
+    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+
+    if (std::find(rendering.m_projects.begin(), rendering.m_projects.end(), this) != rendering.m_projects.end())
+        return false;
+
+    rendering.m_projects.push_back(this);
+    return true;
 }
 
 void Project::end_rendering() const
 {
-    impl->m_rendering = false;
+    RenderingProjects& rendering = rendering_projects();
+    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+
+    rendering.m_projects.erase(
+        std::remove(rendering.m_projects.begin(), rendering.m_projects.end(), this),
+        rendering.m_projects.end());
+}
+
+bool Project::is_rendering() const
+{
+    RenderingProjects& rendering = rendering_projects();
+    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+
+    return std::find(rendering.m_projects.begin(), rendering.m_projects.end(), this) != rendering.m_projects.end();
+}
+
+const Project* Project::find_rendering_project(const Entity& entity)
+{
+    RenderingProjects& rendering = rendering_projects();
+    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+
+    for (const Project* project : rendering.m_projects)
+    {
+        const Impl& impl = *project->impl;
+        if (&entity == impl.m_scene.get() || &entity == impl.m_frame.get() || &entity == impl.m_display.get())
+            return project;
+    }
+
+    return nullptr;
 }
 
 Camera* Project::get_uncached_active_camera() const

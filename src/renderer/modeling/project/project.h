@@ -114,6 +114,14 @@ class Project
     bool begin_rendering() const;
     void end_rendering() const;
 
+    // Whether a render claims the project. Any thread.
+    bool is_rendering() const;
+
+    // The project that a render claims and whose scene, frame or display the entity is,
+    // or null: tells a host that reaches entities without their project (the Python
+    // module) whether a render reads them. Any thread; the entity is only compared.
+    static const Project* find_rendering_project(const Entity& entity);
+
     // The scene's camera that the frame's "camera" parameter names, looked up at each
     // call; null without scene, frame, name or such a camera.
     Camera* get_uncached_active_camera() const;

@@ -11,6 +11,7 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/statusbar.h"
 #include "studio/python/pythoninterpreter.h"
 
 #include "shared/application/application.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QKeySequence>
 #include <QList>
 #include <QMenu>
 #include <QObject>
@@ -294,6 +296,67 @@ class TestPythonConsole
             project_open);
 
         m_window->grab().save(output_path(QString("python_console_%1_during_render.png").arg(QTest::currentDataTag())));
+    }
+
+    // While the studio renders (F5), the console's edits of what the render reads are
+    // refused as those of a script's own render are, naming the project: the render goes
+    // on and ends, and the project is as it was.
+    void edits_of_what_the_studio_renders_are_refused_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("refused");
+
+        const QString scene = "its scene, frame and display";
+        QTest::newRow("triangle index") << "t = m.get_triangle(0); t.m_v0 = 10**8" << scene;
+        QTest::newRow("push_vertex") << "m.push_vertex(lwr.Vector3f(0, 0, 0))" << scene;
+        QTest::newRow("shader group clear") << "g.clear()" << scene;
+        QTest::newRow("search paths") << "studio.current_project().set_search_paths(['elsewhere'])"
+                                      << "its search paths, its path and its files";
+    }
+
+    void edits_of_what_the_studio_renders_are_refused()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, refused);
+
+        m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
+        m_window->slot_open_cornellbox_builtin_project();
+        QVERIFY(m_console->execute(
+            "a = studio.current_project().get_scene().assemblies()['assembly']\n"
+            "g = lwr.ShaderGroup('group')\n"
+            "g.add_source_shader('surface', 'matte', 'layer', 'surface matte() { Ci = diffuse(N); }', {})\n"
+            "a.shader_groups().insert(g)\n"
+            "g = a.shader_groups().get_by_name('group')\n"
+            "m = a.objects()[0]\n"
+            "before = (m.get_vertex_count(), m.get_triangle(0).m_v0, studio.current_project().get_search_paths())\n"));
+
+        QAction* start = m_window->findChild<QAction*>("action_rendering_start_interactive_rendering");
+        QCOMPARE(start->shortcut(), QKeySequence(Qt::Key_F5));
+        start->trigger();
+        RenderingManager* manager = m_window->get_rendering_manager();
+        QVERIFY(wait_until([manager]() { return manager->is_rendering() && !manager->is_preparing_scene(); }));
+
+        type_and_run(line);
+        const QString refusal =
+            "RuntimeError: Project \"cornell_box\" is being rendered: " + refused + " change only between renders.";
+        QVERIFY2(output().contains(refusal), qPrintable(output()));
+        QVERIFY(manager->is_rendering());
+
+        // The render goes on: its frame shows the box.
+        QTest::qWait(500);
+        QVERIFY(manager->is_rendering());
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+        m_window->grab().save(output_path(QString("python_console_refused_%1_during_render.png").arg(tag)));
+
+        m_window->findChild<QAction*>("action_rendering_stop_rendering")->trigger();
+        QVERIFY(wait_until([manager]() { return !manager->is_rendering(); }));
+        QVERIFY(m_window->findChild<StatusBar*>()->text().startsWith("Rendering stopped after "));
+        QCOMPARE(
+            run("print(before == (m.get_vertex_count(), m.get_triangle(0).m_v0, studio.current_project().get_search_paths()))\n"),
+            QString("True\n"));
+
+        // Between renders, the same edit is made.
+        QVERIFY2(m_console->execute(line + "\n"), qPrintable(output()));
     }
 
     // The project belongs to the load's thread until the load completes: a script that
