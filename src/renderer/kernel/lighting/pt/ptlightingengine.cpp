@@ -213,6 +213,22 @@ namespace
             value *= max_intensity / a;
     }
 
+    // The throughput of the light found at the vertex, emitted or sampled there: it
+    // crossed the segment that reached the vertex, whose absorption the walk takes into
+    // the vertex's throughput only once the path leaves the vertex. The vertex's own
+    // throughput when that segment was in no glass, else their product, held in storage.
+    __attribute__((always_inline)) inline const DynamicSpectrum31f& throughput_at_vertex(
+        const PathVertex&       vertex,
+        DynamicSpectrum31f&     storage)
+    {
+        if (vertex.m_segment_absorption == nullptr)
+            return vertex.m_throughput;
+
+        storage = vertex.m_throughput;
+        storage *= *vertex.m_segment_absorption;
+        return storage;
+    }
+
     // Without caustics, no glossy or specular scattering after a diffuse or volume bounce.
     void apply_caustics_rule(const Parameters& params, PathVertex& vertex)
     {
@@ -353,7 +369,8 @@ namespace
             if (m_light_path_stream != nullptr)
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
-            emitted *= vertex.m_throughput;
+            DynamicSpectrum31f storage;
+            emitted *= throughput_at_vertex(vertex, storage);
 
             if (clamps(vertex))
                 clamp_spectrum(emitted, m_params.m_max_ray_intensity);
@@ -452,13 +469,16 @@ namespace
                 add(components, radiance, ibl_radiance);
             }
 
+            DynamicSpectrum31f storage;
+            const DynamicSpectrum31f& throughput = throughput_at_vertex(vertex, storage);
+
             if (clamped)
             {
-                radiance *= vertex.m_throughput;
+                radiance *= throughput;
                 clamp_contribution(radiance, m_params.m_max_ray_intensity);
                 m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
             }
-            else m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, vertex.m_throughput);
+            else m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, throughput);
         }
 
         void on_escape(PathVertex& vertex)
@@ -511,7 +531,8 @@ namespace
             if (m_light_path_stream != nullptr)
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
-            emitted *= vertex.m_throughput;
+            DynamicSpectrum31f storage;
+            emitted *= throughput_at_vertex(vertex, storage);
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, emitted);
         }
 
