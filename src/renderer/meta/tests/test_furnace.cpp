@@ -318,6 +318,21 @@ namespace furnace_test
         return setup;
     }
 
+    // The setup rendered by photon mapping, in passes of few photons averaged in one
+    // framebuffer; light sources are found by ray-traced direct lighting.
+    Setup photon_mapped(Setup setup, const std::size_t passes = 2)
+    {
+        setup.m_settings
+            .insert("lighting_engine", "sppm")
+            .insert("passes", passes)
+            .insert("shading_result_framebuffer", "permanent")
+            .insert_path("sppm.dl_mode", "rt")
+            .insert_path("sppm.light_photons_per_pass", "10000")
+            .insert_path("sppm.env_photons_per_pass", "0")
+            .insert_path("sppm.photon_packet_size", "5000");
+        return setup;
+    }
+
     // Splats per pixel, on average, of a light-traced case.
     const std::size_t LightTracedSamples = 64;
 
@@ -2169,11 +2184,16 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         const Expected value = exactly((1.0 - 0.04) / square(1.5) * std::sqrt(0.5));
 
+        // Photon mapping stores photons on diffuse surfaces only, here a black one.
+        Setup black_inside = inside;
+        black_inside.m_bsdfs = { lambertian("bsdf", "0.0") };
+
         const std::vector<Case> cases =
         {
             { "emitter inside absorbing smooth glass", inside, value },
             { "emitter inside absorbing smooth glass, without light sampling", without_light_sampling(inside), value },
-            { "emitter inside absorbing smooth glass, bdpt", bidirectional(inside), value }
+            { "emitter inside absorbing smooth glass, bdpt", bidirectional(inside), value },
+            { "emitter inside absorbing smooth glass, sppm", photon_mapped(black_inside), value }
         };
 
         for (const std::string& result : check_all(cases))

@@ -213,22 +213,6 @@ namespace
             value *= max_intensity / a;
     }
 
-    // The throughput of the light found at the vertex, emitted or sampled there: it
-    // crossed the segment that reached the vertex, whose absorption the walk takes into
-    // the vertex's throughput only once the path leaves the vertex. The vertex's own
-    // throughput when that segment was in no glass, else their product, held in storage.
-    __attribute__((always_inline)) inline const DynamicSpectrum31f& throughput_at_vertex(
-        const PathVertex&       vertex,
-        DynamicSpectrum31f&     storage)
-    {
-        if (vertex.m_segment_absorption == nullptr)
-            return vertex.m_throughput;
-
-        storage = vertex.m_throughput;
-        storage *= *vertex.m_segment_absorption;
-        return storage;
-    }
-
     // Without caustics, no glossy or specular scattering after a diffuse or volume bounce.
     void apply_caustics_rule(const Parameters& params, PathVertex& vertex)
     {
@@ -370,7 +354,7 @@ namespace
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
             DynamicSpectrum31f storage;
-            emitted *= throughput_at_vertex(vertex, storage);
+            emitted *= vertex.get_arrival_throughput(storage);
 
             if (clamps(vertex))
                 clamp_spectrum(emitted, m_params.m_max_ray_intensity);
@@ -470,7 +454,7 @@ namespace
             }
 
             DynamicSpectrum31f storage;
-            const DynamicSpectrum31f& throughput = throughput_at_vertex(vertex, storage);
+            const DynamicSpectrum31f& throughput = vertex.get_arrival_throughput(storage);
 
             if (clamped)
             {
@@ -532,7 +516,7 @@ namespace
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
             DynamicSpectrum31f storage;
-            emitted *= throughput_at_vertex(vertex, storage);
+            emitted *= vertex.get_arrival_throughput(storage);
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, emitted);
         }
 
