@@ -63,6 +63,20 @@ class PathVertex
 
     explicit PathVertex(SamplingContext& sampling_context);
 
+    // The throughput of the light found at the vertex, emitted or gathered there: it
+    // crossed the segment that reached the vertex, whose absorption the walk takes into
+    // m_throughput only once the path leaves the vertex. m_throughput itself when that
+    // segment was in no glass, else their product, held in storage.
+    const DynamicSpectrum31f& get_arrival_throughput(DynamicSpectrum31f& storage) const
+    {
+        if (m_segment_absorption == nullptr)
+            return m_throughput;
+
+        storage = m_throughput;
+        storage *= *m_segment_absorption;
+        return storage;
+    }
+
     // The radiance that the vertex's EDF emits towards the outgoing direction; 0 when
     // the point is nearer than the EDF's light near start.
     void compute_emitted_radiance(

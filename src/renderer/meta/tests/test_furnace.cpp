@@ -126,6 +126,7 @@ namespace furnace_test
         SlantedGrid,        // 6 x 6 through the point 3 units in front, seen at the slant angle
         TiltedSquare,       // 3 x 3, facing the camera 1 unit in front, shading normals tilted by 60 degrees
         GridBehindCamera,   // 3 x 3, facing the camera 1 unit behind it, where its rays still start
+        GridInGlassSlab,    // 3 x 3, facing the camera halfway through the glass slab, 0.15 units in front
         EnclosingSphere     // radius 10 about the camera: its rays, which start behind it, see its outside first
     };
 
@@ -307,6 +308,28 @@ namespace furnace_test
     Setup bidirectional(Setup setup)
     {
         setup.m_settings.insert("lighting_engine", "bdpt");
+        return setup;
+    }
+
+    // The setup path traced without light sampling: light is found by scattering alone.
+    Setup without_light_sampling(Setup setup)
+    {
+        setup.m_settings.insert_path("pt.next_event_estimation", "false");
+        return setup;
+    }
+
+    // The setup rendered by photon mapping, in passes of few photons averaged in one
+    // framebuffer; light sources are found by ray-traced direct lighting.
+    Setup photon_mapped(Setup setup, const std::size_t passes = 2)
+    {
+        setup.m_settings
+            .insert("lighting_engine", "sppm")
+            .insert("passes", passes)
+            .insert("shading_result_framebuffer", "permanent")
+            .insert_path("sppm.dl_mode", "rt")
+            .insert_path("sppm.light_photons_per_pass", "10000")
+            .insert_path("sppm.env_photons_per_pass", "0")
+            .insert_path("sppm.photon_packet_size", "5000");
         return setup;
     }
 
@@ -815,6 +838,10 @@ namespace furnace_test
             transform = Matrix4d::make_translation(Vector3d(0.0, 0.0, 1.0)) * Matrix4d::make_rotation_x(HalfPi<double>());
             return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
 
+          case Shape::GridInGlassSlab:
+            transform = Matrix4d::make_translation(Vector3d(0.0, 0.0, -0.15)) * Matrix4d::make_rotation_x(HalfPi<double>());
+            return primitive(ParamArray().insert("primitive", "grid").insert("width", "3").insert("height", "3").insert("resolution_u", "1").insert("resolution_v", "1"));
+
           case Shape::EnclosingSphere:
             transform = Matrix4d::identity();
             return primitive(ParamArray().insert("primitive", "sphere").insert("radius", "10").insert("resolution_u", "32").insert("resolution_v", "16"));
@@ -1073,6 +1100,7 @@ namespace furnace_test
     struct Reading
     {
         estimate_test::Estimate m_channels[3];
+        std::vector<double>     m_pixels[3];    // the divided values, row by row
         std::string             m_problems;
         bool                    m_rendered;
     };
@@ -1124,8 +1152,10 @@ namespace furnace_test
 
                 for (std::size_t i = 0; i < 3; ++i)
                 {
+                    const double value = pixel[i] / (readout[i] * profile);
+                    reading.m_pixels[i].push_back(value);
                     if (std::isfinite(pixel[i]))
-                        values[i].insert(pixel[i] / (readout[i] * profile));
+                        values[i].insert(value);
                     else ++invalid;
                 }
             }
@@ -1225,6 +1255,48 @@ namespace furnace_test
         return label + ": " + a_name + " " + describe(a) + " against " + b_name + " " + describe(b);
     }
 
+    //
+    // The same for two renders of the same image, pixel by pixel: the mean of each
+    // channel's differences must lie within four of their standard errors, from the
+    // spread of the differences, plus the rounding allowance. What the image shows
+    // cancels from the differences, which keep only the two renders' noise: where the
+    // image varies across the film, the spread of the pixels, and with it the bound of
+    // the comparison of the means, is mostly the image's own.
+    //
+
+    std::string compare_pixels(
+        const std::string&  label,
+        const char*         a_name,
+        const Reading&      a,
+        const char*         b_name,
+        const Reading&      b)
+    {
+        const bool valid = a.m_rendered && b.m_rendered && a.m_problems.empty() && b.m_problems.empty();
+        bool agrees = valid;
+        std::string differences;
+        for (std::size_t i = 0; valid && i < 3; ++i)
+        {
+            Population<double> d;
+            for (std::size_t p = 0, e = a.m_pixels[i].size(); p < e; ++p)
+                d.insert(a.m_pixels[i][p] - b.m_pixels[i][p]);
+
+            const estimate_test::Estimate difference = estimate_test::estimate(d);
+            if (!(std::abs(difference.m_mean) <= 4.0 * difference.m_standard_error + RoundingAllowance * std::abs(a.m_channels[i].m_mean)))
+                agrees = false;
+
+            differences +=
+                std::string(i > 0 ? ", " : "") + "RGB"[i] + " " +
+                format("%.4f +/- %.4f", difference.m_mean, difference.m_standard_error);
+        }
+
+        if (agrees)
+            return std::string();
+
+        return
+            label + ": " + a_name + " " + describe(a) + " against " + b_name + " " + describe(b) +
+            " (differences " + differences + ")";
+    }
+
     // Renders the case in both modes: in spectral mode every channel, divided by the
     // readout, must agree with the RGB render's. For the models without an analytic
     // value in the furnace.
@@ -1234,15 +1306,19 @@ namespace furnace_test
         return compare(label, "rgb", read(c, "rgb"), "spectral", read(c, "spectral"));
     }
 
+    // How two readings are compared: compare or compare_pixels.
+    using Comparison = std::string (*)(const std::string&, const char*, const Reading&, const char*, const Reading&);
+
     // Renders the case by path tracing and by the other engines (named setups of the
     // case), in both modes, each pixel divided by the profile of the expected value (the
-    // value itself does not matter): each must agree with path tracing. For cases without
-    // an analytic value.
+    // value itself does not matter): each must agree with path tracing, by the
+    // comparison. For cases without an analytic value.
     std::vector<std::string> check_engines_agree(
         const char*                                         label,
         const Setup&                                        setup,
         const std::vector<std::pair<const char*, Setup>>&   others,
-        const Expected&                                     expected = exactly(1.0))
+        const Expected&                                     expected = exactly(1.0),
+        const Comparison                                    comparison = compare)
     {
         const Case path_traced{ label, setup, expected };
 
@@ -1253,7 +1329,7 @@ namespace furnace_test
             for (const auto& other : others)
             {
                 results.push_back(
-                    compare(
+                    comparison(
                         std::string(label) + " (" + mode + ")",
                         "path traced", reference,
                         other.first, read(Case{ label, other.second, expected }, mode)));
@@ -2030,6 +2106,98 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                     "bdpt", read(bidirectional_case, mode),
                     "light traced", read(light_traced_case, mode)));
         }
+    }
+
+    TEST_CASE(AbsorbingRoughGlassSlab_GivenASmallEmitterOrAnEnvironmentBehind_EveryEngineAgreesWithPathTracing)
+    {
+        // A slab of roughness 0.6 whose glass lets through half of the light over its
+        // thickness, in front of a sphere of radius 0.75: the sphere emits radiance 1 in
+        // a black world, or is black in an environment of radiance 1 (for the
+        // bidirectional engine, which sees no environment, inside the emitting
+        // enclosure). Path tracing samples the light at the slab's inner side, reached
+        // through the glass, where the wide lobe leaves much of the image to light
+        // sampling; it also finds the light by scattering alone, and the bidirectional
+        // engine and light tracing find it from the light's side. The emitter shows as a
+        // blurred disk: the renders are compared pixel by pixel.
+        const auto behind_slab = [](Setup setup)
+        {
+            setup.m_glass_roughness = "0.6";
+            setup.m_glass_transmittance = "0.5";
+            setup.m_samples = 256;
+            return setup;
+        };
+
+        Setup emitter = behind_slab(Setup{ Shape::SmallMeshSphere, {}, ParamArray(), {}, nullptr, ParamArray(), {} });
+        emitter.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+
+        const Setup black_sphere =
+            behind_slab(Setup{ Shape::SmallMeshSphere, { lambertian("bsdf", "0.0") }, ParamArray(), {}, nullptr, ParamArray(), {} });
+        Setup environment = black_sphere;
+        environment.m_env_model = "constant_environment_edf";
+        environment.m_env_params = Radiance1;
+        Setup enclosure = black_sphere;
+        enclosure.m_emitter = Emitter::Enclosure;
+
+        struct Lighting
+        {
+            const char*     m_label;
+            Setup           m_setup;
+            Setup           m_bidirectional;
+        };
+
+        const Lighting lightings[] =
+        {
+            { "emitting sphere behind absorbing glass of roughness 0.6", emitter, emitter },
+            { "environment behind absorbing glass of roughness 0.6", environment, enclosure }
+        };
+
+        for (const Lighting& lighting : lightings)
+        {
+            const std::vector<std::string> results =
+                check_engines_agree(
+                    lighting.m_label,
+                    lighting.m_setup,
+                    {
+                        { "path traced without light sampling", without_light_sampling(lighting.m_setup) },
+                        { "bdpt", bidirectional(lighting.m_bidirectional) },
+                        { "light traced", light_traced(lighting.m_setup) }
+                    },
+                    exactly(1.0),
+                    compare_pixels);
+
+            for (const std::string& result : results)
+                EXPECT_EQ(std::string(), result);
+        }
+    }
+
+    TEST_CASE(Emitter_GivenInsideAnAbsorbingSmoothGlassSlab_ReadsItsRadianceThroughTheGlassBetween)
+    {
+        // A square emitting radiance 1 toward the camera halfway through a smooth slab
+        // whose glass lets through half of the light over its thickness: seen along the
+        // normal, through the Fresnel transmission of the front interface, 1 - 0.04, out
+        // of glass of index 1.5, which divides radiance by 1.5^2, and through half the
+        // thickness of the glass, sqrt(0.5).
+        Setup inside{ Shape::GridInGlassSlab, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        inside.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+        inside.m_glass_roughness = "0.0";
+        inside.m_glass_transmittance = "0.5";
+
+        const Expected value = exactly((1.0 - 0.04) / square(1.5) * std::sqrt(0.5));
+
+        // Photon mapping stores photons on diffuse surfaces only, here a black one.
+        Setup black_inside = inside;
+        black_inside.m_bsdfs = { lambertian("bsdf", "0.0") };
+
+        const std::vector<Case> cases =
+        {
+            { "emitter inside absorbing smooth glass", inside, value },
+            { "emitter inside absorbing smooth glass, without light sampling", without_light_sampling(inside), value },
+            { "emitter inside absorbing smooth glass, bdpt", bidirectional(inside), value },
+            { "emitter inside absorbing smooth glass, sppm", photon_mapped(black_inside), value }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
     }
 
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)

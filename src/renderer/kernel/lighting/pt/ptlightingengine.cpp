@@ -353,7 +353,8 @@ namespace
             if (m_light_path_stream != nullptr)
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
-            emitted *= vertex.m_throughput;
+            DynamicSpectrum31f storage;
+            emitted *= vertex.get_arrival_throughput(storage);
 
             if (clamps(vertex))
                 clamp_spectrum(emitted, m_params.m_max_ray_intensity);
@@ -452,13 +453,16 @@ namespace
                 add(components, radiance, ibl_radiance);
             }
 
+            DynamicSpectrum31f storage;
+            const DynamicSpectrum31f& throughput = vertex.get_arrival_throughput(storage);
+
             if (clamped)
             {
-                radiance *= vertex.m_throughput;
+                radiance *= throughput;
                 clamp_contribution(radiance, m_params.m_max_ray_intensity);
                 m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance);
             }
-            else m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, vertex.m_throughput);
+            else m_path_radiance.add(vertex.m_path_length, vertex.m_aov_mode, radiance, throughput);
         }
 
         void on_escape(PathVertex& vertex)
@@ -511,7 +515,8 @@ namespace
             if (m_light_path_stream != nullptr)
                 m_light_path_stream->hit_emitter(vertex, emitted);
 
-            emitted *= vertex.m_throughput;
+            DynamicSpectrum31f storage;
+            emitted *= vertex.get_arrival_throughput(storage);
             m_path_radiance.add_emission(vertex.m_path_length, vertex.m_aov_mode, emitted);
         }
 

@@ -103,7 +103,8 @@ namespace
                 vertex.m_prev_mode != ScatteringMode::Specular)
                 clamp_contribution(contribution, m_params.m_max_ray_intensity);
 
-            m_radiance.add(vertex.m_path_length, vertex.m_aov_mode, contribution, vertex.m_throughput);
+            DynamicSpectrum31f storage;
+            m_radiance.add(vertex.m_path_length, vertex.m_aov_mode, contribution, vertex.get_arrival_throughput(storage));
         }
 
         // The camera path goes on by glossy and specular scattering only, so that its

@@ -86,6 +86,9 @@ namespace
             if (vertex.m_bsdf == nullptr || vertex.m_bsdf->get_modes() == ScatteringMode::Specular)
                 return;
 
+            DynamicSpectrum31f storage;
+            const DynamicSpectrum31f& throughput = vertex.get_arrival_throughput(storage);
+
             const Vector3f position(vertex.m_shading_point->get_point());
             const Vector3f incoming(vertex.m_outgoing.get_value());
             const Vector3f normal(vertex.m_shading_point->get_geometric_normal());
@@ -96,7 +99,7 @@ namespace
                 photon.m_incoming = incoming;
                 photon.m_geometric_normal = normal;
                 photon.m_flux = m_initial_flux;
-                photon.m_flux *= vertex.m_throughput;
+                photon.m_flux *= throughput;
                 m_photons.push_back(position, photon);
             }
             else
@@ -110,7 +113,7 @@ namespace
                 photon.m_incoming = incoming;
                 photon.m_geometric_normal = normal;
                 photon.m_wavelength = static_cast<std::uint32_t>(band);
-                photon.m_flux = static_cast<float>(bands) * m_initial_flux[band] * vertex.m_throughput[band];
+                photon.m_flux = static_cast<float>(bands) * m_initial_flux[band] * throughput[band];
                 m_photons.push_back(position, photon);
             }
         }
