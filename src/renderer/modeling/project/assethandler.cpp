@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -61,21 +59,6 @@ namespace
         return !normal.empty() && !normal.has_root_path() && *normal.begin() != "..";
     }
 
-    bool have_same_content(const bf::path& lhs, const bf::path& rhs)
-    {
-        if (bf::file_size(lhs) != bf::file_size(rhs))
-            return false;
-
-        std::ifstream lhs_file(lhs.string(), std::ios::binary);
-        std::ifstream rhs_file(rhs.string(), std::ios::binary);
-
-        return
-            lhs_file && rhs_file &&
-            std::equal(
-                std::istreambuf_iterator<char>(lhs_file), std::istreambuf_iterator<char>(),
-                std::istreambuf_iterator<char>(rhs_file));
-    }
-
     // True when the destination is a regular file that holds the source's content, or is
     // the source.
     bool holds_copy_of(const bf::path& destination, const bf::path& source)
@@ -84,7 +67,7 @@ namespace
         {
             return
                 bf::is_regular_file(destination) &&
-                (bf::equivalent(destination, source) || have_same_content(destination, source));
+                (bf::equivalent(destination, source) || have_same_content(destination.c_str(), source.c_str()));
         }
         catch (const std::exception&)
         {
