@@ -2351,6 +2351,110 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    // A project that names one file by two paths ("tri.obj" and "./tri.obj", or a link to
+    // it): two meshes, or two archive assemblies of a project file or of a packed project.
+    // Saved into its own folder, as a copy into another folder and packed, it copies the
+    // file once, both paths name the copy, and the project reads back with the same files.
+    TEST_CASE_F(Write_GivenOneFileNamedByTwoPaths_CopiesItOnce, Fixture)
+    {
+        struct Row
+        {
+            const char* m_first;
+            const char* m_second;
+            const char* m_target;
+        };
+
+        // A packed project may not hold a second project file.
+        const Row rows[] =
+        {
+            { "tri.obj", "./tri.obj", "source/project.lanterrow" },
+            { "tri.obj", "./tri.obj", "target/project.lanterrow" },
+            { "tri.obj", "./tri.obj", "target/project.lanterrowz" },
+            { "tri.obj", "link.obj", "target/project.lanterrow" },
+            { "arch.lanterrow", "./arch.lanterrow", "source/project.lanterrow" },
+            { "arch.lanterrow", "./arch.lanterrow", "target/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "source/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "target/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "target/project.lanterrowz" }
+        };
+
+        const std::string mesh = "o tri\nv 3 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string archive =
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<object name=\"tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"tri.obj\" /></object>"
+            "</assembly></scene></project>\n";
+
+        for (const Row& row : rows)
+        {
+            const bf::path source = m_directory / "source";
+            const bf::path target = m_directory / row.m_target;
+            bf::remove_all(m_directory);
+            bf::create_directories(source);
+            bf::create_directories(m_directory / "target");
+            bf::create_directories(m_directory / "packed");
+
+            file_test::write_file((source / "tri.obj").string(), mesh);
+            bf::create_symlink("tri.obj", source / "link.obj");
+            file_test::write_file((source / "arch.lanterrow").string(), archive);
+            file_test::write_file((m_directory / "packed/tri.obj").string(), mesh);
+            file_test::write_file((m_directory / "packed/arch.lanterrow").string(), archive);
+            zip((source / "arch.lanterrowz").string(), (m_directory / "packed").string());
+            const std::string file = file_test::read_file((source / row.m_first).string());
+
+            auto_release_ptr<Project> project = ProjectFactory::create("project");
+            project->set_scene(SceneFactory::create());
+            make_openable(*project);
+            project->set_path((source / "project.lanterrow").string().c_str());
+            project->search_paths().set_root_path(source.string().c_str());
+
+            Assembly& assembly = add_assembly(*project->get_scene(), "assembly");
+            const bool meshes = bf::path(row.m_first).extension() == ".obj";
+            for (const char* name : { "first", "second" })
+            {
+                const char* path = std::strcmp(name, "first") == 0 ? row.m_first : row.m_second;
+                if (meshes)
+                    add_mesh(assembly, name, params_of("filename", path));
+                else project->get_scene()->assemblies().insert(ArchiveAssemblyFactory().create(name, params_of("filename", path)));
+            }
+
+            bool written;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(*project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+            }
+            EXPECT_TRUE(written);
+            if (!written)
+                continue;
+
+            // The project file as written, and its folder.
+            bf::path written_file = target;
+            if (target.extension() == ".lanterrowz")
+            {
+                unzip(target.string(), (m_directory / "unpacked").string());
+                written_file = m_directory / "unpacked/project.lanterrow";
+            }
+            const bf::path folder = written_file.parent_path();
+
+            const std::vector<std::string> names = named_filenames(written_file);
+            ASSERT_EQ(2, names.size());
+            for (const std::string& name : names)
+                EXPECT_EQ(file, file_test::read_file((folder / name).string()));
+
+            // One copy, beside the copied project file.
+            if (folder != source)
+            {
+                const std::string copy = bf::path(names[0]).filename().string();
+                EXPECT_EQ(copy, bf::path(names[1]).filename().string());
+                std::vector<std::string> expected = { "project.lanterrow", copy };
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(expected, list_files(folder));
+            }
+
+            if (meshes)
+                EXPECT_EQ("first.tri: 3 0 0, second.tri: 3 0 0", read_first_vertices(written_file));
+        }
+    }
+
     // A stranger's project file beside the user's names the user's mesh file in parameters
     // that are no entity's file: saved over itself with a new mesh of that name, it gives
     // the mesh a file of its own, and the user's project stays whole.
