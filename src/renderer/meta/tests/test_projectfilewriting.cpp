@@ -1862,12 +1862,11 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             plant_files(staging);
         };
 
-        // A mesh that the project names in a staging folder, as when it was read from an
-        // interim file.
-        add_mesh(
-            add_assembly(scene(), "assembly"),
-            "kept",
-            params_of("filename", "project.lanterrow.00000005.unfinished-save/files/kept.obj"));
+        // Meshes that the project names in a staging folder, as when it was read from an
+        // interim file, one by a path that begins with ".".
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "kept", params_of("filename", "project.lanterrow.00000005.unfinished-save/files/kept.obj"));
+        add_mesh(assembly, "dotted", params_of("filename", "./project.lanterrow.00000005.unfinished-save/files/dotted.obj"));
         ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
 
         // A whole leftover, and one with a file no save stages.
@@ -1886,6 +1885,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         bf::create_directories(folder("project.lanterrow.00000005"));
         mark_as_own(folder("project.lanterrow.00000005"));
         plant(folder("project.lanterrow.00000005") / "files/kept.obj", mesh);
+        plant(folder("project.lanterrow.00000005") / "files/dotted.obj", mesh);
         plant(folder("project.lanterrow.00000005") / "files/gone.obj", mesh);
 
         // A save in progress, the folders of other files, a name that is not of a save.
