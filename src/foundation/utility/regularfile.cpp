@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <system_error>
 
 namespace foundation
@@ -80,6 +81,38 @@ namespace
                 return false;
             }
         }
+    }
+
+    // Reads as much of the size as the file holds from its offset; what was read, or -1.
+    ssize_t read_fully(const int fd, char* buffer, const std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size)
+        {
+            const ssize_t result = ::read(fd, buffer + done, size - done);
+            if (result == 0)
+                break;
+
+            if (result < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+
+            done += static_cast<std::size_t>(result);
+        }
+
+        return static_cast<ssize_t>(done);
+    }
+
+    // The regular file at the path opened for reading, with its status; none otherwise.
+    FileDescriptor open_regular_for_reading(const char* path, struct stat& status)
+    {
+        FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() >= 0 && (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+            fd.reset();
+        return fd;
     }
 }
 
@@ -154,6 +187,29 @@ bool copy_regular_file(const char* source, const char* destination, std::string&
     }
 
     return true;
+}
+
+bool have_same_content(const char* lhs, const char* rhs)
+{
+    struct stat lhs_status, rhs_status;
+    const FileDescriptor lhs_fd(open_regular_for_reading(lhs, lhs_status));
+    const FileDescriptor rhs_fd(open_regular_for_reading(rhs, rhs_status));
+    if (lhs_fd.get() < 0 || rhs_fd.get() < 0 || lhs_status.st_size != rhs_status.st_size)
+        return false;
+
+    char lhs_buffer[64 * 1024], rhs_buffer[64 * 1024];
+
+    while (true)
+    {
+        const ssize_t lhs_size = read_fully(lhs_fd.get(), lhs_buffer, sizeof(lhs_buffer));
+        const ssize_t rhs_size = read_fully(rhs_fd.get(), rhs_buffer, sizeof(rhs_buffer));
+
+        if (lhs_size < 0 || lhs_size != rhs_size || std::memcmp(lhs_buffer, rhs_buffer, static_cast<std::size_t>(lhs_size)) != 0)
+            return false;
+
+        if (lhs_size == 0)
+            return true;
+    }
 }
 
 }   // namespace foundation

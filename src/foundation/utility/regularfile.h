@@ -30,4 +30,8 @@ void check_replaceable(const char* path);
 // destination, when the copy fails.
 bool copy_regular_file(const char* source, const char* destination, std::string& problem);
 
+// True when both paths lead (links followed) to regular files of the same bytes; false when
+// either is no regular file or cannot be read. Neither is opened in a way that blocks.
+bool have_same_content(const char* lhs, const char* rhs);
+
 }   // namespace foundation

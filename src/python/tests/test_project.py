@@ -540,6 +540,65 @@ class TestSaves(unittest.TestCase):
                 mesh = project.get_scene().assemblies().get_by_name("assembly").objects().get_by_name("mesh.mesh")
                 self.assertEqual(mesh.get_vertex_count(), count, path)
 
+    def test_a_project_shipping_a_folder_named_like_a_killed_saves_replaces_no_file_of_the_user(self):
+        # A project received into the folder of the user's ships a folder named like one that
+        # a killed save of it leaves, naming a mesh and textures there whose places are the
+        # user's mesh, project file and notes. Saved over itself, changing nothing, it takes
+        # the shipped files at free names.
+        frame = ('<output><frame name="beauty"><parameter name="camera" value="camera" />'
+                 '<parameter name="resolution" value="4 4" /></frame></output>'
+                 '<configurations><configuration name="final" base="base_final" />'
+                 '<configuration name="interactive" base="base_interactive" /></configurations>')
+        folder = "theirs.lanterrow.0123abcd.unfinished-save"
+        shipped = {"tri.obj": b"o tri\nv 9 9 9\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+                   "mine.lanterrow": b"<project />\n",
+                   "notes.txt": b"the stranger's notes\n"}
+        texture = ('<texture name="%s" model="disk_texture_2d"><parameter name="color_space" value="srgb" />'
+                   '<parameter name="filename" value="' + folder + '/files/%s" /></texture>')
+        with tempfile.TemporaryDirectory() as directory:
+            def write(name, contents):
+                with open(os.path.join(directory, name), "wb") as f:
+                    f.write(contents)
+
+            def first_vertices(name):
+                project = silently(lambda: lwr.ProjectFileReader().read(
+                    os.path.join(directory, name), None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
+                objects = project.get_scene().assemblies().get_by_name("assembly").objects()
+                return {o.get_name(): tuple(round(c) for c in o.get_vertex(0)) for o in objects}
+
+            write("tri.obj", b"o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+            write("notes.txt", b"the user's notes\n")
+            write("mine.lanterrow", ('<project format_revision="31"><scene><camera name="camera" model="pinhole_camera" />'
+                                     '<assembly name="assembly"><object name="tri" model="mesh_object">'
+                                     '<parameter name="filename" value="tri.obj" /></object></assembly></scene>'
+                                     + frame + '</project>\n').encode())
+            os.makedirs(os.path.join(directory, folder, "files"))
+            for name, contents in shipped.items():
+                write(os.path.join(folder, "files", name), contents)
+            theirs = os.path.join(directory, "theirs.lanterrow")
+            write("theirs.lanterrow", ('<project format_revision="31"><scene><camera name="camera" model="pinhole_camera" />'
+                                       '<assembly name="assembly">' + texture % ("project", "mine.lanterrow")
+                                       + texture % ("notes", "notes.txt")
+                                       + '<object name="m" model="mesh_object"><parameter name="filename" value="'
+                                       + folder + '/files/tri.obj" /></object></assembly></scene>'
+                                       + frame + '</project>\n').encode())
+            before = tree(directory, ("theirs.lanterrow",))
+            self.assertEqual(first_vertices("mine.lanterrow"), {"tri.tri": (0, 0, 0)})
+
+            project = silently(lambda: lwr.ProjectFileReader().read(theirs, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, theirs)))
+
+            after = tree(directory, ("theirs.lanterrow",))
+            self.assertEqual({name: after.get(name) for name in before}, before)
+            self.assertEqual(first_vertices("mine.lanterrow"), {"tri.tri": (0, 0, 0)})
+            for name, contents in shipped.items():
+                stem, extension = os.path.splitext(name)
+                self.assertEqual(after.get(stem + "-1" + extension), contents)
+            with open(theirs) as f:
+                text = f.read()
+            self.assertNotIn(folder, text)
+            self.assertEqual(first_vertices("theirs.lanterrow"), {"m.tri": (9, 9, 9)})
+
     def test_write_refuses_a_target_that_is_no_regular_file_and_leaves_it(self):
         with tempfile.TemporaryDirectory() as directory:
             os.mkfifo(os.path.join(directory, "pipe"))

@@ -44,6 +44,7 @@
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/countof.h"
@@ -1462,6 +1463,15 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         return tree;
     }
 
+    // Marks the folder as the program marks the folders it makes; true when it did.
+    bool mark_as_own(const bf::path& folder)
+    {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        const bool marked = fd >= 0 && mark_own_folder(fd);
+        close(fd);
+        return marked;
+    }
+
     // Runs the save in a child process stopped before its system call of that rank (from
     // 1) and killed there, as under kill -9. True when the save ended before that call;
     // the count of calls it made is then given.
@@ -1816,11 +1826,12 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     }
 
     // Folders beside the project file named like those of its saves, as killed saves leave
-    // them or as a stranger's folder ships them. Opening the project changes none of them;
-    // the next save removes from each only what a save stages there, of the kind a save
-    // makes, never through a link, and nothing that the project names: a folder holding
-    // anything else stays, as do a link, one that a save in progress holds (locked), and
-    // those of other files.
+    // them (marked as the program's own) or as a stranger's folder ships them. Opening the
+    // project changes none of them; the next save removes from each marked one only what a
+    // save stages there, of the kind a save makes, never through a link, and nothing that
+    // the project names: a folder holding anything else stays, with its mark, as do a link,
+    // one that a save in progress holds (locked), those of other files, and those that bear
+    // no mark of their own, but the empty ones that a save killed as it made them leaves.
     TEST_CASE_F(Write_GivenFoldersLeftBesideTheProjectFile_RemovesOnlyWhatSavesStageThere, Fixture)
     {
         make_openable(*m_project);
@@ -1836,7 +1847,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             bf::create_directories(path.parent_path());
             file_test::write_file(path.string(), contents);
         };
-        const auto plant_staged = [&](const bf::path& staging)
+        const auto plant_files = [&](const bf::path& staging)
         {
             plant(staging / "project.lanterrow", "project");
             plant(staging / "project.lanterrow.interim", "interim");
@@ -1844,13 +1855,18 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             plant(staging / "files/a.binarymesh", "a");
             plant(staging / "files/sub/b.obj", "b");
         };
+        const auto plant_staged = [&](const bf::path& staging)
+        {
+            bf::create_directories(staging);
+            mark_as_own(staging);
+            plant_files(staging);
+        };
 
-        // A mesh that the project names in a staging folder, as when it was read from an
-        // interim file.
-        add_mesh(
-            add_assembly(scene(), "assembly"),
-            "kept",
-            params_of("filename", "project.lanterrow.00000005.unfinished-save/files/kept.obj"));
+        // Meshes that the project names in a staging folder, as when it was read from an
+        // interim file, one by a path that begins with ".".
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "kept", params_of("filename", "project.lanterrow.00000005.unfinished-save/files/kept.obj"));
+        add_mesh(assembly, "dotted", params_of("filename", "./project.lanterrow.00000005.unfinished-save/files/dotted.obj"));
         ASSERT_TRUE(write(ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::OmitHandlingAssetFiles));
 
         // A whole leftover, and one with a file no save stages.
@@ -1860,17 +1876,30 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         // A link to the user's folder, and links and a folder where a save stages files.
         bf::create_directory_symlink(victim, folder("project.lanterrow.00000003"));
+        bf::create_directories(folder("project.lanterrow.00000004"));
+        mark_as_own(folder("project.lanterrow.00000004"));
         plant(folder("project.lanterrow.00000004") / "project.lanterrow/inside", "inside");
         bf::create_directory_symlink(victim, folder("project.lanterrow.00000004") / "files");
         bf::create_symlink(victim / "notes.txt", folder("project.lanterrow.00000004") / "moving");
 
+        bf::create_directories(folder("project.lanterrow.00000005"));
+        mark_as_own(folder("project.lanterrow.00000005"));
         plant(folder("project.lanterrow.00000005") / "files/kept.obj", mesh);
+        plant(folder("project.lanterrow.00000005") / "files/dotted.obj", mesh);
         plant(folder("project.lanterrow.00000005") / "files/gone.obj", mesh);
 
         // A save in progress, the folders of other files, a name that is not of a save.
         plant_staged(folder("project.lanterrow.00000006"));
         plant_staged(folder("other.lanterrow.00000007"));
         plant_staged(folder("project.lanterrow.0000000g"));
+
+        // Leftovers made by hand, one with the mark of another folder, and what saves killed
+        // as they made their folders leave: an empty folder, and one that holds an empty mark.
+        plant_files(folder("project.lanterrow.00000008"));
+        plant_files(folder("project.lanterrow.00000009"));
+        bf::copy_file(folder("project.lanterrow.00000001") / OwnFolderMarkName, folder("project.lanterrow.00000009") / OwnFolderMarkName);
+        bf::create_directories(folder("project.lanterrow.0000000b"));
+        plant(folder("project.lanterrow.0000000c") / OwnFolderMarkName, "");
 
         const std::map<std::string, std::string> before = read_tree(m_directory);
         EXPECT_EQ("", open_without_change(m_filepath));
@@ -1887,14 +1916,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         {
             const bool removed =
                 starts_with(i->first, "project.lanterrow.00000001.unfinished-save") ||
-                (starts_with(i->first, "project.lanterrow.00000002.unfinished-save/") && !ends_with(i->first, "/notes.txt")) ||
-                i->first == "project.lanterrow.00000005.unfinished-save/files/gone.obj";
+                (starts_with(i->first, "project.lanterrow.00000002.unfinished-save/") &&
+                 !ends_with(i->first, "/notes.txt") &&
+                 !ends_with(i->first, std::string("/") + OwnFolderMarkName)) ||
+                i->first == "project.lanterrow.00000005.unfinished-save/files/gone.obj" ||
+                starts_with(i->first, "project.lanterrow.0000000b.unfinished-save") ||
+                starts_with(i->first, "project.lanterrow.0000000c.unfinished-save");
             i = removed ? expected.erase(i) : std::next(i);
         }
 
         EXPECT_TRUE(expected == read_tree(m_directory));
         EXPECT_TRUE(log.contains("info: removed " + folder("project.lanterrow.00000001").string() + ", left by an interrupted save."));
         EXPECT_TRUE(log.contains("info: kept " + folder("project.lanterrow.00000002").string() + ", left by an interrupted save: "));
+        for (const char* name : { "project.lanterrow.00000008", "project.lanterrow.00000009" })
+            EXPECT_TRUE(log.contains("info: kept " + folder(name).string() + ", named like the folder of an interrupted save: no save made it."));
         EXPECT_EQ("victim", file_test::read_file((victim / "notes.txt").string()));
     }
 
@@ -1943,54 +1978,64 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     struct KilledSaveFixture
       : public Fixture
     {
+        std::map<std::string, std::string>  m_old_files;    // by name, as the killed save found them
         std::map<std::string, std::string>  m_new_files;    // by name, as a whole save leaves them
         std::map<std::string, std::string>  m_killed;       // the tree the kill left
         std::string                         m_staging;      // the name of the save's folder
+        std::size_t                         m_rank;         // of the call before which it was killed
 
         KilledSaveFixture()
+          : m_rank(0)
         {
             make_openable(*m_project);
 
             std::vector<std::string> filenames, previous_contents;
             write_then_change(*this, false, filenames, previous_contents);
-            const std::map<std::string, std::string> old_files = read_files(m_directory);
+            m_old_files = read_files(m_directory);
             write();
             m_new_files = read_files(m_directory);
 
-            for (std::size_t rank = 1; m_killed.empty(); ++rank)
-            {
-                replace_files(m_directory, old_files);
-
-                std::size_t call_count;
-                if (save_killed_before_call([this]() { write(); }, rank, call_count))
-                    break;
-
-                std::size_t moved = 0;
-                for (const char* name : { "a.binarymesh", "b.binarymesh", "c.binarymesh" })
-                    moved += file_test::read_file((m_directory / name).string()) == m_new_files.at(name) ? 1 : 0;
-
-                const std::string text = written_text();
-                const std::size_t staged = text.find(".unfinished-save/files/");
-                if (staged != std::string::npos && moved > 0 && moved < 3)
-                {
-                    const std::size_t start = text.rfind('"', staged) + 1;
-                    m_staging = text.substr(start, staged + std::strlen(".unfinished-save") - start);
-                    m_killed = read_tree(m_directory);
-                }
-            }
+            restore_killed_state();
         }
 
-        void restore_killed_state() const
+        // Kills the save over the old version before the call of that rank; true when the
+        // kill left the state above. ended tells when the save ended before that call.
+        bool kill_while_moving(const std::size_t rank, bool& ended)
         {
-            bf::remove_all(m_directory);
-            bf::create_directories(m_directory);
-            for (const auto& entry : m_killed)
-            {
-                const bf::path path = m_directory / entry.first;
-                if (entry.second == "<folder>")
-                    bf::create_directories(path);
-                else file_test::write_file(path.string(), entry.second);
-            }
+            replace_files(m_directory, m_old_files);
+
+            std::size_t call_count;
+            ended = save_killed_before_call([this]() { write(); }, rank, call_count);
+            if (ended)
+                return false;
+
+            std::size_t moved = 0;
+            for (const char* name : { "a.binarymesh", "b.binarymesh", "c.binarymesh" })
+                moved += file_test::read_file((m_directory / name).string()) == m_new_files.at(name) ? 1 : 0;
+
+            const std::string text = written_text();
+            const std::size_t staged = text.find(".unfinished-save/files/");
+            if (staged == std::string::npos || moved == 0 || moved == 3)
+                return false;
+
+            const std::size_t start = text.rfind('"', staged) + 1;
+            m_staging = text.substr(start, staged + std::strlen(".unfinished-save") - start);
+            m_killed = read_tree(m_directory);
+            m_rank = rank;
+            return true;
+        }
+
+        // Leaves the state by killing the save again (what the killed save made is its own
+        // only as it made it: a copy of its folder is not), at the call it was killed before
+        // last time, or where the count of calls moved, at the first that leaves it.
+        void restore_killed_state()
+        {
+            bool ended = false;
+            if (m_rank > 0 && kill_while_moving(m_rank, ended))
+                return;
+
+            m_killed.clear();
+            for (std::size_t rank = 1; !kill_while_moving(rank, ended) && !ended; ++rank) {}
         }
 
         // Empty when the project file names its meshes beside it, with their content of
@@ -2099,6 +2144,315 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(other, file_test::read_file((m_directory / "other.lanterrow").string()));
         EXPECT_TRUE(log.contains("info: kept " + (m_directory / m_staging).string() + ", left by an interrupted save: "));
         EXPECT_FALSE(bf::exists(m_directory / m_staging / "files/a.binarymesh"));
+    }
+
+    // The first save after the killed one replaces a file beside the project file only
+    // where the killed save found it, unchanged, or put it: a mesh file that the user
+    // changed since stays, and the staged mesh takes a free name.
+    TEST_CASE_F(Write_AfterASaveKilledWhileItsFilesWereMoved_ReplacesOnlyTheFilesItRecorded, KilledSaveFixture)
+    {
+        ASSERT_FALSE(m_killed.empty());
+        restore_killed_state();
+
+        // A mesh that the killed save did not put in place.
+        std::string changed;
+        for (const char* name : { "a", "b", "c" })
+        {
+            const std::string filename = std::string(name) + ".binarymesh";
+            if (changed.empty() && file_test::read_file((m_directory / filename).string()) != m_new_files.at(filename))
+                changed = name;
+        }
+        ASSERT_NEQ("", changed);
+        const bf::path changed_path = m_directory / (changed + ".binarymesh");
+        file_test::write_file(changed_path.string(), "the user's mesh");
+
+        ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+
+        EXPECT_EQ("the user's mesh", file_test::read_file(changed_path.string()));
+        const auto objects = named_mesh_files_by_object(m_filepath);
+        ASSERT_EQ(3, objects.size());
+        for (const auto& object : objects)
+        {
+            EXPECT_EQ(object.first + (object.first == changed ? "-1" : "") + ".binarymesh", object.second);
+            EXPECT_EQ(m_new_files.at(object.first + ".binarymesh"), file_test::read_file((m_directory / object.second).string()));
+        }
+        EXPECT_FALSE(bf::exists(m_directory / m_staging));
+        EXPECT_EQ("", open_without_change(m_filepath));
+    }
+
+    // What a save's record keeps of the file at the path: what a forger may learn of it.
+    std::string recorded_identity(const bf::path& path)
+    {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0)
+            return "free";
+
+        const auto nanoseconds = [](const timespec& time)
+        {
+            return std::to_string(static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec);
+        };
+
+        return
+            std::to_string(status.st_dev) + " " + std::to_string(status.st_ino) + " " + std::to_string(status.st_size) + " " +
+            nanoseconds(status.st_mtim) + " " + nanoseconds(status.st_ctim);
+    }
+
+    // The values of the "filename" parameters of the project file, in the order of the file.
+    std::vector<std::string> named_filenames(const bf::path& filepath)
+    {
+        XMLNode root;
+        std::string error;
+        std::vector<std::string> values;
+        if (xml_test::parse_xml_file(filepath.string(), root, error))
+        {
+            for (const XMLNode* parameter : root.find_all("parameter"))
+            {
+                if (parameter->attribute("name") == "filename")
+                    values.push_back(parameter->attribute("value"));
+            }
+        }
+        return values;
+    }
+
+    // The first vertex of each mesh of the assembly "assembly" of the project file, by
+    // object name, or what went wrong.
+    std::string read_first_vertices(const bf::path& filepath)
+    {
+        auto_release_ptr<Project> project;
+        {
+            const CapturedGlobalLog log;
+            project = ProjectFileReader().read(filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        }
+        if (project.get() == nullptr)
+            return "the project file does not open";
+
+        const Assembly* assembly = project->get_scene()->assemblies().get_by_name("assembly");
+        if (assembly == nullptr)
+            return "no assembly";
+
+        std::vector<std::string> vertices;
+        for (const Object& object : assembly->objects())
+        {
+            const MeshObject* mesh = dynamic_cast<const MeshObject*>(&object);
+            if (mesh != nullptr && mesh->get_vertex_count() > 0)
+            {
+                const Vector3f& vertex = mesh->get_vertex(0);
+                vertices.push_back(format("{0}: {1} {2} {3}", object.get_name(), vertex.x, vertex.y, vertex.z));
+            }
+        }
+        std::sort(vertices.begin(), vertices.end());
+        return join(vertices, ", ");
+    }
+
+    // A project received from elsewhere into the folder of the user's project ships a
+    // folder named like one that a killed save of it leaves, and names files inside it
+    // whose places would be the user's mesh, project file and notes: a mesh, and two
+    // textures, which are not read at load. Shipped as it is, with a record of the user's
+    // files and a mark copied from a folder that a save made, or as a link to a folder
+    // that a save made and that records them: saved over itself, changing nothing, the
+    // project takes the shipped files at free names, and the user's files, the shipped
+    // folder and what the link leads to stay as they were.
+    TEST_CASE_F(Write_OverAProjectThatShipsAFolderNamedLikeAKilledSaves_ReplacesNoFileOfTheUser, Fixture)
+    {
+        const std::string frame =
+            "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+            "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+            "<configurations><configuration name=\"final\" base=\"base_final\" />"
+            "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations>";
+        const std::string folder_name = "theirs.lanterrow.0123abcd.unfinished-save";
+        const std::string texture =
+            "<texture name=\"{0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"" + folder_name + "/files/{1}\" /></texture>";
+        const std::map<std::string, std::string> shipped_files =
+        {
+            { "tri.obj", "o tri\nv 9 9 9\nv 1 0 0\nv 0 1 0\nf 1 2 3\n" },
+            { "mine.lanterrow", "<project />\n" },
+            { "notes.txt", "the stranger's notes\n" }
+        };
+
+        enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave };
+
+        for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave })
+        {
+            bf::remove_all(m_directory);
+            bf::create_directories(m_directory / "elsewhere");
+
+            const bf::path mine = m_directory / "mine.lanterrow";
+            const bf::path theirs = m_directory / "theirs.lanterrow";
+            file_test::write_file((m_directory / "tri.obj").string(), "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+            file_test::write_file((m_directory / "notes.txt").string(), "the user's notes\n");
+            file_test::write_file(
+                mine.string(),
+                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\"><object name=\"tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"tri.obj\" /></object></assembly>"
+                "</scene>" + frame + "</project>\n");
+
+            const bf::path folder =
+                shipped == Shipped::AsLinkToAFolderOfASave ? m_directory / "elsewhere/made" : m_directory / folder_name;
+            bf::create_directories(folder / "files");
+            for (const auto& file : shipped_files)
+                file_test::write_file((folder / "files" / file.first).string(), file.second);
+
+            if (shipped != Shipped::AsItIs)
+            {
+                std::string record;
+                for (const auto& file : shipped_files)
+                    record += file.first + '\0' + recorded_identity(m_directory / file.first) + '\0';
+                file_test::write_file((folder / ".lanterrow-places").string(), record);
+
+                if (shipped == Shipped::AsLinkToAFolderOfASave)
+                {
+                    ASSERT_TRUE(mark_as_own(folder));
+                    bf::create_directory_symlink(folder, m_directory / folder_name);
+                }
+                else
+                {
+                    const bf::path made = m_directory / "elsewhere/made";
+                    bf::create_directories(made);
+                    ASSERT_TRUE(mark_as_own(made));
+                    bf::copy_file(made / OwnFolderMarkName, folder / OwnFolderMarkName);
+                }
+            }
+
+            file_test::write_file(
+                theirs.string(),
+                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\">" +
+                format(texture, "project", "mine.lanterrow") + format(texture, "notes", "notes.txt") +
+                "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder_name + "/files/tri.obj\" /></object>"
+                "</assembly></scene>" + frame + "</project>\n");
+
+            const std::map<std::string, std::string> before = read_tree(m_directory);
+            const std::string mine_vertices = read_first_vertices(mine);
+            EXPECT_EQ("tri.tri: 0 0 0", mine_vertices);
+
+            EXPECT_TRUE(open_and_save(theirs, theirs));
+
+            // The user's files, the shipped folder and what the link leads to.
+            const std::map<std::string, std::string> after = read_tree(m_directory);
+            for (const auto& entry : before)
+            {
+                if (entry.first != "theirs.lanterrow")
+                    EXPECT_EQ(entry.first + ": " + entry.second, entry.first + ": " + (after.count(entry.first) > 0 ? after.at(entry.first) : "<gone>"));
+            }
+            EXPECT_EQ(mine_vertices, read_first_vertices(mine));
+
+            // The shipped files at free names, read back.
+            std::vector<std::string> names = named_filenames(theirs);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ("mine-1.lanterrow, notes-1.txt, tri-1.obj", join(names, ", "));
+            for (const auto& file : shipped_files)
+            {
+                const bf::path name(file.first);
+                const std::string free_name = name.stem().string() + "-1" + name.extension().string();
+                EXPECT_EQ(file.second, file_test::read_file((m_directory / free_name).string()));
+            }
+            EXPECT_EQ("m.tri: 9 9 9", read_first_vertices(theirs));
+        }
+    }
+
+    // A project that names one file by two paths ("tri.obj" and "./tri.obj", or a link to
+    // it): two meshes, or two archive assemblies of a project file or of a packed project.
+    // Saved into its own folder, as a copy into another folder and packed, it copies the
+    // file once, both paths name the copy, and the project reads back with the same files.
+    TEST_CASE_F(Write_GivenOneFileNamedByTwoPaths_CopiesItOnce, Fixture)
+    {
+        struct Row
+        {
+            const char* m_first;
+            const char* m_second;
+            const char* m_target;
+        };
+
+        // A packed project may not hold a second project file.
+        const Row rows[] =
+        {
+            { "tri.obj", "./tri.obj", "source/project.lanterrow" },
+            { "tri.obj", "./tri.obj", "target/project.lanterrow" },
+            { "tri.obj", "./tri.obj", "target/project.lanterrowz" },
+            { "tri.obj", "link.obj", "target/project.lanterrow" },
+            { "arch.lanterrow", "./arch.lanterrow", "source/project.lanterrow" },
+            { "arch.lanterrow", "./arch.lanterrow", "target/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "source/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "target/project.lanterrow" },
+            { "arch.lanterrowz", "./arch.lanterrowz", "target/project.lanterrowz" }
+        };
+
+        const std::string mesh = "o tri\nv 3 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string archive =
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<object name=\"tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"tri.obj\" /></object>"
+            "</assembly></scene></project>\n";
+
+        for (const Row& row : rows)
+        {
+            const bf::path source = m_directory / "source";
+            const bf::path target = m_directory / row.m_target;
+            bf::remove_all(m_directory);
+            bf::create_directories(source);
+            bf::create_directories(m_directory / "target");
+            bf::create_directories(m_directory / "packed");
+
+            file_test::write_file((source / "tri.obj").string(), mesh);
+            bf::create_symlink("tri.obj", source / "link.obj");
+            file_test::write_file((source / "arch.lanterrow").string(), archive);
+            file_test::write_file((m_directory / "packed/tri.obj").string(), mesh);
+            file_test::write_file((m_directory / "packed/arch.lanterrow").string(), archive);
+            zip((source / "arch.lanterrowz").string(), (m_directory / "packed").string());
+            const std::string file = file_test::read_file((source / row.m_first).string());
+
+            auto_release_ptr<Project> project = ProjectFactory::create("project");
+            project->set_scene(SceneFactory::create());
+            make_openable(*project);
+            project->set_path((source / "project.lanterrow").string().c_str());
+            project->search_paths().set_root_path(source.string().c_str());
+
+            Assembly& assembly = add_assembly(*project->get_scene(), "assembly");
+            const bool meshes = bf::path(row.m_first).extension() == ".obj";
+            for (const char* name : { "first", "second" })
+            {
+                const char* path = std::strcmp(name, "first") == 0 ? row.m_first : row.m_second;
+                if (meshes)
+                    add_mesh(assembly, name, params_of("filename", path));
+                else project->get_scene()->assemblies().insert(ArchiveAssemblyFactory().create(name, params_of("filename", path)));
+            }
+
+            bool written;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(*project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+            }
+            EXPECT_TRUE(written);
+            if (!written)
+                continue;
+
+            // The project file as written, and its folder.
+            bf::path written_file = target;
+            if (target.extension() == ".lanterrowz")
+            {
+                unzip(target.string(), (m_directory / "unpacked").string());
+                written_file = m_directory / "unpacked/project.lanterrow";
+            }
+            const bf::path folder = written_file.parent_path();
+
+            const std::vector<std::string> names = named_filenames(written_file);
+            ASSERT_EQ(2, names.size());
+            for (const std::string& name : names)
+                EXPECT_EQ(file, file_test::read_file((folder / name).string()));
+
+            // One copy, beside the copied project file.
+            if (folder != source)
+            {
+                const std::string copy = bf::path(names[0]).filename().string();
+                EXPECT_EQ(copy, bf::path(names[1]).filename().string());
+                std::vector<std::string> expected = { "project.lanterrow", copy };
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(expected, list_files(folder));
+            }
+
+            if (meshes)
+                EXPECT_EQ("first.tri: 3 0 0, second.tri: 3 0 0", read_first_vertices(written_file));
+        }
     }
 
     // A stranger's project file beside the user's names the user's mesh file in parameters
@@ -2282,6 +2636,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         const std::size_t depth = 100;
 
         bf::create_directories(m_directory / folder / "files");
+        ASSERT_TRUE(mark_as_own(m_directory / folder));
         file_test::write_file((m_directory / folder / "moving").string(), "moving");
 
         int fd = open((m_directory / folder / "files").c_str(), O_RDONLY | O_DIRECTORY);
@@ -2536,6 +2891,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         for (const bf::path& folder : { users, left_over, in_progress })
         {
+            bf::create_directories(folder);
+            if (folder != users)
+                ASSERT_TRUE(mark_as_own(folder));
             bf::create_directories(folder / "project");
             bf::copy_file(source_mesh(), folder / "project/file.obj");
             bf::copy_file(source_mesh(), folder / "packed.lanterrowz");

@@ -26,14 +26,16 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bf = boost::filesystem;
@@ -61,21 +63,6 @@ namespace
         return !normal.empty() && !normal.has_root_path() && *normal.begin() != "..";
     }
 
-    bool have_same_content(const bf::path& lhs, const bf::path& rhs)
-    {
-        if (bf::file_size(lhs) != bf::file_size(rhs))
-            return false;
-
-        std::ifstream lhs_file(lhs.string(), std::ios::binary);
-        std::ifstream rhs_file(rhs.string(), std::ios::binary);
-
-        return
-            lhs_file && rhs_file &&
-            std::equal(
-                std::istreambuf_iterator<char>(lhs_file), std::istreambuf_iterator<char>(),
-                std::istreambuf_iterator<char>(rhs_file));
-    }
-
     // True when the destination is a regular file that holds the source's content, or is
     // the source.
     bool holds_copy_of(const bf::path& destination, const bf::path& source)
@@ -84,7 +71,7 @@ namespace
         {
             return
                 bf::is_regular_file(destination) &&
-                (bf::equivalent(destination, source) || have_same_content(destination, source));
+                (bf::equivalent(destination, source) || have_same_content(destination.c_str(), source.c_str()));
         }
         catch (const std::exception&)
         {
@@ -149,6 +136,9 @@ namespace
 
         return users.empty() ? std::string() : " (the file of \"" + join(users, "\", \"") + "\")";
     }
+
+    // A file's device and inode.
+    typedef std::pair<std::uint64_t, std::uint64_t> FileIdentity;
 
     // One run of asset handling: the decisions taken for each path, and the files of
     // the target directory that the project's paths claim.
@@ -246,7 +236,7 @@ namespace
         const bf::path                      m_target_directory;
         const AssetHandler::Mode            m_mode;
         std::set<std::string>               m_claims;
-        std::map<bf::path, std::string>     m_outside_copies;   // canonical source -> new path
+        std::map<FileIdentity, std::string> m_copies;           // source -> the place it took
         std::string                         m_asset_path;       // the one handled, as the project names it
         std::string                         m_problem;          // why the last copy failed
 
@@ -276,19 +266,10 @@ namespace
             const bf::path canonical_source = bf::canonical(qualified_path, ec);
             const bf::path& source = ec ? qualified_path : canonical_source;
 
-            // The same file under another path goes to the same copy.
-            const auto existing = m_outside_copies.find(source);
-            if (existing != m_outside_copies.end())
-            {
-                path = existing->second;
-                return true;
-            }
-
             std::string new_path;
             if (!copy_asset(source, "assets/" + make_safe_filename(source.filename().string()), false, new_path))
                 return false;
 
-            m_outside_copies[source] = new_path;
             path = new_path;
             return true;
         }
@@ -310,11 +291,27 @@ namespace
 
         // Stages the copy of the source for the first free place among the wanted path
         // and its numbered forms, "name-N.ext" in the same directory: one that no other
-        // asset claims (the wanted path may be the asset's own) and where the save may
-        // put a file. A place whose file already holds the source's content is taken
-        // without a copy. The place taken goes to path.
+        // asset claims (the wanted path may be the asset's own) or holds staged, and where
+        // the save may put a file. A place whose file already holds the source's content
+        // is taken without a copy. A source handled before, whatever path named it (two
+        // spellings, a link), takes the place of its first copy. The place taken goes to
+        // path.
         bool copy_asset(const bf::path& source, const std::string wanted, const bool own, std::string& path)
         {
+            struct stat status;
+            const bool identified = ::stat(source.c_str(), &status) == 0;
+            const FileIdentity identity(identified ? status.st_dev : 0, identified ? status.st_ino : 0);
+
+            if (identified)
+            {
+                const auto copied = m_copies.find(identity);
+                if (copied != m_copies.end())
+                {
+                    path = copied->second;
+                    return true;
+                }
+            }
+
             const bf::path wanted_path(wanted);
             const bf::path folder = wanted_path.parent_path();
             const std::string stem = wanted_path.stem().string();
@@ -325,11 +322,8 @@ namespace
                 const std::string candidate =
                     i == 0 ? wanted : (folder / (stem + "-" + std::to_string(i) + extension)).generic_string();
 
-                if (i == 0 && own && m_staging.is_staged(candidate))
-                {
-                    path = candidate;
-                    return true;
-                }
+                if (m_staging.is_staged(candidate))
+                    continue;
 
                 if ((i > 0 || !own) && m_claims.count(make_path_key(candidate)) > 0)
                     continue;
@@ -354,6 +348,8 @@ namespace
                 }
 
                 m_claims.insert(make_path_key(candidate));
+                if (identified)
+                    m_copies[identity] = candidate;
                 path = candidate;
                 return true;
             }

@@ -23,12 +23,15 @@ namespace renderer
 // file that the save may not replace: where a different file holds its place, a copy gets
 // the next free name of the form "name-N.ext" in the same directory; an asset copied into
 // "assets" gets a safe file name that no other asset of the project uses. A file that
-// already holds the asset's content is used as it is. A copy never leaves the target
-// directory. An asset that a killed save left staged, as an interim project file names it
+// already holds the asset's content is used as it is. Files are told apart by device and
+// inode: one that several paths name (spelled two ways, or through a link) is copied once,
+// and each path names that copy. A copy never leaves the target directory. An asset that a
+// killed save left staged, as an interim project file names it
 // ("<file>.<8 hex digits>.unfinished-save/files/<place>"), is copied to its place beside the
-// new file, also in a save over the project itself. Only regular files are copied, also
-// across file systems; a refused or failed copy is logged naming the entities whose file
-// it is.
+// new file, also in a save over the project itself; where the save may not take that place
+// (the folder is not the program's own, or the file there is not the one the killed save
+// recorded), to the next free name. Only regular files are copied, also across file
+// systems; a refused or failed copy is logged naming the entities whose file it is.
 //
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.

@@ -5,6 +5,7 @@
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/regularfile.h"
@@ -24,11 +25,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +52,8 @@ namespace
     const char* const StagedFilesName = "files";        // the staged files, at their relative paths
     const char* const PackedFilesName = "project";      // the files of a packed project
     const char* const MovingName = "moving";            // the second name of a staged file on its way out
+    const char* const RecordName = ".lanterrow-places"; // what the places of the staged files held before step 1
+    const char* const FreePlace = "free";               // in the record: nothing was there
 
     // The length of "<8 hex digits>.unfinished-save" and the dot before it.
     std::size_t staging_suffix_size()
@@ -89,6 +95,55 @@ namespace
     [[noreturn]] void throw_error(const char* what, const bf::path& path, const int error)
     {
         throw bf::filesystem_error(what, path, boost::system::error_code(error, boost::system::system_category()));
+    }
+
+    // The form in which saves tell places apart: the relative path lexically normal, without
+    // the "." elements that lead it, which lexically_normal() keeps ("./tri.obj"). A path
+    // ending in a separator keeps its last ".".
+    std::string normal_place(const bf::path& relative_path)
+    {
+        const bf::path normal = relative_path.lexically_normal();
+
+        bf::path::iterator i = normal.begin();
+        while (i != normal.end() && *i == "." && std::next(i) != normal.end())
+            ++i;
+
+        bf::path place;
+        for (; i != normal.end(); ++i)
+            place /= *i;
+
+        return place.generic_string();
+    }
+
+    // What a record keeps of a file (or a link) that a staged file replaces: its device,
+    // inode and size, and the times its content and its status last changed, in nanoseconds.
+    // Any change to the file, or another file in its place, gives another identity.
+    std::string describe_identity(const struct stat& status)
+    {
+        const auto nanoseconds = [](const timespec& time)
+        {
+            return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+        };
+
+        return
+            std::to_string(static_cast<unsigned long long>(status.st_dev)) + " " +
+            std::to_string(static_cast<unsigned long long>(status.st_ino)) + " " +
+            std::to_string(static_cast<long long>(status.st_size)) + " " +
+            std::to_string(nanoseconds(status.st_mtim)) + " " +
+            std::to_string(nanoseconds(status.st_ctim));
+    }
+
+    // What lies at the path, as a record keeps it: FreePlace, or the identity of the file.
+    std::string identify_place(const bf::path& path)
+    {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) == 0)
+            return describe_identity(status);
+
+        if (errno != ENOENT)
+            throw_error("cannot examine the file", path, errno);
+
+        return FreePlace;
     }
 
     // Opens the directory and takes its lock, waiting or not; -1 when either fails. The
@@ -247,8 +302,8 @@ namespace
     }
 
     // Removes from the staging folder (open, named folder_name in the directory) what a
-    // save of the file stages there, then the folder when nothing else is left in it.
-    // True when the folder is gone.
+    // save of the file stages there, then its record and its mark, and the folder, when
+    // nothing else is left in it. True when the folder is gone.
     bool remove_staged(
         const int                       directory,
         const std::string&              folder_name,
@@ -271,7 +326,82 @@ namespace
             remove_entry(folder, entry.first, entry.second, relative_path, keep);
         }
 
+        // The record and the mark go last, once nothing else is left: a folder that keeps
+        // anything keeps its mark, and a later save still removes what it can of it.
+        const std::vector<std::string> left = read_entry_names(folder);
+        if (std::all_of(left.begin(), left.end(), [](const std::string& name) { return name == RecordName || name == OwnFolderMarkName; }))
+        {
+            for (const char* name : { RecordName, OwnFolderMarkName })
+            {
+                std::string relative_path = folder_name + "/" + name;
+                if (!remove_entry(folder, name, Kind::File, relative_path, keep))
+                    break;
+            }
+        }
+
         return ::unlinkat(directory, folder_name.c_str(), AT_REMOVEDIR) == 0;
+    }
+
+    // True for the folder that a save killed as it made it leaves: empty, or holding an
+    // empty mark. It holds nothing to lose.
+    bool holds_no_data(const int folder)
+    {
+        for (const std::string& name : read_entry_names(folder))
+        {
+            struct stat status;
+            if (name != OwnFolderMarkName ||
+                ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(status.st_mode) ||
+                status.st_size != 0)
+                return false;
+        }
+
+        return true;
+    }
+
+    // What the save whose folder, beside the project file, has that name recorded of the
+    // places its staged files take, by place; nothing when no save of this program made
+    // the folder (a folder shipped, copied or made by hand, a link).
+    std::map<std::string, std::string> read_record(const bf::path& directory, const std::string& folder_name)
+    {
+        std::map<std::string, std::string> places;
+
+        const FileDescriptor folder(::open((directory / folder_name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() < 0 || !is_own_folder(folder.get()))
+            return places;
+
+        const FileDescriptor record(::openat(folder.get(), RecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status;
+        if (record.get() < 0 || ::fstat(record.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            return places;
+
+        std::string text;
+        char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(record.get(), buffer, sizeof(buffer))) != 0; )
+        {
+            if (size < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return places;
+            }
+            text.append(buffer, static_cast<std::size_t>(size));
+        }
+
+        // Pairs of a place and what was there, each ended by a null character.
+        std::size_t begin = 0;
+        while (true)
+        {
+            const std::size_t place_end = text.find('\0', begin);
+            const std::size_t end = place_end == std::string::npos ? place_end : text.find('\0', place_end + 1);
+            if (end == std::string::npos)
+                break;
+
+            places[text.substr(begin, place_end - begin)] = text.substr(place_end + 1, end - place_end - 1);
+            begin = end + 1;
+        }
+
+        return places;
     }
 
 
@@ -342,7 +472,7 @@ namespace
 
         for (const bf::path& directory : directories)
         {
-            const bf::path relative = path.is_absolute() ? path.lexically_relative(directory) : path;
+            const bf::path relative(normal_place(path.is_absolute() ? path.lexically_relative(directory) : path));
 
             if (!relative.empty() && !relative.is_absolute() && *relative.begin() != ".." && relative != ".")
                 return relative.generic_string();
@@ -396,8 +526,9 @@ namespace
         return relative_names(values, directory);
     }
 
-    // Removes from the folders that killed saves of the file left beside it what a save
-    // stages there, keeping what any project file beside names. Never throws.
+    // Removes from the folders that killed saves of the file left beside it, those that
+    // bear the mark of the program's own or hold nothing, what a save stages there,
+    // keeping what any project file beside names. Never throws.
     void remove_leftovers(const bf::path& directory, const std::string& filename)
     {
         try
@@ -426,6 +557,15 @@ namespace
                 const FileDescriptor folder(::openat(directory_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
+
+                if (!is_own_folder(folder.get()) && !holds_no_data(folder.get()))
+                {
+                    LOG_INFO(
+                        global_logger(),
+                        "kept %s, named like the folder of an interrupted save: no save made it.",
+                        folder_path.string().c_str());
+                    continue;
+                }
 
                 if (!named_read)
                 {
@@ -473,6 +613,15 @@ SaveStaging::SaveStaging(const bf::path& filepath)
 
     m_created = true;
     m_fd = lock_directory(m_path, false);
+
+    // Marked before anything goes in: a later save trusts what the folder records only then.
+    const FileDescriptor unlocked(m_fd < 0 ? ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
+    const int folder = m_fd >= 0 ? m_fd : unlocked.get();
+    if (folder < 0 || !mark_own_folder(folder))
+    {
+        m_creation_error = errno;
+        remove_folder();
+    }
 }
 
 SaveStaging::~SaveStaging()
@@ -521,52 +670,92 @@ std::string SaveStaging::get_staged_prefix() const
 
 bool SaveStaging::may_take(const std::string& relative_path)
 {
-    const bf::path relative = bf::path(relative_path).lexically_normal();
-    if (relative.generic_string() == m_filename)
+    const std::string place = normal_place(relative_path);
+    if (place == m_filename)
         return false;
 
-    if (!check_folders_on_the_way(m_directory, relative))
+    if (!check_folders_on_the_way(m_directory, place))
         return true;
 
     struct stat status;
-    const bf::path place = m_directory / relative;
-    if (::lstat(place.c_str(), &status) != 0)
+    const bf::path path = m_directory / place;
+    if (::lstat(path.c_str(), &status) != 0)
     {
         if (errno == ENOENT)
             return true;
-        throw_error("cannot examine the file", place, errno);
+        throw_error("cannot examine the file", path, errno);
     }
 
     if (S_ISDIR(status.st_mode))
         return false;
 
-    if (!m_names_read)
+    read_replaced_names();
+
+    return m_replaced_names.count(place) > 0 || holds_recorded_file(place, status);
+}
+
+void SaveStaging::read_replaced_names()
+{
+    if (m_names_read)
+        return;
+
+    m_names_read = true;
+
+    const bf::path destination = m_directory / m_filename;
+    if (!bf::is_regular_file(destination))
+        return;
+
+    const std::vector<std::string> files = ProjectFileReader::read_entity_files(destination.c_str());
+    for (const std::string& path : relative_names(files, m_directory))
     {
-        // A file that the project file being replaced names as staged by a save that was
-        // killed names the file that the save put in place too.
-        const bf::path destination = m_directory / m_filename;
-        if (bf::is_regular_file(destination))
+        m_replaced_names.insert(path);
+
+        // A file staged by a save of the file, which takes a place beside it.
+        const std::string folder = path.substr(0, path.find('/'));
+        const std::string unstaged = get_unstaged_path(path);
+        if (!unstaged.empty() && is_staging_name(folder, m_filename))
         {
-            const std::vector<std::string> files = ProjectFileReader::read_entity_files(destination.c_str());
-            for (const std::string& path : relative_names(files, m_directory))
-            {
-                m_replaced_names.insert(path);
+            if (m_records.count(folder) == 0)
+                m_records[folder] = read_record(m_directory, folder);
 
-                const std::string unstaged = get_unstaged_path(path);
-                if (!unstaged.empty() && is_staging_name(path.substr(0, path.find('/')), m_filename))
-                    m_replaced_names.insert(unstaged);
-            }
+            m_staged_places.emplace(unstaged, path);
         }
+    }
+}
 
-        m_names_read = true;
+bool SaveStaging::holds_recorded_file(const std::string& place, const struct stat& status) const
+{
+    const auto staged_files = m_staged_places.equal_range(place);
+    for (auto i = staged_files.first; i != staged_files.second; ++i)
+    {
+        const std::string& staged = i->second;
+        const std::map<std::string, std::string>& record = m_records.at(staged.substr(0, staged.find('/')));
+        const auto recorded = record.find(place);
+        if (recorded == record.end())
+            continue;
+
+        // The file that the killed save found there, unchanged.
+        if (recorded->second == describe_identity(status))
+            return true;
+
+        // The staged file, that the killed save put there (a copy where the file system
+        // has no hard links).
+        struct stat staged_status;
+        const bf::path staged_path = m_directory / staged;
+        if (S_ISREG(status.st_mode) &&
+            ::lstat(staged_path.c_str(), &staged_status) == 0 &&
+            S_ISREG(staged_status.st_mode) &&
+            ((staged_status.st_dev == status.st_dev && staged_status.st_ino == status.st_ino) ||
+             have_same_content(staged_path.c_str(), (m_directory / place).c_str())))
+            return true;
     }
 
-    return m_replaced_names.count(relative.generic_string()) > 0;
+    return false;
 }
 
 std::string SaveStaging::get_unstaged_path(const std::string& relative_path)
 {
-    const bf::path path = bf::path(relative_path).lexically_normal();
+    const bf::path path(normal_place(relative_path));
     if (path.has_root_path())
         return std::string();
 
@@ -584,11 +773,11 @@ std::string SaveStaging::get_unstaged_path(const std::string& relative_path)
 
 std::string SaveStaging::stage_file(const std::string& relative_path)
 {
-    const bf::path relative = bf::path(relative_path).lexically_normal();
-    const bf::path staged = m_path / StagedFilesName / relative;
+    const std::string place = normal_place(relative_path);
+    const bf::path staged = m_path / StagedFilesName / place;
 
     bf::create_directories(staged.parent_path());
-    m_staged.insert(relative.generic_string());
+    m_staged.insert(place);
 
     return staged.string();
 }
@@ -600,7 +789,7 @@ bool SaveStaging::has_staged_files() const
 
 bool SaveStaging::is_staged(const std::string& relative_path) const
 {
-    return m_staged.count(bf::path(relative_path).lexically_normal().generic_string()) > 0;
+    return m_staged.count(normal_place(relative_path)) > 0;
 }
 
 void SaveStaging::commit()
@@ -629,6 +818,10 @@ void SaveStaging::commit()
                     EEXIST);
             }
         }
+
+        // Should this save be killed after step 1, the next one replaces a file beside the
+        // project file only where this record shows what is there now.
+        write_record();
 
         // Step 1.
         bf::rename(get_interim_file_path(), destination);
@@ -677,6 +870,27 @@ void SaveStaging::commit()
 
     remove_folder();
     remove_leftovers(m_directory, m_filename);
+}
+
+void SaveStaging::write_record() const
+{
+    std::string record;
+    for (const std::string& place : m_staged)
+    {
+        record += place;
+        record += '\0';
+        record += identify_place(m_directory / place);
+        record += '\0';
+    }
+
+    const bf::path path = m_path / RecordName;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        throw_error("cannot write the record of the save", path, errno);
+
+    errno = 0;
+    if (::write(fd.get(), record.data(), record.size()) != static_cast<ssize_t>(record.size()) || !fd.close())
+        throw_error("cannot write the record of the save", path, errno != 0 ? errno : EIO);
 }
 
 void SaveStaging::remove_folder()

@@ -4,8 +4,11 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <map>
 #include <set>
 #include <string>
+
+struct stat;
 
 namespace renderer
 {
@@ -32,14 +35,26 @@ namespace renderer
 // being replaced holds (may_take()): until step 1 the old project's files stay as they were,
 // and no file of another project is ever replaced.
 //
+// The folder is marked as the program's own (foundation/platform/ownfolder.h) as soon as
+// it is made, and, before step 1, records what each place that a staged file takes holds
+// then: nothing, or the identity of the file it replaces. A save killed after step 1 leaves
+// a project file that names its staged files in the folder; the next save of that file puts
+// them in their places, replacing a file there only when the folder bears the mark and the
+// file is the one recorded, unchanged, or the staged file itself (step 2 put it there). A
+// folder named like a save's but shipped, copied or made by hand bears no mark: what it
+// holds counts as any file of the project, and what the project names there takes a place
+// that nothing holds.
+//
 // Killed before step 1, a save leaves the old version; from step 1 to step 3, the interim
 // one, which reads whole by itself from the folder; after, the new one. The folder is
 // locked while it lives, and removed once committed, or when the save fails before step 1.
 // The next save of the project, once committed, removes from the folders that killed saves
-// left what a save stages there: its project files, the second name of a moving file, the
-// folders of staged and packed files, each only when it is of the kind a save makes, never
-// through a link, no deeper than a save makes them, and nothing that a project file beside
-// (the new one, or any "*.lanterrow" there) names in any parameter. A folder that a save in
+// left, those marked as its own, what a save stages there: its project files, the second
+// name of a moving file, the folders of staged and packed files, each only when it is of
+// the kind a save makes, never through a link, no deeper than a save makes them, and
+// nothing that a project file beside (the new one, or any "*.lanterrow" there) names in any
+// parameter; then the record and the mark, when nothing else of the save is left. A folder
+// that bears no mark (but one left empty by a save killed as it made it), that a save in
 // progress holds, that is a link, or that holds anything else, stays. Opening a project
 // never touches them. Used on one thread.
 //
@@ -74,9 +89,10 @@ class SaveStaging
 
     // True when a staged file may take that place beside the project file: nothing is
     // there, or a file (or a link) that an entity of the project file being replaced uses
-    // as its file (a mesh's, a texture's...), or, for an interim project file, the file
-    // that one of its staged files goes to. Throws
-    // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
+    // as its file (a mesh's, a texture's...), or, for an interim project file, one that the
+    // killed save that wrote it recorded there, or put there, for one of its staged files.
+    // Throws boost::filesystem::filesystem_error when a folder on the way is a link or no
+    // folder.
     bool may_take(const std::string& relative_path);
 
     // The place beside the project file of a file that the relative path names inside the
@@ -106,7 +122,21 @@ class SaveStaging
     bool                            m_keep;             // the project file names files in the folder
     bool                            m_names_read;
     std::set<std::string>           m_replaced_names;   // what the project file being replaced names
+    std::multimap<std::string, std::string>
+                                    m_staged_places;    // place -> a file it names staged for it by a save of the file
+    std::map<std::string, std::map<std::string, std::string>>
+                                    m_records;          // folder -> place -> what its save recorded there
     std::set<std::string>           m_staged;           // relative paths, lexically normal
+
+    // Reads, once, the files that the project file being replaced names.
+    void read_replaced_names();
+
+    // True when the file at the place, of that status, is one that a killed save recorded
+    // there, or the file that it staged for the place.
+    bool holds_recorded_file(const std::string& place, const struct stat& status) const;
+
+    // Records what the places of the staged files hold.
+    void write_record() const;
 
     void remove_folder();
 };
