@@ -1,6 +1,7 @@
 #include "foundation/utility/zip.h"
 
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
@@ -219,6 +220,19 @@ namespace
         return static_cast<std::uint64_t>(st.st_size);
     }
 
+    // True when a component of the relative name is the mark of a folder that the program
+    // made: such a file would take or replace the mark of the folder it lands in.
+    bool takes_own_folder_mark(const std::string& name)
+    {
+        for (const bf::path& component : bf::path(name))
+        {
+            if (component == OwnFolderMarkName)
+                return true;
+        }
+
+        return false;
+    }
+
     [[noreturn]] void refuse_entry_count()
     {
         throw ZipException(
@@ -334,9 +348,10 @@ namespace
     }
 
     // Refuses the archive before anything of it is written: too many entries, an entry
-    // whose name would land outside the target, a second entry for a file already named,
-    // an entry that expands too much, whose data lies outside the archive or is shared
-    // with another, or entries that together take more than the target's free space.
+    // whose name would land outside the target or take the mark of a folder of the
+    // program's, a second entry for a file already named, an entry that expands too much,
+    // whose data lies outside the archive or is shared with another, or entries that
+    // together take more than the target's free space.
     void check_archive(const UnzipHandle& archive, const std::uint64_t archive_size, const int target_fd)
     {
         // The count the archive declares, then the entries it has.
@@ -365,6 +380,13 @@ namespace
 
             if (is_unsafe_entry_name(name))
                 throw ZipException(("refusing to unpack entry outside the target directory: " + name).c_str());
+
+            if (takes_own_folder_mark(name))
+            {
+                throw ZipException(
+                    ("refusing to unpack entry " + name + ": it takes the name of the mark that the program keeps in "
+                     "folders of its own").c_str());
+            }
 
             // Directories are created through the files under them.
             if (!name.empty() && name.back() == '/')
@@ -773,6 +795,16 @@ void zip(const std::string& zip_filename, const std::string& directory)
         throw ZipException(
             ("refusing to pack the " + pretty_uint(files.size()) + " files of " + directory +
              ": an archive holds at most " + pretty_uint(MaxZipEntryCount) + " entries").c_str());
+    }
+
+    for (const std::string& name : files)
+    {
+        if (takes_own_folder_mark(name))
+        {
+            throw ZipException(
+                ("refusing to pack " + (bf::path(directory) / name).string() +
+                 ": it takes the name of the mark that the program keeps in folders of its own").c_str());
+        }
     }
 
     zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);

@@ -1,4 +1,6 @@
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/zip.h"
@@ -773,6 +775,65 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
             "refusing to pack the 10,001 files of " + Source.string() + ": an archive holds at most 10,000 entries",
             message);
         EXPECT_EQ(previous, file_test::read_file(Archive));
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::remove(Archive);
+    }
+
+    // The mark of a folder that the program made (ownfolder.h) is neither taken nor
+    // replaced by what is unpacked into it, under any spelling of its name, and a folder
+    // holding a file of its name is not packed, as no archive holding one unpacks.
+    TEST_CASE(ZipAndUnzip_GivenFileNamedLikeTheMarkOfAFolderOfTheProgramsOwn_RefuseIt)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_mark.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_mark";
+        const std::string Mark = OwnFolderMarkName;
+
+        for (const std::string& name : { Mark, "./" + Mark, "sub/" + Mark, Mark + "/x", "sub/" + Mark + "/" })
+        {
+            bf::remove_all(Target);
+            bf::create_directories(Target);
+            {
+                const FileDescriptor target(::open(Target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ASSERT_TRUE(mark_own_folder(target.get()));
+            }
+            const std::string mark = file_test::read_file((Target / Mark).string());
+            make_archive(Archive, { { "a.txt", "a" }, { name, "made by this program: device 0, inode 0\n" } });
+
+            EXPECT_EQ(
+                "refusing to unpack entry " + name + ": it takes the name of the mark that the program keeps in folders "
+                "of its own",
+                exception_message(Archive.c_str(), Target.string()));
+
+            EXPECT_TRUE(std::set<std::string>{ Mark } == recursive_ls(Target));
+            EXPECT_EQ(mark, file_test::read_file((Target / Mark).string()));
+            const FileDescriptor target(::open(Target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            EXPECT_TRUE(is_own_folder(target.get()));
+        }
+
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_mark_source";
+        bf::remove_all(Source);
+        bf::create_directories(Source / "sub");
+        file_test::write_file((Source / "a.txt").string(), "a");
+        file_test::write_file((Source / "sub" / Mark).string(), "made by this program: device 0, inode 0\n");
+        file_test::write_file(Archive, "previous");
+
+        std::string message;
+        try
+        {
+            zip(Archive, Source.string());
+        }
+        catch (const ZipException& e)
+        {
+            message = e.what();
+        }
+
+        EXPECT_EQ(
+            "refusing to pack " + (Source / "sub" / Mark).string() + ": it takes the name of the mark that the program "
+            "keeps in folders of its own",
+            message);
+        EXPECT_EQ("previous", file_test::read_file(Archive));
 
         bf::remove_all(Source);
         bf::remove_all(Target);
