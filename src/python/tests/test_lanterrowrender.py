@@ -23,7 +23,7 @@ import zipfile
 import zlib
 
 import lanterrow as lwr
-from test_project import silently
+from test_project import SCHEMA, silently
 from test_rendering import read_png
 from test_shaders import STDOSL
 
@@ -1114,6 +1114,61 @@ class TestHostileFiles(unittest.TestCase):
                     with open(outside, "rb") as f:
                         self.assertEqual(f.read(), b"the user's render\n")
                     self.assertEqual(sorted(os.listdir(directory)), ["project", "render.exr"])
+
+    def test_a_packed_project_whose_frame_made_in_a_script_names_files_outside_renders_with_output_and_writes_nothing_there(self):
+        with tempfile.TemporaryDirectory() as directory:
+            outside = os.path.join(directory, "outside")
+            os.mkdir(outside)
+            for name in ("render.exr", "render.checkpoint.exr", "depth.exr"):
+                with open(os.path.join(outside, name), "wb") as f:
+                    f.write(b"the user's %s\n" % name.encode())
+            folder = os.path.join(directory, "project")
+            os.mkdir(folder)
+            with open(os.path.join(folder, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            with open(os.path.join(folder, "plain.lanterrow"), "w") as f:
+                f.write(hostile_project("none.png", "none"))
+            project = silently(lambda: lwr.ProjectFileReader().read(os.path.join(folder, "plain.lanterrow"), SCHEMA))
+            resumed = os.path.join(outside, "render.checkpoint.exr")
+            parameters = dict(project.get_frame().get_parameters(), output_filename=os.path.join(outside, "render.exr"),
+                              checkpoint_create="true", checkpoint_create_path="../../outside/render.checkpoint.exr",
+                              checkpoint_resume="true", checkpoint_resume_path=resumed)
+            aovs = lwr.AOVContainer()
+            aovs.insert(lwr.AOV("depth_aov", {"output_filename": "../../outside/depth.exr"}))
+            project.set_frame(silently(lambda: lwr.Frame("beauty", parameters, aovs)))
+            packed = os.path.join(folder, "packed.lanterrowz")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, packed)))
+            os.remove(os.path.join(folder, "plain.lanterrow"))
+            os.remove(os.path.join(folder, "quad.obj"))
+
+            def tree(top):
+                files = {}
+                for root, _, names in os.walk(top):
+                    for name in names:
+                        with open(os.path.join(root, name), "rb") as f:
+                            files[os.path.relpath(os.path.join(root, name), top)] = f.read()
+                return files
+
+            before = tree(outside)
+            png = os.path.join(directory, "out.png")
+            outcome = run([packed, "-o", png, "--set", "passes=2", "--set", "shading_result_framebuffer=permanent"],
+                          timeout=120)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            self.assertTrue(os.path.exists(png))
+            # The command line writes the images it is given, beside its image, never "output_filename".
+            refusal = ('warning | frame "beauty": refusing a path that leads outside the directory %s: '
+                       % os.path.join(folder, "packed.unpacked"))
+            remedy = " (a checkpoint path given to a frame made in a script may lead there)."
+            self.assertEqual(
+                [line[line.index("warning |"):] for line in outcome.stderr.splitlines() if "warning |" in line],
+                [refusal + resumed + "; the checkpoint is not read, and the render starts from the first pass" + remedy,
+                 refusal + "../../outside/render.checkpoint.exr; the checkpoint is not written, and the render goes on "
+                 "without it" + remedy,
+                 "warning | aovs cannot be saved to png files; saving them to exr files instead."],
+                outcome.stderr)
+            self.assertEqual(tree(outside), before)
+            self.assertEqual(sorted(os.listdir(directory)), ["out.depth.exr", "out.png", "outside", "project"])
+            self.assertEqual(sorted(os.listdir(folder)), ["packed.lanterrowz", "packed.unpacked"])
 
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
