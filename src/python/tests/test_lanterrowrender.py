@@ -822,7 +822,8 @@ class TestHostileFiles(unittest.TestCase):
                     self.assertIn("refusing to load %s, which is already being loaded: %s." % (real[-1], " -> ".join(real)),
                                   outcome.stderr)
 
-            # A packed project of more entries than a project may unpack.
+            # A packed project of many entries, each of which costs its records in the archive, unpacks as a
+            # project of that many files does, and renders.
             with self.subTest(packed=True):
                 packed = os.path.join(directory, "many.lanterrowz")
                 with zipfile.ZipFile(packed, "w") as archive:
@@ -830,12 +831,10 @@ class TestHostileFiles(unittest.TestCase):
                     archive.writestr("quad.obj", QUAD)
                     for i in range(10000):
                         archive.writestr("empty%d" % i, b"")
-                before = os.listdir(directory)
                 outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
-                self.assertEqual(outcome.returncode, 1, outcome.stderr)
-                self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
-                              outcome.stderr)
-                self.assertEqual(sorted(os.listdir(directory)), sorted(before))
+                self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                self.assertTrue(os.path.exists(os.path.join(directory, "out.png")))
+                self.assertEqual(len(os.listdir(os.path.join(directory, "many.unpacked"))), 10002)
 
     def test_folders_that_killed_runs_left_in_the_temporary_folder_are_removed_and_nothing_else(self):
         mark = ".lanterrow-own-folder"
@@ -1203,6 +1202,11 @@ class TestHostileFiles(unittest.TestCase):
                 f.seek(0)
                 return f.read()
 
+        def declaring(data, count):
+            """The archive with the counts of its end of central directory record replaced."""
+            end = data.rindex(b"PK\5\6")
+            return data[:end + 8] + struct.pack("<HH", count, count) + data[end + 12:]
+
         project = hostile_project("none.png", "none")
         whole = zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD * 50)])
         mark = ".lanterrow-own-folder"
@@ -1215,6 +1219,9 @@ class TestHostileFiles(unittest.TestCase):
              " is a damaged packed project: its zip archive is cut short or its central directory cannot be read."),
             (zip_bytes([("quad.obj", QUAD)]),
              " looks like a packed project file, but it should contain a single *.lanterrow file in order to be valid."),
+            (declaring(whole, 65534),
+             ": refusing to unpack archive declaring 65,534 entries, more than its %s bytes hold the records of (46 bytes "
+             "each at least)." % format(len(whole), ",")),
             (zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD), (mark, "made by this program: device 1, inode 2\n")]),
              ": refusing to unpack entry %s: it takes the name of the mark that the program keeps in folders of its own." % mark),
         ]
