@@ -1,6 +1,7 @@
 #include "foundation/utility/zip.h"
 
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
 
@@ -38,6 +39,20 @@ namespace
     std::string make_message(const char* message, const int error_code)
     {
         return std::string(message) + " (error code: " + std::to_string(error_code) + ")";
+    }
+
+    // The message followed by the system's reason for the last failed call.
+    std::string with_system_reason(const std::string& message)
+    {
+        return message + ": " + std::strerror(errno);
+    }
+
+    std::uint64_t get_file_size(const std::string& filename)
+    {
+        struct stat st;
+        if (::stat(filename.c_str(), &st) != 0)
+            throw ZipException(with_system_reason("can't open file " + filename).c_str());
+        return static_cast<std::uint64_t>(st.st_size);
     }
 
     // Closes a stdio file when it goes out of scope.
@@ -85,7 +100,8 @@ namespace
     {
       public:
         explicit UnzipHandle(const std::string& zip_filename)
-          : m_file(unzOpen(zip_filename.c_str()))
+          : m_filename(zip_filename)
+          , m_file(unzOpen(zip_filename.c_str()))
         {
             if (m_file == nullptr && !is_empty_zip_archive(zip_filename.c_str()))
                 throw ZipException(("can't open file " + zip_filename).c_str());
@@ -102,16 +118,61 @@ namespace
 
         unzFile get() const { return m_file; }
 
+        const std::string& get_filename() const { return m_filename; }
+
       private:
-        unzFile m_file;
+        const std::string   m_filename;
+        unzFile             m_file;
     };
 
+    // The count that the zip library writes for 65,535 entries or more, without the 64-bit
+    // end record that would hold the count itself: the library's visit then goes on past
+    // the last entry, and fails at the end record that follows it.
+    constexpr std::uint64_t OverflowedEntryCount = 0xFFFF;
+
+    // The fewest bytes of an entry's record in the central directory, its variable fields
+    // aside.
+    constexpr std::uint64_t MinCentralRecordSize = 46;
+
+    // True when the bytes of the archive at the offset begin an end record of the central
+    // directory: the last one, or the one of 64-bit counts.
+    bool is_central_directory_end_at(const std::string& zip_filename, const std::uint64_t offset)
+    {
+        FilePtr file(std::fopen(zip_filename.c_str(), "rb"));
+        char signature[4];
+
+        return
+            file &&
+            ::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0 &&
+            std::fread(signature, 1, sizeof(signature), file.get()) == sizeof(signature) &&
+            (std::memcmp(signature, "PK\5\6", 4) == 0 || std::memcmp(signature, "PK\6\6", 4) == 0);
+    }
+
     // Calls the visitor with the name and the information of every entry, in archive order.
+    // An archive declaring more entries than its size holds records of is refused first.
     template <typename Visitor>
     void visit_entries(const UnzipHandle& archive, Visitor&& visitor)
     {
         if (archive.get() == nullptr)
             return;
+
+        // Each entry costs at least its record in the archive, which the visit reads: a count
+        // that the archive's bytes cannot hold is refused before that work.
+        unz_global_info64 global_info;
+        const bool declared = unzGetGlobalInfo64(archive.get(), &global_info) == UNZ_OK;
+        const std::uint64_t archive_size = get_file_size(archive.get_filename());
+        if (declared && global_info.number_entry > archive_size / MinCentralRecordSize)
+        {
+            throw ZipException(
+                ("refusing to unpack archive declaring " + pretty_uint(global_info.number_entry) +
+                 " entries, more than its " + pretty_uint(archive_size) + " bytes hold the records of (" +
+                 std::to_string(MinCentralRecordSize) + " bytes each at least)").c_str());
+        }
+
+        const bool count_overflowed = declared && global_info.number_entry == OverflowedEntryCount;
+
+        std::uint64_t count = 0;
+        std::uint64_t record_end = 0;       // in the archive, of the last entry visited
 
         int result = unzGoToFirstFile(archive.get());
 
@@ -129,10 +190,22 @@ namespace
                 throw ZipException(make_message("error while reading zip", result).c_str());
             name.resize(info.size_filename);
 
+            ++count;
+            record_end =
+                unzGetOffset64(archive.get()) + MinCentralRecordSize +
+                info.size_filename + info.size_file_extra + info.size_file_comment;
+
             visitor(name, info);
 
             result = unzGoToNextFile(archive.get());
         }
+
+        // Entries of an overflowed count end where the end record begins.
+        if (result != UNZ_END_OF_LIST_OF_FILE &&
+            count_overflowed &&
+            count >= OverflowedEntryCount &&
+            is_central_directory_end_at(archive.get_filename(), record_end))
+            result = UNZ_END_OF_LIST_OF_FILE;
 
         // Anything but the end of the list is a damaged central directory.
         if (result != UNZ_END_OF_LIST_OF_FILE)
@@ -205,24 +278,17 @@ namespace
         return key;
     }
 
-    // The message followed by the system's reason for the last failed call.
-    std::string with_system_reason(const std::string& message)
+    // True when a component of the relative name is the mark of a folder that the program
+    // made: such a file would take or replace the mark of the folder it lands in.
+    bool takes_own_folder_mark(const std::string& name)
     {
-        return message + ": " + std::strerror(errno);
-    }
+        for (const bf::path& component : bf::path(name))
+        {
+            if (component == OwnFolderMarkName)
+                return true;
+        }
 
-    std::uint64_t get_file_size(const std::string& filename)
-    {
-        struct stat st;
-        if (::stat(filename.c_str(), &st) != 0)
-            throw ZipException(with_system_reason("can't open file " + filename).c_str());
-        return static_cast<std::uint64_t>(st.st_size);
-    }
-
-    [[noreturn]] void refuse_entry_count()
-    {
-        throw ZipException(
-            ("refusing to unpack archive holding more than " + pretty_uint(MaxZipEntryCount) + " entries").c_str());
+        return false;
     }
 
     // The most that an entry may expand: its declared size is at most this many times
@@ -333,29 +399,19 @@ namespace
         }
     }
 
-    // Refuses the archive before anything of it is written: too many entries, an entry
-    // whose name would land outside the target, a second entry for a file already named,
-    // an entry that expands too much, whose data lies outside the archive or is shared
-    // with another, or entries that together take more than the target's free space.
+    // Refuses the archive before anything of it is written: an entry whose name would
+    // land outside the target or take the mark of a folder of the program's, a second
+    // entry for a file already named, an entry that expands too much, whose data lies
+    // outside the archive or is shared with another, or entries that together take more
+    // than the target's free space.
     void check_archive(const UnzipHandle& archive, const std::uint64_t archive_size, const int target_fd)
     {
-        // The count the archive declares, then the entries it has.
-        unz_global_info64 global_info;
-        if (archive.get() != nullptr &&
-            unzGetGlobalInfo64(archive.get(), &global_info) == UNZ_OK &&
-            global_info.number_entry > MaxZipEntryCount)
-            refuse_entry_count();
-
         std::set<std::string> keys;
         std::vector<DataRange> ranges;
-        std::uint64_t count = 0;
         std::uint64_t total_size = 0;
 
         visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
-            if (++count > MaxZipEntryCount)
-                refuse_entry_count();
-
             if (std::any_of(name.begin(), name.end(), is_unsafe_byte))
             {
                 throw ZipException(
@@ -365,6 +421,13 @@ namespace
 
             if (is_unsafe_entry_name(name))
                 throw ZipException(("refusing to unpack entry outside the target directory: " + name).c_str());
+
+            if (takes_own_folder_mark(name))
+            {
+                throw ZipException(
+                    ("refusing to unpack entry " + name + ": it takes the name of the mark that the program keeps in "
+                     "folders of its own").c_str());
+            }
 
             // Directories are created through the files under them.
             if (!name.empty() && name.back() == '/')
@@ -388,8 +451,8 @@ namespace
                 ranges.push_back({ begin, begin + info.compressed_size, name });
             }
 
-            // At most 10,000 entries of at most 100 times the archive's size each: the sum
-            // does not overflow.
+            // Only read once the data ranges are checked, when it is at most about 100 times
+            // the archive's size.
             total_size += info.uncompressed_size;
         });
 
@@ -768,11 +831,14 @@ void zip(const std::string& zip_filename, const std::string& directory)
         report_as_zip_exception([&directory] { return recursive_ls(directory); });
 
     // An archive that unzip() would refuse is not made.
-    if (files.size() > MaxZipEntryCount)
+    for (const std::string& name : files)
     {
-        throw ZipException(
-            ("refusing to pack the " + pretty_uint(files.size()) + " files of " + directory +
-             ": an archive holds at most " + pretty_uint(MaxZipEntryCount) + " entries").c_str());
+        if (takes_own_folder_mark(name))
+        {
+            throw ZipException(
+                ("refusing to pack " + (bf::path(directory) / name).string() +
+                 ": it takes the name of the mark that the program keeps in folders of its own").c_str());
+        }
     }
 
     zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);

@@ -4,7 +4,6 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,24 +21,25 @@ class ZipException
     ZipException(const char* message, const int error_code);
 };
 
-// The most entries that zip() writes and unzip() reads.
-constexpr std::size_t MaxZipEntryCount = 10000;
-
 // Packs every file under a directory into a new archive (created or truncated).
 // Entries are named by their relative paths; empty directories are not stored.
-// A directory of more than MaxZipEntryCount files is refused before the archive is
-// opened. On failure the partial archive is deleted and a ZipException is thrown.
+// A file that takes the name of the mark of a folder that the program made
+// (OwnFolderMarkName) is refused before the archive is opened. On failure the partial
+// archive is deleted and a ZipException is thrown.
 void zip(const std::string& zip_filename, const std::string& directory);
 
 // Unpacks every file entry of an archive under a target directory, created with
-// its missing parents. The archive is refused before anything is written when it
-// holds more than MaxZipEntryCount entries; when an entry name is absolute, has a
-// ".." component, holds a control character or a backslash, or names a file that
-// another entry names too; when an entry declares more than 100 times its compressed
-// size, or its compressed data lies past the end of the archive or overlaps another
-// entry's (so that all entries together are at most 100 times the archive's size);
-// and when they declare more than the target's file system has free. On failure everything this
-// call created is removed (and nothing it did not create) and a ZipException is thrown.
+// its missing parents. An archive may hold any number of entries, each at the cost of
+// its records in the archive. It is refused before anything is written when it declares
+// more entries than its bytes can hold the records of; when an entry name is absolute,
+// has a ".." component, holds a control character or a backslash, has a component that
+// takes the name of the mark of a folder that the program made (OwnFolderMarkName: no
+// entry takes or replaces that mark), or names a file that another entry names too; when
+// an entry declares more than 100 times its compressed size, or its compressed data lies
+// past the end of the archive or overlaps another entry's (so that all entries together
+// are at most 100 times the archive's size); and when they declare more than the
+// target's file system has free. On failure everything this call created is removed (and
+// nothing it did not create) and a ZipException is thrown.
 void unzip(const std::string& zip_filename, const std::string& target_directory);
 
 // Relative names ("a/b.txt") of every file under a directory, links followed.

@@ -23,7 +23,7 @@ import zipfile
 import zlib
 
 import lanterrow as lwr
-from test_project import silently
+from test_project import SCHEMA, silently
 from test_rendering import read_png
 from test_shaders import STDOSL
 
@@ -822,7 +822,8 @@ class TestHostileFiles(unittest.TestCase):
                     self.assertIn("refusing to load %s, which is already being loaded: %s." % (real[-1], " -> ".join(real)),
                                   outcome.stderr)
 
-            # A packed project of more entries than a project may unpack.
+            # A packed project of many entries, each of which costs its records in the archive, unpacks as a
+            # project of that many files does, and renders.
             with self.subTest(packed=True):
                 packed = os.path.join(directory, "many.lanterrowz")
                 with zipfile.ZipFile(packed, "w") as archive:
@@ -830,32 +831,63 @@ class TestHostileFiles(unittest.TestCase):
                     archive.writestr("quad.obj", QUAD)
                     for i in range(10000):
                         archive.writestr("empty%d" % i, b"")
-                before = os.listdir(directory)
                 outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
-                self.assertEqual(outcome.returncode, 1, outcome.stderr)
-                self.assertIn("failed to unpack %s: refusing to unpack archive holding more than 10,000 entries." % packed,
-                              outcome.stderr)
-                self.assertEqual(sorted(os.listdir(directory)), sorted(before))
+                self.assertEqual(outcome.returncode, 0, outcome.stderr)
+                self.assertTrue(os.path.exists(os.path.join(directory, "out.png")))
+                self.assertEqual(len(os.listdir(os.path.join(directory, "many.unpacked"))), 10002)
 
     def test_folders_that_killed_runs_left_in_the_temporary_folder_are_removed_and_nothing_else(self):
+        mark = ".lanterrow-own-folder"
         with tempfile.TemporaryDirectory() as directory, tempfile.TemporaryDirectory() as temporary:
+            environment = dict(os.environ, TMPDIR=temporary)
+            for name in ("packed", "other"):
+                with zipfile.ZipFile(os.path.join(directory, name + ".lanterrowz"), "w") as archive:
+                    archive.writestr(name + ".lanterrow", hostile_project("none.png", "none"))
+                    archive.writestr("quad.obj", QUAD)
+            with open(os.path.join(directory, "quad.obj"), "w") as f:
+                f.write(QUAD)
+
+            # A run killed while it renders leaves the folders it unpacked into, which it marked as its own.
+            killed_project = os.path.join(directory, "killed.lanterrow")
+            with open(killed_project, "w") as f:
+                f.write(archives_project(["packed.lanterrowz", "other.lanterrowz"]))
+            with subprocess.Popen([PROGRAM, killed_project, "-o", os.path.join(directory, "killed.png"),
+                                   "--resolution", "4096x4096", "--threads", "1"],
+                                  stderr=subprocess.PIPE, text=True, env=environment) as process:
+                for line in process.stderr:
+                    if "| rendering, " in line:
+                        break
+                process.kill()
+            left = sorted(os.listdir(temporary))
+            self.assertEqual([re.sub("[0-9a-f]{8}$", "", name) for name in left],
+                             ["lanterrow-other.lanterrowz-", "lanterrow-packed.lanterrowz-"])
+            held, killed = [os.path.join(temporary, name) for name in left]
+            self.assertTrue(os.path.isfile(os.path.join(killed, mark)))
+
+            # A live run holds its folder locked.
+            held_lock = os.open(held, os.O_RDONLY | os.O_DIRECTORY)
+            fcntl.flock(held_lock, fcntl.LOCK_EX)
+            # Copies of a left folder, whole or its mark alone, and a folder whose mark links to one: a shipped
+            # or copied folder carries no mark of its own.
+            shutil.copytree(killed, os.path.join(temporary, "lanterrow-copied.lanterrowz-0badf00d"), symlinks=True)
+            for name in ("lanterrow-mark.lanterrowz-0badf00e", "lanterrow-linked.lanterrowz-0badf00f"):
+                os.mkdir(os.path.join(temporary, name))
+            shutil.copy(os.path.join(killed, mark), os.path.join(temporary, "lanterrow-mark.lanterrowz-0badf00e", mark))
+            os.symlink(os.path.join(killed, mark), os.path.join(temporary, "lanterrow-linked.lanterrowz-0badf00f", mark))
+            # The user's folder of a name like ours, unchanged for two hours but for the file written a second ago.
+            renders = os.path.join(temporary, "lanterrow-renders-20261230")
+            os.mkdir(renders)
+            with open(os.path.join(renders, "old.exr"), "w") as f:
+                f.write("an old render")
+            os.utime(os.path.join(renders, "old.exr"), (time.time() - 7200,) * 2)
+            with open(os.path.join(renders, "new.exr"), "w") as f:
+                f.write("a new render")
+            os.utime(renders, (time.time() - 7200,) * 2)
+            # Named like ours, but a link, a file, another user's, or not quite our name.
             victim = os.path.join(directory, "victim")
             os.mkdir(victim)
             with open(os.path.join(victim, "keep.txt"), "w") as f:
                 f.write("keep")
-            # A run killed while it unpacked: its folder holds links to files outside it.
-            killed = os.path.join(temporary, "lanterrow-packed.lanterrowz-0123abcd")
-            os.makedirs(os.path.join(killed, "geometry"))
-            with open(os.path.join(killed, "geometry", "quad.obj"), "w") as f:
-                f.write(QUAD)
-            os.symlink(victim, os.path.join(killed, "folder"))
-            os.symlink(os.path.join(victim, "keep.txt"), os.path.join(killed, "file"))
-            # A run in progress holds its folder locked.
-            held = os.path.join(temporary, "lanterrow-held.lanterrowz-89abcdef")
-            os.mkdir(held)
-            held_lock = os.open(held, os.O_RDONLY | os.O_DIRECTORY)
-            fcntl.flock(held_lock, fcntl.LOCK_EX)
-            # Named like ours, but a link, a file, another user's, or not quite our name.
             os.symlink(victim, os.path.join(temporary, "lanterrow-link.lanterrowz-00000000"))
             with open(os.path.join(temporary, "lanterrow-file.lanterrowz-01234567"), "w") as f:
                 f.write("file")
@@ -866,33 +898,38 @@ class TestHostileFiles(unittest.TestCase):
                 other = os.path.join(temporary, "lanterrow-other.lanterrowz-0badcafe")
                 os.mkdir(other)
                 os.chown(other, 65534, 65534)
-            # Changed within the hour: a run that locks nothing may be reading it.
-            for entry in os.listdir(temporary):
-                os.utime(os.path.join(temporary, entry), (time.time() - 7200,) * 2, follow_symlinks=False)
-            os.mkdir(os.path.join(temporary, "lanterrow-recent.lanterrowz-feedf00d"))
-            kept = sorted(os.listdir(temporary))
-            kept.remove(os.path.basename(killed))
 
-            with zipfile.ZipFile(os.path.join(directory, "packed.lanterrowz"), "w") as archive:
-                archive.writestr("packed.lanterrow", hostile_project("none.png", "none"))
-                archive.writestr("quad.obj", QUAD)
-            with open(os.path.join(directory, "quad.obj"), "w") as f:
-                f.write(QUAD)
+            def tree(top):
+                entries = {}
+                for root, folders, files in os.walk(top):
+                    for name in folders + files:
+                        path = os.path.join(root, name)
+                        if os.path.islink(path):
+                            entries[path] = "-> " + os.readlink(path)
+                        elif os.path.isfile(path):
+                            with open(path, "rb") as f:
+                                entries[path] = f.read()
+                        else:
+                            entries[path] = None
+                return entries
+
+            kept = {path: entry for path, entry in tree(temporary).items()
+                    if path != killed and not path.startswith(killed + os.sep)}
+
             project = os.path.join(directory, "scene.lanterrow")
             with open(project, "w") as f:
                 f.write(archive_project("packed.lanterrowz"))
             try:
                 outcome = run([project, "-o", os.path.join(directory, "out.png"), "--threads", "2"],
-                              timeout=120, env=dict(os.environ, TMPDIR=temporary))
+                              timeout=120, env=environment)
             finally:
                 os.close(held_lock)
 
             self.assertEqual(outcome.returncode, 0, outcome.stderr)
-            self.assertIn("removed %s, left by a process that ended while unpacking into it." % killed, outcome.stderr)
-            self.assertEqual(sorted(os.listdir(temporary)), kept)
+            self.assertEqual(re.findall(r"\| removed (.*), left by a process that ended without removing it\.",
+                                        outcome.stderr), [killed])
+            self.assertEqual(tree(temporary), kept)
             self.assertEqual(os.listdir(victim), ["keep.txt"])
-            with open(os.path.join(victim, "keep.txt")) as f:
-                self.assertEqual(f.read(), "keep")
 
     def test_archives_of_one_packed_project_render_with_its_own_texture_from_one_folder_removed_at_the_end(self):
         def png_rgb(rgb):
@@ -1077,6 +1114,61 @@ class TestHostileFiles(unittest.TestCase):
                         self.assertEqual(f.read(), b"the user's render\n")
                     self.assertEqual(sorted(os.listdir(directory)), ["project", "render.exr"])
 
+    def test_a_packed_project_whose_frame_made_in_a_script_names_files_outside_renders_with_output_and_writes_nothing_there(self):
+        with tempfile.TemporaryDirectory() as directory:
+            outside = os.path.join(directory, "outside")
+            os.mkdir(outside)
+            for name in ("render.exr", "render.checkpoint.exr", "depth.exr"):
+                with open(os.path.join(outside, name), "wb") as f:
+                    f.write(b"the user's %s\n" % name.encode())
+            folder = os.path.join(directory, "project")
+            os.mkdir(folder)
+            with open(os.path.join(folder, "quad.obj"), "w") as f:
+                f.write(QUAD)
+            with open(os.path.join(folder, "plain.lanterrow"), "w") as f:
+                f.write(hostile_project("none.png", "none"))
+            project = silently(lambda: lwr.ProjectFileReader().read(os.path.join(folder, "plain.lanterrow"), SCHEMA))
+            resumed = os.path.join(outside, "render.checkpoint.exr")
+            parameters = dict(project.get_frame().get_parameters(), output_filename=os.path.join(outside, "render.exr"),
+                              checkpoint_create="true", checkpoint_create_path="../../outside/render.checkpoint.exr",
+                              checkpoint_resume="true", checkpoint_resume_path=resumed)
+            aovs = lwr.AOVContainer()
+            aovs.insert(lwr.AOV("depth_aov", {"output_filename": "../../outside/depth.exr"}))
+            project.set_frame(silently(lambda: lwr.Frame("beauty", parameters, aovs)))
+            packed = os.path.join(folder, "packed.lanterrowz")
+            self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, packed)))
+            os.remove(os.path.join(folder, "plain.lanterrow"))
+            os.remove(os.path.join(folder, "quad.obj"))
+
+            def tree(top):
+                files = {}
+                for root, _, names in os.walk(top):
+                    for name in names:
+                        with open(os.path.join(root, name), "rb") as f:
+                            files[os.path.relpath(os.path.join(root, name), top)] = f.read()
+                return files
+
+            before = tree(outside)
+            png = os.path.join(directory, "out.png")
+            outcome = run([packed, "-o", png, "--set", "passes=2", "--set", "shading_result_framebuffer=permanent"],
+                          timeout=120)
+            self.assertEqual(outcome.returncode, 0, outcome.stderr)
+            self.assertTrue(os.path.exists(png))
+            # The command line writes the images it is given, beside its image, never "output_filename".
+            refusal = ('warning | frame "beauty": refusing a path that leads outside the directory %s: '
+                       % os.path.join(folder, "packed.unpacked"))
+            remedy = " (a checkpoint path given to a frame made in a script may lead there)."
+            self.assertEqual(
+                [line[line.index("warning |"):] for line in outcome.stderr.splitlines() if "warning |" in line],
+                [refusal + resumed + "; the checkpoint is not read, and the render starts from the first pass" + remedy,
+                 refusal + "../../outside/render.checkpoint.exr; the checkpoint is not written, and the render goes on "
+                 "without it" + remedy,
+                 "warning | aovs cannot be saved to png files; saving them to exr files instead."],
+                outcome.stderr)
+            self.assertEqual(tree(outside), before)
+            self.assertEqual(sorted(os.listdir(directory)), ["out.depth.exr", "out.png", "outside", "project"])
+            self.assertEqual(sorted(os.listdir(folder)), ["packed.lanterrowz", "packed.unpacked"])
+
     def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def sharing_archive(path, project):
             """The project file, and 50 central directory entries that all point at one honest entry's data."""
@@ -1110,8 +1202,14 @@ class TestHostileFiles(unittest.TestCase):
                 f.seek(0)
                 return f.read()
 
+        def declaring(data, count):
+            """The archive with the counts of its end of central directory record replaced."""
+            end = data.rindex(b"PK\5\6")
+            return data[:end + 8] + struct.pack("<HH", count, count) + data[end + 12:]
+
         project = hostile_project("none.png", "none")
         whole = zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD * 50)])
+        mark = ".lanterrow-own-folder"
         cases = [
             # (the archive's bytes, or None for the archive of shared data; the message after its path)
             (None, ": refusing to unpack archive whose entries m0000.bin and m0001.bin share compressed data."),
@@ -1121,6 +1219,11 @@ class TestHostileFiles(unittest.TestCase):
              " is a damaged packed project: its zip archive is cut short or its central directory cannot be read."),
             (zip_bytes([("quad.obj", QUAD)]),
              " looks like a packed project file, but it should contain a single *.lanterrow file in order to be valid."),
+            (declaring(whole, 65534),
+             ": refusing to unpack archive declaring 65,534 entries, more than its %s bytes hold the records of (46 bytes "
+             "each at least)." % format(len(whole), ",")),
+            (zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD), (mark, "made by this program: device 1, inode 2\n")]),
+             ": refusing to unpack entry %s: it takes the name of the mark that the program keeps in folders of its own." % mark),
         ]
         with tempfile.TemporaryDirectory() as directory:
             packed = os.path.join(directory, "scene.lanterrowz")

@@ -258,6 +258,7 @@ class TestProjectFiles(unittest.TestCase):
             self.assertFalse(silently(lambda: lwr.ProjectFileWriter().write(p, os.path.join(directory, "missing", "p.lanterrow"))))
 
     def test_a_frame_made_in_a_script_with_files_outside_the_folder_saves_and_opens_again_with_them_unchanged(self):
+        # Plain or packed alike.
         parameters = {"camera": "camera", "resolution": "4 4", "output_filename": "/renders/shot/beauty.exr",
                       "checkpoint_create": "true", "checkpoint_create_path": "../shot/beauty.checkpoint.exr",
                       "checkpoint_resume": "true", "checkpoint_resume_path": "/renders/shot/beauty.checkpoint.exr"}
@@ -272,21 +273,27 @@ class TestProjectFiles(unittest.TestCase):
         def frame_names(frame):
             return frame.get_parameters(), [aov.get_parameters() for aov in frame.aovs()]
 
-        with tempfile.TemporaryDirectory() as directory:
-            written = project
-            for name in ["first.lanterrow", "second.lanterrow"]:
-                with self.subTest(save=name):
-                    path = os.path.join(directory, name)
-                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(written, path)))
-                    read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
-                    self.assertIsNotNone(read, messages)
-                    self.assertEqual(frame_names(read.get_frame()), frame_names(project.get_frame()))
-                    with open(path, encoding="utf-8") as f:
-                        text = f.read()
-                    for value in ["/renders/shot/beauty.exr", "../shot/beauty.checkpoint.exr",
-                                  "/renders/shot/beauty.checkpoint.exr", "../shot/depth.exr"]:
-                        self.assertIn('value="%s"' % value, text)
-                    written = read
+        for extension in [".lanterrow", ".lanterrowz"]:
+            with tempfile.TemporaryDirectory() as directory:
+                written = project
+                for name in ["first", "second"]:
+                    with self.subTest(save=name + extension):
+                        path = os.path.join(directory, name + extension)
+                        self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(written, path)))
+                        read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                        self.assertIsNotNone(read, messages)
+                        self.assertEqual([m for m in messages if m[0] in ("Warning", "Error")], [])
+                        self.assertEqual(frame_names(read.get_frame()), frame_names(project.get_frame()))
+                        if extension == ".lanterrowz":
+                            with zipfile.ZipFile(path) as archive:
+                                text = archive.read(name + ".lanterrow").decode("utf-8")
+                        else:
+                            with open(path, encoding="utf-8") as f:
+                                text = f.read()
+                        for value in ["/renders/shot/beauty.exr", "../shot/beauty.checkpoint.exr",
+                                      "/renders/shot/beauty.checkpoint.exr", "../shot/depth.exr"]:
+                            self.assertIn('value="%s"' % value, text)
+                        written = read
 
 
     def test_write_refuses_configurations_the_reader_would_refuse_and_keeps_the_file(self):

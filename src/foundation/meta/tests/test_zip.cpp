@@ -1,6 +1,9 @@
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/tostringvector.h"
 #include "foundation/utility/zip.h"
 
 #include <boost/filesystem.hpp>
@@ -546,24 +549,6 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove_all(Target);
     }
 
-    // Each entry would be a file made; a packed project of 200,000 empty entries took
-    // 26 s to unpack.
-    TEST_CASE(Unzip_GivenMoreThan10000Entries_RefusesArchiveBeforeWritingAnything)
-    {
-        const std::string Archive = "unit tests/outputs/test_zip_edgecases_entries.zip";
-        const std::string Target = "unit tests/outputs/test_zip_edgecases_entries";
-
-        std::vector<std::pair<std::string, std::string>> entries;
-        for (int i = 0; i < 10001; ++i)
-            entries.emplace_back("e" + std::to_string(i), "");
-
-        bf::remove_all(Target);
-        make_archive(Archive, entries);
-
-        EXPECT_EQ("refusing to unpack archive holding more than 10,000 entries", exception_message(Archive.c_str(), Target));
-        EXPECT_FALSE(bf::exists(Target));
-    }
-
     std::uint32_t read_u32(const std::string& bytes, const std::size_t at)
     {
         std::uint32_t value = 0;
@@ -653,6 +638,48 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove(Archive);
     }
 
+    // Each entry costs at least its record in the central directory: an archive that
+    // declares more entries than its bytes hold records of is refused before its entries
+    // are visited, to be listed or unpacked.
+    TEST_CASE(Unzip_GivenMoreEntriesDeclaredThanTheArchiveHoldsRecordsOf_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_declared.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_declared";
+
+        bf::remove_all(Target);
+        make_archive(Archive, { { "a.txt", "a" }, { "b.txt", "b" }, { "c.txt", "c" } });
+
+        // The end of central directory record's counts, on this disk and in all.
+        std::string bytes = file_test::read_file(Archive);
+        const std::vector<std::size_t> end = find_records(bytes, "PK\5\6");
+        ASSERT_EQ(1, end.size());
+        for (const std::size_t at : { end[0] + 8, end[0] + 10 })
+        {
+            bytes[at] = static_cast<char>(0xFE);
+            bytes[at + 1] = static_cast<char>(0xFF);
+        }
+        file_test::write_file(Archive, bytes);
+
+        const std::string expected =
+            "refusing to unpack archive declaring 65,534 entries, more than its " + pretty_uint(bytes.size()) +
+            " bytes hold the records of (46 bytes each at least)";
+        EXPECT_EQ(expected, exception_message(Archive.c_str(), Target));
+        EXPECT_FALSE(bf::exists(Target));
+
+        std::string listing;
+        try
+        {
+            get_filenames_with_extension_from_zip(Archive, ".txt");
+        }
+        catch (const ZipException& e)
+        {
+            listing = e.what();
+        }
+        EXPECT_EQ(expected, listing);
+
+        bf::remove(Archive);
+    }
+
     // An entry that is not stored or deflated, or is encrypted, is refused in words before
     // anything is written: the zip library reports some of them by a number only.
     TEST_CASE(Unzip_GivenEntryOfAMethodNotReadOrEncrypted_RefusesArchiveSayingWhy)
@@ -737,27 +764,74 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove_all(Mount);
     }
 
-    // zip() and unzip() share one bound: an archive of as many files as it may hold
-    // round-trips, and a directory of one more is refused before the archive is opened,
-    // leaving an existing file alone.
-    TEST_CASE(Zip_GivenMoreFilesThanAnArchiveMayHold_RefusesBeforeTouchingTheArchive)
+    // An archive holds as many entries as projects have files: 70,000 files in folders, as
+    // a project's geometry lies, unpack and pack again, more than the 65,535 that the
+    // count of an archive without its 64-bit end record holds, as the zip library writes it.
+    TEST_CASE(UnzipZip_GivenAsManyFilesAsProjectsHave_RoundTripsThem)
     {
-        const bf::path Source = "unit tests/outputs/test_zip_edgecases_count";
         const std::string Archive = "unit tests/outputs/test_zip_edgecases_count.zip";
-        const bf::path Target = "unit tests/outputs/test_zip_edgecases_count_unpacked";
+        const std::string Repacked = "unit tests/outputs/test_zip_edgecases_count_repacked.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_count";
 
-        bf::remove_all(Source);
+        std::vector<std::pair<std::string, std::string>> entries = { { "project.lanterrow", "<project />" } };
+        for (std::size_t i = 0; i < 70000; ++i)
+            entries.emplace_back("geometry/m" + std::to_string(i) + ".binarymesh", i % 2 == 0 ? "" : "mesh");
+
         bf::remove_all(Target);
-        bf::create_directories(Source);
-        for (std::size_t i = 0; i < MaxZipEntryCount; ++i)
-            file_test::write_file((Source / ("f" + std::to_string(i))).string(), "");
+        make_archive(Archive, entries);
 
-        zip(Archive, Source.string());
         unzip(Archive, Target.string());
-        EXPECT_EQ(MaxZipEntryCount, recursive_ls(Target).size());
+        const std::set<std::string> files = recursive_ls(Target);
+        EXPECT_EQ(entries.size(), files.size());
+        EXPECT_EQ(1, files.count("geometry/m69999.binarymesh"));
+        EXPECT_EQ("mesh", file_test::read_file((Target / "geometry/m69999.binarymesh").string()));
 
-        const std::string previous = file_test::read_file(Archive);
-        file_test::write_file((Source / "one more").string(), "");
+        zip(Repacked, Target.string());
+        EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, get_filenames_with_extension_from_zip(Repacked, ".lanterrow"));
+        EXPECT_EQ(70000, get_filenames_with_extension_from_zip(Repacked, ".binarymesh").size());
+
+        bf::remove_all(Target);
+        bf::remove(Archive);
+        bf::remove(Repacked);
+    }
+
+    // The mark of a folder that the program made (ownfolder.h) is neither taken nor
+    // replaced by what is unpacked into it, under any spelling of its name, and a folder
+    // holding a file of its name is not packed, as no archive holding one unpacks.
+    TEST_CASE(ZipAndUnzip_GivenFileNamedLikeTheMarkOfAFolderOfTheProgramsOwn_RefuseIt)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_mark.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_mark";
+        const std::string Mark = OwnFolderMarkName;
+
+        for (const std::string& name : { Mark, "./" + Mark, "sub/" + Mark, Mark + "/x", "sub/" + Mark + "/" })
+        {
+            bf::remove_all(Target);
+            bf::create_directories(Target);
+            {
+                const FileDescriptor target(::open(Target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                ASSERT_TRUE(mark_own_folder(target.get()));
+            }
+            const std::string mark = file_test::read_file((Target / Mark).string());
+            make_archive(Archive, { { "a.txt", "a" }, { name, "made by this program: device 0, inode 0\n" } });
+
+            EXPECT_EQ(
+                "refusing to unpack entry " + name + ": it takes the name of the mark that the program keeps in folders "
+                "of its own",
+                exception_message(Archive.c_str(), Target.string()));
+
+            EXPECT_TRUE(std::set<std::string>{ Mark } == recursive_ls(Target));
+            EXPECT_EQ(mark, file_test::read_file((Target / Mark).string()));
+            const FileDescriptor target(::open(Target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            EXPECT_TRUE(is_own_folder(target.get()));
+        }
+
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_mark_source";
+        bf::remove_all(Source);
+        bf::create_directories(Source / "sub");
+        file_test::write_file((Source / "a.txt").string(), "a");
+        file_test::write_file((Source / "sub" / Mark).string(), "made by this program: device 0, inode 0\n");
+        file_test::write_file(Archive, "previous");
 
         std::string message;
         try
@@ -770,9 +844,10 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         }
 
         EXPECT_EQ(
-            "refusing to pack the 10,001 files of " + Source.string() + ": an archive holds at most 10,000 entries",
+            "refusing to pack " + (Source / "sub" / Mark).string() + ": it takes the name of the mark that the program "
+            "keeps in folders of its own",
             message);
-        EXPECT_EQ(previous, file_test::read_file(Archive));
+        EXPECT_EQ("previous", file_test::read_file(Archive));
 
         bf::remove_all(Source);
         bf::remove_all(Target);

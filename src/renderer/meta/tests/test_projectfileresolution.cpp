@@ -3,6 +3,7 @@
 #include "renderer/meta/tests/projectfiletestutils.h"
 #include "renderer/meta/tests/renderingtestutils.h"
 #include "renderer/modeling/aov/aov.h"
+#include "renderer/modeling/aov/geometricaovs.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -22,6 +23,7 @@
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/meta/tests/networktestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/tostringvector.h"
@@ -209,7 +211,6 @@ TEST_SUITE(Renderer_Modeling_Project_PackedProject)
         const std::string refusal = "refusing a path that leads outside the directory " + m_unpacked.string() + ": ";
         const std::string secret_obj = (m_outside / "secret.obj").string();
         const std::string secret_pnm = (m_outside / "secret.pnm").string();
-        const std::string victim = (m_outside / "victim.exr").string();
 
         const Row rows[] =
         {
@@ -223,8 +224,6 @@ TEST_SUITE(Renderer_Modeling_Project_PackedProject)
               "while defining texture \"secret\": " + refusal + secret_pnm + "." },
             { make_project(disk_texture("sub/../../../outside/secret.pnm")),
               "while defining texture \"secret\": " + refusal + "sub/../../../outside/secret.pnm." },
-            { with_checkpoint(victim),
-              "frame \"beauty\": " + refusal + victim + "; disabling checkpoint creation." },
         };
 
         for (const Row& row : rows)
@@ -238,6 +237,89 @@ TEST_SUITE(Renderer_Modeling_Project_PackedProject)
             EXPECT_EQ(nullptr, read.m_project.get());
             EXPECT_TRUE(read.contains("error: " + row.m_error + "\n"));
         }
+    }
+
+    // A packed project whose frame, made in a script, names files outside for writing and
+    // a checkpoint outside to resume, is written, opens and is written again with the names
+    // as given, as a plain project is. Relative names are taken in the folder unpacked into,
+    // that of its project file; a render refuses each write and resume that would leave it
+    // as it would happen, and writes nothing outside.
+    TEST_CASE_F(WriteReadAndRender_GivenFrameMadeInAScriptNamingFilesOutside_KeepsTheNamesAndRefusesEachWriteOutside, PackedFixture)
+    {
+        const std::string beauty = (m_outside / "beauty.png").string();
+        const std::string resumed = (m_outside / "render.checkpoint.exr").string();
+        write(resumed, "the user's checkpoint");
+
+        write(m_contents / "scene.lanterrow", with_rendering_camera(make_project("")));
+        const Read plain((m_contents / "scene.lanterrow").string(), ProjectFileReader::Defaults);
+        ASSERT_NEQ(nullptr, plain.m_project.get());
+
+        AOVContainer aovs;
+        aovs.insert(DepthAOVFactory().create(ParamArray().insert("output_filename", "../../outside/depth.exr")));
+        plain.m_project->set_frame(
+            FrameFactory::create(
+                "beauty",
+                ParamArray()
+                    .insert("camera", "camera")
+                    .insert("resolution", "4 4")
+                    .insert("output_filename", beauty)
+                    .insert("checkpoint_create", "true")
+                    .insert("checkpoint_create_path", "../../outside/created.checkpoint.exr")
+                    .insert("checkpoint_resume", "true")
+                    .insert("checkpoint_resume_path", resumed),
+                aovs));
+
+        const auto frame_names = [](const Project& project)
+        {
+            const Frame& frame = *project.get_frame();
+            std::vector<Dictionary> names = { frame.get_parameters() };
+            for (const AOV& aov : frame.aovs())
+                names.push_back(aov.get_parameters());
+            return names;
+        };
+        const std::vector<Dictionary> given = frame_names(*plain.m_project);
+
+        const std::map<std::string, std::string> outside_before = snapshot(m_outside);
+
+        ASSERT_TRUE(ProjectFileWriter::write(*plain.m_project, m_archive.string().c_str()));
+        const Read read(m_archive.string(), ProjectFileReader::Defaults);
+        ASSERT_NEQ(nullptr, read.m_project.get());
+        EXPECT_EQ("", read.problems());
+        EXPECT_TRUE(given == frame_names(*read.m_project));
+
+        const bf::path again = m_base / "packed/again.lanterrowz";
+        ASSERT_TRUE(ProjectFileWriter::write(*read.m_project, again.string().c_str()));
+        const Read reread(again.string(), ProjectFileReader::Defaults);
+        ASSERT_NEQ(nullptr, reread.m_project.get());
+        EXPECT_EQ("", reread.problems());
+        EXPECT_TRUE(given == frame_names(*reread.m_project));
+
+        const rendering_test::Render render =
+            rendering_test::render(
+                *read.m_project,
+                ParamArray().insert("passes", "2").insert("shading_result_framebuffer", "permanent"));
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
+
+        bool images_written = true;
+        const std::string log = global_log_test::logged([&]() { images_written = read.m_project->get_frame()->write_main_and_aov_images(); });
+        EXPECT_FALSE(images_written);
+
+        const std::string refusal =
+            "warning: frame \"beauty\": refusing a path that leads outside the directory " + m_unpacked.string() + ": ";
+        const std::string checkpoint_remedy = " (a checkpoint path given to a frame made in a script may lead there).\n";
+        const std::string image_remedy =
+            " (a path given to lanterrow-render's --output, to the studio's \"Save Frame\" or to a frame made in a script "
+            "may lead there).\n";
+        EXPECT_EQ(
+            refusal + resumed + "; the checkpoint is not read, and the render starts from the first pass" + checkpoint_remedy +
+            refusal + "../../outside/created.checkpoint.exr; the checkpoint is not written, and the render goes on without it" +
+                checkpoint_remedy +
+            refusal + beauty + "; the image is not written" + image_remedy +
+            refusal + "../../outside/depth.exr; the image of aov \"depth\" is not written" + image_remedy,
+            render.m_problems + global_log_test::problems(log));
+
+        EXPECT_TRUE(outside_before == snapshot(m_outside));
+        EXPECT_EQ((std::vector<std::string>{ "contents", "outside", "packed" }), listing(m_base));
     }
 
     TEST_CASE_F(Read_GivenTwoEntriesOfOneName_RefusesTheArchiveNamingTheEntry, PackedFixture)

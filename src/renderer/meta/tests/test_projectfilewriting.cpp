@@ -2934,26 +2934,29 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
     }
 
-    // The reader refuses an archive of more than 10,000 entries: the writer does not make
-    // one, and an archive that was there stays.
-    TEST_CASE_F(WritePacked_GivenMoreFilesThanAnArchiveMayHold_FailsAndKeepsThePreviousArchive, PackedFixture)
+    // An archive holds as many files as a project has: a project of 30,000 meshes, each
+    // of its own file, packs and reads back whole.
+    TEST_CASE_F(WritePacked_GivenProjectOf30000Meshes_PacksThemAllAndReadsThemBack, PackedFixture)
     {
-        ASSERT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
-        const std::string previous_archive = file_test::read_file(m_archive.string());
-
-        // With the project file, the assets, the curves and the mesh "generated".
+        make_openable(*m_project);
         Assembly& assembly = *scene().assemblies().get_by_name("assembly");
-        for (std::size_t i = 0; i < MaxZipEntryCount; ++i)
+        for (std::size_t i = 0; i < 30000; ++i)
             add_mesh(assembly, ("m" + std::to_string(i)).c_str());
+        const std::size_t object_count = assembly.objects().size();
 
         const CapturedGlobalLog log;
-        EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        EXPECT_TRUE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
+        EXPECT_TRUE(log.contains("info: packed project to " + m_archive.string()));
 
-        EXPECT_TRUE(log.contains("error: failed to write project file " + m_archive.string() + ": refusing to pack the 10,006 files of "));
-        EXPECT_TRUE(log.contains(": an archive holds at most 10,000 entries."));
-        EXPECT_FALSE(log.contains("info: packed project to"));
-        EXPECT_EQ(previous_archive, file_test::read_file(m_archive.string()));
-        EXPECT_EQ(std::vector<std::string>{ "packed.lanterrowz" }, list_files(m_archive.parent_path()));
+        // With the project file, the assets, the curves and the mesh "generated".
+        EXPECT_EQ(30006, get_filenames_with_extension_from_zip(m_archive.string(), "").size());
+
+        const auto_release_ptr<Project> read =
+            ProjectFileReader().read(m_archive.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        ASSERT_NEQ(nullptr, read.get());
+        const Assembly* read_assembly = read->get_scene()->assemblies().get_by_name("assembly");
+        ASSERT_NEQ(nullptr, read_assembly);
+        EXPECT_EQ(object_count, read_assembly->objects().size());
     }
 
     TEST_CASE_F(WritePacked_GivenArchiveAssemblyFile_FailsRatherThanHideTheProjectFile, PackedFixture)

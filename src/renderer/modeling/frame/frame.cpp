@@ -405,40 +405,6 @@ struct Frame::Impl
         LOG_WARNING(global_logger(), "%s; %s.", problem.c_str(), consequence.c_str());
         return std::string();
     }
-
-    // A packed project's frame refuses, as it is read, the files that lead outside the
-    // unpacked folder, with an error: a checkpoint function is switched off, an image
-    // is never written.
-    void refuse_files_outside(const Frame& frame)
-    {
-        const auto refuse_checkpoint = [&](const char* function_name, bool& enabled, const std::string& path)
-        {
-            const std::string problem = enabled ? outside_problem(frame, checkpoint_files(path)) : std::string();
-            if (!problem.empty())
-            {
-                LOG_ERROR(global_logger(), "%s; disabling checkpoint %s.", problem.c_str(), function_name);
-                enabled = false;
-            }
-        };
-
-        refuse_checkpoint("creation", m_checkpoint_create, m_checkpoint_create_path);
-        refuse_checkpoint("resuming", m_checkpoint_resume, m_checkpoint_resume_path);
-
-        const auto refuse_image = [&](const std::string& name, const std::string& consequence)
-        {
-            const std::string problem = outside_problem(frame, { name });
-            if (!problem.empty())
-                LOG_ERROR(global_logger(), "%s; %s.", problem.c_str(), consequence.c_str());
-        };
-
-        refuse_image(m_output_filename, "it is not written");
-        for (std::size_t i = 0; i < m_aov_output_filenames.size(); ++i)
-        {
-            refuse_image(
-                m_aov_output_filenames[i],
-                "the image of aov \"" + std::string(m_aovs.get_by_index(i)->get_name()) + "\" is not written");
-        }
-    }
 };
 
 
@@ -521,11 +487,6 @@ void Frame::build(
     impl->m_output_filename = get_parameters().get_optional<std::string>("output_filename", "");
     for (const AOV& aov : impl->m_aovs)
         impl->m_aov_output_filenames.push_back(aov.get_parameters().get_optional<std::string>("output_filename", ""));
-
-    // A packed project's frame is refused, as it is read, what leads outside its
-    // unpacked folder.
-    if (search_paths.is_confined_to_root())
-        impl->refuse_files_outside(*this);
 
     if (impl->m_denoising_mode != Off)
         create_denoiser_aov();

@@ -238,10 +238,9 @@ class FrameFactory
     // checkpoint resumed are taken inside it, a relative name under it: one that leads
     // outside, also through a symbolic link, is neither written nor read. Each write or
     // resume that would leave the root is refused as it would happen, with a warning
-    // naming the frame and the name; the parameters keep the names as given. Search
-    // paths confined to their root (a packed project's) refuse such a name as the frame
-    // is made, with an error. Without a root the names may lead anywhere, as a script
-    // that makes a frame gives them.
+    // naming the frame and the name; the parameters keep the names as given. A packed
+    // project's root is the folder it is unpacked into, that of its project file. Without
+    // a root the names may lead anywhere, as a script that makes a frame gives them.
     static foundation::auto_release_ptr<Frame> create(
         const char*                     name,
         const ParamArray&               params,

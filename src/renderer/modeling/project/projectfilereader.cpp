@@ -17,6 +17,8 @@
 #include "renderer/utility/pluginstore.h"
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
@@ -51,7 +53,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -170,9 +171,9 @@ namespace
     //
     // A folder of our own in the system's temporary directory, lanterrow-<name>-<8 hex
     // digits>, made on demand and removed with everything in it when its owner goes. Its
-    // owner holds it locked (flock) while it lives, so that the folders of processes that
-    // were killed can be told from those in use: the first folder a process makes removes
-    // them.
+    // owner holds it locked (flock) while it lives, and marks it as its own (ownfolder.h)
+    // once locked, before anything goes into it: the first folder a process makes
+    // removes those that processes which were killed left, and nothing else.
     //
 
     bool is_temporary_directory_name(const std::string& name)
@@ -192,14 +193,13 @@ namespace
         return true;
     }
 
-    // Removes the folders named as ours, of this user, that no process holds locked and
-    // that nothing changed for an hour (a build that locked none may still be reading one
-    // that it just unpacked); a link of that name, or what is not a folder, stays. Links
-    // inside are removed, never followed.
+    // Removes the folders of that name, of this user, that carry the mark of their own
+    // making and that no process holds locked. A folder of that name that the user made,
+    // copied or unpacked, or that a project shipped, carries no such mark and stays, as
+    // does a link of that name, or what is not a folder. Links inside are removed, never
+    // followed.
     void remove_abandoned_temporary_directories()
     {
-        const std::time_t changed_before = std::time(nullptr) - 60 * 60;
-
         boost::system::error_code ec;
         const bf::path temporary = bf::temp_directory_path(ec);
         if (ec)
@@ -215,25 +215,37 @@ namespace
         for (const bf::path& path : candidates)
         {
             struct stat status;
-            if (::lstat(path.c_str(), &status) != 0 ||
-                !S_ISDIR(status.st_mode) ||
-                status.st_uid != ::geteuid() ||
-                status.st_mtime >= changed_before)
+            if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
                 continue;
 
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
+            const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat opened;
+            if (folder.get() < 0 ||
+                ::fstat(folder.get(), &opened) != 0 ||
+                opened.st_dev != status.st_dev ||
+                opened.st_ino != status.st_ino ||
+                !is_own_folder(folder.get()))
                 continue;
 
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            if (::flock(folder.get(), LOCK_EX | LOCK_NB) == 0)
             {
                 bf::remove_all(path, ec);
                 if (!ec)
-                    LOG_INFO(global_logger(), "removed %s, left by a process that ended while unpacking into it.", path.c_str());
+                    LOG_INFO(global_logger(), "removed %s, left by a process that ended without removing it.", path.c_str());
             }
-
-            ::close(fd);
         }
+    }
+
+    // Removes a folder that this process made, with everything in it, unless another
+    // took its place.
+    void remove_own_folder(const bf::path& path)
+    {
+        const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() < 0 || !is_own_folder(folder.get()))
+            return;
+
+        boost::system::error_code ec;
+        bf::remove_all(path, ec);
     }
 
     //
@@ -257,9 +269,8 @@ namespace
                 {
                     LiveFolders& live = live_folders();
                     const std::lock_guard<std::mutex> lock(live.m_mutex);
-                    boost::system::error_code ec;
                     for (const std::string& path : live.m_paths)
-                        bf::remove_all(path, ec);
+                        remove_own_folder(path);
                     live.m_paths.clear();
                 });
             return new LiveFolders();
@@ -278,9 +289,9 @@ namespace
 // by an archive assembly is unpacked into. What was read from it opens its files there
 // while rendering (textures, for one): it lives while something holds it, and goes with
 // everything in it when the last holder lets it go, or when the process exits. Its
-// owner holds it locked (flock) while it lives, so that the folders of processes that
-// were killed can be told from those in use: the first folder a process makes removes
-// them.
+// owner holds it locked (flock) while it lives and marks it as its own, so that the
+// folders of processes that were killed can be told from those in use and from any
+// other: the first folder a process makes removes them.
 //
 
 class UnpackedArchive
@@ -295,8 +306,7 @@ class UnpackedArchive
             const std::lock_guard<std::mutex> lock(live.m_mutex);
             live.m_paths.erase(m_path.string());
 
-            boost::system::error_code ec;
-            bf::remove_all(m_path, ec);
+            remove_own_folder(m_path);
         }
 
         if (m_lock >= 0)
@@ -311,8 +321,8 @@ class UnpackedArchive
         static std::once_flag swept;
         std::call_once(swept, remove_abandoned_temporary_directories);
 
-        // Made and locked under a name that is never taken for an abandoned folder's,
-        // then given its own name, which replaces nothing.
+        // Made, locked and marked under a name that is never taken for an abandoned
+        // folder's, then given its own name, which replaces nothing.
         const std::string name = bf::path(archive_filepath).filename().string();
         const bf::path path = bf::temp_directory_path() / bf::unique_path("lanterrow-" + name + "-%%%%%%%%");
         const bf::path making = path.string() + ".new";
@@ -320,11 +330,15 @@ class UnpackedArchive
         if (::mkdir(making.c_str(), 0700) != 0)
             throw_filesystem_error("cannot create a temporary directory", making);
 
+        // Marked once locked: a marked folder that no process holds locked is one whose
+        // maker is gone.
         m_lock = ::open(making.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0 ||
+        if (m_lock < 0 || ::flock(m_lock, LOCK_EX) != 0 || !mark_own_folder(m_lock) ||
             ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
         {
             const int error = errno;
+            if (m_lock >= 0)
+                ::unlinkat(m_lock, OwnFolderMarkName, 0);
             ::rmdir(making.c_str());
             errno = error;
             throw_filesystem_error("cannot create a temporary directory", path);
