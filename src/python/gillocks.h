@@ -2,9 +2,12 @@
 
 #include <Python.h>
 
+#include <cxxabi.h>
 
-// Takes the interpreter lock for its lifetime, on any thread. Does nothing while the
-// interpreter is not running, so that library code may use it unconditionally.
+
+// Takes the interpreter lock for its lifetime, on any thread. Takes nothing while the
+// interpreter is not running: held() tells whether the calling thread may use Python
+// objects.
 class ScopedGILLock
 {
   public:
@@ -13,6 +16,8 @@ class ScopedGILLock
 
     ScopedGILLock(const ScopedGILLock&) = delete;
     ScopedGILLock& operator=(const ScopedGILLock&) = delete;
+
+    bool held() const;
 
   private:
     const bool          m_active;
@@ -47,4 +52,23 @@ decltype(auto) without_gil(Work&& work)
 {
     ScopedGILUnlock unlock;
     return work();
+}
+
+// Once its finalization has begun, Python ends every other thread that takes the
+// interpreter lock by unwinding it (pthread_exit); through library frames, which catch
+// everything, that unwinding ends the process. Runs call, which takes the lock or runs
+// Python code; a thread that Python ends in it waits there until the process ends.
+[[noreturn]] void wait_for_the_process_to_end();
+
+template <typename Call>
+decltype(auto) stopped_at_finalization(Call&& call)
+{
+    try
+    {
+        return call();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        wait_for_the_process_to_end();
+    }
 }
