@@ -4,10 +4,13 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
+
 
 // Takes the interpreter lock for its lifetime, on any thread. Takes nothing while the
-// interpreter is not running: held() tells whether the calling thread may use Python
-// objects.
+// interpreter is not running, nor on any thread but the exiting one once the interpreter
+// is closed to the others (see close_interpreter_to_other_threads): held() tells whether
+// the calling thread may use Python objects.
 class ScopedGILLock
 {
   public:
@@ -72,3 +75,9 @@ decltype(auto) stopped_at_finalization(Call&& call)
         wait_for_the_process_to_end();
     }
 }
+
+// Called as the interpreter exits, by the thread that runs the exit, holding the lock:
+// from then on only that thread takes the lock through ScopedGILLock. Waits, with the lock
+// released, until the threads that hold it or wait for it in a ScopedGILLock have left it,
+// or until the deadline.
+void close_interpreter_to_other_threads(const std::chrono::steady_clock::time_point deadline);
