@@ -48,7 +48,7 @@ namespace bindlogger
             const OwnedDestructions::NoWait no_wait;
 
             // Nothing of Python may run once the interpreter is going away.
-            if (!Py_IsInitialized() || _Py_IsFinalizing())
+            if (!lock.held() || _Py_IsFinalizing())
                 return;
 
             try
@@ -56,11 +56,14 @@ namespace bindlogger
                 if (bpy::override f = this->get_override("write"))
                 {
                     SignalWatch::check_current();
-                    f(category,
-                      file != nullptr ? bpy::object(bpy::str(file)) : bpy::object(),
-                      line,
-                      bpy::str(header),
-                      bpy::str(message));
+                    call_python_method(
+                        f,
+                        bpy::make_tuple(
+                            category,
+                            file != nullptr ? bpy::object(bpy::str(file)) : bpy::object(),
+                            line,
+                            bpy::str(header),
+                            bpy::str(message)));
                 }
                 else
                 {

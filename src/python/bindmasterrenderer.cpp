@@ -13,6 +13,7 @@
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/platform/path.h"
 #include "foundation/platform/sharedlibrary.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -78,16 +81,142 @@ namespace bindmasterrenderer
         return extracted();
     }
 
+    // The seconds that a render told to abort is given to return.
+    const int GracePeriod = 3;
+
+    //
+    // The renders running when the interpreter exits. Once its finalization has begun,
+    // Python ends the threads that take its lock, and a thread that calls into it then
+    // crashes the process: so, while the interpreter still runs, the module's exit
+    // function tells every render to abort and waits for them to return, with the lock
+    // released, GracePeriod seconds at most; no render starts from then on, and only the
+    // exiting thread calls into the interpreter (close_interpreter_to_other_threads). A
+    // render that did not return in time is left behind: its threads never reach Python
+    // again (stopped_at_finalization), and once the interpreter is finalized the process
+    // ends with the script's exit status, before the library's static objects, which
+    // those threads may still use, are destroyed.
+    //
+
+    class RunningRenders
+    {
+      public:
+        // Lists a render for its lifetime, unless the interpreter is exiting. Under the
+        // interpreter lock.
+        class Scope
+        {
+          public:
+            Scope()
+              : m_admitted(admit())
+            {
+            }
+
+            ~Scope()
+            {
+                if (m_admitted)
+                    leave();
+            }
+
+            Scope(const Scope&) = delete;
+            Scope& operator=(const Scope&) = delete;
+
+            bool admitted() const
+            {
+                return m_admitted;
+            }
+
+          private:
+            const bool m_admitted;
+        };
+
+        // Any thread.
+        static bool exiting()
+        {
+            return s_exiting.load(std::memory_order_relaxed);
+        }
+
+        // The exit function of the module.
+        static void stop_at_exit()
+        {
+            const std::chrono::steady_clock::time_point deadline =
+                std::chrono::steady_clock::now() + std::chrono::seconds(GracePeriod);
+
+            {
+                const std::lock_guard<std::mutex> lock(s_mutex);
+                s_exiting.store(true, std::memory_order_relaxed);
+            }
+
+            const std::size_t left = without_gil(
+                [deadline]
+                {
+                    std::unique_lock<std::mutex> lock(s_mutex);
+                    s_returned.wait_until(lock, deadline, [] { return s_running == 0; });
+                    return s_running;
+                });
+
+            if (left > 0)
+            {
+                without_gil(
+                    [left]
+                    {
+                        LOG_ERROR(
+                            renderer::global_logger(),
+                            "%zu render%s did not stop within %d s of the interpreter's exit (a controller, a callback "
+                            "or a shader that does not return?): the process ends without waiting for %s.",
+                            left,
+                            left == 1 ? "" : "s",
+                            GracePeriod,
+                            left == 1 ? "it" : "them");
+                    });
+                on_exit(&end_before_static_destruction, nullptr);
+            }
+
+            close_interpreter_to_other_threads(deadline);
+        }
+
+      private:
+        static inline std::mutex                s_mutex;
+        static inline std::condition_variable   s_returned;
+        static inline std::size_t               s_running = 0;
+        static inline std::atomic<bool>         s_exiting{false};
+
+        static bool admit()
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            if (s_exiting.load(std::memory_order_relaxed))
+                return false;
+            ++s_running;
+            return true;
+        }
+
+        static void leave()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(s_mutex);
+                --s_running;
+            }
+            s_returned.notify_all();
+        }
+
+        // Runs first among the exit handlers, as the last registered. What the renders left
+        // behind were writing stays unwritten: its temporary files are removed.
+        static void end_before_static_destruction(const int status, void*)
+        {
+            foundation::FileReplacement::remove_temporary_files();
+            std::fflush(nullptr);
+            _exit(status);
+        }
+    };
+
     //
     // Stands between the library and the script's controller during one render, so
-    // that Ctrl-C interrupts it: once the render's signal watch caught an exception,
-    // every status query answers AbortRendering; every event still reaches the
-    // script's controller. Python code that runs during the render checks for pending
-    // signals itself (see SignalWatch); the status queries check as well, at most once
-    // every CheckInterval, for the renders that run no Python code at all. They come
-    // once per millisecond while a frame renders and more often while the scene is
-    // prepared: each check takes the interpreter lock, which a busy Python thread then
-    // has to hand over.
+    // that Ctrl-C and the interpreter's exit stop it: once the render's signal watch
+    // caught an exception, and once the interpreter exits, every status query answers
+    // AbortRendering; every event still reaches the script's controller. Python code
+    // that runs during the render checks for pending signals itself (see SignalWatch);
+    // the status queries check as well, at most once every CheckInterval, for the
+    // renders that run no Python code at all. They come once per millisecond while a
+    // frame renders and more often while the scene is prepared: each check takes the
+    // interpreter lock, which a busy Python thread then has to hand over.
     //
 
     class InterruptibleController
@@ -122,7 +251,8 @@ namespace bindmasterrenderer
                 m_signal_watch.check();
             }
 
-            const Status status = m_signal_watch.interrupted() ? AbortRendering : m_controller.get_status();
+            const Status status =
+                m_signal_watch.interrupted() || RunningRenders::exiting() ? AbortRendering : m_controller.get_status();
 
             if (status == AbortRendering && m_abort_time.load(std::memory_order_relaxed) == 0)
                 m_abort_time.store(now.time_since_epoch().count(), std::memory_order_relaxed);
@@ -153,14 +283,13 @@ namespace bindmasterrenderer
     // the library; so the watch logs why, and on the main thread it gives SIGINT and
     // SIGTERM their default action, if a handler had them, so that another Ctrl-C or
     // SIGTERM ends the process. What it changed is restored when the render returns.
+    // It says nothing once the interpreter exits, which tells what becomes of the render.
     // Created and destroyed without the interpreter lock, which the log may take.
     //
 
     class StuckRenderWatch
     {
       public:
-        static const int GracePeriod = 3;   // seconds
-
         explicit StuckRenderWatch(const InterruptibleController& controller)
           : m_controller(controller)
           , m_on_main_thread(getpid() == static_cast<pid_t>(syscall(SYS_gettid)))
@@ -209,6 +338,7 @@ namespace bindmasterrenderer
             {
                 const Clock::rep abort_time = m_controller.get_abort_time();
                 if (abort_time == 0 ||
+                    RunningRenders::exiting() ||
                     Clock::now() - Clock::time_point(Clock::duration(abort_time)) < std::chrono::seconds(GracePeriod))
                     continue;
 
@@ -341,11 +471,18 @@ namespace bindmasterrenderer
         // Python errors raised by the controller or the tile callback are printed and do
         // not change the result: only the controller's status decides it. An exception
         // raised by a signal handler (KeyboardInterrupt on Ctrl-C) aborts the render and
-        // is raised here once the library returned.
+        // is raised here once the library returned. Once the interpreter exits, a render
+        // ends as aborted before it begins.
         bool render(renderer::IRendererController& controller)
         {
             check_not_rendering();
             RenderingProjects::check_not_rendering(*m_project);
+
+            // Destroyed last, by when this thread holds the interpreter lock again: the
+            // exit waits for it.
+            const RunningRenders::Scope running;
+            if (!running.admitted())
+                return false;
 
             const RenderingScope rendering(m_rendering);
             const RenderingProjects::Scope rendering_project(*m_project);
@@ -420,4 +557,7 @@ void bind_master_renderer()
              "Replaces the render parameters with a dict; not while rendering.")
         .def("render", &MasterRendererWrapper::render, bpy::args("self", "controller"),
              "Renders the frame, steered by an IRendererController; True when the render succeeded (the library logs why not).");
+
+    // Registered after the logger's, so that it runs first, while Python log targets are attached.
+    bpy::import("atexit").attr("register")(bpy::make_function(&RunningRenders::stop_at_exit));
 }

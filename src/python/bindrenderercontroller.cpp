@@ -6,18 +6,6 @@
 #include "renderer/kernel/rendering/defaultrenderercontroller.h"
 
 
-bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args)
-{
-    PyObject* result = PyObject_CallObject(method.ptr(), args.ptr());
-    if (result == nullptr)
-    {
-        print_python_error();
-        return bpy::handle<>();
-    }
-
-    return bpy::handle<>(result);
-}
-
 bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
 {
     SignalWatch::check_current();
@@ -37,7 +25,8 @@ bpy::handle<> IRendererControllerWrapper::invoke(const char* name) const
 void IRendererControllerWrapper::forward(const char* name) const
 {
     ScopedGILLock lock;
-    invoke(name);
+    if (lock.held())
+        invoke(name);
 }
 
 void IRendererControllerWrapper::on_rendering_begin() { forward("on_rendering_begin"); }
@@ -52,6 +41,8 @@ void IRendererControllerWrapper::on_progress() { forward("on_progress"); }
 renderer::IRendererController::Status IRendererControllerWrapper::get_status() const
 {
     ScopedGILLock lock;
+    if (!lock.held())
+        return AbortRendering;
 
     const bpy::handle<> result = invoke("get_status");
 

@@ -25,6 +25,8 @@ void ITileCallbackWrapper::forward(
     const std::size_t       tile_y) const
 {
     ScopedGILLock lock;
+    if (!lock.held())
+        return;
 
     const bpy::object method = get_override(name);
     if (method.is_none())

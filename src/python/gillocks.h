@@ -2,9 +2,15 @@
 
 #include <Python.h>
 
+#include <cxxabi.h>
 
-// Takes the interpreter lock for its lifetime, on any thread. Does nothing while the
-// interpreter is not running, so that library code may use it unconditionally.
+#include <chrono>
+
+
+// Takes the interpreter lock for its lifetime, on any thread. Takes nothing while the
+// interpreter is not running, nor on any thread but the exiting one once the interpreter
+// is closed to the others (see close_interpreter_to_other_threads): held() tells whether
+// the calling thread may use Python objects.
 class ScopedGILLock
 {
   public:
@@ -13,6 +19,8 @@ class ScopedGILLock
 
     ScopedGILLock(const ScopedGILLock&) = delete;
     ScopedGILLock& operator=(const ScopedGILLock&) = delete;
+
+    bool held() const;
 
   private:
     const bool          m_active;
@@ -48,3 +56,28 @@ decltype(auto) without_gil(Work&& work)
     ScopedGILUnlock unlock;
     return work();
 }
+
+// Once its finalization has begun, Python ends every other thread that takes the
+// interpreter lock by unwinding it (pthread_exit); through library frames, which catch
+// everything, that unwinding ends the process. Runs call, which takes the lock or runs
+// Python code; a thread that Python ends in it waits there until the process ends.
+[[noreturn]] void wait_for_the_process_to_end();
+
+template <typename Call>
+decltype(auto) stopped_at_finalization(Call&& call)
+{
+    try
+    {
+        return call();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        wait_for_the_process_to_end();
+    }
+}
+
+// Called as the interpreter exits, by the thread that runs the exit, holding the lock:
+// from then on only that thread takes the lock through ScopedGILLock. Waits, with the lock
+// released, until the threads that hold it or wait for it in a ScopedGILLock have left it,
+// or until the deadline.
+void close_interpreter_to_other_threads(const std::chrono::steady_clock::time_point deadline);

@@ -1,5 +1,7 @@
 #include "python/pythoncommon.h"
 
+#include "python/gillocks.h"
+
 #include "foundation/utility/searchpaths.h"
 
 #include <cstring>
@@ -26,11 +28,24 @@ void print_python_error()
     if (value != nullptr && traceback != nullptr)
         PyException_SetTraceback(value, traceback);
 
-    PyErr_Display(type, value, traceback);
+    // Writing to sys.stderr may give the interpreter lock up for a while.
+    stopped_at_finalization([&] { PyErr_Display(type, value, traceback); });
 
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(traceback);
+}
+
+bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args)
+{
+    PyObject* result = stopped_at_finalization([&] { return PyObject_CallObject(method.ptr(), args.ptr()); });
+    if (result == nullptr)
+    {
+        print_python_error();
+        return bpy::handle<>();
+    }
+
+    return bpy::handle<>(result);
 }
 
 std::string extract_text(const bpy::object& value, const char* parameter)

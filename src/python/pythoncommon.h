@@ -44,6 +44,10 @@ Result pure_virtual_called(Args...)
 // ending the process from inside library code.
 void print_python_error();
 
+// Calls a Python method with the arguments; gives its result, or null after printing and
+// clearing the error it raised. The caller holds the interpreter lock.
+bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args);
+
 // The UTF-8 bytes of a str; anything else, bytes included, raises a TypeError that
 // names the parameter, and a str that holds a NUL character a ValueError.
 std::string extract_text(const bpy::object& value, const char* parameter);

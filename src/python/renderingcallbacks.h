@@ -16,10 +16,6 @@
 
 #include <cstddef>
 
-// Calls a Python method with the arguments; gives its result, or null after printing and
-// clearing the error it raised. The caller holds the interpreter lock.
-bpy::handle<> call_python_method(const bpy::object& method, const bpy::tuple& args);
-
 class IRendererControllerWrapper
   : public renderer::IRendererController
   , public bpy::wrapper<renderer::IRendererController>

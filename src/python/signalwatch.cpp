@@ -26,7 +26,7 @@ void SignalWatch::check()
 {
     ScopedGILLock lock;
 
-    if (m_type || PyErr_CheckSignals() == 0)
+    if (!lock.held() || m_type || PyErr_CheckSignals() == 0)
         return;
 
     PyObject* type;

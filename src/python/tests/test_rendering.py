@@ -264,6 +264,17 @@ def render_until_interrupted():
     print("second render returned", renderer.render(lwr.DefaultRendererController()), flush=True)
 
 
+def read_endless_project(path):
+    """The project of write_endless_cornell_box's file, the parameters that render it on
+    two threads in linear tile order, and the search paths with which its shader compiles."""
+    project = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+    params = project.configurations()["final"].get_inherited_parameters()
+    params["rendering_threads"] = 2
+    params["generic_frame_renderer"] = {"tile_ordering": "linear"}
+    # The folder of OSL's standard headers.
+    return project, params, [os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "shaders")]
+
+
 def render_until_stuck(path, handle_sigterm):
     """Renders the project file, whose shader never returns for some camera rays, with a
     Python controller that aborts a second after the frame began; prints "returned" if
@@ -279,16 +290,96 @@ def render_until_stuck(path, handle_sigterm):
                 if controller.began and time.monotonic() - controller.began[0] > 1.0
                 else lwr.IRenderControllerStatus.ContinueRendering)
 
-    project = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
-    params = project.configurations()["final"].get_inherited_parameters()
-    params["rendering_threads"] = 2
-    params["generic_frame_renderer"] = {"tile_ordering": "linear"}
+    project, params, search_paths = read_endless_project(path)
     controller = Controller(answer=abort_a_second_after_the_frame_began)
     controller.began = []
-    # The folder of OSL's standard headers, with which the shader's source compiles.
-    shaders = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "shaders")
-    lwr.MasterRenderer(project, params, [shaders]).render(controller)
+    lwr.MasterRenderer(project, params, search_paths).render(controller)
     print("returned", flush=True)
+
+
+class SlowToFree:
+    """Takes a while to be freed, as a script's data may as the interpreter is finalized:
+    the threads still running then have time to reach into it."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+
+    def __del__(self, sleep=time.sleep):
+        sleep(self.seconds)
+
+
+# How each script ends, and the exit status it asks for.
+ENDINGS = {"last line": 0, "sys.exit(0)": 0, "sys.exit(3)": 3, "raise": 1}
+
+
+def render_at_exit(variant, ending, endless_project=None):
+    """Starts a render that would take minutes on a daemon thread, prints "ending" once it
+    renders, and ends the script as ending (a key of ENDINGS) says. The variants:
+    "default controller": the library's controller, no Python code in the render;
+    "python controller": a Python controller, which prints "aborted" when the render is
+    told to abort, and a Python log target;
+    "python tile callback": the library's controller and a Python tile callback;
+    "controller that blocks": a Python controller that blocks forever once the script ends;
+    "controller that returns late": one that blocks for 4 s once the script ends, until
+    the interpreter is being finalized, which the script's SlowToFree(2.0) makes last;
+    "shader that does not return": the endless_project file (write_endless_cornell_box),
+    whose rendering threads hang as they reach the first row's right half."""
+    ended, blocked, rendering = threading.Event(), threading.Event(), threading.Event()
+
+    class Printing(Controller):
+        def on_rendering_abort(self):
+            print("aborted", flush=True)
+
+    def block(controller):
+        rendering.set()
+        if ended.is_set():
+            blocked.set()
+            threading.Event().wait(None if variant == "controller that blocks" else 4.0)
+        return lwr.IRenderControllerStatus.ContinueRendering
+
+    class Tiles(lwr.ITileCallback):
+        def on_tile_end(self, frame, tile_x, tile_y):
+            rendering.set()
+
+    class Ignoring(lwr.ILogTarget):
+        def write(self, category, file, line, header, message):
+            pass
+
+    callback, controller = None, lwr.DefaultRendererController()
+    if variant == "shader that does not return":
+        project, params, search_paths = read_endless_project(endless_project)
+    else:
+        project, search_paths = lwr.Project.create_cornell_box(), []
+        project.set_frame(small_frame(1024))
+        params = render_params(project, samples=256)
+    if variant in ("python tile callback", "shader that does not return"):
+        callback = Tiles()
+    elif variant == "python controller":
+        controller = Printing(answer=lambda c: rendering.set() or c.status)
+        target = Ignoring()
+        lwr.global_logger().add_target(target)
+    elif variant.startswith("controller that"):
+        controller = Controller(answer=block)
+    renderer = lwr.MasterRenderer(project, params, search_paths, callback)
+    threading.Thread(target=renderer.render, args=(controller,), daemon=True).start()
+    # No Python code runs in a render with the library's controller: it is given time to begin.
+    if variant == "default controller":
+        time.sleep(0.5)
+    elif not rendering.wait(60):
+        print("the render did not begin", flush=True)
+    ended.set()
+    if variant.startswith("controller that"):
+        blocked.wait(60)
+    # The rendering threads hang a few tiles after the first.
+    if variant == "shader that does not return":
+        time.sleep(1.0)
+    print("ending", flush=True)
+    if ending == "sys.exit(0)":
+        sys.exit(0)
+    if ending == "sys.exit(3)":
+        sys.exit(3)
+    if ending == "raise":
+        raise RuntimeError("the script's own error")
 
 
 @contextlib.contextmanager
@@ -1041,6 +1132,74 @@ class TestThreadsAndLogging(unittest.TestCase):
                               "another Ctrl-C or SIGTERM ends the process at once.", log[-1])
                 self.assertEqual(child.returncode, -number, err)
                 self.assertEqual(out, "")
+
+    def run_render_at_exit(self, variant, ending, endless_project=None):
+        """Runs render_at_exit as the last statement of a script of its own, whose data is
+        slow to free; gives its return code, its output, its standard error and the
+        seconds from its "ending" to its end."""
+        tests = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
+        script = "import test_rendering as t; data = t.SlowToFree(%r); t.render_at_exit(%r, %r, %r)" % (
+            2.0 if variant == "controller that returns late" else 0.5, variant, ending, endless_project)
+        # Unbuffered, so that what follows "ending" is left to communicate().
+        child = subprocess.Popen(
+            [sys.executable, "-c", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+        lines = []
+        for line in child.stdout:
+            lines.append(line)
+            if line == b"ending\n":
+                break
+        ending_time = time.monotonic()
+        try:
+            out, err = child.communicate(timeout=60)
+            code, seconds = child.returncode, time.monotonic() - ending_time
+        except subprocess.TimeoutExpired:
+            child.kill()
+            out, err = child.communicate()
+            code, seconds = None, None
+        return code, b"".join(lines + [out]).decode(), err.decode(), seconds
+
+    def run_renders_at_exit(self, runs):
+        """run_render_at_exit for each row of arguments of runs, a few processes at a time."""
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(max_workers=6) as pool:
+            return list(pool.map(lambda run: self.run_render_at_exit(*run), runs))
+
+    def test_renders_on_daemon_threads_stop_at_exit_and_the_scripts_status_stands(self):
+        # Each script ends while a daemon thread renders, and frees its data slowly, so
+        # that a thread that reaches into the interpreter being finalized does so.
+        variants = ["default controller", "python controller", "python tile callback"]
+        runs = [(variant, ending) for variant in variants for ending in ENDINGS] * 2
+        for (variant, ending), (code, out, err, seconds) in zip(runs, self.run_renders_at_exit(runs)):
+            with self.subTest(variant=variant, ending=ending):
+                self.assertEqual(code, ENDINGS[ending], err)
+                self.assertIn("ending\n", out)
+                # Stopped, not abandoned after the wait for renders that do not stop.
+                self.assertLess(seconds, 2.5, err)
+                self.assertNotIn("did not stop", err)
+                if ending == "raise":
+                    self.assertIn("RuntimeError: the script's own error", err)
+                else:
+                    self.assertNotIn("Traceback", err)
+                if variant == "python controller":
+                    self.assertIn("aborted\n", out)
+
+    def test_a_render_that_does_not_stop_at_exit_is_left_behind_after_the_wait(self):
+        from test_lanterrowrender import write_endless_cornell_box
+
+        with tempfile.TemporaryDirectory() as directory:
+            path = write_endless_cornell_box(directory)
+            runs = [(variant, ending, path)
+                    for variant in ("controller that blocks", "controller that returns late", "shader that does not return")
+                    for ending in ("last line", "sys.exit(3)")]
+            outcomes = self.run_renders_at_exit(runs)
+        for (variant, ending, _), (code, out, err, seconds) in zip(runs, outcomes):
+            with self.subTest(variant=variant, ending=ending):
+                self.assertEqual(code, ENDINGS[ending], err)
+                self.assertGreater(seconds, 3.0)
+                self.assertLess(seconds, 10.0)
+                self.assertIn("1 render did not stop within 3 s of the interpreter's exit", err)
+                self.assertNotIn("Traceback", err)
 
     def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
         # A project logs as it is destroyed, with the interpreter lock released; a log
