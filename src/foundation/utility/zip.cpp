@@ -471,6 +471,16 @@ namespace
                      " bytes, more than the " + std::to_string(free_bytes) +
                      " bytes free on the target file system").c_str());
             }
+
+            // Each file takes an inode, where the file system counts them (some report none).
+            const std::uint64_t free_files = static_cast<std::uint64_t>(fs.f_favail);
+            if (fs.f_files > 0 && keys.size() > free_files)
+            {
+                throw ZipException(
+                    ("refusing to unpack archive: its entries make " + pretty_uint(keys.size()) +
+                     " files, more than the " + pretty_uint(free_files) +
+                     " that the target file system has room for").c_str());
+            }
         }
     }
 

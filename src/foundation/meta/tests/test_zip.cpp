@@ -764,6 +764,38 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove_all(Mount);
     }
 
+    // Entries that fit in the free space may still make more files than the file system
+    // has inodes left for: a tmpfs of 16 inodes, mounted for a child process alone.
+    TEST_CASE(Unzip_GivenMoreFilesThanTheFileSystemHasRoomFor_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_inodes.zip").string();
+        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_inodes");
+        const std::string Target = (Mount / "unpacked").string();
+
+        bf::remove_all(Mount);
+        bf::create_directories(Mount);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < 40; ++i)
+            entries.emplace_back("f" + std::to_string(i) + ".txt", "small");
+        make_archive(Archive, entries);
+
+        const std::string report =
+            file_test::run_on_own_file_system(Mount.string(), 0, "size=1m,nr_inodes=16", [&]()
+            {
+                std::string message = exception_message(Archive.c_str(), Target);
+                if (bf::exists(Target))
+                    message += " (the target is left)";
+                return message;
+            });
+
+        const std::string expected = "refusing to unpack archive: its entries make 40 files, more than the ";
+        EXPECT_EQ(expected, report.substr(0, expected.size()));
+        EXPECT_TRUE(ends_with(report, " that the target file system has room for"));
+
+        bf::remove(Archive);
+        bf::remove_all(Mount);
+    }
+
     // An archive holds as many entries as projects have files: 70,000 files in folders, as
     // a project's geometry lies, unpack and pack again, more than the 65,535 that the
     // count of an archive without its 64-bit end record holds, as the zip library writes it.
