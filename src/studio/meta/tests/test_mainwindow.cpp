@@ -672,7 +672,7 @@ class TestMainWindow
         QTest::newRow("read-only file system")
             << "read-only" << "failed to write project file %1/project.lanterrow" << ": Read-only file system.";
         QTest::newRow("full disk")
-            << "full" << "failed to write mesh file %1/project.lanterrow." << ".binarymesh: No space left on device.";
+            << "full" << "failed to write project file %1/project.lanterrow" << ": No space left on device.";
     }
 
     void failed_save_says_why()
