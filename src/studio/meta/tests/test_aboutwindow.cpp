@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPoint>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -114,7 +115,9 @@ class TestAboutWindow
     {
         QPointer<AboutWindow> about = open_about_window();
         QVERIFY(about != nullptr);
-        about->move(about->pos() + QPoint(37, 23));
+        // Moved from the screen's corner, not from where the last run left it, so that it
+        // stays wholly on the screen, where it reopens unmoved.
+        about->move(about->screen()->availableGeometry().topLeft() + QPoint(37, 23));
         const QPoint moved = about->pos();
 
         // Window shortcuts answer in the active window only; a slow machine activates it late.
