@@ -734,66 +734,63 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         bf::remove(Archive);
     }
 
-    // Entries that each fit in the free space may not all fit: their sum is checked
-    // before anything is written, on a file system of 256 KB, mounted for a child
-    // process alone.
-    TEST_CASE(Unzip_GivenEntriesTakingMoreThanTheFreeSpace_RefusesArchiveBeforeWritingAnything)
+    // What unpacking the entries reports on a tmpfs of the options, mounted for a child
+    // process alone, with " (the target is left)" when the target was made.
+    std::string unpack_on_own_file_system(
+        const std::string&                                          name,
+        const std::vector<std::pair<std::string, std::string>>&     entries,
+        const char*                                                 options)
     {
-        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_space.zip").string();
-        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_space");
+        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_" + name + ".zip").string();
+        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_" + name);
         const std::string Target = (Mount / "unpacked").string();
 
         bf::remove_all(Mount);
         bf::create_directories(Mount);
-        make_archive(Archive, { { "a.txt", make_text(100000, 1) }, { "b.txt", make_text(100000, 2) }, { "c.txt", make_text(100000, 3) } });
+        make_archive(Archive, entries);
 
         const std::string report =
-            file_test::run_on_own_file_system(Mount.string(), 0, "size=256k", [&]()
+            file_test::run_on_own_file_system(Mount.string(), 0, options, [&]()
             {
                 std::string message = exception_message(Archive.c_str(), Target);
                 if (bf::exists(Target))
                     message += " (the target is left)";
                 return message;
             });
+
+        bf::remove(Archive);
+        bf::remove_all(Mount);
+        return report;
+    }
+
+    // Entries that each fit in the free space may not all fit: their sum is checked
+    // before anything is written, on a file system of 256 KB.
+    TEST_CASE(Unzip_GivenEntriesTakingMoreThanTheFreeSpace_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string report =
+            unpack_on_own_file_system(
+                "space",
+                { { "a.txt", make_text(100000, 1) }, { "b.txt", make_text(100000, 2) }, { "c.txt", make_text(100000, 3) } },
+                "size=256k");
 
         const std::string expected = "refusing to unpack archive: its entries hold 300000 bytes, more than the ";
         EXPECT_EQ(expected, report.substr(0, expected.size()));
         EXPECT_TRUE(ends_with(report, " bytes free on the target file system"));
-
-        bf::remove(Archive);
-        bf::remove_all(Mount);
     }
 
     // Entries that fit in the free space may still make more files than the file system
-    // has inodes left for: a tmpfs of 16 inodes, mounted for a child process alone.
+    // has inodes left for: a tmpfs of 16 inodes.
     TEST_CASE(Unzip_GivenMoreFilesThanTheFileSystemHasRoomFor_RefusesArchiveBeforeWritingAnything)
     {
-        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_inodes.zip").string();
-        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_inodes");
-        const std::string Target = (Mount / "unpacked").string();
-
-        bf::remove_all(Mount);
-        bf::create_directories(Mount);
         std::vector<std::pair<std::string, std::string>> entries;
         for (std::size_t i = 0; i < 40; ++i)
             entries.emplace_back("f" + std::to_string(i) + ".txt", "small");
-        make_archive(Archive, entries);
 
-        const std::string report =
-            file_test::run_on_own_file_system(Mount.string(), 0, "size=1m,nr_inodes=16", [&]()
-            {
-                std::string message = exception_message(Archive.c_str(), Target);
-                if (bf::exists(Target))
-                    message += " (the target is left)";
-                return message;
-            });
+        const std::string report = unpack_on_own_file_system("inodes", entries, "size=1m,nr_inodes=16");
 
         const std::string expected = "refusing to unpack archive: its entries make 40 files, more than the ";
         EXPECT_EQ(expected, report.substr(0, expected.size()));
         EXPECT_TRUE(ends_with(report, " that the target file system has room for"));
-
-        bf::remove(Archive);
-        bf::remove_all(Mount);
     }
 
     // An archive holds as many entries as projects have files: 70,000 files in folders, as
