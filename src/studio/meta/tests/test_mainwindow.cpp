@@ -1406,72 +1406,6 @@ class TestMainWindow
         screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
     }
 
-    // A tool window whose geometry was saved on the whole 1920 x 1200 screen, larger than
-    // a work area of 1280 x 720, reopens cut to that area, its buttons on screen.
-    void tool_windows_saved_on_a_larger_screen_fit_it_data()
-    {
-        QTest::addColumn<QString>("action_name");
-        QTest::addColumn<QString>("screenshot");
-
-        QTest::newRow("Rendering Settings") << "action_rendering_rendering_settings" << "rendering_settings_restored_1280x720.png";
-        QTest::newRow("Settings") << "action_tools_settings" << "application_settings_restored_1280x720.png";
-        QTest::newRow("False Colors") << "action_diagnostics_false_colors" << "false_colors_restored_1280x720.png";
-    }
-
-    void tool_windows_saved_on_a_larger_screen_fit_it()
-    {
-        QFETCH(QString, action_name);
-        QFETCH(QString, screenshot);
-
-        const QSize saved_size(1100, 1000);
-        const QByteArray action_id = action_name.toUtf8();
-
-        m_window->slot_open_cornellbox_builtin_project();
-        QWidget* window = open_tool_window(action_id.constData());
-        QVERIFY(window != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->resize(saved_size);
-        window->move(400, 100);
-        QCoreApplication::processEvents();
-        QCOMPARE(window->size(), saved_size);
-        window->close();
-
-        m_window->close();
-        m_window.reset();
-        {
-            QSettings settings(OrganizationName, ApplicationName);
-            settings.remove("main_window_geometry");
-            settings.remove("main_window_state");
-        }
-
-        const WorkArea area(QRect(0, 0, 1280, 720));
-        QVERIFY(area.is_reported());
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect available = screen->availableGeometry();
-
-        m_window.reset(new MainWindow());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-        m_window->slot_open_cornellbox_builtin_project();
-        window = open_tool_window(action_id.constData());
-        QVERIFY(window != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCoreApplication::processEvents();
-
-        const QRect frame = window->frameGeometry();
-        QVERIFY2(
-            available.contains(frame),
-            qPrintable(QString("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-
-        const QWidget* buttons = window->findChild<QWidget*>("buttonbox");
-        QVERIFY(buttons != nullptr && buttons->isVisible());
-        QVERIFY(available.contains(QRect(buttons->mapToGlobal(QPoint(0, 0)), buttons->size())));
-
-        screen->grabWindow(0, available.x(), available.y(), available.width(), available.height()).save(output_path(screenshot));
-        window->close();
-    }
-
     // A window left on the whole 1920 x 1200 screen reopens on a work area of 1280 x 720
     // wholly inside it: one that fits the area but reaches beyond it is moved onto it with
     // its size kept, one inside it stays exactly where it was, and one larger than the
@@ -1490,6 +1424,10 @@ class TestMainWindow
             << false_colors << QRect(100, 80, 500, 400) << "kept" << "false_colors_kept_on_1280x720";
         QTest::newRow("False Colors 1100 x 1000 at (700, 150)")
             << false_colors << QRect(700, 150, 1100, 1000) << "cut" << "false_colors_cut_to_1280x720";
+        QTest::newRow("Rendering Settings 1100 x 1000 at (400, 100)")
+            << "action_rendering_rendering_settings" << QRect(400, 100, 1100, 1000) << "cut" << "rendering_settings_cut_to_1280x720";
+        QTest::newRow("Settings 1100 x 1000 at (400, 100)")
+            << "action_tools_settings" << QRect(400, 100, 1100, 1000) << "cut" << "application_settings_cut_to_1280x720";
         QTest::newRow("main window 800 x 500 at (760, 460)")
             << QString() << QRect(760, 460, 800, 500) << "moved" << "main_window_moved_onto_1280x720";
         QTest::newRow("main window 800 x 500 at (100, 80)")
