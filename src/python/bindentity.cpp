@@ -21,9 +21,11 @@ namespace bindentity
         entity.get_parameters() = bpy_dict_to_param_array(params);
     }
 
-    // Through the container that holds the entity, which files it under its new name.
+    // Through the container that holds the entity, which files it under its new name; a
+    // render's preparation looks the entities of its project up by name.
     void entity_set_name(renderer::Entity& entity, const bpy::object& name)
     {
+        RenderingProjects::check_changeable(entity);
         const std::string new_name = extract_text(name, "name");
         renderer::EntityContainer* container = entity.get_container();
         if (container == nullptr)

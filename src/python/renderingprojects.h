@@ -4,14 +4,15 @@ namespace renderer { class Entity; }
 namespace renderer { class Project; }
 
 // The projects being rendered. A render reads its project's scene, frame and display: at
-// each of its cycles its preparation reads the entities' parameters and builds what the
-// rendering threads read (the trees of the geometry, the OSL groups of the shader groups),
-// and the rendering threads read meshes, curves, transforms and the project's search paths.
-// Editing them, putting entities into them, taking entities out of them or replacing them
-// would change or free what the render reads while it reads it: such changes raise
-// RuntimeError until the render ends, whether they come from another Python thread or from
-// a callback of the render (controller, tile callback, log target). Names and the render
-// configurations stay free. Used under the interpreter lock only.
+// each of its cycles its preparation looks the entities up by name, reads their parameters
+// and builds what the rendering threads read (the trees of the geometry, the OSL groups of
+// the shader groups), and the rendering threads read meshes, curves, transforms and the
+// project's search paths.
+// Editing or renaming them, putting entities into them, taking entities out of them or
+// replacing them would change or free what the render reads while it reads it: such changes
+// raise RuntimeError until the render ends, whether they come from another Python thread or
+// from a callback of the render (controller, tile callback, log target). The render
+// configurations and the project's own name stay free. Used under the interpreter lock only.
 //
 // A project is being rendered while a render of the library claims it, whoever started the
 // render (this module, the studio that embeds it, lanterrow-render), and from the moment

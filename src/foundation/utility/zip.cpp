@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -298,6 +300,42 @@ namespace
     // images 1 to 3).
     constexpr std::uint64_t MaxExpansionRatio = 100;
 
+    // The entry name, cut to its first 80 bytes when longer, fit for a message.
+    std::string shortened_entry_name(const std::string& name)
+    {
+        const std::size_t MaxShown = 80;
+        return
+            name.size() <= MaxShown
+                ? name
+                : name.substr(0, MaxShown) + "... (" + pretty_uint(name.size()) + " bytes)";
+    }
+
+    // The folders that the entries' files lie in, each counted once: a tree of
+    // (parent folder, component) pairs, whose size grows with the names' lengths alone.
+    class FolderCount
+    {
+      public:
+        void add_parents_of(const std::string& key)
+        {
+            std::size_t parent = 0;
+            std::size_t begin = 0;
+
+            for (std::size_t end; (end = key.find('/', begin)) != std::string::npos; begin = end + 1)
+            {
+                const auto folder = m_folders.emplace(std::make_pair(parent, key.substr(begin, end - begin)), m_folders.size() + 1);
+                parent = folder.first->second;
+            }
+        }
+
+        std::size_t size() const
+        {
+            return m_folders.size();
+        }
+
+      private:
+        std::map<std::pair<std::size_t, std::string>, std::size_t> m_folders;
+    };
+
     // The bytes of an entry's compressed data in the archive file.
     struct DataRange
     {
@@ -400,13 +438,19 @@ namespace
     }
 
     // Refuses the archive before anything of it is written: an entry whose name would
-    // land outside the target or take the mark of a folder of the program's, a second
-    // entry for a file already named, an entry that expands too much, whose data lies
-    // outside the archive or is shared with another, or entries that together take more
-    // than the target's free space.
-    void check_archive(const UnzipHandle& archive, const std::uint64_t archive_size, const int target_fd)
+    // land outside the target, take the mark of a folder of the program's or make a path
+    // longer than the system opens, a second entry for a file already named, an entry
+    // that expands too much, whose data lies outside the archive or is shared with
+    // another, or entries whose files and folders take more than the target's free space.
+    void check_archive(
+        const UnzipHandle&      archive,
+        const std::uint64_t     archive_size,
+        const bf::path&         target,
+        const int               target_fd)
     {
+        const std::size_t target_length = bf::absolute(target).string().size();
         std::set<std::string> keys;
+        FolderCount folders;
         std::vector<DataRange> ranges;
         std::uint64_t total_size = 0;
 
@@ -433,8 +477,21 @@ namespace
             if (!name.empty() && name.back() == '/')
                 return;
 
-            if (!keys.insert(make_entry_key(name)).second)
+            // A file whose path is longer than the system takes can be neither read nor
+            // removed by it.
+            const std::string key = make_entry_key(name);
+            if (target_length + 1 + key.size() >= PATH_MAX)
+            {
+                throw ZipException(
+                    ("refusing to unpack entry " + shortened_entry_name(name) + ": its path in the target directory " +
+                     "would take " + pretty_uint(target_length + 1 + key.size()) + " bytes, more than the " +
+                     pretty_uint(PATH_MAX - 1) + " of a path that the system opens").c_str());
+            }
+
+            if (!keys.insert(key).second)
                 throw ZipException(("refusing to unpack archive holding two entries named " + name).c_str());
+
+            folders.add_parents_of(key);
 
             check_entry_method(name, static_cast<int>(info.compression_method), (info.flag & 1) != 0);
             check_entry_size(name, info);
@@ -463,6 +520,9 @@ namespace
         struct statvfs fs;
         if (fstatvfs(target_fd, &fs) == 0)
         {
+            // Each folder takes a block at least.
+            total_size += static_cast<std::uint64_t>(folders.size()) * fs.f_bsize;
+
             const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
             if (total_size > free_bytes)
             {
@@ -472,31 +532,87 @@ namespace
                      " bytes free on the target file system").c_str());
             }
 
-            // Each file takes an inode, where the file system counts them (some report none).
+            // Each file and folder takes an inode, where the file system counts them (some
+            // report none).
             const std::uint64_t free_files = static_cast<std::uint64_t>(fs.f_favail);
-            if (fs.f_files > 0 && keys.size() > free_files)
+            const std::uint64_t made_files = keys.size() + folders.size();
+            if (fs.f_files > 0 && made_files > free_files)
             {
                 throw ZipException(
-                    ("refusing to unpack archive: its entries make " + pretty_uint(keys.size()) +
-                     " files, more than the " + pretty_uint(free_files) +
+                    ("refusing to unpack archive: its entries make " + pretty_uint(keys.size()) + " files and " +
+                     pretty_uint(folders.size()) + " folders, more than the " + pretty_uint(free_files) +
                      " that the target file system has room for").c_str());
             }
         }
     }
 
-    // Creates a directory and its missing parents, recording those it created, outermost first.
-    void create_directories(const bf::path& directory, std::vector<bf::path>& created)
+    // Removes the directories of a tree that are empty once those below them are removed,
+    // the tree's root too; a file in it keeps the directories it lies in.
+    void remove_empty_directories(const bf::path& root)
+    {
+        boost::system::error_code ec;
+
+        for (bf::directory_iterator i(root, ec), e; !ec && i != e; i.increment(ec))
+        {
+            if (bf::is_directory(i->symlink_status(ec)))
+                remove_empty_directories(i->path());
+        }
+
+        bf::remove(root, ec);
+    }
+
+    // The files that an unpacking created, and the outermost of the directories it
+    // created: the others lie in those, so that the record grows with the number of
+    // entries, not with the depth of their folders.
+    struct CreatedPaths
+    {
+        std::vector<bf::path>   m_files;
+        std::vector<bf::path>   m_outermost_directories;
+        std::set<bf::path>      m_outermost_directory_set;
+
+        void add_directory(const bf::path& path)
+        {
+            m_outermost_directories.push_back(path);
+            m_outermost_directory_set.insert(path);
+        }
+
+        bool is_outermost_directory(const bf::path& path) const
+        {
+            return m_outermost_directory_set.count(path) > 0;
+        }
+
+        // Removes the files, then the directories that they leave empty.
+        void remove() const
+        {
+            boost::system::error_code ec;
+            for (auto i = m_files.rbegin(); i != m_files.rend(); ++i)
+                bf::remove(*i, ec);
+            for (auto i = m_outermost_directories.rbegin(); i != m_outermost_directories.rend(); ++i)
+                remove_empty_directories(*i);
+        }
+    };
+
+    // Creates a directory and its missing parents, recording the outermost it created;
+    // true when it created the directory.
+    bool create_directories(const bf::path& directory, CreatedPaths& created)
     {
         std::vector<bf::path> missing;
 
         for (bf::path p = directory; !p.empty() && !bf::exists(p); p = p.parent_path())
             missing.push_back(p);
 
+        bool inside_created = false;
+
         for (auto i = missing.rbegin(); i != missing.rend(); ++i)
         {
-            if (bf::create_directory(*i))
-                created.push_back(*i);
+            if (bf::create_directory(*i) && !inside_created)
+            {
+                created.add_directory(*i);
+                inside_created = true;
+            }
         }
+
+        return inside_created;
     }
 
     bool is_symbolic_link_at(const int directory_fd, const char* name)
@@ -521,12 +637,14 @@ namespace
     }
 
     // The entry's parent directory, created component by component under the target
-    // where missing; no component may be a symbolic link.
+    // where missing; no component may be a symbolic link. Tells whether the parent lies in
+    // a directory that this unpacking created, as the target may.
     FileDescriptor open_entry_parent(
         const int               target_fd,
         const bf::path&         target,
         const bf::path&         relative_parent,
-        std::vector<bf::path>&  created_directories)
+        CreatedPaths&           created,
+        bool&                   in_created_directory)
     {
         FileDescriptor directory(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
         if (directory.get() < 0)
@@ -542,9 +660,15 @@ namespace
             path /= component;
 
             if (mkdirat(directory.get(), component.c_str(), 0777) == 0)
-                created_directories.push_back(path);
+            {
+                if (!in_created_directory)
+                    created.add_directory(path);
+                in_created_directory = true;
+            }
             else if (errno != EEXIST)
                 throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
+            else if (!in_created_directory)
+                in_created_directory = created.is_outermost_directory(path);
 
             directory = open_directory_at(directory.get(), component.c_str(), path);
         }
@@ -713,10 +837,9 @@ namespace
     void do_unzip(
         const std::string&      zip_filename,
         const bf::path&         target,
-        std::vector<bf::path>&  created_directories,
-        std::vector<bf::path>&  created_files)
+        CreatedPaths&           created)
     {
-        create_directories(target, created_directories);
+        const bool target_created = create_directories(target, created);
 
         const UnzipHandle archive(zip_filename);
 
@@ -726,7 +849,7 @@ namespace
 
         // Once the names are checked, each is created exactly as it reads: what failure
         // removes is what was written.
-        check_archive(archive, get_file_size(zip_filename), target_directory.get());
+        check_archive(archive, get_file_size(zip_filename), target, target_directory.get());
 
         visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
@@ -737,13 +860,15 @@ namespace
             const bf::path relative(name);
             const bf::path destination = target / relative;
 
+            bool in_created_directory = target_created;
             const FileDescriptor parent =
-                open_entry_parent(target_directory.get(), target, relative.parent_path(), created_directories);
+                open_entry_parent(
+                    target_directory.get(), target, relative.parent_path(), created, in_created_directory);
 
             bool existed;
             FileDescriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
             if (!existed)
-                created_files.push_back(destination);
+                created.m_files.push_back(destination);
 
             extract_current_entry(archive, name, info, output.get(), destination);
 
@@ -879,25 +1004,19 @@ void zip(const std::string& zip_filename, const std::string& directory)
 
 void unzip(const std::string& zip_filename, const std::string& target_directory)
 {
-    std::vector<bf::path> created_directories;
-    std::vector<bf::path> created_files;
+    CreatedPaths created;
 
     try
     {
         report_as_zip_exception([&]
         {
-            do_unzip(zip_filename, target_directory, created_directories, created_files);
+            do_unzip(zip_filename, target_directory, created);
         });
     }
     catch (...)
     {
-        // Undo only what this call created, innermost first.
-        boost::system::error_code ec;
-        for (auto i = created_files.rbegin(); i != created_files.rend(); ++i)
-            bf::remove(*i, ec);
-        for (auto i = created_directories.rbegin(); i != created_directories.rend(); ++i)
-            bf::remove(*i, ec);
-
+        // Undo only what this call created.
+        created.remove();
         throw;
     }
 }

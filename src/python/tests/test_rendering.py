@@ -865,29 +865,28 @@ class TestMasterRenderer(unittest.TestCase):
             ("push a triangle", lambda: mesh.push_triangle(lwr.Triangle(0, 1, 2))),
             ("set the motion segments", lambda: mesh.set_motion_segment_count(3)),
             ("smooth the normals", lambda: lwr.compute_smooth_vertex_normals(mesh)),
+            # The preparation of each cycle looks entities up by name.
+            ("rename a mesh", lambda: mesh.set_name("renamed")),
+            ("rename the scene", lambda: scene.set_name("renamed")),
         ]
-        renamed = []
 
-        # Names are not what the rendering threads read.
-        def rename():
-            mesh.set_name("renamed")
-            renamed.append(mesh.get_name())
-            mesh.set_name(mesh_name)
-
-        refusals = self.refusals_during_a_render(changes, rename)
+        refusals = self.refusals_during_a_render(changes)
 
         message = 'Project "cornell_box" is being rendered: its scene, frame and display change only between renders.'
         where = {"on_rendering_begin", "on_frame_begin", "thread"}
         self.assertEqual(refusals, {name: {(w, message) for w in where} for name, _ in changes})
         self.assertEqual(len(assembly.objects()), object_count)
         self.assertEqual((mesh.get_vertex_count(), triangle.m_v0, triangle.m_n1), (vertex_count, 0, 0))
-        self.assertEqual(renamed, ["renamed"])
+        self.assertEqual((mesh.get_name(), assembly.objects().get_by_name(mesh_name).get_uid()), (mesh_name, mesh.get_uid()))
         self.assertIsNotNone(self.project.get_active_camera())
 
         # Between renders, the mesh changes.
         triangle.m_v0 = 1
         self.assertEqual(mesh.get_triangle(0).m_v0, 1)
         triangle.m_v0 = 0
+        mesh.set_name("renamed")
+        self.assertEqual(assembly.objects().get_by_name("renamed").get_uid(), mesh.get_uid())
+        mesh.set_name(mesh_name)
 
         # Between renders, the project changes; the scene refused stays the script's.
         renderer = lwr.MasterRenderer(self.project, self.params, [])
@@ -935,6 +934,8 @@ class TestMasterRenderer(unittest.TestCase):
             ("add a source shader", lambda: group.add_source_shader("surface", "matte", "layer3", "surface matte() {}", {})),
             ("add a connection", lambda: group.add_connection("layer", "Ci", "layer2", "Ci")),
             ("set a material's parameters", lambda: material.set_parameters({})),
+            ("rename a material", lambda: material.set_name("renamed")),
+            ("rename the frame", lambda: frame.set_name("renamed")),
             ("set the frame's parameters", lambda: frame.set_parameters({})),
             ("set the scene's parameters", lambda: scene.set_parameters({})),
             ("set the crop window", lambda: frame.set_crop_window([0, 0, 1, 1])),
@@ -961,16 +962,17 @@ class TestMasterRenderer(unittest.TestCase):
             ("write the project", lambda: lwr.ProjectFileWriter().write(self.project, os.path.join(output, "box.lanterrow"))),
         ]
 
-        # What a render does not read, and names, still change; so do objects of the script's own.
+        # What a render does not read still changes, the project's name too; so do objects of the
+        # script's own.
         own_mesh, own_sequence, own_vector = lwr.MeshObject("own", {}), lwr.TransformSequence(), lwr.Vector3f(0, 0, 0)
         final = self.project.configurations()["final"]
         version = material.get_version_id()
         kept = []
 
         def keep():
-            kept.append(material.get_name())
-            material.set_name("renamed")
-            material.set_name(kept[0])
+            kept.append(self.project.get_name())
+            self.project.set_name("renamed")
+            self.project.set_name(kept[0])
             material.bump_version_id()
             final.insert_path("uniform_pixel_renderer.samples", 2)
             self.project.configurations().insert(lwr.Configuration("extra", {}))
@@ -990,7 +992,7 @@ class TestMasterRenderer(unittest.TestCase):
         self.assertEqual((list(vertex), sequence.size(), curves.get_curve1_count(), curves.get_curve3_count()), (rest, keys, 1, 0))
         self.assertEqual((material.get_parameters(), frame.has_crop_window()), (material_params, False))
         self.assertEqual((self.project.get_search_paths(), self.project.has_path(), os.listdir(output)), (search_paths, False, []))
-        self.assertEqual(kept, [material.get_name()])
+        self.assertEqual(kept, [self.project.get_name()])
         self.assertGreater(material.get_version_id(), version)
         self.assertEqual(final.get_inherited_parameters()["uniform_pixel_renderer"]["samples"], 2)
         self.assertIsNotNone(self.project.configurations().get_by_name("extra"))

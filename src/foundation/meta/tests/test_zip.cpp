@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -305,16 +306,18 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         });
     }
 
-    // Writes an archive of one stored entry whose bytes are written as they are while
-    // its header declares the given size and checksum.
+    // Writes an archive of the entries (name, contents), then of one stored entry whose
+    // bytes are written as they are while its header declares the given size and checksum.
     void make_raw_archive(
         const std::string&  archive,
         const std::string&  name,
         const std::string&  bytes,
         const std::uint32_t declared_size,
-        const std::uint32_t declared_crc)
+        const std::uint32_t declared_crc,
+        const std::vector<std::pair<std::string, std::string>>& entries = {})
     {
-        zipFile file = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+        make_archive(archive, entries);
+        zipFile file = zipOpen(archive.c_str(), entries.empty() ? APPEND_STATUS_CREATE : APPEND_STATUS_ADDINZIP);
         zipOpenNewFileInZip2(file, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
         zipWriteInFileInZip(file, bytes.data(), static_cast<unsigned int>(bytes.size()));
         zipCloseFileInZipRaw(file, declared_size, declared_crc);
@@ -364,6 +367,87 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
             EXPECT_EQ(name + ": " + row.m_expected_prefix, name + ": " + message.substr(0, row.m_expected_prefix.size()));
             EXPECT_FALSE(bf::exists(Target));
         }
+    }
+
+    // The name of a file as deep as its length allows: "d/d/.../f" of that many bytes.
+    std::string make_deep_name(const std::size_t length)
+    {
+        std::string name;
+        while (name.size() + 3 <= length)
+            name += "d/";
+        return name + std::string(length - name.size(), 'f');
+    }
+
+    // A file whose path would be longer than the system opens could be neither read nor
+    // removed: the archive is refused before anything is written, and one byte shorter
+    // it unpacks, with its thousands of folders.
+    TEST_CASE(Unzip_GivenEntryWhosePathIsLongerThanTheSystemOpens_RefusesArchiveBeforeWritingAnything)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_long.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_long";
+        bf::remove_all(Target);
+
+        // What the name may take next to the target's absolute path and its separator.
+        const std::size_t room = PATH_MAX - 1 - (bf::absolute(Target).string().size() + 1);
+
+        const std::string longest = make_deep_name(room);
+        make_archive(Archive, { { "ok.txt", "fine" }, { longest, "deep" } });
+        EXPECT_EQ("", exception_message(Archive.c_str(), Target));
+        EXPECT_EQ("deep", file_test::read_file(Target + "/" + longest));
+        bf::remove_all(Target);
+        EXPECT_FALSE(bf::exists(Target));
+
+        const std::string too_long = make_deep_name(room + 1);
+        make_archive(Archive, { { "ok.txt", "fine" }, { too_long, "deep" } });
+        EXPECT_EQ(
+            "refusing to unpack entry " + too_long.substr(0, 80) + "... (" + pretty_uint(too_long.size()) +
+            " bytes): its path in the target directory would take " + pretty_uint(PATH_MAX) +
+            " bytes, more than the " + pretty_uint(PATH_MAX - 1) + " of a path that the system opens",
+            exception_message(Archive.c_str(), Target));
+        EXPECT_FALSE(bf::exists(Target));
+
+        bf::remove(Archive);
+    }
+
+    // An entry that fails once files lie in deep folders: every folder that the archive
+    // made is removed, however deep, and what the target held before is kept.
+    TEST_CASE(Unzip_GivenEntryFailingAfterFilesInDeepFolders_RemovesEveryFolderItMadeAndNothingElse)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_deepfailure.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_deepfailure";
+        const std::string deep = make_deep_name(1000);
+        const std::string data(1000, 'x');
+
+        for (const bool existing : { false, true })
+        {
+            bf::remove_all(Target);
+            if (existing)
+            {
+                bf::create_directories(Target / "kept");
+                std::FILE* f = std::fopen((Target / "kept" / "mine.txt").string().c_str(), "wb");
+                ASSERT_TRUE(f != nullptr);
+                std::fputs("mine", f);
+                std::fclose(f);
+            }
+
+            make_raw_archive(
+                Archive, "data.bin", data.substr(0, 10), 1000, crc_of(data),
+                { { "kept/" + deep, "a" }, { "new/" + deep, "b" }, { "new/d/other.txt", "c" } });
+
+            EXPECT_EQ("crc error", exception_message(Archive.c_str(), Target.string()));
+
+            if (existing)
+            {
+                EXPECT_TRUE(recursive_ls(Target) == std::set<std::string>{ "kept/mine.txt" });
+                EXPECT_EQ("mine", file_test::read_file((Target / "kept" / "mine.txt").string()));
+                EXPECT_FALSE(bf::exists(Target / "kept" / "d"));
+                EXPECT_FALSE(bf::exists(Target / "new"));
+            }
+            else EXPECT_FALSE(bf::exists(Target));
+        }
+
+        bf::remove_all(Target);
+        bf::remove(Archive);
     }
 
     // A symbolic link left in a directory unpacked into before, or the target itself
@@ -788,9 +872,20 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 
         const std::string report = unpack_on_own_file_system("inodes", entries, "size=1m,nr_inodes=16");
 
-        const std::string expected = "refusing to unpack archive: its entries make 40 files, more than the ";
+        const std::string expected = "refusing to unpack archive: its entries make 40 files and 0 folders, more than the ";
         EXPECT_EQ(expected, report.substr(0, expected.size()));
         EXPECT_TRUE(ends_with(report, " that the target file system has room for"));
+
+        // Folders take inodes too: 5 files, each 3 folders deep.
+        std::vector<std::pair<std::string, std::string>> nested;
+        for (std::size_t i = 0; i < 5; ++i)
+            nested.emplace_back("a" + std::to_string(i) + "/b/c/f.txt", "small");
+
+        const std::string nested_report = unpack_on_own_file_system("inodes", nested, "size=1m,nr_inodes=16");
+
+        const std::string nested_expected =
+            "refusing to unpack archive: its entries make 5 files and 15 folders, more than the ";
+        EXPECT_EQ(nested_expected, nested_report.substr(0, nested_expected.size()));
     }
 
     // An archive holds as many entries as projects have files: 70,000 files in folders, as
