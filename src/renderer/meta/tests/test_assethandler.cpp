@@ -165,6 +165,28 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         EXPECT_EQ("a", read(m_target / "assets/a.obj"));
     }
 
+    TEST_CASE_F(HandleAssets_GivenPathThroughTheParentOfALinkedFolder_LeavesThePlaceItNamesToTheFileThere, Fixture)
+    {
+        // "link/../z.obj" names, through the link, another file than "z.obj", and is handled first.
+        create_file(m_project_directory / "z.obj", "z");
+        create_file(m_project_directory / "deep/z.obj", "deep");
+        bf::create_directories(m_project_directory / "deep/er");
+        bf::create_symlink("deep/er", m_project_directory / "link");
+        add_asset("z", "z.obj");
+        add_asset("deep", "link/../z.obj");
+
+        EXPECT_TRUE(handle(m_project_directory, AssetHandler::CopyRelativeAssets));
+        EXPECT_EQ("z.obj", asset("z"));
+        EXPECT_EQ("link/../z.obj", asset("deep"));
+
+        EXPECT_TRUE(handle(m_target, AssetHandler::CopyRelativeAssets));
+        EXPECT_EQ("z.obj", asset("z"));
+        EXPECT_EQ("z-1.obj", asset("deep"));
+        EXPECT_EQ((std::vector<std::string>{ "z-1.obj", "z.obj" }), files_below(m_target));
+        EXPECT_EQ("z", read(m_target / "z.obj"));
+        EXPECT_EQ("deep", read(m_target / "z-1.obj"));
+    }
+
     TEST_CASE_F(HandleAssets_GivenOutsideAssetsOfOneFileName_CopiesEachUnderANameOfItsOwn, Fixture)
     {
         create_file(m_elsewhere / "one/x.obj", "one");

@@ -2371,6 +2371,12 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "tri.obj", "./tri.obj", "target/project.lanterrow" },
             { "tri.obj", "./tri.obj", "target/project.lanterrowz" },
             { "tri.obj", "link.obj", "target/project.lanterrow" },
+            { "sub/../tri.obj", "sub/../tri.obj", "source/project.lanterrow" },
+            { "sub/../tri.obj", "sub/../tri.obj", "target/project.lanterrow" },
+            { "sub/../tri.obj", "sub/../tri.obj", "target/project.lanterrowz" },
+            { "tri.obj", "sub/../tri.obj", "source/project.lanterrow" },
+            { "tri.obj", "sub/../tri.obj", "target/project.lanterrow" },
+            { "tri.obj", "sub/../tri.obj", "target/project.lanterrowz" },
             { "arch.lanterrow", "./arch.lanterrow", "source/project.lanterrow" },
             { "arch.lanterrow", "./arch.lanterrow", "target/project.lanterrow" },
             { "arch.lanterrowz", "./arch.lanterrowz", "source/project.lanterrow" },
@@ -2389,7 +2395,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             const bf::path source = m_directory / "source";
             const bf::path target = m_directory / row.m_target;
             bf::remove_all(m_directory);
-            bf::create_directories(source);
+            bf::create_directories(source / "sub");
             bf::create_directories(m_directory / "target");
             bf::create_directories(m_directory / "packed");
 
@@ -2440,8 +2446,11 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             for (const std::string& name : names)
                 EXPECT_EQ(file, file_test::read_file((folder / name).string()));
 
-            // One copy, beside the copied project file.
-            if (folder != source)
+            // Where nothing is copied, the paths stay as written; else one copy, beside the
+            // copied project file.
+            if (folder == source)
+                EXPECT_EQ((std::vector<std::string>{ row.m_first, row.m_second }), names);
+            else
             {
                 const std::string copy = bf::path(names[0]).filename().string();
                 EXPECT_EQ(copy, bf::path(names[1]).filename().string());

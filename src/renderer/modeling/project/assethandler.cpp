@@ -63,6 +63,12 @@ namespace
         return !normal.empty() && !normal.has_root_path() && *normal.begin() != "..";
     }
 
+    bool has_parent_element(const std::string& path)
+    {
+        const bf::path elements(path);
+        return std::any_of(elements.begin(), elements.end(), [](const bf::path& element) { return element == ".."; });
+    }
+
     // True when the destination is a regular file that holds the source's content, or is
     // the source.
     bool holds_copy_of(const bf::path& destination, const bf::path& source)
@@ -256,7 +262,31 @@ namespace
         bool copy_relative_asset(std::string& path, const bf::path& qualified_path)
         {
             path = with_forward_slashes(path);
-            return m_source_directory == m_target_directory || copy_asset(qualified_path, path, true, path);
+            if (m_source_directory == m_target_directory)
+                return true;
+
+            if (!has_parent_element(path))
+                return copy_asset(qualified_path, path, true, path);
+
+            // A path through ".." passes folders that the target directory may lack: the
+            // copy is named by the place it takes, which is the asset's own name only where
+            // it names the same file here (a folder on the way may be a link).
+            const std::string place = SaveStaging::get_place(path);
+            return copy_asset(qualified_path, place, names_same_file(place, qualified_path), path);
+        }
+
+        bool names_same_file(const std::string& path, const bf::path& file) const
+        {
+            try
+            {
+                boost::system::error_code ec;
+                return bf::equivalent(bf::path(m_search_paths.qualify(path.c_str()).c_str()), file, ec);
+            }
+            catch (const ExceptionPathOutsideRoot&)
+            {
+                // The path leads out of a confined root, through a link.
+                return false;
+            }
         }
 
         bool copy_outside_asset(std::string& path, const bf::path& qualified_path)

@@ -771,6 +771,11 @@ std::string SaveStaging::get_unstaged_path(const std::string& relative_path)
     return unstaged.filename_is_dot() ? std::string() : unstaged.generic_string();
 }
 
+std::string SaveStaging::get_place(const std::string& relative_path)
+{
+    return normal_place(relative_path);
+}
+
 std::string SaveStaging::stage_file(const std::string& relative_path)
 {
     const std::string place = normal_place(relative_path);

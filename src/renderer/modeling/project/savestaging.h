@@ -100,6 +100,10 @@ class SaveStaging
     // as an interim project file names it; empty for any other path.
     static std::string get_unstaged_path(const std::string& relative_path);
 
+    // The place beside the project file that the relative path names, in the form in which
+    // saves tell places apart: "sub/../tri.obj" and "./tri.obj" name "tri.obj".
+    static std::string get_place(const std::string& relative_path);
+
     // The path to write the file that goes to that place to, its folders created.
     std::string stage_file(const std::string& relative_path);
 
