@@ -34,12 +34,14 @@ void zip(const std::string& zip_filename, const std::string& directory);
 // more entries than its bytes can hold the records of; when an entry name is absolute,
 // has a ".." component, holds a control character or a backslash, has a component that
 // takes the name of the mark of a folder that the program made (OwnFolderMarkName: no
-// entry takes or replaces that mark), or names a file that another entry names too; when
+// entry takes or replaces that mark), would make a path in the target longer than the
+// system opens (PATH_MAX), or names a file that another entry names too; when
 // an entry declares more than 100 times its compressed size, or its compressed data lies
 // past the end of the archive or overlaps another entry's (so that all entries together
-// are at most 100 times the archive's size); and when they declare more than the
-// target's file system has free. On failure everything this call created is removed (and
-// nothing it did not create) and a ZipException is thrown.
+// are at most 100 times the archive's size); and when their files and folders take more
+// space or inodes than the target's file system has free. On failure every file this call
+// created is removed, with the folders it created that hold nothing else, and a
+// ZipException is thrown.
 void unzip(const std::string& zip_filename, const std::string& target_directory);
 
 // Relative names ("a/b.txt") of every file under a directory, links followed.
