@@ -273,9 +273,8 @@ class TestProjectFiles(unittest.TestCase):
         def frame_names(frame):
             return frame.get_parameters(), [aov.get_parameters() for aov in frame.aovs()]
 
-        # One folder: a plain write leaves the project with the file written there.
-        with tempfile.TemporaryDirectory() as directory:
-            for extension in [".lanterrow", ".lanterrowz"]:
+        for extension in [".lanterrow", ".lanterrowz"]:
+            with tempfile.TemporaryDirectory() as directory:
                 written = project
                 for name in ["first", "second"]:
                     with self.subTest(save=name + extension):

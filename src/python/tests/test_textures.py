@@ -13,12 +13,12 @@ def scale(s):
     return lwr.Transformf(lwr.Matrix4f.make_scaling(lwr.Vector3f(s, s, s)))
 
 
-def written_scene(p, directory):
-    """The scene element of the project file written for the project p into the directory,
-    whose file p then has for its own."""
-    path = os.path.join(directory, "p.lanterrow")
-    assert lwr.ProjectFileWriter().write(p, path, lwr.ProjectFileWriterOptions.OmitHeaderComment)
-    return ElementTree.parse(path).getroot().find("scene")
+def written_scene(p):
+    """The scene element of the project file written for the project p."""
+    with tempfile.TemporaryDirectory() as directory:
+        path = os.path.join(directory, "p.lanterrow")
+        assert lwr.ProjectFileWriter().write(p, path, lwr.ProjectFileWriterOptions.OmitHeaderComment)
+        return ElementTree.parse(path).getroot().find("scene")
 
 
 class TestColors(unittest.TestCase):
@@ -179,7 +179,6 @@ class TestTextureInstances(unittest.TestCase):
 
 class TestShaderGroups(unittest.TestCase):
     def test_layers_and_connections_are_kept_in_order_until_cleared(self):
-        directory = self.enterContext(tempfile.TemporaryDirectory())
         p = lwr.Project("p")
         p.set_scene(lwr.Scene())
         scene = p.get_scene()
@@ -190,7 +189,7 @@ class TestShaderGroups(unittest.TestCase):
         group.add_source_shader("surface", "plastic", "second", "shader plastic() {}", {})
         group.add_connection("first", "out", "second", "in")
 
-        groups = {g.get("name"): g for g in written_scene(p, directory).findall("shader_group")}
+        groups = {g.get("name"): g for g in written_scene(p).findall("shader_group")}
         self.assertEqual(len(groups["empty"]), 0)
         layers = [(s.get("type"), s.get("name"), s.get("layer")) for s in groups["g"].findall("shader")]
         self.assertEqual(layers, [("shader", "noise", "first"), ("surface", "plastic", "second")])
@@ -200,7 +199,7 @@ class TestShaderGroups(unittest.TestCase):
         self.assertEqual(connection, {"src_layer": "first", "src_param": "out", "dst_layer": "second", "dst_param": "in"})
 
         group.clear()
-        self.assertEqual(len(written_scene(p, directory).find("shader_group[@name='g']")), 0)
+        self.assertEqual(len(written_scene(p).find("shader_group[@name='g']")), 0)
 
     def test_text_arguments_must_be_str(self):
         group = lwr.ShaderGroup("g")
