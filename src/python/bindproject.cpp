@@ -33,6 +33,9 @@
 
 #include "foundation/utility/searchpaths.h"
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -354,7 +357,24 @@ namespace bindproject
             checked_base(config);
         const std::string comments = extra_comments.is_none() ? std::string() : extract_text(extra_comments, "extra_comments");
         const char* comments_text = extra_comments.is_none() ? nullptr : comments.c_str();
-        return without_gil([&] { return writer.write(project, file_path.c_str(), options, comments_text); });
+        return without_gil([&]
+        {
+            if (!writer.write(project, file_path.c_str(), options, comments_text))
+                return false;
+
+            // The asset paths now name the files beside the written file: the project takes
+            // that file and its folder, as the studio's Save As does, so that its renders and
+            // its next write find them. A packed write leaves the project as it was.
+            if ((options & renderer::ProjectFileWriter::OmitHandlingAssetFiles) == 0 &&
+                !renderer::ProjectFileWriter::is_packed_project_path(file_path.c_str()))
+            {
+                project.set_path(file_path.c_str());
+                project.search_paths().set_root_path(
+                    boost::filesystem::absolute(boost::filesystem::path(file_path)).parent_path().string().c_str());
+            }
+
+            return true;
+        });
     }
 
     bool write_project_with_options(

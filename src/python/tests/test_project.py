@@ -547,6 +547,69 @@ class TestSaves(unittest.TestCase):
                 mesh = project.get_scene().assemblies().get_by_name("assembly").objects().get_by_name("mesh.mesh")
                 self.assertEqual(mesh.get_vertex_count(), count, path)
 
+    def test_a_project_saved_into_another_folder_takes_that_file_so_that_its_next_save_back_reads(self):
+        # The other folder holds a stranger's files where the mesh and the texture would go:
+        # the copies take other names there, and the project, which names them, must find
+        # them beside its new file, in its renders and in its next save, back over the
+        # original, which copies them there.
+        mesh = b"o tri\nv 0.25 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+        texture = b"the user's texture\n"
+        strangers = {"tri.obj": b"o tri\nv 9 9 9\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "assets/tex.png": b"a stranger's texture\n"}
+        with tempfile.TemporaryDirectory() as directory:
+            def write_file(path, contents):
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(contents)
+
+            def read(path):
+                return silently(lambda: lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
+
+            def assets(project):
+                # The files that the project's mesh and texture name, as its search paths find them.
+                assembly = project.get_scene().assemblies().get_by_name("assembly")
+                names = [str(assembly.objects().get_by_name("tri.tri").get_parameters()["filename"]),
+                         str(assembly.textures().get_by_name("tex").get_parameters()["filename"])]
+                found = []
+                for name in names:
+                    qualified = project.qualify_path(name)
+                    with open(qualified, "rb") as f:
+                        found.append((os.path.dirname(qualified), f.read()))
+                return found
+
+            def first_vertex(project):
+                objects = project.get_scene().assemblies().get_by_name("assembly").objects()
+                return tuple(round(c, 2) for c in objects.get_by_name("tri.tri").get_vertex(0))
+
+            original, other = os.path.join(directory, "original"), os.path.join(directory, "other")
+            write_file(os.path.join(original, "tri.obj"), mesh)
+            write_file(os.path.join(original, "assets", "tex.png"), texture)
+            for name, contents in strangers.items():
+                write_file(os.path.join(other, name), contents)
+            write_file(os.path.join(original, "p.lanterrow"), (
+                '<project format_revision="31"><scene><camera name="camera" model="pinhole_camera" />'
+                '<assembly name="assembly"><texture name="tex" model="disk_texture_2d">'
+                '<parameter name="color_space" value="srgb" /><parameter name="filename" value="assets/tex.png" /></texture>'
+                '<object name="tri" model="mesh_object"><parameter name="filename" value="tri.obj" /></object>'
+                '</assembly></scene><output><frame name="beauty"><parameter name="camera" value="camera" />'
+                '<parameter name="resolution" value="4 4" /></frame></output>'
+                '<configurations><configuration name="final" base="base_final" />'
+                '<configuration name="interactive" base="base_interactive" /></configurations></project>\n').encode())
+
+            project = read(os.path.join(original, "p.lanterrow"))
+            self.assertEqual(assets(project), [(original, mesh), (os.path.join(original, "assets"), texture)])
+            for folder in (other, original):
+                with self.subTest(saved_into=folder):
+                    path = os.path.join(folder, "p.lanterrow")
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+                    self.assertEqual(project.get_path(), path)
+                    self.assertEqual([(os.path.relpath(place, folder), contents) for place, contents in assets(project)],
+                                     [(".", mesh), ("assets", texture)])
+                    written = read(path)
+                    self.assertIsNotNone(written)
+                    self.assertEqual(first_vertex(written), (0.25, 0, 0))
+                    self.assertEqual(assets(written), assets(project))
+            self.assertEqual({name: tree(other).get(name) for name in strangers}, strangers)
+
     def test_a_project_shipping_a_folder_named_like_a_killed_saves_replaces_no_file_of_the_user(self):
         # A project received into the folder of the user's ships a folder named like one that
         # a killed save of it leaves, naming a mesh and textures there whose places are the

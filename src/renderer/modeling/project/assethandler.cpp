@@ -46,9 +46,11 @@ namespace renderer
 
 namespace
 {
+    // The folder of a file in its canonical form, as far as it exists (a project's folder
+    // may have been removed since it was read or written).
     std::string parent_directory(const char* filepath)
     {
-        return bf::canonical(bf::absolute(filepath).parent_path()).string();
+        return bf::weakly_canonical(bf::absolute(filepath).parent_path()).string();
     }
 
     std::string with_forward_slashes(const std::string& path)
@@ -256,7 +258,7 @@ namespace
             return
                 lies_below(
                     bf::canonical(qualified_path),
-                    bf::canonical(m_search_paths.get_root_path().c_str()));
+                    bf::weakly_canonical(m_search_paths.get_root_path().c_str()));
         }
 
         bool copy_relative_asset(std::string& path, const bf::path& qualified_path)

@@ -1533,9 +1533,14 @@ bool ProjectFileWriter::write(
     const char*     extra_comments)
 {
     return
-        strcmp_nocase(bf::path(filepath).extension().string().c_str(), ".lanterrowz") == 0
+        is_packed_project_path(filepath)
             ? write_packed_project_file(project, filepath, options, extra_comments)
             : write_plain_project_file(project, filepath, options, extra_comments);
+}
+
+bool ProjectFileWriter::is_packed_project_path(const char* filepath)
+{
+    return strcmp_nocase(bf::path(filepath).extension().string().c_str(), ".lanterrowz") == 0;
 }
 
 bool ProjectFileWriter::write_plain_project_file(

@@ -50,11 +50,15 @@ class ProjectFileWriter
     };
 
     // Each line of extra_comments that is not empty becomes a comment after the header.
+    // Packs the project when is_packed_project_path() holds for the path.
     static bool write(
         Project&        project,
         const char*     filepath,
         const int       options = Defaults,
         const char*     extra_comments = nullptr);
+
+    // True when the path's extension is ".lanterrowz", in any letter case.
+    static bool is_packed_project_path(const char* filepath);
 
     static bool write_plain_project_file(
         Project&        project,
