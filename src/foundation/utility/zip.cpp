@@ -546,73 +546,105 @@ namespace
         }
     }
 
-    // Removes the directories of a tree that are empty once those below them are removed,
-    // the tree's root too; a file in it keeps the directories it lies in.
-    void remove_empty_directories(const bf::path& root)
+    // What an unpacking created: its files, and its directories in the order it created
+    // them, each by its parent and its name, so that the record grows with the number of
+    // directories, not with the depth they lie at.
+    class CreatedPaths
     {
-        boost::system::error_code ec;
+      public:
+        static constexpr std::size_t None = ~std::size_t(0);
 
-        for (bf::directory_iterator i(root, ec), e; !ec && i != e; i.increment(ec))
+        void add_file(const bf::path& path)
         {
-            if (bf::is_directory(i->symlink_status(ec)))
-                remove_empty_directories(i->path());
+            m_files.push_back(path);
         }
 
-        bf::remove(root, ec);
-    }
-
-    // The files that an unpacking created, and the outermost of the directories it
-    // created: the others lie in those, so that the record grows with the number of
-    // entries, not with the depth of their folders.
-    struct CreatedPaths
-    {
-        std::vector<bf::path>   m_files;
-        std::vector<bf::path>   m_outermost_directories;
-        std::set<bf::path>      m_outermost_directory_set;
-
-        void add_directory(const bf::path& path)
+        // A directory created in the one of that index, or, for None, at that path. Its index.
+        std::size_t add_directory(const std::size_t parent, const bf::path& name)
         {
-            m_outermost_directories.push_back(path);
-            m_outermost_directory_set.insert(path);
+            m_directories.push_back({ parent, name });
+            if (parent != None)
+                m_children.emplace(std::make_pair(parent, name.string()), m_directories.size() - 1);
+            return m_directories.size() - 1;
         }
 
-        bool is_outermost_directory(const bf::path& path) const
+        // The directory of that name that this unpacking created in the one of that index,
+        // or None.
+        std::size_t find_directory(const std::size_t parent, const bf::path& name) const
         {
-            return m_outermost_directory_set.count(path) > 0;
+            if (parent == None)
+                return None;
+
+            const auto i = m_children.find(std::make_pair(parent, name.string()));
+            return i == m_children.end() ? None : i->second;
         }
 
-        // Removes the files, then the directories that they leave empty.
+        // Removes the files, then the directories that hold nothing else, innermost first.
         void remove() const
         {
             boost::system::error_code ec;
             for (auto i = m_files.rbegin(); i != m_files.rend(); ++i)
                 bf::remove(*i, ec);
-            for (auto i = m_outermost_directories.rbegin(); i != m_outermost_directories.rend(); ++i)
-                remove_empty_directories(*i);
+
+            // Going up a chain of directories, each path is its child's cut at its last
+            // separator.
+            std::string path;
+            std::size_t child = None;
+
+            for (std::size_t i = m_directories.size(); i-- > 0; )
+            {
+                if (child != None && m_directories[child].m_parent == i)
+                    path.erase(path.rfind('/'));
+                else path = get_path(i);
+
+                bf::remove(path, ec);
+                child = i;
+            }
+        }
+
+      private:
+        struct Directory
+        {
+            std::size_t m_parent;
+            bf::path    m_name;         // the whole path when m_parent is None
+        };
+
+        std::vector<bf::path>                                       m_files;
+        std::vector<Directory>                                      m_directories;
+        std::map<std::pair<std::size_t, std::string>, std::size_t>  m_children;
+
+        std::string get_path(std::size_t index) const
+        {
+            std::vector<const bf::path*> names;
+            for (; m_directories[index].m_parent != None; index = m_directories[index].m_parent)
+                names.push_back(&m_directories[index].m_name);
+
+            std::string path = m_directories[index].m_name.string();
+            for (auto i = names.rbegin(); i != names.rend(); ++i)
+                path += '/' + (*i)->string();
+
+            return path;
         }
     };
 
-    // Creates a directory and its missing parents, recording the outermost it created;
-    // true when it created the directory.
-    bool create_directories(const bf::path& directory, CreatedPaths& created)
+    // Creates a directory and its missing parents, recording those it created, outermost
+    // first; the index of the directory when it created it, else None.
+    std::size_t create_directories(const bf::path& directory, CreatedPaths& created)
     {
         std::vector<bf::path> missing;
 
         for (bf::path p = directory; !p.empty() && !bf::exists(p); p = p.parent_path())
             missing.push_back(p);
 
-        bool inside_created = false;
+        std::size_t index = CreatedPaths::None;
 
         for (auto i = missing.rbegin(); i != missing.rend(); ++i)
         {
-            if (bf::create_directory(*i) && !inside_created)
-            {
-                created.add_directory(*i);
-                inside_created = true;
-            }
+            if (bf::create_directory(*i))
+                index = created.add_directory(CreatedPaths::None, *i);
         }
 
-        return inside_created;
+        return index;
     }
 
     bool is_symbolic_link_at(const int directory_fd, const char* name)
@@ -637,20 +669,21 @@ namespace
     }
 
     // The entry's parent directory, created component by component under the target
-    // where missing; no component may be a symbolic link. Tells whether the parent lies in
-    // a directory that this unpacking created, as the target may.
+    // (of index target_index in what this unpacking created, or None) where missing; no
+    // component may be a symbolic link.
     FileDescriptor open_entry_parent(
         const int               target_fd,
         const bf::path&         target,
+        const std::size_t       target_index,
         const bf::path&         relative_parent,
-        CreatedPaths&           created,
-        bool&                   in_created_directory)
+        CreatedPaths&           created)
     {
         FileDescriptor directory(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
         if (directory.get() < 0)
             throw ZipException(with_system_reason("can't open directory " + target.string()).c_str());
 
         bf::path path = target;
+        std::size_t index = target_index;
 
         for (const bf::path& component : relative_parent)
         {
@@ -660,15 +693,10 @@ namespace
             path /= component;
 
             if (mkdirat(directory.get(), component.c_str(), 0777) == 0)
-            {
-                if (!in_created_directory)
-                    created.add_directory(path);
-                in_created_directory = true;
-            }
+                index = created.add_directory(index, index == CreatedPaths::None ? path : component);
             else if (errno != EEXIST)
                 throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
-            else if (!in_created_directory)
-                in_created_directory = created.is_outermost_directory(path);
+            else index = created.find_directory(index, component);
 
             directory = open_directory_at(directory.get(), component.c_str(), path);
         }
@@ -839,7 +867,7 @@ namespace
         const bf::path&         target,
         CreatedPaths&           created)
     {
-        const bool target_created = create_directories(target, created);
+        const std::size_t target_index = create_directories(target, created);
 
         const UnzipHandle archive(zip_filename);
 
@@ -860,15 +888,13 @@ namespace
             const bf::path relative(name);
             const bf::path destination = target / relative;
 
-            bool in_created_directory = target_created;
             const FileDescriptor parent =
-                open_entry_parent(
-                    target_directory.get(), target, relative.parent_path(), created, in_created_directory);
+                open_entry_parent(target_directory.get(), target, target_index, relative.parent_path(), created);
 
             bool existed;
             FileDescriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
             if (!existed)
-                created.m_files.push_back(destination);
+                created.add_file(destination);
 
             extract_current_entry(archive, name, info, output.get(), destination);
 
