@@ -2198,6 +2198,24 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
+
+        // The photons stored on a white square there carry the absorption of the glass
+        // on their way to it, as the camera's paths do.
+        Setup white_inside{ Shape::GridInGlassSlab, { lambertian("bsdf", "1.0") }, ParamArray(), {}, nullptr, ParamArray(), {} };
+        white_inside.m_glass_roughness = "0.0";
+        white_inside.m_glass_transmittance = "0.5";
+        white_inside.m_env_model = "constant_environment_edf";
+        white_inside.m_env_params = Radiance1;
+
+        Setup environment_photons = photon_mapped(white_inside, 8);
+        environment_photons.m_settings.insert_path("sppm.env_photons_per_pass", "50000");
+
+        for (const std::string& result :
+                check_engines_agree(
+                    "white square inside absorbing smooth glass in an environment",
+                    white_inside,
+                    { { "sppm", environment_photons } }))
+            EXPECT_EQ(std::string(), result);
     }
 
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)
