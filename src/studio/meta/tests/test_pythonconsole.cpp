@@ -310,6 +310,7 @@ class TestPythonConsole
         QTest::newRow("triangle index") << "t = m.get_triangle(0); t.m_v0 = 10**8" << scene;
         QTest::newRow("push_vertex") << "m.push_vertex(lwr.Vector3f(0, 0, 0))" << scene;
         QTest::newRow("shader group clear") << "g.clear()" << scene;
+        QTest::newRow("rename") << "m.set_name('renamed')" << scene;
         QTest::newRow("search paths") << "studio.current_project().set_search_paths(['elsewhere'])"
                                       << "its search paths, its path and its files";
     }
