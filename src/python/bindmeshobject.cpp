@@ -2,6 +2,7 @@
 #include "python/bindings.h"
 #include "python/gillocks.h"
 #include "python/renderingprojects.h"
+#include "python/viewanchor.h"
 
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/meshobjectprimitives.h"

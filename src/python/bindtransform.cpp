@@ -2,6 +2,7 @@
 #include "python/bindmatrix.h"
 #include "python/entityhandle.h"
 #include "python/renderingprojects.h"
+#include "python/viewanchor.h"
 #include "python/unalignedtransform.h"
 
 #include "renderer/utility/transformsequence.h"

@@ -3,6 +3,7 @@
 #include "python/entityhandle.h"
 #include "python/pythoncommon.h"
 #include "python/renderingprojects.h"
+#include "python/viewanchor.h"
 
 #include "foundation/math/vector.h"
 
