@@ -310,21 +310,28 @@ namespace
                 : name.substr(0, MaxShown) + "... (" + pretty_uint(name.size()) + " bytes)";
     }
 
-    // The folders that the entries' files lie in, each counted once: a tree of
-    // (parent folder, component) pairs, whose size grows with the names' lengths alone.
-    class FolderCount
+    // Folders as a tree of (parent, name) pairs, numbered in the order they were added,
+    // each name held once: the tree grows with the names' lengths, not with the depth
+    // the folders lie at. A root (parent None) is named by its whole path.
+    class FolderTree
     {
       public:
-        void add_parents_of(const std::string& key)
-        {
-            std::size_t parent = 0;
-            std::size_t begin = 0;
+        static constexpr std::size_t None = ~std::size_t(0);
 
-            for (std::size_t end; (end = key.find('/', begin)) != std::string::npos; begin = end + 1)
-            {
-                const auto folder = m_folders.emplace(std::make_pair(parent, key.substr(begin, end - begin)), m_folders.size() + 1);
-                parent = folder.first->second;
-            }
+        // The folder of that name in the one of that index, added when missing.
+        std::size_t insert(const std::size_t parent, const std::string& name)
+        {
+            const auto inserted = m_index.emplace(std::make_pair(parent, name), m_folders.size());
+            if (inserted.second)
+                m_folders.push_back(inserted.first);
+            return inserted.first->second;
+        }
+
+        // The folder of that name in the one of that index, or None.
+        std::size_t find(const std::size_t parent, const std::string& name) const
+        {
+            const auto i = m_index.find(std::make_pair(parent, name));
+            return i == m_index.end() ? None : i->second;
         }
 
         std::size_t size() const
@@ -332,8 +339,29 @@ namespace
             return m_folders.size();
         }
 
+        std::size_t get_parent(const std::size_t index) const
+        {
+            return m_folders[index]->first.first;
+        }
+
+        std::string get_path(std::size_t index) const
+        {
+            std::vector<const std::string*> names;
+            for (; get_parent(index) != None; index = get_parent(index))
+                names.push_back(&m_folders[index]->first.second);
+
+            std::string path = m_folders[index]->first.second;
+            for (auto i = names.rbegin(); i != names.rend(); ++i)
+                path += '/' + **i;
+
+            return path;
+        }
+
       private:
-        std::map<std::pair<std::size_t, std::string>, std::size_t> m_folders;
+        typedef std::map<std::pair<std::size_t, std::string>, std::size_t> Index;
+
+        Index                           m_index;
+        std::vector<Index::iterator>    m_folders;
     };
 
     // The bytes of an entry's compressed data in the archive file.
@@ -450,7 +478,9 @@ namespace
     {
         const std::size_t target_length = bf::absolute(target).string().size();
         std::set<std::string> keys;
-        FolderCount folders;
+        // The entries' folders, below the root that stands for the target.
+        FolderTree folders;
+        const std::size_t root = folders.insert(FolderTree::None, std::string());
         std::vector<DataRange> ranges;
         std::uint64_t total_size = 0;
 
@@ -491,7 +521,9 @@ namespace
             if (!keys.insert(key).second)
                 throw ZipException(("refusing to unpack archive holding two entries named " + name).c_str());
 
-            folders.add_parents_of(key);
+            std::size_t parent = root;
+            for (std::size_t begin = 0, end; (end = key.find('/', begin)) != std::string::npos; begin = end + 1)
+                parent = folders.insert(parent, key.substr(begin, end - begin));
 
             check_entry_method(name, static_cast<int>(info.compression_method), (info.flag & 1) != 0);
             check_entry_size(name, info);
@@ -521,7 +553,8 @@ namespace
         if (fstatvfs(target_fd, &fs) == 0)
         {
             // Each folder takes a block at least.
-            total_size += static_cast<std::uint64_t>(folders.size()) * fs.f_bsize;
+            const std::size_t folder_count = folders.size() - 1;
+            total_size += static_cast<std::uint64_t>(folder_count) * fs.f_bsize;
 
             const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
             if (total_size > free_bytes)
@@ -535,12 +568,12 @@ namespace
             // Each file and folder takes an inode, where the file system counts them (some
             // report none).
             const std::uint64_t free_files = static_cast<std::uint64_t>(fs.f_favail);
-            const std::uint64_t made_files = keys.size() + folders.size();
+            const std::uint64_t made_files = keys.size() + folder_count;
             if (fs.f_files > 0 && made_files > free_files)
             {
                 throw ZipException(
                     ("refusing to unpack archive: its entries make " + pretty_uint(keys.size()) + " files and " +
-                     pretty_uint(folders.size()) + " folders, more than the " + pretty_uint(free_files) +
+                     pretty_uint(folder_count) + " folders, more than the " + pretty_uint(free_files) +
                      " that the target file system has room for").c_str());
             }
         }
@@ -552,8 +585,6 @@ namespace
     class CreatedPaths
     {
       public:
-        static constexpr std::size_t None = ~std::size_t(0);
-
         void add_file(const bf::path& path)
         {
             m_files.push_back(path);
@@ -562,21 +593,14 @@ namespace
         // A directory created in the one of that index, or, for None, at that path. Its index.
         std::size_t add_directory(const std::size_t parent, const bf::path& name)
         {
-            m_directories.push_back({ parent, name });
-            if (parent != None)
-                m_children.emplace(std::make_pair(parent, name.string()), m_directories.size() - 1);
-            return m_directories.size() - 1;
+            return m_directories.insert(parent, name.string());
         }
 
         // The directory of that name that this unpacking created in the one of that index,
         // or None.
         std::size_t find_directory(const std::size_t parent, const bf::path& name) const
         {
-            if (parent == None)
-                return None;
-
-            const auto i = m_children.find(std::make_pair(parent, name.string()));
-            return i == m_children.end() ? None : i->second;
+            return parent == FolderTree::None ? FolderTree::None : m_directories.find(parent, name.string());
         }
 
         // Removes the files, then the directories that hold nothing else, innermost first.
@@ -589,13 +613,13 @@ namespace
             // Going up a chain of directories, each path is its child's cut at its last
             // separator.
             std::string path;
-            std::size_t child = None;
+            std::size_t child = FolderTree::None;
 
             for (std::size_t i = m_directories.size(); i-- > 0; )
             {
-                if (child != None && m_directories[child].m_parent == i)
+                if (child != FolderTree::None && m_directories.get_parent(child) == i)
                     path.erase(path.rfind('/'));
-                else path = get_path(i);
+                else path = m_directories.get_path(i);
 
                 bf::remove(path, ec);
                 child = i;
@@ -603,28 +627,8 @@ namespace
         }
 
       private:
-        struct Directory
-        {
-            std::size_t m_parent;
-            bf::path    m_name;         // the whole path when m_parent is None
-        };
-
-        std::vector<bf::path>                                       m_files;
-        std::vector<Directory>                                      m_directories;
-        std::map<std::pair<std::size_t, std::string>, std::size_t>  m_children;
-
-        std::string get_path(std::size_t index) const
-        {
-            std::vector<const bf::path*> names;
-            for (; m_directories[index].m_parent != None; index = m_directories[index].m_parent)
-                names.push_back(&m_directories[index].m_name);
-
-            std::string path = m_directories[index].m_name.string();
-            for (auto i = names.rbegin(); i != names.rend(); ++i)
-                path += '/' + (*i)->string();
-
-            return path;
-        }
+        std::vector<bf::path>   m_files;
+        FolderTree              m_directories;
     };
 
     // Creates a directory and its missing parents, recording those it created, outermost
@@ -636,12 +640,12 @@ namespace
         for (bf::path p = directory; !p.empty() && !bf::exists(p); p = p.parent_path())
             missing.push_back(p);
 
-        std::size_t index = CreatedPaths::None;
+        std::size_t index = FolderTree::None;
 
         for (auto i = missing.rbegin(); i != missing.rend(); ++i)
         {
             if (bf::create_directory(*i))
-                index = created.add_directory(CreatedPaths::None, *i);
+                index = created.add_directory(FolderTree::None, *i);
         }
 
         return index;
@@ -693,7 +697,7 @@ namespace
             path /= component;
 
             if (mkdirat(directory.get(), component.c_str(), 0777) == 0)
-                index = created.add_directory(index, index == CreatedPaths::None ? path : component);
+                index = created.add_directory(index, index == FolderTree::None ? path : component);
             else if (errno != EEXIST)
                 throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
             else index = created.find_directory(index, component);
