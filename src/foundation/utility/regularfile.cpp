@@ -212,4 +212,16 @@ bool have_same_content(const char* lhs, const char* rhs)
     }
 }
 
+bool get_file_identity(const char* path, FileIdentity& identity, std::uint64_t* size)
+{
+    struct stat status;
+    if (::stat(path, &status) != 0)
+        return false;
+
+    identity = FileIdentity(status.st_dev, status.st_ino);
+    if (size != nullptr)
+        *size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
 }   // namespace foundation

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace foundation
 {
@@ -29,6 +31,13 @@ void check_replaceable(const char* path);
 // content is read and written. False, with the reason in problem and nothing left at
 // destination, when the copy fails.
 bool copy_regular_file(const char* source, const char* destination, std::string& problem);
+
+// A file's device and inode: what tells it from every other file, whatever path names it.
+typedef std::pair<std::uint64_t, std::uint64_t> FileIdentity;
+
+// The identity of the file at the path (a link followed), and its size where asked;
+// false when it cannot be looked at.
+bool get_file_identity(const char* path, FileIdentity& identity, std::uint64_t* size = nullptr);
 
 // True when both paths lead (links followed) to regular files of the same bytes; false when
 // either is no regular file or cannot be read. Neither is opened in a way that blocks.

@@ -26,16 +26,12 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace bf = boost::filesystem;
@@ -144,9 +140,6 @@ namespace
 
         return users.empty() ? std::string() : " (the file of \"" + join(users, "\", \"") + "\")";
     }
-
-    // A file's device and inode.
-    typedef std::pair<std::uint64_t, std::uint64_t> FileIdentity;
 
     // One run of asset handling: the decisions taken for each path, and the files of
     // the target directory that the project's paths claim.
@@ -330,9 +323,8 @@ namespace
         // path.
         bool copy_asset(const bf::path& source, const std::string wanted, const bool own, std::string& path)
         {
-            struct stat status;
-            const bool identified = ::stat(source.c_str(), &status) == 0;
-            const FileIdentity identity(identified ? status.st_dev : 0, identified ? status.st_ino : 0);
+            FileIdentity identity;
+            const bool identified = get_file_identity(source.c_str(), identity);
 
             if (identified)
             {

@@ -9,8 +9,6 @@
 #include "foundation/platform/system.h"
 #include "foundation/utility/string.h"
 
-#include <sys/stat.h>
-
 #include <limits>
 
 using namespace foundation;
@@ -22,18 +20,6 @@ namespace
 {
     const char* const Expansion = "the expansion of the scene's procedural assemblies";
     const char* const AgainWithoutCopy = " (instances of one assembly show its contents again without copying them)";
-
-    // The device and inode of the file, and its size; false when it cannot be looked at.
-    bool look_at(const char* path, std::pair<std::uint64_t, std::uint64_t>& identity, std::uint64_t& size)
-    {
-        struct stat status;
-        if (::stat(path, &status) != 0)
-            return false;
-
-        identity = std::make_pair(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino));
-        size = std::uint64_t(status.st_size);
-        return true;
-    }
 }
 
 ExpansionBudget::Bounds ExpansionBudget::default_bounds()
@@ -87,9 +73,8 @@ std::uint64_t ExpansionBudget::get_geometry_size(const Object& object)
 
 bool ExpansionBudget::read_again(const char* path)
 {
-    std::pair<std::uint64_t, std::uint64_t> identity;
-    std::uint64_t size;
-    return look_at(path, identity, size) && !m_files_read.insert(identity).second;
+    FileIdentity identity;
+    return get_file_identity(path, identity) && !m_files_read.insert(identity).second;
 }
 
 bool ExpansionBudget::begin_archive(const char* path, std::string& refusal)
@@ -97,9 +82,9 @@ bool ExpansionBudget::begin_archive(const char* path, std::string& refusal)
     if (m_exhausted)
         return refuse(m_refusal, refusal);
 
-    std::pair<std::uint64_t, std::uint64_t> identity;
+    FileIdentity identity;
     std::uint64_t size;
-    m_copying = look_at(path, identity, size) && !m_files_read.insert(identity).second;
+    m_copying = get_file_identity(path, identity, &size) && !m_files_read.insert(identity).second;
     if (!m_copying)
         return true;
 
@@ -117,9 +102,8 @@ bool ExpansionBudget::begin_archive(const char* path, std::string& refusal)
 
 std::shared_ptr<UnpackedArchive> ExpansionBudget::find_unpacked_archive(const char* path) const
 {
-    std::pair<std::uint64_t, std::uint64_t> identity;
-    std::uint64_t size;
-    if (!look_at(path, identity, size))
+    FileIdentity identity;
+    if (!get_file_identity(path, identity))
         return nullptr;
 
     const auto i = m_unpacked_archives.find(identity);
@@ -128,9 +112,8 @@ std::shared_ptr<UnpackedArchive> ExpansionBudget::find_unpacked_archive(const ch
 
 void ExpansionBudget::add_unpacked_archive(const char* path, const std::shared_ptr<UnpackedArchive>& unpacked)
 {
-    std::pair<std::uint64_t, std::uint64_t> identity;
-    std::uint64_t size;
-    if (look_at(path, identity, size))
+    FileIdentity identity;
+    if (get_file_identity(path, identity))
         m_unpacked_archives[identity] = unpacked;
 }
 

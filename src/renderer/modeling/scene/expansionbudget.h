@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/utility/regularfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -77,8 +78,8 @@ class ExpansionBudget
 
   private:
     const Bounds                                        m_bounds;
-    std::set<std::pair<std::uint64_t, std::uint64_t>>   m_files_read;   // devices and inodes
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<UnpackedArchive>>
+    std::set<foundation::FileIdentity>                  m_files_read;   // devices and inodes
+    std::map<foundation::FileIdentity, std::weak_ptr<UnpackedArchive>>
                                                         m_unpacked_archives;
     bool                                                m_copying = false;
     std::uint64_t                                       m_geometry_size = 0;
