@@ -212,6 +212,22 @@ bool have_same_content(const char* lhs, const char* rhs)
     }
 }
 
+bool read_rest_of_file(const int fd, std::string& content)
+{
+    char buffer[64 * 1024];
+
+    while (true)
+    {
+        const ssize_t size = read_fully(fd, buffer, sizeof(buffer));
+        if (size < 0)
+            return false;
+
+        content.append(buffer, static_cast<std::size_t>(size));
+        if (static_cast<std::size_t>(size) < sizeof(buffer))
+            return true;
+    }
+}
+
 bool get_file_identity(const char* path, FileIdentity& identity, std::uint64_t* size)
 {
     struct stat status;

@@ -32,6 +32,10 @@ void check_replaceable(const char* path);
 // destination, when the copy fails.
 bool copy_regular_file(const char* source, const char* destination, std::string& problem);
 
+// Reads what is left of the open file, from its offset, into content; false, errno set,
+// when a read fails.
+bool read_rest_of_file(const int fd, std::string& content);
+
 // A file's device and inode: what tells it from every other file, whatever path names it.
 typedef std::pair<std::uint64_t, std::uint64_t> FileIdentity;
 

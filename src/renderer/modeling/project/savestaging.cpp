@@ -372,21 +372,12 @@ namespace
 
         const FileDescriptor record(::openat(folder.get(), RecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat status;
-        if (record.get() < 0 || ::fstat(record.get(), &status) != 0 || !S_ISREG(status.st_mode))
-            return places;
-
         std::string text;
-        char buffer[64 * 1024];
-        for (ssize_t size; (size = ::read(record.get(), buffer, sizeof(buffer))) != 0; )
-        {
-            if (size < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return places;
-            }
-            text.append(buffer, static_cast<std::size_t>(size));
-        }
+        if (record.get() < 0 ||
+            ::fstat(record.get(), &status) != 0 ||
+            !S_ISREG(status.st_mode) ||
+            !read_rest_of_file(record.get(), text))
+            return places;
 
         // Pairs of a place and what was there, each ended by a null character.
         std::size_t begin = 0;
