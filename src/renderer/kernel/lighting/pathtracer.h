@@ -597,7 +597,13 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
             if (sample.m_mode == ScatteringMode::None)
                 break;
 
-            if (!m_path_visitor.admits_scattering(vertex.m_prev_mode, sample.m_mode))
+            // A Dirac sample that carries the ray on unbent (an index-matched interface)
+            // bends nothing and is judged as following a specular step: a glossy bounce
+            // before it does not make what the path finds beyond it a caustic.
+            const bool passes_straight =
+                sample.m_probability == BSDF::DiracDelta &&
+                sample.m_incoming.get_value() == -sample.m_outgoing.get_value();
+            if (!m_path_visitor.admits_scattering(passes_straight ? ScatteringMode::Specular : vertex.m_prev_mode, sample.m_mode))
                 break;
 
             vertex.m_prev_mode = sample.m_mode;

@@ -174,6 +174,17 @@ namespace furnace_test
         ParamArray      m_params;
     };
 
+    // A glass slab of side 2.8 inside the glass slab, 0.125 to 0.175 units from the
+    // camera: its index, roughness, transmittance over its thickness (none: all) and
+    // medium priority.
+    struct InnerSlab
+    {
+        const char*     m_ior;
+        const char*     m_roughness;
+        const char*     m_transmittance;
+        const char*     m_priority;
+    };
+
     struct LightModel
     {
         const char*     m_model;
@@ -203,6 +214,7 @@ namespace furnace_test
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
         const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
         const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over 0.1
+        InnerSlab               m_inner_slab = {};      // when its index is set, inside the glass slab
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -315,6 +327,13 @@ namespace furnace_test
     Setup without_light_sampling(Setup setup)
     {
         setup.m_settings.insert_path("pt.next_event_estimation", "false");
+        return setup;
+    }
+
+    // The setup path traced without caustics.
+    Setup without_caustics(Setup setup)
+    {
+        setup.m_settings.insert_path("pt.enable_caustics", "false");
         return setup;
     }
 
@@ -970,31 +989,31 @@ namespace furnace_test
                 Transformd(transform)));
     }
 
-    // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
-    // units away, between it and the spot light of the lit plane: two squares of side 3
-    // facing away from each other in one object, so that light between them is inside.
-    // Its glass lets through the transmittance (none: all) over the distance 0.1, its
-    // thickness.
-    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance)
+    // A slab of that glass facing the camera between the distances near and far, of
+    // side 2 x half_side: two squares facing away from each other in one object, so
+    // that light between them is inside. Its entities' names begin with the name.
+    void add_slab(
+        Assembly&           assembly,
+        const std::string&  name,
+        const ParamArray&   glass,
+        const float         half_side,
+        const float         near,
+        const float         far,
+        const ParamArray&   instance_params)
     {
-        ParamArray glass =
-            ParamArray()
-                .insert("surface_transmittance", "1.0").insert("ior", "1.5").insert("roughness", roughness)
-                .insert("volume_parameterization", "transmittance");
-        if (transmittance != nullptr)
-            glass.insert("volume_transmittance", transmittance).insert("volume_transmittance_distance", "0.1");
-        add_bsdfs(assembly, { Bsdf{ "glass_bsdf", "glass_bsdf", glass } });
+        const std::string material = name + "_material";
+        add_bsdfs(assembly, { Bsdf{ (name + "_bsdf").c_str(), "glass_bsdf", glass } });
         assembly.materials().insert(
             GenericMaterialFactory().create(
-                "glass_material", ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", "glass_bsdf")));
+                material.c_str(), ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", name + "_bsdf")));
 
-        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh("glass", ParamArray());
-        for (const float z : { -0.1f, -0.2f })
+        auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name.c_str(), ParamArray());
+        for (const float z : { -near, -far })
         {
-            mesh->push_vertex(Vector3f(-1.5f, -1.5f, z));
-            mesh->push_vertex(Vector3f(1.5f, -1.5f, z));
-            mesh->push_vertex(Vector3f(1.5f, 1.5f, z));
-            mesh->push_vertex(Vector3f(-1.5f, 1.5f, z));
+            mesh->push_vertex(Vector3f(-half_side, -half_side, z));
+            mesh->push_vertex(Vector3f(half_side, -half_side, z));
+            mesh->push_vertex(Vector3f(half_side, half_side, z));
+            mesh->push_vertex(Vector3f(-half_side, half_side, z));
         }
         mesh->push_material_slot("default");
         mesh->push_triangle(Triangle(0, 1, 2, 0));
@@ -1005,9 +1024,44 @@ namespace furnace_test
 
         assembly.object_instances().insert(
             scene_test::make_object_instance(
-                "glass_inst", "glass",
-                StringDictionary().insert("default", "glass_material"),
-                StringDictionary().insert("default", "glass_material")));
+                (name + "_inst").c_str(), name.c_str(),
+                StringDictionary().insert("default", material),
+                StringDictionary().insert("default", material),
+                instance_params));
+    }
+
+    // Glass of that index and roughness that lets through the transmittance (none: all)
+    // over the distance.
+    ParamArray glass_params(const char* ior, const char* roughness, const char* transmittance, const char* distance)
+    {
+        ParamArray glass =
+            ParamArray()
+                .insert("surface_transmittance", "1.0").insert("ior", ior).insert("roughness", roughness)
+                .insert("volume_parameterization", "transmittance");
+        if (transmittance != nullptr)
+            glass.insert("volume_transmittance", transmittance).insert("volume_transmittance_distance", distance);
+        return glass;
+    }
+
+    // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
+    // units away, of side 3, between it and the spot light of the lit plane. Its glass
+    // lets through the transmittance over the distance 0.1, its thickness.
+    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance)
+    {
+        add_slab(assembly, "glass", glass_params("1.5", roughness, transmittance, "0.1"), 1.5f, 0.1f, 0.2f, ParamArray());
+    }
+
+    // The inner slab, 0.05 thick.
+    void add_inner_slab(Assembly& assembly, const InnerSlab& slab)
+    {
+        add_slab(
+            assembly,
+            "inner_glass",
+            glass_params(slab.m_ior, slab.m_roughness, slab.m_transmittance, "0.05"),
+            1.4f,
+            0.125f,
+            0.175f,
+            ParamArray().insert("medium_priority", slab.m_priority));
     }
 
     auto_release_ptr<Project> build_project(const Setup& setup)
@@ -1053,6 +1107,9 @@ namespace furnace_test
 
         if (setup.m_glass_roughness != nullptr)
             add_glass_slab(assembly, setup.m_glass_roughness, setup.m_glass_transmittance);
+
+        if (setup.m_inner_slab.m_ior != nullptr)
+            add_inner_slab(assembly, setup.m_inner_slab);
 
         return project;
     }
@@ -2216,6 +2273,62 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                     white_inside,
                     { { "sppm", environment_photons } }))
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(EmittingPlane_GivenUnderAGlassSlabInsideAnother_PathTracingAgreesWithBidirectional)
+    {
+        // The emitting plane seen through the smooth slab, which holds a thinner slab of
+        // the same index (so that the light crosses its faces unbent) or of water's, above
+        // the outer slab's medium priority or equal to it, clear or letting through half of
+        // the light, smooth or rough. Path tracing, with caustics and without, with light
+        // sampling and without, agrees with the bidirectional engine, which has no rules
+        // of what may follow what.
+        const InnerSlab slabs[] =
+        {
+            { "1.5", "0.0", nullptr, "1" },
+            { "1.5", "0.0", "0.5", "1" },
+            { "1.5", "0.0", nullptr, "0" },
+            { "1.5", "0.0", "0.5", "0" },
+            { "1.5", "0.3", nullptr, "1" },
+            { "1.5", "0.3", "0.5", "1" },
+            { "1.5", "0.3", nullptr, "0" },
+            { "1.5", "0.3", "0.5", "0" },
+            { "1.33", "0.0", nullptr, "1" },
+            { "1.33", "0.0", "0.5", "1" },
+            { "1.33", "0.0", nullptr, "0" },
+            { "1.33", "0.0", "0.5", "0" },
+            { "1.33", "0.3", nullptr, "1" },
+            { "1.33", "0.3", "0.5", "1" },
+            { "1.33", "0.3", nullptr, "0" },
+            { "1.33", "0.3", "0.5", "0" }
+        };
+
+        for (const InnerSlab& slab : slabs)
+        {
+            Setup emitting{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+            emitting.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+            emitting.m_glass_roughness = "0.0";
+            emitting.m_inner_slab = slab;
+
+            const std::string label =
+                std::string("emitting plane under smooth glass holding glass of index ") + slab.m_ior +
+                ", roughness " + slab.m_roughness + (slab.m_transmittance != nullptr ? ", absorbing" : ", clear") +
+                ", medium priority " + slab.m_priority + " over 0";
+
+            const std::vector<std::string> results =
+                check_engines_agree(
+                    label.c_str(),
+                    emitting,
+                    {
+                        { "path traced without light sampling", without_light_sampling(emitting) },
+                        { "path traced without caustics", without_caustics(emitting) },
+                        { "path traced without caustics nor light sampling", without_caustics(without_light_sampling(emitting)) },
+                        { "bdpt", bidirectional(emitting) }
+                    });
+
+            for (const std::string& result : results)
+                EXPECT_EQ(std::string(), result);
+        }
     }
 
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)
