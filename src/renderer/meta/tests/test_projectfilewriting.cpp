@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -2248,8 +2249,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // folder named like one that a killed save of it leaves, and names files inside it
     // whose places would be the user's mesh, project file and notes: a mesh, and two
     // textures, which are not read at load. Shipped as it is, with a record of the user's
-    // files and a mark copied from a folder that a save made, or as a link to a folder
-    // that a save made and that records them: saved over itself, changing nothing, the
+    // files and a mark copied from a folder that a save made, as a link to a folder that
+    // a save made and that records them, or by another user into a folder that all may
+    // write to, marked and recording them: saved over itself, changing nothing, the
     // project takes the shipped files at free names, and the user's files, the shipped
     // folder and what the link leads to stay as they were.
     TEST_CASE_F(Write_OverAProjectThatShipsAFolderNamedLikeAKilledSaves_ReplacesNoFileOfTheUser, Fixture)
@@ -2270,10 +2272,21 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "notes.txt", "the stranger's notes\n" }
         };
 
-        enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave };
+        const uid_t stranger = 65534;
 
-        for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave })
+        enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave, ByAnotherUser };
+        const char* const shipped_labels[] = { "as it is", "with a copied mark", "as a link", "by another user" };
+
+        for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave, Shipped::ByAnotherUser })
         {
+            const std::string row = std::string(shipped_labels[static_cast<int>(shipped)]) + ": ";
+
+            if (shipped == Shipped::ByAnotherUser && geteuid() != 0)
+            {
+                std::fprintf(stderr, "skipped the folder shipped by another user: changing owners takes root.\n");
+                continue;
+            }
+
             bf::remove_all(m_directory);
             bf::create_directories(m_directory / "elsewhere");
 
@@ -2305,6 +2318,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                     ASSERT_TRUE(mark_as_own(folder));
                     bf::create_directory_symlink(folder, m_directory / folder_name);
                 }
+                else if (shipped == Shipped::ByAnotherUser)
+                    ASSERT_TRUE(mark_as_own(folder));
                 else
                 {
                     const bf::path made = m_directory / "elsewhere/made";
@@ -2322,32 +2337,44 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder_name + "/files/tri.obj\" /></object>"
                 "</assembly></scene>" + frame + "</project>\n");
 
+            // The other user's, in a folder where all may make files and none may remove another's.
+            if (shipped == Shipped::ByAnotherUser)
+            {
+                bf::permissions(m_directory, bf::all_all | bf::sticky_bit);
+                for (const bf::path& path : { theirs, folder, folder / "files" })
+                    ASSERT_EQ(0, lchown(path.c_str(), stranger, stranger));
+                for (const auto& file : shipped_files)
+                    ASSERT_EQ(0, lchown((folder / "files" / file.first).c_str(), stranger, stranger));
+                for (const char* name : { ".lanterrow-places", OwnFolderMarkName })
+                    ASSERT_EQ(0, lchown((folder / name).c_str(), stranger, stranger));
+            }
+
             const std::map<std::string, std::string> before = read_tree(m_directory);
             const std::string mine_vertices = read_first_vertices(mine);
             EXPECT_EQ("tri.tri: 0 0 0", mine_vertices);
 
-            EXPECT_TRUE(open_and_save(theirs, theirs));
+            EXPECT_EQ(row + "written", row + (open_and_save(theirs, theirs) ? "written" : "failed"));
 
             // The user's files, the shipped folder and what the link leads to.
             const std::map<std::string, std::string> after = read_tree(m_directory);
             for (const auto& entry : before)
             {
                 if (entry.first != "theirs.lanterrow")
-                    EXPECT_EQ(entry.first + ": " + entry.second, entry.first + ": " + (after.count(entry.first) > 0 ? after.at(entry.first) : "<gone>"));
+                    EXPECT_EQ(row + entry.first + ": " + entry.second, row + entry.first + ": " + (after.count(entry.first) > 0 ? after.at(entry.first) : "<gone>"));
             }
             EXPECT_EQ(mine_vertices, read_first_vertices(mine));
 
             // The shipped files at free names, read back.
             std::vector<std::string> names = named_filenames(theirs);
             std::sort(names.begin(), names.end());
-            EXPECT_EQ("mine-1.lanterrow, notes-1.txt, tri-1.obj", join(names, ", "));
+            EXPECT_EQ(row + "mine-1.lanterrow, notes-1.txt, tri-1.obj", row + join(names, ", "));
             for (const auto& file : shipped_files)
             {
                 const bf::path name(file.first);
                 const std::string free_name = name.stem().string() + "-1" + name.extension().string();
-                EXPECT_EQ(file.second, file_test::read_file((m_directory / free_name).string()));
+                EXPECT_EQ(row + file.second, row + file_test::read_file((m_directory / free_name).string()));
             }
-            EXPECT_EQ("m.tri: 9 9 9", read_first_vertices(theirs));
+            EXPECT_EQ(row + "m.tri: 9 9 9", row + read_first_vertices(theirs));
         }
     }
 
