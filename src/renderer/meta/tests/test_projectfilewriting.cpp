@@ -2251,9 +2251,11 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // textures, which are not read at load. Shipped as it is, with a record of the user's
     // files and a mark copied from a folder that a save made, as a link to a folder that
     // a save made and that records them, or by another user into a folder that all may
-    // write to, marked and recording them: saved over itself, changing nothing, the
-    // project takes the shipped files at free names, and the user's files, the shipped
-    // folder and what the link leads to stay as they were.
+    // write to, marked and recording them; and naming the user's three files besides, as
+    // textures, in no other way, by their absolute paths, or by "../" through a search
+    // path (an empty folder it ships, or the shipped folder's files): saved over itself,
+    // changing nothing, the project takes the shipped files at free names, and the user's
+    // files, the shipped folder and what the link leads to stay as they were.
     TEST_CASE_F(Write_OverAProjectThatShipsAFolderNamedLikeAKilledSaves_ReplacesNoFileOfTheUser, Fixture)
     {
         const std::string frame =
@@ -2272,14 +2274,21 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "notes.txt", "the stranger's notes\n" }
         };
 
+        const std::string user_texture =
+            "<texture name=\"user {0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
         const uid_t stranger = 65534;
 
         enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave, ByAnotherUser };
+        enum class Named { NotElsewhere, ByAbsolutePath, ThroughAnEmptyFolder, ThroughTheShippedFolder };
         const char* const shipped_labels[] = { "as it is", "with a copied mark", "as a link", "by another user" };
+        const char* const named_labels[] = { "not named elsewhere", "by absolute paths", "through sub", "through the folder" };
 
         for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave, Shipped::ByAnotherUser })
+        for (const Named named : { Named::NotElsewhere, Named::ByAbsolutePath, Named::ThroughAnEmptyFolder, Named::ThroughTheShippedFolder })
         {
-            const std::string row = std::string(shipped_labels[static_cast<int>(shipped)]) + ": ";
+            const std::string row =
+                std::string(shipped_labels[static_cast<int>(shipped)]) + ", " + named_labels[static_cast<int>(named)] + ": ";
 
             if (shipped == Shipped::ByAnotherUser && geteuid() != 0)
             {
@@ -2329,10 +2338,29 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 }
             }
 
+            std::string search_paths, user_textures;
+            if (named != Named::NotElsewhere)
+            {
+                const std::string search_path =
+                    named == Named::ThroughAnEmptyFolder ? "sub" :
+                    named == Named::ThroughTheShippedFolder ? folder_name + "/files" : "";
+                if (named == Named::ThroughAnEmptyFolder)
+                    bf::create_directory(m_directory / "sub");
+                if (!search_path.empty())
+                    search_paths = "<search_paths><search_path>" + search_path + "</search_path></search_paths>";
+
+                const std::string up = named == Named::ThroughAnEmptyFolder ? "../" : "../../";
+                for (const auto& file : shipped_files)
+                {
+                    const std::string name = named == Named::ByAbsolutePath ? (m_directory / file.first).string() : up + file.first;
+                    user_textures += format(user_texture, file.first, name);
+                }
+            }
+
             file_test::write_file(
                 theirs.string(),
-                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
-                "<assembly name=\"assembly\">" +
+                "<project format_revision=\"31\">" + search_paths + "<scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\">" + user_textures +
                 format(texture, "project", "mine.lanterrow") + format(texture, "notes", "notes.txt") +
                 "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder_name + "/files/tri.obj\" /></object>"
                 "</assembly></scene>" + frame + "</project>\n");
@@ -2367,7 +2395,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             // The shipped files at free names, read back.
             std::vector<std::string> names = named_filenames(theirs);
             std::sort(names.begin(), names.end());
-            EXPECT_EQ(row + "mine-1.lanterrow, notes-1.txt, tri-1.obj", row + join(names, ", "));
+            if (named == Named::NotElsewhere)
+                EXPECT_EQ("mine-1.lanterrow, notes-1.txt, tri-1.obj", join(names, ", "));
+            for (const char* name : { "mine-1.lanterrow", "notes-1.txt", "tri-1.obj" })
+                EXPECT_EQ(row + name + " named once", row + name + (std::count(names.begin(), names.end(), name) == 1 ? " named once" : " not named once"));
             for (const auto& file : shipped_files)
             {
                 const bf::path name(file.first);
