@@ -2409,6 +2409,77 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    // The user's own project names its files in every spelling: a mesh file, textures by
+    // absolute path and by "../" through a search path, and a generated mesh. Saved over
+    // itself again and again, from memory and opened anew, it keeps the names of its
+    // files, and its folder holds the same files.
+    TEST_CASE_F(Write_OverItselfRepeatedly_GivenFilesNamedInEverySpelling_KeepsTheirNames, Fixture)
+    {
+        bf::create_directory(m_directory / "sub");
+        file_test::write_file((m_directory / "tri.obj").string(), "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        file_test::write_file((m_directory / "absolute.png").string(), "absolute");
+        file_test::write_file((m_directory / "up.png").string(), "up");
+
+        const std::string texture =
+            "<texture name=\"{0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
+        file_test::write_file(
+            m_filepath.string(),
+            "<project format_revision=\"31\"><search_paths><search_path>sub</search_path></search_paths>"
+            "<scene><camera name=\"camera\" model=\"pinhole_camera\" /><assembly name=\"assembly\">" +
+            format(texture, "absolute", (m_directory / "absolute.png").string()) + format(texture, "up", "../up.png") +
+            "<object name=\"tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"tri.obj\" /></object>"
+            "</assembly></scene>"
+            "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+            "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+            "<configurations><configuration name=\"final\" base=\"base_final\" />"
+            "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations></project>\n");
+
+        {
+            const CapturedGlobalLog log;
+            m_project = ProjectFileReader().read(m_filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        }
+        ASSERT_TRUE(m_project.get() != nullptr);
+        add_mesh(*scene().assemblies().get_by_name("assembly"), "generated");
+
+        // The files beside the project file, and the sorted names that it gives them.
+        const auto files_beside = [this]()
+        {
+            std::map<std::string, std::string> tree = read_tree(m_directory);
+            tree.erase("project.lanterrow");
+            return tree;
+        };
+        const auto sorted_names = [this]()
+        {
+            std::vector<std::string> names = named_filenames(m_filepath);
+            std::sort(names.begin(), names.end());
+            return join(names, ", ");
+        };
+
+        ASSERT_TRUE(write());
+        const std::map<std::string, std::string> files = files_beside();
+        EXPECT_EQ(
+            "absolute.png, generated.binarymesh, project.lanterrow, sub, tri.obj, up.png",
+            join(list_files(m_directory), ", "));
+        const std::string names = sorted_names();
+        EXPECT_EQ("../up.png, " + bf::canonical(m_directory / "absolute.png").string() + ", generated.binarymesh, tri.obj", names);
+        const std::string text = written_text();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(write());
+            EXPECT_EQ(text, written_text());
+            EXPECT_TRUE(files == files_beside());
+        }
+
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+            EXPECT_EQ(names, sorted_names());
+            EXPECT_TRUE(files == files_beside());
+        }
+    }
+
     // A project that names one file by two paths ("tri.obj" and "./tri.obj", or a link to
     // it): two meshes, or two archive assemblies of a project file or of a packed project.
     // Saved into its own folder, as a copy into another folder and packed, it copies the
