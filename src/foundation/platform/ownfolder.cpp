@@ -57,12 +57,15 @@ bool mark_own_folder(const int folder)
 bool is_own_folder(const int folder)
 {
     struct stat status;
-    if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode))
+    if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
         return false;
 
     const FileDescriptor mark(::openat(folder, OwnFolderMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat mark_status;
-    if (mark.get() < 0 || ::fstat(mark.get(), &mark_status) != 0 || !S_ISREG(mark_status.st_mode))
+    if (mark.get() < 0 ||
+        ::fstat(mark.get(), &mark_status) != 0 ||
+        !S_ISREG(mark_status.st_mode) ||
+        mark_status.st_uid != ::geteuid())
         return false;
 
     char expected[128];

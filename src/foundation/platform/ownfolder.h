@@ -8,7 +8,9 @@ namespace foundation
 // making it and before anything else goes into it, with a file inside that records the
 // folder's own device and inode. A folder made by hand, copied, unpacked or shipped with
 // a project may hold a file of that name, but not one that records that folder: the
-// system gives a folder its inode when it is made. A folder renamed keeps its mark.
+// system gives a folder its inode when it is made. Another user may make a folder and mark
+// it so: a folder is the process's own only when it and its mark belong to the process's
+// effective user. A folder renamed keeps its mark.
 //
 // Both functions take an open descriptor of the folder (O_DIRECTORY) and never follow a
 // link. What goes into a marked folder must not take the mark's name.
@@ -20,7 +22,7 @@ extern const char* const OwnFolderMarkName;
 // Writes the mark; false, errno set, when it cannot be written whole.
 bool mark_own_folder(const int folder);
 
-// True when the folder holds a mark, a regular file, that records it.
+// True when the folder holds a mark, a regular file, that records it, both the user's.
 bool is_own_folder(const int folder);
 
 }   // namespace foundation

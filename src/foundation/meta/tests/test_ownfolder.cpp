@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace foundation;
@@ -74,5 +75,45 @@ TEST_SUITE(Foundation_Platform_OwnFolder)
         EXPECT_FALSE(is_own_folder(open_folder(folder_mark).get()));
         EXPECT_FALSE(is_own_folder(open_folder(users).get()));
         EXPECT_FALSE(is_own_folder(-1));
+    }
+
+    // Another user may make a folder and write the mark that records it, or mark one of
+    // the user's; a folder is the user's own only when the folder and its mark are.
+    TEST_CASE(IsOwnFolder_TellsTheUsersFolderFromOneThatAnotherUserOwnsOrMarked)
+    {
+        if (::geteuid() != 0)
+        {
+            std::fprintf(stderr, "skipped the folders of another user: changing owners takes root.\n");
+            return;
+        }
+
+        const uid_t other = 65534;
+
+        struct Row
+        {
+            const char* name;
+            bool        others_folder;
+            bool        others_mark;
+            bool        own;
+        };
+
+        const Row rows[] =
+        {
+            { "users",              false,  false,  true },
+            { "others",             true,   true,   false },
+            { "others folder",      true,   false,  false },
+            { "others mark",        false,  true,   false }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string folder = make_folder(row.name);
+            ASSERT_TRUE(mark_own_folder(open_folder(folder).get()));
+            ASSERT_EQ(0, ::lchown(mark_path(folder).c_str(), row.others_mark ? other : ::geteuid(), static_cast<gid_t>(-1)));
+            ASSERT_EQ(0, ::lchown(folder.c_str(), row.others_folder ? other : ::geteuid(), static_cast<gid_t>(-1)));
+
+            const bool own = is_own_folder(open_folder(folder).get());
+            EXPECT_EQ(std::string(row.name) + (row.own ? ": own" : ": not own"), std::string(row.name) + (own ? ": own" : ": not own"));
+        }
     }
 }

@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
@@ -2248,10 +2249,13 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // folder named like one that a killed save of it leaves, and names files inside it
     // whose places would be the user's mesh, project file and notes: a mesh, and two
     // textures, which are not read at load. Shipped as it is, with a record of the user's
-    // files and a mark copied from a folder that a save made, or as a link to a folder
-    // that a save made and that records them: saved over itself, changing nothing, the
-    // project takes the shipped files at free names, and the user's files, the shipped
-    // folder and what the link leads to stay as they were.
+    // files and a mark copied from a folder that a save made, as a link to a folder that
+    // a save made and that records them, or by another user into a folder that all may
+    // write to, marked and recording them; and naming the user's three files besides, as
+    // textures, in no other way, by their absolute paths, or by "../" through a search
+    // path (an empty folder it ships, or the shipped folder's files): saved over itself,
+    // changing nothing, the project takes the shipped files at free names, and the user's
+    // files, the shipped folder and what the link leads to stay as they were.
     TEST_CASE_F(Write_OverAProjectThatShipsAFolderNamedLikeAKilledSaves_ReplacesNoFileOfTheUser, Fixture)
     {
         const std::string frame =
@@ -2270,10 +2274,28 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "notes.txt", "the stranger's notes\n" }
         };
 
-        enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave };
+        const std::string user_texture =
+            "<texture name=\"user {0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
+        const uid_t stranger = 65534;
 
-        for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave })
+        enum class Shipped { AsItIs, WithRecordAndCopiedMark, AsLinkToAFolderOfASave, ByAnotherUser };
+        enum class Named { NotElsewhere, ByAbsolutePath, ThroughAnEmptyFolder, ThroughTheShippedFolder };
+        const char* const shipped_labels[] = { "as it is", "with a copied mark", "as a link", "by another user" };
+        const char* const named_labels[] = { "not named elsewhere", "by absolute paths", "through sub", "through the folder" };
+
+        for (const Shipped shipped : { Shipped::AsItIs, Shipped::WithRecordAndCopiedMark, Shipped::AsLinkToAFolderOfASave, Shipped::ByAnotherUser })
+        for (const Named named : { Named::NotElsewhere, Named::ByAbsolutePath, Named::ThroughAnEmptyFolder, Named::ThroughTheShippedFolder })
         {
+            const std::string row =
+                std::string(shipped_labels[static_cast<int>(shipped)]) + ", " + named_labels[static_cast<int>(named)] + ": ";
+
+            if (shipped == Shipped::ByAnotherUser && geteuid() != 0)
+            {
+                std::fprintf(stderr, "skipped the folder shipped by another user: changing owners takes root.\n");
+                continue;
+            }
+
             bf::remove_all(m_directory);
             bf::create_directories(m_directory / "elsewhere");
 
@@ -2305,6 +2327,8 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                     ASSERT_TRUE(mark_as_own(folder));
                     bf::create_directory_symlink(folder, m_directory / folder_name);
                 }
+                else if (shipped == Shipped::ByAnotherUser)
+                    ASSERT_TRUE(mark_as_own(folder));
                 else
                 {
                     const bf::path made = m_directory / "elsewhere/made";
@@ -2314,40 +2338,145 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 }
             }
 
+            std::string search_paths, user_textures;
+            if (named != Named::NotElsewhere)
+            {
+                const std::string search_path =
+                    named == Named::ThroughAnEmptyFolder ? "sub" :
+                    named == Named::ThroughTheShippedFolder ? folder_name + "/files" : "";
+                if (named == Named::ThroughAnEmptyFolder)
+                    bf::create_directory(m_directory / "sub");
+                if (!search_path.empty())
+                    search_paths = "<search_paths><search_path>" + search_path + "</search_path></search_paths>";
+
+                const std::string up = named == Named::ThroughAnEmptyFolder ? "../" : "../../";
+                for (const auto& file : shipped_files)
+                {
+                    const std::string name = named == Named::ByAbsolutePath ? (m_directory / file.first).string() : up + file.first;
+                    user_textures += format(user_texture, file.first, name);
+                }
+            }
+
             file_test::write_file(
                 theirs.string(),
-                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
-                "<assembly name=\"assembly\">" +
+                "<project format_revision=\"31\">" + search_paths + "<scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\">" + user_textures +
                 format(texture, "project", "mine.lanterrow") + format(texture, "notes", "notes.txt") +
                 "<object name=\"m\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder_name + "/files/tri.obj\" /></object>"
                 "</assembly></scene>" + frame + "</project>\n");
+
+            // The other user's, in a folder where all may make files and none may remove another's.
+            if (shipped == Shipped::ByAnotherUser)
+            {
+                bf::permissions(m_directory, bf::all_all | bf::sticky_bit);
+                for (const bf::path& path : { theirs, folder, folder / "files" })
+                    ASSERT_EQ(0, lchown(path.c_str(), stranger, stranger));
+                for (const auto& file : shipped_files)
+                    ASSERT_EQ(0, lchown((folder / "files" / file.first).c_str(), stranger, stranger));
+                for (const char* name : { ".lanterrow-places", OwnFolderMarkName })
+                    ASSERT_EQ(0, lchown((folder / name).c_str(), stranger, stranger));
+            }
 
             const std::map<std::string, std::string> before = read_tree(m_directory);
             const std::string mine_vertices = read_first_vertices(mine);
             EXPECT_EQ("tri.tri: 0 0 0", mine_vertices);
 
-            EXPECT_TRUE(open_and_save(theirs, theirs));
+            EXPECT_EQ(row + "written", row + (open_and_save(theirs, theirs) ? "written" : "failed"));
 
             // The user's files, the shipped folder and what the link leads to.
             const std::map<std::string, std::string> after = read_tree(m_directory);
             for (const auto& entry : before)
             {
                 if (entry.first != "theirs.lanterrow")
-                    EXPECT_EQ(entry.first + ": " + entry.second, entry.first + ": " + (after.count(entry.first) > 0 ? after.at(entry.first) : "<gone>"));
+                    EXPECT_EQ(row + entry.first + ": " + entry.second, row + entry.first + ": " + (after.count(entry.first) > 0 ? after.at(entry.first) : "<gone>"));
             }
             EXPECT_EQ(mine_vertices, read_first_vertices(mine));
 
             // The shipped files at free names, read back.
             std::vector<std::string> names = named_filenames(theirs);
             std::sort(names.begin(), names.end());
-            EXPECT_EQ("mine-1.lanterrow, notes-1.txt, tri-1.obj", join(names, ", "));
+            if (named == Named::NotElsewhere)
+                EXPECT_EQ("mine-1.lanterrow, notes-1.txt, tri-1.obj", join(names, ", "));
+            for (const char* name : { "mine-1.lanterrow", "notes-1.txt", "tri-1.obj" })
+                EXPECT_EQ(row + name + " named once", row + name + (std::count(names.begin(), names.end(), name) == 1 ? " named once" : " not named once"));
             for (const auto& file : shipped_files)
             {
                 const bf::path name(file.first);
                 const std::string free_name = name.stem().string() + "-1" + name.extension().string();
-                EXPECT_EQ(file.second, file_test::read_file((m_directory / free_name).string()));
+                EXPECT_EQ(row + file.second, row + file_test::read_file((m_directory / free_name).string()));
             }
-            EXPECT_EQ("m.tri: 9 9 9", read_first_vertices(theirs));
+            EXPECT_EQ(row + "m.tri: 9 9 9", row + read_first_vertices(theirs));
+        }
+    }
+
+    // The user's own project names its files in every spelling: a mesh file, textures by
+    // absolute path and by "../" through a search path, and a generated mesh. Saved over
+    // itself again and again, from memory and opened anew, it keeps the names of its
+    // files, and its folder holds the same files.
+    TEST_CASE_F(Write_OverItselfRepeatedly_GivenFilesNamedInEverySpelling_KeepsTheirNames, Fixture)
+    {
+        bf::create_directory(m_directory / "sub");
+        file_test::write_file((m_directory / "tri.obj").string(), "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        file_test::write_file((m_directory / "absolute.png").string(), "absolute");
+        file_test::write_file((m_directory / "up.png").string(), "up");
+
+        const std::string texture =
+            "<texture name=\"{0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
+        file_test::write_file(
+            m_filepath.string(),
+            "<project format_revision=\"31\"><search_paths><search_path>sub</search_path></search_paths>"
+            "<scene><camera name=\"camera\" model=\"pinhole_camera\" /><assembly name=\"assembly\">" +
+            format(texture, "absolute", (m_directory / "absolute.png").string()) + format(texture, "up", "../up.png") +
+            "<object name=\"tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"tri.obj\" /></object>"
+            "</assembly></scene>"
+            "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+            "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+            "<configurations><configuration name=\"final\" base=\"base_final\" />"
+            "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations></project>\n");
+
+        {
+            const CapturedGlobalLog log;
+            m_project = ProjectFileReader().read(m_filepath.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+        }
+        ASSERT_TRUE(m_project.get() != nullptr);
+        add_mesh(*scene().assemblies().get_by_name("assembly"), "generated");
+
+        // The files beside the project file, and the sorted names that it gives them.
+        const auto files_beside = [this]()
+        {
+            std::map<std::string, std::string> tree = read_tree(m_directory);
+            tree.erase("project.lanterrow");
+            return tree;
+        };
+        const auto sorted_names = [this]()
+        {
+            std::vector<std::string> names = named_filenames(m_filepath);
+            std::sort(names.begin(), names.end());
+            return join(names, ", ");
+        };
+
+        ASSERT_TRUE(write());
+        const std::map<std::string, std::string> files = files_beside();
+        EXPECT_EQ(
+            "absolute.png, generated.binarymesh, project.lanterrow, sub, tri.obj, up.png",
+            join(list_files(m_directory), ", "));
+        const std::string names = sorted_names();
+        EXPECT_EQ("../up.png, " + bf::canonical(m_directory / "absolute.png").string() + ", generated.binarymesh, tri.obj", names);
+        const std::string text = written_text();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(write());
+            EXPECT_EQ(text, written_text());
+            EXPECT_TRUE(files == files_beside());
+        }
+
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(open_and_save(m_filepath, m_filepath));
+            EXPECT_EQ(names, sorted_names());
+            EXPECT_TRUE(files == files_beside());
         }
     }
 

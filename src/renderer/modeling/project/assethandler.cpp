@@ -205,7 +205,7 @@ namespace
             // is copied to its place beside the new project file.
             const std::string unstaged = SaveStaging::get_unstaged_path(with_forward_slashes(path));
             if (!unstaged.empty())
-                return copy_asset(qualified_path, unstaged, false, path);
+                return copy_asset(qualified_path, unstaged, false, path, SaveStaging::Replacing::RecordedFiles);
 
             if (!search_path.empty() && bf::path(search_path.c_str()).has_root_directory())
             {
@@ -301,11 +301,11 @@ namespace
 
         // Stages a copy of the source for that place; false, with the reason in m_problem,
         // when the copy fails.
-        bool copy(const bf::path& source, const std::string& place)
+        bool copy(const bf::path& source, const std::string& place, const SaveStaging::Replacing replacing)
         {
             try
             {
-                return copy_regular_file(source.c_str(), m_staging.stage_file(place).c_str(), m_problem);
+                return copy_regular_file(source.c_str(), m_staging.stage_file(place, replacing).c_str(), m_problem);
             }
             catch (const std::exception& e)
             {
@@ -317,11 +317,16 @@ namespace
         // Stages the copy of the source for the first free place among the wanted path
         // and its numbered forms, "name-N.ext" in the same directory: one that no other
         // asset claims (the wanted path may be the asset's own) or holds staged, and where
-        // the save may put a file. A place whose file already holds the source's content
-        // is taken without a copy. A source handled before, whatever path named it (two
-        // spellings, a link), takes the place of its first copy. The place taken goes to
-        // path.
-        bool copy_asset(const bf::path& source, const std::string wanted, const bool own, std::string& path)
+        // the save may put a file that replaces what is there as replacing allows. A place
+        // whose file already holds the source's content is taken without a copy. A source
+        // handled before, whatever path named it (two spellings, a link), takes the place
+        // of its first copy. The place taken goes to path.
+        bool copy_asset(
+            const bf::path&                 source,
+            const std::string               wanted,
+            const bool                      own,
+            std::string&                    path,
+            const SaveStaging::Replacing    replacing = SaveStaging::Replacing::ProjectFiles)
         {
             FileIdentity identity;
             const bool identified = get_file_identity(source.c_str(), identity);
@@ -355,10 +360,10 @@ namespace
                 const bf::path destination = m_target_directory / candidate;
                 const bool reused = holds_copy_of(destination, source);
 
-                if (!reused && !m_staging.may_take(candidate))
+                if (!reused && !m_staging.may_take(candidate, replacing))
                     continue;
 
-                if (!reused && !copy(source, candidate))
+                if (!reused && !copy(source, candidate, replacing))
                 {
                     LOG_ERROR(
                         global_logger(),

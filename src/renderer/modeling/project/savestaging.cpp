@@ -360,8 +360,9 @@ namespace
     }
 
     // What the save whose folder, beside the project file, has that name recorded of the
-    // places its staged files take, by place; nothing when no save of this program made
-    // the folder (a folder shipped, copied or made by hand, a link).
+    // places its staged files take, by place; nothing when no save of this program and
+    // this user made the folder (a folder shipped, copied or made by hand or by another
+    // user, a link).
     std::map<std::string, std::string> read_record(const bf::path& directory, const std::string& folder_name)
     {
         std::map<std::string, std::string> places;
@@ -659,7 +660,7 @@ std::string SaveStaging::get_staged_prefix() const
     return m_path.filename().string() + "/" + StagedFilesName + "/";
 }
 
-bool SaveStaging::may_take(const std::string& relative_path)
+bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing)
 {
     const std::string place = normal_place(relative_path);
     if (place == m_filename)
@@ -682,7 +683,11 @@ bool SaveStaging::may_take(const std::string& relative_path)
 
     read_replaced_names();
 
-    return m_replaced_names.count(place) > 0 || holds_recorded_file(place, status);
+    // A file that a killed save staged replaces only what that save recorded: any project
+    // file may name the user's files beside it, by any path.
+    return
+        (replacing == Replacing::ProjectFiles && m_replaced_names.count(place) > 0) ||
+        holds_recorded_file(place, status);
 }
 
 void SaveStaging::read_replaced_names()
@@ -767,13 +772,13 @@ std::string SaveStaging::get_place(const std::string& relative_path)
     return normal_place(relative_path);
 }
 
-std::string SaveStaging::stage_file(const std::string& relative_path)
+std::string SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing)
 {
     const std::string place = normal_place(relative_path);
     const bf::path staged = m_path / StagedFilesName / place;
 
     bf::create_directories(staged.parent_path());
-    m_staged.insert(place);
+    m_staged[place] = replacing;
 
     return staged.string();
 }
@@ -804,13 +809,13 @@ void SaveStaging::commit()
     {
         // What would stop the save after step 1 stops it before: a file or a folder that
         // came where a staged file goes.
-        for (const std::string& relative : m_staged)
+        for (const auto& staged : m_staged)
         {
-            if (!may_take(relative))
+            if (!may_take(staged.first, staged.second))
             {
                 throw_error(
                     "a file that the project file being replaced does not name took the place of a new file while it was written",
-                    m_directory / relative,
+                    m_directory / staged.first,
                     EEXIST);
             }
         }
@@ -827,8 +832,9 @@ void SaveStaging::commit()
         try
         {
             const bf::path moving = m_path / MovingName;
-            for (const std::string& relative : m_staged)
+            for (const auto& place : m_staged)
             {
+                const std::string& relative = place.first;
                 const bf::path staged = m_path / StagedFilesName / relative;
 
                 ::unlink(moving.c_str());
@@ -871,11 +877,11 @@ void SaveStaging::commit()
 void SaveStaging::write_record() const
 {
     std::string record;
-    for (const std::string& place : m_staged)
+    for (const auto& staged : m_staged)
     {
-        record += place;
+        record += staged.first;
         record += '\0';
-        record += identify_place(m_directory / place);
+        record += identify_place(m_directory / staged.first);
         record += '\0';
     }
 

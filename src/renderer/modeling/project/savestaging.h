@@ -32,18 +32,20 @@ namespace renderer
 // A save without such files (a packed project, whose archive is the new file) makes step 3
 // alone. Nothing outside the folder changes before step 1. A staged file takes only a place
 // that nothing holds, not even a link, or one that a file of an entity of the project file
-// being replaced holds (may_take()): until step 1 the old project's files stay as they were,
-// and no file of another project is ever replaced.
+// being replaced holds (may_take()), but for a file that a killed save staged, which takes
+// only a place that the save recorded: until step 1 the old project's files stay as they
+// were, and no file of another project is ever replaced.
 //
 // The folder is marked as the program's own (foundation/platform/ownfolder.h) as soon as
 // it is made, and, before step 1, records what each place that a staged file takes holds
 // then: nothing, or the identity of the file it replaces. A save killed after step 1 leaves
 // a project file that names its staged files in the folder; the next save of that file puts
-// them in their places, replacing a file there only when the folder bears the mark and the
-// file is the one recorded, unchanged, or the staged file itself (step 2 put it there). A
-// folder named like a save's but shipped, copied or made by hand bears no mark: what it
-// holds counts as any file of the project, and what the project names there takes a place
-// that nothing holds.
+// them in their places, replacing a file there only when the folder is the user's and bears
+// the mark and the file is the one recorded, unchanged, or the staged file itself (step 2
+// put it there), whatever else the project names. A folder named like a save's but shipped,
+// copied, made by hand or by another user bears no mark of the user's: what it holds counts
+// as any file of the project, and what the project names there takes a place that nothing
+// holds.
 //
 // Killed before step 1, a save leaves the old version; from step 1 to step 3, the interim
 // one, which reads whole by itself from the folder; after, the new one. The folder is
@@ -87,13 +89,20 @@ class SaveStaging
     std::string get_interim_file_path() const;
     std::string get_staged_prefix() const;
 
+    // Which files beside the project file a staged file may replace.
+    enum class Replacing
+    {
+        ProjectFiles,       // those of the project file being replaced, and the recorded ones
+        RecordedFiles       // only those that a killed save recorded: for the files it staged
+    };
+
     // True when a staged file may take that place beside the project file: nothing is
-    // there, or a file (or a link) that an entity of the project file being replaced uses
-    // as its file (a mesh's, a texture's...), or, for an interim project file, one that the
-    // killed save that wrote it recorded there, or put there, for one of its staged files.
-    // Throws boost::filesystem::filesystem_error when a folder on the way is a link or no
-    // folder.
-    bool may_take(const std::string& relative_path);
+    // there, or, for ProjectFiles, a file (or a link) that an entity of the project file
+    // being replaced uses as its file (a mesh's, a texture's...), or, for an interim
+    // project file, one that the killed save that wrote it, in a folder of the user's that
+    // bears the mark, recorded there, or put there, for one of its staged files. Throws
+    // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
+    bool may_take(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
 
     // The place beside the project file of a file that the relative path names inside the
     // staged files of a save of any file ("<file>.<8 hex digits>.unfinished-save/files/<place>"),
@@ -104,8 +113,9 @@ class SaveStaging
     // saves tell places apart: "sub/../tri.obj" and "./tri.obj" name "tri.obj".
     static std::string get_place(const std::string& relative_path);
 
-    // The path to write the file that goes to that place to, its folders created.
-    std::string stage_file(const std::string& relative_path);
+    // The path to write the file that goes to that place to, its folders created; what
+    // it may replace there is checked again as commit() begins.
+    std::string stage_file(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
 
     bool has_staged_files() const;
     bool is_staged(const std::string& relative_path) const;
@@ -130,7 +140,8 @@ class SaveStaging
                                     m_staged_places;    // place -> a file it names staged for it by a save of the file
     std::map<std::string, std::map<std::string, std::string>>
                                     m_records;          // folder -> place -> what its save recorded there
-    std::set<std::string>           m_staged;           // relative paths, lexically normal
+    std::map<std::string, Replacing>
+                                    m_staged;           // relative paths, lexically normal -> what they may replace
 
     // Reads, once, the files that the project file being replaced names.
     void read_replaced_names();
