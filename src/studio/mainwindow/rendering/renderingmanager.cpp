@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/mainwindow/statusbar.h"
+#include "studio/utility/dialogs.h"
 #include "studio/utility/logerrorrecorder.h"
 
 #include "shared/application/application.h"
@@ -27,6 +28,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstddef>
@@ -296,18 +298,42 @@ void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
     m_scheduled_actions.push_back(std::move(action));
 }
 
-void RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
+bool RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
 {
     if (!is_rendering())
     {
+        if (refuse_while_rendered_elsewhere(project))
+            return false;
+
         (*action)(project);
-        return;
+        return true;
     }
 
     // Queued behind any pending action rather than replacing it: all run at the same
     // rendering begin, in arrival order.
     schedule(std::move(action));
     reinitialize_rendering();
+    return true;
+}
+
+bool RenderingManager::is_rendered_elsewhere(const Project& project) const
+{
+    // While this manager renders, the claim is its own render's.
+    return !is_rendering() && project.is_rendering();
+}
+
+bool RenderingManager::refuse_while_rendered_elsewhere(const Project& project) const
+{
+    if (!is_rendered_elsewhere(project))
+        return false;
+
+    show_message_box(
+        QApplication::activeWindow(),
+        QMessageBox::Warning,
+        "Project Being Rendered",
+        QString("Project \"%1\" is being rendered by a script.").arg(QString::fromUtf8(project.get_name())),
+        "The project can be changed, saved or closed once that render has ended.");
+    return true;
 }
 
 void RenderingManager::set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action)

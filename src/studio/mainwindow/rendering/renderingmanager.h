@@ -41,7 +41,7 @@ namespace studio {
 // them), tiles reach the render widget through queued repaint requests, and the GUI
 // thread steers the render only through the controller's atomic status. Project edits
 // made during a render are scheduled and run at the next rendering begin, while the
-// renderer waits.
+// renderer waits; while another render (a script's) claims the project, they are refused.
 //
 // A render ends in one of three ways, each said in the status bar: it finished, it was
 // stopped (an abort asked for), or it failed (it ended without being asked to, or the
@@ -113,8 +113,17 @@ class RenderingManager
     void resume_rendering();
 
     void schedule(std::unique_ptr<IScheduledAction> action);
-    // Runs the action on the project at once when idle, else at the next rendering begin.
-    void schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
+    // Runs the action on the project at once when idle, else at the next rendering begin;
+    // false when it was refused (see refuse_while_rendered_elsewhere()).
+    bool schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
+
+    // Whether a render other than this manager's (a script's) claims the project.
+    bool is_rendered_elsewhere(const renderer::Project& project) const;
+
+    // True, after a message box that says why, when a render other than this manager's
+    // (a script's) claims the project: the studio cannot hold that render between its
+    // cycles, so what would change, write or free the project waits until it has ended.
+    bool refuse_while_rendered_elsewhere(const renderer::Project& project) const;
     void set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action);
     void clear_scheduled_actions();
     void clear_sticky_actions();
