@@ -2277,6 +2277,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     slot_save_application_settings();
 
+    // A script's render of the project stops as the interpreter ends, before the project
+    // goes; one that does not stop still reads it, and the studio ends at once.
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && m_rendering_manager.is_rendered_elsewhere(*project))
+    {
+        PythonInterpreter::instance().end();
+
+        if (project->is_rendering())
+        {
+            LOG_ERROR(global_logger(), "quitting without waiting for the script's render that does not stop.");
+            std::fflush(nullptr);
+            g_process_end(1);
+        }
+    }
+
     // A drop closes the project without closing the window: no view, tree or window of
     // the project may stay behind.
     release_project();

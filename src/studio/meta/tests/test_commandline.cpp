@@ -1,5 +1,7 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
+#include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 
 #include "shared/application/application.h"
 
@@ -8,11 +10,16 @@
 #include "renderer/utility/paramarray.h"
 #include "foundation/utility/log/logmessage.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
 #include <boost/filesystem/path.hpp>
@@ -86,8 +93,93 @@ class TestCommandLine
         QVERIFY2(still_running, qPrintable(QString::fromUtf8(process.readAllStandardError())));
         QVERIFY(archived);
     }
+
+    void quitting_stops_the_renders_of_scripts_data()
+    {
+        QTest::addColumn<QString>("project");
+
+        QTest::newRow("the studio's project") << "studio";
+        QTest::newRow("a project of the script") << "script";
+    }
+
+    // The studio quits while a thread of a console script renders with a controller
+    // written in Python: the render is aborted, and the studio exits with its status.
+    void quitting_stops_the_renders_of_scripts()
+    {
+        QFETCH(QString, project);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANTERROW_STUDIO_TEST_CLASS", "TestQuitDuringScriptRender");
+        environment.insert("LANTERROW_SCRIPT_RENDERS", project);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(120000));
+
+        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains("script render aborted\n"), qPrintable(output));
+    }
+};
+
+//
+// The studio that TestCommandLine quits: a thread of a console script renders the
+// project that the environment names, then Ctrl+Q ends the studio's event loop.
+//
+
+class TestQuitDuringScriptRender
+  : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void quit_while_a_script_renders()
+    {
+        using namespace lanterrow::studio;
+
+        studiotestutils::TestDialogs dialogs;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.open_project("builtin:cornell_box"));
+
+        const bool studio_project = qEnvironmentVariable("LANTERROW_SCRIPT_RENDERS") == "studio";
+        PythonConsoleWidget* console = window.findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console != nullptr);
+        QVERIFY(console->execute(
+            QString(
+                "import os, threading\n"
+                "class Controller(lwr.IRendererController):\n"
+                "    def __init__(self):\n"
+                "        lwr.IRendererController.__init__(self)\n"
+                "        self.began = threading.Event()\n"
+                "    def on_rendering_begin(self): self.began.set()\n"
+                "    def on_rendering_success(self): pass\n"
+                "    def on_rendering_abort(self): os.write(1, b'script render aborted\\n')\n"
+                "    def on_frame_begin(self): pass\n"
+                "    def on_frame_end(self): pass\n"
+                "    def on_progress(self): pass\n"
+                "    def get_status(self): return lwr.IRenderControllerStatus.ContinueRendering\n"
+                "controller = Controller()\n"
+                "p = %1\n"
+                "params = p.configurations()['interactive'].get_inherited_parameters()\n"
+                "renderer = lwr.MasterRenderer(p, params, [])\n"
+                "threading.Thread(target=lambda: renderer.render(controller), daemon=True).start()\n"
+                "controller.began.wait(60)\n")
+            .arg(studio_project ? "studio.current_project()" : "lwr.Project.create_cornell_box()")));
+
+        QAction* exit = window.findChild<QAction*>("action_file_exit");
+        QCOMPARE(exit->shortcut(), QKeySequence(QKeySequence::Quit));
+        QTimer::singleShot(0, exit, &QAction::trigger);
+        QApplication::exec();
+
+        QVERIFY(!window.isVisible());
+        QVERIFY(dialogs.m_message_boxes.isEmpty());
+    }
 };
 
 STUDIO_TEST_CLASS(TestCommandLine)
+STUDIO_TEST_CLASS_ON_REQUEST(TestQuitDuringScriptRender)
 
 #include "test_commandline.moc"
