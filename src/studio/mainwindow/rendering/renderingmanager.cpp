@@ -106,6 +106,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_preparing_scene(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
+  , m_reinitialize_on_resume(false)
   , m_stuck(false)
   , m_rendering_failed(false)
 {
@@ -229,6 +230,7 @@ void RenderingManager::start_rendering(
     // What the previous render left is dropped here; what is asked from now on, an abort
     // before the thread begins included, reaches this render.
     m_renderer_controller.set_status(IRendererController::ContinueRendering);
+    m_reinitialize_on_resume = false;
     thread->start();
 }
 
@@ -277,6 +279,14 @@ void RenderingManager::restart_rendering()
 
 void RenderingManager::reinitialize_rendering()
 {
+    // The status holds one request: a reinitialisation would replace the pause, and
+    // the render would go on while the Pause button still shows it paused.
+    if (is_rendering_paused())
+    {
+        m_reinitialize_on_resume = true;
+        return;
+    }
+
     LOG_DEBUG(global_logger(), "reinitializing rendering...");
     m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
 }
@@ -291,6 +301,12 @@ void RenderingManager::resume_rendering()
 {
     LOG_INFO(global_logger(), "resuming rendering...");
     m_renderer_controller.set_status(IRendererController::ContinueRendering);
+
+    if (m_reinitialize_on_resume)
+    {
+        m_reinitialize_on_resume = false;
+        reinitialize_rendering();
+    }
 }
 
 void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)

@@ -108,6 +108,7 @@ class RenderingManager
 
     void abort_rendering();
     void restart_rendering();
+    // A paused render stays paused: it is reinitialised when it resumes.
     void reinitialize_rendering();
     void pause_rendering();
     void resume_rendering();
@@ -178,6 +179,7 @@ class RenderingManager
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
     bool                                                    m_has_camera_changed;
+    bool                                                    m_reinitialize_on_resume;
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
     foundation::auto_release_ptr<LogErrorRecorder>          m_error_recorder;

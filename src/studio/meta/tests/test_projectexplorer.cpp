@@ -18,6 +18,8 @@
 
 #include "shared/application/application.h"
 
+#include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/color/colorentity.h"
@@ -66,6 +68,7 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -82,8 +85,48 @@ class TestProjectExplorer
     Q_OBJECT
 
   private:
+    // Counts the progressive frame updates of the renders it joins.
+    class FrameUpdateCounter
+      : public renderer::ITileCallbackFactory
+    {
+      public:
+        std::atomic<int> m_updates{0};
+
+        void release() override {}
+
+        renderer::ITileCallback* create() override
+        {
+            return new Callback(m_updates);
+        }
+
+      private:
+        class Callback
+          : public renderer::TileCallbackBase
+        {
+          public:
+            explicit Callback(std::atomic<int>& updates)
+              : m_updates(updates)
+            {
+            }
+
+            void release() override
+            {
+                delete this;
+            }
+
+            void on_progressive_frame_update(const renderer::Frame*) override
+            {
+                ++m_updates;
+            }
+
+          private:
+            std::atomic<int>& m_updates;
+        };
+    };
+
     std::unique_ptr<TestDialogs>    m_dialogs;
     std::unique_ptr<MainWindow>     m_window;
+    FrameUpdateCounter              m_frame_update_counter;     // outlives the renders that a failed test leaves
 
     renderer::Project& project() const
     {
@@ -955,6 +998,44 @@ class TestProjectExplorer
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
         QVERIFY2(!log_text().contains("error   |"), qPrintable(log_text().mid(log_text().indexOf("error   |"), 400)));
         QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }) != nullptr);
+    }
+
+    // A paused render stays paused through an edit, which runs when the render resumes:
+    // a render that went on would have run it at its next rendering begin, and updated
+    // its frame again.
+    void edit_during_a_pause_waits_for_the_resume()
+    {
+        FrameUpdateCounter& counter = m_frame_update_counter;
+        set_extra_tile_callback_factory(&counter);
+        RenderingManager* rendering_manager = m_window->get_rendering_manager();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        set_extra_tile_callback_factory(nullptr);
+        QVERIFY(wait_until([&counter]() { return counter.m_updates > 0; }));
+
+        QAction* pause = m_window->findChild<QAction*>("action_rendering_pause_resume_rendering");
+        pause->trigger();
+        QVERIFY(pause->isChecked());
+        QTest::qWait(500);
+        const int paused_updates = counter.m_updates;
+
+        const renderer::ColorEntity* old_red = find(assembly().colors(), "red");
+        commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+        QTest::qWait(1000);
+        QVERIFY(find(assembly().colors(), "red") == old_red);
+        QCOMPARE(int(counter.m_updates), paused_updates);
+        QVERIFY(rendering_manager->is_rendering_paused());
+        QVERIFY(pause->isChecked());
+        m_window->grab().save(output_path("edit_during_a_pause.png"));
+
+        pause->trigger();
+        QVERIFY(!pause->isChecked());
+        QVERIFY(wait_until([this, old_red]() { return find(assembly().colors(), "red") != old_red; }));
+        QCOMPARE(find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", ""), std::string("0.5"));
+        QVERIFY(wait_until([&counter, paused_updates]() { return counter.m_updates > paused_updates; }));
+        QVERIFY(!rendering_manager->is_rendering_paused());
+
+        rendering_manager->abort_rendering();
+        QVERIFY(rendering_manager->wait_until_rendering_end());
     }
 
     // A colour picked in the dialog is an sRGB colour: the spectral "green" becomes the
