@@ -8,21 +8,30 @@
 #include "renderer/global/globallogger.h"
 
 #include "renderer/utility/paramarray.h"
+
+#include "foundation/core/exceptions/exception.h"
+#include "foundation/image/canvasproperties.h"
+#include "foundation/image/genericimagefilereader.h"
+#include "foundation/image/image.h"
 #include "foundation/utility/log/logmessage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QtTest>
 
 #include <boost/filesystem/path.hpp>
+
+#include <memory>
 
 // Runs the application itself as a child process.
 class TestCommandLine
@@ -56,13 +65,37 @@ class TestCommandLine
                 "  --render    start rendering using the specified configuration" }));
     }
 
-    // The command line opens and renders the project; the finished frame is archived.
-    // The harness ends the application by its process id.
+    // The finished images of the folder: named as the studio names them (the writer's
+    // temporary files carry ".tmp." before the extension) and read as images.
+    static QStringList finished_autosaves(const QDir& directory)
+    {
+        const QRegularExpression pattern("^autosave\\.\\d{8}\\.\\d{6}\\.\\d{3}\\.exr$");
+        QStringList finished;
+        for (const QString& name : directory.entryList(QDir::Files))
+        {
+            if (!pattern.match(name).hasMatch())
+                continue;
+            try
+            {
+                const std::unique_ptr<foundation::Image> image(
+                    foundation::GenericImageFileReader().read(directory.filePath(name).toUtf8().constData()));
+                if (image->properties().m_canvas_width > 0 && image->properties().m_canvas_height > 0)
+                    finished << name;
+            }
+            catch (const foundation::Exception&)
+            {
+            }
+        }
+        return finished;
+    }
+
+    // The command line opens and renders the project; the finished frame is archived
+    // into the installation's autosave folder, from which the test removes it. The
+    // harness ends the application by its process id.
     void command_line_opens_and_renders_a_project()
     {
         const QDir autosave_directory(root_path("images/autosave"));
-        const int autosaved_before =
-            autosave_directory.entryList(QStringList("autosave.*.exr"), QDir::Files).size();
+        const QStringList autosaved_before = finished_autosaves(autosave_directory);
 
         // Few samples, through the application's settings file, which the test program
         // restores at its end.
@@ -75,23 +108,26 @@ class TestCommandLine
         process.start(root_path("bin/lanterrow.studio"), QStringList({ "builtin:cornell_box", "--render", "final" }));
         QVERIFY(process.waitForStarted(30000));
 
+        QStringList archived;
         studiotestutils::wait_until(
                 [&]()
                 {
-                    return
-                        autosave_directory.entryList(QStringList("autosave.*.exr"), QDir::Files).size() > autosaved_before ||
-                        process.state() == QProcess::NotRunning;
+                    archived = finished_autosaves(autosave_directory);
+                    for (const QString& name : autosaved_before)
+                        archived.removeAll(name);
+                    return !archived.isEmpty() || process.state() == QProcess::NotRunning;
                 },
                 120000);
 
-        const bool archived =
-            autosave_directory.entryList(QStringList("autosave.*.exr"), QDir::Files).size() > autosaved_before;
         const bool still_running = process.state() == QProcess::Running;
         process.kill();
         process.waitForFinished(30000);
 
+        for (const QString& name : archived)
+            QFile::remove(autosave_directory.filePath(name));
+
         QVERIFY2(still_running, qPrintable(QString::fromUtf8(process.readAllStandardError())));
-        QVERIFY(archived);
+        QCOMPARE(archived.size(), 1);
     }
 
     void quitting_stops_the_renders_of_scripts_data()
