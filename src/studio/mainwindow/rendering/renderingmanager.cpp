@@ -44,11 +44,26 @@ namespace studio {
 namespace
 {
     ITileCallbackFactory* g_extra_tile_callback_factory = nullptr;
+    std::string g_autosave_directory;
 }
 
 void set_extra_tile_callback_factory(ITileCallbackFactory* factory)
 {
     g_extra_tile_callback_factory = factory;
+}
+
+std::string get_autosave_directory()
+{
+    if (!g_autosave_directory.empty())
+        return g_autosave_directory;
+
+    const char* root = lanterrow::shared::Application::get_root_path();
+    return (boost::filesystem::path(root != nullptr ? root : "") / "images" / "autosave").string();
+}
+
+void set_autosave_directory(const std::string& path)
+{
+    g_autosave_directory = path;
 }
 
 //
@@ -221,6 +236,7 @@ void RenderingManager::start_rendering(
     m_error_recorder.reset(new LogErrorRecorder());
     global_logger().add_target(m_error_recorder.get());
     m_rendering_failed = false;
+    m_autosave_directory = get_autosave_directory();
 
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_frame_end);
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_rendering_failed);
@@ -591,16 +607,12 @@ void RenderingManager::archive_frame_to_disk()
 {
     LOG_INFO(global_logger(), "archiving frame to disk...");
 
-    const char* root = lanterrow::shared::Application::get_root_path();
-    const boost::filesystem::path autosave_path =
-        boost::filesystem::path(root != nullptr ? root : "") / "images" / "autosave";
-
     boost::system::error_code error;
-    boost::filesystem::create_directories(autosave_path, error);
+    boost::filesystem::create_directories(m_autosave_directory, error);
 
     // The frame reports its own write errors; a failure is reported here too, never silent.
-    if (!m_project->get_frame()->archive(autosave_path.string().c_str()))
-        LOG_ERROR(global_logger(), "could not archive the frame to %s.", autosave_path.string().c_str());
+    if (!m_project->get_frame()->archive(m_autosave_directory.c_str()))
+        LOG_ERROR(global_logger(), "could not archive the frame to %s.", m_autosave_directory.c_str());
 }
 
 }   // namespace studio

@@ -183,6 +183,7 @@ class RenderingManager
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
     foundation::auto_release_ptr<LogErrorRecorder>          m_error_recorder;
+    std::string                                             m_autosave_directory;   // of the render, read by its thread
     std::atomic<bool>                                       m_rendering_failed;  // also written by the render thread
 
     void note_rendering_abort();
@@ -201,6 +202,14 @@ class RenderingManager
 // then on also feeds its callbacks, after the studio's own, on the library's threads. GUI
 // thread; the factory must outlive the renders it joined. Null installs none.
 void set_extra_tile_callback_factory(renderer::ITileCallbackFactory* factory);
+
+// Where renders are autosaved: the installation's images/autosave folder, unless the
+// tests named another one. GUI thread.
+std::string get_autosave_directory();
+
+// The tests' seam into the autosaves: the renders started from then on write them into
+// the folder; empty goes back to the installation's. GUI thread.
+void set_autosave_directory(const std::string& path);
 
 }   // namespace studio
 }   // namespace lanterrow
