@@ -1398,7 +1398,12 @@ void MainWindow::slot_project_file_changed(const QString& filepath)
 
     // The log says what became of the change.
     if (refuse_project_change())
-        LOG_WARNING(global_logger(), "project file changed on disk; it is not reloaded while the render cannot stop.");
+    {
+        LOG_WARNING(
+            global_logger(),
+            "project file changed on disk; it is not reloaded while a render that cannot stop or a script's render "
+            "reads the project.");
+    }
     else if (!can_close_project())
     {
         LOG_INFO(

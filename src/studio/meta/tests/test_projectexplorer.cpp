@@ -10,6 +10,7 @@
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/project/searchpathswindow.h"
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
@@ -1385,6 +1386,7 @@ class TestProjectExplorer
 
         QTest::newRow("object deleted") << "delete object";
         QTest::newRow("colour multiplier changed") << "colour multiplier";
+        QTest::newRow("search paths accepted") << "search paths";
         QTest::newRow("project saved") << "save";
         QTest::newRow("project closed") << "close";
     }
@@ -1404,6 +1406,15 @@ class TestProjectExplorer
                 trigger(static_cast<ItemBase*>(assembly_item("Objects")->child(0)), "Delete");
             else if (edit == "colour multiplier")
                 commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+            else if (edit == "search paths")
+            {
+                if (tree()->findChild<SearchPathsWindow*>() == nullptr)
+                    trigger(item({ "Project" }), "Edit Search Paths...");
+                SearchPathsWindow* window = tree()->findChild<SearchPathsWindow*>();
+                QVERIFY(window != nullptr);
+                QTest::mouseClick(window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
             else if (edit == "save")
             {
                 m_dialogs->m_file_answers.push_back(QStringList(saved));
@@ -1418,6 +1429,8 @@ class TestProjectExplorer
                 return assembly().objects().size() == 7;
             if (edit == "colour multiplier")
                 return find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", "") == "0.5";
+            if (edit == "search paths")
+                return tree()->findChild<SearchPathsWindow*>() == nullptr;
             if (edit == "save")
                 return QFileInfo(saved).isFile();
             return !m_window->get_project_manager()->is_project_open();
