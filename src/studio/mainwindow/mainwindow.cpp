@@ -841,10 +841,13 @@ void MainWindow::show_rendering_stuck_message()
         "quitting ends it at once.");
 }
 
-bool MainWindow::refuse_project_change_while_stuck()
+bool MainWindow::refuse_project_change()
 {
     if (!m_rendering_manager.is_rendering_stuck())
-        return false;
+    {
+        const Project* project = m_project_manager.get_project();
+        return project != nullptr && m_rendering_manager.refuse_while_rendered_elsewhere(*project);
+    }
 
     show_rendering_stuck_message();
     return true;
@@ -852,6 +855,10 @@ bool MainWindow::refuse_project_change_while_stuck()
 
 bool MainWindow::release_project()
 {
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && m_rendering_manager.refuse_while_rendered_elsewhere(*project))
+        return false;
+
     if (!stop_rendering())
     {
         show_rendering_stuck_message();
@@ -1000,6 +1007,9 @@ bool MainWindow::save_project(QString filepath)
     if (!m_project_manager.is_project_open())
         return false;
 
+    if (m_rendering_manager.refuse_while_rendered_elsewhere(*m_project_manager.get_project()))
+        return false;
+
     if (QFileInfo(filepath).suffix() != "lanterrow")
         filepath += ".lanterrow";
 
@@ -1076,6 +1086,9 @@ bool MainWindow::pack_project(QString filepath)
     wait_for_project_load();
 
     if (!m_project_manager.is_project_open())
+        return false;
+
+    if (m_rendering_manager.refuse_while_rendered_elsewhere(*m_project_manager.get_project()))
         return false;
 
     if (QFileInfo(filepath).suffix() != "lanterrowz")
@@ -1180,13 +1193,13 @@ void MainWindow::end_script_run()
 
 void MainWindow::slot_new_project()
 {
-    if (!refuse_project_change_while_stuck() && can_close_project())
+    if (!refuse_project_change() && can_close_project())
         new_project();
 }
 
 void MainWindow::slot_open_project()
 {
-    if (refuse_project_change_while_stuck() || !can_close_project())
+    if (refuse_project_change() || !can_close_project())
         return;
 
     QString filepath =
@@ -1213,7 +1226,7 @@ void MainWindow::slot_open_project()
 
 void MainWindow::slot_open_recent()
 {
-    if (refuse_project_change_while_stuck() || !can_close_project())
+    if (refuse_project_change() || !can_close_project())
         return;
 
     if (const QAction* action = qobject_cast<const QAction*>(sender()))
@@ -1244,7 +1257,7 @@ void MainWindow::slot_clear_recent_missing_project_files()
 
 void MainWindow::slot_open_cornellbox_builtin_project()
 {
-    if (refuse_project_change_while_stuck() || !can_close_project() || !release_project())
+    if (refuse_project_change() || !can_close_project() || !release_project())
         return;
 
     m_project_manager.load_builtin_project("cornell_box");
@@ -1255,7 +1268,7 @@ void MainWindow::slot_reload_project()
 {
     const Project* project = m_project_manager.get_project();
 
-    if (project != nullptr && project->has_path() && !refuse_project_change_while_stuck() && can_close_project())
+    if (project != nullptr && project->has_path() && !refuse_project_change() && can_close_project())
         open_project_async(QString::fromUtf8(project->get_path()));
 }
 
@@ -1322,7 +1335,7 @@ void MainWindow::slot_pack_project_as()
 
 void MainWindow::slot_close_project()
 {
-    if (!refuse_project_change_while_stuck() && can_close_project())
+    if (!refuse_project_change() && can_close_project())
         close_project();
 }
 
@@ -1384,8 +1397,13 @@ void MainWindow::slot_project_file_changed(const QString& filepath)
     m_project_file_watcher->removePath(filepath);
 
     // The log says what became of the change.
-    if (refuse_project_change_while_stuck())
-        LOG_WARNING(global_logger(), "project file changed on disk; it is not reloaded while the render cannot stop.");
+    if (refuse_project_change())
+    {
+        LOG_WARNING(
+            global_logger(),
+            "project file changed on disk; it is not reloaded while a render that cannot stop or a script's render "
+            "reads the project.");
+    }
     else if (!can_close_project())
     {
         LOG_INFO(
@@ -1726,38 +1744,30 @@ namespace
 
 void MainWindow::slot_set_render_region(const QRect& rect)
 {
+    const bool was_rendering = m_rendering_manager.is_rendering();
+
+    if (!m_rendering_manager.schedule_or_execute(
+            std::unique_ptr<RenderingManager::IScheduledAction>(new SetCropWindowAction(rect)),
+            *m_project_manager.get_project()))
+        return;
+
     // The frame keeps its crop window among the parameters that a save writes.
     slot_project_modified();
 
-    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction(rect));
-
-    if (m_rendering_manager.is_rendering())
-    {
-        m_rendering_manager.schedule(std::move(action));
-        m_rendering_manager.reinitialize_rendering();
-    }
-    else
-    {
-        (*action)(*m_project_manager.get_project());
-
-        if (m_application_settings.get_path_optional<bool>("ui.render_region.triggers_rendering", false))
-            start_rendering(InteractiveRendering);
-    }
+    if (!was_rendering && m_application_settings.get_path_optional<bool>("ui.render_region.triggers_rendering", false))
+        start_rendering(InteractiveRendering);
 }
 
 void MainWindow::slot_clear_render_region()
 {
-    if (m_project_manager.get_project()->get_frame()->get_parameters().strings().exist("crop_window"))
+    const bool had_crop_window =
+        m_project_manager.get_project()->get_frame()->get_parameters().strings().exist("crop_window");
+
+    if (m_rendering_manager.schedule_or_execute(
+            std::unique_ptr<RenderingManager::IScheduledAction>(new SetCropWindowAction()),
+            *m_project_manager.get_project()) &&
+        had_crop_window)
         slot_project_modified();
-
-    std::unique_ptr<RenderingManager::IScheduledAction> action(new SetCropWindowAction());
-
-    if (m_rendering_manager.is_rendering())
-    {
-        m_rendering_manager.schedule(std::move(action));
-        m_rendering_manager.reinitialize_rendering();
-    }
-    else (*action)(*m_project_manager.get_project());
 }
 
 void MainWindow::slot_show_false_colors_window()
@@ -2272,6 +2282,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     slot_save_application_settings();
 
+    // A script's render of the project stops as the interpreter ends, before the project
+    // goes; one that does not stop still reads it, and the studio ends at once.
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr && m_rendering_manager.is_rendered_elsewhere(*project))
+    {
+        PythonInterpreter::instance().end();
+
+        if (project->is_rendering())
+        {
+            LOG_ERROR(global_logger(), "quitting without waiting for the script's render that does not stop.");
+            std::fflush(nullptr);
+            g_process_end(1);
+        }
+    }
+
     // A drop closes the project without closing the window: no view, tree or window of
     // the project may stay behind.
     release_project();
@@ -2291,7 +2316,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QString filepath = dropped_file(*event->mimeData());
 
     // Closing the window while a render cannot stop would end the process.
-    if (!filepath.isEmpty() && !refuse_project_change_while_stuck())
+    if (!filepath.isEmpty() && !refuse_project_change())
     {
         QCloseEvent close_event;
         QApplication::sendEvent(this, &close_event);

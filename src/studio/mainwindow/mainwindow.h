@@ -257,13 +257,15 @@ class MainWindow
     bool stop_rendering();
     void show_rendering_stuck_message();
 
-    // True, having said why, while a render that cannot stop still reads the project:
-    // the commands that would replace or close it ask nothing and stop there.
-    bool refuse_project_change_while_stuck();
+    // True, having said why, while a render that cannot stop or a script's render still
+    // reads the project: the commands that would replace or close it ask nothing and
+    // stop there.
+    bool refuse_project_change();
 
     // Before the project is replaced or closed: the render stops, its pending edits are
     // dropped, and the views and the tree that read the project go. False, having said
-    // why, when the render cannot stop: nothing is released then.
+    // why, when the render cannot stop or a script renders the project: nothing is
+    // released then.
     bool release_project();
 
     bool prepare_project_open();

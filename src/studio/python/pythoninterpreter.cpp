@@ -19,6 +19,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <QCoreApplication>
+#include <QObject>
+
 using namespace foundation;
 namespace bf = boost::filesystem;
 
@@ -170,6 +173,10 @@ void PythonInterpreter::initialize(const OutputRedirector& redirector)
     // From now on the lock is taken around every run.
     PyEval_SaveThread();
 
+    // The rendering threads of scripts would otherwise go on calling into Python while
+    // the application is destroyed around them.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { instance().end(); });
+
     import_python_module("lanterrow", "lwr");
     import_python_module("lanterrow.studio", "studio");
 }
@@ -243,6 +250,23 @@ void PythonInterpreter::load_plugins()
     }
 
     end_run(watching_window);
+}
+
+void PythonInterpreter::end()
+{
+    if (m_main_namespace == nullptr)
+        return;
+
+    // The functions are dropped once run, so a second call runs nothing.
+    ScopedGILLock lock;
+    try
+    {
+        bpy::import("atexit").attr("_run_exitfuncs")();
+    }
+    catch (const bpy::error_already_set&)
+    {
+        print_python_error();
+    }
 }
 
 MainWindow* PythonInterpreter::begin_run(const bool notify) const

@@ -20,7 +20,7 @@ namespace studio {
 // GUI thread only. Once initialised, the GUI thread does not hold the interpreter lock:
 // every run takes it for its duration, so that Python code called from rendering threads
 // (log targets, tile callbacks) runs while the GUI thread waits for a render. The
-// interpreter is never finalised.
+// interpreter is never finalised; it ends with the application's event loop (see end()).
 //
 
 class PythonInterpreter
@@ -50,6 +50,13 @@ class PythonInterpreter
 
     // Hands the installation's plug-in directory to lanterrow.studio.plugins.load_plugins.
     void load_plugins();
+
+    // Runs the functions registered with Python's atexit, as Python does first when it
+    // exits, once: among them the module's, which tells the renders that scripts still
+    // run to abort and waits for them, a few seconds at most; no render starts from
+    // Python after it. Called when the application's event loop ends, and before the
+    // window frees a project that a script's render reads.
+    void end();
 
   private:
     MainWindow*     m_main_window;

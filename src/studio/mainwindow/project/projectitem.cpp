@@ -76,7 +76,7 @@ QMenu* ProjectItem::get_single_item_context_menu() const
     QTreeWidget* tree = treeWidget();
     menu->addAction("Edit Search Paths...", [&context, tree]()
     {
-        SearchPathsWindow* window = new SearchPathsWindow(context.m_project, context.m_project_manager, tree);
+        SearchPathsWindow* window = new SearchPathsWindow(context.m_project, context.m_project_manager, context.m_rendering_manager, tree);
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(
             window, &SearchPathsWindow::signal_paths_modified,

@@ -1,6 +1,7 @@
 #include "searchpathswindow.h"
 
 #include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/utility/miscellaneous.h"
 
 #include "renderer/modeling/project/project.h"
@@ -28,6 +29,11 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace lanterrow {
 namespace studio {
 
@@ -51,14 +57,38 @@ namespace
         button->setObjectName(object_name);
         return button;
     }
+
+    // Replaces the project's explicit search paths, which a render reads, when it runs.
+    class SetExplicitPathsAction
+      : public RenderingManager::IScheduledAction
+    {
+      public:
+        explicit SetExplicitPathsAction(std::vector<std::string> paths)
+          : m_paths(std::move(paths))
+        {
+        }
+
+        void operator()(renderer::Project& project) override
+        {
+            foundation::SearchPaths& search_paths = project.search_paths();
+            search_paths.clear_explicit_paths();
+            for (const std::string& path : m_paths)
+                search_paths.push_back_explicit_path(path.c_str());
+        }
+
+      private:
+        const std::vector<std::string> m_paths;
+    };
 }
 
 SearchPathsWindow::SearchPathsWindow(
-    const renderer::Project&    project,
+    renderer::Project&          project,
     ProjectManager&             project_manager,
+    RenderingManager&           rendering_manager,
     QWidget*                    parent)
   : WindowBase(parent, "search_paths_window")
   , m_project(project)
+  , m_rendering_manager(rendering_manager)
   , m_commit_flag(false)
 {
     qRegisterMetaType<SearchPathType>("SearchPathType");
@@ -160,15 +190,19 @@ SearchPathsWindow::~SearchPathsWindow()
 
 void SearchPathsWindow::accept()
 {
-    foundation::SearchPaths& search_paths = m_project.search_paths();
-    search_paths.clear_explicit_paths();
-
+    std::vector<std::string> paths;
     for (int i = 0; i < m_listwidget_paths->count(); ++i)
     {
         const QListWidgetItem* item = m_listwidget_paths->item(i);
         if (item->data(TypeRole).value<SearchPathType>() == ExplicitPath)
-            search_paths.push_back_explicit_path(item->text().toUtf8().constData());
+            paths.emplace_back(item->text().toUtf8().constData());
     }
+
+    // A refused change keeps the window open with its edits.
+    if (!m_rendering_manager.schedule_or_execute(
+            std::unique_ptr<RenderingManager::IScheduledAction>(new SetExplicitPathsAction(std::move(paths))),
+            m_project))
+        return;
 
     emit signal_paths_modified();
     close();

@@ -9,6 +9,7 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 namespace lanterrow { namespace studio { class ProjectManager; } }
+namespace lanterrow { namespace studio { class RenderingManager; } }
 namespace renderer { class Project; }
 
 namespace lanterrow {
@@ -36,8 +37,9 @@ class SearchPathsWindow
     };
 
     SearchPathsWindow(
-        const renderer::Project&    project,
+        renderer::Project&          project,
         ProjectManager&             project_manager,
+        RenderingManager&           rendering_manager,
         QWidget*                    parent = nullptr);
     ~SearchPathsWindow() override;
 
@@ -59,7 +61,8 @@ class SearchPathsWindow
     void slot_path_editor_closed(QWidget* widget);
 
   private:
-    const renderer::Project&    m_project;
+    renderer::Project&          m_project;
+    RenderingManager&           m_rendering_manager;
     bool                        m_commit_flag;
     QLineEdit*                  m_lineedit_root_path;
     QListWidget*                m_listwidget_paths;

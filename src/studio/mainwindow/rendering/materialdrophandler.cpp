@@ -206,12 +206,11 @@ void MaterialDropHandler::assign_material(const int sides)
             material_slots.push_back(MaterialSlot{ mapping.key(), ObjectInstance::BackSide });
     }
 
-    m_rendering_manager.schedule_or_execute(
-        std::unique_ptr<RenderingManager::IScheduledAction>(
-            new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)),
-        m_project);
-
-    emit signal_project_modified();
+    if (m_rendering_manager.schedule_or_execute(
+            std::unique_ptr<RenderingManager::IScheduledAction>(
+                new ApplyDroppedMaterial(result.m_object_instance->get_uid(), material_slots, m_material_name)),
+            m_project))
+        emit signal_project_modified();
 }
 
 }   // namespace studio

@@ -5,6 +5,7 @@
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
 #include "studio/mainwindow/statusbar.h"
+#include "studio/utility/dialogs.h"
 #include "studio/utility/logerrorrecorder.h"
 
 #include "shared/application/application.h"
@@ -27,6 +28,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstddef>
@@ -42,11 +44,26 @@ namespace studio {
 namespace
 {
     ITileCallbackFactory* g_extra_tile_callback_factory = nullptr;
+    std::string g_autosave_directory;
 }
 
 void set_extra_tile_callback_factory(ITileCallbackFactory* factory)
 {
     g_extra_tile_callback_factory = factory;
+}
+
+std::string get_autosave_directory()
+{
+    if (!g_autosave_directory.empty())
+        return g_autosave_directory;
+
+    const char* root = lanterrow::shared::Application::get_root_path();
+    return (boost::filesystem::path(root != nullptr ? root : "") / "images" / "autosave").string();
+}
+
+void set_autosave_directory(const std::string& path)
+{
+    g_autosave_directory = path;
 }
 
 //
@@ -104,6 +121,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_preparing_scene(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
+  , m_reinitialize_on_resume(false)
   , m_stuck(false)
   , m_rendering_failed(false)
 {
@@ -218,6 +236,7 @@ void RenderingManager::start_rendering(
     m_error_recorder.reset(new LogErrorRecorder());
     global_logger().add_target(m_error_recorder.get());
     m_rendering_failed = false;
+    m_autosave_directory = get_autosave_directory();
 
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_frame_end);
     connect(thread, &MasterRendererThread::signal_rendering_failed, this, &RenderingManager::slot_rendering_failed);
@@ -227,6 +246,7 @@ void RenderingManager::start_rendering(
     // What the previous render left is dropped here; what is asked from now on, an abort
     // before the thread begins included, reaches this render.
     m_renderer_controller.set_status(IRendererController::ContinueRendering);
+    m_reinitialize_on_resume = false;
     thread->start();
 }
 
@@ -275,6 +295,14 @@ void RenderingManager::restart_rendering()
 
 void RenderingManager::reinitialize_rendering()
 {
+    // The status holds one request: a reinitialisation would replace the pause, and
+    // the render would go on while the Pause button still shows it paused.
+    if (is_rendering_paused())
+    {
+        m_reinitialize_on_resume = true;
+        return;
+    }
+
     LOG_DEBUG(global_logger(), "reinitializing rendering...");
     m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
 }
@@ -289,6 +317,12 @@ void RenderingManager::resume_rendering()
 {
     LOG_INFO(global_logger(), "resuming rendering...");
     m_renderer_controller.set_status(IRendererController::ContinueRendering);
+
+    if (m_reinitialize_on_resume)
+    {
+        m_reinitialize_on_resume = false;
+        reinitialize_rendering();
+    }
 }
 
 void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
@@ -296,18 +330,42 @@ void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
     m_scheduled_actions.push_back(std::move(action));
 }
 
-void RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
+bool RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
 {
     if (!is_rendering())
     {
+        if (refuse_while_rendered_elsewhere(project))
+            return false;
+
         (*action)(project);
-        return;
+        return true;
     }
 
     // Queued behind any pending action rather than replacing it: all run at the same
     // rendering begin, in arrival order.
     schedule(std::move(action));
     reinitialize_rendering();
+    return true;
+}
+
+bool RenderingManager::is_rendered_elsewhere(const Project& project) const
+{
+    // While this manager renders, the claim is its own render's.
+    return !is_rendering() && project.is_rendering();
+}
+
+bool RenderingManager::refuse_while_rendered_elsewhere(const Project& project) const
+{
+    if (!is_rendered_elsewhere(project))
+        return false;
+
+    show_message_box(
+        QApplication::activeWindow(),
+        QMessageBox::Warning,
+        "Project Being Rendered",
+        QString("Project \"%1\" is being rendered by a script.").arg(QString::fromUtf8(project.get_name())),
+        "The project can be changed, saved or closed once that render has ended.");
+    return true;
 }
 
 void RenderingManager::set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action)
@@ -549,16 +607,12 @@ void RenderingManager::archive_frame_to_disk()
 {
     LOG_INFO(global_logger(), "archiving frame to disk...");
 
-    const char* root = lanterrow::shared::Application::get_root_path();
-    const boost::filesystem::path autosave_path =
-        boost::filesystem::path(root != nullptr ? root : "") / "images" / "autosave";
-
     boost::system::error_code error;
-    boost::filesystem::create_directories(autosave_path, error);
+    boost::filesystem::create_directories(m_autosave_directory, error);
 
     // The frame reports its own write errors; a failure is reported here too, never silent.
-    if (!m_project->get_frame()->archive(autosave_path.string().c_str()))
-        LOG_ERROR(global_logger(), "could not archive the frame to %s.", autosave_path.string().c_str());
+    if (!m_project->get_frame()->archive(m_autosave_directory.c_str()))
+        LOG_ERROR(global_logger(), "could not archive the frame to %s.", m_autosave_directory.c_str());
 }
 
 }   // namespace studio

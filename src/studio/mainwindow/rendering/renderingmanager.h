@@ -41,7 +41,7 @@ namespace studio {
 // them), tiles reach the render widget through queued repaint requests, and the GUI
 // thread steers the render only through the controller's atomic status. Project edits
 // made during a render are scheduled and run at the next rendering begin, while the
-// renderer waits.
+// renderer waits; while another render (a script's) claims the project, they are refused.
 //
 // A render ends in one of three ways, each said in the status bar: it finished, it was
 // stopped (an abort asked for), or it failed (it ended without being asked to, or the
@@ -108,13 +108,23 @@ class RenderingManager
 
     void abort_rendering();
     void restart_rendering();
+    // A paused render stays paused: it is reinitialised when it resumes.
     void reinitialize_rendering();
     void pause_rendering();
     void resume_rendering();
 
     void schedule(std::unique_ptr<IScheduledAction> action);
-    // Runs the action on the project at once when idle, else at the next rendering begin.
-    void schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
+    // Runs the action on the project at once when idle, else at the next rendering begin;
+    // false when it was refused (see refuse_while_rendered_elsewhere()).
+    bool schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
+
+    // Whether a render other than this manager's (a script's) claims the project.
+    bool is_rendered_elsewhere(const renderer::Project& project) const;
+
+    // True, after a message box that says why, when a render other than this manager's
+    // (a script's) claims the project: the studio cannot hold that render between its
+    // cycles, so what would change, write or free the project waits until it has ended.
+    bool refuse_while_rendered_elsewhere(const renderer::Project& project) const;
     void set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action);
     void clear_scheduled_actions();
     void clear_sticky_actions();
@@ -169,9 +179,11 @@ class RenderingManager
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
     bool                                                    m_has_camera_changed;
+    bool                                                    m_reinitialize_on_resume;
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
     foundation::auto_release_ptr<LogErrorRecorder>          m_error_recorder;
+    std::string                                             m_autosave_directory;   // of the render, read by its thread
     std::atomic<bool>                                       m_rendering_failed;  // also written by the render thread
 
     void note_rendering_abort();
@@ -190,6 +202,14 @@ class RenderingManager
 // then on also feeds its callbacks, after the studio's own, on the library's threads. GUI
 // thread; the factory must outlive the renders it joined. Null installs none.
 void set_extra_tile_callback_factory(renderer::ITileCallbackFactory* factory);
+
+// Where renders are autosaved: the installation's images/autosave folder, unless the
+// tests named another one. GUI thread.
+std::string get_autosave_directory();
+
+// The tests' seam into the autosaves: the renders started from then on write them into
+// the folder; empty goes back to the installation's. GUI thread.
+void set_autosave_directory(const std::string& path);
 
 }   // namespace studio
 }   // namespace lanterrow

@@ -2,6 +2,7 @@
 // tests root as working directory and the Qt settings kept below the test outputs.
 
 #include "studio/meta/tests/studiotests.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/utility/windowbase.h"
 
 #include "shared/application/application.h"
@@ -10,11 +11,14 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <boost/filesystem/path.hpp>
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -45,6 +49,27 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(lanterrow::studio::ApplicationName);
     std::setlocale(LC_ALL, "C");
 
+    // The renders of the tests autosave into a folder of the run, removed at its end,
+    // which the run's own child processes share (a test may kill them); the
+    // installation's autosave folder, where a studio that a test starts writes, is left
+    // as it was found.
+    const QDir installation_autosaves(QString::fromStdString(lanterrow::studio::get_autosave_directory()));
+    const QStringList installation_autosaves_before = installation_autosaves.entryList(QDir::Files);
+    std::unique_ptr<QTemporaryDir> autosaves;
+    QByteArray autosave_path = qgetenv("LANTERROW_STUDIO_TESTS_AUTOSAVES");
+    if (autosave_path.isEmpty())
+    {
+        autosaves.reset(new QTemporaryDir(QDir("unit tests/outputs/studio").absoluteFilePath("autosaves-XXXXXX")));
+        if (!autosaves->isValid())
+        {
+            std::fprintf(stderr, "lanterrow.studio.tests: cannot make the folder of the autosaves.\n");
+            return 1;
+        }
+        autosave_path = autosaves->path().toUtf8();
+        qputenv("LANTERROW_STUDIO_TESTS_AUTOSAVES", autosave_path);
+    }
+    lanterrow::studio::set_autosave_directory(autosave_path.toStdString());
+
     const QByteArray requested = qgetenv("LANTERROW_STUDIO_TEST_CLASS");
     int run_classes = 0;
     int failed_classes = 0;
@@ -67,5 +92,16 @@ int main(int argc, char* argv[])
     else settings_file.remove();
 
     std::printf("%d test classes, %d failed\n", run_classes, failed_classes);
-    return failed_classes == 0 ? 0 : 1;
+
+    int left_autosaves = 0;
+    for (const QString& name : installation_autosaves.entryList(QDir::Files))
+    {
+        if (!installation_autosaves_before.contains(name))
+        {
+            std::printf("lanterrow.studio.tests: the run left %s\n", qPrintable(installation_autosaves.filePath(name)));
+            ++left_autosaves;
+        }
+    }
+
+    return failed_classes == 0 && left_autosaves == 0 ? 0 : 1;
 }

@@ -8,8 +8,6 @@
 #include "studio/mainwindow/statusbar.h"
 #include "studio/utility/windowbase.h"
 
-#include "shared/application/application.h"
-
 #include "renderer/kernel/rendering/itilecallback.h"
 #include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/camera/camera.h"
@@ -49,8 +47,6 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include <boost/filesystem/path.hpp>
-
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -84,15 +80,9 @@ class TestMainWindow
         return a;
     }
 
-    static QString autosave_directory()
-    {
-        return QString::fromUtf8(
-            (boost::filesystem::path(lanterrow::shared::Application::get_root_path()) / "images" / "autosave").string().c_str());
-    }
-
     static QStringList autosaved_files()
     {
-        return QDir(autosave_directory()).entryList(QStringList("autosave.*.exr"), QDir::Files);
+        return QDir(QString::fromStdString(get_autosave_directory())).entryList(QStringList("autosave.*.exr"), QDir::Files);
     }
 
     //

@@ -10,6 +10,8 @@
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/project/searchpathswindow.h"
+#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -17,6 +19,8 @@
 
 #include "shared/application/application.h"
 
+#include "renderer/kernel/rendering/itilecallback.h"
+#include "renderer/kernel/rendering/tilecallbackbase.h"
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/color/colorentity.h"
@@ -65,6 +69,7 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -81,8 +86,48 @@ class TestProjectExplorer
     Q_OBJECT
 
   private:
+    // Counts the progressive frame updates of the renders it joins.
+    class FrameUpdateCounter
+      : public renderer::ITileCallbackFactory
+    {
+      public:
+        std::atomic<int> m_updates{0};
+
+        void release() override {}
+
+        renderer::ITileCallback* create() override
+        {
+            return new Callback(m_updates);
+        }
+
+      private:
+        class Callback
+          : public renderer::TileCallbackBase
+        {
+          public:
+            explicit Callback(std::atomic<int>& updates)
+              : m_updates(updates)
+            {
+            }
+
+            void release() override
+            {
+                delete this;
+            }
+
+            void on_progressive_frame_update(const renderer::Frame*) override
+            {
+                ++m_updates;
+            }
+
+          private:
+            std::atomic<int>& m_updates;
+        };
+    };
+
     std::unique_ptr<TestDialogs>    m_dialogs;
     std::unique_ptr<MainWindow>     m_window;
+    FrameUpdateCounter              m_frame_update_counter;     // outlives the renders that a failed test leaves
 
     renderer::Project& project() const
     {
@@ -221,6 +266,43 @@ class TestProjectExplorer
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
     }
 
+    // Starts, from the console, a thread that renders the open project with its
+    // interactive configuration until the script sets controller.stop.
+    void start_script_render()
+    {
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console != nullptr);
+        QVERIFY(console->execute(
+            "import threading\n"
+            "class Controller(lwr.IRendererController):\n"
+            "    def __init__(self):\n"
+            "        lwr.IRendererController.__init__(self)\n"
+            "        self.stop = False\n"
+            "    def on_rendering_begin(self): pass\n"
+            "    def on_rendering_success(self): pass\n"
+            "    def on_rendering_abort(self): pass\n"
+            "    def on_frame_begin(self): pass\n"
+            "    def on_frame_end(self): pass\n"
+            "    def on_progress(self): pass\n"
+            "    def get_status(self):\n"
+            "        s = lwr.IRenderControllerStatus\n"
+            "        return s.AbortRendering if self.stop else s.ContinueRendering\n"
+            "controller = Controller()\n"
+            "p = studio.current_project()\n"
+            "params = p.configurations()['interactive'].get_inherited_parameters()\n"
+            "renderer = lwr.MasterRenderer(p, params, [])\n"
+            "thread = threading.Thread(target=lambda: renderer.render(controller), daemon=True)\n"
+            "thread.start()\n"));
+        QVERIFY(wait_until([this]() { return project().is_rendering(); }, 20000));
+    }
+
+    void stop_script_render()
+    {
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console->execute("controller.stop = True\nthread.join()\n"));
+        QVERIFY(!project().is_rendering());
+    }
+
   private slots:
     void init()
     {
@@ -234,6 +316,10 @@ class TestProjectExplorer
 
     void cleanup()
     {
+        if (m_window->get_project_manager()->get_project() != nullptr &&
+            m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
+            stop_script_render();
+
         m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
         if (m_window->get_rendering_manager()->is_rendering())
         {
@@ -915,6 +1001,44 @@ class TestProjectExplorer
         QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }) != nullptr);
     }
 
+    // A paused render stays paused through an edit, which runs when the render resumes:
+    // a render that went on would have run it at its next rendering begin, and updated
+    // its frame again.
+    void edit_during_a_pause_waits_for_the_resume()
+    {
+        FrameUpdateCounter& counter = m_frame_update_counter;
+        set_extra_tile_callback_factory(&counter);
+        RenderingManager* rendering_manager = m_window->get_rendering_manager();
+        m_window->start_rendering(MainWindow::InteractiveRendering);
+        set_extra_tile_callback_factory(nullptr);
+        QVERIFY(wait_until([&counter]() { return counter.m_updates > 0; }));
+
+        QAction* pause = m_window->findChild<QAction*>("action_rendering_pause_resume_rendering");
+        pause->trigger();
+        QVERIFY(pause->isChecked());
+        QTest::qWait(500);
+        const int paused_updates = counter.m_updates;
+
+        const renderer::ColorEntity* old_red = find(assembly().colors(), "red");
+        commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+        QTest::qWait(1000);
+        QVERIFY(find(assembly().colors(), "red") == old_red);
+        QCOMPARE(int(counter.m_updates), paused_updates);
+        QVERIFY(rendering_manager->is_rendering_paused());
+        QVERIFY(pause->isChecked());
+        m_window->grab().save(output_path("edit_during_a_pause.png"));
+
+        pause->trigger();
+        QVERIFY(!pause->isChecked());
+        QVERIFY(wait_until([this, old_red]() { return find(assembly().colors(), "red") != old_red; }));
+        QCOMPARE(find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", ""), std::string("0.5"));
+        QVERIFY(wait_until([&counter, paused_updates]() { return counter.m_updates > paused_updates; }));
+        QVERIFY(!rendering_manager->is_rendering_paused());
+
+        rendering_manager->abort_rendering();
+        QVERIFY(rendering_manager->wait_until_rendering_end());
+    }
+
     // A colour picked in the dialog is an sRGB colour: the spectral "green" becomes the
     // sRGB blue that the swatch shows, its wavelength range left alone, and the wall
     // renders blue.
@@ -1254,6 +1378,76 @@ class TestProjectExplorer
         QCoreApplication::processEvents();
         m_window->grab().save(output_path(
             QString("delete_key_after_a_click_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+    }
+
+    void edit_while_a_script_renders_the_project_is_refused_data()
+    {
+        QTest::addColumn<QString>("edit");
+
+        QTest::newRow("object deleted") << "delete object";
+        QTest::newRow("colour multiplier changed") << "colour multiplier";
+        QTest::newRow("search paths accepted") << "search paths";
+        QTest::newRow("project saved") << "save";
+        QTest::newRow("project closed") << "close";
+    }
+
+    // The studio cannot hold a script's render between its cycles: its edits, saves and
+    // closes are refused with a message until that render has ended, and go through then.
+    void edit_while_a_script_renders_the_project_is_refused()
+    {
+        QFETCH(QString, edit);
+
+        const QString saved = QDir(output_path("")).absoluteFilePath("saved_while_a_script_renders.lanterrow");
+        QFile::remove(saved);
+
+        const auto apply = [this, &edit, &saved]()
+        {
+            if (edit == "delete object")
+                trigger(static_cast<ItemBase*>(assembly_item("Objects")->child(0)), "Delete");
+            else if (edit == "colour multiplier")
+                commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+            else if (edit == "search paths")
+            {
+                if (tree()->findChild<SearchPathsWindow*>() == nullptr)
+                    trigger(item({ "Project" }), "Edit Search Paths...");
+                SearchPathsWindow* window = tree()->findChild<SearchPathsWindow*>();
+                QVERIFY(window != nullptr);
+                QTest::mouseClick(window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            else if (edit == "save")
+            {
+                m_dialogs->m_file_answers.push_back(QStringList(saved));
+                m_window->findChild<QAction*>("action_file_save_project_as")->trigger();
+            }
+            else m_window->findChild<QAction*>("action_file_close_project")->trigger();
+            QCoreApplication::processEvents();
+        };
+        const auto applied = [this, &edit, &saved]()
+        {
+            if (edit == "delete object")
+                return assembly().objects().size() == 7;
+            if (edit == "colour multiplier")
+                return find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", "") == "0.5";
+            if (edit == "search paths")
+                return tree()->findChild<SearchPathsWindow*>() == nullptr;
+            if (edit == "save")
+                return QFileInfo(saved).isFile();
+            return !m_window->get_project_manager()->is_project_open();
+        };
+
+        start_script_render();
+        apply();
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project Being Rendered"));
+        QVERIFY(!applied());
+        QVERIFY(project().is_rendering());
+        m_window->grab().save(output_path(
+            QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+
+        stop_script_render();
+        apply();
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QVERIFY(applied());
     }
 };
 

@@ -4,6 +4,8 @@
 #include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
+#include "studio/mainwindow/statusbar.h"
 
 #include "renderer/modeling/project/project.h"
 
@@ -140,7 +142,9 @@ class TestSearchPathsWindow
         renderer::Project& project = *project_manager.get_project();
         project.search_paths().push_back_explicit_path("/kept");
 
-        lanterrow::studio::SearchPathsWindow window(project, project_manager);
+        lanterrow::studio::StatusBar status_bar;
+        lanterrow::studio::RenderingManager rendering_manager(status_bar);
+        lanterrow::studio::SearchPathsWindow window(project, project_manager, rendering_manager);
         window.show();
         QListWidget* list = window.findChild<QListWidget*>("listwidget_paths");
         add_path(&window, "/dropped", Qt::Key_Return);
