@@ -2470,8 +2470,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // which the archive finds through the search paths of the project that holds it, not
     // beside itself. A copy into another folder copies the archive file as it is, and those
     // files to where the copy's search paths find them by the same names, so that the
-    // copy's archives expand as the original's do; where no copy can be found so, the
-    // save fails naming the file and the target folder stays as it was.
+    // copy's archives expand as the original's do; where no copy can be found so (a copy
+    // of all assets finds nothing outside the folder), the save fails naming the file and
+    // the target folder stays as it was.
     TEST_CASE_F(Write_AsCopyGivenArchiveFilesNamingFiles_CopiesThemWhereTheCopyFindsThem, Fixture)
     {
         struct Row
@@ -2485,6 +2486,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             const char* m_taken;        // the content of a file at the mesh's place beside the copy
             const char* m_files;        // those below the copy's folder, "" when the save fails
             const char* m_error;        // why it fails
+            bool        m_all;          // a copy of all assets
         };
 
         const char* const Mesh = "o leaf\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
@@ -2492,37 +2494,43 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         const Row rows[] =
         {
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
             { "sub/arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "geometry/leaf.obj, p.lanterrow, sub/arch.lanterrow", nullptr },
+              "geometry/leaf.obj, p.lanterrow, sub/arch.lanterrow", nullptr, false },
             { "arch.lanterrow", "./geometry//leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr },
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "$/elsewhere/leaf.obj", "elsewhere/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, true, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "geometry/leaf.obj", "", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr },
+              "arch.lanterrow, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", Mesh,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", "o other\n",
-              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace" },
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", "o other\n",
-              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace" },
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
             { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "deep/target/p.lanterrow", nullptr,
               "", "from the new project file, the name leads through \"..\" to $/deep/target/../shared/leaf.obj, "
-                  "which holds no copy of it, and where the save puts no file" },
+                  "which holds no copy of it, and where the save puts no file", false },
             { "arch.lanterrow", "sub/../leaf.obj", "source/leaf.obj", false, false, "target/p.lanterrow", nullptr,
               "", "from the new project file, the name leads through \"..\" to $/target/sub/../leaf.obj, "
-                  "which holds no copy of it, and where the save puts no file" }
+                  "which holds no copy of it, and where the save puts no file", false },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true },
+            { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true },
+            { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "source/all.lanterrow", nullptr,
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true }
         };
 
         std::string base;
@@ -2595,7 +2603,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             std::string log_text;
             {
                 const CapturedGlobalLog log;
-                written = ProjectFileWriter::write(*project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                written =
+                    ProjectFileWriter::write(
+                        *project, target.string().c_str(),
+                        ProjectFileWriter::OmitHeaderComment | (row.m_all ? ProjectFileWriter::CopyAllAssets : 0));
                 log_text = log.text();
             }
 

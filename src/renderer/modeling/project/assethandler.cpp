@@ -618,8 +618,9 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     bool success = true;
 
     // What archive files name goes first: their text is copied as it is, so that those
-    // files take no other place, which the project's own assets then leave them.
-    if (m_source_directory != m_target_directory)
+    // files take no other place, which the project's own assets then leave them. A copy
+    // of all assets into the same folder drops the absolute search paths that may find them.
+    if (m_source_directory != m_target_directory || m_mode == CopyAllAssets)
     {
         for (const ArchiveName& named : collect_archives_names(m_project, search_paths))
             success = pass.place_archive_file(named) && success;
