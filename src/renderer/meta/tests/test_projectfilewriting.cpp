@@ -2525,6 +2525,9 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             { "arch.lanterrow", "sub/../leaf.obj", "source/leaf.obj", false, false, "target/p.lanterrow", nullptr,
               "", "from the new project file, the name leads through \"..\" to $/target/sub/../leaf.obj, "
                   "which holds no copy of it, and where the save puts no file", false },
+            { "arch.lanterrow", "p.lanterrow.0123abcd.unfinished-save/files/leaf.obj",
+              "source/p.lanterrow.0123abcd.unfinished-save/files/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "", "it lies in the folder of an interrupted save, which no copy carries along", false },
             { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
               "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true },
             { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
@@ -2573,7 +2576,10 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 (source / "inner.lanterrow").string(),
                 archive_text(leaf + (row.m_cycle ? archive_element(row.m_archive) : "")));
             if (*row.m_mesh_file != '\0')
+            {
+                bf::create_directories((m_directory / row.m_mesh_file).parent_path());
                 file_test::write_file((m_directory / row.m_mesh_file).string(), mesh);
+            }
             const bf::path taken = target.parent_path() / "geometry/leaf.obj";
             if (row.m_taken != nullptr)
             {
