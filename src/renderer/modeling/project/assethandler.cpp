@@ -551,6 +551,10 @@ namespace
                 if (m_staging.is_staged(candidate))
                     continue;
 
+                // The place of a file that an archive names, which its copy holds already.
+                if (m_archive_places.count(SaveStaging::get_place(candidate)) > 0)
+                    continue;
+
                 if ((i > 0 || !own) && m_claims.count(make_path_key(candidate)) > 0)
                     continue;
 
