@@ -4,6 +4,7 @@
 #include "renderer/modeling/project/assethandler.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/savestaging.h"
+#include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
@@ -271,6 +272,39 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
 
         // Nothing reaches the target directory before the save's commit.
         EXPECT_TRUE(files_below(m_target).empty());
+    }
+
+    TEST_CASE_F(HandleAssets_GivenOwnAssetAtThePlaceOfAnArchivesFile_LeavesThePlaceToTheArchive, Fixture)
+    {
+        // Found through different search paths, the archive's "leaf.obj" and the project's
+        // "geometry/leaf.obj" are two files for one place. The copy of the archive's is
+        // already there, in a place that the project file being replaced names.
+        m_project->search_paths().push_back_explicit_path("geometry");
+        m_project->search_paths().push_back_explicit_path("lib");
+        create_file(m_project_directory / "geometry/leaf.obj", "archive's");
+        create_file(m_project_directory / "lib/geometry/leaf.obj", "project's");
+        create_file(
+            m_project_directory / "arch.lanterrow",
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<object name=\"leaf\" model=\"mesh_object\"><parameter name=\"filename\" value=\"leaf.obj\" /></object>"
+            "</assembly></scene></project>\n");
+        create_file(m_target / "geometry/leaf.obj", "archive's");
+        create_file(
+            m_target / "saved.lanterrow",
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<object name=\"leaf\" model=\"mesh_object\"><parameter name=\"filename\" value=\"geometry/leaf.obj\" /></object>"
+            "</assembly></scene></project>\n");
+
+        add_asset("leaf", "geometry/leaf.obj");
+        ParamArray params;
+        params.insert("filename", "arch.lanterrow");
+        assembly().assemblies().insert(ArchiveAssemblyFactory().create("archive", params));
+
+        EXPECT_TRUE(handle(m_target, AssetHandler::CopyRelativeAssets));
+
+        EXPECT_EQ("geometry/leaf-1.obj", asset("leaf"));
+        EXPECT_EQ("project's", read(m_target / "geometry/leaf-1.obj"));
+        EXPECT_EQ("archive's", read(m_target / "geometry/leaf.obj"));
     }
 
     TEST_CASE_F(HandleAssets_GivenMissingAbsoluteAssetToMakeCanonical_Throws, Fixture)

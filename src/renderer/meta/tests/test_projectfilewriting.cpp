@@ -2576,7 +2576,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 EXPECT_EQ(file, file_test::read_file((folder / name).string()));
 
             // Where nothing is copied, the paths stay as written; else one copy, beside the
-            // copied project file.
+            // copied project file, with the mesh that a plain archive file names.
             if (folder == source)
                 EXPECT_EQ((std::vector<std::string>{ row.m_first, row.m_second }), names);
             else
@@ -2584,12 +2584,199 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 const std::string copy = bf::path(names[0]).filename().string();
                 EXPECT_EQ(copy, bf::path(names[1]).filename().string());
                 std::vector<std::string> expected = { "project.lanterrow", copy };
+                if (copy == "arch.lanterrow")
+                    expected.push_back("tri.obj");
                 std::sort(expected.begin(), expected.end());
                 EXPECT_EQ(expected, list_files(folder));
             }
 
             if (meshes)
                 EXPECT_EQ("first.tri: 3 0 0, second.tri: 3 0 0", read_first_vertices(written_file));
+        }
+    }
+
+    // An archive assembly's file names files of its own (its meshes, its archives' files),
+    // which the archive finds through the search paths of the project that holds it, not
+    // beside itself. A copy into another folder copies the archive file as it is, and those
+    // files to where the copy's search paths find them by the same names, so that the
+    // copy's archives expand as the original's do; where no copy can be found so (a copy
+    // of all assets finds nothing outside the folder), the save fails naming the file and
+    // the target folder stays as it was.
+    TEST_CASE_F(Write_AsCopyGivenArchiveFilesNamingFiles_CopiesThemWhereTheCopyFindsThem, Fixture)
+    {
+        struct Row
+        {
+            const char* m_archive;      // as the project names it, in source/
+            const char* m_mesh;         // as the archive names it ("$" for the base folder)
+            const char* m_mesh_file;    // where it lies in the base folder, "" for nowhere
+            bool        m_nested;       // named by an archive that the archive holds
+            bool        m_cycle;        // that archive holds one of the outer file again
+            const char* m_target;       // the project file's copy, in the base folder
+            const char* m_taken;        // the content of a file at the mesh's place beside the copy
+            const char* m_files;        // those below the copy's folder, "" when the save fails
+            const char* m_error;        // why it fails
+            bool        m_all;          // a copy of all assets
+        };
+
+        const char* const Mesh = "o leaf\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+        const Row rows[] =
+        {
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+            { "sub/arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "geometry/leaf.obj, p.lanterrow, sub/arch.lanterrow", nullptr, false },
+            { "arch.lanterrow", "./geometry//leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "$/elsewhere/leaf.obj", "elsewhere/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, true, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "geometry/leaf.obj", "", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", Mesh,
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", "o other\n",
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", "o other\n",
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
+            { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "deep/target/p.lanterrow", nullptr,
+              "", "from the new project file, the name leads through \"..\" to $/deep/target/../shared/leaf.obj, "
+                  "which holds no copy of it, and where the save puts no file", false },
+            { "arch.lanterrow", "sub/../leaf.obj", "source/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "", "from the new project file, the name leads through \"..\" to $/target/sub/../leaf.obj, "
+                  "which holds no copy of it, and where the save puts no file", false },
+            { "arch.lanterrow", "p.lanterrow.0123abcd.unfinished-save/files/leaf.obj",
+              "source/p.lanterrow.0123abcd.unfinished-save/files/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "", "it lies in the folder of an interrupted save, which no copy carries along", false },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true },
+            { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true },
+            { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "source/all.lanterrow", nullptr,
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true }
+        };
+
+        std::string base;
+        const auto expanded = [&base](const std::string& text) { return replace(text, "$", base); };
+        const auto files_below = [](const bf::path& folder)
+        {
+            const std::set<std::string> files = recursive_ls(folder);
+            return join(std::vector<std::string>(files.begin(), files.end()), ", ");
+        };
+        const std::string mesh = Mesh;
+        const auto archive_text = [](const std::string& contents)
+        {
+            return
+                "<project format_revision=\"31\"><scene><assembly name=\"assembly\">" + contents +
+                "</assembly></scene></project>\n";
+        };
+        const auto archive_element = [](const std::string& filename)
+        {
+            return
+                "<assembly name=\"" + filename + "\" model=\"archive_assembly\">"
+                "<parameter name=\"filename\" value=\"" + filename + "\" /></assembly>";
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(m_directory);
+            const bf::path source = m_directory / "source";
+            const bf::path target = m_directory / row.m_target;
+            for (const char* folder : { "source/sub", "source/lib", "source/geometry", "elsewhere/found", "shared" })
+                bf::create_directories(m_directory / folder);
+            bf::create_directories(target.parent_path());
+            base = bf::canonical(m_directory).string();
+
+            const std::string leaf =
+                "<object name=\"leaf\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" +
+                expanded(row.m_mesh) + "\" /></object>";
+            const std::string outer = row.m_nested ? archive_element("inner.lanterrow") : leaf;
+            file_test::write_file((source / row.m_archive).string(), archive_text(outer));
+            file_test::write_file(
+                (source / "inner.lanterrow").string(),
+                archive_text(leaf + (row.m_cycle ? archive_element(row.m_archive) : "")));
+            if (*row.m_mesh_file != '\0')
+            {
+                bf::create_directories((m_directory / row.m_mesh_file).parent_path());
+                file_test::write_file((m_directory / row.m_mesh_file).string(), mesh);
+            }
+            const bf::path taken = target.parent_path() / "geometry/leaf.obj";
+            if (row.m_taken != nullptr)
+            {
+                bf::create_directories(taken.parent_path());
+                file_test::write_file(taken.string(), row.m_taken);
+            }
+            const std::string target_files = files_below(target.parent_path());
+
+            auto_release_ptr<Project> project = ProjectFactory::create("project");
+            project->set_scene(SceneFactory::create());
+            make_openable(*project);
+            project->set_path((source / "p.lanterrow").string().c_str());
+            project->search_paths().set_root_path(source.string().c_str());
+            project->search_paths().push_back_explicit_path("lib");
+            project->search_paths().push_back_explicit_path((m_directory / "elsewhere/found").string().c_str());
+            project->get_scene()->assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", row.m_archive)));
+
+            // Only the files found and no cycle let the original expand.
+            bool original_expands;
+            {
+                const CapturedGlobalLog log;
+                original_expands = project->get_scene()->expand_procedural_assemblies(*project);
+            }
+            EXPECT_EQ(*row.m_mesh_file != '\0' && !row.m_cycle, original_expands);
+
+            bool written;
+            std::string log_text;
+            {
+                const CapturedGlobalLog log;
+                written =
+                    ProjectFileWriter::write(
+                        *project, target.string().c_str(),
+                        ProjectFileWriter::OmitHeaderComment | (row.m_all ? ProjectFileWriter::CopyAllAssets : 0));
+                log_text = log.text();
+            }
+
+            if (row.m_error != nullptr)
+            {
+                EXPECT_FALSE(written);
+                const std::string archive = (source / (row.m_nested ? "inner.lanterrow" : row.m_archive)).string();
+                const std::string expected =
+                    "error: failed to copy " + expanded("$/") + row.m_mesh_file + ", which archive file " + archive +
+                    " names \"" + row.m_mesh + "\", where the copy of the archive would find it: " + expanded(row.m_error) + ".\n";
+                EXPECT_NEQ(std::string::npos, log_text.find(expected));
+                EXPECT_EQ(target_files, files_below(target.parent_path()));
+                if (row.m_taken != nullptr)
+                    EXPECT_EQ(row.m_taken, file_test::read_file(taken.string()));
+                continue;
+            }
+
+            ASSERT_TRUE(written);
+            EXPECT_EQ(std::string(row.m_files), files_below(target.parent_path()));
+            for (const std::string& name : recursive_ls(target.parent_path()))
+            {
+                if (bf::path(name).extension() == ".obj")
+                    EXPECT_EQ(mesh, file_test::read_file((target.parent_path() / name).string()));
+            }
+
+            auto_release_ptr<Project> copy;
+            bool copy_expands = false;
+            {
+                const CapturedGlobalLog log;
+                copy = ProjectFileReader().read(target.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                if (copy.get() != nullptr)
+                    copy_expands = copy->get_scene()->expand_procedural_assemblies(*copy);
+            }
+            ASSERT_TRUE(copy.get() != nullptr);
+            EXPECT_EQ(original_expands, copy_expands);
         }
     }
 

@@ -6,7 +6,9 @@
 #include "renderer/modeling/object/object.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/savestaging.h"
+#include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
@@ -16,11 +18,13 @@
 #include "foundation/platform/path.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
+#include "foundation/utility/xercesc.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -28,8 +32,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +147,95 @@ namespace
         return users.empty() ? std::string() : " (the file of \"" + join(users, "\", \"") + "\")";
     }
 
+    // Adds the files of the archive assemblies of the group and of the assemblies below
+    // it, as they name them.
+    void collect_archive_names(const BaseGroup& group, std::vector<std::string>& names)
+    {
+        for (const Assembly& assembly : group.assemblies())
+        {
+            if (std::strcmp(assembly.get_model(), ArchiveAssemblyFactory().get_model()) == 0)
+            {
+                StringArray paths;
+                assembly.collect_asset_paths(paths);
+                for (std::size_t i = 0; i < paths.size(); ++i)
+                    names.emplace_back(paths[i]);
+            }
+            else if (dynamic_cast<const ProceduralAssembly*>(&assembly) == nullptr)
+                collect_archive_names(assembly, names);
+        }
+    }
+
+    // A file that an archive's file names, by that name, and the archive file.
+    struct ArchiveName
+    {
+        std::string m_name;
+        std::string m_archive;
+    };
+
+    // The names that the archive files of the project name their files by, those of the
+    // archives that these hold in turn included, each once: an archive assembly finds
+    // them through the project's search paths, as it finds its own file. Each archive
+    // file is read once, whatever names reach it; a packed one holds its files.
+    std::vector<ArchiveName> collect_archives_names(const Project& project, const SearchPaths& search_paths)
+    {
+        std::vector<std::string> archives;
+        if (const Scene* scene = project.get_scene())
+            collect_archive_names(*scene, archives);
+
+        std::vector<ArchiveName> result;
+        std::set<std::string> names;
+        std::set<FileIdentity> read;
+
+        // An archive of the project's own file, which renders refuse, adds none.
+        FileIdentity own;
+        if (project.has_path() && get_file_identity(project.get_path(), own))
+            read.insert(own);
+
+        // Xerces builds its tables again at each first initialisation (2.5 ms, most of
+        // the read of a small file): kept initialised, the reads are nested.
+        std::unique_ptr<XercesCContext> xerces_context;
+        if (!archives.empty())
+            xerces_context = std::make_unique<XercesCContext>(global_logger());
+
+        while (!archives.empty())
+        {
+            const std::string archive = archives.back();
+            archives.pop_back();
+
+            std::string path;
+            try
+            {
+                path = search_paths.qualify(archive.c_str()).c_str();
+            }
+            catch (const ExceptionPathOutsideRoot&)
+            {
+                // The archive assembly cannot read it either.
+                continue;
+            }
+
+            FileIdentity identity;
+            boost::system::error_code ec;
+            if (!bf::is_regular_file(path, ec) || !get_file_identity(path.c_str(), identity) || !read.insert(identity).second)
+                continue;
+
+            const auto_release_ptr<Assembly> assembly = ProjectFileReader::read_archive_entities(path.c_str());
+            if (assembly.get() == nullptr)
+                continue;
+
+            StringArray paths;
+            assembly->collect_asset_paths(paths);
+            for (std::size_t i = 0; i < paths.size(); ++i)
+            {
+                if (names.insert(paths[i]).second)
+                    result.push_back(ArchiveName{ paths[i], path });
+            }
+
+            collect_archive_names(*assembly, archives);
+        }
+
+        return result;
+    }
+
     // One run of asset handling: the decisions taken for each path, and the files of
     // the target directory that the project's paths claim.
     class AssetPass
@@ -229,6 +324,96 @@ namespace
             return copy_relative_asset(path, qualified_path);
         }
 
+        // Puts beside the new project file a copy of a file that an archive file names,
+        // where its search paths will find it by that name: the archive's text is copied
+        // as it is. False, after logging why, when no copy can be found so, or the place
+        // holds another file that the save may not replace.
+        bool place_archive_file(const ArchiveName& named)
+        {
+            APIString qualified, search_path;
+            try
+            {
+                m_search_paths.qualify(named.m_name.c_str(), &qualified, &search_path);
+            }
+            catch (const ExceptionPathOutsideRoot&)
+            {
+                // The archive cannot read it either.
+                return true;
+            }
+
+            // As for an asset of the project, one that cannot be found is not an error.
+            const bf::path source(qualified.c_str());
+            if (!bf::exists(source))
+                return true;
+
+            const bf::path found_in(with_forward_slashes(search_path.c_str()));
+            const bf::path name(with_forward_slashes(named.m_name));
+            if (name.has_root_directory() || found_in.has_root_directory())
+            {
+                // An absolute name or search path still finds it, but in no copy of all
+                // the assets, whose search paths keep only relative paths.
+                if (m_mode == AssetHandler::CopyRelativeAssets)
+                    return true;
+
+                return
+                    refuse_archive_file(
+                        named, source,
+                        "it is found outside the project's folder, and a copy of all assets holds only what is found inside it");
+            }
+
+            // A name through ".." passes folders that the target directory may lack.
+            const bf::path place = found_in / name;
+            if (has_parent_element(place.string()))
+            {
+                if (holds_copy_of(m_target_directory / place, source))
+                    return true;
+
+                return
+                    refuse_archive_file(
+                        named, source,
+                        "from the new project file, the name leads through \"..\" to " + (m_target_directory / place).string() +
+                        ", which holds no copy of it, and where the save puts no file");
+            }
+
+            const std::string key = SaveStaging::get_place(place.generic_string());
+
+            if (!SaveStaging::get_unstaged_path(key).empty())
+                return refuse_archive_file(named, source, "it lies in the folder of an interrupted save, which no copy carries along");
+
+            FileIdentity identity(0, 0);
+            const bool identified = get_file_identity(source.c_str(), identity);
+
+            const auto placed = m_archive_places.find(key);
+            if (placed != m_archive_places.end())
+            {
+                if (identified && placed->second == identity)
+                    return true;
+
+                return refuse_archive_file(named, source, "another file that an archive names takes that place");
+            }
+
+            const bf::path destination = m_target_directory / key;
+            if (!holds_copy_of(destination, source))
+            {
+                if (!m_staging.may_take(key))
+                {
+                    return
+                        refuse_archive_file(
+                            named, source,
+                            destination.string() + " holds another file, which the save does not replace");
+                }
+
+                if (!copy(source, key))
+                    return refuse_archive_file(named, source, m_problem);
+            }
+
+            m_archive_places[key] = identity;
+            m_claims.insert(make_path_key(key));
+            if (identified)
+                m_copies[identity] = key;
+            return true;
+        }
+
       private:
         const Project&                      m_project;
         const SearchPaths&                  m_search_paths;
@@ -240,6 +425,23 @@ namespace
         std::map<FileIdentity, std::string> m_copies;           // source -> the place it took
         std::string                         m_asset_path;       // the one handled, as the project names it
         std::string                         m_problem;          // why the last copy failed
+        std::map<std::string, FileIdentity> m_archive_places;   // place -> the file that an archive names there
+
+        bool refuse_archive_file(const ArchiveName& named, const bf::path& source, const std::string& reason) const
+        {
+            boost::system::error_code ec;
+            const bf::path canonical_source = bf::canonical(source, ec);
+
+            LOG_ERROR(
+                global_logger(),
+                "failed to copy %s, which archive file %s names \"%s\", where the copy of the archive would find it: %s.",
+                (ec ? source : canonical_source).string().c_str(),
+                named.m_archive.c_str(),
+                named.m_name.c_str(),
+                reason.c_str());
+
+            return false;
+        }
 
         // True when the asset lies under the project's root and its path leads to the
         // same place below the target directory.
@@ -354,6 +556,10 @@ namespace
                 if (m_staging.is_staged(candidate))
                     continue;
 
+                // The place of a file that an archive names, which its copy holds already.
+                if (m_archive_places.count(SaveStaging::get_place(candidate)) > 0)
+                    continue;
+
                 if ((i > 0 || !own) && m_claims.count(make_path_key(candidate)) > 0)
                     continue;
 
@@ -419,6 +625,15 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     // Every asset is tried, so that every failure is reported.
     StringDictionary new_paths;
     bool success = true;
+
+    // What archive files name goes first: their text is copied as it is, so that those
+    // files take no other place, which the project's own assets then leave them. A copy
+    // of all assets into the same folder drops the absolute search paths that may find them.
+    if (m_source_directory != m_target_directory || m_mode == CopyAllAssets)
+    {
+        for (const ArchiveName& named : collect_archives_names(m_project, search_paths))
+            success = pass.place_archive_file(named) && success;
+    }
 
     for (const std::string& path : paths)
     {

@@ -33,6 +33,13 @@ namespace renderer
 // recorded), to the next free name. Only regular files are copied, also across file
 // systems; a refused or failed copy is logged naming the entities whose file it is.
 //
+// An archive assembly's file is copied as it is, and the files that it names (those of
+// the archives it holds in turn included), which the archive finds through the project's
+// search paths, are copied before the project's own assets, to where the new file's
+// search paths find them by the same names. A name that finds another file or none there
+// (through "..", or in a copy of all assets, through an absolute path), or a place that
+// another file holds, fails the handling, which logs the file and the archive that names it.
+//
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.
 //

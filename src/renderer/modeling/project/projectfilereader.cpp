@@ -813,27 +813,37 @@ auto_release_ptr<Project> ProjectFileReader::read(
             });
 }
 
+namespace
+{
+    // The project file as its entities are made, without reading their files, for what
+    // it names; null for a packed project (reading it would unpack it), or a file that
+    // does not parse. As for a packed project, its plug-ins are refused and its search
+    // paths confined to its directory: what is looked at runs no code of its own.
+    // Nothing is logged.
+    auto_release_ptr<Project> load_entities(const char* project_filepath)
+    {
+        if (get_zip_file_kind(project_filepath) != ZipFileKind::NotArchive)
+            return auto_release_ptr<Project>();
+
+        const QuietThreadScope quiet(global_logger());
+
+        const XercesCContext xerces_context(global_logger());
+        if (!xerces_context.is_initialized())
+            return auto_release_ptr<Project>();
+
+        EventCounters event_counters;
+        return
+            load_project_file(
+                project_filepath, nullptr, ProjectFileReader::OmitReadingMeshFiles | ProjectFileReader::OmitProjectSchemaValidation,
+                event_counters, nullptr, nullptr, project_filepath);
+    }
+}
+
 std::vector<std::string> ProjectFileReader::read_entity_files(const char* project_filepath)
 {
     std::vector<std::string> files;
 
-    // Reading a packed project would unpack it.
-    if (get_zip_file_kind(project_filepath) != ZipFileKind::NotArchive)
-        return files;
-
-    const QuietThreadScope quiet(global_logger());
-
-    const XercesCContext xerces_context(global_logger());
-    if (!xerces_context.is_initialized())
-        return files;
-
-    // As for a packed project, its plug-ins are refused and its search paths confined to
-    // its directory: what is looked at runs no code of its own.
-    EventCounters event_counters;
-    const auto_release_ptr<Project> project =
-        load_project_file(
-            project_filepath, nullptr, OmitReadingMeshFiles | OmitProjectSchemaValidation, event_counters,
-            nullptr, nullptr, project_filepath);
+    const auto_release_ptr<Project> project = load_entities(project_filepath);
     if (project.get() == nullptr)
         return files;
 
@@ -853,6 +863,22 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
     }
 
     return files;
+}
+
+auto_release_ptr<Assembly> ProjectFileReader::read_archive_entities(const char* archive_filepath)
+{
+    const auto_release_ptr<Project> project = load_entities(archive_filepath);
+    if (project.get() == nullptr || project->get_scene() == nullptr)
+        return auto_release_ptr<Assembly>();
+
+    AssemblyContainer& assemblies = project->get_scene()->assemblies();
+    Assembly* assembly = assemblies.get_by_name("assembly");
+    if (assembly == nullptr)
+        return auto_release_ptr<Assembly>();
+
+    auto_release_ptr<Assembly> result = assemblies.remove(assembly);
+    result->set_parent(nullptr);
+    return result;
 }
 
 auto_release_ptr<Project> ProjectFileReader::load_builtin(const char* project_name)

@@ -76,6 +76,11 @@ class ProjectFileReader
     // file that does not parse. Nothing is loaded, written or logged.
     static std::vector<std::string> read_entity_files(const char* project_filepath);
 
+    // The assembly "assembly" of the scene of a project file, which an archive assembly
+    // takes, as read_entity_files() makes its entities, for the files that it names; null
+    // for a packed project, or a file that does not parse or holds no such assembly.
+    static foundation::auto_release_ptr<Assembly> read_archive_entities(const char* archive_filepath);
+
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();
 
