@@ -1,6 +1,7 @@
 #include "foundation/platform/ownfolder.h"
 
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/folderentries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace foundation
 {
@@ -76,6 +78,24 @@ bool is_own_folder(const int folder)
     const ssize_t read = ::read(mark.get(), text, sizeof(text));
 
     return read == size && std::memcmp(text, expected, size) == 0;
+}
+
+bool remove_own_folder(const int parent, const std::string& name, const int folder)
+{
+    struct stat status;
+    if (::fstat(folder, &status) != 0 || status.st_uid != ::geteuid() || !is_own_folder(folder))
+        return false;
+
+    // The mark goes last: a folder that keeps anything keeps its mark, and a later
+    // removal still removes what it can of it.
+    std::string path = name;
+    const std::string mark = name + "/" + OwnFolderMarkName;
+    remove_entries(folder, path, [&mark](const std::string& entry, const struct stat&) { return entry != mark; });
+
+    return
+        read_entry_names(folder) == std::vector<std::string>{ OwnFolderMarkName } &&
+        ::unlinkat(folder, OwnFolderMarkName, 0) == 0 &&
+        remove_empty_folder(parent, name, status);
 }
 
 }   // namespace foundation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace foundation
 {
 
@@ -12,7 +14,7 @@ namespace foundation
 // it so: a folder is the process's own only when it and its mark belong to the process's
 // effective user. A folder renamed keeps its mark.
 //
-// Both functions take an open descriptor of the folder (O_DIRECTORY) and never follow a
+// The functions take an open descriptor of the folder (O_DIRECTORY) and never follow a
 // link. What goes into a marked folder must not take the mark's name.
 //
 
@@ -24,5 +26,12 @@ bool mark_own_folder(const int folder);
 
 // True when the folder holds a mark, a regular file, that records it, both the user's.
 bool is_own_folder(const int folder);
+
+// Removes what the folder holds, when it is a marked folder of this user's, through its
+// descriptor (foundation/platform/folderentries.h: a link inside goes as a link), then its
+// mark, then the folder, by that name in the open parent folder, while the name names it.
+// What a link or another folder put under that name holds stays, before the removal as
+// during it. True when the folder is gone.
+bool remove_own_folder(const int parent, const std::string& name, const int folder);
 
 }   // namespace foundation

@@ -556,8 +556,9 @@ namespace
             const std::size_t folder_count = folders.size() - 1;
             total_size += static_cast<std::uint64_t>(folder_count) * fs.f_bsize;
 
+            // A file system that reports no blocks, such as a tmpfs of no size limit, sets none.
             const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-            if (total_size > free_bytes)
+            if (fs.f_blocks > 0 && total_size > free_bytes)
             {
                 throw ZipException(
                     ("refusing to unpack archive: its entries hold " + std::to_string(total_size) +

@@ -3,6 +3,7 @@ loaded, load errors, overrides of the configuration and the frame, and interrupt
 of renders whose threads never come back."""
 
 import ast
+import ctypes
 import fcntl
 import math
 import os
@@ -930,6 +931,89 @@ class TestHostileFiles(unittest.TestCase):
                                         outcome.stderr), [killed])
             self.assertEqual(tree(temporary), kept)
             self.assertEqual(os.listdir(victim), ["keep.txt"])
+
+    def test_a_link_to_the_users_project_swapped_for_a_temporary_folder_as_its_removal_begins_loses_nothing(self):
+        # The user's project and the packed copy that its archive assembly names hold the same files.
+        files = {"packed.lanterrow": hostile_project("none.png", "none"), "quad.obj": QUAD}
+        files.update({"geometry/g%d.obj" % i: QUAD for i in range(200)})
+        # Once the folder loses its first file, its name and a new link's to the user's project are exchanged.
+        exchange = "\n".join([
+            "import ctypes, os, select, sys",
+            "watch, folder, link, target = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]",
+            "if select.select([watch], [], [], 60)[0]:",
+            "    os.symlink(target, link)",
+            "    AT_FDCWD, RENAME_EXCHANGE = -100, 2",
+            "    libc = ctypes.CDLL('libc.so.6', use_errno=True)",
+            "    print(libc.renameat2(AT_FDCWD, folder.encode(), AT_FDCWD, link.encode(), RENAME_EXCHANGE))"])
+        libc = ctypes.CDLL("libc.so.6", use_errno=True)
+        IN_DELETE = 0x200
+
+        def tree(top):
+            entries = {}
+            for root, folders, names in os.walk(top):
+                for name in folders + names:
+                    path = os.path.join(root, name)
+                    entries[os.path.relpath(path, top)] = None
+                    if os.path.isfile(path):
+                        with open(path, "rb") as f:
+                            entries[os.path.relpath(path, top)] = f.read()
+            return entries
+
+        rows = [("at the end of the run", None), ("by the next run's sweep", None)]
+        if os.geteuid() == 0:
+            # Another user, in a temporary folder that anyone may write to, without the sticky bit.
+            rows.append(("at the end of the run", 65534))
+        for removal, other_user in rows:
+            with self.subTest(removal=removal, other_user=other_user), tempfile.TemporaryDirectory() as directory, \
+                    tempfile.TemporaryDirectory() as temporary:
+                if other_user is not None:
+                    os.chmod(temporary, 0o777)
+                environment = dict(os.environ, TMPDIR=temporary)
+                user = os.path.join(directory, "user")
+                os.makedirs(os.path.join(user, "geometry"))
+                with zipfile.ZipFile(os.path.join(user, "packed.lanterrowz"), "w") as archive:
+                    for name, text in files.items():
+                        archive.writestr(name, text)
+                for name, text in files.items():
+                    with open(os.path.join(user, name), "w") as f:
+                        f.write(text)
+                project = os.path.join(user, "scene.lanterrow")
+                with open(project, "w") as f:
+                    f.write(archive_project("packed.lanterrowz"))
+                users = tree(user)
+
+                link = os.path.join(temporary, "link")
+                watch = libc.inotify_init1(os.O_CLOEXEC)
+                with subprocess.Popen([PROGRAM, project, "-o", os.path.join(directory, "out.png"), "--resolution",
+                                       "256x256" if removal == "at the end of the run" else "4096x4096", "--threads", "1"],
+                                      stderr=subprocess.PIPE, text=True, env=environment) as process:
+                    # Unpacked once the packed project's file loads.
+                    for line in process.stderr:
+                        if "| loading project file " + temporary in line:
+                            break
+                    folder = os.path.join(temporary, os.listdir(temporary)[0])
+                    for watched in (folder, os.path.join(folder, "geometry")):
+                        self.assertGreaterEqual(libc.inotify_add_watch(watch, watched.encode(), IN_DELETE), 0)
+                    exchanger = subprocess.Popen([sys.executable, "-c", exchange, str(watch), folder, link, user],
+                                                 pass_fds=[watch], stdout=subprocess.PIPE, text=True, cwd="/",
+                                                 user=other_user, group=other_user)
+                    if removal == "at the end of the run":
+                        process.stderr.read()
+                    else:
+                        process.kill()
+                if removal == "by the next run's sweep":
+                    outcome = run([project, "-o", os.path.join(directory, "out.png"), "--resolution", "8x8"],
+                                  timeout=120, env=environment)
+                    self.assertEqual(outcome.returncode, 0, outcome.stderr[-4000:])
+                exchanged = exchanger.communicate(timeout=120)[0]
+                os.close(watch)
+
+                self.assertEqual(exchanged, "0\n")
+                left = tree(user)
+                self.assertEqual(sorted(set(users) - set(left)), [])
+                self.assertEqual(left, users)
+                # The folder put aside under the link's name was emptied through its descriptor.
+                self.assertEqual(os.listdir(link), [])
 
     def test_archives_of_one_packed_project_render_with_its_own_texture_from_one_folder_removed_at_the_end(self):
         def png_rgb(rgb):

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -54,6 +56,54 @@ inline void write_file(const std::string& filename, const std::string& contents)
 inline void write_bytes(const std::string& filename, const std::vector<std::uint8_t>& bytes)
 {
     write_file(filename, std::string(bytes.begin(), bytes.end()));
+}
+
+// What lies below the directory, by path relative to it: the contents of a file, "/" for
+// a folder, "-> " and the target for a link, which is not followed.
+inline void read_tree(const std::string& directory, const std::string& prefix, std::map<std::string, std::string>& tree)
+{
+    DIR* folder = opendir(directory.c_str());
+    if (folder == nullptr)
+        return;
+
+    while (const dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+
+        const std::string path = directory + "/" + name;
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0)
+            continue;
+
+        if (S_ISLNK(status.st_mode))
+        {
+            char target[4096];
+            const ssize_t size = readlink(path.c_str(), target, sizeof(target));
+            tree[prefix + name] = "-> " + std::string(target, size > 0 ? size : 0);
+        }
+        else if (S_ISDIR(status.st_mode))
+        {
+            tree[prefix + name] = "/";
+            read_tree(path, prefix + name + "/", tree);
+        }
+        else tree[prefix + name] = read_file(path);
+    }
+
+    closedir(folder);
+}
+
+// The same as text, a line for each path, in the order of the paths.
+inline std::string read_tree(const std::string& directory)
+{
+    std::map<std::string, std::string> tree;
+    read_tree(directory, "", tree);
+
+    std::string text;
+    for (const auto& entry : tree)
+        text += entry.first + ": " + entry.second + "\n";
+    return text;
 }
 
 // A file header followed by one LZ4 block header claiming the sizes and the given

@@ -116,4 +116,87 @@ TEST_SUITE(Foundation_Platform_OwnFolder)
             EXPECT_EQ(std::string(row.name) + (row.own ? ": own" : ": not own"), std::string(row.name) + (own ? ": own" : ": not own"));
         }
     }
+
+    // A marked folder goes with what it holds, through the descriptor opened before, a link
+    // inside as a link; whatever was swapped in under its name or its folders' names, after
+    // the folder was opened and checked, keeps what it holds: the user's project folder,
+    // which a link of the folder's name or the folder's name itself leads to.
+    TEST_CASE(RemoveOwnFolder_RemovesTheFolderItOpened_NeverWhatASwapPutInItsPlace)
+    {
+        enum Swap { None, FolderForLink, FolderForUsersFolder, InnerFolderForLink, Unmarked };
+
+        struct Row
+        {
+            Swap    m_swap;
+            bool    m_removed;
+        };
+
+        const Row rows[] =
+        {
+            { None, true },
+            { FolderForLink, false },
+            { FolderForUsersFolder, false },
+            { InnerFolderForLink, true },
+            { Unmarked, false },
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string parent = make_folder("temporary");
+            const std::string user = bf::absolute(make_folder("user")).string();
+            const std::string moved = Root + "/moved";
+            bf::remove_all(moved);
+
+            file_test::write_file(user + "/scene.lanterrow", "<project />");
+            bf::create_directory(user + "/geometry");
+            file_test::write_file(user + "/geometry/mesh.obj", "v 0 0 0");
+            const std::string users = file_test::read_tree(user);
+
+            const std::string own = parent + "/lanterrow-scene.lanterrowz-0123abcd";
+            bf::create_directory(own);
+            const FileDescriptor folder = open_folder(own);
+            if (row.m_swap != Unmarked)
+                ASSERT_TRUE(mark_own_folder(folder.get()));
+            file_test::write_file(own + "/scene.lanterrow", "<project />");
+            bf::create_directories(own + "/geometry/deep");
+            file_test::write_file(own + "/geometry/deep/mesh.obj", "v 1 1 1");
+            bf::create_symlink(user, own + "/geometry/link");
+            const std::string owns = file_test::read_tree(own);
+
+            switch (row.m_swap)
+            {
+              case FolderForLink:
+                bf::rename(own, moved);
+                bf::create_symlink(user, own);
+                break;
+              case FolderForUsersFolder:
+                bf::rename(own, moved);
+                bf::rename(user, own);
+                break;
+              case InnerFolderForLink:
+                bf::rename(own + "/geometry", moved);
+                bf::create_symlink(user, own + "/geometry");
+                break;
+              default:
+                break;
+            }
+
+            const FileDescriptor parent_folder = open_folder(parent);
+            EXPECT_EQ(row.m_removed, remove_own_folder(parent_folder.get(), bf::path(own).filename().string(), folder.get()));
+
+            // The user's files stay where they are, or where the swap took them.
+            EXPECT_EQ(users, file_test::read_tree(row.m_swap == FolderForUsersFolder ? own : user));
+
+            if (row.m_removed)
+                EXPECT_FALSE(bf::exists(bf::symlink_status(own)));
+            if (row.m_swap == FolderForLink)
+                EXPECT_TRUE(bf::is_symlink(own));
+            if (row.m_swap == Unmarked)
+                EXPECT_EQ(owns, file_test::read_tree(own));
+
+            // The folder swapped out was emptied through its descriptor.
+            if (row.m_swap == FolderForLink || row.m_swap == FolderForUsersFolder)
+                EXPECT_TRUE(file_test::read_tree(moved).empty());
+        }
+    }
 }

@@ -888,6 +888,43 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         EXPECT_EQ(nested_expected, nested_report.substr(0, nested_expected.size()));
     }
 
+    // A file system that reports no blocks or no inodes sets no limit on them, as a tmpfs
+    // mounted with size=0 or nr_inodes=0 does: an archive unpacks there.
+    TEST_CASE(Unzip_GivenFileSystemReportingNoLimit_UnpacksArchive)
+    {
+        const char* const Options[] = { "size=0", "nr_inodes=0", "size=0,nr_inodes=0" };
+
+        const std::string Archive = bf::absolute("unit tests/outputs/test_zip_edgecases_unlimited.zip").string();
+        const bf::path Mount = bf::absolute("unit tests/outputs/test_zip_edgecases_unlimited");
+        const std::string Target = (Mount / "unpacked").string();
+
+        make_archive(Archive, { { "scene.lanterrow", "<project />" }, { "geometry/a.obj", "v 0 0 0" } });
+
+        for (const char* options : Options)
+        {
+            bf::remove_all(Mount);
+            bf::create_directories(Mount);
+
+            const std::string report =
+                file_test::run_on_own_file_system(Mount.string(), 0, options, [&]()
+                {
+                    const std::string message = exception_message(Archive.c_str(), Target);
+                    return message.empty() ? file_test::read_file(Target + "/geometry/a.obj") : message;
+                });
+
+            if (starts_with(report, "cannot mount"))
+            {
+                std::fprintf(stderr, "skipped the tmpfs of %s: %s\n", options, report.c_str());
+                continue;
+            }
+
+            EXPECT_EQ("v 0 0 0", report);
+        }
+
+        bf::remove(Archive);
+        bf::remove_all(Mount);
+    }
+
     // An archive holds as many entries as projects have files: 70,000 files in folders, as
     // a project's geometry lies, unpack and pack again, more than the 65,535 that the
     // count of an archive without its 64-bit end record holds, as the zip library writes it.

@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -194,10 +195,10 @@ namespace
     }
 
     // Removes the folders of that name, of this user, that carry the mark of their own
-    // making and that no process holds locked. A folder of that name that the user made,
-    // copied or unpacked, or that a project shipped, carries no such mark and stays, as
-    // does a link of that name, or what is not a folder. Links inside are removed, never
-    // followed.
+    // making and that no process holds locked, through their descriptors. A folder of
+    // that name that the user made, copied or unpacked, or that a project shipped, carries
+    // no such mark and stays, as does a link of that name, or what is not a folder. Links
+    // inside are removed, never followed.
     void remove_abandoned_temporary_directories()
     {
         boost::system::error_code ec;
@@ -205,59 +206,53 @@ namespace
         if (ec)
             return;
 
-        std::vector<bf::path> candidates;
+        const FileDescriptor temporary_fd(::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (temporary_fd.get() < 0)
+            return;
+
+        std::vector<std::string> candidates;
         for (bf::directory_iterator i(temporary, ec), e; !ec && i != e; i.increment(ec))
         {
-            if (is_temporary_directory_name(i->path().filename().string()))
-                candidates.push_back(i->path());
+            const std::string name = i->path().filename().string();
+            if (is_temporary_directory_name(name))
+                candidates.push_back(name);
         }
 
-        for (const bf::path& path : candidates)
+        for (const std::string& name : candidates)
         {
-            struct stat status;
-            if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-                continue;
-
-            const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat opened;
-            if (folder.get() < 0 ||
-                ::fstat(folder.get(), &opened) != 0 ||
-                opened.st_dev != status.st_dev ||
-                opened.st_ino != status.st_ino ||
-                !is_own_folder(folder.get()))
-                continue;
-
-            if (::flock(folder.get(), LOCK_EX | LOCK_NB) == 0)
+            const FileDescriptor folder(::openat(temporary_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (folder.get() >= 0 &&
+                is_own_folder(folder.get()) &&
+                ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 &&
+                remove_own_folder(temporary_fd.get(), name, folder.get()))
             {
-                bf::remove_all(path, ec);
-                if (!ec)
-                    LOG_INFO(global_logger(), "removed %s, left by a process that ended without removing it.", path.c_str());
+                LOG_INFO(
+                    global_logger(),
+                    "removed %s, left by a process that ended without removing it.",
+                    (temporary / name).c_str());
             }
         }
     }
 
-    // Removes a folder that this process made, with everything in it, unless another
-    // took its place.
-    void remove_own_folder(const bf::path& path)
+    // Removes the folder at the path that this process made, and holds open, with
+    // everything in it, unless another took its place.
+    void remove_made_folder(const bf::path& path, const int folder)
     {
-        const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.get() < 0 || !is_own_folder(folder.get()))
-            return;
-
-        boost::system::error_code ec;
-        bf::remove_all(path, ec);
+        const FileDescriptor parent(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        remove_own_folder(parent.get(), path.filename().string(), folder);
     }
 
     //
-    // The folders alive in the process, removed when it exits by a return from main() or
-    // by exit(): a script may keep a project to its end without destroying it. Never
-    // destroyed, so that holders destroyed after the exit handlers still find it.
+    // The folders alive in the process, by their paths and the descriptors that their
+    // owners hold, removed when it exits by a return from main() or by exit(): a script
+    // may keep a project to its end without destroying it. Never destroyed, so that
+    // holders destroyed after the exit handlers still find it.
     //
 
     struct LiveFolders
     {
-        std::mutex              m_mutex;
-        std::set<std::string>   m_paths;
+        std::mutex                  m_mutex;
+        std::map<std::string, int>  m_folders;
     };
 
     LiveFolders& live_folders()
@@ -269,9 +264,9 @@ namespace
                 {
                     LiveFolders& live = live_folders();
                     const std::lock_guard<std::mutex> lock(live.m_mutex);
-                    for (const std::string& path : live.m_paths)
-                        remove_own_folder(path);
-                    live.m_paths.clear();
+                    for (const auto& folder : live.m_folders)
+                        remove_made_folder(folder.first, folder.second);
+                    live.m_folders.clear();
                 });
             return new LiveFolders();
         }();
@@ -304,9 +299,9 @@ class UnpackedArchive
         {
             LiveFolders& live = live_folders();
             const std::lock_guard<std::mutex> lock(live.m_mutex);
-            live.m_paths.erase(m_path.string());
+            live.m_folders.erase(m_path.string());
 
-            remove_own_folder(m_path);
+            remove_made_folder(m_path, m_lock);
         }
 
         if (m_lock >= 0)
@@ -347,7 +342,7 @@ class UnpackedArchive
         {
             LiveFolders& live = live_folders();
             const std::lock_guard<std::mutex> lock(live.m_mutex);
-            live.m_paths.insert(path.string());
+            live.m_folders[path.string()] = m_lock;
         }
 
         m_path = path;

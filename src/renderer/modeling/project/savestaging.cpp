@@ -5,6 +5,7 @@
 
 #include "foundation/core/exceptions/exception.h"
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/folderentries.h"
 #include "foundation/platform/ownfolder.h"
 #include "foundation/platform/path.h"
 #include "foundation/utility/log/logger.h"
@@ -19,7 +20,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/error_code.hpp>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,39 +229,26 @@ namespace
         Any         // a regular file or a folder
     };
 
-    // The names of the entries of the open folder, but "." and "..".
-    std::vector<std::string> read_entry_names(const int folder)
+    // What a save removes of the entry at that path when it is of the kind, and, for a
+    // folder, of what it holds: its regular files and folders, but for the paths
+    // (relative to the project's directory, as the entry's is) that keep holds. Links and
+    // other kinds of files stay, and so does what lies at a path no save makes, longer
+    // than the system takes: a save names what it stages by its whole path.
+    EntryFilter staged_filter(const std::string& path, const Kind kind, const std::set<std::string>& keep)
     {
-        std::vector<std::string> names;
-
-        const int fd = ::dup(folder);
-        if (fd < 0)
-            return names;
-
-        const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(fd), &::closedir);
-        if (directory == nullptr)
-        {
-            ::close(fd);
-            return names;
-        }
-
-        while (const dirent* entry = ::readdir(directory.get()))
-        {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-
-        return names;
+        return
+            [path, kind, &keep](const std::string& entry_path, const struct stat& status)
+            {
+                const Kind entry_kind = entry_path == path ? kind : Kind::Any;
+                return
+                    entry_path.size() < PATH_MAX &&
+                    keep.count(entry_path) == 0 &&
+                    ((S_ISREG(status.st_mode) && entry_kind != Kind::Folder) ||
+                     (S_ISDIR(status.st_mode) && entry_kind != Kind::File));
+            };
     }
 
-    // Removes the entry of the folder when it is of the kind, and, for a folder, the
-    // regular files and folders it holds, except the paths (relative to the project's
-    // directory, as relative_path is, which is given back as it came) that keep holds.
-    // Links and other kinds of files stay, and so does what lies at a path no save
-    // makes, longer than the system takes: a save names what it stages by its whole
-    // path. A level holds one descriptor and its entries' names. True when the entry
-    // is gone.
+    // Removes the entry of the folder as staged_filter() tells. True when it is gone.
     bool remove_entry(
         const int                       folder,
         const std::string&              name,
@@ -269,36 +256,7 @@ namespace
         std::string&                    relative_path,
         const std::set<std::string>&    keep)
     {
-        if (relative_path.size() >= PATH_MAX)
-            return false;
-
-        struct stat status;
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT;
-
-        if (keep.count(relative_path) > 0)
-            return false;
-
-        if (S_ISREG(status.st_mode) && kind != Kind::Folder)
-            return ::unlinkat(folder, name.c_str(), 0) == 0;
-
-        if (!S_ISDIR(status.st_mode) || kind == Kind::File)
-            return false;
-
-        const FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() < 0)
-            return false;
-
-        const std::size_t size = relative_path.size();
-        for (const std::string& entry_name : read_entry_names(fd.get()))
-        {
-            relative_path += '/';
-            relative_path += entry_name;
-            remove_entry(fd.get(), entry_name, Kind::Any, relative_path, keep);
-            relative_path.resize(size);
-        }
-
-        return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+        return foundation::remove_entry(folder, name, relative_path, staged_filter(relative_path, kind, keep));
     }
 
     // Removes from the staging folder (open, named folder_name in the directory) what a

@@ -1,0 +1,171 @@
+#include "foundation/platform/folderentries.h"
+
+#include "foundation/platform/filedescriptor.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace foundation
+{
+
+namespace
+{
+    FileDescriptor open_folder(const int folder, const char* name)
+    {
+        return FileDescriptor(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+
+    // True when the descriptor is that of the folder of that status.
+    bool is_folder(const int fd, const struct stat& status)
+    {
+        struct stat opened;
+        return
+            fd >= 0 &&
+            ::fstat(fd, &opened) == 0 &&
+            S_ISDIR(opened.st_mode) &&
+            opened.st_dev == status.st_dev &&
+            opened.st_ino == status.st_ino;
+    }
+
+    // A folder that a removal is in.
+    struct Level
+    {
+        struct stat                 m_status;
+        std::vector<std::string>    m_names;
+        std::size_t                 m_next;         // the index of its next entry
+        std::size_t                 m_path_size;    // the size of its path
+    };
+}
+
+std::vector<std::string> read_entry_names(const int folder)
+{
+    std::vector<std::string> names;
+
+    const int fd = ::dup(folder);
+    if (fd < 0)
+        return names;
+
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(fd), &::closedir);
+    if (directory == nullptr)
+    {
+        ::close(fd);
+        return names;
+    }
+
+    // The duplicate shares the position of the descriptor, which a reading before left
+    // at its end.
+    ::rewinddir(directory.get());
+
+    while (const dirent* entry = ::readdir(directory.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+
+    return names;
+}
+
+void remove_entries(const int folder, std::string& path, const EntryFilter& takes)
+{
+    const std::size_t size = path.size();
+
+    std::vector<Level> levels(1);
+    if (::fstat(folder, &levels.back().m_status) != 0)
+        return;
+    levels.back().m_names = read_entry_names(folder);
+    levels.back().m_next = 0;
+    levels.back().m_path_size = size;
+
+    // The folder the removal is in, when it is not the first.
+    FileDescriptor current;
+
+    while (true)
+    {
+        Level& level = levels.back();
+        const int in = current.get() >= 0 ? current.get() : folder;
+
+        if (level.m_next == level.m_names.size())
+        {
+            if (levels.size() == 1)
+                break;
+
+            const struct stat left = level.m_status;
+            levels.pop_back();
+
+            // Back to the first folder through its own descriptor, to the others through
+            // ".." of the one left, which is another folder when the one left was moved.
+            FileDescriptor parent(levels.size() > 1 ? open_folder(in, "..") : FileDescriptor());
+            if (levels.size() > 1 && !is_folder(parent.get(), levels.back().m_status))
+                break;
+            current = std::move(parent);
+
+            const Level& back = levels.back();
+            remove_empty_folder(current.get() >= 0 ? current.get() : folder, back.m_names[back.m_next - 1], left);
+            continue;
+        }
+
+        const std::string& name = level.m_names[level.m_next++];
+        path.resize(level.m_path_size);
+        path += '/';
+        path += name;
+
+        struct stat status;
+        if (::fstatat(in, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !takes(path, status))
+            continue;
+
+        if (!S_ISDIR(status.st_mode))
+        {
+            ::unlinkat(in, name.c_str(), 0);
+            continue;
+        }
+
+        FileDescriptor child(open_folder(in, name.c_str()));
+        if (!is_folder(child.get(), status))
+            continue;
+
+        current = std::move(child);
+        levels.push_back(Level{ status, read_entry_names(current.get()), 0, path.size() });
+    }
+
+    path.resize(size);
+}
+
+bool remove_empty_folder(const int folder, const std::string& name, const struct stat& status)
+{
+    struct stat named;
+    return
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(named.st_mode) &&
+        named.st_dev == status.st_dev &&
+        named.st_ino == status.st_ino &&
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool remove_entry(const int folder, const std::string& name, std::string& path, const EntryFilter& takes)
+{
+    struct stat status;
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+
+    if (!takes(path, status))
+        return false;
+
+    if (!S_ISDIR(status.st_mode))
+        return ::unlinkat(folder, name.c_str(), 0) == 0;
+
+    const FileDescriptor fd(open_folder(folder, name.c_str()));
+    if (!is_folder(fd.get(), status))
+        return false;
+
+    remove_entries(fd.get(), path, takes);
+    return remove_empty_folder(folder, name, status);
+}
+
+}   // namespace foundation
