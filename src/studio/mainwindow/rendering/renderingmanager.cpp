@@ -121,7 +121,7 @@ RenderingManager::RenderingManager(StatusBar& status_bar)
   , m_preparing_scene(false)
   , m_render_tab(nullptr)
   , m_has_camera_changed(false)
-  , m_reinitialize_on_resume(false)
+  , m_status_on_resume(IRendererController::ContinueRendering)
   , m_stuck(false)
   , m_rendering_failed(false)
 {
@@ -246,7 +246,8 @@ void RenderingManager::start_rendering(
     // What the previous render left is dropped here; what is asked from now on, an abort
     // before the thread begins included, reaches this render.
     m_renderer_controller.set_status(IRendererController::ContinueRendering);
-    m_reinitialize_on_resume = false;
+    m_status_on_resume = IRendererController::ContinueRendering;
+    m_has_camera_changed = false;
     thread->start();
 }
 
@@ -290,21 +291,28 @@ void RenderingManager::abort_rendering()
 void RenderingManager::restart_rendering()
 {
     LOG_DEBUG(global_logger(), "restarting rendering...");
-    m_renderer_controller.set_status(IRendererController::RestartRendering);
+    request_unless_paused(IRendererController::RestartRendering);
 }
 
 void RenderingManager::reinitialize_rendering()
 {
-    // The status holds one request: a reinitialisation would replace the pause, and
-    // the render would go on while the Pause button still shows it paused.
+    LOG_DEBUG(global_logger(), "reinitializing rendering...");
+    request_unless_paused(IRendererController::ReinitializeRendering);
+}
+
+void RenderingManager::request_unless_paused(const IRendererController::Status status)
+{
+    // The status holds one request: a restart or a reinitialisation would replace the
+    // pause, and the render would go on while the Pause button still shows it paused.
+    // A reinitialisation renders the frame again too, so it wins over a restart.
     if (is_rendering_paused())
     {
-        m_reinitialize_on_resume = true;
+        if (m_status_on_resume != IRendererController::ReinitializeRendering)
+            m_status_on_resume = status;
         return;
     }
 
-    LOG_DEBUG(global_logger(), "reinitializing rendering...");
-    m_renderer_controller.set_status(IRendererController::ReinitializeRendering);
+    m_renderer_controller.set_status(status);
 }
 
 void RenderingManager::pause_rendering()
@@ -316,13 +324,10 @@ void RenderingManager::pause_rendering()
 void RenderingManager::resume_rendering()
 {
     LOG_INFO(global_logger(), "resuming rendering...");
-    m_renderer_controller.set_status(IRendererController::ContinueRendering);
 
-    if (m_reinitialize_on_resume)
-    {
-        m_reinitialize_on_resume = false;
-        reinitialize_rendering();
-    }
+    // Straight to the held request: a resume first would let the old frame go on meanwhile.
+    m_renderer_controller.set_status(m_status_on_resume);
+    m_status_on_resume = IRendererController::ContinueRendering;
 }
 
 void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
@@ -425,7 +430,6 @@ void RenderingManager::slot_rendering_begin()
         m_render_tab->get_camera_controller()->set_enabled(true);
 
     m_rendering_stopwatch.clear();
-    m_has_camera_changed = false;
 }
 
 void RenderingManager::slot_rendering_pause()

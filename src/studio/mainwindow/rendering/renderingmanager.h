@@ -107,8 +107,9 @@ class RenderingManager
     static const int StopGracePeriod = 5;   // seconds
 
     void abort_rendering();
+    // A paused render stays paused: the restart or reinitialisation asked for meanwhile
+    // is held, and takes effect when it resumes.
     void restart_rendering();
-    // A paused render stays paused: it is reinitialised when it resumes.
     void reinitialize_rendering();
     void pause_rendering();
     void resume_rendering();
@@ -178,8 +179,8 @@ class RenderingManager
     StopwatchType                                           m_rendering_stopwatch;
     std::list<std::unique_ptr<IScheduledAction>>            m_scheduled_actions;
     std::map<std::string, std::unique_ptr<IStickyAction>>   m_sticky_actions;
-    bool                                                    m_has_camera_changed;
-    bool                                                    m_reinitialize_on_resume;
+    bool                                                    m_has_camera_changed;   // kept through reinitialisations
+    renderer::IRendererController::Status                   m_status_on_resume;     // the request held through a pause
     QTimer                                                  m_stop_timer;   // from the abort
     bool                                                    m_stuck;
     foundation::auto_release_ptr<LogErrorRecorder>          m_error_recorder;
@@ -187,6 +188,7 @@ class RenderingManager
     std::atomic<bool>                                       m_rendering_failed;  // also written by the render thread
 
     void note_rendering_abort();
+    void request_unless_paused(const renderer::IRendererController::Status status);
 
     void run_sticky_actions();
     void run_scheduled_actions();

@@ -36,9 +36,12 @@
 #include "renderer/modeling/shadergroup/shadercompiler.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/paramarray.h"
+#include "renderer/utility/transformsequence.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/image.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -59,6 +62,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -1001,12 +1006,28 @@ class TestProjectExplorer
         QVERIFY(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }) != nullptr);
     }
 
-    // A paused render stays paused through an edit, which runs when the render resumes:
-    // a render that went on would have run it at its next rendering begin, and updated
-    // its frame again.
+    // A paused render stays paused through an edit and a camera move, which take effect
+    // when the render resumes: a render that went on would have run the edit at its next
+    // rendering begin, written the camera at its next frame begin, and updated its frame
+    // again.
+    void edit_during_a_pause_waits_for_the_resume_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("camera_move");
+
+        QTest::newRow("colour edit") << true << false;
+        QTest::newRow("camera move") << false << true;
+        QTest::newRow("camera move and colour edit") << true << true;
+    }
+
     void edit_during_a_pause_waits_for_the_resume()
     {
+        QFETCH(bool, edit);
+        QFETCH(bool, camera_move);
+
+        // The counts of the previous rows' renders are left behind.
         FrameUpdateCounter& counter = m_frame_update_counter;
+        counter.m_updates = 0;
         set_extra_tile_callback_factory(&counter);
         RenderingManager* rendering_manager = m_window->get_rendering_manager();
         m_window->start_rendering(MainWindow::InteractiveRendering);
@@ -1020,20 +1041,47 @@ class TestProjectExplorer
         const int paused_updates = counter.m_updates;
 
         const renderer::ColorEntity* old_red = find(assembly().colors(), "red");
-        commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+        if (edit)
+            commit_line_edit(select(item({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" })), "multiplier", "0.5");
+
+        const auto camera_placement = [this]()
+        {
+            return project().get_uncached_active_camera()->get_transform_sequence().get_earliest_transform().get_local_to_parent();
+        };
+        const foundation::Matrix4d old_placement = camera_placement();
+        if (camera_move)
+        {
+            // A tumble: Control and the left button dragged across the view.
+            RenderWidget* view = m_window->get_render_tab()->get_render_widget();
+            const QPoint centre(view->width() / 2, view->height() / 2);
+            QTest::mousePress(view, Qt::LeftButton, Qt::ControlModifier, centre);
+            QMouseEvent move(QEvent::MouseMove, centre + QPoint(60, 0), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            QApplication::sendEvent(view, &move);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::ControlModifier, centre + QPoint(60, 0));
+        }
+
         QTest::qWait(1000);
         QVERIFY(find(assembly().colors(), "red") == old_red);
+        QVERIFY(camera_placement() == old_placement);
         QCOMPARE(int(counter.m_updates), paused_updates);
         QVERIFY(rendering_manager->is_rendering_paused());
         QVERIFY(pause->isChecked());
-        m_window->grab().save(output_path("edit_during_a_pause.png"));
+        const QString row = QString(QTest::currentDataTag()).replace(' ', '_');
+        m_window->grab().save(output_path("edit_during_a_pause_" + row + ".png"));
 
         pause->trigger();
         QVERIFY(!pause->isChecked());
-        QVERIFY(wait_until([this, old_red]() { return find(assembly().colors(), "red") != old_red; }));
-        QCOMPARE(find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", ""), std::string("0.5"));
+        if (edit)
+        {
+            QVERIFY(wait_until([this, old_red]() { return find(assembly().colors(), "red") != old_red; }));
+            QCOMPARE(find(assembly().colors(), "red")->get_parameters().get_optional<std::string>("multiplier", ""), std::string("0.5"));
+        }
+        if (camera_move)
+            QVERIFY(wait_until([&camera_placement, &old_placement]() { return camera_placement() != old_placement; }));
         QVERIFY(wait_until([&counter, paused_updates]() { return counter.m_updates > paused_updates; }));
         QVERIFY(!rendering_manager->is_rendering_paused());
+        QTest::qWait(500);
+        m_window->grab().save(output_path("edit_during_a_pause_" + row + "_resumed.png"));
 
         rendering_manager->abort_rendering();
         QVERIFY(rendering_manager->wait_until_rendering_end());
