@@ -403,7 +403,7 @@ namespace
                             destination.string() + " holds another file, which the save does not replace");
                 }
 
-                if (!copy(source, key))
+                if (!copy(source, key, SaveStaging::Replacing::ProjectFiles))
                     return refuse_archive_file(named, source, m_problem);
             }
 
