@@ -2601,9 +2601,20 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // files to where the copy's search paths find them by the same names, so that the
     // copy's archives expand as the original's do; where no copy can be found so (a copy
     // of all assets finds nothing outside the folder), the save fails naming the file and
-    // the target folder stays as it was.
+    // the target folder stays as it was. The files that the copy put there are its own: a
+    // second copy after the original's mesh changed replaces them, and the copy saved over
+    // itself keeps them, but an unrelated project file there makes no file its own that
+    // its archives do not name as a file.
     TEST_CASE_F(Write_AsCopyGivenArchiveFilesNamingFiles_CopiesThemWhereTheCopyFindsThem, Fixture)
     {
+        enum class Save
+        {
+            Once,
+            AgainAfterTheMeshChanged,   // the same copy was made before
+            ThenTheCopyOverItself,
+            OverAnUnrelatedProject      // whose archive names "geometry/leaf.obj" in no file parameter
+        };
+
         struct Row
         {
             const char* m_archive;      // as the project names it, in source/
@@ -2616,53 +2627,73 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             const char* m_files;        // those below the copy's folder, "" when the save fails
             const char* m_error;        // why it fails
             bool        m_all;          // a copy of all assets
+            Save        m_save;
         };
 
         const char* const Mesh = "o leaf\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const char* const ChangedMesh = "o leaf\nv 5 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
         const Row rows[] =
         {
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false, Save::Once },
             { "sub/arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "geometry/leaf.obj, p.lanterrow, sub/arch.lanterrow", nullptr, false },
+              "geometry/leaf.obj, p.lanterrow, sub/arch.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "./geometry//leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, false },
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "$/elsewhere/leaf.obj", "elsewhere/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, true, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, p.lanterrow", nullptr, false },
+              "arch.lanterrow, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", Mesh,
-              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false },
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", "o other\n",
-              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false, Save::Once },
             { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", "o other\n",
-              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false },
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false, Save::Once },
             { "arch.lanterrow", "../shared/leaf.obj", "shared/leaf.obj", false, false, "deep/target/p.lanterrow", nullptr,
               "", "from the new project file, the name leads through \"..\" to $/deep/target/../shared/leaf.obj, "
-                  "which holds no copy of it, and where the save puts no file", false },
+                  "which holds no copy of it, and where the save puts no file", false, Save::Once },
             { "arch.lanterrow", "sub/../leaf.obj", "source/leaf.obj", false, false, "target/p.lanterrow", nullptr,
               "", "from the new project file, the name leads through \"..\" to $/target/sub/../leaf.obj, "
-                  "which holds no copy of it, and where the save puts no file", false },
+                  "which holds no copy of it, and where the save puts no file", false, Save::Once },
             { "arch.lanterrow", "p.lanterrow.0123abcd.unfinished-save/files/leaf.obj",
               "source/p.lanterrow.0123abcd.unfinished-save/files/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "", "it lies in the folder of an interrupted save, which no copy carries along", false },
+              "", "it lies in the folder of an interrupted save, which no copy carries along", false, Save::Once },
             { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true },
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true, Save::Once },
             { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "target/p.lanterrow", nullptr,
-              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true },
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true, Save::Once },
             { "arch.lanterrow", "leaf.obj", "elsewhere/found/leaf.obj", false, false, "source/all.lanterrow", nullptr,
-              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true }
+              "", "it is found outside the project's folder, and a copy of all assets holds only what is found inside it", true, Save::Once },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false, Save::AgainAfterTheMeshChanged },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, false, Save::AgainAfterTheMeshChanged },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true, Save::AgainAfterTheMeshChanged },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false, Save::AgainAfterTheMeshChanged },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, true, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false, Save::AgainAfterTheMeshChanged },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, p.lanterrow", nullptr, false, Save::ThenTheCopyOverItself },
+            { "arch.lanterrow", "leaf.obj", "source/lib/leaf.obj", false, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, lib/leaf.obj, p.lanterrow", nullptr, true, Save::ThenTheCopyOverItself },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", true, false, "target/p.lanterrow", nullptr,
+              "arch.lanterrow, geometry/leaf.obj, inner.lanterrow, p.lanterrow", nullptr, false, Save::ThenTheCopyOverItself },
+            { "arch.lanterrow", "geometry/leaf.obj", "source/geometry/leaf.obj", false, false, "target/p.lanterrow", "o other\n",
+              "", "$/target/geometry/leaf.obj holds another file, which the save does not replace", false, Save::OverAnUnrelatedProject }
         };
 
         std::string base;
@@ -2715,16 +2746,49 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                 bf::create_directories(taken.parent_path());
                 file_test::write_file(taken.string(), row.m_taken);
             }
+            if (row.m_save == Save::OverAnUnrelatedProject)
+            {
+                file_test::write_file(
+                    (target.parent_path() / "theirs.lanterrow").string(),
+                    archive_text(
+                        "<object name=\"other\" model=\"mesh_object\"><parameter name=\"filename\" value=\"other.obj\" />"
+                        "<parameter name=\"comment\" value=\"geometry/leaf.obj\" /></object>"));
+                file_test::write_file(
+                    target.string(),
+                    "<project format_revision=\"31\"><scene>" + archive_element("theirs.lanterrow") + "</scene></project>\n");
+            }
+
+            const auto make_project = [&]()
+            {
+                auto_release_ptr<Project> made = ProjectFactory::create("project");
+                made->set_scene(SceneFactory::create());
+                make_openable(*made);
+                made->set_path((source / "p.lanterrow").string().c_str());
+                made->search_paths().set_root_path(source.string().c_str());
+                made->search_paths().push_back_explicit_path("lib");
+                made->search_paths().push_back_explicit_path((m_directory / "elsewhere/found").string().c_str());
+                made->get_scene()->assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", row.m_archive)));
+                return made;
+            };
+            const int options = ProjectFileWriter::OmitHeaderComment | (row.m_all ? ProjectFileWriter::CopyAllAssets : 0);
+
+            // The same copy, made before the user changed the original's mesh.
+            std::string expected_mesh = mesh;
+            if (row.m_save == Save::AgainAfterTheMeshChanged)
+            {
+                bool earlier_written;
+                {
+                    const CapturedGlobalLog log;
+                    earlier_written = ProjectFileWriter::write(*make_project(), target.string().c_str(), options);
+                }
+                ASSERT_TRUE(earlier_written);
+                expected_mesh = ChangedMesh;
+                file_test::write_file((m_directory / row.m_mesh_file).string(), expected_mesh);
+            }
+
             const std::string target_files = files_below(target.parent_path());
 
-            auto_release_ptr<Project> project = ProjectFactory::create("project");
-            project->set_scene(SceneFactory::create());
-            make_openable(*project);
-            project->set_path((source / "p.lanterrow").string().c_str());
-            project->search_paths().set_root_path(source.string().c_str());
-            project->search_paths().push_back_explicit_path("lib");
-            project->search_paths().push_back_explicit_path((m_directory / "elsewhere/found").string().c_str());
-            project->get_scene()->assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", row.m_archive)));
+            auto_release_ptr<Project> project = make_project();
 
             // Only the files found and no cycle let the original expand.
             bool original_expands;
@@ -2738,10 +2802,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             std::string log_text;
             {
                 const CapturedGlobalLog log;
-                written =
-                    ProjectFileWriter::write(
-                        *project, target.string().c_str(),
-                        ProjectFileWriter::OmitHeaderComment | (row.m_all ? ProjectFileWriter::CopyAllAssets : 0));
+                written = ProjectFileWriter::write(*project, target.string().c_str(), options);
                 log_text = log.text();
             }
 
@@ -2764,7 +2825,22 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             for (const std::string& name : recursive_ls(target.parent_path()))
             {
                 if (bf::path(name).extension() == ".obj")
-                    EXPECT_EQ(mesh, file_test::read_file((target.parent_path() / name).string()));
+                    EXPECT_EQ(expected_mesh, file_test::read_file((target.parent_path() / name).string()));
+            }
+
+            if (row.m_save == Save::ThenTheCopyOverItself)
+            {
+                const std::vector<std::string> names = named_filenames(target);
+                bool saved;
+                {
+                    const CapturedGlobalLog log;
+                    const auto_release_ptr<Project> opened =
+                        ProjectFileReader().read(target.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                    saved = opened.get() != nullptr && ProjectFileWriter::write(*opened, target.string().c_str(), options);
+                }
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(names, named_filenames(target));
+                EXPECT_EQ(std::string(row.m_files), files_below(target.parent_path()));
             }
 
             auto_release_ptr<Project> copy;

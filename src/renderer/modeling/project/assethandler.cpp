@@ -8,7 +8,6 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/savestaging.h"
-#include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
@@ -18,13 +17,11 @@
 #include "foundation/platform/path.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
-#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
-#include "foundation/utility/xercesc.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -32,10 +29,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <exception>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,95 +142,6 @@ namespace
         return users.empty() ? std::string() : " (the file of \"" + join(users, "\", \"") + "\")";
     }
 
-    // Adds the files of the archive assemblies of the group and of the assemblies below
-    // it, as they name them.
-    void collect_archive_names(const BaseGroup& group, std::vector<std::string>& names)
-    {
-        for (const Assembly& assembly : group.assemblies())
-        {
-            if (std::strcmp(assembly.get_model(), ArchiveAssemblyFactory().get_model()) == 0)
-            {
-                StringArray paths;
-                assembly.collect_asset_paths(paths);
-                for (std::size_t i = 0; i < paths.size(); ++i)
-                    names.emplace_back(paths[i]);
-            }
-            else if (dynamic_cast<const ProceduralAssembly*>(&assembly) == nullptr)
-                collect_archive_names(assembly, names);
-        }
-    }
-
-    // A file that an archive's file names, by that name, and the archive file.
-    struct ArchiveName
-    {
-        std::string m_name;
-        std::string m_archive;
-    };
-
-    // The names that the archive files of the project name their files by, those of the
-    // archives that these hold in turn included, each once: an archive assembly finds
-    // them through the project's search paths, as it finds its own file. Each archive
-    // file is read once, whatever names reach it; a packed one holds its files.
-    std::vector<ArchiveName> collect_archives_names(const Project& project, const SearchPaths& search_paths)
-    {
-        std::vector<std::string> archives;
-        if (const Scene* scene = project.get_scene())
-            collect_archive_names(*scene, archives);
-
-        std::vector<ArchiveName> result;
-        std::set<std::string> names;
-        std::set<FileIdentity> read;
-
-        // An archive of the project's own file, which renders refuse, adds none.
-        FileIdentity own;
-        if (project.has_path() && get_file_identity(project.get_path(), own))
-            read.insert(own);
-
-        // Xerces builds its tables again at each first initialisation (2.5 ms, most of
-        // the read of a small file): kept initialised, the reads are nested.
-        std::unique_ptr<XercesCContext> xerces_context;
-        if (!archives.empty())
-            xerces_context = std::make_unique<XercesCContext>(global_logger());
-
-        while (!archives.empty())
-        {
-            const std::string archive = archives.back();
-            archives.pop_back();
-
-            std::string path;
-            try
-            {
-                path = search_paths.qualify(archive.c_str()).c_str();
-            }
-            catch (const ExceptionPathOutsideRoot&)
-            {
-                // The archive assembly cannot read it either.
-                continue;
-            }
-
-            FileIdentity identity;
-            boost::system::error_code ec;
-            if (!bf::is_regular_file(path, ec) || !get_file_identity(path.c_str(), identity) || !read.insert(identity).second)
-                continue;
-
-            const auto_release_ptr<Assembly> assembly = ProjectFileReader::read_archive_entities(path.c_str());
-            if (assembly.get() == nullptr)
-                continue;
-
-            StringArray paths;
-            assembly->collect_asset_paths(paths);
-            for (std::size_t i = 0; i < paths.size(); ++i)
-            {
-                if (names.insert(paths[i]).second)
-                    result.push_back(ArchiveName{ paths[i], path });
-            }
-
-            collect_archive_names(*assembly, archives);
-        }
-
-        return result;
-    }
-
     // One run of asset handling: the decisions taken for each path, and the files of
     // the target directory that the project's paths claim.
     class AssetPass
@@ -328,7 +234,7 @@ namespace
         // where its search paths will find it by that name: the archive's text is copied
         // as it is. False, after logging why, when no copy can be found so, or the place
         // holds another file that the save may not replace.
-        bool place_archive_file(const ArchiveName& named)
+        bool place_archive_file(const ProjectFileReader::ArchiveName& named)
         {
             APIString qualified, search_path;
             try
@@ -427,7 +333,7 @@ namespace
         std::string                         m_problem;          // why the last copy failed
         std::map<std::string, FileIdentity> m_archive_places;   // place -> the file that an archive names there
 
-        bool refuse_archive_file(const ArchiveName& named, const bf::path& source, const std::string& reason) const
+        bool refuse_archive_file(const ProjectFileReader::ArchiveName& named, const bf::path& source, const std::string& reason) const
         {
             boost::system::error_code ec;
             const bf::path canonical_source = bf::canonical(source, ec);
@@ -631,7 +537,7 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     // of all assets into the same folder drops the absolute search paths that may find them.
     if (m_source_directory != m_target_directory || m_mode == CopyAllAssets)
     {
-        for (const ArchiveName& named : collect_archives_names(m_project, search_paths))
+        for (const ProjectFileReader::ArchiveName& named : ProjectFileReader::read_archives_names(m_project, search_paths))
             success = pass.place_archive_file(named) && success;
     }
 

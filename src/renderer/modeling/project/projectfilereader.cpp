@@ -10,8 +10,10 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilecontenthandler.h"
 #include "renderer/modeling/project/projectfileupdater.h"
+#include "renderer/modeling/scene/archiveassembly.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/expansionbudget.h"
+#include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/pluginstore.h"
@@ -842,14 +844,22 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
     if (project.get() == nullptr)
         return files;
 
-    StringArray paths;
-    project->collect_asset_paths(paths);
+    StringArray collected;
+    project->collect_asset_paths(collected);
 
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < collected.size(); ++i)
+        paths.emplace_back(collected[i]);
+
+    // A copy of the project puts what its archives name where its search paths find it.
+    for (const ArchiveName& named : read_archives_names(*project, project->search_paths()))
+        paths.push_back(named.m_name);
+
+    for (const std::string& path : paths)
     {
         try
         {
-            files.emplace_back(project->search_paths().qualify(paths[i]).c_str());
+            files.emplace_back(project->search_paths().qualify(path.c_str()).c_str());
         }
         catch (const ExceptionPathOutsideRoot&)
         {
@@ -873,6 +883,87 @@ auto_release_ptr<Assembly> ProjectFileReader::read_archive_entities(const char* 
 
     auto_release_ptr<Assembly> result = assemblies.remove(assembly);
     result->set_parent(nullptr);
+    return result;
+}
+
+namespace
+{
+    // Adds the files of the archive assemblies of the group and of the assemblies below
+    // it, as they name them.
+    void collect_archive_names(const BaseGroup& group, std::vector<std::string>& names)
+    {
+        for (const Assembly& assembly : group.assemblies())
+        {
+            if (std::strcmp(assembly.get_model(), ArchiveAssemblyFactory().get_model()) == 0)
+            {
+                StringArray paths;
+                assembly.collect_asset_paths(paths);
+                for (std::size_t i = 0; i < paths.size(); ++i)
+                    names.emplace_back(paths[i]);
+            }
+            else if (dynamic_cast<const ProceduralAssembly*>(&assembly) == nullptr)
+                collect_archive_names(assembly, names);
+        }
+    }
+}
+
+std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_names(const Project& project, const SearchPaths& search_paths)
+{
+    std::vector<std::string> archives;
+    if (const Scene* scene = project.get_scene())
+        collect_archive_names(*scene, archives);
+
+    std::vector<ArchiveName> result;
+    std::set<std::string> names;
+    std::set<FileIdentity> read;
+
+    // An archive of the project's own file, which renders refuse, adds none.
+    FileIdentity own;
+    if (project.has_path() && get_file_identity(project.get_path(), own))
+        read.insert(own);
+
+    // Xerces builds its tables again at each first initialisation (2.5 ms, most of
+    // the read of a small file): kept initialised, the reads are nested.
+    std::unique_ptr<XercesCContext> xerces_context;
+    if (!archives.empty())
+        xerces_context = std::make_unique<XercesCContext>(global_logger());
+
+    while (!archives.empty())
+    {
+        const std::string archive = archives.back();
+        archives.pop_back();
+
+        std::string path;
+        try
+        {
+            path = search_paths.qualify(archive.c_str()).c_str();
+        }
+        catch (const ExceptionPathOutsideRoot&)
+        {
+            // The archive assembly cannot read it either.
+            continue;
+        }
+
+        FileIdentity identity;
+        boost::system::error_code ec;
+        if (!bf::is_regular_file(path, ec) || !get_file_identity(path.c_str(), identity) || !read.insert(identity).second)
+            continue;
+
+        const auto_release_ptr<Assembly> assembly = read_archive_entities(path.c_str());
+        if (assembly.get() == nullptr)
+            continue;
+
+        StringArray paths;
+        assembly->collect_asset_paths(paths);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            if (names.insert(paths[i]).second)
+                result.push_back(ArchiveName{ paths[i], path });
+        }
+
+        collect_archive_names(*assembly, archives);
+    }
+
     return result;
 }
 

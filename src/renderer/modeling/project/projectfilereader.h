@@ -71,15 +71,30 @@ class ProjectFileReader
     foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
 
     // The files that the entities of the project file use as theirs (a mesh's, a curve's,
-    // a texture's, an archive assembly's file...), as its search paths qualify them, for
-    // the entities that a file with errors still makes; none for a packed project, or a
-    // file that does not parse. Nothing is loaded, written or logged.
+    // a texture's, an archive assembly's file...), and those that its archive files name
+    // (read_archives_names()), as its search paths qualify them, for the entities that a
+    // file with errors still makes; none for a packed project, or a file that does not
+    // parse. Nothing is loaded, written or logged.
     static std::vector<std::string> read_entity_files(const char* project_filepath);
 
     // The assembly "assembly" of the scene of a project file, which an archive assembly
     // takes, as read_entity_files() makes its entities, for the files that it names; null
     // for a packed project, or a file that does not parse or holds no such assembly.
     static foundation::auto_release_ptr<Assembly> read_archive_entities(const char* archive_filepath);
+
+    // A file that an archive file names, by that name, and the archive file.
+    struct ArchiveName
+    {
+        std::string m_name;
+        std::string m_archive;
+    };
+
+    // The names that the archive files of the project name their files by, those of the
+    // archives that these hold in turn included, each once: an archive assembly finds
+    // them through the project's search paths, as it finds its own file. Each archive
+    // file is read once (read_archive_entities()), whatever names reach it; a packed one
+    // holds its files, and one of the project's own file, which renders refuse, adds none.
+    static std::vector<ArchiveName> read_archives_names(const Project& project, const foundation::SearchPaths& search_paths);
 
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();

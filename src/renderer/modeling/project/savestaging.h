@@ -98,10 +98,12 @@ class SaveStaging
 
     // True when a staged file may take that place beside the project file: nothing is
     // there, or, for ProjectFiles, a file (or a link) that an entity of the project file
-    // being replaced uses as its file (a mesh's, a texture's...), or, for an interim
-    // project file, one that the killed save that wrote it, in a folder of the user's that
-    // bears the mark, recorded there, or put there, for one of its staged files. Throws
-    // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
+    // being replaced uses as its file (a mesh's, a texture's...) or that its archive files
+    // name, where its search paths find it (a copy of the project put it there), or, for
+    // an interim project file, one that the killed save that wrote it, in a folder of the
+    // user's that bears the mark, recorded there, or put there, for one of its staged
+    // files. Throws boost::filesystem::filesystem_error when a folder on the way is a link
+    // or no folder.
     bool may_take(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
 
     // The place beside the project file of a file that the relative path names inside the
