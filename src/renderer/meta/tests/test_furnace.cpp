@@ -2455,6 +2455,36 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             EXPECT_EQ(std::string(), result);
     }
 
+    TEST_CASE(Emitter_GivenAnInfiniteRadiance_EveryEngineDropsItsSamplesAndSaysSo)
+    {
+        // A plane whose radiance overflows to infinity: path tracing and light tracing
+        // alike drop its samples, saying so, and leave the pixels black.
+        Setup infinite{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        infinite.m_edfs =
+            { Bsdf{ "edf", "diffuse_edf", ParamArray().insert("radiance", "1e38").insert("radiance_multiplier", "10") } };
+
+        const std::vector<std::pair<const char*, Setup>> engines =
+        {
+            { "path traced", infinite },
+            { "light traced", light_traced(infinite) }
+        };
+
+        for (const auto& engine : engines)
+        {
+            for (const char* mode : { "rgb", "spectral" })
+            {
+                const Reading reading = read(Case{ engine.first, engine.second, exactly(0.0) }, mode);
+                const bool dropped =
+                    reading.m_rendered &&
+                    reading.m_problems.find("channels NaN or infinite") == std::string::npos &&
+                    reading.m_problems.find("had nan, negative or infinite components and w") != std::string::npos &&
+                    reading.m_channels[0].m_mean == 0.0 && reading.m_channels[1].m_mean == 0.0 && reading.m_channels[2].m_mean == 0.0;
+
+                EXPECT_EQ(std::string(), dropped ? std::string() : std::string(engine.first) + " (" + mode + "): " + describe(reading));
+            }
+        }
+    }
+
     TEST_CASE(LitPlane_GivenASpotLightInView_LightTracingReadsItsIntensityAtAnyBudget)
     {
         // A spot light of intensity 10 inside the view, in the middle of a pixel, facing
