@@ -1,6 +1,7 @@
 #include "renderer/kernel/rendering/samplegeneratorbase.h"
 
 #include "renderer/global/globallogger.h"
+#include "renderer/kernel/shading/shadingresult.h"
 
 #include "foundation/utility/job/iabortswitch.h"
 #include "foundation/utility/log/logger.h"
@@ -83,6 +84,22 @@ void SampleGeneratorBase::signal_invalid_sample()
         LOG_WARNING(global_logger(), "a sample had nan, negative or infinite components and was ignored.");
     else if (m_invalid_sample_count == MaxReportedInvalidSamples + 1)
         LOG_WARNING(global_logger(), "more invalid samples found, omitting warning messages for brevity.");
+}
+
+std::size_t SampleGeneratorBase::drop_invalid_samples(std::vector<Sample>& samples, const std::size_t first)
+{
+    std::size_t kept = first;
+
+    for (std::size_t i = first, e = samples.size(); i < e; ++i)
+    {
+        if (is_valid_sample_color(samples[i].m_color))
+            samples[kept++] = samples[i];
+        else signal_invalid_sample();
+    }
+
+    samples.resize(kept);
+
+    return kept - first;
 }
 
 }   // namespace renderer

@@ -53,6 +53,10 @@ class SampleGeneratorBase
     // Reports an invalid sample; only the first few are logged after each reset.
     void signal_invalid_sample();
 
+    // Removes the samples from the index first on whose colours have NaN, negative or
+    // infinite channels, reporting each; returns how many are left from first.
+    std::size_t drop_invalid_samples(std::vector<Sample>& samples, const std::size_t first);
+
   private:
     const std::size_t       m_generator_index;
     const std::size_t       m_stride;

@@ -11,18 +11,6 @@ namespace renderer
 
 namespace
 {
-    // The four channels compared at once: NaNs fail both comparisons; -0 compares
-    // equal to 0.
-    bool is_valid_color(const Color4f& c)
-    {
-        const __m128 v = _mm_loadu_ps(&c.r);
-        const __m128 valid =
-            _mm_and_ps(
-                _mm_cmpge_ps(v, _mm_setzero_ps()),
-                _mm_cmplt_ps(v, _mm_set1_ps(std::numeric_limits<float>::infinity())));
-        return _mm_movemask_ps(valid) == 0xf;
-    }
-
     void composite_color_over(Color4f& front, const Color4f& background)
     {
         const float transmission = 1.0f - front.a;
@@ -30,6 +18,18 @@ namespace
         for (std::size_t i = 0; i < 4; ++i)
             front[i] += background[i] * transmission;
     }
+}
+
+// The four channels compared at once: NaNs fail both comparisons; -0 compares equal
+// to 0.
+bool is_valid_sample_color(const Color4f& c)
+{
+    const __m128 v = _mm_loadu_ps(&c.r);
+    const __m128 valid =
+        _mm_and_ps(
+            _mm_cmpge_ps(v, _mm_setzero_ps()),
+            _mm_cmplt_ps(v, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+    return _mm_movemask_ps(valid) == 0xf;
 }
 
 void ShadingResult::clear(const std::size_t aov_count)
@@ -43,7 +43,7 @@ void ShadingResult::clear(const std::size_t aov_count)
 
 bool ShadingResult::is_main_valid() const
 {
-    return is_valid_color(m_main);
+    return is_valid_sample_color(m_main);
 }
 
 bool ShadingResult::is_valid() const
@@ -53,7 +53,7 @@ bool ShadingResult::is_valid() const
 
     for (std::size_t i = 0; i < m_aov_count; ++i)
     {
-        if (!is_valid_color(m_aovs[i]))
+        if (!is_valid_sample_color(m_aovs[i]))
             return false;
     }
 

@@ -38,4 +38,8 @@ class ShadingResult
     void composite_over(const ShadingResult& background);
 };
 
+// True when the four channels are finite and not negative (negative zero passes): the
+// colours that samples may bring to the framebuffers.
+bool is_valid_sample_color(const foundation::Color4f& c);
+
 }   // namespace renderer

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -775,6 +776,64 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         ASSERT_TRUE(chromaticities != nullptr);
         EXPECT_EQ(0.64f, static_cast<const float*>(chromaticities->data())[0]);
         EXPECT_EQ(0.3127f, static_cast<const float*>(chromaticities->data())[6]);
+    }
+
+    TEST_CASE_F(WriteImages_GivenValuesBeyondTheHalfFloatRange_WritesThemAtItsEndsAndSaysSo, WriteFixture)
+    {
+        // Half floats end at 65504: beyond it, a value would be written as infinity.
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("4 4"), aovs);
+
+        for (Image* image : { &frame->image(), &frame->aovs().get_by_index(0)->get_image() })
+        {
+            image->clear(Color4f(0.5f, 0.5f, 0.5f, 1.0f));
+            image->tile(0, 0).set_pixel(0, 0, Color4f(1.0e6f, 70000.0f, 65504.0f, 1.0f));
+        }
+
+        struct Row
+        {
+            const char*     m_given_name;   // to the writer
+            const char*     m_file_name;    // of the file read back
+            int             m_subimage;
+            std::function<void (Frame&, const std::string&)> m_write;
+            const char*     m_warned;       // the entity that the warning names, followed by ": "
+            const char*     m_count;
+        };
+
+        const auto main_image = [](Frame& f, const std::string& p) { f.write_main_image(p.c_str()); };
+        const auto aov_images = [](Frame& f, const std::string& p) { f.write_aov_images(p.c_str()); };
+        const auto multipart = [](Frame& f, const std::string& p) { f.write_main_and_aov_images_to_multipart_exr(p.c_str()); };
+
+        const Row rows[] =
+        {
+            { "image.exr",      "image.exr",                0, main_image,  "frame \"/frame\": ",                 "2 values lie" },
+            { "image.hdr",      "image.hdr",                0, main_image,  "frame \"/frame\": ",                 "2 values lie" },
+            { "frame.exr",      "frame.color_test_aov.exr", 0, aov_images,  "aov \"/frame/color_test_aov\": ",    "2 values lie" },
+            { "multipart.exr",  "multipart.exr",            0, multipart,   "frame \"/frame\": ",                 "4 values lie" },
+            { "multipart.exr",  "multipart.exr",            1, multipart,   "frame \"/frame\": ",                 "4 values lie" }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string file_path = path(row.m_file_name);
+            const std::string log = global_log_test::logged([&]() { row.m_write(*frame, path(row.m_given_name)); });
+
+            EXPECT_EQ(
+                "warning: " + std::string(row.m_warned) + row.m_count +
+                " beyond the range of half floats; " + file_path + " holds them at its ends, 65,504 in magnitude.\n",
+                global_log_test::problems(log));
+
+            std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::open(file_path);
+            ASSERT_TRUE(input && input->seek_subimage(row.m_subimage, 0));
+            std::vector<float> pixels(16 * input->spec().nchannels);
+            input->read_image(row.m_subimage, 0, 0, input->spec().nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
+
+            // Radiance HDR files keep 8 bits of mantissa.
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_FEQ_EPS(65504.0f, pixels[c], 0.01f * 65504.0f);
+            EXPECT_FEQ_EPS(0.5f, pixels[input->spec().nchannels], 0.01f);
+        }
     }
 
     TEST_CASE_F(WriteMainImage_GivenDithering_DithersEightBitFiles, WriteFixture)

@@ -213,7 +213,8 @@ namespace furnace_test
         Emitter                 m_emitter = Emitter::None;
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
         const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
-        const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over 0.1
+        const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over the distance
+        const char*             m_glass_distance = "0.1";
         InnerSlab               m_inner_slab = {};      // when its index is set, inside the glass slab
     };
 
@@ -1045,10 +1046,11 @@ namespace furnace_test
 
     // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
     // units away, of side 3, between it and the spot light of the lit plane. Its glass
-    // lets through the transmittance over the distance 0.1, its thickness.
-    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance)
+    // lets through the transmittance over the distance, 0.1 (its thickness) unless the
+    // case says otherwise.
+    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance, const char* distance)
     {
-        add_slab(assembly, "glass", glass_params("1.5", roughness, transmittance, "0.1"), 1.5f, 0.1f, 0.2f, ParamArray());
+        add_slab(assembly, "glass", glass_params("1.5", roughness, transmittance, distance), 1.5f, 0.1f, 0.2f, ParamArray());
     }
 
     // The inner slab, 0.05 thick.
@@ -1106,7 +1108,7 @@ namespace furnace_test
         add_emitter(assembly, setup.m_emitter);
 
         if (setup.m_glass_roughness != nullptr)
-            add_glass_slab(assembly, setup.m_glass_roughness, setup.m_glass_transmittance);
+            add_glass_slab(assembly, setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
 
         if (setup.m_inner_slab.m_ior != nullptr)
             add_inner_slab(assembly, setup.m_inner_slab);
@@ -2139,6 +2141,82 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             EXPECT_EQ(std::string(), result);
     }
 
+    TEST_CASE(EmittingPlane_GivenGlassOfATransmittanceAbove1OrANegativeDistance_ReadsAsUnderClearGlassAndWarnsOnce)
+    {
+        // A transmittance above 1, or a negative distance, would make the glass a gain:
+        // each is taken at its limit (1, and the minimum distance 0, which absorbs
+        // nothing), so that the emitting plane under the rough slab reads as under clear
+        // glass, by path and by light tracing: the same paths, each pixel the same to
+        // float rounding. One warning names the glass.
+        struct Row
+        {
+            const char* m_transmittance;
+            const char* m_distance;
+            const char* m_warning;
+        };
+
+        const std::string warned = "warning: while preparing bsdf \"/scene/assembly/glass_bsdf\" for rendering a frame: ";
+        const std::string above = warned + "input \"volume_transmittance\" is above 1; it is taken as 1.\n";
+        const Row rows[] =
+        {
+            { "2.0", "0.1", above.c_str() },
+            { "1.2", "0.1", above.c_str() },
+            {
+                "0.5", "-0.1",
+                "warning: bsdf \"/scene/assembly/glass_bsdf\": value -0.1 of input \"volume_transmittance_distance\" "
+                "is below its hard minimum 0.0.\n"
+            }
+        };
+
+        Setup clear{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        clear.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+        clear.m_glass_roughness = "0.3";
+
+        for (const bool traced_from_lights : { false, true })
+        {
+            for (const char* mode : { "rgb", "spectral" })
+            {
+                const char* engine = traced_from_lights ? "light traced" : "path traced";
+                const Reading reference =
+                    read(Case{ "clear glass", traced_from_lights ? light_traced(clear) : clear, exactly(1.0) }, mode);
+
+                for (const Row& row : rows)
+                {
+                    Setup glass = clear;
+                    glass.m_glass_transmittance = row.m_transmittance;
+                    glass.m_glass_distance = row.m_distance;
+
+                    const std::string label =
+                        std::string("transmittance ") + row.m_transmittance + " over " + row.m_distance + ", " + engine +
+                        " (" + mode + ")";
+                    const Reading reading =
+                        read(Case{ "glass", traced_from_lights ? light_traced(glass) : glass, exactly(1.0) }, mode);
+
+                    EXPECT_EQ(label + ": logged: " + row.m_warning, label + ": " + reading.m_problems);
+
+                    std::size_t different = 0;
+                    for (std::size_t i = 0; i < 3; ++i)
+                    {
+                        for (std::size_t p = 0, e = reference.m_pixels[i].size(); p < e; ++p)
+                        {
+                            const double a = reference.m_pixels[i][p];
+                            const double b = reading.m_pixels[i][p];
+                            if (!(std::abs(a - b) <= RoundingAllowance * std::max(1.0, std::abs(a))))
+                                ++different;
+                        }
+                    }
+
+                    EXPECT_EQ(
+                        std::string(),
+                        different == 0
+                            ? std::string()
+                            : label + ": " + std::to_string(different) + " values apart from clear glass: " +
+                              describe(reading) + " against " + describe(reference));
+                }
+            }
+        }
+    }
+
     TEST_CASE(Emitter_GivenBehindAnAbsorbingGlassSlabOfRoughness06_BidirectionalAndLightTracingAgree)
     {
         // Through so wide a lobe, the bidirectional engine often reaches the emitter by
@@ -2375,6 +2453,36 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
         for (const std::string& result : check_all(cases))
             EXPECT_EQ(std::string(), result);
+    }
+
+    TEST_CASE(Emitter_GivenAnInfiniteRadiance_EveryEngineDropsItsSamplesAndSaysSo)
+    {
+        // A plane whose radiance overflows to infinity: path tracing and light tracing
+        // alike drop its samples, saying so, and leave the pixels black.
+        Setup infinite{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+        infinite.m_edfs =
+            { Bsdf{ "edf", "diffuse_edf", ParamArray().insert("radiance", "1e38").insert("radiance_multiplier", "10") } };
+
+        const std::vector<std::pair<const char*, Setup>> engines =
+        {
+            { "path traced", infinite },
+            { "light traced", light_traced(infinite) }
+        };
+
+        for (const auto& engine : engines)
+        {
+            for (const char* mode : { "rgb", "spectral" })
+            {
+                const Reading reading = read(Case{ engine.first, engine.second, exactly(0.0) }, mode);
+                const bool dropped =
+                    reading.m_rendered &&
+                    reading.m_problems.find("channels NaN or infinite") == std::string::npos &&
+                    reading.m_problems.find("had nan, negative or infinite components and w") != std::string::npos &&
+                    reading.m_channels[0].m_mean == 0.0 && reading.m_channels[1].m_mean == 0.0 && reading.m_channels[2].m_mean == 0.0;
+
+                EXPECT_EQ(std::string(), dropped ? std::string() : std::string(engine.first) + " (" + mode + "): " + describe(reading));
+            }
+        }
     }
 
     TEST_CASE(LitPlane_GivenASpotLightInView_LightTracingReadsItsIntensityAtAnyBudget)

@@ -4,6 +4,7 @@
 #include "renderer/kernel/aov/imagestack.h"
 
 #include "foundation/image/canvasproperties.h"
+#include "foundation/image/conversion.h"
 #include "foundation/image/genericimagefilewriter.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
@@ -12,10 +13,12 @@
 #include "foundation/utility/log/logger.h"
 #include "foundation/utility/prettytime.h"
 #include "foundation/utility/stopwatch.h"
+#include "foundation/utility/string.h"
 
 #include <cassert>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 using namespace foundation;
 
@@ -65,8 +68,13 @@ bool AOV::write_images(
         Stopwatch<DefaultWallclockTimer> stopwatch;
         stopwatch.start();
 
+        // The copy must live until the file is written.
+        std::unique_ptr<Image> storage;
+        std::size_t limited = 0;
+        const Image& image = has_color_data() ? limit_to_half_float_range(get_image(), storage, limited) : get_image();
+
         GenericImageFileWriter writer(file_path);
-        writer.append_image(&get_image());
+        writer.append_image(&image);
 
         if (has_color_data())
             writer.set_image_output_format(PixelFormatHalf);
@@ -87,6 +95,9 @@ bool AOV::write_images(
             file_path,
             get_path().c_str(),
             pretty_time(stopwatch.get_seconds()).c_str());
+
+        if (limited > 0)
+            report_half_float_limit(*this, "aov", limited, file_path);
 
         return true;
     }
@@ -236,6 +247,20 @@ void clear_image_to_zero(Image& image)
             std::memset(tile.get_storage(), 0, tile.get_size());
         }
     }
+}
+
+void report_half_float_limit(const Entity& entity, const char* kind, const std::size_t limited, const char* file_path)
+{
+    LOG_WARNING(
+        global_logger(),
+        "%s \"%s\": %s %s beyond the range of half floats; %s holds %s at its ends, %s in magnitude.",
+        kind,
+        entity.get_path().c_str(),
+        pretty_uint(limited).c_str(),
+        limited == 1 ? "value lies" : "values lie",
+        file_path,
+        limited == 1 ? "it" : "them",
+        pretty_uint(static_cast<std::uint64_t>(MaxHalfFloat)).c_str());
 }
 
 }   // namespace renderer

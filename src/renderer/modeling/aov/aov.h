@@ -81,6 +81,10 @@ class AOV
     ~AOV() override;
 };
 
+// Logs that the file holds the values of the image of the entity, a "frame" or an
+// "aov", that lay beyond the range of half floats at the ends of that range.
+void report_half_float_limit(const Entity& entity, const char* kind, const std::size_t limited, const char* file_path);
+
 
 //
 // Base of the AOVs of colour data (RGBA), filtered like the main image.

@@ -26,6 +26,7 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/logmessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,6 +316,22 @@ namespace
                     ? AbsorptionParameterization
                     : TransmittanceParameterization;
 
+            // compute_absorption takes a transmittance above 1, which would be a gain, at 1.
+            const Source* transmittance = get_inputs().source("volume_transmittance");
+            if (m_volume_parameterization == TransmittanceParameterization &&
+                transmittance != nullptr && transmittance->is_uniform())
+            {
+                DynamicSpectrum31f value;
+                transmittance->evaluate_uniform(value);
+
+                if (max_value(value) > 1.0f)
+                {
+                    ParamArray::report(
+                        LogMessage::Warning,
+                        std::string(context.get()) + "input \"volume_transmittance\" is above 1; it is taken as 1.");
+                }
+            }
+
             // Any amount but a uniform 0 asks for a compensation the model does not make.
             const Source* compensation = get_inputs().find("energy_compensation").source();
             if (compensation != nullptr)
@@ -509,16 +526,20 @@ namespace
             {
                 const float d = values->m_volume_transmittance_distance;
 
-                if (d == 0.0f)
+                // A distance below its minimum 0 is taken at 0, which absorbs nothing.
+                if (!(d > 0.0f))
                 {
                     absorption.set(1.0f);
                     return;
                 }
 
                 // The transmittance is reached at the distance d; none below 0.01, whose
-                // logarithm would be infinite at 0.
+                // logarithm would be infinite at 0, and none above 1, which would be a gain.
                 for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
-                    absorption[i] = std::exp(std::log(std::max(0.01f, values->m_volume_transmittance[i])) * distance / d);
+                {
+                    const float t = std::min(1.0f, std::max(0.01f, values->m_volume_transmittance[i]));
+                    absorption[i] = std::exp(std::log(t) * distance / d);
+                }
             }
             else
             {

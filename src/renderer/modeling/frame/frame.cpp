@@ -1627,11 +1627,16 @@ namespace
         attributes.insert("blue_xy_chromaticity", "0.15 0.06");
     }
 
-    // A copy of the image with the tile size kept and half-float pixels.
-    std::unique_ptr<Image> make_half_copy(const Image& image)
+    // A copy of the image with the tile size kept and half-float pixels; the values
+    // beyond the range of half floats, which would become infinities, are taken at its
+    // ends instead and counted in limited.
+    std::unique_ptr<Image> make_half_copy(const Image& image, std::size_t& limited)
     {
+        std::unique_ptr<Image> storage;
+        const Image& source = limit_to_half_float_range(image, storage, limited);
+
         const CanvasProperties& props = image.properties();
-        return std::unique_ptr<Image>(new Image(image, props.m_tile_width, props.m_tile_height, PixelFormatHalf));
+        return std::unique_ptr<Image>(new Image(source, props.m_tile_width, props.m_tile_height, PixelFormatHalf));
     }
 
     // True for the extension of a path without one, or of one that ends with a dot.
@@ -1655,12 +1660,15 @@ namespace
     }
 
     // Writes a four-channel image: in sRGB unless the format is linear, without alpha
-    // in Radiance HDR files, with unsigned 16-bit pixels in TIFF files.
+    // in Radiance HDR files, with unsigned 16-bit pixels in TIFF files. A warning names
+    // the file of a format that keeps values above 1 (OpenEXR, Radiance HDR) when the
+    // half-float image holds some at the ends of its range (limited of them).
     bool write_image(
         const Frame&        frame,
         const char*         file_path,
         const Image&        image,
-        ImageAttributes     attributes)
+        ImageAttributes     attributes,
+        const std::size_t   limited = 0)
     {
         Stopwatch<DefaultWallclockTimer> stopwatch;
         stopwatch.start();
@@ -1729,19 +1737,23 @@ namespace
             frame.get_path().c_str(),
             pretty_time(stopwatch.get_seconds(), 1).c_str());
 
+        if (limited > 0 && (extension == ".exr" || extension == ".hdr"))
+            report_half_float_limit(frame, "frame", limited, path.string().c_str());
+
         return true;
     }
 }
 
 bool Frame::write_main_image(const char* file_path) const
 {
-    const std::unique_ptr<Image> half_image = make_half_copy(*impl->m_image);
+    std::size_t limited;
+    const std::unique_ptr<Image> half_image = make_half_copy(*impl->m_image, limited);
 
     ImageAttributes attributes = ImageAttributes::create_default_attributes();
     if (impl->m_enable_dithering)
         attributes.insert("dither", "42");
 
-    if (!write_image(*this, file_path, *half_image, attributes))
+    if (!write_image(*this, file_path, *half_image, attributes, limited))
         return false;
 
     // The denoiser's inputs go beside the main image, as EXR files.
@@ -1873,7 +1885,8 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
     // The copies must live until the file is written.
     std::vector<std::unique_ptr<Image>> half_images;
 
-    half_images.push_back(make_half_copy(*impl->m_image));
+    std::size_t limited;
+    half_images.push_back(make_half_copy(*impl->m_image, limited));
     writer.append_image(half_images.back().get());
     attributes.insert("image_name", "beauty");
     writer.set_image_attributes(attributes);
@@ -1886,8 +1899,10 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
 
         if (aov.has_color_data())
         {
-            half_images.push_back(make_half_copy(aov.get_image()));
+            std::size_t aov_limited;
+            half_images.push_back(make_half_copy(aov.get_image(), aov_limited));
             writer.append_image(half_images.back().get());
+            limited += aov_limited;
         }
         else writer.append_image(&aov.get_image());
 
@@ -1905,6 +1920,9 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
         "wrote multipart exr image file %s in %s.",
         file_path,
         pretty_time(stopwatch.get_seconds(), 1).c_str());
+
+    if (limited > 0)
+        report_half_float_limit(*this, "frame", limited, file_path);
 }
 
 bool Frame::archive(

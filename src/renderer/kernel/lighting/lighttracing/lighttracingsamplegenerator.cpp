@@ -536,7 +536,9 @@ namespace
             // Every sequence counts, whether or not it traced a path.
             ++m_light_sample_count;
 
-            return sample_count;
+            // Splats with NaN, negative or infinite channels are dropped, as the samples
+            // of camera paths are.
+            return drop_invalid_samples(samples, samples.size() - sample_count);
         }
 
         ShadingRay::Time draw_time(SamplingContext& sampling_context) const
