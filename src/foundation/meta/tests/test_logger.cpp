@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace foundation;
@@ -398,6 +402,61 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ("", m_target.m_entries[1].m_header);
         ASSERT_EQ(1, added.m_entries.size());
         EXPECT_EQ("second", added.m_entries[0].m_message);
+    }
+
+    // A target that blocks on another thread holds the lock: once the waits are bounded,
+    // a message is dropped and the target stays at the bound; the free lock is taken again.
+    TEST_CASE_F(WriteAndRemoveTarget_GivenBoundedLockWaitsAndTargetBlockingOnAnotherThread_GiveUpAtTheBound, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+
+        ActingLogTarget blocking;
+        blocking.m_action = [&]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        };
+        m_logger.add_target(&blocking);
+
+        std::thread thread([this] { LOG_INFO(m_logger, "blocked"); });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return entered; });
+        }
+
+        const auto begin = std::chrono::steady_clock::now();
+        m_logger.bound_lock_waits(50);
+        LOG_INFO(m_logger, "dropped");
+        const bool removed_while_blocked = m_logger.remove_target(&blocking);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        thread.join();
+
+        LOG_INFO(m_logger, "free again");
+        const bool removed_once_free = m_logger.remove_target(&blocking);
+
+        EXPECT_FALSE(removed_while_blocked);
+        EXPECT_LT(5.0, seconds);
+        EXPECT_TRUE(removed_once_free);
+        EXPECT_EQ(2, blocking.m_count);
+
+        std::vector<std::string> messages;
+        for (const RecordingLogTarget::Entry& entry : m_target.m_entries)
+            messages.push_back(entry.m_message);
+
+        EXPECT_EQ((std::vector<std::string>{ "blocked", "free again" }), messages);
     }
 
     TEST_CASE_F(Write_GivenDisabledLogger_WritesNothing, Fixture)

@@ -4,6 +4,7 @@
 #include "foundation/utility/log/logmessage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace foundation { class ILogTarget; }
@@ -51,8 +52,14 @@ class Logger
     // A target added twice receives every message twice.
     void add_target(ILogTarget* target);
 
-    // Removes every occurrence of the target.
-    void remove_target(ILogTarget* target);
+    // Removes every occurrence of the target; false when it gave up waiting for the lock
+    // (see bound_lock_waits), the target left as it was.
+    bool remove_target(ILogTarget* target);
+
+    // From then on, write() and remove_target() wait for the lock until milliseconds from
+    // now at most, then give up: the message is dropped. For a process that ends while a
+    // thread it leaves behind may hold the lock forever, in a target that blocks.
+    void bound_lock_waits(const std::uint32_t milliseconds);
 
     void write(
         const LogMessage::Category  category,
