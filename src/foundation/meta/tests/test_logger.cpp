@@ -337,6 +337,36 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
             messages);
     }
 
+    // Of the messages dropped, only the errors of the scope's logger are kept, formatted, in
+    // the innermost scope's list; the outer scope keeps collecting once it ends.
+    TEST_CASE_F(Write_InQuietThreadScopeGivenErrors_KeepsTheTextOfEachErrorDropped, Fixture)
+    {
+        Logger other_logger;
+        std::vector<std::string> errors;
+        std::vector<std::string> nested_errors;
+
+        {
+            const QuietThreadScope quiet(m_logger, &errors);
+            LOG_ERROR(m_logger, "first %d", 1);
+            LOG_WARNING(m_logger, "a warning");
+            LOG_INFO(m_logger, "information");
+            LOG_ERROR(other_logger, "other logger");
+
+            {
+                const QuietThreadScope nested(m_logger, &nested_errors);
+                LOG_ERROR(m_logger, "nested %s", "error");
+            }
+
+            LOG_ERROR(m_logger, "second");
+        }
+
+        LOG_ERROR(m_logger, "after");
+
+        EXPECT_EQ((std::vector<std::string>{ "first 1", "second" }), errors);
+        EXPECT_EQ((std::vector<std::string>{ "nested error" }), nested_errors);
+        EXPECT_EQ(1, m_target.m_entries.size());
+    }
+
     TEST_CASE_F(AddTarget_GivenSameTargetTwice_DeliversMessageTwice, Fixture)
     {
         m_logger.add_target(&m_target);

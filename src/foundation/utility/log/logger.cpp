@@ -157,8 +157,10 @@ namespace
     // The logger whose targets the calling thread is writing to, if any.
     thread_local const Logger* t_writing_logger = nullptr;
 
-    // The logger that the calling thread keeps quiet, if any.
+    // The logger that the calling thread keeps quiet, if any, and where the errors
+    // dropped go, if anywhere.
     thread_local const Logger* t_quiet_logger = nullptr;
+    thread_local std::vector<std::string>* t_quiet_errors = nullptr;
 
     class WritingScope
     {
@@ -452,8 +454,25 @@ void Logger::write(
 
     // A target that logs while it writes, on the same thread, would wait for the lock that
     // this thread holds: its message is dropped.
-    if (t_writing_logger == this || (t_quiet_logger == this && category != LogMessage::Fatal))
+    if (t_writing_logger == this)
         return;
+
+    if (t_quiet_logger == this && category != LogMessage::Fatal)
+    {
+        if (category == LogMessage::Error && t_quiet_errors != nullptr)
+        {
+            char* text = nullptr;
+            va_list args;
+            va_start(args, format);
+            const int result = portable_vasprintf(&text, format, args);
+            va_end(args);
+
+            t_quiet_errors->emplace_back(result >= 0 ? text : format);
+            std::free(text);
+        }
+
+        return;
+    }
 
     bool is_fatal = false;
 
@@ -525,15 +544,18 @@ void Logger::write(
         std::exit(EXIT_FAILURE);
 }
 
-QuietThreadScope::QuietThreadScope(const Logger& logger)
+QuietThreadScope::QuietThreadScope(const Logger& logger, std::vector<std::string>* errors)
   : m_previous(t_quiet_logger)
+  , m_previous_errors(t_quiet_errors)
 {
     t_quiet_logger = &logger;
+    t_quiet_errors = errors;
 }
 
 QuietThreadScope::~QuietThreadScope()
 {
     t_quiet_logger = m_previous;
+    t_quiet_errors = m_previous_errors;
 }
 
 SaveLogFormatterConfig::SaveLogFormatterConfig(Logger& logger)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace foundation { class ILogTarget; }
 
@@ -77,16 +79,19 @@ class Logger
 };
 
 // While it lives, the messages that its thread writes to the logger, but a fatal one, are
-// dropped: for a task that reads a file only to look at it. Scopes nest on a thread.
+// dropped: for a task that reads a file only to look at it. Given errors, the text of each
+// error message dropped is appended to it: for a check that runs what a read runs, to tell
+// what the read would refuse. Scopes nest on a thread.
 class QuietThreadScope
   : public NonCopyable
 {
   public:
-    explicit QuietThreadScope(const Logger& logger);
+    explicit QuietThreadScope(const Logger& logger, std::vector<std::string>* errors = nullptr);
     ~QuietThreadScope();
 
   private:
-    const Logger* m_previous;
+    const Logger*               m_previous;
+    std::vector<std::string>*   m_previous_errors;
 };
 
 // Saves the configuration of a logger and restores it at the end of the scope.
