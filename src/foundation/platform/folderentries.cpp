@@ -40,6 +40,7 @@ namespace
         std::vector<std::string>    m_names;
         std::size_t                 m_next;         // the index of its next entry
         std::size_t                 m_path_size;    // the size of its path
+        bool                        m_kept;         // gone through, not removed
     };
 }
 
@@ -72,7 +73,7 @@ std::vector<std::string> read_entry_names(const int folder)
     return names;
 }
 
-void remove_entries(const int folder, std::string& path, const EntryFilter& takes)
+void remove_entries(const int folder, std::string& path, const EntryFilter& takes, const EntryFilter& enters)
 {
     const std::size_t size = path.size();
 
@@ -82,6 +83,7 @@ void remove_entries(const int folder, std::string& path, const EntryFilter& take
     levels.back().m_names = read_entry_names(folder);
     levels.back().m_next = 0;
     levels.back().m_path_size = size;
+    levels.back().m_kept = true;
 
     // The folder the removal is in, when it is not the first.
     FileDescriptor current;
@@ -97,6 +99,7 @@ void remove_entries(const int folder, std::string& path, const EntryFilter& take
                 break;
 
             const struct stat left = level.m_status;
+            const bool kept = level.m_kept;
             levels.pop_back();
 
             // Back to the first folder through its own descriptor, to the others through
@@ -107,7 +110,8 @@ void remove_entries(const int folder, std::string& path, const EntryFilter& take
             current = std::move(parent);
 
             const Level& back = levels.back();
-            remove_empty_folder(current.get() >= 0 ? current.get() : folder, back.m_names[back.m_next - 1], left);
+            if (!kept)
+                remove_empty_folder(current.get() >= 0 ? current.get() : folder, back.m_names[back.m_next - 1], left);
             continue;
         }
 
@@ -117,7 +121,11 @@ void remove_entries(const int folder, std::string& path, const EntryFilter& take
         path += name;
 
         struct stat status;
-        if (::fstatat(in, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !takes(path, status))
+        if (::fstatat(in, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+
+        const bool taken = takes(path, status);
+        if (!taken && !(S_ISDIR(status.st_mode) && enters && enters(path, status)))
             continue;
 
         if (!S_ISDIR(status.st_mode))
@@ -131,7 +139,7 @@ void remove_entries(const int folder, std::string& path, const EntryFilter& take
             continue;
 
         current = std::move(child);
-        levels.push_back(Level{ status, read_entry_names(current.get()), 0, path.size() });
+        levels.push_back(Level{ status, read_entry_names(current.get()), 0, path.size(), !taken });
     }
 
     path.resize(size);

@@ -26,11 +26,13 @@ std::vector<std::string> read_entry_names(const int folder);
 typedef std::function<bool (const std::string& path, const struct stat& status)> EntryFilter;
 
 // Removes the entries that takes takes of the open folder, whose path is path, and of the
-// folders among them, at paths path + "/" + name. The path is given back as it came. A
-// removal holds two descriptors at any depth, and the names of the entries of the folders
-// it is in: it goes back to a folder through ".." of the one it leaves, and stops there
-// when that is no longer the folder it came from, as when another moved the folder away.
-void remove_entries(const int folder, std::string& path, const EntryFilter& takes);
+// folders among them, at paths path + "/" + name. Of the folders that takes leaves, those
+// that enters enters (none when it is empty) are gone through as well, and stay. The path
+// is given back as it came. A removal holds two descriptors at any depth, and the names of
+// the entries of the folders it is in: it goes back to a folder through ".." of the one it
+// leaves, and stops there when that is no longer the folder it came from, as when another
+// moved the folder away.
+void remove_entries(const int folder, std::string& path, const EntryFilter& takes, const EntryFilter& enters = EntryFilter());
 
 // Removes the empty folder of that name of the open folder while the name names the
 // folder of that status (device and inode). True when it is gone.

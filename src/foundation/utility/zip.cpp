@@ -1,6 +1,7 @@
 #include "foundation/utility/zip.h"
 
 #include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/folderentries.h"
 #include "foundation/platform/ownfolder.h"
 #include "foundation/utility/regularfile.h"
 #include "foundation/utility/string.h"
@@ -312,7 +313,7 @@ namespace
 
     // Folders as a tree of (parent, name) pairs, numbered in the order they were added,
     // each name held once: the tree grows with the names' lengths, not with the depth
-    // the folders lie at. A root (parent None) is named by its whole path.
+    // the folders lie at. A root has the parent None.
     class FolderTree
     {
       public:
@@ -321,47 +322,16 @@ namespace
         // The folder of that name in the one of that index, added when missing.
         std::size_t insert(const std::size_t parent, const std::string& name)
         {
-            const auto inserted = m_index.emplace(std::make_pair(parent, name), m_folders.size());
-            if (inserted.second)
-                m_folders.push_back(inserted.first);
-            return inserted.first->second;
-        }
-
-        // The folder of that name in the one of that index, or None.
-        std::size_t find(const std::size_t parent, const std::string& name) const
-        {
-            const auto i = m_index.find(std::make_pair(parent, name));
-            return i == m_index.end() ? None : i->second;
+            return m_index.emplace(std::make_pair(parent, name), m_index.size()).first->second;
         }
 
         std::size_t size() const
         {
-            return m_folders.size();
-        }
-
-        std::size_t get_parent(const std::size_t index) const
-        {
-            return m_folders[index]->first.first;
-        }
-
-        std::string get_path(std::size_t index) const
-        {
-            std::vector<const std::string*> names;
-            for (; get_parent(index) != None; index = get_parent(index))
-                names.push_back(&m_folders[index]->first.second);
-
-            std::string path = m_folders[index]->first.second;
-            for (auto i = names.rbegin(); i != names.rend(); ++i)
-                path += '/' + **i;
-
-            return path;
+            return m_index.size();
         }
 
       private:
-        typedef std::map<std::pair<std::size_t, std::string>, std::size_t> Index;
-
-        Index                           m_index;
-        std::vector<Index::iterator>    m_folders;
+        std::map<std::pair<std::size_t, std::string>, std::size_t> m_index;
     };
 
     // The bytes of an entry's compressed data in the archive file.
@@ -580,77 +550,85 @@ namespace
         }
     }
 
-    // What an unpacking created: its files, and its directories in the order it created
-    // them, each by its parent and its name, so that the record grows with the number of
-    // directories, not with the depth they lie at.
+    // What an unpacking made, its files and folders, by device and inode, and the folders
+    // it went through that were there before. A failed unpacking removes what it made
+    // inside the target through the target's descriptor, then the folders it made for the
+    // target through the descriptor of the folder that it made the first of them in: an
+    // entry goes only when it is one that this unpacking made, and is never reached
+    // through a link (foundation/platform/folderentries.h).
     class CreatedPaths
     {
       public:
-        void add_file(const bf::path& path)
+        // The folder that the first of the target's folders was made in, and its name.
+        void set_origin(FileDescriptor folder, const std::string& name)
         {
-            m_files.push_back(path);
+            m_origin = std::move(folder);
+            m_first = name;
         }
 
-        // A directory created in the one of that index, or, for None, at that path. Its index.
-        std::size_t add_directory(const std::size_t parent, const bf::path& name)
+        bool has_origin() const
         {
-            return m_directories.insert(parent, name.string());
+            return m_origin.get() >= 0;
         }
 
-        // The directory of that name that this unpacking created in the one of that index,
-        // or None.
-        std::size_t find_directory(const std::size_t parent, const bf::path& name) const
+        void set_target(const int target_fd, const bf::path& target)
         {
-            return parent == FolderTree::None ? FolderTree::None : m_directories.find(parent, name.string());
+            m_target.reset(fcntl(target_fd, F_DUPFD_CLOEXEC, 0));
+            m_target_path = target.string();
         }
 
-        // Removes the files, then the directories that hold nothing else, innermost first.
+        // The file or folder open at fd: made by this unpacking, or a folder that was there.
+        void add(const int fd, const bool made)
+        {
+            struct stat status;
+            if (::fstat(fd, &status) != 0)
+                return;
+
+            const Identity identity(status.st_dev, status.st_ino);
+            if (made)
+                m_made.insert(identity);
+            else if (m_made.count(identity) == 0)
+                m_entered.insert(identity);
+        }
+
+        // Removes the files and the folders that hold nothing else, innermost first.
         void remove() const
         {
-            boost::system::error_code ec;
-            for (auto i = m_files.rbegin(); i != m_files.rend(); ++i)
-                bf::remove(*i, ec);
-
-            // Going up a chain of directories, each path is its child's cut at its last
-            // separator.
-            std::string path;
-            std::size_t child = FolderTree::None;
-
-            for (std::size_t i = m_directories.size(); i-- > 0; )
+            const auto takes = [this](const std::string&, const struct stat& status)
             {
-                if (child != FolderTree::None && m_directories.get_parent(child) == i)
-                    path.erase(path.rfind('/'));
-                else path = m_directories.get_path(i);
+                return
+                    (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) &&
+                    m_made.count(Identity(status.st_dev, status.st_ino)) > 0;
+            };
 
-                bf::remove(path, ec);
-                child = i;
+            const auto enters = [this](const std::string&, const struct stat& status)
+            {
+                return S_ISDIR(status.st_mode) && m_entered.count(Identity(status.st_dev, status.st_ino)) > 0;
+            };
+
+            if (m_target.get() >= 0)
+            {
+                std::string path = m_target_path;
+                remove_entries(m_target.get(), path, takes, enters);
+            }
+
+            if (has_origin())
+            {
+                std::string path = m_first;
+                remove_entry(m_origin.get(), m_first, path, takes);
             }
         }
 
       private:
-        std::vector<bf::path>   m_files;
-        FolderTree              m_directories;
+        typedef std::pair<dev_t, ino_t> Identity;
+
+        FileDescriptor          m_origin;
+        std::string             m_first;
+        FileDescriptor          m_target;
+        std::string             m_target_path;
+        std::set<Identity>      m_made;
+        std::set<Identity>      m_entered;
     };
-
-    // Creates a directory and its missing parents, recording those it created, outermost
-    // first; the index of the directory when it created it, else None.
-    std::size_t create_directories(const bf::path& directory, CreatedPaths& created)
-    {
-        std::vector<bf::path> missing;
-
-        for (bf::path p = directory; !p.empty() && !bf::exists(p); p = p.parent_path())
-            missing.push_back(p);
-
-        std::size_t index = FolderTree::None;
-
-        for (auto i = missing.rbegin(); i != missing.rend(); ++i)
-        {
-            if (bf::create_directory(*i))
-                index = created.add_directory(FolderTree::None, *i);
-        }
-
-        return index;
-    }
 
     bool is_symbolic_link_at(const int directory_fd, const char* name)
     {
@@ -673,13 +651,70 @@ namespace
         return directory;
     }
 
-    // The entry's parent directory, created component by component under the target
-    // (of index target_index in what this unpacking created, or None) where missing; no
-    // component may be a symbolic link.
+    // Opens the target directory, making it with its missing parents. Those are made each
+    // in the one before it and opened by their names there without following a link, so
+    // that a folder made here and swapped for a link is never gone through; the folders
+    // of the target's path that are there are opened as the path says.
+    FileDescriptor open_target(const bf::path& target, CreatedPaths& created)
+    {
+        bf::path existing = target;
+        std::vector<std::string> missing;
+        for (; !existing.empty() && !bf::exists(existing); existing = existing.parent_path())
+            missing.push_back(existing.filename().string());
+
+        // The folders to make, each in the one before: ".." after a missing folder is the
+        // folder that it would be made in.
+        std::vector<std::string> names;
+        for (auto i = missing.rbegin(); i != missing.rend(); ++i)
+        {
+            if (i->empty() || *i == ".")
+                continue;
+
+            if (*i != "..")
+                names.push_back(*i);
+            else if (!names.empty())
+                names.pop_back();
+            else existing /= *i;
+        }
+
+        if (names.empty())
+            return open_directory_at(AT_FDCWD, existing.empty() ? "." : existing.c_str(), target);
+
+        const bf::path origin = existing.empty() ? bf::path(".") : existing;
+        FileDescriptor directory(::open(origin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.get() < 0)
+            throw ZipException(with_system_reason("can't open directory " + origin.string()).c_str());
+
+        bf::path path = existing;
+
+        for (const std::string& name : names)
+        {
+            path /= name;
+
+            const bool made = mkdirat(directory.get(), name.c_str(), 0777) == 0;
+            if (!made && errno != EEXIST)
+                throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
+
+            FileDescriptor next = open_directory_at(directory.get(), name.c_str(), path);
+
+            if (made)
+            {
+                if (!created.has_origin())
+                    created.set_origin(std::move(directory), name);
+                created.add(next.get(), true);
+            }
+
+            directory = std::move(next);
+        }
+
+        return directory;
+    }
+
+    // The entry's parent directory, made component by component under the target where
+    // missing; no component may be a symbolic link.
     FileDescriptor open_entry_parent(
         const int               target_fd,
         const bf::path&         target,
-        const std::size_t       target_index,
         const bf::path&         relative_parent,
         CreatedPaths&           created)
     {
@@ -688,7 +723,6 @@ namespace
             throw ZipException(with_system_reason("can't open directory " + target.string()).c_str());
 
         bf::path path = target;
-        std::size_t index = target_index;
 
         for (const bf::path& component : relative_parent)
         {
@@ -697,13 +731,12 @@ namespace
 
             path /= component;
 
-            if (mkdirat(directory.get(), component.c_str(), 0777) == 0)
-                index = created.add_directory(index, index == FolderTree::None ? path : component);
-            else if (errno != EEXIST)
+            const bool made = mkdirat(directory.get(), component.c_str(), 0777) == 0;
+            if (!made && errno != EEXIST)
                 throw ZipException(with_system_reason("can't create directory " + path.string()).c_str());
-            else index = created.find_directory(index, component);
 
             directory = open_directory_at(directory.get(), component.c_str(), path);
+            created.add(directory.get(), made);
         }
 
         return directory;
@@ -872,13 +905,12 @@ namespace
         const bf::path&         target,
         CreatedPaths&           created)
     {
-        const std::size_t target_index = create_directories(target, created);
-
-        const UnzipHandle archive(zip_filename);
-
         // Everything is written under this descriptor: a symbolic link inside the target,
         // or the target itself being one, is never followed.
-        const FileDescriptor target_directory = open_directory_at(AT_FDCWD, target.c_str(), target);
+        const FileDescriptor target_directory = open_target(target, created);
+        created.set_target(target_directory.get(), target);
+
+        const UnzipHandle archive(zip_filename);
 
         // Once the names are checked, each is created exactly as it reads: what failure
         // removes is what was written.
@@ -894,12 +926,12 @@ namespace
             const bf::path destination = target / relative;
 
             const FileDescriptor parent =
-                open_entry_parent(target_directory.get(), target, target_index, relative.parent_path(), created);
+                open_entry_parent(target_directory.get(), target, relative.parent_path(), created);
 
             bool existed;
             FileDescriptor output = create_entry_file(parent.get(), relative.filename().c_str(), destination, existed);
             if (!existed)
-                created.add_file(destination);
+                created.add(output.get(), true);
 
             extract_current_entry(archive, name, info, output.get(), destination);
 

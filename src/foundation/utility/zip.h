@@ -39,9 +39,11 @@ void zip(const std::string& zip_filename, const std::string& directory);
 // an entry declares more than 100 times its compressed size, or its compressed data lies
 // past the end of the archive or overlaps another entry's (so that all entries together
 // are at most 100 times the archive's size); and when their files and folders take more
-// space or inodes than the target's file system has free. On failure every file this call
-// created is removed, with the folders it created that hold nothing else, and a
-// ZipException is thrown.
+// space or inodes than the target's file system has free. The target's missing folders
+// are made each in the one before it, and nothing is written or removed through a link
+// that takes the place of a folder. On failure every file this call created is removed,
+// with the folders it created that hold nothing else, each found from the target or the
+// folder it was made in, and a ZipException is thrown.
 void unzip(const std::string& zip_filename, const std::string& target_directory);
 
 // Relative names ("a/b.txt") of every file under a directory, links followed.

@@ -11,6 +11,9 @@
 #include <minizip/zip.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +23,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -448,6 +453,162 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 
         bf::remove_all(Target);
         bf::remove(Archive);
+    }
+
+    // Runs the action while a thread of its own calls swap as soon as an entry of that
+    // name appears in the folder, watched from before the action runs; at the latest once
+    // the action is over.
+    void run_swapping_when_made(
+        const bf::path&                 folder,
+        const std::string&              name,
+        const std::function<void ()>&   swap,
+        const std::function<void ()>&   action)
+    {
+        const FileDescriptor watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        const FileDescriptor stop(::eventfd(0, EFD_CLOEXEC));
+        if (watch.get() < 0 || stop.get() < 0 || ::inotify_add_watch(watch.get(), folder.c_str(), IN_CREATE) < 0)
+            return;
+
+        std::thread watcher([&]
+        {
+            alignas(inotify_event) char buffer[4096];
+            pollfd fds[2] = { { watch.get(), POLLIN, 0 }, { stop.get(), POLLIN, 0 } };
+            while (::poll(fds, 2, -1) > 0)
+            {
+                // The events before the stop, which the action's entries raised.
+                for (ssize_t size; (size = ::read(watch.get(), buffer, sizeof(buffer))) > 0; )
+                {
+                    for (ssize_t at = 0; at < size; )
+                    {
+                        const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                        if (event->len > 0 && name == event->name)
+                        {
+                            swap();
+                            return;
+                        }
+                        at += sizeof(inotify_event) + event->len;
+                    }
+                }
+
+                if (fds[1].revents & POLLIN)
+                    return;
+            }
+        });
+
+        action();
+
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stop.get(), &one, sizeof(one));
+        watcher.join();
+    }
+
+    // The lines of either tree (file_test::read_tree()) that the other lacks, each cut
+    // to its last 60 bytes.
+    std::string tree_changes(const std::string& before, const std::string& after)
+    {
+        std::set<std::string> lines[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string& tree = i == 0 ? before : after;
+            for (std::size_t begin = 0, end; (end = tree.find('\n', begin)) != std::string::npos; begin = end + 1)
+                lines[i].insert(tree.substr(begin, end - begin));
+        }
+
+        std::string changes;
+        for (int i = 0; i < 2; ++i)
+        {
+            for (const std::string& line : lines[i])
+            {
+                if (lines[1 - i].count(line) == 0)
+                    changes += (i == 0 ? " -" : " +") + (line.size() > 60 ? "..." + line.substr(line.size() - 60) : line);
+            }
+        }
+        return changes;
+    }
+
+    // A folder that the unpacking writes into, swapped while it runs for a link to the
+    // user's folder holding folders and files of the same names: the target once it is
+    // open, a folder made inside it, or the first of the target's 500 folders that
+    // it makes, each as the entry or the folder before the swap appears. What comes after
+    // (a thousand files, or the target's other folders) leaves the swap time to land
+    // before the unpacking fails, or makes the target. Nothing of the user's is written
+    // or removed.
+    TEST_CASE(Unzip_GivenFolderSwappedForALinkToTheUsersFolderWhileUnpacking_WritesAndRemovesNothingOfTheUsers)
+    {
+        const bf::path Root = bf::absolute("unit tests/outputs/test_zip_edgecases_swapped");
+        const bf::path User = Root / "user";
+        const bf::path Moved = Root / "moved";
+        const std::string Archive = (Root / "scene.zip").string();
+        const std::string Deep = make_deep_name(1000) + "/target";
+
+        struct Row
+        {
+            const char*     m_case;
+            std::string     m_target;       // in the root
+            const char*     m_watched;      // the folder watched, in the root
+            const char*     m_trigger;      // the entry whose appearance sets off the swap
+            const char*     m_swapped;      // in the root
+            const char*     m_pointee;      // in the user's folder
+            bool            m_damaged;      // the archive's last entry fails
+        };
+
+        const Row rows[] =
+        {
+            { "target", "target", "target", "go.txt", "target", "", true },
+            { "folder made", "target", "target", "go.txt", "target/sub", "sub", true },
+            { "target's folder made", "made/" + Deep, "", "made", "made", "", false },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Root);
+            bf::create_directories(User / "sub");
+            file_test::write_file((User / "a.txt").string(), "the user's");
+            file_test::write_file((User / "sub" / "a.txt").string(), "the user's");
+            bf::create_directories(User / Deep);
+            file_test::write_file((User / Deep / "a.txt").string(), "the user's");
+            const std::string users = file_test::read_tree(User.string());
+
+            std::vector<std::pair<std::string, std::string>> entries =
+                { { "a.txt", "unpacked" }, { "sub/a.txt", "unpacked" }, { "go.txt", "unpacked" } };
+            for (int i = 0; i < 1000; ++i)
+                entries.emplace_back("sub/f" + std::to_string(i) + ".txt", "unpacked");
+            const std::string data(1000, 'x');
+            if (row.m_damaged)
+                make_raw_archive(Archive, "z.bin", data.substr(0, 10), 1000, crc_of(data), entries);
+            else make_archive(Archive, entries);
+
+            const bf::path target = Root / row.m_target;
+
+            // A swap that comes once the unpacking removed the folder is tried again.
+            bool exchanged = false;
+            for (int attempt = 0; attempt < 5 && !exchanged; ++attempt)
+            {
+                if (std::string(row.m_watched) == "target")
+                    bf::create_directories(target);
+
+                run_swapping_when_made(
+                    Root / row.m_watched,
+                    row.m_trigger,
+                    [&]
+                    {
+                        // At once, so that the unpacking never makes the folder again.
+                        exchanged =
+                            ::symlink((User / row.m_pointee).c_str(), Moved.c_str()) == 0 &&
+                            ::renameat2(AT_FDCWD, Moved.c_str(), AT_FDCWD, (Root / row.m_swapped).c_str(), RENAME_EXCHANGE) == 0;
+                    },
+                    [&] { exception_message(Archive.c_str(), target.string()); });
+
+                if (!exchanged)
+                    bf::remove(Moved);
+            }
+
+            EXPECT_TRUE(exchanged);
+            EXPECT_EQ(std::string(row.m_case) + ":", row.m_case + (":" + tree_changes(users, file_test::read_tree(User.string()))));
+            EXPECT_TRUE(bf::is_symlink(Root / row.m_swapped));
+        }
+
+        bf::remove_all(Root);
     }
 
     // A symbolic link left in a directory unpacked into before, or the target itself
