@@ -216,7 +216,7 @@ namespace furnace_test
         const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over the distance
         const char*             m_glass_distance = "0.1";
         const char*             m_glass_model = "glass_bsdf";   // or "specular_btdf" of the transmittance, without roughness
-        const char*             m_glass_density = nullptr;  // when set, the specular BTDF's medium's
+        const char*             m_glass_density = nullptr;  // when set, its medium's; glass then absorbs by the transmittance taken as a coefficient
         const char*             m_btdf_multiplier = "1.0";  // the specular BTDF's transmittance multiplier
         InnerSlab               m_inner_slab = {};      // when its index is set, inside the glass slab
     };
@@ -1051,8 +1051,9 @@ namespace furnace_test
     // The glass slab of the setup's roughness and index 1.5 in front of the camera, 0.1
     // to 0.2 units away, of side 3, between it and the spot light of the lit plane. Its
     // glass lets through the transmittance over the distance, 0.1 (its thickness) unless
-    // the case says otherwise; a specular BTDF's medium absorbs the complement of the
-    // transmittance times the multiplier over the density.
+    // the case says otherwise, or with a density absorbs by the coefficient over it; a
+    // specular BTDF's medium absorbs the complement of the transmittance times the
+    // multiplier over the density.
     void add_glass_slab(Assembly& assembly, const Setup& setup)
     {
         ParamArray params;
@@ -1063,6 +1064,14 @@ namespace furnace_test
                 .insert("transmittance_multiplier", setup.m_btdf_multiplier).insert("ior", "1.5");
             if (setup.m_glass_density != nullptr)
                 params.insert("volume_density", setup.m_glass_density);
+        }
+        else if (setup.m_glass_density != nullptr)
+        {
+            params =
+                glass_params("1.5", setup.m_glass_roughness, nullptr, nullptr)
+                    .insert("volume_parameterization", "absorption")
+                    .insert("volume_absorption", setup.m_glass_transmittance)
+                    .insert("volume_density", setup.m_glass_density);
         }
         else params = glass_params("1.5", setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
 
@@ -2170,9 +2179,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         struct Row
         {
             const char* m_model;
-            const char* m_transmittance;
-            const char* m_distance;         // of glass
-            const char* m_density;          // of a specular BTDF
+            const char* m_transmittance;    // of glass with a density, its absorption coefficient
+            const char* m_distance;         // of glass without a density
+            const char* m_density;
             const char* m_multiplier;       // of the specular BTDF's transmittance
             const char* m_warning;
         };
@@ -2193,6 +2202,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 "warning: bsdf \"/scene/assembly/glass_bsdf\": value -0.1 of input \"volume_transmittance_distance\" "
                 "is below its hard minimum 0.0.\n"
             },
+            { "glass_bsdf", "1.0", nullptr, "-4.0", "1.0", below_density },
             { "specular_btdf", "2.0", nullptr, "4.0", "1.0", btdf_above.c_str() },
             { "specular_btdf", "0.6", nullptr, "4.0", "2.0", btdf_above.c_str() },
             { "specular_btdf", "0.5", nullptr, "-4.0", "1.0", below_density }

@@ -530,7 +530,7 @@ namespace
             }
             else
             {
-                const float d = values->m_volume_density * values->m_volume_scale * distance;
+                const float d = medium_density(values->m_volume_density, values->m_volume_scale) * distance;
 
                 for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
                     absorption[i] = std::exp(-values->m_volume_absorption[i] * d);
